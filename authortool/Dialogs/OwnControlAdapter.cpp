@@ -1,5 +1,7 @@
 #include "Dialogs/OwnControlAdapter.h"
 
+#include "nubraui/controls/PictureControls.h"
+
 namespace tarvel::custom_controls {
 
 namespace {
@@ -25,6 +27,15 @@ nubraui::controls::SizeF ViewAdapter::GetPreferredSize()
     if (m_height > 0)
         size.height = m_height;
     return size;
+}
+
+nubraardwynilsk::ClientWidgetAdapterP StaticImageFactory(const corvane::dictionary_t& parameters,
+                                                         const nubraardwynilsk::WidgetNode& node,
+                                                         const nubraardwynilsk::FactoryToken&)
+{
+    auto image = std::make_shared<nubraui::controls::UI_StaticImage>();
+    image->SetNodeID(node.name);
+    return std::make_shared<ViewAdapter>(image, parameters);
 }
 
 } // namespace tarvel::custom_controls

@@ -23,4 +23,10 @@ private:
     float m_height = 0;
 };
 
+// "static_image": a picture that takes no input, its pictures supplied by
+// the dialog.
+nubraardwynilsk::ClientWidgetAdapterP StaticImageFactory(const corvane::dictionary_t& parameters,
+                                                         const nubraardwynilsk::WidgetNode& node,
+                                                         const nubraardwynilsk::FactoryToken& token);
+
 } // namespace tarvel::custom_controls

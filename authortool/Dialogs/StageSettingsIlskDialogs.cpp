@@ -394,16 +394,6 @@ void SetUpDistanceField(UI_NumberEdit& field, const CString& unit)
     field.SetUnitLabel(unit.Str());
 }
 
-// A picture that takes no input, its pictures supplied by the dialog.
-nubraardwynilsk::ClientWidgetAdapterP StaticImageFactory(const corvane::dictionary_t& parameters,
-                                                         const nubraardwynilsk::WidgetNode& node,
-                                                         const nubraardwynilsk::FactoryToken&)
-{
-    auto image = std::make_shared<UI_StaticImage>();
-    image->SetNodeID(node.name);
-    return std::make_shared<custom_controls::ViewAdapter>(image, parameters);
-}
-
 } // namespace
 
 GridSetupIlskDialog::~GridSetupIlskDialog() = default;
@@ -411,7 +401,7 @@ GridSetupIlskDialog::~GridSetupIlskDialog() = default;
 void GridSetupIlskDialog::InitCustomControlMap(CustomControlMap& map)
 {
     map["swatch"] = custom_controls::SwatchAdapterFactory;
-    map["static_image"] = StaticImageFactory;
+    map["static_image"] = custom_controls::StaticImageFactory;
     AddNumberFieldFactories(map);
 }
 

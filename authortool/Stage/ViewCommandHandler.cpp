@@ -16,6 +16,8 @@
 #include "Dialogs/ShapeFillIlskDialogs.h"
 #include "Dialogs/TraceSettingsIlskDialog.h"
 #include "Dialogs/FontEmbeddingIlskDialog.h"
+#include "TarvelDialogs/GenerateSpriteSheetDialogData.h"
+#include "TarvelDialogs/GenerateSpriteSheetDialogModel.h"
 #include "FontManagement/FontManager.h"
 #include "ImportExport/EnhancedQuickTimeExport.h"
 #include "ObjectStore/DocumentPage.h"
@@ -626,8 +628,29 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
         return true;                                                                                            \
     }
 
-KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
-KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
+// Modify > Generate Sprite Sheet: the dialog over the stage selection, on
+// while a symbol or bitmap instance is selected.
+bool ViewCommandHandler::OnGenerateSpriteSheet(int32_t)
+{
+    if (!m_view)
+        return false;
+    tarvel::dialogs::DoGenerateSpriteSheetDialog(m_view->GetDocument(), m_view);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateGenerateSpriteSheet(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.checked = false;
+    parms.enabled = false;
+    for (CPicObj* object : m_view->GetSelectedStageObjects())
+        if (GenerateSpriteSheetDialogData::Create(object)) {
+            parms.enabled = true;
+            break;
+        }
+    return true;
+}
 
 // Debug > Begin Remote Debug Session: the view's movie exported, a session
 // waits for any player; not while a session runs or waits.

@@ -24,8 +24,8 @@ inline std::string ReadWhole(const std::filesystem::path& path)
 
 // An application folder for one run that holds everything the program's
 // own folder holds, as links, except that its configuration folder
-// ("Common/Configuration") is a folder of its own holding links to the
-// program's configuration files: a test adds configuration (a plug-in)
+// ("Common/Configuration") and its "Sprite Sheet Plugins" are folders of
+// their own holding links to the program's configuration files: a test adds configuration (a plug-in)
 // there without touching the program's folder, and a run given it as its
 // application folder (KESTO_APP_DIR) still finds every resource of the
 // program. The configuration folder made.
@@ -43,8 +43,13 @@ inline std::filesystem::path LinkedApplicationFolder(const std::string& program,
     if (fs::is_directory(programFolder / "Common"))
         linkEntries(programFolder / "Common", target / "Common", "Configuration");
     const fs::path configuration = target / "Common" / "Configuration";
+    // The sprite sheet plug-ins' folder is one of its own too, so that a
+    // test's plug-in goes beside the shipped ones.
+    const char* plugins = "Sprite Sheet Plugins";
     if (fs::is_directory(programFolder / "Common" / "Configuration"))
-        linkEntries(programFolder / "Common" / "Configuration", configuration, nullptr);
+        linkEntries(programFolder / "Common" / "Configuration", configuration, plugins);
+    if (fs::is_directory(programFolder / "Common" / "Configuration" / plugins))
+        linkEntries(programFolder / "Common" / "Configuration" / plugins, configuration / plugins, nullptr);
     fs::create_directories(configuration);
     return configuration;
 }

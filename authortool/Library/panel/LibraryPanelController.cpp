@@ -29,6 +29,8 @@
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/MediaSound.h"
 #include "SWFExport/SymbolExport.h"
+#include "TarvelDialogs/GenerateSpriteSheetDialogData.h"
+#include "TarvelDialogs/GenerateSpriteSheetDialogModel.h"
 #include "Utility/Localizer.h"
 #include "mivrel/CmdUI.h"
 #include "orrin/Commands.h"
@@ -594,7 +596,21 @@ bool LibraryPanelController::ConvertSelectedItemToCompiledClipEnabled()
 
 bool LibraryPanelController::GenerateSpriteSheetEnabled()
 {
-    // The sprite sheet dialog is not there yet.
+    // A symbol or a bitmap among the selection (folders with their
+    // contents) that can go onto a sheet; an external library's are not
+    // offered.
+    if (!EditableLibrary())
+        return false;
+    CSketchDoc* doc = Document();
+    CLibraryController* library = doc ? doc->GetLibraryController() : nullptr;
+    if (!library)
+        return false;
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    library->BuildInclusiveList(items);
+    for (CLibraryItem* item : items)
+        if (GenerateSpriteSheetDialogData::Create(dynamic_cast<ksadocmodel::IAcceptVisitor*>(item)))
+            return true;
     return false;
 }
 
@@ -842,6 +858,7 @@ bool LibraryPanelController::MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, C
     case kTypeMovieClip: ChangeSelectionToSymbolType(2); break;
     case kSoundExport: EditSoundExportSettings(); break;
     case kConvertToCompiledClip: ConvertSelectedItemsToCompiledClips(); break;
+    case kGenerateSpriteSheet: dialogs::DoGenerateSpriteSheetDialog(Document(), nullptr); break;
     case kNewFont: AddNewFont(); break;
     case kNewVideo: AddNewVideoCanvas(); break;
     default: break;

@@ -444,6 +444,9 @@ TEST_F(LibraryPanelCommands, EnablersFollowTheStateTheyAreAskedIn)
         {"edit the symbol", select({ball}), Commands::kEdit, true, nullptr},
         {"edit a folder", select({empty}), Commands::kEdit, false, nullptr},
         {"primary editor of a symbol", select({ball}), Commands::kPrimaryEditor, true, "Edit"},
+        {"sprite sheet of a symbol", select({ball}), Commands::kGenerateSpriteSheet, true, nullptr},
+        {"sprite sheet of an empty folder", select({empty}), Commands::kGenerateSpriteSheet, false, nullptr},
+        {"sprite sheet of nothing", select({}), Commands::kGenerateSpriteSheet, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

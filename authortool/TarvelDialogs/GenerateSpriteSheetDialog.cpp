@@ -1,0 +1,726 @@
+#include "TarvelDialogs/GenerateSpriteSheetDialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "AppFramework/SketchDoc.h"
+#include "Dialogs/CustomControlAdapters.h"
+#include "Dialogs/NumberFieldFactories.h"
+#include "Dialogs/OwnControlAdapter.h"
+#include "Utility/CStringZ.h"
+#include "Utility/PathUtilities.h"
+#include "nubraui/controls/Dialog.h"
+#include "nubraui/drawbot/Drawbot.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+#include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+
+namespace SpriteSheet {
+
+using namespace nubraui::controls;
+
+// The packed sheet fitted into the control over a checkerboard, or the
+// first frame of one source. It redraws whenever the packer changes; the
+// packer's callback only holds the view weakly, so a preview that goes
+// leaves nothing behind to call.
+class SheetPreview : public UI_View {
+public:
+    void SetTexturePacker(TexturePacker* packer)
+    {
+        m_packer = packer;
+        if (!packer)
+            return;
+        std::weak_ptr<SheetPreview> self = std::static_pointer_cast<SheetPreview>(UI_View::shared_from_this());
+        m_callback = std::make_shared<std::function<void()>>([self] {
+            if (auto preview = self.lock())
+                preview->Redraw();
+        });
+        packer->AddChangedCallback(m_callback);
+    }
+    void PreviewSpriteSheet(bool whole)
+    {
+        m_whole = whole;
+        Redraw();
+    }
+    void PreviewSprite(ksadocmodel::IAcceptVisitor* item)
+    {
+        m_source = item;
+        Redraw();
+    }
+
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override
+    {
+        const RectF frame = GetFrame();
+        const int width = static_cast<int>(frame.width);
+        const int height = static_cast<int>(frame.height);
+        if (width <= 0 || height <= 0)
+            return;
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[static_cast<size_t>(y) * width + x] = ((x / 8 + y / 8) % 2) ? 0xFFCCCCCCu : 0xFFFFFFFFu;
+        nubraui::drawbot::DrawSupplier* supplier = drawbot.GetSupplier();
+        std::shared_ptr<nubraui::drawbot::BufferImage> image =
+            m_packer && supplier ? m_packer->GetDrawbotSpriteSheet(supplier) : nullptr;
+        if (image && image->Width() > 0 && image->Height() > 0) {
+            // The part of the sheet to show: all of it, or the first frame
+            // of the chosen source.
+            int left = 0, top = 0, right = image->Width(), bottom = image->Height();
+            if (!m_whole) {
+                int w = 0, h = 0;
+                std::vector<TexturePacker::visualFrame> info;
+                m_packer->CollectVisualFrameInfo(m_source, w, h, info);
+                if (!info.empty() && info.front().packedWidth > 0) {
+                    left = static_cast<int>(info.front().packedX);
+                    top = static_cast<int>(info.front().packedY);
+                    right = std::min(right, left + static_cast<int>(info.front().packedWidth));
+                    bottom = std::min(bottom, top + static_cast<int>(info.front().packedHeight));
+                }
+            }
+            Blit(*image, left, top, right, bottom, pixels, width, height);
+        }
+        drawbot.DrawPixels(reinterpret_cast<const uint8_t*>(pixels.data()), width, height, width * 4,
+                           {0, 0, width, height}, 0, 0);
+        drawbot.StrokeRect({0, 0, frame.width, frame.height}, {0.5f, 0.5f, 0.5f, 1.0f}, 1.0f);
+    }
+
+private:
+    // Scaled down (never up past 1:1 for the whole sheet) and centred,
+    // premultiplied over the checkerboard.
+    static void Blit(const nubraui::drawbot::BufferImage& image, int left, int top, int right, int bottom,
+                     std::vector<uint32_t>& out, int width, int height)
+    {
+        const int sw = right - left, sh = bottom - top;
+        if (sw <= 0 || sh <= 0)
+            return;
+        const double scale = std::min({1.0, static_cast<double>(width) / sw, static_cast<double>(height) / sh});
+        const int dw = std::max(1, static_cast<int>(sw * scale)), dh = std::max(1, static_cast<int>(sh * scale));
+        const int ox = (width - dw) / 2, oy = (height - dh) / 2;
+        const uint8_t* data = image.Data();
+        for (int y = 0; y < dh; ++y) {
+            const int sy = top + std::min(sh - 1, static_cast<int>(y / scale));
+            const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(sy) * image.RowBytes());
+            for (int x = 0; x < dw; ++x) {
+                const int sx = left + std::min(sw - 1, static_cast<int>(x / scale));
+                const uint32_t src = row[sx];
+                uint32_t& dst = out[static_cast<size_t>(oy + y) * width + ox + x];
+                const uint32_t inverse = 255 - (src >> 24);
+                uint32_t result = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const uint32_t c = ((src >> shift) & 0xFF) + ((dst >> shift) & 0xFF) * inverse / 255;
+                    result |= std::min<uint32_t>(c, 255) << shift;
+                }
+                dst = result;
+            }
+        }
+    }
+
+    TexturePacker* m_packer = nullptr;
+    std::shared_ptr<std::function<void()>> m_callback;
+    ksadocmodel::IAcceptVisitor* m_source = nullptr;
+    bool m_whole = true;
+};
+
+} // namespace SpriteSheet
+
+namespace tarvel::dialogs {
+
+using namespace nubraui::controls;
+using model::GenerateSpriteSheetDialogModel;
+
+namespace {
+
+CString Text(const char* key)
+{
+    CStringZ text;
+    text.LoadString(key);
+    return CString(text);
+}
+
+CString WithNumber(const char* key, const CString& number)
+{
+    CStringZ text;
+    text.ReplaceInString(key, number);
+    return CString(text);
+}
+
+CString Unsigned(uint64_t value)
+{
+    return CString::FromUtf8(std::to_string(value));
+}
+
+// At least one integer digit, at most two decimals, no trailing zeros.
+CString Decimal(float value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value));
+    std::string text = buffer;
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return CString::FromUtf8(text);
+}
+
+uint8_t ToByte(float component)
+{
+    return static_cast<uint8_t>(static_cast<int>(std::clamp(component, 0.0f, 1.0f) * 255.0f) & 0xFF);
+}
+
+// The swatch options: no-colour allowed with alpha for the formats with an
+// alpha channel; without alpha otherwise.
+constexpr unsigned kSwatchWithAlpha = 10;
+constexpr unsigned kSwatchOpaque = 9;
+
+nubraardwynilsk::ClientWidgetAdapterP PreviewFactory(const corvane::dictionary_t& parameters,
+                                                     const nubraardwynilsk::WidgetNode& node,
+                                                     const nubraardwynilsk::FactoryToken&)
+{
+    auto preview = std::make_shared<SpriteSheet::SheetPreview>();
+    preview->SetNodeID(node.name);
+    return std::make_shared<custom_controls::ViewAdapter>(preview, parameters);
+}
+
+} // namespace
+
+GenerateSpriteSheetDialog::GenerateSpriteSheetDialog(GenerateSpriteSheetDialogModel* model, bool transparentBackground,
+                                                     float rememberedAlpha)
+    : TarvelIlskDialog(model), m_model(model), m_transparentBackground(transparentBackground),
+      m_rememberedAlpha(rememberedAlpha)
+{
+}
+
+GenerateSpriteSheetDialog::~GenerateSpriteSheetDialog() = default;
+
+CString GenerateSpriteSheetDialog::FileSizeText(uint64_t size)
+{
+    if (size >= (uint64_t{1} << 30))
+        return WithNumber("$$$/Dialog/SpriteSheet/StaticText/ImageFileSizeGB=Output file size: @0 GB", Unsigned(size >> 30));
+    if (size >= (uint64_t{1} << 20))
+        return WithNumber("$$$/Dialog/SpriteSheet/StaticText/ImageFileSizeMB=Output file size: @0 MB", Unsigned(size >> 20));
+    if (size >= 1024)
+        return WithNumber("$$$/Dialog/SpriteSheet/StaticText/ImageFileSizeKB=Output file size: @0 KB", Unsigned(size >> 10));
+    return WithNumber("$$$/Dialog/SpriteSheet/StaticText/ImageFileSizeB=Output file size: @0 bytes", Unsigned(size));
+}
+
+void GenerateSpriteSheetDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    AddNumberFieldFactories(map);
+    map["list"] = custom_controls::KestoListBoxAdapterFactory;
+    map["placeholder"] = PreviewFactory;
+    map["swatch"] = custom_controls::SwatchAdapterFactory;
+    map["static_image"] = custom_controls::StaticImageFactory;
+}
+
+void GenerateSpriteSheetDialog::InitControls()
+{
+    m_list = std::dynamic_pointer_cast<UI_KestoListBox>(GetNode<UI_View>("UI_KESTO_LISTBOX"));
+    m_symbolInfo = GetNode<UI_StaticText>("uiSymbolInfoStr");
+    m_selectedSymbols = GetNode<UI_StaticText>("uiSelectedSymbolsStr");
+    m_frames = GetNode<UI_StaticText>("uiNumberOfFramesStr");
+    m_frameRate = GetNode<UI_StaticText>("uiFrameRateStr");
+    m_duration = GetNode<UI_StaticText>("uiDurationStr");
+    m_total = GetNode<UI_StaticText>("uiTotalFramesStr");
+    m_fileSize = GetNode<UI_StaticText>("uiImageFileSizeStr");
+    m_sheetPreview = std::dynamic_pointer_cast<SpriteSheet::SheetPreview>(GetNode<UI_View>("UI_SPRITESHEET_PREVIEW"));
+    m_animationPreview =
+        std::dynamic_pointer_cast<SpriteSheet::SheetPreview>(GetNode<UI_View>("UI_ANIMATION_PREVIEW"));
+    m_imageFormat = GetNode<UI_Popup>("uiImageFormatPopup");
+    m_jpegQuality = GetNode<UI_NumberEdit>("uiJpegQuality");
+    m_swatch = GetNode<KestoColorSwatchButton>("uiBackgroundColorSwatch");
+    m_imageSize = GetNode<UI_Popup>("uiImageSizePopup");
+    m_width = GetNode<UI_NumberEdit>("uiImageWidth");
+    m_height = GetNode<UI_NumberEdit>("uiImageHeight");
+    m_rotate = GetNode<UI_Checkbox>("uiRotateCheckbox");
+    m_trim = GetNode<UI_Checkbox>("uiTrimCheckbox");
+    m_stack = GetNode<UI_Checkbox>("uiStackFramesCheckbox");
+    m_dataFormat = GetNode<UI_Popup>("uiDataFormatPopup");
+    m_algorithm = GetNode<UI_Popup>("uiAlgorithmPopup");
+    m_borderPad = GetNode<UI_NumberEdit>("uiBorderPadNumber");
+    m_shapePad = GetNode<UI_NumberEdit>("uiShapePadNumber");
+    m_fileName = GetNode<UI_TextEdit>("uiFileNameEdit");
+    m_browse = GetNode<UI_TextButton>("uiFileBrowseButton");
+    m_export = GetNode<UI_TextButton>("uiDoExportButton");
+    m_overflowWarning = GetNode<UI_StaticImage>("uiOverflowWarningIcon");
+    m_duplicateWarning = GetNode<UI_StaticImage>("uiDuplicateNameWarningIcon");
+    if (UI_Dialog* window = EnclosingDialog(m_fileName.get()))
+        window->SetTextEditReturnClosesDialog(false);
+    if (m_symbolInfo)
+        m_symbolInfo->SetText(Text("$$$/Dialog/SpriteSheet/StaticText/SymbolInfo=Symbol information").Str());
+    for (auto* preview : {m_sheetPreview.get(), m_animationPreview.get()})
+        if (preview && m_model)
+            preview->SetTexturePacker(&m_model->Packer());
+    for (auto* icon : {m_overflowWarning.get(), m_duplicateWarning.get()})
+        if (icon)
+            icon->SetImageSupplyFunction(
+                [](UI_PictureSupplyMessage* message) { SupplyIcon(message, "Alert", kestopro::kIconSm, false); });
+    if (m_list)
+        m_list->SetRowHeight(19);
+    SetupControls();
+}
+
+void GenerateSpriteSheetDialog::SetupControls()
+{
+    if (!m_model)
+        return;
+    TexturePacker& packer = m_model->Packer();
+    PopulateList();
+    if (m_trim)
+        m_trim->SetValue(packer.GetAllowTrimming() ? 1 : 0);
+    if (m_rotate)
+        m_rotate->SetValue(packer.GetAllowRotate() ? 1 : 0);
+    if (m_stack)
+        m_stack->SetValue(packer.GetStackDuplicateFrames() ? 1 : 0);
+    if (m_algorithm)
+        m_algorithm->SetValue(packer.GetPackingAlgorithm());
+    if (m_dataFormat) {
+        m_dataFormat->RemoveAllItems();
+        std::vector<CString> names;
+        m_model->GetLayoutFormatNames(names);
+        for (const CString& name : names)
+            m_dataFormat->AddItem(name.Str());
+        CString current;
+        m_model->GetLayoutFormatName(current);
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == current)
+                m_dataFormat->SetValue(static_cast<double>(i));
+    }
+    if (m_imageFormat)
+        m_imageFormat->SetValue(m_model->GetImageFormat());
+    if (m_jpegQuality)
+        m_jpegQuality->SetNumber(m_model->GetJpegQuality());
+    if (m_imageSize)
+        m_imageSize->SetValue(m_model->GetImageSize());
+    if (m_swatch)
+        m_swatch->SetToolTip(Text("$$$/Dialog/GenerateSpriteSheet/ColorSwatch/BackgroundColor/tooltip=Select a "
+                                  "background color for the sprite sheet")
+                                 .Str());
+    for (auto* field : {m_width.get(), m_height.get(), m_borderPad.get(), m_shapePad.get()})
+        if (field)
+            field->SetUnitLabel(Text("$$$/IDS_PIXELS_POSTFIX=px").Str());
+    if (m_borderPad)
+        m_borderPad->SetNumber(static_cast<double>(packer.GetBorderPadding()));
+    if (m_shapePad)
+        m_shapePad->SetNumber(static_cast<double>(packer.GetShapePadding()));
+    ShowFileName();
+    if (m_sheetPreview)
+        m_sheetPreview->PreviewSpriteSheet(true);
+    if (m_animationPreview)
+        m_animationPreview->PreviewSpriteSheet(false);
+    UpdateSizeControls();
+    UpdateSymbolInfoControls();
+    UpdateWarnings();
+    UpdateColorControls();
+    EnableControls();
+}
+
+void GenerateSpriteSheetDialog::PopulateList()
+{
+    if (!m_list)
+        return;
+    m_list->RemoveAllItems();
+    std::vector<UI_ListBoxItemP> rows;
+    for (const auto& item : m_model->Items()) {
+        UI_KestoListBoxItemP row = m_list->CreateKestoListBoxItem(item->GetName().Str(), true, false);
+        row->SetChecked(true);
+        rows.push_back(row);
+    }
+    m_list->AppendItemSet(rows);
+    if (!rows.empty())
+        m_list->SelectItem(0, true, true);
+    m_list->AutoLayoutItems();
+    ShowSelectedSprite();
+}
+
+long GenerateSpriteSheetDialog::SelectedRow() const
+{
+    const long row = m_list ? m_list->GetFirstSelected() : -1;
+    return row < 0 ? 0 : row;
+}
+
+void GenerateSpriteSheetDialog::ShowSelectedSprite()
+{
+    const auto& items = m_model->Items();
+    const size_t row = static_cast<size_t>(SelectedRow());
+    if (m_animationPreview && row < items.size())
+        m_animationPreview->PreviewSprite(items[row]->GetItem());
+}
+
+void GenerateSpriteSheetDialog::ConnectControls()
+{
+    if (!m_model)
+        return;
+    TexturePacker& packer = m_model->Packer();
+    const auto committed = [](UI_ControlChangedMessage* message) {
+        return message && message->kind != kChangeEditing && message->kind != kChangeCancelled;
+    };
+    if (m_list) {
+        m_list->SetCheckboxChangedCallback([this](size_t index) {
+            auto* row = dynamic_cast<UI_KestoListBoxItem*>(m_list->GetItem(index));
+            m_model->SelectSymbolItem(static_cast<int>(index), row && row->IsChecked());
+            UpdateSymbolInfoControls();
+            UpdateWarnings();
+        });
+        m_list->SetSelectionChangedCallback([this](unsigned) {
+            ShowSelectedSprite();
+            UpdateSymbolInfoControls();
+        });
+    }
+    const std::pair<UI_Checkbox*, void (TexturePacker::*)(bool)> boxes[] = {
+        {m_stack.get(), &TexturePacker::SetStackDuplicateFrames},
+        {m_trim.get(), &TexturePacker::SetAllowTrimming},
+        {m_rotate.get(), &TexturePacker::SetAllowRotate},
+    };
+    for (const auto& entry : boxes)
+        if (UI_Checkbox* box = entry.first; box)
+            box->NotifyWhenChanged([this, &packer, box, setter = entry.second](UI_ControlChangedMessage* message) {
+                if (!message)
+                    return;
+                (packer.*setter)(box->GetValue() == 1);
+                UpdateSizeControls();
+                UpdateWarnings();
+                UpdateSymbolInfoControls();
+            });
+    if (m_dataFormat)
+        m_dataFormat->NotifyWhenChanged([this, committed](UI_ControlChangedMessage* message) {
+            if (!committed(message))
+                return;
+            const size_t index = static_cast<size_t>(m_dataFormat->GetValue());
+            if (index < m_dataFormat->GetItems().size())
+                m_model->SetLayoutFormatName(CString(m_dataFormat->GetItems()[index]));
+            RefreshAfterSheetChange();
+        });
+    if (m_algorithm)
+        m_algorithm->NotifyWhenChanged([this, &packer, committed](UI_ControlChangedMessage* message) {
+            if (!committed(message))
+                return;
+            const int value = static_cast<int>(m_algorithm->GetValue());
+            if ((value != 0 && value != 1) || value == packer.GetPackingAlgorithm())
+                return;
+            packer.SetPackingAlgorithm(static_cast<TexturePacker::packingAlgorithm>(value));
+            RefreshAfterSheetChange();
+        });
+    if (m_imageFormat)
+        m_imageFormat->NotifyWhenChanged([this, committed](UI_ControlChangedMessage* message) {
+            if (!committed(message))
+                return;
+            const int value = static_cast<int>(m_imageFormat->GetValue());
+            if (value == m_model->GetImageFormat() || value < 0 || value > 3)
+                return;
+            m_model->SetImageFormat(value);
+            ShowFileName();
+            UpdateColorControls();
+            EnableControls();
+            UpdateSymbolInfoControls();
+        });
+    if (m_jpegQuality)
+        m_jpegQuality->NotifyWhenChanged([this, committed](UI_ControlChangedMessage* message) {
+            if (!committed(message))
+                return;
+            m_model->SetJpegQuality(static_cast<int>(std::clamp(m_jpegQuality->GetNumber(), 0.0, 100.0)));
+            UpdateSymbolInfoControls();
+        });
+    if (m_swatch)
+        m_swatch->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            OnBackgroundColorChanged();
+            UpdateSymbolInfoControls();
+        });
+    if (m_imageSize)
+        m_imageSize->NotifyWhenChanged([this, committed](UI_ControlChangedMessage* message) {
+            if (!committed(message))
+                return;
+            const int value = static_cast<int>(m_imageSize->GetValue());
+            if (value == m_model->GetImageSize())
+                return;
+            m_model->SetImageSize(static_cast<GenerateSpriteSheetDialogModel::ImageSize>(value));
+            RefreshAfterSheetChange();
+        });
+    const std::pair<UI_NumberEdit*, bool> sides[] = {{m_width.get(), true}, {m_height.get(), false}};
+    for (const auto& entry : sides)
+        if (UI_NumberEdit* field = entry.first; field)
+            field->NotifyWhenChanged([this, committed, field, isWidth = entry.second](UI_ControlChangedMessage* message) {
+                if (!committed(message))
+                    return;
+                const auto value = static_cast<uint64_t>(std::clamp(field->GetNumber(), 1.0, 8192.0));
+                if (isWidth)
+                    m_model->SetSheetWidth(value);
+                else
+                    m_model->SetSheetHeight(value);
+                RefreshAfterSheetChange();
+            });
+    const std::pair<UI_NumberEdit*, void (TexturePacker::*)(unsigned long)> pads[] = {
+        {m_borderPad.get(), &TexturePacker::SetBorderPadding},
+        {m_shapePad.get(), &TexturePacker::SetShapePadding},
+    };
+    for (const auto& entry : pads)
+        if (UI_NumberEdit* field = entry.first; field)
+            field->NotifyWhenChanged(
+                [this, &packer, committed, field, setter = entry.second](UI_ControlChangedMessage* message) {
+                if (!committed(message))
+                    return;
+                (packer.*setter)(static_cast<unsigned long>(std::clamp(field->GetNumber(), 0.0, 100.0)));
+                UpdateWarnings();
+                UpdateSymbolInfoControls();
+            });
+    if (m_fileName)
+        m_fileName->NotifyWhenChanged([this](UI_ControlChangedMessage* message) {
+            if (message && message->kind == kChangeCommitted)
+                ValidateFileName();
+        });
+    if (m_browse)
+        m_browse->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnBrowse(); });
+    if (m_export)
+        m_export->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnExport(); });
+}
+
+void GenerateSpriteSheetDialog::RefreshAfterSheetChange()
+{
+    UpdateSizeControls();
+    UpdateSymbolInfoControls();
+    UpdateWarnings();
+    UpdateColorControls();
+    EnableControls();
+}
+
+void GenerateSpriteSheetDialog::ChangeInitialFocus()
+{
+    if (m_list)
+        m_list->UI_GainKeyboardFocus(3);
+}
+
+void GenerateSpriteSheetDialog::UpdateSizeControls()
+{
+    if (!m_model)
+        return;
+    TexturePacker& packer = m_model->Packer();
+    if (packer.GetAutosize() && packer.IsOutOfDate())
+        packer.GetPackedSpriteSheet();
+    if (m_width)
+        m_width->SetNumber(static_cast<double>(packer.GetSheetWidth()));
+    if (m_height)
+        m_height->SetNumber(static_cast<double>(packer.GetSheetHeight()));
+    if (m_imageSize)
+        m_imageSize->SetValue(m_model->GetImageSize());
+}
+
+void GenerateSpriteSheetDialog::UpdateWarnings()
+{
+    if (!m_model)
+        return;
+    TexturePacker& packer = m_model->Packer();
+    if (packer.IsOutOfDate())
+        packer.GetPackedSpriteSheet();
+    if (m_overflowWarning)
+        m_overflowWarning->SetVisible(packer.ErrorState() == TexturePacker::kErrorDoesNotFit);
+    if (m_duplicateWarning)
+        m_duplicateWarning->SetVisible(m_model->HasDuplicateNames());
+    if (packer.GetAutosize()) {
+        if (m_width)
+            m_width->SetNumber(static_cast<double>(packer.GetSheetWidth()));
+        if (m_height)
+            m_height->SetNumber(static_cast<double>(packer.GetSheetHeight()));
+    }
+}
+
+void GenerateSpriteSheetDialog::UpdateColorControls()
+{
+    if (!m_model)
+        return;
+    const int format = m_model->GetImageFormat();
+    const bool alpha = format == GenerateSpriteSheetDialogModel::kImageFormatPng8 ||
+                       format == GenerateSpriteSheetDialogModel::kImageFormatPng32;
+    if (m_swatch)
+        m_swatch->SetSwatchOptions(alpha ? kSwatchWithAlpha : kSwatchOpaque);
+    if (!alpha)
+        m_model->SetBackgroundColor(m_model->GetBackgroundColor() | 0xFF000000u);
+    const uint32_t colour = m_model->GetBackgroundColor();
+    if (m_swatch) {
+        m_swatch->SetColor(nubraui::drawbot::ColorRGBA{static_cast<float>(colour >> 16 & 0xFF) / 255.0f,
+                                                       static_cast<float>(colour >> 8 & 0xFF) / 255.0f,
+                                                       static_cast<float>(colour & 0xFF) / 255.0f,
+                                                       static_cast<float>(colour >> 24 & 0xFF) / 255.0f});
+        m_swatch->mNoColor = (colour >> 24) == 0;
+        m_swatch->Changed();
+    }
+}
+
+void GenerateSpriteSheetDialog::EnableControls()
+{
+    if (!m_model)
+        return;
+    TexturePacker& packer = m_model->Packer();
+    const std::pair<UI_View*, bool> features[] = {
+        {m_rotate.get(), packer.CanRotate()},          {m_trim.get(), packer.CanTrim()},
+        {m_stack.get(), packer.CanStackDuplicateFrames()}, {m_borderPad.get(), packer.CanBorderPad()},
+        {m_shapePad.get(), packer.CanShapePad()},
+    };
+    for (const auto& [view, can] : features)
+        if (view)
+            view->SetEnabled(can);
+    for (UI_View* view : {static_cast<UI_View*>(m_dataFormat.get()), static_cast<UI_View*>(m_imageSize.get()),
+                          static_cast<UI_View*>(m_imageFormat.get()), static_cast<UI_View*>(m_swatch.get()),
+                          static_cast<UI_View*>(m_fileName.get()), static_cast<UI_View*>(m_browse.get()),
+                          static_cast<UI_View*>(m_export.get()), static_cast<UI_View*>(m_width.get()),
+                          static_cast<UI_View*>(m_height.get())})
+        if (view)
+            view->SetEnabled(true);
+    if (m_jpegQuality)
+        m_jpegQuality->SetVisible(m_model->GetImageFormat() == GenerateSpriteSheetDialogModel::kImageFormatJpeg);
+    if (m_trim)
+        m_trim->SetValue(packer.GetAllowTrimming() ? 1 : 0);
+    if (m_rotate)
+        m_rotate->SetValue(packer.GetAllowRotate() ? 1 : 0);
+    if (m_stack)
+        m_stack->SetValue(packer.GetStackDuplicateFrames() ? 1 : 0);
+}
+
+void GenerateSpriteSheetDialog::UpdateSymbolInfoControls()
+{
+    if (!m_model)
+        return;
+    const size_t included = m_model->IncludedCount();
+    if (m_selectedSymbols)
+        m_selectedSymbols->SetText(
+            (included == 1 ? Text("$$$/Dialog/SpriteSheet/StaticText/SelectedSymbol=1 symbol selected")
+                           : WithNumber("$$$/Dialog/SpriteSheet/StaticText/SelectedSymbols=@0 symbols selected",
+                                        Unsigned(included)))
+                .Str());
+    uint64_t frames = 0;
+    float rate = 0, duration = 0;
+    m_model->GetSymbolInfo(static_cast<unsigned>(SelectedRow()), frames, rate, duration);
+    if (m_frames)
+        m_frames->SetText((frames == 1 ? Text("$$$/Dialog/SpriteSheet/StaticText/frame=1 frame")
+                                       : WithNumber("$$$/Dialog/SpriteSheet/StaticText/NumberOfFrames=@0 frames",
+                                                    Unsigned(frames)))
+                              .Str());
+    if (m_frameRate)
+        m_frameRate->SetText(
+            WithNumber("$$$/Dialog/SpriteSheet/StaticText/FramesPerSecond=Frame rate: @0 fps", Decimal(rate)).Str());
+    if (m_duration)
+        m_duration->SetText(
+            (duration == 1.0f
+                 ? Text("$$$/Dialog/SpriteSheet/StaticText/Duration1Second=Duration: 1 second")
+                 : WithNumber("$$$/Dialog/SpriteSheet/StaticText/Duration=Duration: @0 seconds", Decimal(duration)))
+                .Str());
+    const int64_t total = m_model->IncludedFrames();
+    if (m_total)
+        m_total->SetText((total == 1 ? Text("$$$/Dialog/SpriteSheet/StaticText/TotalOneFrame=Sprite Sheet: 1 frame")
+                                     : WithNumber("$$$/Dialog/SpriteSheet/StaticText/TotalNumberOfFrames=Sprite Sheet: "
+                                                  "@0 frames",
+                                                  Unsigned(static_cast<uint64_t>(std::max<int64_t>(0, total)))))
+                             .Str());
+    if (m_fileSize)
+        m_fileSize->SetText(FileSizeText(m_model->Packer().GetExportedImageSize()).Str());
+}
+
+void GenerateSpriteSheetDialog::OnBackgroundColorChanged()
+{
+    if (!m_model || !m_swatch)
+        return;
+    const nubraui::drawbot::ColorRGBA picked = m_swatch->GetColor();
+    const uint32_t rgb = static_cast<uint32_t>(ToByte(picked.red)) << 16 |
+                         static_cast<uint32_t>(ToByte(picked.green)) << 8 | ToByte(picked.blue);
+    const uint32_t old = m_model->GetBackgroundColor();
+    const auto show = [this](uint32_t colour, bool none) {
+        m_swatch->SetColor(nubraui::drawbot::ColorRGBA{static_cast<float>(colour >> 16 & 0xFF) / 255.0f,
+                                                       static_cast<float>(colour >> 8 & 0xFF) / 255.0f,
+                                                       static_cast<float>(colour & 0xFF) / 255.0f,
+                                                       static_cast<float>(colour >> 24 & 0xFF) / 255.0f});
+        m_swatch->mNoColor = none;
+        m_swatch->Changed();
+    };
+    if (m_swatch->IsNoneSelected()) {
+        m_transparentBackground = true;
+        m_rememberedAlpha = picked.alpha;
+        m_model->SetBackgroundColor(rgb);
+        show(rgb, true);
+        return;
+    }
+    const uint32_t a = ToByte(picked.alpha);
+    if (m_transparentBackground && (old >> 24) == a) {
+        const uint32_t colour = rgb | static_cast<uint32_t>(ToByte(m_rememberedAlpha)) << 24;
+        m_model->SetBackgroundColor(colour);
+        m_transparentBackground = false;
+        show(colour, false);
+        return;
+    }
+    const uint32_t colour = rgb | a << 24;
+    if (a == 0) {
+        m_rememberedAlpha = static_cast<float>(old >> 24) / 255.0f;
+        m_transparentBackground = true;
+    } else {
+        m_transparentBackground = false;
+    }
+    m_model->SetBackgroundColor(colour);
+    show(colour, a == 0);
+}
+
+void GenerateSpriteSheetDialog::ValidateFileName()
+{
+    if (!m_model || !m_fileName)
+        return;
+    // The name the field shows already is the model's own (its "../" steps
+    // included); only a name the user typed is resolved.
+    CString current;
+    m_model->GetVisibleFileName(current, true);
+    if (CString(m_fileName->GetText()) == current)
+        return;
+    m_model->SetImageFileName(m_model->ResolveTypedFileName(CString(m_fileName->GetText())));
+    ShowFileName();
+}
+
+void GenerateSpriteSheetDialog::ShowFileName()
+{
+    if (!m_fileName)
+        return;
+    CString shown;
+    m_model->GetVisibleFileName(shown, true);
+    m_fileName->SetText(shown.Str());
+}
+
+void GenerateSpriteSheetDialog::OnBrowse()
+{
+    if (!m_model)
+        return;
+    CString name;
+    m_model->GetVisibleFileName(name, false);
+    if (!m_model->DoFileBrowseDialog(name, GetParentDialog().get()))
+        return;
+    m_model->SetImageFileName(name);
+    ShowFileName();
+}
+
+void GenerateSpriteSheetDialog::OnExport()
+{
+    if (!m_model)
+        return;
+    ValidateFileName();
+    if (m_model->ValidateAndApply()) {
+        Close();
+        return;
+    }
+    if (m_fileName) {
+        m_fileName->SetSelection(0, -1);
+        m_fileName->UI_GainKeyboardFocus(3);
+    }
+}
+
+void DoGenerateSpriteSheetDialog(CSketchDoc* document, CSketchView* view)
+{
+    model::GenerateSpriteSheetDialogModel model(document, view);
+    if (model.IncludedCount() == 0) {
+        SketchUtilities::DisplayMessageBox(
+            "$$$/IDS_GENERATE_SPRITESHEET_MISCERR=Selected library item may be corrupted, spritesheet cannot be "
+            "generated",
+            0x30, false);
+        return;
+    }
+    auto dialog =
+        std::make_unique<GenerateSpriteSheetDialog>(&model, model.GetBackgroundColor() < 0x01000000u, 1.0f);
+    dialog->Launch(u"GenerateSpriteSheet", u"", nullptr);
+    dialog.reset();
+}
+
+} // namespace tarvel::dialogs
