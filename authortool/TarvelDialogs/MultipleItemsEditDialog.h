@@ -57,3 +57,83 @@ public:
 };
 
 } // namespace tarvel::model
+
+#include <vector>
+
+#include "Dialogs/TarvelIlskDialog.h"
+
+namespace nubraui::controls {
+class UI_Checkbox;
+class UI_HotTextNumber;
+class UI_Popup;
+class UI_RadioButton;
+class UI_StaticText;
+class UI_TextEdit;
+class UI_View;
+} // namespace nubraui::controls
+
+namespace tarvel::dialogs {
+
+class MultipleItemsEditDialog;
+
+// One group of the dialog: its controls mirror a setting model, and its
+// handlers write it.
+class MultipleItemView {
+public:
+    explicit MultipleItemView(MultipleItemsEditDialog* dialog) : dialog(dialog) {}
+    virtual ~MultipleItemView() = default;
+    void InitView()
+    {
+        InitControls();
+        UpdateFromModel();
+    }
+    virtual void ConnectControls() = 0;
+    virtual void EnableView(bool enable);
+    bool IsViewEnabled() const { return enabled; }
+    virtual void InitControls() = 0;
+    virtual void UpdateFromModel() = 0;
+    virtual void UpdateControls() {}
+
+    std::shared_ptr<nubraui::controls::UI_View> groupNode;
+    MultipleItemsEditDialog* dialog;
+    bool enabled = true;
+};
+
+class MultipleSymbolView;
+class MultipleBitmapView;
+class MultipleSoundView;
+class MultipleLinkageView;
+class MultipleSharingView;
+
+class MultipleItemsEditDialog : public TarvelIlskDialog {
+public:
+    explicit MultipleItemsEditDialog(model::MultipleItemsEditDialogModel* model);
+    ~MultipleItemsEditDialog() override;
+
+    void CreateSubViews();
+    void InitCustomControlMap(CustomControlMap& map) override;
+    void InitControls() override;
+    void ConnectControls() override;
+    void InitExpandState(corvane::sheet_ptr sheet) override;
+    bool IsExpandable() override { return true; }
+    int GetButtonLayout() override { return 1; }
+    void HandleOkButton(bool valid) override;
+    void HandleCancelButton() override;
+    void SetLinkageViewsDisabled(bool disabled);
+
+    model::MultipleItemsEditDialogModel* model;
+    std::unique_ptr<MultipleSymbolView> symbolView;
+    std::unique_ptr<MultipleBitmapView> bitmapView;
+    std::unique_ptr<MultipleSoundView> soundView;
+    std::unique_ptr<MultipleLinkageView> linkageView;
+    std::unique_ptr<MultipleSharingView> sharingView;
+
+private:
+    std::vector<MultipleItemView*> Views() const;
+};
+
+// Runs the edit modally over `items` of the document (Linkage:
+// `linkageOnly`).
+void DoMultipleItemsEditDialog(CSketchDoc* doc, CSketchView* view, const TVectorOfLibraryItems& items, bool linkageOnly);
+
+} // namespace tarvel::dialogs

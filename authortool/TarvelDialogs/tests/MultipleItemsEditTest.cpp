@@ -30,6 +30,12 @@
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "TarvelDialogs/MultipleItemsEditDialog.h"
+#include "Dialogs/tests/LayoutRuns.h"
+#include "nubraui/controls/ColorControls.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/Dialog.h"
+#include "shell/App.h"
+#include "shell/ResourceManager.h"
 
 namespace {
 
@@ -593,6 +599,80 @@ TEST_F(MultipleItemsEditTest, FailedRunIsTakenBackWhole)
     EXPECT_FALSE(a->allowSmoothing);
     TransactionDescriptor after;
     EXPECT_EQ(doc->GetNextUndoDescriptor(after), hadStep);
+}
+
+// The dialog on three bitmaps, driven through its controls: its title and
+// groups, picking a value ticks its apply box, lossless hides the quality
+// rows, the quality is held to 100, Test changes every bitmap and Cancel
+// takes it back; OK writes the chosen settings into every bitmap.
+TEST_F(MultipleItemsEditTest, DialogEditsEveryBitmap)
+{
+    using namespace nubraui::controls;
+    kestopro::App app;
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+    CMediaBits* a = Bitmap(u"a.png");
+    CMediaBits* b = Bitmap(u"b.png");
+    CMediaBits* c = Bitmap(u"c.png");
+    const TVectorOfLibraryItems items = Items({a, b, c});
+    SelectOnly(items);
+    for (CMediaBits* bits : {a, b, c})
+        bits->allowSmoothing = false;
+    std::string title;
+    bool symbolShown = true, bitmapShown = false, linkageShown = false, boxTicked = false;
+    bool qualityHidden = false, losslessDuringTest = false;
+    double clamped = 0;
+    {
+        dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+            title = CString(window.UI_GetTitle()).ToUtf8();
+            auto* symbolGroup = FindViewByID(window, "ID_MultipleEditAll_SymbolPropertiesGroup");
+            auto* bitmapGroup = FindViewByID(window, "ID_MultipleEditAll_BitmapPropertiesGroup");
+            auto* linkageGroup = FindViewByID(window, "ID_MultipleEditAll_LinkageGroup");
+            auto* format = dynamic_cast<UI_Popup*>(FindViewByID(window, "ID_MultipleEditAll_BmpCompFormat"));
+            auto* apply = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "ID_MultipleEditAll_ApplyBmpCompress"));
+            auto* quality = dynamic_cast<UI_HotTextNumber*>(FindViewByID(window, "ID_PropertiesBitmap_CompQuality"));
+            auto* test = dynamic_cast<UI_InteractiveControlView*>(FindViewByID(window, "ID_MultipleEditAll_TestCompress"));
+            ASSERT_TRUE(symbolGroup && bitmapGroup && linkageGroup && format && apply && quality && test);
+            symbolShown = symbolGroup->IsVisible();
+            bitmapShown = bitmapGroup->IsVisible();
+            linkageShown = linkageGroup->IsVisible();
+            format->UI_UserChose(1);
+            boxTicked = apply->GetValue() == 1;
+            qualityHidden = !quality->IsVisible();
+            test->UI_UserChangedValue(1);
+            losslessDuringTest = a->compressionKind == CMediaBits::kLossless && c->compressionKind == CMediaBits::kLossless;
+            format->UI_UserChose(0);
+            auto* custom = dynamic_cast<UI_RadioButton*>(FindViewByID(window, "ID_PropertiesBitmap_UseCustomRadio"));
+            ASSERT_TRUE(custom);
+            custom->UI_UserChangedValue(1);
+            quality->UI_UserChangedValue(150);
+            clamped = quality->GetNumber();
+            window.RequestCancel();
+        });
+        tarvel::dialogs::DoMultipleItemsEditDialog(doc.get(), &view, items, false);
+        EXPECT_EQ(run.runs, 1);
+    }
+    EXPECT_EQ(title, "Editing Properties for 3 Bitmaps");
+    EXPECT_FALSE(symbolShown);
+    EXPECT_TRUE(bitmapShown);
+    EXPECT_TRUE(linkageShown);
+    EXPECT_TRUE(boxTicked);
+    EXPECT_TRUE(qualityHidden);
+    EXPECT_TRUE(losslessDuringTest);
+    EXPECT_EQ(clamped, 100);
+    for (CMediaBits* bits : {a, b, c})
+        EXPECT_EQ(bits->compressionKind, CMediaBits::kPhotoImported);
+
+    {
+        dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+            auto* smoothing = dynamic_cast<UI_Popup*>(FindViewByID(window, "UI_Popup_Kesto_SmoothingOption"));
+            ASSERT_TRUE(smoothing);
+            smoothing->UI_UserChose(1);
+            window.RequestDefault();
+        });
+        tarvel::dialogs::DoMultipleItemsEditDialog(doc.get(), &view, items, false);
+    }
+    for (CMediaBits* bits : {a, b, c})
+        EXPECT_TRUE(bits->allowSmoothing);
 }
 
 } // namespace
