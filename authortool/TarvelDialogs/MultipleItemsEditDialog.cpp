@@ -2,13 +2,13 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Dialogs/Alerts.h"
+#include "Library/LibraryController.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "SketchView/SketchView.h"
 #include "TarvelDialogs/MediaDialogSupport.h"
 #include "TarvelDialogs/SoundPropertiesDialog.h"
 #include "Utility/Localizer.h"
 #include "Dialogs/CustomControlAdapters.h"
-#include "Dialogs/OwnControlAdapter.h"
 #include "TarvelDialogs/BitmapPropertiesDialog.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
@@ -201,6 +201,27 @@ bool MultipleItemsEditDialogModel::RunMultipleEditCommand(const CString& script)
         ~ActiveDocument() { host->SetActiveDocument(was); }
     } active{host, host->GetActiveDocument()};
     host->SetActiveDocument(m_document);
+    // The script works on the library's selection: for the run it is the
+    // dialog's items (the stage's instances open the edit too), and the
+    // user's selection comes back afterwards.
+    CLibraryController* library = m_document->GetLibraryController();
+    TVectorOfLibraryItems userSelection;
+    if (library) {
+        library->ExtractSelection(userSelection, true);
+        library->SelectAll(false);
+        library->Select(items);
+    }
+    struct RestoreSelection {
+        CLibraryController* library;
+        TVectorOfLibraryItems& selection;
+        ~RestoreSelection()
+        {
+            if (!library)
+                return;
+            library->SelectAll(false);
+            library->Select(selection);
+        }
+    } restore{library, userSelection};
     CString result;
     const int outcome = host->RunAsOneStep(m_document, script.Str(), CString(u"EditMultipleItems.jsks"), &result,
                                            permissions, true);
@@ -883,13 +904,7 @@ void MultipleItemsEditDialog::InitCustomControlMap(CustomControlMap& map)
     map.try_emplace("kesto_checkbox", custom_controls::UI_Checkbox_KestoAdapterFactory);
     map.try_emplace("kesto_edit_text", custom_controls::UI_TextEdit_KestoAdapterFactory);
     map.try_emplace("kesto_popup", custom_controls::UI_Popup_KestoAdapterFactory);
-    map.try_emplace("hot_number", [](const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
-                                     const nubraardwynilsk::FactoryToken&) -> nubraardwynilsk::ClientWidgetAdapterP {
-        auto field = std::make_shared<UI_HotTextNumber>(UI_HotTextNumber::kFormatClampToRange);
-        field->SetNodeID(node.name);
-        field->SetWantsKeyboardFocus(true);
-        return std::make_shared<custom_controls::ViewAdapter>(field, parameters);
-    });
+    BitmapPropertiesDialog::AddQualityFieldFactory(map);
 }
 
 void MultipleItemsEditDialog::InitControls()

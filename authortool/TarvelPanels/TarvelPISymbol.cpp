@@ -9,6 +9,7 @@
 #include "SketchView/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
+#include "TarvelDialogs/MultipleItemsEditDialog.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
@@ -512,7 +513,9 @@ void PISymbolModel::OnOpenSymbolProperties()
         dialogs::RunSymbolPropertiesDialog(GetDocument(), pages.front());
         pages.front()->Release();
     } else if (!pages.empty()) {
-        dialogs::DoMultipleItemsEditDialog(view, pages, 0);
+        TVectorOfLibraryItems items;
+        items.insert(items.end(), pages.begin(), pages.end());
+        dialogs::DoMultipleItemsEditDialog(GetDocument(), view, items, false);
     }
 }
 

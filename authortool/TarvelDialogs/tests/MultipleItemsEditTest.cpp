@@ -604,7 +604,8 @@ TEST_F(MultipleItemsEditTest, FailedRunIsTakenBackWhole)
 // The dialog on three bitmaps, driven through its controls: its title and
 // groups, picking a value ticks its apply box, lossless hides the quality
 // rows, the quality is held to 100, Test changes every bitmap and Cancel
-// takes it back; OK writes the chosen settings into every bitmap.
+// takes it back; OK writes the chosen settings into every bitmap, also
+// when the library's selection is another.
 TEST_F(MultipleItemsEditTest, DialogEditsEveryBitmap)
 {
     using namespace nubraui::controls;
@@ -662,6 +663,9 @@ TEST_F(MultipleItemsEditTest, DialogEditsEveryBitmap)
     for (CMediaBits* bits : {a, b, c})
         EXPECT_EQ(bits->compressionKind, CMediaBits::kPhotoImported);
 
+    // The edit works on its own items whatever the library's selection;
+    // that selection stays.
+    SelectOnly(Items({a}));
     {
         dialogtest::LayoutRuns run([&](UI_Dialog& window) {
             auto* smoothing = dynamic_cast<UI_Popup*>(FindViewByID(window, "UI_Popup_Kesto_SmoothingOption"));
@@ -673,6 +677,9 @@ TEST_F(MultipleItemsEditTest, DialogEditsEveryBitmap)
     }
     for (CMediaBits* bits : {a, b, c})
         EXPECT_TRUE(bits->allowSmoothing);
+    TVectorOfLibraryItems selected;
+    Controller().ExtractSelection(selected, true);
+    EXPECT_EQ(selected.size(), 1u);
 }
 
 } // namespace
