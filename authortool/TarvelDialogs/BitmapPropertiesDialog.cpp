@@ -308,6 +308,11 @@ void BitmapPropertiesDialog::InitCustomControlMap(CustomControlMap& map)
 {
     LinkagePropertiesDialog::InitCustomControlMap(map);
     map.try_emplace("placeholder", PlayerPreviewAdapterFactory);
+    AddQualityFieldFactory(map);
+}
+
+void BitmapPropertiesDialog::AddQualityFieldFactory(CustomControlMap& map)
+{
     map.try_emplace("hot_number", [](const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
                                      const nubraardwynilsk::FactoryToken&) -> nubraardwynilsk::ClientWidgetAdapterP {
         auto field = std::make_shared<UI_HotTextNumber>(UI_HotTextNumber::kFormatClampToRange);

@@ -113,6 +113,9 @@ public:
     ~BitmapPropertiesDialog() override;
 
     void InitCustomControlMap(CustomControlMap& map) override;
+    // The "hot_number" kind of the layouts: a number field held to its
+    // range, the quality field of the bitmap dialogs.
+    static void AddQualityFieldFactory(CustomControlMap& map);
     void InitControls() override;
     void ConnectControls() override;
     int GetButtonLayout() override { return 1; }

@@ -131,19 +131,26 @@ double SoundPropertiesModel::PercentOf(long long size, long long original)
     return original > 0 ? static_cast<double>(size) * 100.0 / static_cast<double>(original) : 0.0;
 }
 
+CString SoundPropertiesModel::PublishStreamSummary(CSketchDoc* doc)
+{
+    CSoundSettings stream;
+    stream.publishMode = true;
+    stream.copyValues = true;
+    stream.code = doc ? doc->GetPublishProfileInt(u"Vector", u"Stream Compress", 7) : 7;
+    // The profile keeps the format number less one.
+    stream.param = (doc ? doc->GetPublishProfileInt(u"Vector", u"Stream Format", 0) : 0) + 1;
+    stream.DummyDoModal();
+    return stream.info;
+}
+
 void SoundPropertiesModel::UpdateInfo()
 {
     CSoundSettings::UpdateInfo();
     if (code < 0 || param < 0) {
         // The publish profile's stream setting, described as the publish
         // settings show it.
-        CSoundSettings stream;
-        stream.publishMode = true;
-        stream.copyValues = true;
-        stream.code = m_document ? m_document->GetPublishProfileInt(u"Vector", u"Stream Compress", 7) : 7;
-        stream.param = (m_document ? m_document->GetPublishProfileInt(u"Vector", u"Stream Format", 0) : 0) + 1;
-        stream.DummyDoModal();
-        infoText = WithValues("$$$/IDS_DEFAULTFORMAT=Will use publish setting: @0", {stream.info.Str()});
+        infoText = WithValues("$$$/IDS_DEFAULTFORMAT=Will use publish setting: @0",
+                              {PublishStreamSummary(m_document).Str()});
         return;
     }
     if (!sound) {

@@ -45,6 +45,8 @@ public:
     // setting it will use.
     void UpdateInfo() override;
     bool ValidateAndApply() override;
+    // The summary of a document's publish stream sound setting.
+    static CString PublishStreamSummary(CSketchDoc* doc);
 
     // The test movie of the sound; true when writing it failed (nothing
     // to play). Nothing is written when the sound's data is not loaded.

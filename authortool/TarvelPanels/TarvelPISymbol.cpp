@@ -10,6 +10,7 @@
 #include "Dialogs/OptionalDialog.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "TarvelDialogs/SwapLibraryItemDialog.h"
+#include "TarvelDialogs/MultipleItemsEditDialog.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
@@ -513,7 +514,9 @@ void PISymbolModel::OnOpenSymbolProperties()
         dialogs::RunSymbolPropertiesDialog(GetDocument(), pages.front());
         pages.front()->Release();
     } else if (!pages.empty()) {
-        dialogs::DoMultipleItemsEditDialog(view, pages, 0);
+        TVectorOfLibraryItems items;
+        items.insert(items.end(), pages.begin(), pages.end());
+        dialogs::DoMultipleItemsEditDialog(GetDocument(), view, items, false);
     }
 }
 

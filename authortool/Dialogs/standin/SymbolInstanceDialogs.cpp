@@ -97,10 +97,4 @@ void RunSymbolPropertiesDialog(CSketchDoc* doc, CDocumentPage* symbol)
         GetSymbolInstanceDialogRunners().symbolProperties(doc, symbol);
 }
 
-void DoMultipleItemsEditDialog(CSketchView* view, const std::vector<CDocumentPage*>& items, int)
-{
-    if (GetSymbolInstanceDialogRunners().multipleItems)
-        GetSymbolInstanceDialogRunners().multipleItems(view, items);
-}
-
 } // namespace tarvel::dialogs

@@ -1,7 +1,6 @@
-// Stand-ins for the video and library dialogs the Properties panel opens:
-// Swap Video, the symbol properties dialog and the dialog that edits
-// several library items. Each chooser runs through a replaceable
-// runner (tests answer for the user); the swaps themselves are done here,
+// Stand-ins for the video and symbol dialogs the Properties panel opens:
+// Swap Video and the symbol properties dialog. Each chooser runs through a
+// replaceable runner (tests answer for the user); the swaps themselves are done here,
 // each as one undoable step. The dialog subsystems replace this header's
 // content; callers keep including it.
 #pragma once
@@ -27,7 +26,6 @@ struct SymbolInstanceDialogRunners {
     // Picks a video item of the document; null for Cancel.
     std::function<CMediaVideoStream*(CSketchDoc*, CMediaVideoStream* current)> chooseVideo;
     std::function<void(CSketchDoc*, CDocumentPage*)> symbolProperties;
-    std::function<void(CSketchView*, const std::vector<CDocumentPage*>&)> multipleItems;
 };
 SymbolInstanceDialogRunners& GetSymbolInstanceDialogRunners();
 
@@ -42,6 +40,5 @@ using VideoChooser = std::function<CMediaVideoStream*(CSketchDoc*, CMediaVideoSt
 // `fallback`. 1 when swapped.
 int DoSwapVideoStreamIlskDialog(CSketchView* view, CPicVideoStream* video, const VideoChooser& fallback = {});
 void RunSymbolPropertiesDialog(CSketchDoc* doc, CDocumentPage* symbol);
-void DoMultipleItemsEditDialog(CSketchView* view, const std::vector<CDocumentPage*>& items, int flags);
 
 } // namespace tarvel::dialogs

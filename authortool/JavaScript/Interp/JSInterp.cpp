@@ -797,6 +797,49 @@ bool JSInterp::RunStepScript(const TransactionDescriptor& step, CDocumentPage* p
     return outcome == scriptoutcome::kSuccess;
 }
 
+int JSInterp::RunAsOneStep(CSketchDoc* doc, std::u16string_view script, const CString& fileName, CString* result,
+                           ScriptPermissions permissions, bool takeBackOnFailure)
+{
+    int outcome = scriptoutcome::kNoScope;
+    TransactionDescriptor descriptor(edittype::kRunCommand);
+    CDocumentPage* context = doc->GetUndoContext();
+    InterruptedTransaction interrupted;
+    if (CUndoTransaction::theUndo && doc->UndoModeIsDocLevel() && CUndoTransaction::theUndo->m_page) {
+        CUndoTransaction* open = CUndoTransaction::theUndo;
+        interrupted.page = open->m_page;
+        interrupted.kind = open->m_kind;
+        open->m_descriptor = TransactionDescriptor(edittype::kModifyDocument);
+        interrupted.descriptor = open->m_descriptor;
+        interrupted.page->SaveUndo();
+        interrupted.page->EndTransaction(-1);
+        descriptor = TransactionDescriptor(edittype::kModifyDocument);
+    }
+    if (context) {
+        TransactionBlock block(context);
+        block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
+        JsksDoc* scope = m_currentScope;
+        if (!scope)
+            scope = m_currentScope = GetDocumentScope(doc);
+        try {
+            outcome = ExecuteScript(scope, script, fileName, 1, CString(), result, permissions);
+            m_currentScope = nullptr;
+            if (takeBackOnFailure && outcome != scriptoutcome::kSuccess) {
+                block.AbortTransaction(nullptr);
+            } else {
+                context->SaveUndo();
+                block.EndTransaction();
+            }
+        } catch (CException* e) {
+            m_currentScope = nullptr;
+            block.AbortTransaction(e);
+            outcome = scriptoutcome::kFailed;
+        }
+    }
+    if (interrupted.page)
+        interrupted.page->BeginTransaction(interrupted.kind, interrupted.descriptor);
+    return outcome;
+}
+
 int JSInterp::RunCommand(const std::u16string& script, const std::u16string& path, CString* result, bool oneUndoStep)
 {
     m_uriStack.emplace_back(path);
@@ -808,36 +851,7 @@ int JSInterp::RunCommand(const std::u16string& script, const std::u16string& pat
     int outcome = scriptoutcome::kNoScope;
     if (CSketchDoc* doc = m_activeDoc) {
         if (oneUndoStep) {
-            TransactionDescriptor descriptor(edittype::kRunCommand);
-            CDocumentPage* context = doc->GetUndoContext();
-            InterruptedTransaction interrupted;
-            if (CUndoTransaction::theUndo && doc->UndoModeIsDocLevel() && CUndoTransaction::theUndo->m_page) {
-                CUndoTransaction* open = CUndoTransaction::theUndo;
-                interrupted.page = open->m_page;
-                interrupted.kind = open->m_kind;
-                open->m_descriptor = TransactionDescriptor(edittype::kModifyDocument);
-                interrupted.descriptor = open->m_descriptor;
-                interrupted.page->SaveUndo();
-                interrupted.page->EndTransaction(-1);
-                descriptor = TransactionDescriptor(edittype::kModifyDocument);
-            }
-            if (context) {
-                TransactionBlock block(context);
-                block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
-                JsksDoc* scope = m_currentScope;
-                if (!scope)
-                    scope = m_currentScope = GetDocumentScope(doc);
-                try {
-                    outcome = ExecuteScript(scope, script, fileName, 1, CString(), result);
-                    m_currentScope = nullptr;
-                    context->SaveUndo();
-                    block.EndTransaction();
-                } catch (CException* e) {
-                    block.AbortTransaction(e);
-                }
-            }
-            if (interrupted.page)
-                interrupted.page->BeginTransaction(interrupted.kind, interrupted.descriptor);
+            outcome = RunAsOneStep(doc, script, fileName, result, {}, false);
         } else {
             if (!m_currentScope)
                 m_currentScope = GetDocumentScope(doc);

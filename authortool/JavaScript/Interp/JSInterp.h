@@ -167,6 +167,12 @@ public:
     // Runs script text as a command of the active document (one undo step
     // with `oneUndoStep`); `path` names it. The outcome code.
     int RunCommand(const std::u16string& script, const std::u16string& path, CString* result, bool oneUndoStep);
+    // Runs script text in the scope of `doc` as one undoable step ("Run
+    // Command"; an open document-level step is ended as "Modify Document"
+    // around it and begun again after). With `takeBackOnFailure` a run that
+    // fails is taken back whole. The outcome code.
+    int RunAsOneStep(CSketchDoc* doc, std::u16string_view script, const CString& fileName, CString* result,
+                     ScriptPermissions permissions, bool takeBackOnFailure);
     // Reads a script file and runs it as a command; kFailed (after a
     // message) when it cannot be read.
     int RunCommand(const CString& file, CString* result, bool oneUndoStep);

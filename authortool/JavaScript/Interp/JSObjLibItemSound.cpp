@@ -12,6 +12,7 @@
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSObjLibItemMedia.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
+#include "JavaScript/Interp/SoundItemNames.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/DocumentPage.h"
@@ -19,6 +20,14 @@
 #include "mivrel/Exceptions.h"
 
 namespace JSObjLibItemSound {
+
+const char16_t* const sound_compression[] = {u"Default", u"ADPCM", u"MP3", u"Raw", u"Speech", nullptr};
+const char16_t* const sound_adpcmBits[] = {u"2 bit", u"3 bit", u"4 bit", u"5 bit", nullptr};
+const char16_t* const sound_sampleRate[] = {u"5 kHz", u"11 kHz", u"22 kHz", u"44 kHz", nullptr};
+const char16_t* const sound_mp3Rate[] = {u"8 kbps",  u"16 kbps", u"20 kbps",  u"24 kbps",  u"32 kbps",  u"48 kbps", u"56 kbps",
+                                         u"64 kbps", u"80 kbps", u"112 kbps", u"128 kbps", u"160 kbps", nullptr};
+const char16_t* const sound_mp3Quality[] = {u"Fast", u"Medium", u"Best", nullptr};
+
 
 namespace {
 
@@ -43,13 +52,6 @@ enum PropertyId {
 };
 
 constexpr int kEditSoundProperties = 209;  // "Sound Properties"
-
-const char16_t* const sound_compression[] = {u"Default", u"ADPCM", u"MP3", u"Raw", u"Speech", nullptr};
-const char16_t* const sound_adpcmBits[] = {u"2 bit", u"3 bit", u"4 bit", u"5 bit", nullptr};
-const char16_t* const sound_sampleRate[] = {u"5 kHz", u"11 kHz", u"22 kHz", u"44 kHz", nullptr};
-const char16_t* const sound_mp3Rate[] = {u"8 kbps",  u"16 kbps", u"20 kbps",  u"24 kbps",  u"32 kbps",  u"48 kbps", u"56 kbps",
-                                         u"64 kbps", u"80 kbps", u"112 kbps", u"128 kbps", u"160 kbps", nullptr};
-const char16_t* const sound_mp3Quality[] = {u"Fast", u"Medium", u"Best", nullptr};
 
 CMediaSound* SoundOf(JSObject* obj)
 {

@@ -17,6 +17,7 @@
 #include "TarvelDialogs/MoveToFolderDialog.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "TarvelDialogs/BitmapPropertiesDialog.h"
+#include "TarvelDialogs/MultipleItemsEditDialog.h"
 #include "TarvelDialogs/SoundPropertiesDialog.h"
 #include "TarvelDialogs/SoundSettingsIlskDialog.h"
 #include "TarvelDialogs/VideoPropertiesIlskDialog.h"
@@ -542,8 +543,10 @@ bool LibraryPanelController::EditSelectedItemClassEnabled()
 
 bool LibraryPanelController::EditPropertiesEnabled()
 {
+    if (SeveralItemsSelected())
+        return EditableLibrary() && NoDialog() && SeveralItemsEditable();
     // Only a symbol's, a bitmap's and a sound's dialogs are there yet (not
-    // a video's, a font's or the one for several items).
+    // a video's or a font's).
     CLibraryItem* item = GetSingleSelectedItem();
     if (!EditableLibrary() || LibraryItemsEmpty() || !NoDialog() || !item || !item->HasProperties())
         return false;
@@ -555,10 +558,26 @@ bool LibraryPanelController::EditPropertiesEnabled()
     return (AsPage(item) && AsPage(item)->IsSymbol()) || AsBits(item) || AsSound(item) || AsVideo(item);
 }
 
+bool LibraryPanelController::SeveralItemsSelected()
+{
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    return items.size() > 1;
+}
+
+bool LibraryPanelController::SeveralItemsEditable()
+{
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    return CEditMultipleManager::EnablePropertiesCommand(&items);
+}
+
 bool LibraryPanelController::EditLinkageEnabled()
 {
-    // One symbol, bitmap or sound: the dialog for several items (and a
-    // compiled clip's) is not there yet. The dialog flag is not consulted.
+    if (SeveralItemsSelected())
+        return EditableLibrary() && !LibraryItemsEmpty() && SeveralItemsEditable();
+    // One symbol, bitmap or sound: a compiled clip's dialog is not there
+    // yet. The dialog flag is not consulted.
     CLibraryItem* item = GetSingleSelectedItem();
     if (!EditableLibrary() || LibraryItemsEmpty() || !item || !item->HasLinkage() || !item->GetLinkageProps())
         return false;
@@ -947,6 +966,10 @@ void LibraryPanelController::EditProperties()
     if (!EditPropertiesEnabled())
         return;
     DialogFlagScope flag;
+    if (SeveralItemsSelected()) {
+        EditSeveralItems(false);
+        return;
+    }
     const int answer = OpenItemPropertiesDialog(Document(), GetSingleSelectedItem());
     if (answer == 1)
         m_panel->Sync();
@@ -959,9 +982,26 @@ void LibraryPanelController::EditLinkage()
 {
     if (!EditLinkageEnabled())
         return;
+    if (SeveralItemsSelected()) {
+        DialogFlagScope flag;
+        EditSeveralItems(true);
+        return;
+    }
     CLibraryItem* item = GetSingleSelectedItem();
     dialogs::DoLinkagePropertiesDialog(Document(), item);
     m_panel->Sync();
+    SetFocusToLibraryItemTree();
+}
+
+void LibraryPanelController::EditSeveralItems(bool linkageOnly)
+{
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    CSketchDoc* doc = Document();
+    dialogs::DoMultipleItemsEditDialog(doc, StageViewFor(doc), items, linkageOnly);
+    m_panel->Sync();
+    if (LibraryItemPreview* preview = m_panel->GetPreview())
+        preview->ItemChanged();
     SetFocusToLibraryItemTree();
 }
 

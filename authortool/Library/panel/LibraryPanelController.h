@@ -251,6 +251,11 @@ public:
     TLibraryItemID TargetFolder() const;
 
 private:
+    // Several items selected; whether the edit of several items takes them;
+    // that edit run (Linkage: `linkageOnly`).
+    bool SeveralItemsSelected();
+    bool SeveralItemsEditable();
+    void EditSeveralItems(bool linkageOnly);
     // Fills in a record by the enabling rule of `id`, with the label of
     // Play and of the primary editor.
     void UpdateRecord(unsigned id, CCmdUI* record);

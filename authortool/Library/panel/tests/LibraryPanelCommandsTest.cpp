@@ -1613,7 +1613,8 @@ TEST_F(LibraryPanelCommands, LinkageChecksTheNameAndIsOneStep)
     panel->Sync();
 
     // One symbol (also while another panel's dialog is open), bitmap or
-    // sound; not a folder, two items or nothing.
+    // sound; two symbols (the edit of several items); not a folder, a
+    // symbol beside a folder or nothing.
     struct Enabling {
         const char* name;
         std::vector<CLibraryItem*> selection;
@@ -1625,7 +1626,8 @@ TEST_F(LibraryPanelCommands, LinkageChecksTheNameAndIsOneStep)
         {"one symbol", {ball}, false, true},
         {"one symbol, another dialog open", {ball}, true, true},
         {"a folder", {folder}, false, false},
-        {"two symbols", {ball, second}, false, false},
+        {"two symbols", {ball, second}, false, true},
+        {"a symbol and a folder", {ball, folder}, false, false},
     };
     for (const Enabling& c : enabling) {
         SCOPED_TRACE(c.name);
