@@ -267,6 +267,29 @@ jclass JavaVMSupport::GetGlobalClassRef(JNIEnv* env, const char* className) {
   return global;
 }
 
+bool JavaVMSupport::ReadBytes(JNIEnv* env, jbyteArray array,
+                              const std::function<void(const unsigned char* bytes, size_t length)>& use) {
+  if (!env || !array)
+    return false;
+  const auto cleared = [env] {
+    if (!env->ExceptionCheck())
+      return false;
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+    return true;
+  };
+  const jsize length = env->GetArrayLength(array);
+  if (cleared() || length < 0)
+    return false;
+  jbyte* bytes = env->GetByteArrayElements(array, nullptr);
+  if (cleared() || !bytes)
+    return false;
+  use(reinterpret_cast<const unsigned char*>(bytes), static_cast<size_t>(length));
+  env->ReleaseByteArrayElements(array, bytes, JNI_ABORT);
+  cleared();
+  return true;
+}
+
 namespace SketchUtilities {
 
 CString GetJavaClassPath() {

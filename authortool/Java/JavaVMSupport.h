@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ class JavaVMSupport {
   // A global reference to the class of the internal name, or null (a
   // pending exception of the look-up is left to the caller).
   static jclass GetGlobalClassRef(JNIEnv* env, const char* className);
+  // Hands the bytes of a Java byte array to `use` and lets them go unchanged;
+  // false (and `use` not called) for a null array or when reading it raised
+  // an exception, which is described and cleared, as is one raised after.
+  static bool ReadBytes(JNIEnv* env, jbyteArray array,
+                        const std::function<void(const unsigned char* bytes, size_t length)>& use);
 
   // ---- The pieces, for tests ---------------------------------------------
   // The runtime's home folder: $JAVA_HOME when set and not empty, else the

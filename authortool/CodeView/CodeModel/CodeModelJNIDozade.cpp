@@ -1,6 +1,7 @@
 #include "CodeView/CodeModel/CodeModelJNIDozade.h"
 
 #include "CodeView/CodeModel/CodeModelManager.h"
+#include "Java/JavaVMSupport.h"
 
 namespace kestoauth {
 
@@ -259,27 +260,9 @@ bool CodeModelJNIDozade::FileCapChanged(int fileCap)
 
 void handleNotify(JNIEnv* env, jobject, jbyteArray data, int kind)
 {
-    if (!env || !data)
-        return;
-    const jsize length = env->GetArrayLength(data);
-    if (env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        env->ExceptionClear();
-        return;
-    }
-    jbyte* bytes = env->GetByteArrayElements(data, nullptr);
-    if (env->ExceptionCheck() || !bytes) {
-        env->ExceptionDescribe();
-        env->ExceptionClear();
-        return;
-    }
-    CodeModelManager::Instance()->GetNotifyManager().HandleMessage(reinterpret_cast<const unsigned char*>(bytes),
-                                                                   static_cast<int>(length), kind);
-    env->ReleaseByteArrayElements(data, bytes, 0);
-    if (env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        env->ExceptionClear();
-    }
+    JavaVMSupport::ReadBytes(env, data, [kind](const unsigned char* bytes, size_t length) {
+        CodeModelManager::Instance()->GetNotifyManager().HandleMessage(bytes, static_cast<int>(length), kind);
+    });
 }
 
 } // namespace kestoauth

@@ -47,26 +47,9 @@ constexpr MethodSpec kMethods[] = {
 // handed to the manager when one exists (never making one).
 void Report(JNIEnv* env, jbyteArray bytes, jint id, bool error)
 {
-    if (!bytes)
-        return;
-    const jsize length = env->GetArrayLength(bytes);
-    if (env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        env->ExceptionClear();
-        return;
-    }
-    jbyte* data = env->GetByteArrayElements(bytes, nullptr);
-    if (env->ExceptionCheck() || !data) {
-        env->ExceptionDescribe();
-        env->ExceptionClear();
-        return;
-    }
-    CVrexDebugManager::ReportFromService(reinterpret_cast<const unsigned char*>(data), length, id, error);
-    env->ReleaseByteArrayElements(bytes, data, JNI_ABORT);
-    if (env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        env->ExceptionClear();
-    }
+    JavaVMSupport::ReadBytes(env, bytes, [id, error](const unsigned char* data, size_t length) {
+        CVrexDebugManager::ReportFromService(data, static_cast<int>(length), id, error);
+    });
 }
 
 void JNICALL NativeNotify(JNIEnv* env, jobject, jbyteArray bytes, jint id)
