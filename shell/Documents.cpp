@@ -7,6 +7,7 @@
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
+#include "shell/Messages.h"
 #include "shell/SwfDocument.h"
 #include "shell/TextDocument.h"
 #include "Utility/MasterHandlers.h"
@@ -217,10 +218,17 @@ bool BaseDocument::CheckFileBackedOnAppActivate()
     return false;
 }
 
+bool BaseDocument::WriteAnnounced(const File& file)
+{
+    messaging::GetKsDocumentSaveMessageBroadcaster().BroadcastMessage(
+        messaging::KsDocumentSaveMessage{this, file.FullPath(), messaging::KsDocumentSaveMessage::kToBeSaved});
+    return Write(file);
+}
+
 bool BaseDocument::Save()
 {
     if (m_file) {
-        if (!Write(*m_file))
+        if (!WriteAnnounced(*m_file))
             return false;
         SetDirty(false);
         return true;
@@ -231,7 +239,7 @@ bool BaseDocument::Save()
 
 bool BaseDocument::SaveAsFile(const File& file)
 {
-    if (!Write(file))
+    if (!WriteAnnounced(file))
         return false;
     SetFile(file);
     SetDirty(false);

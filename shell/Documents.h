@@ -204,6 +204,9 @@ protected:
     }
 
 private:
+    // Write, told first to those who follow the document's saves.
+    bool WriteAnnounced(const revozodod::filesupport::File& file);
+
     orrin::messaging::Broadcaster<const DocumentTitleChangedMessage&> m_titleChanged;
     std::u16string m_oldFilePath;
     bool m_inSaveAs = false;

@@ -222,6 +222,8 @@ bool KsDocument::Write(const File& file)
     } else {
         saved = m_doc->OnSaveDocument(path.c_str());
     }
+    messaging::GetKsDocumentSaveMessageBroadcaster().BroadcastMessage(messaging::KsDocumentSaveMessage{
+        this, path, saved ? messaging::KsDocumentSaveMessage::kSaved : messaging::KsDocumentSaveMessage::kSaveFailed});
     if (saved && app) {
         app->AddRecentFile(path);
         app->StartAutoRecover(this);

@@ -8,6 +8,12 @@ orrin::messaging::Broadcaster<UnlinkKsDocumentMessage const&>& GetUnlinkKsDocume
     return broadcaster;
 }
 
+orrin::messaging::Broadcaster<KsDocumentSaveMessage const&>& GetKsDocumentSaveMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<KsDocumentSaveMessage const&> broadcaster;
+    return broadcaster;
+}
+
 orrin::messaging::Broadcaster<UserPropertiesCustomIconModifiedMessage const&>&
 GetUserPropertiesCustomIconModifiedMessageBroadcaster()
 {

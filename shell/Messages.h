@@ -6,6 +6,8 @@
 #include "orrin/Messaging.h"
 #include "playerengine/Geometry.h"
 
+#include <string>
+
 class CLibraryItem;
 
 namespace kestopro {
@@ -21,6 +23,18 @@ struct UnlinkKsDocumentMessage {
 };
 
 orrin::messaging::Broadcaster<UnlinkKsDocumentMessage const&>& GetUnlinkKsDocumentMessageBroadcaster();
+
+// A document is written to a file: every document once before (kToBeSaved,
+// with the path it goes to), a drawing document once more after (kSaved or
+// kSaveFailed).
+struct KsDocumentSaveMessage {
+    enum Stage { kToBeSaved, kSaved, kSaveFailed };
+    BaseDocument* document;
+    std::u16string path;
+    Stage stage;
+};
+
+orrin::messaging::Broadcaster<KsDocumentSaveMessage const&>& GetKsDocumentSaveMessageBroadcaster();
 
 // A component's custom icon changed; views showing the item draw it anew.
 struct UserPropertiesCustomIconModifiedMessage {

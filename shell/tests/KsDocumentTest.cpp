@@ -15,6 +15,7 @@
 #include "orrin/Timers.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
+#include "shell/Messages.h"
 #include "shell/WelcomeExample.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,42 @@ TEST_F(KsDocumentTest, ANewDocumentSavedAsAPackageLosesItsMark)
     }
     EXPECT_EQ(KSPreferences::GetProfileString(u"Settings", u"lastFileOpenDirectory", u""), CString(U16(folder)));
     EXPECT_EQ(KSPreferences::GetProfileInt(u"Settings", u"lastFileTypeIndex", -1), 0);
+}
+
+// Every write of a drawing is announced before, with its target, and after,
+// with its outcome: the code model moves a project only on a save that ended.
+TEST_F(KsDocumentTest, AWriteIsAnnouncedBeforeAndAfterWithItsOutcome)
+{
+    using kestopro::messaging::KsDocumentSaveMessage;
+    struct Saves : orrin::messaging::Listener<const KsDocumentSaveMessage&> {
+        std::vector<std::pair<int, std::u16string>> seen;
+        KsDocument* document = nullptr;
+        void ListenToMessage(const KsDocumentSaveMessage& m) override
+        {
+            if (m.document == document)
+                seen.emplace_back(m.stage, m.path);
+        }
+    } saves;
+    saves.ListenTo(kestopro::messaging::GetKsDocumentSaveMessageBroadcaster());
+    KsDocument* document = NewDocument();
+    ASSERT_TRUE(document);
+    saves.document = document;
+    kestotest::AddOvalLayer(*document->GetSketchDoc(), 1000);
+    document->SetDirty(true);
+
+    const std::u16string good = U16(folder / "saved.ksa");
+    dialogs.Answer(folder / "saved.ksa", 0);
+    EXPECT_TRUE(RunCommand("File.Save"));
+    EXPECT_EQ(saves.seen, (std::vector<std::pair<int, std::u16string>>{{KsDocumentSaveMessage::kToBeSaved, good},
+                                                                        {KsDocumentSaveMessage::kSaved, good}}));
+
+    saves.seen.clear();
+    const std::u16string bad = U16(folder / "no-such-folder" / "lost.ksa");
+    dialogs.Answer(folder / "no-such-folder" / "lost.ksa", 0);
+    EXPECT_TRUE(RunCommand("File.SaveAs"));
+    EXPECT_EQ(saves.seen, (std::vector<std::pair<int, std::u16string>>{{KsDocumentSaveMessage::kToBeSaved, bad},
+                                                                        {KsDocumentSaveMessage::kSaveFailed, bad}}));
+    EXPECT_EQ(document->GetPathName(), good) << "a failed Save As keeps the document where it was";
 }
 
 TEST_F(KsDocumentTest, UncompressedSaveAsMakesAFolderNamedAfterTheDocument)

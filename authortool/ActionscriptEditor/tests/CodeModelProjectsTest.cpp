@@ -18,7 +18,9 @@
 #include <sys/stat.h>
 #include <filesystem>
 #include "Preferences/KSPreferences.h"
+#include "shell/KsDocument.h"
 #include "shell/Messages.h"
+#include "shell/TextDocument.h"
 
 namespace {
 
@@ -102,6 +104,45 @@ TEST_F(CodeModelProjectsTest, ASaveUnderANewNameMovesTheProject)
     CodeModelManager::NotifyDocumentToBeSaved(&drawing.doc, u"/W/NEW.ksa");
     CodeModelManager::NotifyDocumentSaved(&drawing.doc);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"loadProject(/w/new.ksa,...)"}));
+}
+
+TEST_F(CodeModelProjectsTest, TheDocumentsSaveMessagesMoveItsProjectOnlyWhenTheSaveEnds)
+{
+    using kestopro::messaging::KsDocumentSaveMessage;
+    kestopro::KsDocument document(4);
+    CSketchDoc& doc = *document.GetSketchDoc();
+    doc.SetASVersion(3);
+    doc.SetPathName(u"/w/old.ksa", false);
+    model->UpdateActiveDocument(&doc);
+    Calls();
+    auto& saving = kestopro::messaging::GetKsDocumentSaveMessageBroadcaster();
+    saving.BroadcastMessage(KsDocumentSaveMessage{&document, u"/w/gone.ksa", KsDocumentSaveMessage::kToBeSaved});
+    saving.BroadcastMessage(KsDocumentSaveMessage{&document, u"/w/gone.ksa", KsDocumentSaveMessage::kSaveFailed});
+    saving.BroadcastMessage(KsDocumentSaveMessage{&document, u"/w/old.ksa", KsDocumentSaveMessage::kToBeSaved});
+    saving.BroadcastMessage(KsDocumentSaveMessage{&document, u"/w/old.ksa", KsDocumentSaveMessage::kSaved});
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"loadProject(/w/old.ksa,...)"}))
+        << "a failed save under a new name forgets the name; the plain save after it deletes nothing";
+
+    saving.BroadcastMessage(KsDocumentSaveMessage{&document, u"/w/new.ksa", KsDocumentSaveMessage::kToBeSaved});
+    doc.SetPathName(u"/w/new.ksa", false);
+    saving.BroadcastMessage(KsDocumentSaveMessage{&document, u"/w/new.ksa", KsDocumentSaveMessage::kSaved});
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"closeFile(/w/old.ksa.as)", "deleteProject(/w/old.ksa)",
+                                                 "loadProject(/w/new.ksa,...)",
+                                                 "openFileInProject(/w/new.ksa,/w/new.ksa.as,1)"}));
+    CodeModelManager::NotifyDocumentClosed(&doc);
+}
+
+TEST_F(CodeModelProjectsTest, AScriptSavedInPlaceIsReadAgainAndOneSavedElsewhereIsOpenedThere)
+{
+    using kestopro::messaging::KsDocumentSaveMessage;
+    kestopro::ASDocument script(revozodod::filesupport::File(u"/w/A.as"));
+    auto& saving = kestopro::messaging::GetKsDocumentSaveMessageBroadcaster();
+    saving.BroadcastMessage(KsDocumentSaveMessage{&script, u"/w/A.as", KsDocumentSaveMessage::kToBeSaved});
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"diskFileChanged(/w/A.as)"}));
+    saving.BroadcastMessage(KsDocumentSaveMessage{&script, u"/w/B.as", KsDocumentSaveMessage::kToBeSaved});
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"openFile(/w/B.as)"}));
+    EXPECT_EQ(model->GetCurrentFile(), u"/w/B.as");
+    model->CloseFile(u"/w/B.as");
 }
 
 TEST_F(CodeModelProjectsTest, AScriptFileOpensInItsTargetsProject)

@@ -118,9 +118,11 @@ CodeModelManager::CodeModelManager()
     if (kestopro::App* app = kestopro::App::GetApp())
         app->RegisterForDocumentViewActivationChangedMessage(*this);
     using Unlink = orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>;
+    using Saving = orrin::messaging::Listener<const kestopro::messaging::KsDocumentSaveMessage&>;
     using GlobalPaths = orrin::messaging::Listener<const kestopro::messaging::GlobalPathPrefrencesChangedMessage&>;
     using EditorPrefs = orrin::messaging::Listener<const kestopro::messaging::EditorPrefrencesChangedMessage&>;
     static_cast<Unlink&>(*this).ListenTo(kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster());
+    static_cast<Saving&>(*this).ListenTo(kestopro::messaging::GetKsDocumentSaveMessageBroadcaster());
     static_cast<GlobalPaths&>(*this).ListenTo(kestopro::messaging::GetGlobalPathPrefrencesChangedMessageBroadcaster());
     static_cast<EditorPrefs&>(*this).ListenTo(kestopro::messaging::GetEditorPrefrencesChangedMessageBroadcaster());
 }
@@ -131,9 +133,11 @@ CodeModelManager::~CodeModelManager()
     if (kestopro::App* app = kestopro::App::GetApp(); app && app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
         app->UnregisterForDocumentViewActivationChangedMessage(*this);
     using Unlink = orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>;
+    using Saving = orrin::messaging::Listener<const kestopro::messaging::KsDocumentSaveMessage&>;
     using GlobalPaths = orrin::messaging::Listener<const kestopro::messaging::GlobalPathPrefrencesChangedMessage&>;
     using EditorPrefs = orrin::messaging::Listener<const kestopro::messaging::EditorPrefrencesChangedMessage&>;
     static_cast<Unlink&>(*this).StopListeningTo(kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster());
+    static_cast<Saving&>(*this).StopListeningTo(kestopro::messaging::GetKsDocumentSaveMessageBroadcaster());
     static_cast<GlobalPaths&>(*this).StopListeningTo(kestopro::messaging::GetGlobalPathPrefrencesChangedMessageBroadcaster());
     static_cast<EditorPrefs&>(*this).StopListeningTo(kestopro::messaging::GetEditorPrefrencesChangedMessageBroadcaster());
 }
@@ -169,6 +173,32 @@ void CodeModelManager::ListenToMessage(const kestopro::messaging::UnlinkKsDocume
 {
     if (auto* drawing = dynamic_cast<kestopro::KsDocument*>(message.document))
         NotifyDocumentClosed(drawing->GetSketchDoc());
+}
+
+void CodeModelManager::ListenToMessage(const kestopro::messaging::KsDocumentSaveMessage& message)
+{
+    if (!message.document)
+        return;
+    if (message.document->IsASDocument()) {
+        if (message.stage == kestopro::messaging::KsDocumentSaveMessage::kToBeSaved)
+            NotifyScriptToBeSaved(message.document->GetPathName(), message.path);
+        return;
+    }
+    auto* drawing = dynamic_cast<kestopro::KsDocument*>(message.document);
+    CSketchDoc* doc = drawing ? drawing->GetSketchDoc() : nullptr;
+    if (!doc)
+        return;
+    switch (message.stage) {
+    case kestopro::messaging::KsDocumentSaveMessage::kToBeSaved:
+        NotifyDocumentToBeSaved(doc, message.path);
+        break;
+    case kestopro::messaging::KsDocumentSaveMessage::kSaved:
+        NotifyDocumentSaved(doc);
+        break;
+    case kestopro::messaging::KsDocumentSaveMessage::kSaveFailed:
+        NotifyDocumentSaveFailed();
+        break;
+    }
 }
 
 CodeModelManager* CodeModelManager::Instance()
@@ -473,6 +503,22 @@ void CodeModelManager::NotifyDocumentToBeSaved(CSketchDoc* doc, const std::u16st
     const std::u16string now(doc->GetRootPathName().GetString());
     if (!EqualIgnoringCase(now, path))
         manager->m_pendingOldProject = GetProjectName(doc);
+}
+
+void CodeModelManager::NotifyScriptToBeSaved(const std::u16string& current, const std::u16string& path)
+{
+    CodeModelManager* manager = PeekInstance();
+    if (!manager || path.empty())
+        return;
+    if (current == path) {
+        if (manager->m_connection)
+            manager->m_connection->DiskFileChanged(path);
+        return;
+    }
+    // Saved under a new name: the service reads the file there from now on.
+    manager->m_notify->ClearWarning();
+    manager->OpenFile(path);
+    manager->SetCurrentFile(path);
 }
 
 void CodeModelManager::NotifyDocumentSaved(CSketchDoc* doc)

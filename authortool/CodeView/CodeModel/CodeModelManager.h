@@ -25,6 +25,7 @@ class DocumentView;
 class DocumentViewActivationChangedMessage;
 namespace messaging {
 struct UnlinkKsDocumentMessage;
+struct KsDocumentSaveMessage;
 struct GlobalPathPrefrencesChangedMessage;
 struct EditorPrefrencesChangedMessage;
 }
@@ -34,6 +35,7 @@ namespace kestoauth {
 
 class CodeModelManager : private orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
                          private orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>,
+                         private orrin::messaging::Listener<const kestopro::messaging::KsDocumentSaveMessage&>,
                          private orrin::messaging::Listener<const kestopro::messaging::GlobalPathPrefrencesChangedMessage&>,
                          private orrin::messaging::Listener<const kestopro::messaging::EditorPrefrencesChangedMessage&> {
 public:
@@ -102,6 +104,9 @@ public:
     // Around a write of a drawing document: under another path the old
     // project and its SWC hash folder go; the project is loaded again.
     static void NotifyDocumentToBeSaved(CSketchDoc* doc, const std::u16string& path);
+    // A script file is about to be written to `path`; `current` is where it
+    // is now (empty for a new one).
+    static void NotifyScriptToBeSaved(const std::u16string& current, const std::u16string& path);
     static void NotifyDocumentSaved(CSketchDoc* doc);
     static void NotifyDocumentSaveFailed();
     bool IsProjectLoaded(CSketchDoc* doc) const { return m_classPaths.count(doc) != 0; }
@@ -151,6 +156,7 @@ private:
     std::vector<std::string> m_copies;
     void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
     void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override;
+    void ListenToMessage(const kestopro::messaging::KsDocumentSaveMessage& message) override;
     // The global class paths: every project whose class path changed is
     // sent again. The project file cap: sent, and every project again.
     void ListenToMessage(const kestopro::messaging::GlobalPathPrefrencesChangedMessage& message) override;
