@@ -220,21 +220,37 @@ bool DocumentSetupModel::CheckSize()
            DDV_MinMaxUnit(stageHeight, kMinStageTwips, kMaxStageTwips, unitType, true, true);
 }
 
+namespace {
+
+std::function<void()>& ApplyProbe()
+{
+    static std::function<void()> probe;
+    return probe;
+}
+
+} // namespace
+
+void DocumentSetupModel::SetApplyProbe(std::function<void()> probe)
+{
+    ApplyProbe() = std::move(probe);
+}
+
 bool DocumentSetupModel::ValidateAndApply()
 {
     if (!CheckSize())
         return false;
-    ApplyDocumentSettingChanges();
-    return true;
+    return ApplyDocumentSettingChanges();
 }
 
-void DocumentSetupModel::ApplyDocumentSettingChanges()
+bool DocumentSetupModel::ApplyDocumentSettingChanges()
 {
     CSketchDoc* doc = m_document;
     CSketchView* view = m_view;
     if (!doc || !view)
-        return;
+        return true;
     CSketchDocStage& stage = StageOf(*doc);
+    const bool wasModified = doc->IsModified();
+    bool applied = true;
     doc->SetNotifyViewsOfStageSize(false);
     {
         TransactionBlock block(doc->GetUndoContext());
@@ -255,16 +271,24 @@ void DocumentSetupModel::ApplyDocumentSettingChanges()
             stage.SetFrameRate(FixedFrameRate(frameRate));
             if (scaleContent)
                 view->ScaleContentWithStage(&oldStage, includeAllLayers, anchor);
+            if (ApplyProbe())
+                ApplyProbe()();
             doc->SetModifiedFlag(true, true);
         } catch (CException* e) {
+            // The roll-back reports the error.
+            applied = false;
             block.AbortTransaction(e);
+            delete e;
         }
         block.EndTransaction();
     }
+    if (!applied && doc->IsModified() != wasModified)
+        doc->SetModifiedFlag(wasModified, true);
     // The rulers are built again for the new unit and size.
     if (stage.GetRulerSetting() != 0)
         view->ShowPanelRulers(true);
     doc->SetNotifyViewsOfStageSize(true);
+    return applied;
 }
 
 bool DocumentSetupModel::SaveDefaultSettings()

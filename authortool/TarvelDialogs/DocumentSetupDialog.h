@@ -45,7 +45,12 @@ public:
     // document as it was.
     bool ValidateAndApply() override;
     // The apply step without the check; nothing without a document or view.
-    void ApplyDocumentSettingChanges();
+    // An error raised during it takes the step back, is reported, and leaves
+    // the modified flag as it was: false then (the dialog stays open).
+    bool ApplyDocumentSettingChanges();
+    // Run inside the apply step after the changes, before the step is kept;
+    // tests raise an error from it. Empty by default.
+    static void SetApplyProbe(std::function<void()> probe);
     // The default size of the document's type, from the preferences.
     void CalcMatchDefault();
     // The bounds of the content of every scene, hidden layers left out.

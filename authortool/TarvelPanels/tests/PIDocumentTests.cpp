@@ -27,6 +27,7 @@
 #include "TarvelPanels/TarvelPIManager.h"
 #include "Utility/DialogHandler.h"
 #include "Utility/MasterHandlers.h"
+#include "mivrel/Exceptions.h"
 #include "Geometry/ShapeStyle.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
@@ -535,6 +536,42 @@ TEST_F(DocPiFixture, DocumentSettingsReadTheSizeAndClassifyIt)
     t.doc.Redo();
     EXPECT_EQ(t.doc.GetRulerUnits(), 0);
     EXPECT_EQ(ContentBounds(t).xmin, 0);
+}
+
+// An error during the apply takes every change back, is reported once, and
+// leaves the modified flag as it was; OK then keeps the dialog open.
+TEST_F(DocPiFixture, AnErrorDuringDocumentSettingsTakesTheStepBackAndKeepsTheFlag)
+{
+    DocPiTestView view;
+    view.SetPage(&t.scene);
+    DocSetupMessages messages;
+    struct ProbeReset {
+        ~ProbeReset() { tarvel::model::DocumentSetupModel::SetApplyProbe({}); }
+    } reset;
+    for (const bool modified : {false, true}) {
+        SCOPED_TRACE(modified ? "modified before" : "clean before");
+        t.doc.SetModifiedFlag(modified, true);
+        messages.texts.clear();
+        tarvel::model::DocumentSetupModel::SetApplyProbe([] { throw new CNotSupportedException; });
+        tarvel::model::DocumentSetupModel m(&view);
+        m.stageWidth = 12800;
+        m.backgroundColor = Rgb(0x336699);
+        m.frameRate = 12;
+        EXPECT_FALSE(m.ValidateAndApply());
+        EXPECT_EQ(messages.texts.size(), 1u) << "reported once";
+        EXPECT_TRUE(UndoTypes().empty()) << "no step is kept";
+        SRECT bounds;
+        t.doc.GetPaperBounds(&bounds);
+        EXPECT_EQ(bounds.xmax - bounds.xmin, 11000);
+        EXPECT_EQ(t.doc.GetBackgroundColor().all & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_EQ(t.doc.GetFrameRate(), 24 << 16);
+        EXPECT_EQ(t.doc.IsModified(), modified);
+    }
+    tarvel::model::DocumentSetupModel::SetApplyProbe({});
+    tarvel::model::DocumentSetupModel m(&view);
+    m.frameRate = 12;
+    EXPECT_TRUE(m.ValidateAndApply()) << "without the error the same apply is kept";
+    EXPECT_EQ(UndoTypes(), std::vector<int>{274});
 }
 
 TEST_F(DocPiFixture, DocumentSettingsApplyAsOneStepOrRefuseTheSize)
