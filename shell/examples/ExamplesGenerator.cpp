@@ -1191,6 +1191,27 @@ const std::vector<Example>& Examples()
     return examples;
 }
 
+struct Template {
+    const char* category;
+    const char* name;
+    int width;   // pixels
+    int height;
+    uint32_t color;   // of the band across the stage's top quarter
+    const char16_t* description;
+};
+
+const std::vector<Template>& Templates()
+{
+    static const std::vector<Template> templates = {
+        {"Advertising", "Leaderboard", 728, 90, 0xFF336699,
+         u"A 728 x 90 pixel banner for the top or the foot of a web page."},
+        {"Advertising", "Skyscraper", 160, 600, 0xFF993333, u"A 160 x 600 pixel banner for the side of a web page."},
+        {"Vaylo for Android", "Phone Portrait", 480, 800, 0xFF339966,
+         u"A 480 x 800 pixel stage for a phone held upright."},
+    };
+    return templates;
+}
+
 } // namespace
 
 void AddPath(CPicShape* shape, PATH* path, const SHAPE_FILL* fill, const SHAPE_LINE* line)
@@ -1252,6 +1273,49 @@ bool WriteExamples(const std::string& root, std::ostream& err)
             e.saved(folder);
         }
         std::filesystem::remove_all(ImportSourcesFolder(), ignored);
+        doc.FreeTransactions(0);
+    }
+    return ok;
+}
+
+std::vector<std::string> TemplatePaths()
+{
+    std::vector<std::string> paths;
+    for (const Template& t : Templates())
+        paths.push_back(std::string(t.category) + "/" + t.name + ".ksa");
+    return paths;
+}
+
+bool WriteTemplates(const std::string& root, std::ostream& err)
+{
+    ObjectStoreClassInit();
+    bool ok = true;
+    for (const Template& t : Templates()) {
+        const std::filesystem::path folder = std::filesystem::path(root) / t.category;
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path path = folder / (std::string(t.name) + ".ksa");
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        CSketchDoc doc;
+        if (!doc.OnNewDocument()) {
+            err << t.name << ": cannot make a new document\n";
+            ok = false;
+            continue;
+        }
+        if (doc.GetTotalProfiles() == 0)
+            doc.AddProfile(u"Default");
+        doc.SetPaperBounds(Px(0, 0, t.width, t.height));
+        const SHAPE_FILL band = Solid(t.color);
+        AddRect(Drawing(FirstLayer(doc.GetFirstPage(), u"Layer 1", {1}), 0), Px(0, 0, t.width, (t.height + 2) / 4),
+                &band);
+        doc.SetTemplateDescription(CString(t.description));
+        doc.SetTemplatePreviewFrame(0);
+        doc.SetFolderFormat(false);
+        doc.SetTitle(CString::FromUtf8(std::string(t.name) + ".ksa"));
+        if (!doc.WriteXKS(CString::FromUtf8(path.string()))) {
+            err << t.name << ": cannot save " << path.string() << "\n";
+            ok = false;
+        }
         doc.FreeTransactions(0);
     }
     return ok;

@@ -28,4 +28,11 @@ std::vector<std::string> ExampleNames();
 // one cannot be saved.
 bool WriteExamples(const std::string& root, std::ostream& err);
 
+// The shipped templates, as <category>/<name>.ksa below their root (the
+// project's resources/templates/): a stage of the template's size with a
+// band of colour across its top quarter, a description, previewed at its
+// first frame.
+std::vector<std::string> TemplatePaths();
+bool WriteTemplates(const std::string& root, std::ostream& err);
+
 } // namespace kestoexamples
