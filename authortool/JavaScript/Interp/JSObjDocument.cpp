@@ -276,9 +276,9 @@ bool SaveAsCopy(ScriptCall& call)
         if (selected.empty())
             return ReportNoSelection(call);
     }
-    // The copy is written beside its place under a name of its own and moved
-    // there when it is whole: no half-written copy is ever left in place.
-    // (The scratch name keeps the extension: the writer chooses the form by it.)
+    // The copy is written beside its place, in a scratch folder of its own,
+    // under its own name (a package names its main file after itself), and
+    // moved there when it is whole: no half-written copy is ever left in place.
     const std::filesystem::path scratch =
         placed.parent_path() / (u"." + placed.stem().u16string() + u".writing-" +
                                 CString::FromUtf8(std::to_string(::getpid())).Str() + placed.extension().u16string());
@@ -290,22 +290,20 @@ bool SaveAsCopy(ScriptCall& call)
             return selectionOnly ? ViewOf(call)->WriteXKSForLaunchEdit(file.u16string().c_str())
                                  : doc->WriteXKSForSaveAsCopy(file.u16string().c_str());
         };
-        if (folderForm) {
-            std::filesystem::create_directory(scratch, error);
-            ok = !error && write(scratch / path.filename());
-        } else {
-            ok = write(scratch);
-        }
+        std::filesystem::create_directory(scratch, error);
+        ok = !error && write(scratch / path.filename());
         if (ok && intoFolder)
             ok = MoveIntoFolder(scratch, placed, path.filename(), taken);
-        else
+        else if (folderForm)
             ok = ok && MoveIntoPlace(scratch, placed);
+        else
+            ok = ok && MoveIntoPlace(scratch / path.filename(), placed);
     } catch (...) {
         ok = false;
     }
     if (selectionOnly)
         doc->SetModifiedFlag(wasModified, false);
-    if (!ok)
+    if (!ok || !folderForm)
         std::filesystem::remove_all(scratch, error);
     // Something of the same name came first inside the folder.
     if (!taken.empty())

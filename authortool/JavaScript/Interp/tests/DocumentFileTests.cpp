@@ -279,6 +279,12 @@ TEST_F(DocumentFileTest, ASelectionOnlyCopyNeedsASelectionAndKeepsTheModifiedFla
     EXPECT_FALSE(doc->IsModified());
     ASSERT_TRUE(fs::exists(m_folder / "part.ksa"));
     EXPECT_EQ(std::system(("unzip -tq '" + (m_folder / "part.ksa").string() + "' >/dev/null").c_str()), 0);
+    // A whole copy's package names its main file after itself, and nothing
+    // of the writing is left beside either.
+    EXPECT_EQ(Try(u"d.saveAsCopy(" + Arg("whole.ksa") + u")"), CString(u"true"));
+    EXPECT_EQ(std::system(("unzip -l '" + (m_folder / "whole.ksa").string() + "' | grep -q ' whole\\.xks$'").c_str()), 0);
+    for (const auto& entry : fs::directory_iterator(m_folder))
+        EXPECT_EQ(entry.path().filename().string().find(".writing-"), std::string::npos) << entry.path();
 }
 
 TEST_F(DocumentFileTest, MovieExportsFollowTheirNameRules)
