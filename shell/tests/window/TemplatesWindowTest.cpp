@@ -96,6 +96,7 @@ TEST(TemplatesWindow, FileNewShowsTheTypesAndTheShippedTemplatesAndListsASavedOn
     KSPreferences::WriteProfileInt(u"Settings", u"New Template Category", 0);
     std::vector<std::string> categories, templates;
     bool previewed = false;
+    std::string description;
     dialogs.WhenShown([&](QDialog& dialog) {
         categories = Rows(dialogs.Control<ItemTree>("UI_ITEM_TREE1"));
         auto* list = dialogs.Control<ItemTree>("UI_ITEM_TREE2");
@@ -104,6 +105,8 @@ TEST(TemplatesWindow, FileNewShowsTheTypesAndTheShippedTemplatesAndListsASavedOn
         QApplication::processEvents();
         auto* preview = dialogs.Control<tarvel::TemplatePreview>("UI_TEMPLATE_PREVIEW");
         previewed = preview && preview->GetPreviewedDocument();
+        if (auto* text = dialogs.Control<nubraui::controls::UI_TextEdit>("UI_EDIT_DESCRIPTION"))
+            description = CString(text->GetText()).ToUtf8();
         Keep(dialog, "new-document-templates");
         dialogs.current->RequestDefault();
     });
@@ -111,6 +114,7 @@ TEST(TemplatesWindow, FileNewShowsTheTypesAndTheShippedTemplatesAndListsASavedOn
     EXPECT_EQ(categories, (std::vector<std::string>{"Advertising", "Vaylo for Android"}));
     EXPECT_EQ(templates, (std::vector<std::string>{"Leaderboard", "Skyscraper"}));
     EXPECT_TRUE(previewed);
+    EXPECT_EQ(description, "A 728 x 90 pixel banner for the top or the foot of a web page.");
     auto* copy = dynamic_cast<kestopro::KsDocument*>(h.app.GetActiveDocument());
     ASSERT_TRUE(copy && copy->GetSketchDoc());
     EXPECT_FALSE(copy->GetFile().has_value()) << "an untitled copy";
