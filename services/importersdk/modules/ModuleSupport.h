@@ -3,6 +3,7 @@
 // import, and the conversions of the plug-in values.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,6 +22,10 @@ class CSketchView;
 class CPicObj;
 class TransactionBlock;
 union SRGB;
+
+namespace kestoprocore::ui {
+class ProgressIndicator;
+}
 
 namespace importersdk {
 
@@ -98,6 +103,12 @@ int Guarded(Body&& body)
 
 // UTF-16 text from a plug-in (null: empty).
 CString TextOf(const char16_t* text);
+
+// Hands a progress dialog to the innermost closer open around an import
+// (empty: the closer lets go of the one it holds); false when none is
+// open. The application installs it.
+using ProgressCloserHandover = std::function<bool(std::shared_ptr<kestoprocore::ui::ProgressIndicator>)>;
+void SetProgressCloserHandover(ProgressCloserHandover handover);
 
 // Installs the module objects into the version 6.0 descriptors and
 // registers the records' classes; the application start and the tests run
