@@ -310,13 +310,12 @@ public:
         if (!WithinLimits(width, height))
             return kZNXNullArgument;
         return Guarded([&] {
-            auto item = std::make_unique<CMediaBits>();
-            if (!MakePixels(*item, format, static_cast<int32_t>(width), static_cast<int32_t>(height), *colours)) {
-                PendingRows16().erase(item.get());
+            auto* made = new CMediaBits;
+            made->CreateBits(ModelOfDocument(doc), nullptr, true);
+            if (!MakePixels(*made, format, static_cast<int32_t>(width), static_cast<int32_t>(height), *colours)) {
+                RemoveItem(made);
                 return int{kZNXNotCreated};
             }
-            CMediaBits* made = item.release();
-            made->CreateBits(ModelOfDocument(doc), nullptr, true);
             if (folder)
                 made->SetParentID(folder->id);
             out = HandleOf(made);

@@ -8,7 +8,10 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 
@@ -70,6 +73,10 @@ CObject* FindInDocument(CSketchDoc* doc, const void* handle)
         for (CLibraryItem* item : library->GetItems())
             if (auto* object = dynamic_cast<CObject*>(item); object && HandleOf(object) == handle)
                 return object;
+    // Media items the library does not list yet (made during the import).
+    for (CMediaElem* media = MediaDocument::GetFirstMedia(ModelOfDocument(doc)); media; media = media->nextMedia)
+        if (HandleOf(media) == handle)
+            return media;
     return nullptr;
 }
 
