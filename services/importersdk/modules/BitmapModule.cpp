@@ -70,31 +70,12 @@ void Argb16(const uint8_t* pixel, uint8_t* out)
     out[3] = Widen5(value);
 }
 
-CMediaBits* ItemOf(const void* handle)
-{
-    CObject* object = Resolve(handle);
-    if (auto* instance = DYNAMIC_DOWNCAST(CPicBitmap, object))
-        return instance->GetBits();
-    return DYNAMIC_DOWNCAST(CMediaBits, object);
-}
-
 int MediaItem(const void* handle, CMediaBits*& item)
 {
     if (!handle)
         return kZNXNullArgument;
     item = ResolveAs<CMediaBits>(handle);
     return item ? int{kZNXOk} : int{kZNXWrongKind};
-}
-
-int Container(void* handle, CPicObj*& container)
-{
-    if (!handle)
-        return kZNXNullArgument;
-    CObject* object = Resolve(handle);
-    container = DYNAMIC_DOWNCAST(CPicFrame, object);
-    if (!container)
-        container = DYNAMIC_DOWNCAST(CPicShape, object);
-    return container ? int{kZNXOk} : int{kZNXWrongKind};
 }
 
 // The format of a depth, with the colour table it needs: 13 for 8-bit
@@ -211,7 +192,7 @@ public:
         if (!path || !containerHandle)
             return kZNXNullArgument;
         CPicObj* container = nullptr;
-        if (const int status = Container(containerHandle, container))
+        if (const int status = FrameOrGroup(containerHandle, container))
             return status;
         return Guarded([&] {
             EditWrapping edit(container->OwnerPage());
@@ -484,7 +465,7 @@ public:
     {
         if (!handle)
             return kZNXNullArgument;
-        CMediaBits* item = ItemOf(handle);
+        CMediaBits* item = BitmapItemOf(handle);
         if (!item)
             return kZNXWrongKind;
         return Guarded([&] {
@@ -501,7 +482,7 @@ public:
     {
         if (!handle)
             return kZNXNullArgument;
-        CMediaBits* item = ItemOf(handle);
+        CMediaBits* item = BitmapItemOf(handle);
         if (!item)
             return kZNXWrongKind;
         return Guarded([&] {
@@ -524,7 +505,7 @@ public:
     {
         if (!handle)
             return kZNXNullArgument;
-        CMediaBits* item = ItemOf(handle);
+        CMediaBits* item = BitmapItemOf(handle);
         if (!item)
             return kZNXWrongKind;
         item->allowSmoothing = smoothing;
@@ -590,7 +571,7 @@ public:
         if (!media || !containerHandle)
             return kZNXNullArgument;
         CPicObj* container = nullptr;
-        if (const int status = Container(containerHandle, container))
+        if (const int status = FrameOrGroup(containerHandle, container))
             return status;
         auto* item = ResolveAs<CMediaBits>(media);
         if (!item)

@@ -89,14 +89,9 @@ class ZNXItemInstanceModuleDefinition final : public ZNXItemInstanceModule {
 public:
     int CreateItemInstance(void*& out, void* containerHandle, void* libraryItem) override
     {
-        if (!containerHandle)
-            return kZNXNullArgument;
-        CObject* object = Resolve(containerHandle);
-        CPicObj* container = DYNAMIC_DOWNCAST(CPicFrame, object);
-        if (!container)
-            container = DYNAMIC_DOWNCAST(CPicShape, object);
-        if (!container)
-            return kZNXWrongKind;
+        CPicObj* container = nullptr;
+        if (const int status = FrameOrGroup(containerHandle, container))
+            return status;
         if (!libraryItem)
             return kZNXNullArgument;
         auto* record = ResolveAs<ZNXLibraryItemId>(libraryItem);

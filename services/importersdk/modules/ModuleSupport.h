@@ -17,6 +17,7 @@
 
 class CDocumentPage;
 class CLibraryFolder;
+class CMediaBits;
 class CSketchDoc;
 class CSketchView;
 class CPicObj;
@@ -64,6 +65,38 @@ void UnregisterRecord(CObject* record);
 bool IsLiveRecord(const void* record, int kind);
 void AddLiveRecord(const void* record, int kind);
 void RemoveLiveRecord(const void* record);
+
+// A record of its definition's kind (`Definition::kKind`) that a plug-in
+// hands back; null for anything else.
+template <class Definition>
+Definition* LiveRecord(const void* record)
+{
+    return IsLiveRecord(record, Definition::kKind) ? const_cast<Definition*>(static_cast<const Definition*>(record))
+                                                   : nullptr;
+}
+// A new record handed out, known until destroyed.
+template <class Definition>
+Definition* MadeRecord(Definition* record)
+{
+    AddLiveRecord(static_cast<const void*>(record), Definition::kKind);
+    return record;
+}
+// Only records the modules made, once, each by the operation of its kind.
+template <class Definition, class Record>
+void DestroyRecord(Record* record)
+{
+    if (!record || !IsLiveRecord(record, Definition::kKind))
+        return;
+    RemoveLiveRecord(record);
+    delete static_cast<Definition*>(record);
+}
+
+// The keyframe or group a new object goes into: 9 for null, 5 for
+// anything else.
+int FrameOrGroup(const void* handle, CPicObj*& container);
+// A bitmap item, or a bitmap instance standing for its item; null for
+// anything else.
+CMediaBits* BitmapItemOf(const void* handle);
 
 // Runs an edit of an object of `page`: in a "Modify Document" step of its
 // own unless an import runs or there is no page.

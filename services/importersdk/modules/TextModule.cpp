@@ -183,23 +183,6 @@ constexpr unsigned long kMostFieldSide = 0x50000;
 
 bool s_needApplyParaStyle = false;
 
-template <class Record>
-Record* LiveTextRecord(const void* record)
-{
-    return IsLiveRecord(record, Record::kKind) ? const_cast<Record*>(static_cast<const Record*>(record)) : nullptr;
-}
-
-// The keyframe or group a new object goes into: 9 null, 5 anything else.
-int TextParent(void* handle, CPicObj*& parent)
-{
-    if (!handle)
-        return kZNXNullArgument;
-    CObject* object = Resolve(handle);
-    parent = DYNAMIC_DOWNCAST(CPicFrame, object);
-    if (!parent)
-        parent = DYNAMIC_DOWNCAST(CPicShape, object);
-    return parent ? int{kZNXOk} : int{kZNXWrongKind};
-}
 
 int ClassicText(void* handle, CPicText*& text)
 {
@@ -270,27 +253,27 @@ void ApplyParagraphToInserted(CPicText* text, int count, const ZNXParagraphOptio
 
 class ZNXTextModuleDefinition final : public ZNXTextModule {
 public:
-    ZNXTextOptions* InitTextOptions() override { return Made(new ZNXTextOptionsDefinition); }
-    void DestroyTextOptions(ZNXTextOptions* options) override { Destroy<ZNXTextOptionsDefinition>(options); }
-    ZNXParagraphOptions* InitParagraphOptions() override { return Made(new ZNXParagraphOptionsDefinition); }
+    ZNXTextOptions* InitTextOptions() override { return MadeRecord(new ZNXTextOptionsDefinition); }
+    void DestroyTextOptions(ZNXTextOptions* options) override { DestroyRecord<ZNXTextOptionsDefinition>(options); }
+    ZNXParagraphOptions* InitParagraphOptions() override { return MadeRecord(new ZNXParagraphOptionsDefinition); }
     void DestroyParagraphOptions(ZNXParagraphOptions* options) override
     {
-        Destroy<ZNXParagraphOptionsDefinition>(options);
+        DestroyRecord<ZNXParagraphOptionsDefinition>(options);
     }
-    ZNXCharacterOptions* InitCharacterOptions() override { return Made(new ZNXCharacterOptionsDefinition); }
+    ZNXCharacterOptions* InitCharacterOptions() override { return MadeRecord(new ZNXCharacterOptionsDefinition); }
     void DestroyCharacterOptions(ZNXCharacterOptions* options) override
     {
-        Destroy<ZNXCharacterOptionsDefinition>(options);
+        DestroyRecord<ZNXCharacterOptionsDefinition>(options);
     }
 
     int CreateText(void*& out, void* parentHandle, const ZNXTextOptions* optionsRecord) override
     {
         CPicObj* parent = nullptr;
-        if (const int status = TextParent(parentHandle, parent))
+        if (const int status = FrameOrGroup(parentHandle, parent))
             return status;
         if (!optionsRecord)
             return kZNXNullArgument;
-        ZNXTextOptionsDefinition* options = LiveTextRecord<ZNXTextOptionsDefinition>(optionsRecord);
+        ZNXTextOptionsDefinition* options = LiveRecord<ZNXTextOptionsDefinition>(optionsRecord);
         if (!options)
             return kZNXWrongKind;
         return Guarded([&] {
@@ -386,8 +369,8 @@ public:
             return status;
         if (!paragraphRecord || !characterRecord)
             return kZNXNullArgument;
-        const auto* paragraph = LiveTextRecord<ZNXParagraphOptionsDefinition>(paragraphRecord);
-        const auto* character = LiveTextRecord<ZNXCharacterOptionsDefinition>(characterRecord);
+        const auto* paragraph = LiveRecord<ZNXParagraphOptionsDefinition>(paragraphRecord);
+        const auto* character = LiveRecord<ZNXCharacterOptionsDefinition>(characterRecord);
         if (!paragraph || !character)
             return kZNXWrongKind;
         if (chars && count > kMostCharacters)
@@ -442,8 +425,8 @@ public:
             return status;
         if (!paragraphRecord || !characterRecord)
             return kZNXNullArgument;
-        const auto* paragraph = LiveTextRecord<ZNXParagraphOptionsDefinition>(paragraphRecord);
-        const auto* character = LiveTextRecord<ZNXCharacterOptionsDefinition>(characterRecord);
+        const auto* paragraph = LiveRecord<ZNXParagraphOptionsDefinition>(paragraphRecord);
+        const auto* character = LiveRecord<ZNXCharacterOptionsDefinition>(characterRecord);
         if (!paragraph || !character)
             return kZNXWrongKind;
         return Guarded([&] {
@@ -569,7 +552,7 @@ public:
         if (!parentHandle)
             return kZNXNullArgument;
         CPicObj* parent = nullptr;
-        if (length == 0 || TextParent(parentHandle, parent) != kZNXOk)
+        if (length == 0 || FrameOrGroup(parentHandle, parent) != kZNXOk)
             return kZNXWrongKind;
         if (!chars || length > kMostCharacters)
             return kZNXNullArgument;
@@ -651,20 +634,6 @@ private:
             text->SetFlags(flags);
             return int{kZNXOk};
         });
-    }
-    template <class Record>
-    static Record* Made(Record* record)
-    {
-        AddLiveRecord(static_cast<const void*>(record), Record::kKind);
-        return record;
-    }
-    template <class Definition, class Record>
-    static void Destroy(Record* record)
-    {
-        if (!record || !IsLiveRecord(record, Definition::kKind))
-            return;
-        RemoveLiveRecord(record);
-        delete static_cast<Definition*>(record);
     }
 };
 
