@@ -44,6 +44,7 @@ uint8_t Widen5(unsigned value)
 // The model keeps no 16-bit pixels: an item made 16-bit holds 32-bit
 // pixels and, until its edit ends, the 16-bit rows the plug-in writes.
 struct Rows16 {
+    const uint8_t* pixels32 = nullptr; // the item's pixels they go into
     int32_t width = 0;
     int32_t height = 0;
     int32_t rowBytes = 0;
@@ -54,10 +55,18 @@ std::map<const CMediaBits*, Rows16>& PendingRows16()
     static std::map<const CMediaBits*, Rows16> rows;
     return rows;
 }
+// Rows kept for an item whose pixels were since made again, or for an
+// item deleted whose address a new one took, are dropped.
 Rows16* Rows16Of(const CMediaBits* item)
 {
     auto found = PendingRows16().find(item);
-    return found == PendingRows16().end() ? nullptr : &found->second;
+    if (found == PendingRows16().end())
+        return nullptr;
+    if (found->second.pixels32 != item->bitmap.bits) {
+        PendingRows16().erase(found);
+        return nullptr;
+    }
+    return &found->second;
 }
 
 // The 16-bit pixel (big-endian in the row) as alpha, red, green, blue.
@@ -116,6 +125,7 @@ bool MakePixels(CMediaBits& item, int format, int32_t width, int32_t height, con
         if (!item.bitmap.Create(kFormat32, width, height, nullptr))
             return false;
         Rows16 rows;
+        rows.pixels32 = item.bitmap.bits;
         rows.width = width;
         rows.height = height;
         rows.rowBytes = ((width * 2) + 3) / 4 * 4;
@@ -532,7 +542,8 @@ public:
     {
         if (!pixels || compression > 2 || quality > 100)
             return kZNXNullArgument;
-        if (!WithinLimits(width, height))
+        // Rows further apart than any bitmap's name no buffer of pixels.
+        if (!WithinLimits(width, height) || rowBytes > 4 * static_cast<unsigned long>(kSBitmapMaxSide) + 64)
             return kZNXNullArgument;
         return Guarded([&] {
             int jpegQuality = static_cast<int>(quality);

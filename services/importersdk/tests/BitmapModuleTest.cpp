@@ -112,6 +112,13 @@ TEST(BitmapModule, SixteenBitRowsReadBackWidenedAndBecomeThirtyTwoBitPixels)
     std::memset(argb, 0, sizeof argb);
     ASSERT_EQ(bm->GetARGBScanLine(media, 1, argb), 0);
     EXPECT_EQ(std::vector<int>(argb, argb + 12), expected);
+    // Made again at 16 bits and then at 32, the item keeps no 16-bit rows.
+    ASSERT_EQ(bm->RecreateMediaBits(media, ZNXBitmapModule::kZNX16Bit, 2, 2, nullptr), 0);
+    ASSERT_EQ(bm->GetMediaBitsInfo(media, info), 0);
+    EXPECT_EQ(info.format, 4);
+    ASSERT_EQ(bm->RecreateMediaBits(media, ZNXBitmapModule::kZNX32Bit, 3, 2, nullptr), 0);
+    ASSERT_EQ(bm->GetMediaBitsInfo(media, info), 0);
+    EXPECT_EQ(info.format, 5);
 }
 
 TEST(BitmapModule, ColourTablesAreJudgedGreyAndBlackAndWhite)
@@ -192,6 +199,7 @@ TEST(BitmapModule, CompressionSettingsAndTheSizeOfTheMoviesTag)
     EXPECT_EQ(bm->TestCompressionSettings(nullptr, 128, 32, 32, 1, 0, size), 9);
     EXPECT_EQ(bm->TestCompressionSettings(bytes, 128, 32, 32, 2, 101, size), 9);
     EXPECT_EQ(bm->TestCompressionSettings(bytes, 128, 40000, 32, 2, 50, size), 9);
+    EXPECT_EQ(bm->TestCompressionSettings(bytes, ~0ul / 2, 32, 32, 2, 50, size), 9);
 }
 
 TEST(BitmapModule, FilesAreReadIntoItemsAndOntoTheStage)
