@@ -206,12 +206,12 @@ TEST(BitmapModule, FilesAreReadIntoItemsAndOntoTheStage)
 {
     SdkDocument doc;
     ZNXBitmapModule* bm = doc.bitmaps;
-    importtest::PngSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.colorType = 2;
-    spec.samples = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 9, 9, 9};
-    const CString png = importtest::WriteScratchFile("sdk.png", importtest::PngBytes(spec));
+    importtest::PngSpec image;
+    image.width = 3;
+    image.height = 2;
+    image.colorType = 2;
+    image.samples = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 9, 9, 9};
+    const CString png = importtest::WriteScratchFile("sdk.png", importtest::PngBytes(image));
     const std::string path = png.ToUtf8();
     const std::string missing = importtest::ScratchPath("none.png");
 
