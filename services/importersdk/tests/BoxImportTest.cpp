@@ -141,12 +141,12 @@ struct ImportScopes : kestoprocore::ui::ProgressIndicatorFactory {
 
 TEST_F(BoxPlugIn, TextImagesInstancesEffectsAndAProgressDialogLeftOpen)
 {
-    importtest::PngSpec image;
-    image.width = 4;
-    image.height = 2;
-    image.colorType = 2;
-    image.samples.assign(4 * 2 * 3, 200);
-    const CString png = importtest::WriteScratchFile("dot.png", importtest::PngBytes(image));
+    importtest::PngSpec dot;
+    dot.width = 4;
+    dot.height = 2;
+    dot.colorType = 2;
+    dot.samples.assign(4 * 2 * 3, 200);
+    const CString png = importtest::WriteScratchFile("dot.png", importtest::PngBytes(dot));
     const char text[] = "progress 9\nsymbol Parts/Box\ntext 10 20 Hello\nbitmap dot.png\n"
                         "instance Parts/Box 50 60 1box\nfilter dropShadowFilter distance 8\nblend multiply\n";
     const CString file = importtest::WriteScratchFile("scene.kbx", std::vector<uint8_t>(text, text + sizeof text - 1));
