@@ -27,6 +27,7 @@
 #include "Preferences/PemblyLoader.h"
 #include "shell/UsageReports.h"
 #include "Dialogs/Alerts.h"
+#include "Dialogs/TarvelProgressDialog.h"
 #include "Preferences/PrefsUtils.h"
 #include "Publish/DetectionSettings.h"
 #include "ASCompiler/shared/ActionScriptCompiler.h"
@@ -227,7 +228,14 @@ void App::RegisterOwnHooks()
         StartTimers();
     });
     // The modules importer plug-ins acquire.
-    m_initAppHooks.Register("ImporterModules", [] { importersdk::InstallModules(); });
+    // A progress dialog a plug-in leaves open closes when its import returns.
+    m_initAppHooks.Register("ImporterModules", [] {
+        importersdk::InstallModules();
+        externalimport::SetPlugInImportScope([] { return std::make_shared<tarvel::dialogs::AutoProgressDialogCloser>(); });
+        importersdk::SetProgressCloserHandover([](std::shared_ptr<kestoprocore::ui::ProgressIndicator> dialog) {
+            return tarvel::dialogs::AutoProgressDialogCloser::Open(std::move(dialog));
+        });
+    });
     // ActionScript 3 compiles run on the hosted compiler, whose Java virtual
     // machine starts on the first compile.
     m_initAppHooks.Register("JavaEnvironment", [] { AuthASCJNIDozade::Install(); });

@@ -39,6 +39,12 @@ externalimport::StageViewAccess& Access()
     return access;
 }
 
+std::function<std::shared_ptr<void>()>& ImportScope()
+{
+    static std::function<std::shared_ptr<void>()> open;
+    return open;
+}
+
 CSketchView* ActiveView()
 {
     return Access().activeView ? Access().activeView() : nullptr;
@@ -253,6 +259,7 @@ bool CExternalImporter::Import(const CString& path, int, CPicShape* target, CDoc
         const std::int32_t importMode = highFlags == 0x30 ? 2 : (firstOfBatch ? 0 : 1);
         std::int32_t result = kZNXImportFailed;
         {
+            const std::shared_ptr<void> scope = externalimport::OpenPlugInImportScope();
             FlagsDuringImport flags(page);
             result = m_interface->Import(path.ToUtf8().c_str(), importMode);
         }
@@ -448,6 +455,16 @@ namespace externalimport {
 void SetStageViewAccess(StageViewAccess access)
 {
     Access() = std::move(access);
+}
+
+void SetPlugInImportScope(std::function<std::shared_ptr<void>()> open)
+{
+    ImportScope() = std::move(open);
+}
+
+std::shared_ptr<void> OpenPlugInImportScope()
+{
+    return ImportScope() ? ImportScope()() : nullptr;
 }
 
 } // namespace externalimport

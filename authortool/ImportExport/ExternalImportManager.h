@@ -131,6 +131,13 @@ struct StageViewAccess {
 };
 void SetStageViewAccess(StageViewAccess access);
 
+// Opens what lives while a plug-in's import runs (the closer of progress
+// dialogs the plug-in leaves open); what it returns is let go when the
+// plug-in returns. Null removes it.
+void SetPlugInImportScope(std::function<std::shared_ptr<void>()> open);
+// What that opens for one import (null without it).
+std::shared_ptr<void> OpenPlugInImportScope();
+
 } // namespace externalimport
 
 namespace UImportFile {

@@ -18,7 +18,11 @@ enum ZNXStatus : int {
     kZNXNoItem = 8,         // no such item; no actions
     kZNXNullArgument = 9,   // a required argument is null (or an argument out of its range)
     kZNXBadLayerIndex = 10, // a layer index past the last layer
+    kZNXNoFile = 11,        // the file does not exist
+    kZNXBadFile = 12,       // the file does not read, or its format is not offered
+    kZNXNoColorTable = 13,  // an indexed bitmap without its colour table
     kZNXScriptError = 14,   // a script that does not parse (its text is kept)
+    kZNXRefused = 15,       // the preference store refused a value
 };
 
 // 16.16 fixed-point numbers and twips, in 64-bit members of which the

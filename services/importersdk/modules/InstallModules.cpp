@@ -13,7 +13,9 @@ void InstallModules()
     } modules[] = {
         {"ZNXShapeModule", ShapeModule()}, {"ZNXFrameModule", FrameModule()},   {"ZNXLayerModule", LayerModule()},
         {"ZNXMovieModule", MovieModule()}, {"ZNXMathModule", MathModule()},     {"ZNXLibraryModule", LibraryModule()},
-        {"ZNXSceneModule", SceneModule()},
+        {"ZNXSceneModule", SceneModule()}, {"ZNXGraphicsModule", GraphicsModule()},
+        {"ZNXItemInstanceModule", ItemInstanceModule()}, {"ZNXDialogModule", DialogModule()},
+        {"ZNXUtilsModule", UtilsModule()}, {"ZNXBitmapModule", BitmapModule()}, {"ZNXTextModule", TextModule()},
     };
     for (const auto& entry : modules)
         if (ZNXModuleInfoDescriptor* descriptor = ZNXFindDescriptor_v6_0(entry.name))

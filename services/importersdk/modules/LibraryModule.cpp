@@ -53,15 +53,6 @@ ZNXLibraryItemId* SymbolRecord(const void* handle)
     return record && record->page ? record : nullptr;
 }
 
-// A bitmap item, or a bitmap instance standing for its item.
-CMediaBits* BitmapItem(const void* handle)
-{
-    CObject* object = Resolve(handle);
-    if (auto* instance = DYNAMIC_DOWNCAST(CPicBitmap, object))
-        return instance->GetBits();
-    return DYNAMIC_DOWNCAST(CMediaBits, object);
-}
-
 // Takes away the folder when it holds nothing any more, then its parents
 // as they become empty, up to the first that still holds something.
 void DeleteParentIfEmpty(TLibraryItemID folderId)
@@ -202,7 +193,7 @@ public:
                 symbol->page->SetParentID(to);
                 return int{kZNXOk};
             }
-            if (CMediaBits* bits = BitmapItem(item)) {
+            if (CMediaBits* bits = BitmapItemOf(item)) {
                 bits->SetParentID(to);
                 return int{kZNXOk};
             }
@@ -240,7 +231,7 @@ public:
                 DeleteParentIfEmpty(parent);
                 return int{kZNXOk};
             }
-            if (CMediaBits* bits = BitmapItem(item)) {
+            if (CMediaBits* bits = BitmapItemOf(item)) {
                 const TLibraryItemID parent = bits->GetParentID();
                 bits->DeleteInstances(true);
                 bits->Delete();

@@ -8,8 +8,15 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/MediaElem.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicPage.h"
 
 namespace importersdk {
@@ -70,6 +77,10 @@ CObject* FindInDocument(CSketchDoc* doc, const void* handle)
         for (CLibraryItem* item : library->GetItems())
             if (auto* object = dynamic_cast<CObject*>(item); object && HandleOf(object) == handle)
                 return object;
+    // Media items the library does not list yet (made during the import).
+    for (CMediaElem* media = MediaDocument::GetFirstMedia(ModelOfDocument(doc)); media; media = media->nextMedia)
+        if (HandleOf(media) == handle)
+            return media;
     return nullptr;
 }
 
@@ -137,6 +148,28 @@ void AddLiveRecord(const void* record, int kind)
 void RemoveLiveRecord(const void* record)
 {
     LiveRecords().erase(record);
+}
+
+int FrameOrGroup(const void* handle, CPicObj*& container)
+{
+    if (!handle)
+        return kZNXNullArgument;
+    CObject* object = Resolve(handle);
+    if (auto* frame = DYNAMIC_DOWNCAST(CPicFrame, object))
+        container = frame;
+    else if (auto* group = DYNAMIC_DOWNCAST(CPicShape, object))
+        container = group;
+    else
+        return kZNXWrongKind;
+    return kZNXOk;
+}
+
+CMediaBits* BitmapItemOf(const void* handle)
+{
+    CObject* object = Resolve(handle);
+    if (auto* instance = DYNAMIC_DOWNCAST(CPicBitmap, object))
+        return instance->GetBits();
+    return DYNAMIC_DOWNCAST(CMediaBits, object);
 }
 
 EditWrapping::EditWrapping(CDocumentPage* page)

@@ -3,6 +3,7 @@
 // import, and the conversions of the plug-in values.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,11 +17,16 @@
 
 class CDocumentPage;
 class CLibraryFolder;
+class CMediaBits;
 class CSketchDoc;
 class CSketchView;
 class CPicObj;
 class TransactionBlock;
 union SRGB;
+
+namespace kestoprocore::ui {
+class ProgressIndicator;
+}
 
 namespace importersdk {
 
@@ -60,6 +66,38 @@ bool IsLiveRecord(const void* record, int kind);
 void AddLiveRecord(const void* record, int kind);
 void RemoveLiveRecord(const void* record);
 
+// A record of its definition's kind (`Definition::kKind`) that a plug-in
+// hands back; null for anything else.
+template <class Definition>
+Definition* LiveRecord(const void* record)
+{
+    return IsLiveRecord(record, Definition::kKind) ? const_cast<Definition*>(static_cast<const Definition*>(record))
+                                                   : nullptr;
+}
+// A new record handed out, known until destroyed.
+template <class Definition>
+Definition* MadeRecord(Definition* record)
+{
+    AddLiveRecord(static_cast<const void*>(record), Definition::kKind);
+    return record;
+}
+// Only records the modules made, once, each by the operation of its kind.
+template <class Definition, class Record>
+void DestroyRecord(Record* record)
+{
+    if (!record || !IsLiveRecord(record, Definition::kKind))
+        return;
+    RemoveLiveRecord(record);
+    delete static_cast<Definition*>(record);
+}
+
+// The keyframe or group a new object goes into: 9 for null, 5 for
+// anything else.
+int FrameOrGroup(const void* handle, CPicObj*& container);
+// A bitmap item, or a bitmap instance standing for its item; null for
+// anything else.
+CMediaBits* BitmapItemOf(const void* handle);
+
 // Runs an edit of an object of `page`: in a "Modify Document" step of its
 // own unless an import runs or there is no page.
 class EditWrapping {
@@ -98,6 +136,12 @@ int Guarded(Body&& body)
 
 // UTF-16 text from a plug-in (null: empty).
 CString TextOf(const char16_t* text);
+
+// Hands a progress dialog to the innermost closer open around an import
+// (empty: the closer lets go of the one it holds); false when none is
+// open. The application installs it.
+using ProgressCloserHandover = std::function<bool(std::shared_ptr<kestoprocore::ui::ProgressIndicator>)>;
+void SetProgressCloserHandover(ProgressCloserHandover handover);
 
 // Installs the module objects into the version 6.0 descriptors and
 // registers the records' classes; the application start and the tests run

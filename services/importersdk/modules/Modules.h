@@ -1,13 +1,19 @@
 // The module objects of version 6.0 and the records they share.
 #pragma once
 
+#include "services/importersdk/include/ZNXBitmapModule.h"
+#include "services/importersdk/include/ZNXDialogModule.h"
 #include "services/importersdk/include/ZNXFrameModule.h"
+#include "services/importersdk/include/ZNXGraphicsModule.h"
+#include "services/importersdk/include/ZNXItemInstanceModule.h"
 #include "services/importersdk/include/ZNXLayerModule.h"
 #include "services/importersdk/include/ZNXLibraryModule.h"
 #include "services/importersdk/include/ZNXMathModule.h"
 #include "services/importersdk/include/ZNXMovieModule.h"
 #include "services/importersdk/include/ZNXSceneModule.h"
 #include "services/importersdk/include/ZNXShapeModule.h"
+#include "services/importersdk/include/ZNXTextModule.h"
+#include "services/importersdk/include/ZNXUtilsModule.h"
 #include "services/importersdk/modules/ModuleSupport.h"
 
 class CActionContainer;
@@ -35,6 +41,12 @@ ZNXSceneModule* SceneModule();
 ZNXMovieModule* MovieModule();
 ZNXLayerModule* LayerModule();
 ZNXFrameModule* FrameModule();
+ZNXGraphicsModule* GraphicsModule();
+ZNXItemInstanceModule* ItemInstanceModule();
+ZNXDialogModule* DialogModule();
+ZNXUtilsModule* UtilsModule();
+ZNXBitmapModule* BitmapModule();
+ZNXTextModule* TextModule();
 void RegisterShapeClasses();
 
 // A new library record for the item (folder or symbol page set as it is

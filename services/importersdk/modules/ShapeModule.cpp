@@ -543,42 +543,21 @@ int ChildPosition(ZNXShapeModule::ZNXAddPosition position)
     return position == ZNXShapeModule::kZNXBeforeFirst ? CPicObj::kFirst : CPicObj::kLast;
 }
 
-// The frame or group a shape goes into: 9 null, 5 anything else.
-int Parent(void* handle, CPicObj*& parent)
-{
-    if (!handle)
-        return kZNXNullArgument;
-    CObject* object = Resolve(handle);
-    if (auto* frame = DYNAMIC_DOWNCAST(CPicFrame, object))
-        parent = frame;
-    else if (auto* group = DYNAMIC_DOWNCAST(CPicShape, object))
-        parent = group;
-    else
-        return kZNXWrongKind;
-    return kZNXOk;
-}
-
-template <class Record>
-const Record* Live(const void* record)
-{
-    return IsLiveRecord(record, Record::kKind) ? static_cast<const Record*>(record) : nullptr;
-}
-
 class ZNXShapeModuleDefinition final : public ZNXShapeModule {
 public:
-    ZNXLineStyle* InitLineStyle() override { return Made(new ZNXLineStyleDefinition); }
-    void DestroyLineStyle(ZNXLineStyle* style) override { Destroy<ZNXLineStyleDefinition>(style); }
-    ZNXFillStyle* InitFillStyle() override { return Made(new ZNXFillStyleDefinition); }
-    void DestroyFillStyle(ZNXFillStyle* style) override { Destroy<ZNXFillStyleDefinition>(style); }
-    ZNXShapeDescription* InitShapeDescription() override { return Made(new ZNXShapeDescriptionDefinition); }
+    ZNXLineStyle* InitLineStyle() override { return MadeRecord(new ZNXLineStyleDefinition); }
+    void DestroyLineStyle(ZNXLineStyle* style) override { DestroyRecord<ZNXLineStyleDefinition>(style); }
+    ZNXFillStyle* InitFillStyle() override { return MadeRecord(new ZNXFillStyleDefinition); }
+    void DestroyFillStyle(ZNXFillStyle* style) override { DestroyRecord<ZNXFillStyleDefinition>(style); }
+    ZNXShapeDescription* InitShapeDescription() override { return MadeRecord(new ZNXShapeDescriptionDefinition); }
     void DestroyShapeDescription(ZNXShapeDescription* description) override
     {
-        Destroy<ZNXShapeDescriptionDefinition>(description);
+        DestroyRecord<ZNXShapeDescriptionDefinition>(description);
     }
-    ZNXShapePath* InitShapePath() override { return Made(new ZNXShapePathDefinition); }
-    void DestroyShapePath(ZNXShapePath* path) override { Destroy<ZNXShapePathDefinition>(path); }
-    ZNXShapeEdgePath* InitShapeEdgePath() override { return Made(new ZNXShapeEdgePathDefinition); }
-    void DestroyShapeEdgePath(ZNXShapeEdgePath* path) override { Destroy<ZNXShapeEdgePathDefinition>(path); }
+    ZNXShapePath* InitShapePath() override { return MadeRecord(new ZNXShapePathDefinition); }
+    void DestroyShapePath(ZNXShapePath* path) override { DestroyRecord<ZNXShapePathDefinition>(path); }
+    ZNXShapeEdgePath* InitShapeEdgePath() override { return MadeRecord(new ZNXShapeEdgePathDefinition); }
+    void DestroyShapeEdgePath(ZNXShapeEdgePath* path) override { DestroyRecord<ZNXShapeEdgePathDefinition>(path); }
 
     int CreateShape(void*& out, void* parentHandle, ZNXAddPosition position, const ZNXShapeDescription* description,
                     const ZNXLineStyle* line, const ZNXFillStyle* fill) override
@@ -586,11 +565,11 @@ public:
         CPicObj* parent = nullptr;
         if (!parentHandle || !description || !line || !fill)
             return kZNXNullArgument;
-        if (const int status = Parent(parentHandle, parent))
+        if (const int status = FrameOrGroup(parentHandle, parent))
             return status;
-        const auto* shapeDescription = Live<ZNXShapeDescriptionDefinition>(description);
-        const auto* lineStyle = Live<ZNXLineStyleDefinition>(line);
-        const auto* fillStyle = Live<ZNXFillStyleDefinition>(fill);
+        const auto* shapeDescription = LiveRecord<ZNXShapeDescriptionDefinition>(description);
+        const auto* lineStyle = LiveRecord<ZNXLineStyleDefinition>(line);
+        const auto* fillStyle = LiveRecord<ZNXFillStyleDefinition>(fill);
         if (!shapeDescription || !lineStyle || !fillStyle)
             return kZNXWrongKind;
         return Guarded([&] {
@@ -619,7 +598,7 @@ public:
     int BeginCreateContourShape(void*& out, void* parentHandle, ZNXAddPosition position) override
     {
         CPicObj* parent = nullptr;
-        if (const int status = Parent(parentHandle, parent))
+        if (const int status = FrameOrGroup(parentHandle, parent))
             return status;
         return Guarded([&] {
             auto* contour = new ZNXContourShape;
@@ -638,8 +617,8 @@ public:
         if (!handle || !line || !path)
             return kZNXNullArgument;
         auto* contour = ResolveAs<ZNXContourShape>(handle);
-        const auto* shapePath = Live<ZNXShapePathDefinition>(path);
-        const auto* lineStyle = Live<ZNXLineStyleDefinition>(line);
+        const auto* shapePath = LiveRecord<ZNXShapePathDefinition>(path);
+        const auto* lineStyle = LiveRecord<ZNXLineStyleDefinition>(line);
         if (!contour || !shapePath || !lineStyle)
             return kZNXWrongKind;
         return Guarded([&] {
@@ -681,7 +660,7 @@ public:
         if (!handle || !fill)
             return kZNXNullArgument;
         auto* contour = ResolveAs<ZNXContourShape>(handle);
-        const auto* fillStyle = Live<ZNXFillStyleDefinition>(fill);
+        const auto* fillStyle = LiveRecord<ZNXFillStyleDefinition>(fill);
         if (!contour || !fillStyle)
             return kZNXWrongKind;
         // The parent may have left the document since the contour began.
@@ -714,11 +693,11 @@ public:
         CPicObj* parent = nullptr;
         if (!parentHandle || !path || !line || !fill)
             return kZNXNullArgument;
-        if (const int status = Parent(parentHandle, parent))
+        if (const int status = FrameOrGroup(parentHandle, parent))
             return status;
-        const auto* shapePath = Live<ZNXShapePathDefinition>(path);
-        const auto* lineStyle = Live<ZNXLineStyleDefinition>(line);
-        const auto* fillStyle = Live<ZNXFillStyleDefinition>(fill);
+        const auto* shapePath = LiveRecord<ZNXShapePathDefinition>(path);
+        const auto* lineStyle = LiveRecord<ZNXLineStyleDefinition>(line);
+        const auto* fillStyle = LiveRecord<ZNXFillStyleDefinition>(fill);
         if (!shapePath || !lineStyle || !fillStyle)
             return kZNXWrongKind;
         if (!shapePath->cubics.empty()) {
@@ -762,7 +741,7 @@ public:
         CPicObj* parent = nullptr;
         if (!parentHandle || !edges)
             return kZNXNullArgument;
-        if (const int status = Parent(parentHandle, parent))
+        if (const int status = FrameOrGroup(parentHandle, parent))
             return status;
         if (!IsLiveRecord(edges, kEdgePathRecord))
             return kZNXWrongKind;
@@ -783,7 +762,7 @@ public:
     int CreateGroup(void*& out, void* parentHandle) override
     {
         CPicObj* parent = nullptr;
-        if (const int status = Parent(parentHandle, parent))
+        if (const int status = FrameOrGroup(parentHandle, parent))
             return status;
         return Guarded([&] {
             CPicShape* group = nullptr;
@@ -831,22 +810,6 @@ public:
         });
     }
 
-private:
-    template <class Record>
-    Record* Made(Record* record)
-    {
-        AddLiveRecord(static_cast<const void*>(record), Record::kKind);
-        return record;
-    }
-    // Only records this module made, once, each by its own operation.
-    template <class Definition, class Record>
-    void Destroy(Record* record)
-    {
-        if (!record || !IsLiveRecord(record, Definition::kKind))
-            return;
-        RemoveLiveRecord(record);
-        delete static_cast<Definition*>(record);
-    }
 };
 
 } // namespace

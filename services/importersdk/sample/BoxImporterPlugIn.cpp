@@ -48,7 +48,11 @@ public:
         std::fclose(in);
         if (text.size() >= kMostBytes)
             return kZNXImportFailed;
-        return ImportBoxText(m_modules, text.data(), text.size()) == 0 ? kZNXImportDone : kZNXImportFailed;
+        const std::string file(path);
+        const size_t slash = file.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string("./") : file.substr(0, slash + 1);
+        return ImportBoxText(m_modules, text.data(), text.size(), folder.c_str()) == 0 ? kZNXImportDone
+                                                                                         : kZNXImportFailed;
     }
 
 private:

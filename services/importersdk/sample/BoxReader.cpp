@@ -74,9 +74,46 @@ bool Colour(const std::string& word, ZNXColor& out)
     return true;
 }
 
+// The double a filter property takes, or the 32-bit flag, colour or word.
+enum class PropertyKind { Number, Flag, Colour, Word };
+PropertyKind KindOf(const std::string& property)
+{
+    std::string lower;
+    for (char c : property)
+        lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    if (lower == "knockout" || lower == "inner" || lower == "hideobject")
+        return PropertyKind::Flag;
+    if (lower == "color" || lower == "shadowcolor" || lower == "highlightcolor")
+        return PropertyKind::Colour;
+    if (lower == "quality" || lower == "type")
+        return PropertyKind::Word;
+    return PropertyKind::Number;
+}
+
+bool PlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
+bool EndsWith(const std::string& text, const char* tail)
+{
+    const size_t length = std::strlen(tail);
+    if (text.size() < length)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        char c = text[text.size() - length + i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+        if (c != tail[i])
+            return false;
+    }
+    return true;
+}
+
 class Reader {
 public:
-    explicit Reader(const BoxModules& modules) : m(modules) {}
+    Reader(const BoxModules& modules, const char* folder) : m(modules), base(folder ? folder : "") {}
 
     bool Start()
     {
@@ -95,6 +132,8 @@ public:
         const std::string command = Word(rest);
         if (command.empty() || command[0] == '#')
             return true;
+        if (progressing)
+            m.dialog->StepProgressDialog();
         if (command == "layer")
             return Layer(Trimmed(rest));
         if (command == "rect")
@@ -106,6 +145,18 @@ public:
         if (command == "script")
             return keyframe &&
                    m.frame->SetActionScript(keyframe, Trimmed(rest).c_str(), ZNXFrameModule::kZNXKeepText) == 0;
+        if (command == "text")
+            return Text(rest);
+        if (command == "bitmap")
+            return Bitmap(Trimmed(rest));
+        if (command == "instance")
+            return Instance(rest);
+        if (command == "filter")
+            return Filter(rest);
+        if (command == "blend")
+            return last && m.graphics->SetBlendMode(last, Trimmed(rest).c_str()) == 0;
+        if (command == "progress")
+            return Progress(Trimmed(rest));
         return false;
     }
 
@@ -158,7 +209,139 @@ private:
         return m.library->CreateItem(item, name.c_str(), ZNXLibraryModule::kZNXMovieClip, folder) == 0;
     }
 
+    static ZNXMatrix Translation(long x, long y) { return ZNXMatrix{0x10000, 0, 0, 0x10000, x * 20, y * 20}; }
+
+    bool Text(std::string rest)
+    {
+        long x = 0, y = 0;
+        if (!Number(Word(rest), x) || !Number(Word(rest), y) || !frame)
+            return false;
+        const std::string words = Trimmed(rest);
+        ZNXTextModule::ZNXTextOptions* options = m.text->InitTextOptions();
+        ZNXTextModule::ZNXParagraphOptions* paragraph = m.text->InitParagraphOptions();
+        ZNXTextModule::ZNXCharacterOptions* character = m.text->InitCharacterOptions();
+        options->SetStatic(false, true);
+        character->SetFontHeight(480);
+        character->SetColor(ZNXColor{0, 0, 0, 255});
+        void* field = nullptr;
+        ZNXMatrix place = Translation(x, y);
+        bool done = m.text->CreateText(field, frame, options) == 0 && m.text->ApplyTransformation(field, place) == 0;
+        // The module reads UTF-8 here, whatever the parameter's type.
+        done = done && m.text->AddWideCharacters(field, reinterpret_cast<const char16_t*>(words.c_str()),
+                                                 static_cast<unsigned long>(words.size()), paragraph,
+                                                 character) == 0;
+        m.text->DestroyTextOptions(options);
+        m.text->DestroyParagraphOptions(paragraph);
+        m.text->DestroyCharacterOptions(character);
+        if (done)
+            last = field;
+        return done;
+    }
+
+    bool Bitmap(const std::string& name)
+    {
+        if (!PlainFileName(name) || base.empty() || !frame)
+            return false;
+        const ZNXBitmapModule::_fileFormat format =
+            EndsWith(name, ".png")                             ? ZNXBitmapModule::kZNXPNG
+            : EndsWith(name, ".gif")                           ? ZNXBitmapModule::kZNXGIF
+            : EndsWith(name, ".jpg") || EndsWith(name, ".jpeg") ? ZNXBitmapModule::kZNXJPEG
+                                                               : static_cast<ZNXBitmapModule::_fileFormat>(-1);
+        void* placed = nullptr;
+        return m.bitmap->LoadBitmapFromFile(placed, frame, (base + name).c_str(), format, true) == 0;
+    }
+
+    bool Instance(std::string rest)
+    {
+        const std::string path = Word(rest);
+        long x = 0, y = 0;
+        if (path.empty() || !Number(Word(rest), x) || !Number(Word(rest), y) || !frame)
+            return false;
+        std::string name = Trimmed(rest);
+        void* item = nullptr;
+        const size_t slash = path.rfind('/');
+        if (slash == std::string::npos) {
+            if (m.library->SelectItem(item, path.c_str()) != 0)
+                return false;
+        } else {
+            void* folder = nullptr;
+            if (m.library->SelectFolder(folder, path.substr(0, slash).c_str()) != 0 ||
+                m.library->SelectItemInFolder(item, folder, path.substr(slash + 1).c_str()) != 0)
+                return false;
+        }
+        void* made = nullptr;
+        ZNXMatrix place = Translation(x, y);
+        if (m.instance->CreateItemInstance(made, frame, item) != 0 ||
+            m.instance->ApplyTransformation(made, place) != 0)
+            return false;
+        bool valid = true;
+        if (m.instance->ValidateInstanceName(name.c_str(), valid) != 0)
+            return false;
+        if (!valid) {
+            const std::string was = name;
+            if (m.instance->FixBadInstanceName(name.data()) != 0)
+                return false;
+            m.utils->OutputWindowAddLine(("instance name " + was + " repaired to " + name).c_str());
+        }
+        if (!name.empty() && m.instance->AssignInstanceName(made, name.c_str()) != 0)
+            return false;
+        last = made;
+        return true;
+    }
+
+    bool Filter(std::string rest)
+    {
+        const std::string name = Word(rest);
+        const std::string property = Word(rest);
+        const std::string value = Word(rest);
+        if (!last || name.empty() || property.empty() || !Word(rest).empty() ||
+            m.graphics->AddFilter(last, name.c_str(), 0xFFFFFFFFul) != 0)
+            return false;
+        if (property == "-")
+            return true;
+        const unsigned long lastFilter = 0xFFFFFFFFul;
+        switch (KindOf(property)) {
+        case PropertyKind::Flag: {
+            long flag = 0;
+            if (!Number(value, flag))
+                return false;
+            int32_t word = flag != 0;
+            return m.graphics->SetFilterProperty(last, lastFilter, property.c_str(), &word) == 0;
+        }
+        case PropertyKind::Colour: {
+            ZNXColor colour{};
+            return Colour(value, colour) &&
+                   m.graphics->SetFilterProperty(last, lastFilter, property.c_str(), &colour) == 0;
+        }
+        case PropertyKind::Word: {
+            std::u16string word(value.begin(), value.end());
+            return m.graphics->SetFilterProperty(last, lastFilter, property.c_str(), word.data()) == 0;
+        }
+        case PropertyKind::Number:
+            break;
+        }
+        char* end = nullptr;
+        double number = std::strtod(value.c_str(), &end);
+        if (value.empty() || !end || *end != 0 || !(number > -1e6 && number < 1e6))
+            return false;
+        return m.graphics->SetFilterProperty(last, lastFilter, property.c_str(), &number) == 0;
+    }
+
+    bool Progress(const std::string& count)
+    {
+        long steps = 0;
+        if (!Number(count, steps) || steps < 1 || steps > 65535)
+            return false;
+        if (m.dialog->StartProgressDialog(0, static_cast<unsigned short>(steps), 1) != 0)
+            return false;
+        progressing = true;
+        return true;
+    }
+
     const BoxModules& m;
+    std::string base;     // where image files are
+    void* last = nullptr; // the last text or instance, which filters and blend modes go to
+    bool progressing = false;
     void* page = nullptr;
     void* frame = nullptr;    // where rectangles go
     void* keyframe = nullptr; // what labels and scripts go to
@@ -172,12 +355,16 @@ bool AcquireBoxModules(ZNXMAC* access, BoxModules& modules)
     using boxreader::Acquire;
     return access && Acquire(access, "ZNXShapeModule", modules.shape) &&
            Acquire(access, "ZNXLibraryModule", modules.library) && Acquire(access, "ZNXMovieModule", modules.movie) &&
-           Acquire(access, "ZNXLayerModule", modules.layer) && Acquire(access, "ZNXFrameModule", modules.frame);
+           Acquire(access, "ZNXLayerModule", modules.layer) && Acquire(access, "ZNXFrameModule", modules.frame) &&
+           Acquire(access, "ZNXTextModule", modules.text) && Acquire(access, "ZNXBitmapModule", modules.bitmap) &&
+           Acquire(access, "ZNXItemInstanceModule", modules.instance) &&
+           Acquire(access, "ZNXGraphicsModule", modules.graphics) && Acquire(access, "ZNXDialogModule", modules.dialog) &&
+           Acquire(access, "ZNXUtilsModule", modules.utils);
 }
 
-int ImportBoxText(const BoxModules& modules, const char* text, unsigned long length)
+int ImportBoxText(const BoxModules& modules, const char* text, unsigned long length, const char* folder)
 {
-    boxreader::Reader reader(modules);
+    boxreader::Reader reader(modules, folder);
     if (!reader.Start())
         return 1;
     std::string all(text ? text : "", text ? length : 0);

@@ -13,11 +13,16 @@
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
+#include "Geometry/GraphicEffect.h"
 #include "DrawingTools/Tool.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
 #include "Utility/MasterHandlers.h"
+#include "Utility/TraceHost.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "services/importersdk/tests/SdkFixture.h"
 
@@ -90,6 +95,110 @@ TEST_F(BoxPlugIn, ImportToStageBuildsThroughTheModulesAsOneUndoStep)
     EXPECT_EQ(LayerNamed(u"Boxes"), nullptr);
     EXPECT_EQ(doc.s.d.doc.LibraryGetHandle(CString(u"Box"), 2, nullptr), nullptr);
     EXPECT_EQ(doc.s.d.doc.LibraryGetHandle(CString(u"Parts"), 1, nullptr), nullptr);
+}
+
+// What the plug-in's import leaves open: the dialogs it hands over while
+// the scope lives, and the indicators made, as weak references.
+struct ImportScopes : kestoprocore::ui::ProgressIndicatorFactory {
+    struct Scope {
+        std::shared_ptr<kestoprocore::ui::ProgressIndicator> dialog;
+    };
+    static inline std::vector<std::weak_ptr<kestoprocore::ui::ProgressIndicator>> made;
+    static inline Scope* current = nullptr;
+    std::shared_ptr<kestoprocore::ui::ProgressIndicator> CreateProgressIndicator(const std::u16string& title,
+                                                                               unsigned options) override
+    {
+        auto indicator = std::make_shared<kestoprocore::ui::ProgressIndicator>(title, options);
+        made.push_back(indicator);
+        return indicator;
+    }
+    static void Install()
+    {
+        made.clear();
+        kestoprocore::ui::SetProgressIndicatorFactory(std::make_unique<ImportScopes>());
+        externalimport::SetPlugInImportScope([] {
+            auto scope = std::shared_ptr<Scope>(new Scope, [](Scope* s) {
+                current = nullptr;
+                delete s;
+            });
+            current = scope.get();
+            return std::static_pointer_cast<void>(scope);
+        });
+        importersdk::SetProgressCloserHandover([](std::shared_ptr<kestoprocore::ui::ProgressIndicator> dialog) {
+            if (!current)
+                return false;
+            current->dialog = std::move(dialog);
+            return true;
+        });
+    }
+    static void Remove()
+    {
+        externalimport::SetPlugInImportScope(nullptr);
+        importersdk::SetProgressCloserHandover(nullptr);
+        kestoprocore::ui::SetProgressIndicatorFactory(nullptr);
+    }
+};
+
+TEST_F(BoxPlugIn, TextImagesInstancesEffectsAndAProgressDialogLeftOpen)
+{
+    importtest::PngSpec dot;
+    dot.width = 4;
+    dot.height = 2;
+    dot.colorType = 2;
+    dot.samples.assign(4 * 2 * 3, 200);
+    const CString png = importtest::WriteScratchFile("dot.png", importtest::PngBytes(dot));
+    const char text[] = "progress 9\nsymbol Parts/Box\ntext 10 20 Hello\nbitmap dot.png\n"
+                        "instance Parts/Box 50 60 1box\nfilter dropShadowFilter distance 8\nblend multiply\n";
+    const CString file = importtest::WriteScratchFile("scene.kbx", std::vector<uint8_t>(text, text + sizeof text - 1));
+    struct Recorder : kestoprocore::trace::TraceHandler {
+        std::u16string lines;
+        void HandleAppendString(const std::u16string& more) override { lines += more; }
+    } recorder;
+    kestoprocore::trace::TraceHandler* previous = kestoprocore::trace::InstallMasterTraceHandler(&recorder);
+    ImportScopes::Install();
+    const bool imported = ImportToStage(file);
+    ImportScopes::Remove();
+    kestoprocore::trace::InstallMasterTraceHandler(previous);
+    ASSERT_TRUE(imported);
+
+    // The plug-in's dialog (and the import's own) closed with the import.
+    ASSERT_FALSE(ImportScopes::made.empty());
+    for (const auto& dialog : ImportScopes::made)
+        EXPECT_TRUE(dialog.expired());
+    CPicText* field = nullptr;
+    CPicBitmap* image = nullptr;
+    CPicSymbol* instance = nullptr;
+    for (CPicObj* obj = doc.frame->GetFirstChild(); obj; obj = obj->GetNext()) {
+        if (!field)
+            field = dynamic_cast<CPicText*>(obj);
+        if (!image)
+            image = dynamic_cast<CPicBitmap*>(obj);
+        if (!instance)
+            instance = dynamic_cast<CPicSymbol*>(obj);
+    }
+    ASSERT_TRUE(field && image && instance);
+    CString words;
+    field->GetText(words, false, 0);
+    EXPECT_EQ(words.ToUtf8(), "Hello");
+    EXPECT_EQ(instance->GetInstanceName().ToUtf8(), "_box");
+    EXPECT_NE(recorder.lines.find(u"instance name 1box repaired to _box"), std::u16string::npos);
+    ASSERT_NE(instance->GetFilters(), nullptr);
+    EXPECT_EQ(instance->GetFilters()->GetCount(), 1);
+    EXPECT_EQ(instance->GetBlendMode(), 3);
+    MATRIX m;
+    instance->GetMatrix(&m);
+    EXPECT_EQ(m.tx, 1000);
+    EXPECT_EQ(m.ty, 1200);
+    EXPECT_EQ(doc.UndoText(), "on Undo Import");
+}
+
+TEST_F(BoxPlugIn, ImagesOutsideTheFilesFolderAreNotRead)
+{
+    const char text[] = "bitmap ../secret.png\n";
+    const CString file = importtest::WriteScratchFile("up.kbx", std::vector<uint8_t>(text, text + sizeof text - 1));
+    importtest::AlertLog alerts;
+    EXPECT_FALSE(ImportToStage(file));
+    EXPECT_EQ(doc.frame->GetFirstChild(), nullptr);
 }
 
 TEST_F(BoxPlugIn, AFileThatDoesNotReadIsAFailedImport)

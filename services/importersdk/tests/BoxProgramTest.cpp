@@ -66,4 +66,44 @@ TEST(BoxProgram, AScriptImportsThroughThePlugInAndTheMovieHoldsItsShape)
     fs::remove_all(folder);
 }
 
+constexpr char kEffectsScript[] = R"(
+var d = ks.openDocument(base + 'Welcome/Welcome.xks');
+ks.trace('imported ' + d.importFile(base + 'scene.kbx'));
+d.exportSWF(base + 'scene.swf');
+ks.trace('exported');
+)";
+
+TEST(BoxProgram, TextImagesAndAnInstanceWithEffectsReachTheMovie)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kesto-boxeffects-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    fs::copy_file(fs::path(KESTO_EXAMPLES_DIR) / "Import" / "sources" / "alpha.png", folder / "dot.png");
+    std::ofstream(folder / "scene.kbx") << "symbol Parts/Box\ntext 10 20 Hello\nbitmap dot.png\n"
+                                           "instance Parts/Box 50 60 1box\nfilter dropShadowFilter distance 8\n"
+                                           "blend multiply\nprogress 3\n";
+    std::ofstream(folder / "import.jsks") << "var base = 'file://" << folder.string() << "/';\n" << kEffectsScript;
+    const fs::path importers = folder / "home" / ".local" / "share" / "KestoPro" / "en_US" / "Configuration" / "Importers";
+    fs::create_directories(importers);
+    fs::copy_file(KESTO_BOX_IMPORTER, importers / "Box-Importer.so");
+
+    auto [code, errors] = programrun::Run(folder, KESTO_PROGRAM, "-AlwaysRunJSKS --quit-after-load import.jsks");
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_NE(errors.find("instance name 1box repaired to _box"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("imported true\nexported\n"), std::string::npos) << errors;
+
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-yaswfp is not installed";
+    const std::string out = (folder / "tags.txt").string();
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + std::string(KESTO_IMPORT_TAGS_SCRIPT) + "' '" +
+                           (folder / "scene.swf").string() + "' > '" + out + "'")
+                              .c_str()),
+              0);
+    const std::string tags = programrun::ReadWhole(out);
+    for (const char* line : {"text\n", "bitmap\n", "filters 1\n", "blend 3\n"})
+        EXPECT_NE(tags.find(line), std::string::npos) << line << " in:\n" << tags;
+    fs::remove_all(folder);
+}
+
 } // namespace

@@ -22,11 +22,9 @@ TEST(ModuleAccess, AModuleIsFoundByItsExactNameAndACompatibleVersion)
         {"ZNXShapeModule", 0x70000, 1},  {"znxshapemodule", 0x60000, 1}, {"", 0x60000, 1},
         {"ZNXFrameModule", 0x60000, 0},  {"ZNXLayerModule", 0x60000, 0}, {"ZNXMovieModule", 0x60000, 0},
         {"ZNXMathModule", 0x60000, 0},   {"ZNXLibraryModule", 0x60000, 0}, {"ZNXSceneModule", 0x60000, 0},
-        // The modules of text, bitmaps, utilities, instances, dialogs and
-        // graphics are listed but not there yet.
-        {"ZNXTextModule", 0x60000, 1},   {"ZNXBitmapModule", 0x60000, 1}, {"ZNXUtilsModule", 0x60000, 1},
-        {"ZNXItemInstanceModule", 0x60000, 1}, {"ZNXDialogModule", 0x60000, 1},
-        {"ZNXGraphicsModule", 0x60000, 1},
+        {"ZNXTextModule", 0x60000, 0},   {"ZNXBitmapModule", 0x60000, 0}, {"ZNXUtilsModule", 0x60000, 0},
+        {"ZNXItemInstanceModule", 0x60000, 0}, {"ZNXDialogModule", 0x60000, 0},
+        {"ZNXGraphicsModule", 0x60000, 0}, {"ZNXGraphicsModule", 0x60001, 1},
     };
     for (const Case& c : cases) {
         ZNXMAC access;

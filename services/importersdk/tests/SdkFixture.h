@@ -3,6 +3,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 
 #include "SketchView/tests/SceneDocument.h"
 #include "ObjectStore/PicFrame.h"
@@ -30,6 +36,12 @@ struct SdkDocument {
     ZNXLayerModule* layers;
     ZNXFrameModule* frames;
     ZNXMathModule* math;
+    ZNXGraphicsModule* graphics;
+    ZNXItemInstanceModule* instances;
+    ZNXDialogModule* dialogs;
+    ZNXUtilsModule* utils;
+    ZNXBitmapModule* bitmaps;
+    ZNXTextModule* texts;
 
     SdkDocument()
     {
@@ -53,6 +65,12 @@ struct SdkDocument {
         layers = Acquire<ZNXLayerModule>("ZNXLayerModule");
         frames = Acquire<ZNXFrameModule>("ZNXFrameModule");
         math = Acquire<ZNXMathModule>("ZNXMathModule");
+        graphics = Acquire<ZNXGraphicsModule>("ZNXGraphicsModule");
+        instances = Acquire<ZNXItemInstanceModule>("ZNXItemInstanceModule");
+        dialogs = Acquire<ZNXDialogModule>("ZNXDialogModule");
+        utils = Acquire<ZNXUtilsModule>("ZNXUtilsModule");
+        bitmaps = Acquire<ZNXBitmapModule>("ZNXBitmapModule");
+        texts = Acquire<ZNXTextModule>("ZNXTextModule");
     }
     ~SdkDocument()
     {
@@ -71,6 +89,15 @@ struct SdkDocument {
 
     std::string UndoText() { return sketchviewtest::UndoText(s.view); }
 };
+
+// The steps of the document's undo list, newest first, by edit type.
+inline std::vector<int> UndoSteps(CSketchDoc& doc)
+{
+    std::vector<int> types;
+    for (CUndoTransaction* t = HistoryOf(doc).GetCurrentUndo(); t; t = t->m_older)
+        types.push_back(t->GetDescriptor().GetEditType());
+    return types;
+}
 
 // A pointer no module handed out and no document holds.
 inline void* Stranger()

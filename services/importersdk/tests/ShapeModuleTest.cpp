@@ -388,15 +388,6 @@ TEST(ShapeModule, ParentsAndRecordsAreCheckedBeforeUse)
     delete spare;
 }
 
-// The steps of the document's undo list, newest first, by edit type.
-std::vector<int> UndoSteps(CSketchDoc& doc)
-{
-    std::vector<int> types;
-    for (CUndoTransaction* t = HistoryOf(doc).GetCurrentUndo(); t; t = t->m_older)
-        types.push_back(t->GetDescriptor().GetEditType());
-    return types;
-}
-
 TEST(ShapeModule, EachCallIsOneUndoStepOutsideAnImportAndNoneInside)
 {
     SdkDocument doc;
@@ -404,22 +395,22 @@ TEST(ShapeModule, EachCallIsOneUndoStepOutsideAnImportAndNoneInside)
     ZNXShapeModule::ZNXShapeDescription* d = doc.shapes->InitShapeDescription();
     d->SetBounds(ZNXRect{0, 0, 100, 100});
     void* out = nullptr;
-    const std::vector<int> before = UndoSteps(doc.s.d.doc);
+    const std::vector<int> before = sdktest::UndoSteps(doc.s.d.doc);
     ASSERT_EQ(doc.shapes->CreateShape(out, doc.frame, ZNXShapeModule::kZNXAfterLast, d, styles.line, styles.fill), 0);
-    std::vector<int> after = UndoSteps(doc.s.d.doc);
+    std::vector<int> after = sdktest::UndoSteps(doc.s.d.doc);
     ASSERT_EQ(after.size(), before.size() + 1);
     EXPECT_EQ(after.front(), 276);
     HistoryOf(doc.s.d.doc).Undo();
     EXPECT_EQ(doc.frame->GetFirstChild(), nullptr);
 
     g_bImporting = true;
-    const std::vector<int> importing = UndoSteps(doc.s.d.doc);
+    const std::vector<int> importing = sdktest::UndoSteps(doc.s.d.doc);
     ASSERT_EQ(doc.shapes->CreateShape(out, doc.frame, ZNXShapeModule::kZNXAfterLast, d, styles.line, styles.fill), 0);
     void* group = nullptr;
     ASSERT_EQ(doc.shapes->CreateGroup(group, doc.frame), 0);
     g_bImporting = false;
     EXPECT_NE(doc.frame->GetFirstChild(), nullptr);
-    EXPECT_EQ(UndoSteps(doc.s.d.doc), importing);
+    EXPECT_EQ(sdktest::UndoSteps(doc.s.d.doc), importing);
     doc.shapes->DestroyShapeDescription(d);
 }
 
