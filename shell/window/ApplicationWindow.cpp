@@ -6,13 +6,13 @@
 #include "ActionscriptEditor/ActionscriptFrameTabController.h"
 #include "ActionscriptEditor/TextDocumentTab.h"
 #include "ActionscriptEditor/CodeEditorServices.h"
-#include "Dialogs/standin/ManageSavedCommandsIlskDialog.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Dialogs/DialogLibraryItemTree.h"
 #include "Dialogs/TargetModel.h"
+#include "TarvelDialogs/EditCommandsDialog.h"
 #include "TarvelDialogs/InstanceNameIlskDialog.h"
 #include "Dialogs/TargetNavigationControl.h"
 #include "Dialogs/MoveGuideIlskDialog.h"
@@ -499,8 +499,9 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
         name = typed;
         return true;
     });
-    // Commands > Manage Saved Commands... lists, renames and deletes them.
-    tarvel::dialogs::InstallManageSavedCommandsDialog(app);
+    // Commands > Manage Saved Commands... lists, renames and deletes them
+    // in Edit Commands.
+    tarvel::dialogs::InstallEditCommandsDialog(app);
     // The Properties panel's symbol name opens the symbol's properties.
     tarvel::dialogs::GetSymbolInstanceDialogRunners().symbolProperties = [](CSketchDoc* doc, CDocumentPage* symbol) {
         tarvel::dialogs::DoSymbolPropertiesDialog(doc, symbol);
