@@ -40,18 +40,6 @@ constexpr char kDefaultPreloaderKey[] =
     "loader_animation.swf";
 constexpr int kFocusReason = 2;
 
-nubraardwynilsk::ClientWidgetAdapterP PictureButtonFactory(const corvane::dictionary_t& parameters,
-                                                           const nubraardwynilsk::WidgetNode& node,
-                                                           const nubraardwynilsk::FactoryToken&)
-{
-    auto button = std::make_shared<tarvel::UI_PictureButton_Kesto>();
-    button->SetNodeID(node.name);
-    auto image = parameters.find(corvane::name_t("image"));
-    if (image != parameters.end())
-        button->SetPictureButtonImage(image->second.to_string(), kestopro::kIconSm);
-    return std::make_shared<custom_controls::ViewAdapter>(button, parameters);
-}
-
 nubraardwynilsk::ClientWidgetAdapterP NumberFactory(const corvane::dictionary_t& parameters,
                                                     const nubraardwynilsk::WidgetNode& node,
                                                     const nubraardwynilsk::FactoryToken&)
@@ -1040,7 +1028,7 @@ PackagesSettingsAS3Ilsk::~PackagesSettingsAS3Ilsk()
 
 void AddAS3SettingsControlFactories(CustomControlMap& map)
 {
-    map["picture_button"] = PictureButtonFactory;
+    map["picture_button"] = custom_controls::SmallPictureButtonFactory;
     map["placeholder"] = custom_controls::TreeAdapterFactory;
     map["hot_number"] = NumberFactory;
 }

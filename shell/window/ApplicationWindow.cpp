@@ -13,6 +13,7 @@
 #include "Dialogs/DialogLibraryItemTree.h"
 #include "Dialogs/TargetModel.h"
 #include "TarvelDialogs/EditCommandsDialog.h"
+#include "TarvelDialogs/VayloSdkDialogs.h"
 #include "TarvelDialogs/InstanceNameIlskDialog.h"
 #include "Dialogs/TargetNavigationControl.h"
 #include "Dialogs/MoveGuideIlskDialog.h"
@@ -502,6 +503,10 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Commands > Manage Saved Commands... lists, renames and deletes them
     // in Edit Commands.
     tarvel::dialogs::InstallEditCommandsDialog(app);
+    // Help > Manage Vaylo SDKs... edits the runtime SDK list; a feature that
+    // needs the Plyx SDK asks for its folder in the component SDK warning.
+    tarvel::dialogs::InstallVayloSdkManageDialog(app);
+    KsKestoDialogHandler::SetPlyxSDKWarningDialog(tarvel::dialogs::DoPlyxSDKWarningIlskDialog);
     // The Properties panel's symbol name opens the symbol's properties.
     tarvel::dialogs::GetSymbolInstanceDialogRunners().symbolProperties = [](CSketchDoc* doc, CDocumentPage* symbol) {
         tarvel::dialogs::DoSymbolPropertiesDialog(doc, symbol);
