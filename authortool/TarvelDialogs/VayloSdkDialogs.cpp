@@ -270,8 +270,6 @@ void VayloSdkManageIlskDialog::InitControls()
             header->SetColumnTitle(header->GetColumnAt(0), title.Str());
             title.LoadString("$$$/ManageVayloSdk/HeaderColumn/Path=Path");
             header->SetColumnTitle(header->GetColumnAt(1), title.Str());
-            // Rows in the order of their versions' text.
-            header->SetSortColumn(header->GetColumnAt(0));
         }
     }
     m_model->AddVayloSdkItems();
@@ -290,9 +288,16 @@ void VayloSdkManageIlskDialog::PopulateTree()
 {
     if (m_tree) {
         m_tree->EmptyTree();
+        // Rows in the order of their versions' text, letter case ignored
+        // (the header shows no sort mark).
+        std::vector<model::VayloSdkItem*> rows;
         for (const auto& item : m_model->m_items)
-            m_tree->AddOneItem(item.get(), nullptr);
-        m_tree->SortTree();
+            rows.push_back(item.get());
+        std::stable_sort(rows.begin(), rows.end(), [](const model::VayloSdkItem* a, const model::VayloSdkItem* b) {
+            return a->m_version.CompareNoCase(b->m_version.Str().c_str()) < 0;
+        });
+        for (model::VayloSdkItem* item : rows)
+            m_tree->AddOneItem(item, nullptr);
         if (m_model->m_selected)
             m_tree->SelectAndRevealRow(m_model->m_selected);
     }

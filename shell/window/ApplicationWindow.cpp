@@ -14,6 +14,7 @@
 #include "Dialogs/TargetModel.h"
 #include "TarvelDialogs/EditCommandsDialog.h"
 #include "TarvelDialogs/VayloSdkDialogs.h"
+#include "TarvelDialogs/ScriptFileDialogs.h"
 #include "TarvelDialogs/InstanceNameIlskDialog.h"
 #include "Dialogs/TargetNavigationControl.h"
 #include "Dialogs/MoveGuideIlskDialog.h"
@@ -507,6 +508,9 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // needs the Plyx SDK asks for its folder in the component SDK warning.
     tarvel::dialogs::InstallVayloSdkManageDialog(app);
     KsKestoDialogHandler::SetPlyxSDKWarningDialog(tarvel::dialogs::DoPlyxSDKWarningIlskDialog);
+    // A script file given at launch or dropped on the window runs or opens
+    // as the user answers.
+    app.SetScriptOpenQuestion(tarvel::dialogs::AskUserShouldRunJSKS);
     // The Properties panel's symbol name opens the symbol's properties.
     tarvel::dialogs::GetSymbolInstanceDialogRunners().symbolProperties = [](CSketchDoc* doc, CDocumentPage* symbol) {
         tarvel::dialogs::DoSymbolPropertiesDialog(doc, symbol);
