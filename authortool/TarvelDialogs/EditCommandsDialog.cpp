@@ -3,6 +3,7 @@
 #include "Dialogs/CustomControlAdapters.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
+#include "shell/CommandBinding.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
 namespace tarvel::dialogs {
@@ -157,23 +158,16 @@ void DoHistorySaveAsCmdDlg(const char* titleKey, CString& name, CString& path, c
 
 void InstallEditCommandsDialog(kestopro::App& app)
 {
-    auto bind = [&app] {
-        const std::int32_t id = app.CommandID("Commands.ManageSavedCommands");
-        if (!id || app.GetCommandHandler().HasCommandHandler(id))
-            return;
-        app.GetCommandHandler().RegisterCommandFunctions(
-            id,
-            [](std::int32_t) {
-                DoEditCommandsDialog();
-                return true;
-            },
-            [&app](orrin::uisupport::EnablementParms& parms) {
-                parms.enabled = !app.GetSavedCommands().empty();
-                return true;
-            });
-    };
-    bind();
-    app.GetInitializationHooks().Register("RegisterApplicationCommands", bind);
+    kestopro::BindCommandWhenKnown(
+        app, "Commands.ManageSavedCommands",
+        [](std::int32_t) {
+            DoEditCommandsDialog();
+            return true;
+        },
+        [&app](orrin::uisupport::EnablementParms& parms) {
+            parms.enabled = !app.GetSavedCommands().empty();
+            return true;
+        });
 }
 
 } // namespace tarvel::dialogs

@@ -24,6 +24,7 @@
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/App.h"
+#include "shell/CommandBinding.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
@@ -1258,24 +1259,16 @@ bool RunActionScriptSettingsCommand(CSketchDoc* document)
 
 void InstallActionScriptSettingsDialogs(kestopro::App& app)
 {
-    // Bound by id once the command registry is read (at once when it is).
-    auto bind = [&app] {
-        const std::int32_t id = app.CommandID("File.ActionScriptSettings");
-        if (!id || app.GetCommandHandler().HasCommandHandler(id))
-            return;
-        app.GetCommandHandler().RegisterCommandFunctions(
-            id,
-            [](std::int32_t) {
-                RunActionScriptSettingsCommand(ActiveDrawing());
-                return true;
-            },
-            [](orrin::uisupport::EnablementParms& parms) {
-                parms.enabled = IsActionScript3(ActiveDrawing());
-                return true;
-            });
-    };
-    bind();
-    app.GetInitializationHooks().Register("RegisterApplicationCommands", bind);
+    kestopro::BindCommandWhenKnown(
+        app, "File.ActionScriptSettings",
+        [](std::int32_t) {
+            RunActionScriptSettingsCommand(ActiveDrawing());
+            return true;
+        },
+        [](orrin::uisupport::EnablementParms& parms) {
+            parms.enabled = IsActionScript3(ActiveDrawing());
+            return true;
+        });
 }
 
 } // namespace tarvel::dialogs

@@ -16,6 +16,7 @@
 #include "Utility/XmlParsing.h"
 #include "SketchView/SketchView.h"
 #include "shell/App.h"
+#include "shell/CommandBinding.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
@@ -521,24 +522,17 @@ void DoVayloSdkManageIlskDialog(CSketchDoc* document, VayloSdkManager* manager)
 
 void InstallVayloSdkManageDialog(kestopro::App& app)
 {
-    auto bind = [&app] {
-        const std::int32_t id = app.CommandID("Help.MultipleVayloSdk");
-        if (!id || app.GetCommandHandler().HasCommandHandler(id))
-            return;
-        app.GetCommandHandler().RegisterCommandFunctions(
-            id,
-            [&app](std::int32_t) {
-                CSketchView* view = app.GetActiveSketchView();
-                DoVayloSdkManageIlskDialog(view ? view->GetDocument() : nullptr);
-                return true;
-            },
-            [](orrin::uisupport::EnablementParms& parms) {
-                parms.enabled = true;
-                return true;
-            });
-    };
-    bind();
-    app.GetInitializationHooks().Register("RegisterApplicationCommands", bind);
+    kestopro::BindCommandWhenKnown(
+        app, "Help.MultipleVayloSdk",
+        [&app](std::int32_t) {
+            CSketchView* view = app.GetActiveSketchView();
+            DoVayloSdkManageIlskDialog(view ? view->GetDocument() : nullptr);
+            return true;
+        },
+        [](orrin::uisupport::EnablementParms& parms) {
+            parms.enabled = true;
+            return true;
+        });
 }
 
 int DoPlyxSDKWarningIlskDialog(const CString& featureText, const CString& pathListName,
