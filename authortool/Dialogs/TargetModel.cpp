@@ -236,9 +236,9 @@ void CTargetRec::Sort()
         child->Sort();
 }
 
-std::u16string TargetItem::GetLabel(unsigned column) const
+std::u16string TargetItem::GetLabel(unsigned) const
 {
-    return column == 0 && m_record ? m_record->GetName().Str() : std::u16string();
+    return m_record ? m_record->GetName().Str() : std::u16string();
 }
 
 TellTargetIlskDialogModel::TellTargetIlskDialogModel(CString& path, CSketchDoc* document)
