@@ -284,6 +284,17 @@ struct CallingStage {
         TellTargetIlskDialogModel::SetNamePrompt(nullptr);
         view.SetPage(&d.scene);
     }
+    // Ball's timeline holds a clip "inner" (of Cube); the ball on the stage
+    // loses its name.
+    void PutInnerInUnnamedBall()
+    {
+        auto* inner = new CPicSymbol(false);
+        ballPage->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(inner, CPicObj::kLast);
+        inner->Attach(cubePage);
+        inner->SetBehavior(2);
+        inner->SetInstanceName(CString(u"inner"));
+        ball->SetInstanceName(CString());
+    }
     CPicSymbol* Convert(const char16_t* label, const char16_t* name, const SRECT& bounds, CDocumentPage** page)
     {
         view.DeselectAll();
@@ -387,13 +398,7 @@ TEST(TargetCallingObject, AnUnnamedInstanceOnThePathIsNamedWhenTheUserGivesAName
 {
     CallingStage s;
     ASSERT_TRUE(s.ball && s.cube && s.ballPage && s.cubePage);
-    // Ball's timeline holds a clip "inner"; the ball on the stage has no name.
-    auto* inner = new CPicSymbol(false);
-    s.ballPage->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(inner, CPicObj::kLast);
-    inner->Attach(s.cubePage);
-    inner->SetBehavior(2);
-    inner->SetInstanceName(CString(u"inner"));
-    s.ball->SetInstanceName(CString());
+    s.PutInnerInUnnamedBall();
 
     std::vector<std::u16string> asked;
     CString answer;
@@ -454,12 +459,7 @@ TEST(TargetCallingObject, ANameGivenOnAClickShowsInTheRowsWhichKeepTheirState)
     dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
     CallingStage s;
     ASSERT_TRUE(s.ball && s.ballPage && s.cubePage);
-    auto* inner = new CPicSymbol(false);
-    s.ballPage->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(inner, CPicObj::kLast);
-    inner->Attach(s.cubePage);
-    inner->SetBehavior(2);
-    inner->SetInstanceName(CString(u"inner"));
-    s.ball->SetInstanceName(CString());
+    s.PutInnerInUnnamedBall();
     tarvel::sketch_controller::SetActiveSketchViewSource([&]() -> CSketchView* { return &s.view; });
     TellTargetIlskDialogModel::SetNamePrompt([](const CString&, CString& name) {
         name = CString(u"b");
