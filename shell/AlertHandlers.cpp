@@ -106,6 +106,25 @@ void KsKestoDialogHandler::SetExportOptionsDialogs(ExportOptionsDialogs dialogs)
     TheExportOptionsDialogs() = std::move(dialogs);
 }
 
+static KsKestoDialogHandler::PlyxSDKWarningDialog& ThePlyxSDKWarningDialog()
+{
+    static KsKestoDialogHandler::PlyxSDKWarningDialog dialog;
+    return dialog;
+}
+
+void KsKestoDialogHandler::SetPlyxSDKWarningDialog(PlyxSDKWarningDialog dialog)
+{
+    ThePlyxSDKWarningDialog() = std::move(dialog);
+}
+
+int KsKestoDialogHandler::DoPlyxSDKWarningIlskDialog(const CString& metadataText, const CString& pathKindLabel,
+                                                     const CString& updateLabel, const CString& sdkPaths)
+{
+    if (const PlyxSDKWarningDialog& dialog = ThePlyxSDKWarningDialog())
+        return dialog(metadataText, pathKindLabel, updateLabel, sdkPaths);
+    return KestoDialogHandler::DoPlyxSDKWarningIlskDialog(metadataText, pathKindLabel, updateLabel, sdkPaths);
+}
+
 bool KsKestoDialogHandler::DoExportPNGDialog(CSketchDoc* doc, PNGExport* exporter)
 {
     const auto& dialog = TheExportOptionsDialogs().png;

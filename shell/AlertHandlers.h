@@ -48,6 +48,13 @@ public:
     };
     static void SetExportOptionsDialogs(ExportOptionsDialogs dialogs);
     int DoMessageBoxWithCheckbox(const CString& title, const CString& text, bool& checked) override;
+    // The component SDK warning: its dialog, which the window installs;
+    // without it the question is declined as by the default handler.
+    int DoPlyxSDKWarningIlskDialog(const CString& metadataText, const CString& pathKindLabel,
+                                   const CString& updateLabel, const CString& sdkPaths) override;
+    using PlyxSDKWarningDialog = std::function<int(const CString& metadataText, const CString& pathKindLabel,
+                                                   const CString& updateLabel, const CString& sdkPaths)>;
+    static void SetPlyxSDKWarningDialog(PlyxSDKWarningDialog dialog);
 };
 
 class InteractiveHandlers {

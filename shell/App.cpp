@@ -625,10 +625,27 @@ bool App::RevertDocument(BaseDocument* document)
     return false;
 }
 
+bool App::RunOrSkipOutsideScript(const File& file)
+{
+    if (!m_scriptOpenQuestion || file.GetExtension(true) != u".jsks")
+        return false;
+    bool run = true;
+    bool cancelled = false;
+    m_scriptOpenQuestion(file, run, cancelled);
+    if (cancelled)
+        return true;
+    if (!run)
+        return false;
+    RunScriptFile(file.FullPath());
+    return true;
+}
+
 void App::DoOpenDroppedFiles(const std::vector<std::u16string>& files)
 {
     for (const std::u16string& path : files) {
         File file(path);
+        if (RunOrSkipOutsideScript(file))
+            continue;
         try {
             OpenDocument(&file);
         } catch (const DocumentOpenError& e) {
@@ -650,6 +667,9 @@ void App::OpenFromCommandLine(const std::u16string& path)
         RunScriptFile(file.FullPath());
         return;
     }
+    // In a window session the user says whether a script runs or opens.
+    if (!m_quitAfterLoad && RunOrSkipOutsideScript(file))
+        return;
     try {
         OpenDocument(&file);
         if (m_quitAfterLoad)

@@ -305,9 +305,17 @@ public:
     // workspace (it installs the handler; none: nothing happens).
     void DoHandleReopenEvent() override;
     // Files dropped on the main window open as chosen files do: drawings
-    // in their tabs, scripts in their script tab (never run).
+    // in their tabs, scripts as the script open question answers (in
+    // their script tab without one).
     void DoOpenDroppedFiles(const std::vector<std::u16string>& files) override;
     void SetReopenHandler(std::function<void()> handler) { m_reopenHandler = std::move(handler); }
+    // Asks whether a script file (".jsks") that comes from outside (a
+    // launch argument, a file dropped on the window) runs as a command or
+    // opens for editing; `cancelled` does neither. The window installs its
+    // dialog; without one the file opens.
+    using ScriptOpenQuestion =
+        std::function<void(const revozodod::filesupport::File& file, bool& runAsCommand, bool& cancelled)>;
+    void SetScriptOpenQuestion(ScriptOpenQuestion question) { m_scriptOpenQuestion = std::move(question); }
     // The current document tab takes the keyboard focus back (after a
     // dialog was cancelled); `flag` is kept for callers.
     void RequestDocumentTabTakeFocus(bool flag);
@@ -398,6 +406,9 @@ private:
     void StopTimers();
     void OnMinuteTimer();
     void OpenFromCommandLine(const std::u16string& path);
+    // A script file from outside, asked about: true when it was run or the
+    // user cancelled (nothing more to do), false when it is to be opened.
+    bool RunOrSkipOutsideScript(const revozodod::filesupport::File& file);
     // The recent files from the preferences (at start-up) and back (at
     // shut-down, before the preferences are written).
     void ReadRecentFiles();
@@ -459,6 +470,7 @@ private:
     std::function<void()> m_startPageReloader;
     ActiveDocumentPanelQuery m_activeDocumentPanel;
     std::function<void()> m_reopenHandler;
+    ScriptOpenQuestion m_scriptOpenQuestion;
     int m_untitledCount = 0;
     int m_untitledScriptCount = 0;
     SaveFileChooser m_saveChooser;

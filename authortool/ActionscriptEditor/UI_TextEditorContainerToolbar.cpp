@@ -5,7 +5,7 @@
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "ActionscriptEditor/TextEditorContextMenu_Kesto.h"
 #include "ActionscriptEditor/ActionscriptFileTargetSelector.h"
-#include "Dialogs/standin/ScriptDialogs.h"
+#include "TarvelDialogs/TellTargetIlskDialog.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
 #include "revozodod/UTF.h"
@@ -104,7 +104,7 @@ void UI_TextEditorContainerToolbar::UpdateButtons()
     Enable(m_find, m_enabled);
     Enable(m_help, m_enabled);
     Enable(m_snippets, m_enabled && TextEditorContextMenu_Kesto::IsCommandEnabled(u"Window.CodeSnippets"));
-    Enable(m_target, m_enabled && tarvel::dialogs::CanDoTellTargetIlskDialog());
+    Enable(m_target, m_enabled);
     UpdateRunButton();
 }
 

@@ -7,6 +7,7 @@
 
 #include "Dialogs/DialogLibraryTree.h"
 #include "Dialogs/ItemTree.h"
+#include "Dialogs/OwnControlAdapter.h"
 #include "Library/LibraryItem.h"
 #include "Dialogs/TarvelWizardDialog.h"
 #include "Dialogs/PrefsItemTree.h"
@@ -742,6 +743,17 @@ ClientWidgetAdapterP PictureButtonAdapterFactory(const dictionary_t& parameters,
                                                  const FactoryToken& token)
 {
     return PictureButton<UI_PictureButton_KestoAdapter>(parameters, node, token);
+}
+
+ClientWidgetAdapterP SmallPictureButtonFactory(const dictionary_t& parameters, const WidgetNode& node,
+                                               const FactoryToken&)
+{
+    auto button = std::make_shared<UI_PictureButton_Kesto>();
+    button->SetNodeID(node.name);
+    auto image = parameters.find(corvane::name_t("image"));
+    if (image != parameters.end())
+        button->SetPictureButtonImage(image->second.to_string(), kestopro::kIconSm);
+    return std::make_shared<ViewAdapter>(button, parameters);
 }
 
 ClientWidgetAdapterP PictureButtonEnablerAdapterFactory(const dictionary_t& parameters, const WidgetNode& node,

@@ -355,6 +355,8 @@ KESTO_ADAPTER_FACTORY(UI_RegistrationControl_KestoAdapterFactory)
 KESTO_ADAPTER_FACTORY(AnchorModeButtonGroupAdapterFactory)
 // A picture button, or its player-version enabler form, when "image" is given.
 KESTO_ADAPTER_FACTORY(PictureButtonAdapterFactory)
+// A picture button showing the "image" parameter's icon in the small size.
+KESTO_ADAPTER_FACTORY(SmallPictureButtonFactory)
 // Any identifier: the dialogs' library tree.
 KESTO_ADAPTER_FACTORY(LibraryTreeAdapterFactory)
 KESTO_ADAPTER_FACTORY(PictureButtonEnablerAdapterFactory)

@@ -5,15 +5,20 @@
 #include <utility>
 
 #include "Dialogs/Alerts.h"
-#include "Dialogs/GenericPromptIlskDialog.h"
 #include "Dialogs/SketchControllerValidators.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
+#include "TarvelDialogs/EditCommandsDialog.h"
 #include "shell/App.h"
 
 namespace tarvel::model {
+
+void EditCommandsModel::Initialize()
+{
+    sketch_controller::FillVectorOfCommandItems(this);
+}
 
 bool HistorySaveAsCmdDlgModel::ValidateAndApply()
 {
@@ -33,12 +38,6 @@ SavedCommandsMenu& Menu()
 {
     static SavedCommandsMenu menu;
     return menu;
-}
-
-CommandNamePrompt& NamePrompt()
-{
-    static CommandNamePrompt prompt;
-    return prompt;
 }
 
 void RefreshMenu()
@@ -72,13 +71,6 @@ std::filesystem::path FileOf(const CString& path)
     return std::filesystem::path(path.ToUtf8());
 }
 
-CString AskName(const CString& text)
-{
-    if (NamePrompt())
-        return NamePrompt()(text);
-    return tarvel::dialogs::DoGenericPromptIlskDialog(Text("$$$/HistoryRenameCmd/Title=Rename Command"), text);
-}
-
 } // namespace
 
 SavedCommandsMenu SetSavedCommandsMenu(SavedCommandsMenu menu)
@@ -86,16 +78,16 @@ SavedCommandsMenu SetSavedCommandsMenu(SavedCommandsMenu menu)
     return std::exchange(Menu(), std::move(menu));
 }
 
-CommandNamePrompt SetCommandNamePrompt(CommandNamePrompt prompt)
-{
-    return std::exchange(NamePrompt(), std::move(prompt));
-}
-
 bool ValidateHistorySaveAsCommandChanges(model::HistorySaveAsCmdDlgModel* model)
 {
     if (!model)
         return false;
     model->m_name.Trim();
+    if (!model->m_renamed.IsEmpty() && model->m_name == model->m_renamed) {
+        model->m_path = SketchUtilities::GetConfigurationPath(kCommandsFolderKey, true, SketchUtilities::kUserConfig) +
+                        model->m_name + u".jsks";
+        return true;
+    }
     return VerifyCommandName(model->m_name, model->m_path);
 }
 
@@ -131,25 +123,18 @@ bool RenameCommandItem(model::EditCommandsModel* model)
     const auto found = commands.find(model->m_selected->id);
     if (found == commands.end())
         return false;
-    // Asked again while the name is refused; a cancel or the same name
-    // changes nothing.
+    // Save as Command checks the name (and asks before an existing command
+    // is replaced); a cancel or the same name changes nothing.
     const CString current = model->m_selected->name;
-    model::HistorySaveAsCmdDlgModel name;
-    for (CString text = current;;) {
-        text = AskName(text);
-        if (text.IsEmpty())
-            return false;
-        name.m_name = text;
-        name.m_name.Trim();
-        if (name.m_name == current)
-            return false;
-        if (name.ValidateAndApply())
-            break;
-    }
+    CString name = current;
+    CString path;
+    tarvel::dialogs::DoHistorySaveAsCmdDlg("$$$/HistoryRenameCmd/Title=Rename Command", name, path, current);
+    if (name.IsEmpty() || name == current)
+        return false;
     // One rename, which replaces a file of the new name: a failure leaves
     // both files as they were.
     const std::filesystem::path from = FileOf(found->second);
-    const std::filesystem::path to = from.parent_path() / (name.m_name.ToUtf8() + ".jsks");
+    const std::filesystem::path to = from.parent_path() / (name.ToUtf8() + ".jsks");
     std::error_code error;
     std::filesystem::rename(from, to, error);
     if (error) {
@@ -159,7 +144,7 @@ bool RenameCommandItem(model::EditCommandsModel* model)
         return false;
     }
     // The row shows the new name until the list is filled again.
-    model->m_selected->name = name.m_name;
+    model->m_selected->name = name;
     return true;
 }
 

@@ -1,5 +1,5 @@
 // Saved commands: the script files of the Commands configuration folder
-// that the Commands menu lists. Their list for Manage Saved Commands, and
+// that the Commands menu lists. Their list for Edit Commands, and
 // renaming or deleting one of them.
 #pragma once
 
@@ -23,9 +23,12 @@ struct CommandItem : controls::ItemTreeNode {
     unsigned id;
 };
 
-// Manage Saved Commands: the list and the row chosen.
+// Edit Commands: the list and the row chosen.
 class EditCommandsModel : public DialogModel {
 public:
+    // The list from the Commands menu (FillVectorOfCommandItems).
+    void Initialize() override;
+    // Nothing to apply: every change was made on disk.
     bool ValidateAndApply() override { return true; }
     std::vector<std::unique_ptr<CommandItem>> m_commands;
     CommandItem* m_selected = nullptr;
@@ -37,6 +40,10 @@ public:
     bool ValidateAndApply() override;
     CString m_name;
     CString m_path;
+    // The localisation key of the dialog's title (not owned).
+    const char* m_titleKey = nullptr;
+    // In a rename, the command's own name: keeping it is no clash.
+    CString m_renamed;
 };
 
 } // namespace tarvel::model
@@ -52,20 +59,17 @@ struct SavedCommandsMenu {
 };
 SavedCommandsMenu SetSavedCommandsMenu(SavedCommandsMenu menu);
 
-// Trims the name and checks it (VerifyCommandName), filling the path.
+// Trims the name and checks it (VerifyCommandName, which asks before an
+// existing command is replaced; a rename's own name is not asked about),
+// filling the path.
 bool ValidateHistorySaveAsCommandChanges(model::HistorySaveAsCmdDlgModel* model);
-
-// Asks a command's new name, starting from `text`: empty when cancelled.
-// The generic prompt until the name dialog exists; tests put their answers
-// in place.
-using CommandNamePrompt = std::function<CString(const CString& text)>;
-CommandNamePrompt SetCommandNamePrompt(CommandNamePrompt prompt);
 
 // The menu's commands in id order, each shown by its file's title (or the
 // name "names.xml" of their folder gives it).
 void FillVectorOfCommandItems(model::EditCommandsModel* model);
-// Renames the chosen command's file to the name asked (replacing a file of
-// that name, which the user agreed to): true when it was renamed (the
+// Renames the chosen command's file to the name asked in Save as Command
+// titled "Rename Command" (replacing a file of that name, which the user
+// agreed to there): true when it was renamed (the
 // chosen row then carries the new name). A file
 // system failure keeps both files, says so and answers false; so do a
 // cancel and an unchanged name (without a message).

@@ -24,6 +24,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Components/ComponentDefinition.h"
 #include "SWFExport/InstanceName.h"
@@ -116,7 +117,7 @@ TellTargetIlskDialogModel::NamePrompt& NamePromptHook()
 class TargetFinder {
 public:
     using Holds = std::vector<std::unique_ptr<CDocumentPageHold>>;
-    TargetFinder(const TellTargetIlskDialogModel& model, Holds& holds) : m_model(model), m_holds(holds) {}
+    TargetFinder(TellTargetIlskDialogModel& model, Holds& holds) : m_model(model), m_holds(holds) {}
     // The timeline of a scene or symbol page, read in when it is not in
     // memory; the page stays held (its objects are the records' targets)
     // as long as the model lives.
@@ -145,6 +146,10 @@ private:
     void Find(CPicObj* object, CTargetRec& parent, std::set<std::u16string>& names)
     {
         if (!object)
+            return;
+        // A timeline is searched up to its frame 16000.
+        if (CPicFrame* frame = object->IsPicFrame() ? object->GetCPicFramePtr() : nullptr;
+            frame && frame->FrameNum() > kLastFrame)
             return;
         const bool nameable = !object->IsPicFrame() && !object->IsPicLayer() && !object->IsPicPage() &&
                               (object->IsScreenObj() || object->IsPicSprite() || object->IsPicButton() ||
@@ -177,13 +182,18 @@ private:
             kind = CTargetRec::kVideo;
         else if (object->IsPicSwf())
             kind = CTargetRec::kCompiledClip;
-        CTargetRec* record = parent.AddChild(label, kind, object);
+        CTargetRec* record = parent.AddChild(label, kind, object, m_order--);
+        if (instanceName.IsEmpty())
+            record->SetPlaceholder(m_model.InstanceObjToName(object));
         if (object->IsPicSprite())
             FindInPage(static_cast<CPicSymbol*>(object)->GetLibraryPage(), *record, true);
     }
 
-    const TellTargetIlskDialogModel& m_model;
+    static constexpr int kLastFrame = 16000;
+    TellTargetIlskDialogModel& m_model;
     Holds& m_holds;
+    // Order numbers fall in discovery order.
+    int m_order = INT_MAX;
     std::set<CDocumentPage*> m_held;
     std::set<CDocumentPage*> m_open;
 };
@@ -204,15 +214,13 @@ std::u16string CTargetRec::GetPathComponent() const
     const CString name = InstanceNameOf(m_object);
     if (!name.IsEmpty())
         return name.Str();
-    const std::string number = std::to_string(reinterpret_cast<uintptr_t>(m_object));
-    return std::u16string(kUnnamed) + std::u16string(number.begin(), number.end());
+    return m_placeholder.empty() ? std::u16string(kUnnamed) : m_placeholder;
 }
 
-CTargetRec* CTargetRec::AddChild(const CString& name, Kind kind, CPicObj* object)
+CTargetRec* CTargetRec::AddChild(const CString& name, Kind kind, CPicObj* object, int order)
 {
-    static int s_order = INT_MAX;
     m_children.push_back(std::make_unique<CTargetRec>(name.IsEmpty() ? CString(kUnnamed) : name, kind, object));
-    m_children.back()->m_order = s_order--;
+    m_children.back()->m_order = order;
     return m_children.back().get();
 }
 
@@ -222,15 +230,15 @@ void CTargetRec::Sort()
                      [](const std::unique_ptr<CTargetRec>& a, const std::unique_ptr<CTargetRec>& b) {
                          if (a->m_kind == kScreen && b->m_kind == kScreen)
                              return a->m_order < b->m_order;
-                         return Lowered(a->m_name.Str()) < Lowered(b->m_name.Str());
+                         return a->m_name.CompareNoCase(b->m_name.Str().c_str()) < 0;
                      });
     for (auto& child : m_children)
         child->Sort();
 }
 
-std::u16string TargetItem::GetLabel(unsigned column) const
+std::u16string TargetItem::GetLabel(unsigned) const
 {
-    return column == 0 && m_record ? m_record->GetName().Str() : std::u16string();
+    return m_record ? m_record->GetName().Str() : std::u16string();
 }
 
 TellTargetIlskDialogModel::TellTargetIlskDialogModel(CString& path, CSketchDoc* document)
@@ -239,7 +247,7 @@ TellTargetIlskDialogModel::TellTargetIlskDialogModel(CString& path, CSketchDoc* 
 }
 
 TellTargetIlskDialogModel::TellTargetIlskDialogModel(CString& path, CSketchDoc* document, CSketchView* view)
-    : m_path(path), m_document(document), m_view(view), m_root(CString(u"root"), CTargetRec::kRoot)
+    : DialogModel(document, view), m_path(path), m_root(CString(u"root"), CTargetRec::kRoot)
 {
     Initialize();
 }
@@ -522,6 +530,13 @@ CString TellTargetIlskDialogModel::PathFor(const TargetItem* item, int mode) con
     return CString(out);
 }
 
+std::u16string TellTargetIlskDialogModel::InstanceObjToName(CPicObj* object)
+{
+    const auto [at, added] = m_placeholders.emplace(object, static_cast<int>(m_placeholders.size()) + 1);
+    const std::string number = std::to_string(at->second);
+    return std::u16string(CTargetRec::kUnnamed) + std::u16string(number.begin(), number.end());
+}
+
 void TellTargetIlskDialogModel::SetNamePrompt(NamePrompt prompt)
 {
     NamePromptHook() = std::move(prompt);
@@ -622,6 +637,51 @@ CString TellTargetIlskDialogModel::GetPathForCallingObj()
     return m_callingPath;
 }
 
+void PopulateTargetTree(TellTargetIlskDialogModel& model, controls::ItemTree& tree, CTargetRec* record,
+                        TargetItem* parent, int depth)
+{
+    if (!record)
+        return;
+    TargetItem* item = model.AddItem(parent, record);
+    tree.AddOneItem(item, parent);
+    const float label = tree.MeasureCellString(nullptr, record->GetName().Str());
+    model.m_treeWidth = std::max(model.m_treeWidth, static_cast<float>((depth + 1) * 20 + 10) + label);
+    for (const auto& child : record->GetChildren())
+        PopulateTargetTree(model, tree, child.get(), item, depth + 1);
+}
+
+void CloseTargetRowsWithChildren(TellTargetIlskDialogModel& model, controls::ItemTree& tree)
+{
+    for (TargetItem* item : model.GetItems())
+        if (item->GetRecord() && item->GetRecord()->GetChildCount() > 0 && item->GetParentItem())
+            if (controls::ItemTree::Row* row = tree.GetRow(item))
+                tree.CloseRow(row);
+}
+
+void GetTargetOpenRowStatus(TellTargetIlskDialogModel& model, controls::ItemTree& tree, std::vector<bool>& open)
+{
+    open.clear();
+    for (TargetItem* item : model.GetItems())
+        open.push_back(tree.IsRowOpen(tree.GetRow(item)));
+}
+
+void ReSetupTargetTree(TellTargetIlskDialogModel& model, controls::ItemTree& tree,
+                       const std::function<void(controls::ItemTreeNode*)>& select)
+{
+    tree.EmptyTree();
+    const std::vector<TargetItem*>& items = model.GetItems();
+    for (TargetItem* item : items)
+        tree.AddOneItem(item, item->GetParentItem());
+    for (size_t i = 0; i < items.size() && i < model.m_openRows.size(); ++i)
+        if (!model.m_openRows[i])
+            if (controls::ItemTree::Row* row = tree.GetRow(items[i]))
+                tree.CloseRow(row);
+    tree.SortTree();
+    if (select)
+        select(model.m_selectedItem);
+    model.m_needRebuild = false;
+}
+
 } // namespace tarvel::model
 
 namespace tarvel::dialogs {
@@ -633,24 +693,43 @@ TargetTreeController::TargetTreeController(controls::ItemTreeContainer* containe
 
 void TargetTreeController::InitializePngIcon()
 {
-    m_iconNames = {u"MovieClipSymbol", u"ButtonSymbol", u"GraphicSymbol", u"FontSymbol",
-                   u"VideoSymbol",     u"screen",       u"Component",     u"TextSymbol"};
+    m_iconNames.assign(kIconSlots, std::u16string());
+    const std::pair<int, const char16_t*> names[] = {
+        {0, u"MovieClipSymbol"}, {1, u"GraphicSymbol"}, {2, u"FontSymbol"},    {3, u"ButtonSymbol"},
+        {4, u"MovieClipSymbol"}, {5, u"Component"},     {6, u"VideoSymbol"},   {8, u"FolderOpen"},
+        {12, u"scene"},          {13, u"FontSymbol"},   {20, u"ButtonSymbol"}, {21, u"MovieClipSymbol"},
+        {22, u"GraphicSymbol"},  {26, u"screen"},       {27, u"Component"},
+    };
+    for (const auto& [slot, name] : names)
+        m_iconNames[static_cast<size_t>(slot)] = name;
+    // The components' own icons have no pictures of their own here: they
+    // show as components.
+    for (int slot = 28; slot < kIconSlots; ++slot)
+        m_iconNames[static_cast<size_t>(slot)] = u"Component";
 }
 
-std::u16string TargetTreeController::IconNameFor(model::CTargetRec::Kind kind)
+int TargetTreeController::IconSlotFor(const model::CTargetRec& record)
 {
-    using model::CTargetRec;
-    switch (kind) {
-    case CTargetRec::kButton: return u"ButtonSymbol";
-    case CTargetRec::kScreen: return u"screen";
-    case CTargetRec::kText: return u"TextSymbol";
-    case CTargetRec::kVideo: return u"VideoSymbol";
-    case CTargetRec::kComponent:
-    case CTargetRec::kCompiledClip: return u"Component";
-    case CTargetRec::kRoot:
-    case CTargetRec::kMovieClip: break;
+    CPicObj* object = record.GetObject();
+    if (object) {
+        if (object->IsScreenObj())
+            return 26;
+        if (object->IsPicSprite())
+            return 4;
+        if (object->IsPicButton())
+            return 3;
+        if (object->IsPicVideoStream())
+            return 6;
+        if (object->IsPicSwf()) {
+            if (const CPropertySymbol* definition = static_cast<CPicSwf*>(object)->GetPropertyInstance().m_definition) {
+                const int slot = 27 + definition->GetCustomIconID();
+                if (slot < kIconSlots)
+                    return slot;
+            }
+        }
     }
-    return u"MovieClipSymbol";
+    const int kind = record.GetKind();
+    return kind >= 0 && kind < kIconSlots ? kind : model::CTargetRec::kText;
 }
 
 nubraui::drawbot::BufferImageP TargetTreeController::GetPngForTreeItem(controls::ItemTreeNode* item, unsigned)
@@ -658,7 +737,8 @@ nubraui::drawbot::BufferImageP TargetTreeController::GetPngForTreeItem(controls:
     auto* row = dynamic_cast<model::TargetItem*>(item);
     if (!row || !row->GetRecord())
         return nullptr;
-    return controls::GetTreeIcon(CString(IconNameFor(row->GetRecord()->GetKind())).ToUtf8());
+    const std::u16string& name = m_iconNames[static_cast<size_t>(IconSlotFor(*row->GetRecord()))];
+    return name.empty() ? nullptr : controls::GetTreeIcon(CString(name).ToUtf8());
 }
 
 } // namespace tarvel::dialogs

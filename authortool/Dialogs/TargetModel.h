@@ -9,17 +9,20 @@
 // memory are read in and held while the model lives. An unnamed instance shows as
 // "  (" + its symbol's library name + ")" and stands in paths as "##" and a
 // number of its own; a path through one asks for its name first and writes
-// it into the document (one undoable step). Without a document
+// it into the document (one undoable step). The "##" numbers count from 1
+// in each model, one per object. Without a document
 // the model holds the root record only; callers (and tests) may add
 // records under it (an added record without a name shows as "##").
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Dialogs/DialogModel.h"
 #include "Dialogs/ItemTreeNode.h"
 #include "mivrel/String.h"
 
@@ -29,12 +32,19 @@ class CSketchDoc;
 class CSketchView;
 class CPicObj;
 
+namespace tarvel::controls {
+class ItemTree;
+}
+
 namespace tarvel::model {
 
 class CTargetRec {
 public:
-    // Kinds of instance a record stands for (the icon follows the kind).
-    enum Kind { kRoot, kMovieClip, kButton, kScreen, kText, kVideo, kComponent, kCompiledClip };
+    // Kinds of instance a record stands for: the root counts as a movie
+    // clip, text fields are the other targets, compiled clips include
+    // component instances. The kind is the icon of a row whose object
+    // gives none.
+    enum Kind { kMovieClip = 0, kRoot = 0, kButton = 1, kText = 2, kVideo = 3, kScreen = 4, kCompiledClip = 5 };
 
     CTargetRec(CString name, Kind kind, CPicObj* object = nullptr)
         : m_name(std::move(name)), m_kind(kind), m_object(object)
@@ -50,12 +60,15 @@ public:
     // and for records added without one.
     CPicObj* GetObject() const { return m_object; }
     // The record's part of a path: the instance name, or for an unnamed
-    // object "##" and a number unique to the object.
+    // object its placeholder ("##" and a number unique to the object).
     std::u16string GetPathComponent() const;
-    // The record adds the child and owns it; returns it.
-    CTargetRec* AddChild(const CString& name, Kind kind, CPicObj* object = nullptr);
-    // Sorts the children by name ignoring case (screens among themselves in
-    // the order they were found), then each child's children.
+    void SetPlaceholder(std::u16string placeholder) { m_placeholder = std::move(placeholder); }
+    // The record adds the child and owns it; returns it. The order number
+    // tells screens apart in sorting (a smaller one sorts first).
+    CTargetRec* AddChild(const CString& name, Kind kind, CPicObj* object = nullptr, int order = 0);
+    int GetOrder() const { return m_order; }
+    // Sorts the children by name ignoring case (two screens by their order
+    // numbers), then each child's children.
     void Sort();
     size_t GetChildCount() const { return m_children.size(); }
     const std::vector<std::unique_ptr<CTargetRec>>& GetChildren() const { return m_children; }
@@ -67,6 +80,7 @@ private:
     Kind m_kind;
     CPicObj* m_object;
     int m_order = 0;
+    std::u16string m_placeholder;
     std::vector<std::unique_ptr<CTargetRec>> m_children;
 };
 
@@ -84,7 +98,7 @@ private:
     CTargetRec* m_record;
 };
 
-class TellTargetIlskDialogModel {
+class TellTargetIlskDialogModel : public DialogModel {
 public:
     static constexpr float kInitialTreeWidth = 180.0f;
     enum Mode { kRelative = 0, kAbsolute = 1 };
@@ -116,9 +130,13 @@ public:
     // The script holder of the context: the calling object's, or the active
     // layer's frame at the active frame; none when the context holds none.
     CActionContainer* GetCurrentActionContainer() const;
-    CSketchView* GetView() const { return m_view; }
+    // The path text (the caller's string).
+    const CString& GetPath() const { return m_path; }
+    void SetPath(const CString& path) { m_path = path; }
     CPicObj* GetCallingObject() const { return m_callingObject; }
-    ~TellTargetIlskDialogModel();
+    ~TellTargetIlskDialogModel() override;
+    // The result string already holds the answer.
+    bool ValidateAndApply() override { return true; }
 
     CTargetRec& GetRootRecord() { return m_root; }
     // The model owns the items and deletes them with itself or ClearItems.
@@ -178,16 +196,20 @@ public:
     // The path text of an item in a mode, relative to the calling path last
     // computed.
     CString PathFor(const TargetItem* item, int mode) const;
+    // The placeholder of an unnamed object: "##" and its number in this
+    // model (the same object keeps its number).
+    std::u16string InstanceObjToName(CPicObj* object);
+
+    // The detail level and the records of the document (called by the
+    // constructors).
+    void Initialize() override;
 
 private:
-    void Initialize();
     // Names the unnamed instances from the item up to the root that the
     // calling path does not hold; false when the item's own was declined.
     bool NameInstancesOnPath(TargetItem* item);
 
     CString& m_path;
-    CSketchDoc* m_document;
-    CSketchView* m_view = nullptr;
     CActionContainer* m_actionContainer = nullptr;
     // The scenes and symbols the records were found in, held in memory
     // while the records point into them (let go after the records).
@@ -199,32 +221,48 @@ private:
     CString m_detailLevel;
     uint64_t m_detailFlags = 0;
     std::vector<std::u16string> m_detailItems;
+    std::map<CPicObj*, int> m_placeholders;
 };
 
-} // namespace tarvel::model
+// The steps of showing a model's records in a target tree, shared by the
+// Insert Target Path dialog and the target list of XML dialogs.
+// Adds the record's row (its item goes to the model) and its children's,
+// widening the model's column to (depth + 1) * 20 + 10 + the label.
+void PopulateTargetTree(TellTargetIlskDialogModel& model, controls::ItemTree& tree, CTargetRec* record,
+                        TargetItem* parent, int depth);
+// Closes every row below the root that has rows under it.
+void CloseTargetRowsWithChildren(TellTargetIlskDialogModel& model, controls::ItemTree& tree);
+// Whether each item's row is open, in item order.
+void GetTargetOpenRowStatus(TellTargetIlskDialogModel& model, controls::ItemTree& tree, std::vector<bool>& open);
+// The rows again for the same items (new labels), open as recorded in the
+// model's open rows, sorted; `select` then selects the selected item's row.
+void ReSetupTargetTree(TellTargetIlskDialogModel& model, controls::ItemTree& tree,
+                       const std::function<void(controls::ItemTreeNode*)>& select);
 
-namespace tarvel::controls {
-class ItemTree;
-}
+} // namespace tarvel::model
 
 namespace tarvel::dialogs {
 
 // The target tree's controller: passes the tree's notifications to the
-// container and answers each row's icon by its record's kind.
+// container and answers each row's icon from a table of 52 icon names.
 class TargetTreeController : public controls::ItemTreeController {
 public:
+    static constexpr int kIconSlots = 52;
     TargetTreeController(controls::ItemTreeContainer* container, controls::ItemTree* tree);
+    // Fills the table (screens, clips, buttons, videos, text fields,
+    // compiled clips and the components' own icons).
     void InitializePngIcon();
     const std::vector<std::u16string>& GetIconNames() const { return m_iconNames; }
-    // The icon name of a record's kind.
-    static std::u16string IconNameFor(model::CTargetRec::Kind kind);
-    // The small icon of the row's kind (decoded once); null for a row
-    // without a target item or an icon that cannot be read.
+    // The table slot of a row: by its object's kind (a component by its
+    // definition's icon), else the record's kind.
+    static int IconSlotFor(const model::CTargetRec& record);
+    // The small icon of the row's slot (decoded once); null for a row
+    // without a target item, an empty slot or an icon that cannot be read.
     nubraui::drawbot::BufferImageP GetPngForTreeItem(controls::ItemTreeNode* item, unsigned column) override;
 
 private:
     controls::ItemTree* m_tree;
-    std::vector<std::u16string> m_iconNames;
+    std::vector<std::u16string> m_iconNames = std::vector<std::u16string>(kIconSlots);
 };
 
 } // namespace tarvel::dialogs

@@ -144,46 +144,25 @@ void CTargetNavigationControl::UpdateButtons()
 
 void CTargetNavigationControl::PopulateTree(CTargetRec* record, TargetItem* parent, int depth)
 {
-    if (!record || !m_model || !m_tree)
-        return;
-    TargetItem* item = m_model->AddItem(parent, record);
-    m_tree->AddOneItem(item, parent);
-    const float label = m_tree->MeasureCellString(nullptr, record->GetName().Str());
-    m_model->m_treeWidth = std::max(m_model->m_treeWidth, static_cast<float>((depth + 1) * 20 + 10) + label);
-    for (const auto& child : record->GetChildren())
-        PopulateTree(child.get(), item, depth + 1);
+    if (m_model && m_tree)
+        model::PopulateTargetTree(*m_model, *m_tree, record, parent, depth);
 }
 
 void CTargetNavigationControl::CloseItemWithChildren()
 {
-    for (TargetItem* item : m_model->GetItems())
-        if (item->GetRecord() && item->GetRecord()->GetChildCount() > 0 && item->GetParentItem())
-            if (ItemTree::Row* row = m_tree->GetRow(item))
-                m_tree->CloseRow(row);
+    model::CloseTargetRowsWithChildren(*m_model, *m_tree);
 }
 
 void CTargetNavigationControl::GetOpenRowStatus(std::vector<bool>& open)
 {
-    open.clear();
-    for (TargetItem* item : m_model->GetItems())
-        open.push_back(m_tree->IsRowOpen(m_tree->GetRow(item)));
+    model::GetTargetOpenRowStatus(*m_model, *m_tree, open);
 }
 
 void CTargetNavigationControl::ReSetupTree()
 {
     if (!m_model || !m_tree)
         return;
-    m_tree->EmptyTree();
-    const std::vector<TargetItem*>& items = m_model->GetItems();
-    for (TargetItem* item : items)
-        m_tree->AddOneItem(item, item->GetParentItem());
-    for (size_t i = 0; i < items.size() && i < m_model->m_openRows.size(); ++i)
-        if (!m_model->m_openRows[i])
-            if (ItemTree::Row* row = m_tree->GetRow(items[i]))
-                m_tree->CloseRow(row);
-    m_tree->SortTree();
-    SelectRowOf(m_model->m_selectedItem);
-    m_model->m_needRebuild = false;
+    model::ReSetupTargetTree(*m_model, *m_tree, [this](ItemTreeNode* item) { SelectRowOf(item); });
 }
 
 void CTargetNavigationControl::UpdateSelection(ItemTreeNode* node)

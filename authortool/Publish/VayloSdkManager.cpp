@@ -1,5 +1,7 @@
 #include "Publish/VayloSdkManager.h"
 
+#include "Java/JavaVMSupport.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -469,8 +471,8 @@ void VayloSdkManager::CreateTargetXmlFile(const CString& folder, const VayloSdkR
 
 CString VayloSdkManager::GetJVMPath()
 {
-    // The system's default Java runtime.
-    return CString(u"/usr/lib/jvm/default-java");
+    // The Java runtime the application runs on.
+    return CString::FromUtf8(JavaVMSupport::RuntimeHome());
 }
 
 void VayloSdkManager::SplitVersionAnswer(const CString& answer, CString& fullVersion, CString& shortVersion)

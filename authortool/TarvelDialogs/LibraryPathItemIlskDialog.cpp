@@ -134,20 +134,6 @@ namespace {
 
 constexpr int kLinkTypeRSL = 2;
 
-// A picture button of the layout: its image is the "image" parameter's
-// icon in the small size.
-nubraardwynilsk::ClientWidgetAdapterP PictureButtonFactory(const corvane::dictionary_t& parameters,
-                                                           const nubraardwynilsk::WidgetNode& node,
-                                                           const nubraardwynilsk::FactoryToken&)
-{
-    auto button = std::make_shared<tarvel::UI_PictureButton_Kesto>();
-    button->SetNodeID(node.name);
-    auto image = parameters.find(corvane::name_t("image"));
-    if (image != parameters.end())
-        button->SetPictureButtonImage(image->second.to_string(), kestopro::kIconSm);
-    return std::make_shared<custom_controls::ViewAdapter>(button, parameters);
-}
-
 void Enable(const std::shared_ptr<UI_View>& control, bool on)
 {
     if (control)
@@ -173,7 +159,7 @@ LibraryPathItemIlskDialog::~LibraryPathItemIlskDialog()
 
 void LibraryPathItemIlskDialog::InitCustomControlMap(CustomControlMap& map)
 {
-    map["picture_button"] = PictureButtonFactory;
+    map["picture_button"] = custom_controls::SmallPictureButtonFactory;
     map["placeholder"] = custom_controls::TreeAdapterFactory;
 }
 

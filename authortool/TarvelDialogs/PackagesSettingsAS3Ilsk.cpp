@@ -24,6 +24,7 @@
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/App.h"
+#include "shell/CommandBinding.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
@@ -39,18 +40,6 @@ constexpr char kDefaultPreloaderKey[] =
     "$$$/private/PublishPropererties/SWF/AS3/DefaultRSLLoaderSWFPath=$(AppConfig)/ActionScript 3.0/rsls/"
     "loader_animation.swf";
 constexpr int kFocusReason = 2;
-
-nubraardwynilsk::ClientWidgetAdapterP PictureButtonFactory(const corvane::dictionary_t& parameters,
-                                                           const nubraardwynilsk::WidgetNode& node,
-                                                           const nubraardwynilsk::FactoryToken&)
-{
-    auto button = std::make_shared<tarvel::UI_PictureButton_Kesto>();
-    button->SetNodeID(node.name);
-    auto image = parameters.find(corvane::name_t("image"));
-    if (image != parameters.end())
-        button->SetPictureButtonImage(image->second.to_string(), kestopro::kIconSm);
-    return std::make_shared<custom_controls::ViewAdapter>(button, parameters);
-}
 
 nubraardwynilsk::ClientWidgetAdapterP NumberFactory(const corvane::dictionary_t& parameters,
                                                     const nubraardwynilsk::WidgetNode& node,
@@ -1040,7 +1029,7 @@ PackagesSettingsAS3Ilsk::~PackagesSettingsAS3Ilsk()
 
 void AddAS3SettingsControlFactories(CustomControlMap& map)
 {
-    map["picture_button"] = PictureButtonFactory;
+    map["picture_button"] = custom_controls::SmallPictureButtonFactory;
     map["placeholder"] = custom_controls::TreeAdapterFactory;
     map["hot_number"] = NumberFactory;
 }
@@ -1270,24 +1259,16 @@ bool RunActionScriptSettingsCommand(CSketchDoc* document)
 
 void InstallActionScriptSettingsDialogs(kestopro::App& app)
 {
-    // Bound by id once the command registry is read (at once when it is).
-    auto bind = [&app] {
-        const std::int32_t id = app.CommandID("File.ActionScriptSettings");
-        if (!id || app.GetCommandHandler().HasCommandHandler(id))
-            return;
-        app.GetCommandHandler().RegisterCommandFunctions(
-            id,
-            [](std::int32_t) {
-                RunActionScriptSettingsCommand(ActiveDrawing());
-                return true;
-            },
-            [](orrin::uisupport::EnablementParms& parms) {
-                parms.enabled = IsActionScript3(ActiveDrawing());
-                return true;
-            });
-    };
-    bind();
-    app.GetInitializationHooks().Register("RegisterApplicationCommands", bind);
+    kestopro::BindCommandWhenKnown(
+        app, "File.ActionScriptSettings",
+        [](std::int32_t) {
+            RunActionScriptSettingsCommand(ActiveDrawing());
+            return true;
+        },
+        [](orrin::uisupport::EnablementParms& parms) {
+            parms.enabled = IsActionScript3(ActiveDrawing());
+            return true;
+        });
 }
 
 } // namespace tarvel::dialogs

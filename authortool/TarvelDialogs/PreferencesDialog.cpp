@@ -9,6 +9,7 @@
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/App.h"
+#include "shell/CommandBinding.h"
 
 namespace tarvel::model {
 
@@ -232,23 +233,16 @@ bool DoPreferencesDialog(CSketchView* view, model::PrefPageType page)
 
 void InstallPreferencesDialog(kestopro::App& app)
 {
-    auto bind = [&app] {
-        const std::int32_t id = app.CommandID("Edit.Preferences");
-        if (!id || app.GetCommandHandler().HasCommandHandler(id))
-            return;
-        app.GetCommandHandler().RegisterCommandFunctions(
-            id,
-            [&app](std::int32_t) {
-                DoPreferencesDialog(app.GetActiveSketchView(), model::kPrefPageGeneral);
-                return true;
-            },
-            [](orrin::uisupport::EnablementParms& parms) {
-                parms.enabled = true;
-                return true;
-            });
-    };
-    bind();
-    app.GetInitializationHooks().Register("RegisterApplicationCommands", bind);
+    kestopro::BindCommandWhenKnown(
+        app, "Edit.Preferences",
+        [&app](std::int32_t) {
+            DoPreferencesDialog(app.GetActiveSketchView(), model::kPrefPageGeneral);
+            return true;
+        },
+        [](orrin::uisupport::EnablementParms& parms) {
+            parms.enabled = true;
+            return true;
+        });
     app.GetTerminationHooks().Register("PreferencesManager", [] { PreferencesManager::Terminate(); });
 }
 

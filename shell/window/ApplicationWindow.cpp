@@ -6,13 +6,15 @@
 #include "ActionscriptEditor/ActionscriptFrameTabController.h"
 #include "ActionscriptEditor/TextDocumentTab.h"
 #include "ActionscriptEditor/CodeEditorServices.h"
-#include "Dialogs/standin/ManageSavedCommandsIlskDialog.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Dialogs/DialogLibraryItemTree.h"
 #include "Dialogs/TargetModel.h"
+#include "TarvelDialogs/EditCommandsDialog.h"
+#include "TarvelDialogs/VayloSdkDialogs.h"
+#include "TarvelDialogs/ScriptFileDialogs.h"
 #include "TarvelDialogs/InstanceNameIlskDialog.h"
 #include "Dialogs/TargetNavigationControl.h"
 #include "Dialogs/MoveGuideIlskDialog.h"
@@ -499,8 +501,16 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
         name = typed;
         return true;
     });
-    // Commands > Manage Saved Commands... lists, renames and deletes them.
-    tarvel::dialogs::InstallManageSavedCommandsDialog(app);
+    // Commands > Manage Saved Commands... lists, renames and deletes them
+    // in Edit Commands.
+    tarvel::dialogs::InstallEditCommandsDialog(app);
+    // Help > Manage Vaylo SDKs... edits the runtime SDK list; a feature that
+    // needs the Plyx SDK asks for its folder in the component SDK warning.
+    tarvel::dialogs::InstallVayloSdkManageDialog(app);
+    KsKestoDialogHandler::SetPlyxSDKWarningDialog(tarvel::dialogs::DoPlyxSDKWarningIlskDialog);
+    // A script file given at launch or dropped on the window runs or opens
+    // as the user answers.
+    app.SetScriptOpenQuestion(tarvel::dialogs::AskUserShouldRunJSKS);
     // The Properties panel's symbol name opens the symbol's properties.
     tarvel::dialogs::GetSymbolInstanceDialogRunners().symbolProperties = [](CSketchDoc* doc, CDocumentPage* symbol) {
         tarvel::dialogs::DoSymbolPropertiesDialog(doc, symbol);

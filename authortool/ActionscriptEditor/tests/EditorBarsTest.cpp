@@ -17,7 +17,6 @@
 #include "ActionscriptEditor/ActionscriptFileTargetSelector.h"
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
 #include "Utility/tests/ScriptCommandRunners.h"
-#include "Dialogs/standin/ScriptDialogs.h"
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
 #include "shell/ResourceManager.h"
@@ -75,10 +74,11 @@ TEST_F(EditorBarsTest, EachEditorTypeShowsItsToolbarControls)
         EXPECT_EQ(Shown(bar.GetTargetPopup()), c.targetPopup);
         EXPECT_EQ(bar.GetFindButton()->GetImageBaseName(), "Search");
         EXPECT_EQ(bar.GetFindButton()->GetIconSize(), kestopro::kIconMd);
-        // Without a script host the run button stays off; without a
-        // target dialog, the target button.
+        // Without a script host the run button stays off; the target
+        // button is on where it shows.
         EXPECT_FALSE(bar.GetRunButton()->IsEnabled());
-        EXPECT_FALSE(bar.GetTargetButton()->IsEnabled());
+        if (c.target)
+            EXPECT_TRUE(bar.GetTargetButton()->IsEnabled());
     }
 }
 
@@ -130,23 +130,31 @@ TEST_F(EditorBarsTest, ADisabledToolbarKeepsItsFrameInformationReadable)
 TEST_F(EditorBarsTest, ATargetPathGoesInAtTheCaretWhichEndsAfterIt)
 {
     auto c = Built(kestoauth::kTextEditorTypeFrameScript);
+    // The path the user types into Insert Target Path's field.
     const struct {
         const char16_t* path;
-        int answer;
+        bool ok;
         std::string text;
         int caret;
     } cases[] = {
-        {u"_root.button", 1, "0123456789_root.button;", 22},
-        {u"_root.\u00e9t\u00e9", 1, "0123456789_root.\xC3\xA9t\xC3\xA9;", 21},
-        {u"cancelled", 0, "0123456789;", 10},
+        {u"_root.button", true, "0123456789_root.button;", 22},
+        {u"_root.\u00e9t\u00e9", true, "0123456789_root.\xC3\xA9t\xC3\xA9;", 21},
+        {u"cancelled", false, "0123456789;", 10},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.text);
-        const auto previous = tarvel::dialogs::SetTellTargetRunner([&k](CString& path, CSketchDoc* document) {
-            EXPECT_EQ(document, nullptr);
-            EXPECT_TRUE(path.IsEmpty());
-            path = CString(k.path);
-            return k.answer;
+        int runs = 0;
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& dialog) {
+            ++runs;
+            auto* field =
+                dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(dialog, "ID_Target_Path"));
+            ASSERT_TRUE(field);
+            EXPECT_EQ(field->GetText(), u"this") << "no document: the root, from no calling object";
+            field->UI_UserEditedText(k.path);
+            if (k.ok)
+                dialog.RequestDefault();
+            else
+                dialog.RequestCancel();
         });
         c->GetToolbar()->UpdateButtons();
         EXPECT_TRUE(c->GetToolbar()->GetTargetButton()->IsEnabled());
@@ -154,10 +162,11 @@ TEST_F(EditorBarsTest, ATargetPathGoesInAtTheCaretWhichEndsAfterIt)
         c->GetEditor()->SetCurrentPosition(10);
         c->GetEditor()->UI_LoseKeyboardFocus();
         c->GetToolbar()->GetTargetButton()->Click();
+        EXPECT_EQ(runs, 1);
         EXPECT_EQ(c->GetText(), k.text);
         EXPECT_EQ(c->GetEditor()->GetCurrentPosition(), k.caret);
         EXPECT_TRUE(c->GetEditor()->UI_HasKeyboardFocus());
-        tarvel::dialogs::SetTellTargetRunner(previous);
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
     }
 }
 

@@ -209,6 +209,8 @@ TEST_F(TextEditorContainerTest, GoToLineGoesToAnAnswerInRangeOnly)
 {
     Container c;
     c.InitializeText("1\n2\n3\n4");
+    // An answer out of range keeps the dialog open (with the range
+    // message); the user then cancels.
     const struct {
         const char16_t* answer;
         bool cancel;
@@ -222,10 +224,16 @@ TEST_F(TextEditorContainerTest, GoToLineGoesToAnAnswerInRangeOnly)
         c.SetSelection({0, 0});
         c.GetEditor()->SetCurrentPosition(c.GetEditor()->GetPositionFromLine(1));
         int asked = 0;
+        bool stayed = false;
         nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& dialog) {
+            // The range message: OK.
+            if (!nubraui::controls::FindViewByID(dialog, "UI_INPUT_NUMBER")) {
+                dialog.RequestDefault();
+                return;
+            }
             ++asked;
             auto* edit =
-                dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(dialog, "UI_INPUT_TEXT"));
+                dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(dialog, "UI_INPUT_NUMBER"));
             ASSERT_TRUE(edit);
             EXPECT_EQ(edit->GetText(), u"1");
             edit->UI_UserEditedText(k.answer);
@@ -233,12 +241,17 @@ TEST_F(TextEditorContainerTest, GoToLineGoesToAnAnswerInRangeOnly)
                 dialog.RequestCancel();
             else
                 dialog.RequestDefault();
+            stayed = !dialog.IsClosed();
+            if (stayed)
+                dialog.RequestCancel();
         });
         EXPECT_TRUE(c.HandleEditGoToLine());
         EXPECT_EQ(asked, 1);
+        EXPECT_EQ(stayed, !k.cancel && k.line < 0);
         EXPECT_EQ(c.GetEditor()->GetCurrentLineNumber(), k.line < 0 ? 1 : k.line);
         EXPECT_EQ(c.GetEditor()->GetCurrentPosition(), c.GetEditor()->GetPositionFromLine(k.line < 0 ? 1 : k.line));
     }
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
 }
 
 TEST_F(TextEditorContainerTest, ABreakpointToggleOnTheFirstLineReportsLineOne)

@@ -17,6 +17,8 @@
 #include "Dialogs/SketchControllerValidators.h"
 #include "Dialogs/ShapeFillIlskDialogs.h"
 #include "Dialogs/tests/AlertTestSupport.h"
+#include "Dialogs/tests/DialogTestSupport.h"
+#include "Dialogs/tests/LayoutRuns.h"
 #include "Utility/MasterHandlers.h"
 
 namespace {
@@ -109,7 +111,7 @@ TEST(DialogValidators, RangesNamesAndLimitsPassOrShowTheirMessage)
         ShownMessages shown;
         EXPECT_EQ(c.check(), c.passes);
         if (!c.message) {
-            EXPECT_TRUE(shown.Boxes().empty());
+            EXPECT_TRUE(shown.Boxes().empty()) << (shown.Boxes().empty() ? "" : shown.Boxes()[0].text);
             continue;
         }
         ASSERT_EQ(shown.Boxes().size(), 1u);
@@ -143,7 +145,7 @@ TEST(DialogValidators, SoftenEdgesChecksStepsBeforeTheDistance)
         model.m_unitType = 5;
         EXPECT_EQ(ValidateSoftenEdgesChanges(&model), c.answer);
         if (!c.message) {
-            EXPECT_TRUE(shown.Boxes().empty());
+            EXPECT_TRUE(shown.Boxes().empty()) << (shown.Boxes().empty() ? "" : shown.Boxes()[0].text);
             continue;
         }
         ASSERT_EQ(shown.Boxes().size(), 1u);
@@ -193,9 +195,9 @@ TEST(DialogValidators, CommandNamesStayInTheCommandsFolder)
     {
         ShownMessages shown;
         ASSERT_TRUE(VerifyCommandName(Repeat('c', 249), path));
-        EXPECT_TRUE(shown.Boxes().empty());
+        EXPECT_TRUE(shown.Boxes().empty()) << (shown.Boxes().empty() ? "" : shown.Boxes()[0].text);
         ASSERT_TRUE(VerifyCommandName(u"Tidy up", path));
-        EXPECT_TRUE(shown.Boxes().empty());
+        EXPECT_TRUE(shown.Boxes().empty()) << (shown.Boxes().empty() ? "" : shown.Boxes()[0].text);
     }
     const std::filesystem::path file(path.ToUtf8());
     EXPECT_EQ(file.filename(), "Tidy up.jsks");
@@ -252,15 +254,27 @@ TEST(SavedCommands, ListRenameAndDeleteTheMenusFiles)
                                           }
                                           return commands;
                                       }});
-    std::vector<CString> answers;
-    auto prompt = SetCommandNamePrompt([&](const CString&) {
-        if (answers.empty())
-            return CString();
-        const CString answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    });
     tarvel::model::EditCommandsModel model;
+    // Rename asks in Save as Command: each answer is typed and confirmed
+    // while the dialog stays open; without one left, Cancel.
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    std::vector<CString> answers;
+    auto typeAnswers = [&](nubraui::controls::UI_Dialog& dialog) {
+        auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(dialog, "UI_CMDNAME"));
+        ASSERT_TRUE(field);
+        while (!answers.empty() && !dialog.IsClosed()) {
+            field->UI_UserEditedText(answers.front().Str());
+            answers.erase(answers.begin());
+            dialog.RequestDefault();
+        }
+        if (!dialog.IsClosed())
+            dialog.RequestCancel();
+    };
+    // Message boxes go to the recorder installed before.
+    auto rename = [&] {
+        dialogtest::LayoutRuns runs(typeAnswers);
+        return RenameCommandItem(&model);
+    };
     auto listed = [&] {
         FillVectorOfCommandItems(&model);
         std::string text;
@@ -273,15 +287,15 @@ TEST(SavedCommands, ListRenameAndDeleteTheMenusFiles)
     model.m_selected = model.m_commands[0].get();
     {
         ShownMessages shown;
-        EXPECT_FALSE(RenameCommandItem(&model)) << "cancelled";
+        EXPECT_FALSE(rename()) << "cancelled";
         answers = {u"  Say Hello "};
-        EXPECT_FALSE(RenameCommandItem(&model)) << "the same name, trimmed";
-        EXPECT_TRUE(shown.Boxes().empty());
+        EXPECT_FALSE(rename()) << "the same name, trimmed";
+        EXPECT_TRUE(shown.Boxes().empty()) << (shown.Boxes().empty() ? "" : shown.Boxes()[0].text);
         answers = {u"a/b"};
-        EXPECT_FALSE(RenameCommandItem(&model)) << "a refused name, then cancel";
+        EXPECT_FALSE(rename()) << "a refused name, then cancel";
         EXPECT_EQ(shown.Boxes().size(), 1u);
         answers = {u"a/b", u"Greet"};
-        EXPECT_TRUE(RenameCommandItem(&model)) << "asked again after the refusal";
+        EXPECT_TRUE(rename()) << "asked again after the refusal";
     }
     EXPECT_FALSE(fs::exists(folder / "Say Hello.jsks"));
     EXPECT_TRUE(fs::exists(folder / "Greet.jsks"));
@@ -291,7 +305,7 @@ TEST(SavedCommands, ListRenameAndDeleteTheMenusFiles)
         ShownMessages yes(6);
         model.m_selected = model.m_commands[1].get();
         answers = {u"b"};
-        EXPECT_TRUE(RenameCommandItem(&model));
+        EXPECT_TRUE(rename());
         ASSERT_EQ(yes.Boxes().size(), 1u) << "the overwrite question";
     }
     EXPECT_EQ(listed(), "Bee=101 ");
@@ -311,7 +325,7 @@ TEST(SavedCommands, ListRenameAndDeleteTheMenusFiles)
                                               return std::map<unsigned, CString>{
                                                   {101, CString::FromUtf8((folder / "b.jsks").string())}};
                                           }});
-        EXPECT_FALSE(RenameCommandItem(&model));
+        EXPECT_FALSE(rename());
         ASSERT_EQ(shown.Boxes().size(), 1u);
         EXPECT_EQ(shown.Boxes()[0].text.rfind("Error occurred renaming command file.", 0), 0u);
         SetSavedCommandsMenu(gone);
@@ -330,7 +344,6 @@ TEST(SavedCommands, ListRenameAndDeleteTheMenusFiles)
     EXPECT_FALSE(DeleteCommandItem(&model));
     EXPECT_FALSE(RenameCommandItem(nullptr));
 
-    SetCommandNamePrompt(prompt);
     SetSavedCommandsMenu(menu);
     if (before)
         ::setenv("KESTO_HOME_ROOT", saved.c_str(), 1);

@@ -15,6 +15,12 @@
 #include "SketchView/tests/SketchViewFixture.h"
 #include "Dialogs/TargetModel.h"
 #include "Dialogs/tests/AlertTestSupport.h"
+#include "Dialogs/tests/DialogTestSupport.h"
+#include "Dialogs/tests/LayoutRuns.h"
+#include "Dialogs/Alerts.h"
+#include "Dialogs/ItemTree.h"
+#include "TarvelDialogs/TellTargetIlskDialog.h"
+#include "nubraui/controls/Controls.h"
 #include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
@@ -278,6 +284,17 @@ struct CallingStage {
         TellTargetIlskDialogModel::SetNamePrompt(nullptr);
         view.SetPage(&d.scene);
     }
+    // Ball's timeline holds a clip "inner" (of Cube); the ball on the stage
+    // loses its name.
+    void PutInnerInUnnamedBall()
+    {
+        auto* inner = new CPicSymbol(false);
+        ballPage->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(inner, CPicObj::kLast);
+        inner->Attach(cubePage);
+        inner->SetBehavior(2);
+        inner->SetInstanceName(CString(u"inner"));
+        ball->SetInstanceName(CString());
+    }
     CPicSymbol* Convert(const char16_t* label, const char16_t* name, const SRECT& bounds, CDocumentPage** page)
     {
         view.DeselectAll();
@@ -381,13 +398,7 @@ TEST(TargetCallingObject, AnUnnamedInstanceOnThePathIsNamedWhenTheUserGivesAName
 {
     CallingStage s;
     ASSERT_TRUE(s.ball && s.cube && s.ballPage && s.cubePage);
-    // Ball's timeline holds a clip "inner"; the ball on the stage has no name.
-    auto* inner = new CPicSymbol(false);
-    s.ballPage->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(inner, CPicObj::kLast);
-    inner->Attach(s.cubePage);
-    inner->SetBehavior(2);
-    inner->SetInstanceName(CString(u"inner"));
-    s.ball->SetInstanceName(CString());
+    s.PutInnerInUnnamedBall();
 
     std::vector<std::u16string> asked;
     CString answer;
@@ -438,6 +449,54 @@ TEST(TargetCallingObject, AnUnnamedInstanceOnThePathIsNamedWhenTheUserGivesAName
     EXPECT_EQ(asked.size(), asks + 1);  // nothing left to ask
     s.view.HandleEditUndo();
     EXPECT_EQ(s.ball->GetInstanceName(), CString());
+}
+
+// Insert Target Path on the active view: a click through the unnamed ball,
+// named in the prompt, shows the new name in the rows, which keep their
+// open state and the selection.
+TEST(TargetCallingObject, ANameGivenOnAClickShowsInTheRowsWhichKeepTheirState)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    CallingStage s;
+    ASSERT_TRUE(s.ball && s.ballPage && s.cubePage);
+    s.PutInnerInUnnamedBall();
+    tarvel::sketch_controller::SetActiveSketchViewSource([&]() -> CSketchView* { return &s.view; });
+    TellTargetIlskDialogModel::SetNamePrompt([](const CString&, CString& name) {
+        name = CString(u"b");
+        return true;
+    });
+    std::vector<std::string> log;
+    dialogtest::LayoutRuns runs([&](nubraui::controls::UI_Dialog& window) {
+        auto* tree = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_TARGET_TREE"));
+        auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "ID_Target_Path"));
+        ASSERT_TRUE(tree && field);
+        auto row = [&](const char16_t* label) -> tarvel::controls::ItemTree::Row* {
+            for (size_t i = 0; i < tree->CountRows(false); ++i)
+                if (tree->GetCellString(tree->UI_MultiColumnTree::GetRow(i), 0) == label)
+                    return tree->UI_MultiColumnTree::GetRow(i);
+            return nullptr;
+        };
+        auto state = [&](const char* when, const char16_t* clip) {
+            auto* selected = tree->GetSingleSelectedItem();
+            log.push_back(std::string(when) + ": " + (tree->IsRowOpen(row(u"root")) ? "root open, " : "") +
+                          (row(clip) && tree->IsRowOpen(row(clip)) ? "clip open, " : "clip closed, ") +
+                          (selected ? CString(selected->GetLabel(0)).ToUtf8() : std::string("none")) + ", " +
+                          CString(field->GetText()).ToUtf8());
+        };
+        state("open", u"  (Ball)");
+        tree->OpenRow(row(u"  (Ball)"));
+        tree->SelectRow(row(u"inner"), true, true);
+        state("named", u"b");
+        EXPECT_EQ(row(u"  (Ball)"), nullptr) << "the old label is gone";
+        window.RequestDefault();
+    });
+    CString path;
+    EXPECT_EQ(tarvel::dialogs::DoTellTargetIlskDialog(path, nullptr), 1);
+    tarvel::sketch_controller::SetActiveSketchViewSource(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"open: root open, clip closed, root, this",
+                                             "named: root open, clip open, inner, this.b.inner"}));
+    EXPECT_EQ(path, CString(u"this.b.inner"));
+    EXPECT_EQ(s.ball->GetInstanceName(), CString(u"b"));
 }
 
 // The detail level: the listed kinds are targets; clips stay in the tree as

@@ -121,7 +121,8 @@ TEST_F(ViewCommandEditorRoutingTest, CodeEditorRowsPreferTheScriptTab)
     int asked = 0;
     nubraui::controls::UI_Dialog::SetScriptedModalDriver([&asked](nubraui::controls::UI_Dialog& dialog) {
         ++asked;
-        auto* edit = dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(dialog, "UI_INPUT_TEXT"));
+        auto* edit =
+            dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(dialog, "UI_INPUT_NUMBER"));
         ASSERT_TRUE(edit);
         edit->UI_UserEditedText(u"3");
         dialog.RequestDefault();

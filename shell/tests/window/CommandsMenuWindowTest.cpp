@@ -2,7 +2,7 @@
 // runs the script the file dialog answers, its trace line shows in Window >
 // Output; the scripts of the Commands folder are listed and run from the
 // menu, and Manage Saved Commands... is on while there are some; a script opened as a file, or
-// dropped on the main window, shows in a tab and does not run.
+// dropped on the main window and opened for editing, shows in a tab and does not run.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <QDropEvent>
@@ -33,6 +33,7 @@
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "shell/PublishCommand.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "shell/tests/window/ShownDialogs.h"
 #include "ui/pellow/PanelManager.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,17 @@ TEST_F(CommandsMenuWindowTest, AScriptDroppedOnTheMainWindowOpensInATabAndDoesNo
     QObject* window = h.Window();
     window->event(&enter);
     EXPECT_FALSE(enter.isAccepted()) << "only files are taken";
+    // Asked whether to run it: open it for editing.
+    kestotest::ShownDialogs dialogs;
+    dialogs.WhenShown([&](QDialog&) {
+        auto* open = dialogs.Control<nubraui::controls::UI_RadioButton>("UI_OPEN_TO_EDIT_RADIO");
+        if (!open) {
+            ADD_FAILURE() << "not the run-or-open question";
+            return dialogs.current->RequestCancel();
+        }
+        open->UI_UserChangedValue(1);
+        dialogs.current->RequestDefault();
+    });
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(script.string())), QUrl(QStringLiteral("https://x/y.jsks"))});
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

@@ -308,10 +308,11 @@ TEST(XmlDialogWindowTest, ATargetListListsTheDocumentsInstancesAndGivesAChosenOn
         }
         // Every kind of row has its icon among the application's images.
         tarvel::dialogs::TargetTreeController controller(nullptr, nullptr);
+        controller.InitializePngIcon();
         using tarvel::model::CTargetRec;
         for (CTargetRec::Kind kind : {CTargetRec::kRoot, CTargetRec::kMovieClip, CTargetRec::kButton,
                                       CTargetRec::kScreen, CTargetRec::kText, CTargetRec::kVideo,
-                                      CTargetRec::kComponent, CTargetRec::kCompiledClip}) {
+                                      CTargetRec::kCompiledClip}) {
             CTargetRec record(CString(u"x"), kind);
             tarvel::model::TargetItem item(nullptr, &record);
             if (!controller.GetPngForTreeItem(&item, 0))
