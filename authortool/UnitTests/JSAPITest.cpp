@@ -4,12 +4,14 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JsksDoc.h"
 #include "ObjectStore/PersistentData.h"
+#include "UnitTests/JSAPITestRuns.h"
 #include "SWFExport/VectorExport.h"
 #include "selftest/harness/TestMedia.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -63,6 +65,8 @@ nubraunittesting::Test* JSAPITest::CreateTest()
     auto* suite = new nubraunittesting::TestSuite(kSuiteName);
     suite->AddTest(new TestCase<JSAPITest>("document", &JSAPITest::DocumentTest));
     suite->AddTest(new TestCase<JSAPITest>("documentWithTextDocOnTop", &JSAPITest::DocumentWithTextDocOnTopTest));
+    suite->AddTest(new TestCase<JSAPITest>("script", &JSAPITest::ScriptTest));
+    suite->AddTest(new TestCase<JSAPITest>("scriptWithTextDocOnTop", &JSAPITest::ScriptWithTextDocOnTopTest));
     return suite;
 }
 
@@ -74,6 +78,47 @@ void JSAPITest::DocumentTest(const TestContext& ctx)
 void JSAPITest::DocumentWithTextDocOnTopTest(const TestContext& ctx)
 {
     DoDocumentTest(ctx, true);
+}
+
+void JSAPITest::ScriptTest(const TestContext& ctx)
+{
+    DoScriptTest(ctx, false);
+}
+
+void JSAPITest::ScriptWithTextDocOnTopTest(const TestContext& ctx)
+{
+    DoScriptTest(ctx, true);
+}
+
+void JSAPITest::DoScriptTest(const TestContext& ctx, bool textDocOnTop)
+{
+    // No forced alert stops a script; put back when the case ends.
+    struct SuppressAlerts {
+        bool saved = CSketchDoc::g_bSuppressForcedAlerts;
+        SuppressAlerts() { CSketchDoc::g_bSuppressForcedAlerts = true; }
+        ~SuppressAlerts() { CSketchDoc::g_bSuppressForcedAlerts = saved; }
+    } suppress;
+    // Scripts run only from a media folder the run was given, or the tree's own.
+    const Dir& media = ResolveTestMediaDir();
+    KS_UNITTEST_ASSERT_MSG(sUnitTestMediaDirFromPath ||
+                               media.FullPath() == TreeTestMediaDir(Dir::PackageDir()).FullPath(),
+                           "scripts run only from a media folder given with -path or the tree's tst: "
+                               << revozodod::utility::UTF16to8(media.FullPath()));
+    // The scripts find their files through their own absolute address.
+    const Dir testDir(revozodod::utility::UTF8to16(
+        std::filesystem::absolute(std::filesystem::path(revozodod::utility::UTF16to8(GetTestDir("jsapi").FullPath())))
+            .lexically_normal()
+            .string()));
+    JSAPITestDescription description = ReadJSAPITestDescription(ctx, testDir, textDocOnTop);
+    ctx.TraceOut() << u"Scripts from " << testDir.FullPath() << u"\n";
+    if (description.m_verbose)
+        ctx.TraceOut() << u"Starting to run scripts for jsapi.script unit test\n";
+    for (auto& runner : description.m_scriptRunners) {
+        RunScriptAndVerifyDiffs(ctx, *runner, description.m_verbose);
+        runner.reset();
+    }
+    if (description.m_verbose)
+        ctx.TraceOut() << u"Successfully completed running scripts for jsapi.script unit test\n";
 }
 
 void JSAPITest::SetupDocumentToTest(bool textDocOnTop)

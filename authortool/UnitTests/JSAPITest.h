@@ -22,6 +22,8 @@ public:
 
     void DocumentTest(const nubraunittesting::TestContext& ctx);
     void DocumentWithTextDocOnTopTest(const nubraunittesting::TestContext& ctx);
+    void ScriptTest(const nubraunittesting::TestContext& ctx);
+    void ScriptWithTextDocOnTopTest(const nubraunittesting::TestContext& ctx);
 
     // Opens a new drawing document (and a script text document over it
     // when asked) and fills the fields.
@@ -40,6 +42,9 @@ public:
     void TestByteArrayData(const char16_t* name, const void* bytes, unsigned long length);
 
     void DoDocumentTest(const nubraunittesting::TestContext& ctx, bool textDocOnTop);
+    // Runs the scripts of the media folder's test description and makes
+    // the comparisons it names.
+    void DoScriptTest(const nubraunittesting::TestContext& ctx, bool textDocOnTop);
 
 private:
     kestopro::BaseDocument* m_doc = nullptr;
