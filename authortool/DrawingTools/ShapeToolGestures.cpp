@@ -275,7 +275,7 @@ DragGestureLineTool::DragGestureLineTool(PENCIL* tool, CSketchView* view, SPOINT
 {
 }
 
-void DragGestureLineTool::DragUpdate(SPOINT current, SPOINT, SPOINT start, signed char, signed char shift,
+void DragGestureLineTool::DragUpdate(SPOINT current, SPOINT, SPOINT start, signed char option, signed char shift,
                                      signed char)
 {
     PENCIL* tool = Pencil();
@@ -288,6 +288,9 @@ void DragGestureLineTool::DragUpdate(SPOINT current, SPOINT, SPOINT start, signe
         ConstrainPoint45(&start, &current, &constrained);
         current = constrained;
     }
+    // From the centre: the press point is the line's middle.
+    if (option)
+        start = SPOINT{2 * start.x - current.x, 2 * start.y - current.y};
     SRECT r;
     RectSetPoint2(&start, &current, &r);
     m_view->Track(&r);

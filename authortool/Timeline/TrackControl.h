@@ -193,6 +193,13 @@ public:
     CSketchView* GetView() const { return mView; }
     CDocumentPage* GetPage() const { return mPage; }
     virtual CPicLayer* SelectedLayer() const;
+    // The layer the layer commands take as selected, as a click on its
+    // name makes it (null: the view's active layer again).
+    void SetSelectedLayer(CPicLayer* layer) { mClickedLayer = layer; }
+    // The rows shown: the layers of the displayed list.
+    int GetNumLayers() const { return static_cast<int>(mLayerList.Count()); }
+    // The playhead's frame (-1 before any).
+    int GetFrameNum() const { return mCurrentFrame; }
     // The Layer Properties dialog: of the layers selected as a whole when
     // there are two or more, else of the selected layer.
     void OnLayerProperties();

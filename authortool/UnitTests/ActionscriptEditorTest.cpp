@@ -1,4 +1,5 @@
 #include "UnitTests/ActionscriptEditorTest.h"
+#include "UnitTests/TimelinePanelTest.h"
 
 #include <string>
 
@@ -30,10 +31,6 @@ namespace {
 
 constexpr pellowhost::ITabType kActionsPanel = 491;
 constexpr pellowhost::ITabType kScriptTab = 1027;
-constexpr pellowhost::ITabType kTimelinePanel = 266;
-// The undo kind and edit type of a frame selection.
-constexpr int kSelectKind = 261;
-constexpr int kSelectFramesEdit = 116;
 
 pellowhost::PanelRef ShownTabOfType(pellowhost::PellowWorkspace* workSpaceP, pellowhost::ITabType type)
 {
@@ -64,42 +61,6 @@ nubraunittesting::TestSuite* ActionscriptEditorTest::CreateTest()
     return suite;
 }
 
-tarvel::TarvelTimelinePanel* ActionscriptEditorTest::GetTimelinePanel()
-{
-    kestopro::App* app = kestopro::App::GetApp();
-    kestopro::BaseDocument* doc = app ? app->GetActiveDocument() : nullptr;
-    KS_UNITTEST_ASSERT(doc != NULL);
-    pellowhost::PellowWorkspace* workSpaceP = pellowhost::PellowWorkspace::Get();
-    KS_UNITTEST_ASSERT(workSpaceP != NULL);
-    auto* timelinePanel = dynamic_cast<tarvel::TarvelTimelinePanel*>(ShownTabOfType(workSpaceP, kTimelinePanel).get());
-    KS_UNITTEST_ASSERT(timelinePanel != NULL);
-    return timelinePanel;
-}
-
-void ActionscriptEditorTest::SelectFrames(int row, int first, int second, bool clear)
-{
-    tarvel::TarvelTrackControl* track = GetTimelinePanel()->GetTrackControl();
-    if (!track)
-        return;
-    CPicLayer* layer = track->FindLayerByIndex(track->GetFirstLayer(), row);
-    CSketchView* view = track->GetCurrentView();
-    if (!layer || !view)
-        return;
-    const CFrameSelection selection(layer, first, second);
-    TransactionBlock block(view->GetPage());
-    block.BeginTransaction(kSelectKind, TransactionDescriptor(kSelectFramesEdit));
-    try {
-        if (clear)
-            track->ClearSelection(false);
-        track->SetSelection(selection);
-        layer->SetCurrent();
-    } catch (CException* e) {
-        block.AbortTransaction(e);
-    }
-    block.EndTransaction();
-    track->F4_UpdateSelection(nullptr);
-}
-
 void ActionscriptEditorTest::CodeModelInit(const TestContext&)
 {
     kestoauth::CodeModelManager::Instance();
@@ -119,7 +80,7 @@ void ActionscriptEditorTest::Paste10000(const TestContext& ctx)
     KS_UNITTEST_ASSERT(tabPanel != NULL);
     auto* panel = dynamic_cast<kestoauth::ActionscriptFrameTab*>(tabPanel.get());
     KS_UNITTEST_ASSERT(panel != NULL);
-    SelectFrames(0, 0, 1, true);
+    TimelinePanelTest::SelectFrames(0, 0, 1, true);
     panel->HandleEditSelectAll();
     panel->HandleEditCopy();
     for (int i = 0; i < 10000; ++i)

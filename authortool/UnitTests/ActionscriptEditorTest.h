@@ -6,10 +6,6 @@
 
 #include "selftest/harness/KestoTestSuites.h"
 
-namespace tarvel {
-class TarvelTimelinePanel;
-}
-
 namespace KestoUnitTests {
 
 class ActionscriptEditorTest : public KestoUnitTestBase {
@@ -21,12 +17,6 @@ public:
     void CodeModelInit(const nubraunittesting::TestContext& ctx);
     void Paste10000(const nubraunittesting::TestContext& ctx);
     void CommentUncomment(const nubraunittesting::TestContext& ctx);
-
-    // The timeline panel, shown if need be.
-    tarvel::TarvelTimelinePanel* GetTimelinePanel();
-    // Makes frames first to second of the layer at `row` the frame
-    // selection (the old one cleared first with `clear`).
-    void SelectFrames(int row, int first, int second, bool clear);
 };
 
 } // namespace KestoUnitTests

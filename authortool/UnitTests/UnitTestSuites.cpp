@@ -8,6 +8,13 @@
 #include "UnitTests/ScenePanelTest.h"
 #include "UnitTests/SpriteSheetUnitTest.h"
 #include "UnitTests/UtilTest.h"
+#include "UnitTests/JSAPITest.h"
+#include "UnitTests/ToolsTest.h"
+#include "UnitTests/TimelinePanelTest.h"
+#include "UnitTests/AlignPanelTest.h"
+#include "UnitTests/SketchViewTest.h"
+#include "UnitTests/MotionTweenTest.h"
+#include "UnitTests/DrawingLayoutTest.h"
 
 namespace KestoUnitTests {
 
@@ -24,6 +31,13 @@ void InstallBuiltInSuites()
     KestoTestSuites::InstallSuiteFactory(ActionscriptEditorTest::kSuiteName, []() -> nubraunittesting::Test* {
         return ActionscriptEditorTest::CreateTest();
     });
+    KestoTestSuites::InstallSuiteFactory(JSAPITest::kSuiteName, &JSAPITest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(ToolsTest::kSuiteName, &ToolsTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(TimelinePanelTest::kSuiteName, &TimelinePanelTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(AlignPanelTest::kSuiteName, &AlignPanelTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(SketchViewTest::kSuiteName, &SketchViewTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(MotionTweenTest::kSuiteName, &MotionTweenTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(DrawingLayoutTest::kSuiteName, &DrawingLayoutTest::CreateTest);
 }
 
 } // namespace KestoUnitTests

@@ -82,6 +82,11 @@ void RegisterTestSuites()
     static const bool importMedia = KS_REGISTER_INSTALLED_SUITE(importMedia);
     static const bool actionscriptEditor = KS_REGISTER_INSTALLED_SUITE(actionscriptEditor);
     static const bool fonts = KS_REGISTER_INSTALLED_SUITE(fonts);
+    static const bool jsapi = KS_REGISTER_INSTALLED_SUITE(jsapi);
+    static const bool tools = KS_REGISTER_INSTALLED_SUITE(tools);
+    static const bool sketchView = KS_REGISTER_INSTALLED_SUITE(sketchView);
+    static const bool motiontween = KS_REGISTER_INSTALLED_SUITE(motiontween);
+    static const bool drawingLayout = KS_REGISTER_INSTALLED_SUITE(drawingLayout);
 #undef KS_REGISTER_INSTALLED_SUITE
     (void)document;
     (void)util;
@@ -90,6 +95,11 @@ void RegisterTestSuites()
     (void)importMedia;
     (void)actionscriptEditor;
     (void)fonts;
+    (void)jsapi;
+    (void)tools;
+    (void)sketchView;
+    (void)motiontween;
+    (void)drawingLayout;
 }
 
 } // namespace KestoTestSuites

@@ -17,6 +17,7 @@ namespace KestoUnitTests {
 
 revozodod::filesupport::Dir sUnitTestMediaDir;
 bool sUnitTestMediaDirInitialized = false;
+bool sUnitTestMediaDirFromPath = false;
 
 const char16_t FIQAStrings::kLocString_HA[] = u"\u00DF \u0142 \u00FC \u0165 \u016F \u011F \u0436 \u061F \u0626";
 const char16_t FIQAStrings::kLocString_MB[] = u"\u5F13\u77E2\u7406\u8840\U0002000B\u8868\u793A";
@@ -156,6 +157,7 @@ bool Execute(const std::vector<UTF16String>& arguments, std::ostream& out, std::
     if (arguments.size() >= 4 && arguments[2] == u"-path") {
         sUnitTestMediaDir = revozodod::filesupport::Dir(arguments[3]);
         sUnitTestMediaDirInitialized = true;
+        sUnitTestMediaDirFromPath = true;
         if (arguments.size() >= 5)
             name = arguments[4];
     } else if (arguments.size() >= 3) {

@@ -32,6 +32,8 @@ extern std::int32_t sFailureCount;
 // first use).
 extern revozodod::filesupport::Dir sUnitTestMediaDir;
 extern bool sUnitTestMediaDirInitialized;
+// Whether the media folder was given with "-path".
+extern bool sUnitTestMediaDirFromPath;
 
 // Starts the framework, registers the suites and the console command; at
 // every start of the application.

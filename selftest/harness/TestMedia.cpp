@@ -40,12 +40,17 @@ bool IsTrustedFolder(const Dir& folder)
 
 } // namespace
 
-Dir ChooseTestMediaDir(const Dir& packageDir, const Dir& sharedDir)
+Dir TreeTestMediaDir(const Dir& packageDir)
 {
     Dir up = packageDir;
     for (int i = 0; i < 5; ++i)
         up = up.Parent();
-    const Dir tst(up, u"tst");
+    return Dir(up, u"tst");
+}
+
+Dir ChooseTestMediaDir(const Dir& packageDir, const Dir& sharedDir)
+{
+    const Dir tst = TreeTestMediaDir(packageDir);
     if (tst.Exists())
         return tst;
     if (IsTrustedFolder(sharedDir))

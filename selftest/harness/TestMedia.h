@@ -28,6 +28,8 @@ using revozodod::filesupport::File;
 // "UnitTestMedia" in the package folder. Nothing is created or tested.
 Dir GetTestDir(const UTF16String& subFolder);
 Dir GetTestDir(const char* subFolder);
+// The tree's own media folder: "tst" five folders above the package folder.
+Dir TreeTestMediaDir(const Dir& packageDir);
 // The media folder of a package folder, with the shared folder to fall back on.
 Dir ChooseTestMediaDir(const Dir& packageDir, const Dir& sharedDir);
 // The media folder (finding it first when it is not known yet).

@@ -5,13 +5,17 @@
 #include <vector>
 
 #include "SketchView/SketchViewMessages.h"
+#include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/DragGesture.h"
+#include "DrawingTools/ShapeToolGestures.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/Path.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicUpdate.h"
+#include "SketchView/SketchView.h"
 
 namespace {
 
@@ -100,6 +104,49 @@ TEST(DragGesture, ADragOnAnInBetweenFrameMakesAKeyframeThere)
     outside.obj = &loose;
     EXPECT_FALSE(CreateNewKeyFrameForTweenedObjectDrag(f.view.get(), outside, 0));
     EXPECT_FALSE(CreateNewKeyFrameForTweenedObjectDrag(nullptr, outside, 0));
+}
+
+} // namespace
+
+namespace {
+
+// The line drag takes Alt as the rectangle and oval drags do: the press
+// point becomes the line's middle; Shift first puts the line on a multiple
+// of 45 degrees.
+TEST(DragGesture, TheLineDrawnFromTheCentreIsMirroredThroughThePressPoint)
+{
+    struct Case {
+        signed char fromCentre, constrain;
+        SRECT expected;   // xmin, xmax, ymin, ymax
+    };
+    const Case kCases[] = {
+        {0, 0, {0, 2000, 0, 1000}},
+        {1, 0, {-2000, 2000, -1000, 1000}},
+        {0, 1, {0, 2000, 0, 2000}},
+        {1, 1, {-2000, 2000, -2000, 2000}},
+    };
+    for (const Case& c : kCases) {
+        ToolFixture f(true);
+        f.layer->SetCurrent();
+        PENCIL* pencil = f.Manager()->Pencil();
+        SRGB black{};
+        black.rgb.alpha = 255;
+        pencil->SetColor(black, 0);
+        pencil->strokeIsNone = false;
+        pencil->strokeStyle.thickness = 20;
+        DragGestureLineTool gesture(pencil, f.view.get(), SPOINT{0, 0});
+        gesture.DragUpdate(SPOINT{2000, 1000}, SPOINT{0, 0}, SPOINT{0, 0}, c.fromCentre, c.constrain, 0);
+        CPicBounds bounds;
+        bounds.SetEmpty();
+        CPicObj* frame = f.view->DestParent(false, false);
+        ASSERT_TRUE(frame);
+        frame->GetBounds(&bounds, false, true);
+        SRECT expected = c.expected;
+        RectInset(-10, &expected);
+        EXPECT_TRUE(RectEqual(&bounds.m_rect, &expected))
+            << int(c.fromCentre) << int(c.constrain) << ": " << bounds.m_rect.xmin << " " << bounds.m_rect.xmax << " "
+            << bounds.m_rect.ymin << " " << bounds.m_rect.ymax;
+    }
 }
 
 } // namespace

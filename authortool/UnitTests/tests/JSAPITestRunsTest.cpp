@@ -1,0 +1,151 @@
+// The test description of the script interface suite's scripted runs: what
+// is read, what fails before any script runs, and which files are deleted.
+#include <gtest/gtest.h>
+
+#include "UnitTests/JSAPITestRuns.h"
+#include "XMLParser/LibXML2ParseHandler.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using KestoUnitTests::Dir;
+using KestoUnitTests::File;
+using KestoUnitTests::JSAPITestDescription;
+
+class JSAPITestRunsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kestopro::InitParserFactory();
+        const char* root = std::getenv("KESTO_TEST_ROOT");
+        m_root = fs::path(root ? root : fs::temp_directory_path().string()) / "jsapi-description";
+        fs::remove_all(m_root);
+        m_media = m_root / "media";
+        fs::create_directories(m_media / "expected");
+        Write(m_media / "a.jsks", "true;\n");
+        Write(m_media / "expected" / "a.txt", "text\n");
+        Write(m_root / "outside.jsks", "true;\n");
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    static void Write(const fs::path& path, const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    // Reads the description; the failure text, or "" when it passed.
+    std::string Read(const std::string& xml, JSAPITestDescription* out = nullptr)
+    {
+        Write(m_media / "testrun.xml", "<?xml version=\"1.0\"?>\n" + xml);
+        nubraunittesting::TestContext context;
+        try {
+            JSAPITestDescription description = KestoUnitTests::ReadJSAPITestDescription(
+                context, Dir(revozodod::utility::UTF8to16(m_media.string())), false);
+            if (out)
+                *out = std::move(description);
+        } catch (const nubraunittesting::TestFailure& failure) {
+            return revozodod::utility::UTF16to8(failure.Message());
+        }
+        return {};
+    }
+
+    fs::path m_root;
+    fs::path m_media;
+};
+
+TEST_F(JSAPITestRunsTest, EachErrorOfTheDescriptionFailsBeforeAnyScriptRuns)
+{
+    struct Case {
+        const char* xml;
+        const char* failure;   // the start of the failure text; "" passes
+    };
+    const Case kCases[] = {
+        {"<jsapiTest/>", ""},
+        {"<jsapiTest><script file=\"a.jsks\"><script file=\"a.jsks\"/></script></jsapiTest>",
+         "!m_currentScriptRunner : nested script tags"},
+        {"<jsapiTest><checkFilesEqual goodFile=\"expected/a.txt\" testFile=\"a.out\"/></jsapiTest>",
+         "m_currentScriptRunner : checkFilesEqual tag must appear within a script tag"},
+        {"<jsapiTest><script file=\"a.jsks\"><checkXKSEqual goodFile=\"expected/a.txt\"/></script></jsapiTest>",
+         "!testFileName.empty() : testFile attribute required in checkXKSEqual tag"},
+        {"<jsapiTest><script file=\"a.jsks\"><checkXKSEqual/></script></jsapiTest>",
+         "!goodFileName.empty() : goodFile attribute required in checkXKSEqual tag"},
+        {"<jsapiTest><script/></jsapiTest>", "!scriptFileName.empty()"},
+        {"<jsapiTest><script file=\"missing.jsks\"/></jsapiTest>", "scriptFile.Exists()"},
+        {"<jsapiTest><script file=\"a.jsks\"><checkFilesEqual goodFile=\"expected/none\" testFile=\"a.out\"/>"
+         "</script></jsapiTest>",
+         "goodFile.Exists()"},
+        {"<jsapiTest><script file=\"a.jsks\"><checkTraceLogsEqual goodFile=\"expected/a.txt\" testFile=\"a.out\"/>"
+         "</script></jsapiTest>",
+         "FALSE"},
+        {"<jsapiTest><other/></jsapiTest>", "FALSE"},
+        {"<jsapiTest", "parser->ParseDocument"},
+        // Every file named stays inside the media folder.
+        {"<jsapiTest><script file=\"../outside.jsks\"/></jsapiTest>", "IsInsideFolderName(fileName) : file"},
+        {"<jsapiTest><script file=\"sub/../../outside.jsks\"/></jsapiTest>", "IsInsideFolderName(fileName)"},
+        {"<jsapiTest><script file=\"/etc/hostname\"/></jsapiTest>", "IsInsideFolderName(fileName)"},
+        {"<jsapiTest><script file=\"a.jsks\"><checkFilesEqual goodFile=\"expected/a.txt\" testFile=\"../a.out\"/>"
+         "</script></jsapiTest>",
+         "IsInsideFolderName(fileName) : testFile"},
+        {"<jsapiTest><script file=\"a.jsks\"><checkFilesEqual goodFile=\"/etc/hostname\" testFile=\"a.out\"/>"
+         "</script></jsapiTest>",
+         "IsInsideFolderName(fileName) : goodFile"},
+    };
+    for (const Case& c : kCases) {
+        const std::string failure = Read(c.xml);
+        if (*c.failure)
+            EXPECT_EQ(failure.rfind(c.failure, 0), 0u) << c.xml << "\n gave: " << failure;
+        else
+            EXPECT_EQ(failure, "") << c.xml;
+    }
+}
+
+TEST_F(JSAPITestRunsTest, OnlyTrueIsTrue)
+{
+    struct Case {
+        const char* value;
+        bool verbose;
+    };
+    for (const Case& c : {Case{"true", true}, Case{"TRUE", false}, Case{"True", false}, Case{"1", false}}) {
+        JSAPITestDescription description;
+        ASSERT_EQ(Read(std::string("<jsapiTest verbose=\"") + c.value + "\"><script file=\"a.jsks\" checkReturnValue=\"" +
+                           c.value + "\" createNewDoc=\"" + c.value + "\"/></jsapiTest>",
+                       &description),
+                  "");
+        EXPECT_EQ(description.m_verbose, c.verbose) << c.value;
+        ASSERT_EQ(description.m_scriptRunners.size(), 1u);
+        EXPECT_EQ(description.m_scriptRunners[0]->m_checkReturnValue, c.verbose) << c.value;
+        EXPECT_EQ(description.m_scriptRunners[0]->m_createNewDoc, c.verbose) << c.value;
+    }
+}
+
+// A test file left from an earlier run is deleted when the description is
+// read, so that it cannot pass; nothing outside the media folder is touched.
+TEST_F(JSAPITestRunsTest, ALeftOverTestFileIsDeletedWhenTheDescriptionIsRead)
+{
+    Write(m_media / "left.out", "old\n");
+    JSAPITestDescription description;
+    ASSERT_EQ(Read("<jsapiTest><script file=\"a.jsks\">"
+                   "<checkFilesEqual goodFile=\"expected/a.txt\" testFile=\"left.out\" type=\"Text\"/>"
+                   "<checkFilesEqual goodFile=\"expected/a.txt\" testFile=\"b.out\" type=\"text\"/>"
+                   "</script></jsapiTest>",
+                   &description),
+              "");
+    EXPECT_FALSE(fs::exists(m_media / "left.out"));
+    EXPECT_TRUE(fs::exists(m_media / "expected" / "a.txt"));
+    EXPECT_TRUE(fs::exists(m_root / "outside.jsks"));
+    ASSERT_EQ(description.m_scriptRunners.size(), 1u);
+    EXPECT_EQ(description.m_scriptRunners[0]->m_diffs.size(), 2u);
+    // A refused description deletes nothing.
+    Write(m_root / "victim.out", "keep\n");
+    EXPECT_NE(Read("<jsapiTest><script file=\"a.jsks\">"
+                   "<checkFilesEqual goodFile=\"expected/a.txt\" testFile=\"../victim.out\"/></script></jsapiTest>"),
+              "");
+    EXPECT_TRUE(fs::exists(m_root / "victim.out"));
+}
+
+} // namespace

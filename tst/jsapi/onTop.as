@@ -1,0 +1,2 @@
+// The script text document the case "scriptWithTextDocOnTop" keeps on top.
+trace("on top");
