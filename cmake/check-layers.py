@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when a non-test source of a layer includes a header of a layer above it.
+"""Fails when a non-test source of a layer includes a header of a layer above it,
+or, in a layer below the view's (OPEN_FROM), a header that stands in no layer.
 
 The layer order is cmake/layers.txt. Upward includes that the tree still
 holds are listed in cmake/layer-exceptions.txt ("file -> header" a line);
@@ -104,8 +105,16 @@ def layer_sources(root, layers):
     return sorted(paths)
 
 
+# The first layer whose sources may still include headers of areas that
+# stand in no layer yet (the areas above the document, which the view
+# drives): every layer below it, the document's included, reaches nothing
+# but the layers below its own.
+OPEN_FROM = 'authortool/SketchView'
+
+
 def upward_includes(root, layers):
     found = []
+    open_from = layer_of(OPEN_FROM, layers)
     for path in layer_sources(root, layers):
         own = layer_of(path, layers)
         with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
@@ -117,6 +126,8 @@ def upward_includes(root, layers):
             other = layer_of(target, layers)
             if other is not None and other > own:
                 found.append(f'{path} -> {target}')
+            elif other is None and open_from is not None and own < open_from:
+                found.append(f'{path} -> {target} (in no layer)')
     return sorted(set(found))
 
 

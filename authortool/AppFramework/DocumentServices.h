@@ -1,0 +1,57 @@
+// What a document asks of the areas that stand above it: publishing's
+// profile files and player targets, the extension packages of the library
+// path, and the procedures those areas install into the object tree (the
+// media importers, the script parser, a movie's output path). The document
+// reaches them through the procedures installed here; the areas install
+// them when the program starts (authortool/DocumentServices, linked into
+// every program that makes documents). Without them a document reads and
+// writes no publish profiles, knows no player but the built-in versions,
+// and holds no extension package.
+#pragma once
+
+#include "mivrel/String.h"
+
+class CSketchDoc;
+class LibraryPathInfo;
+class RSLPathInfoUpgradeWarning;
+
+namespace documentservices {
+
+// A player target of the publish settings.
+struct PlayerTarget
+{
+    CString id;
+    CString name;
+    int version = 0;
+};
+
+struct Procs
+{
+    // Installs the higher areas' procedures of the object tree; run as each
+    // document is made, before it reads or makes anything.
+    void (*installTreeProcs)() = nullptr;
+
+    // The publish profiles of the document as a profile file (the
+    // document's own settings file, read and written with the document).
+    bool (*loadProfilesFromDisk)(CSketchDoc* doc, const CString* path) = nullptr;
+    bool (*setLoadedProfiles)(CSketchDoc* doc, const CString& text, RSLPathInfoUpgradeWarning*& warnings) = nullptr;
+    void (*getLoadedProfilesXML)(CSketchDoc* doc, CString& out) = nullptr;
+
+    // The native extension packages of the library path.
+    bool (*isExtensionPackageEntry)(const LibraryPathInfo* entry) = nullptr;
+    bool (*removeExtensionFromDocument)(CSketchDoc* doc, LibraryPathInfo* entry) = nullptr;
+
+    // The player targets: the document's target brought up to date after it
+    // is made or opened, a feature of its target, the built-in target of a
+    // version (the first of the built-in list with a name) and a target by
+    // its id.
+    void (*updatePlayerTarget)(CSketchDoc* doc) = nullptr;
+    bool (*isPlayerFeatureSupported)(CSketchDoc* doc, const CString& name, bool fallback) = nullptr;
+    bool (*findBuiltInPlayer)(int version, CString& id) = nullptr;
+    bool (*findPlayer)(const CString& id, PlayerTarget& out) = nullptr;
+};
+
+void SetProcs(const Procs& procs);
+const Procs& GetProcs();
+
+}  // namespace documentservices
