@@ -22,4 +22,14 @@ const Procs& GetProcs()
     return Installed();
 }
 
+bool FindPlayer(const CString& id, PlayerTarget& out)
+{
+    return Installed().findPlayer && Installed().findPlayer(id, out);
+}
+
+int CurrentPlayerFeatureSupport(CSketchDoc* doc, const CString& name)
+{
+    return Installed().currentPlayerFeatureSupport ? Installed().currentPlayerFeatureSupport(doc, name) : 0;
+}
+
 }  // namespace documentservices

@@ -23,6 +23,8 @@ struct PlayerTarget
     CString id;
     CString name;
     int version = 0;
+    // The target's script 3 class definitions ("" for the program's own).
+    CString as3DefinitionPath;
 };
 
 struct Procs
@@ -49,9 +51,16 @@ struct Procs
     bool (*isPlayerFeatureSupported)(CSketchDoc* doc, const CString& name, bool fallback) = nullptr;
     bool (*findBuiltInPlayer)(int version, CString& id) = nullptr;
     bool (*findPlayer)(const CString& id, PlayerTarget& out) = nullptr;
+    // A feature of the document's current target: 1 supported, 0 not (or
+    // no target), 2 not listed.
+    int (*currentPlayerFeatureSupport)(CSketchDoc* doc, const CString& name) = nullptr;
 };
 
 void SetProcs(const Procs& procs);
 const Procs& GetProcs();
+
+// The installed procedures, false and 0 when none is installed.
+bool FindPlayer(const CString& id, PlayerTarget& out);
+int CurrentPlayerFeatureSupport(CSketchDoc* doc, const CString& name);
 
 }  // namespace documentservices

@@ -56,7 +56,15 @@ bool FindPlayer(const CString& id, documentservices::PlayerTarget& out)
     out.id = library->m_id;
     out.name = library->m_name;
     out.version = library->m_version;
+    out.as3DefinitionPath = library->m_as3PlayerDefinitionPath;
     return true;
+}
+
+int CurrentPlayerFeatureSupport(CSketchDoc* doc, const CString& name)
+{
+    PlayerManager* players = PlayerManager::Instance();
+    PlayerLibrary* library = players ? players->GetCurrentPlayerLibrary(doc) : nullptr;
+    return library ? library->GetFeatureSupport(name) : 0;
 }
 
 bool Install()
@@ -74,6 +82,7 @@ bool Install()
     };
     procs.findBuiltInPlayer = FindBuiltInPlayer;
     procs.findPlayer = FindPlayer;
+    procs.currentPlayerFeatureSupport = CurrentPlayerFeatureSupport;
     documentservices::SetProcs(procs);
     return true;
 }
