@@ -6,6 +6,10 @@
 # cmake/layer-exceptions.txt; a new one stops the configure or fails the
 # test, so that the include circle cannot come back unnoticed.
 
+# A change of the order or of the exception list configures again, so that
+# the link check runs on it.
+set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  "${CMAKE_SOURCE_DIR}/cmake/layers.txt" "${CMAKE_SOURCE_DIR}/cmake/layer-link-exceptions.txt")
 file(STRINGS "${CMAKE_SOURCE_DIR}/cmake/layers.txt" _kesto_layer_lines)
 set(KESTO_LAYERS "")
 foreach(line IN LISTS _kesto_layer_lines)

@@ -147,7 +147,8 @@ void CAuthASCompiler::CleanCompiler()
 
 int CAuthASCompiler::GetFeatureSupport(const char16_t* feature)
 {
-    return documentservices::CurrentPlayerFeatureSupport(GetDocument(), CString(feature ? feature : u""));
+    const int support = documentservices::CurrentPlayerFeatureSupport(GetDocument(), CString(feature ? feature : u""));
+    return support < 0 ? 0 : support;
 }
 
 CString CAuthASCompiler::ResolveInclude(const char16_t* path, const char16_t* baseFolder)

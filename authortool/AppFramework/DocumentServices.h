@@ -51,16 +51,29 @@ struct Procs
     bool (*isPlayerFeatureSupported)(CSketchDoc* doc, const CString& name, bool fallback) = nullptr;
     bool (*findBuiltInPlayer)(int version, CString& id) = nullptr;
     bool (*findPlayer)(const CString& id, PlayerTarget& out) = nullptr;
-    // A feature of the document's current target: 1 supported, 0 not (or
-    // no target), 2 not listed.
+    // The document's current target (the one its publish settings name).
+    bool (*currentPlayer)(CSketchDoc* doc, PlayerTarget& out) = nullptr;
+    // The name of the player the document's publish settings name ("" for
+    // none; the id itself for a target that is not installed).
+    void (*externalPlayerName)(CSketchDoc* doc, CString& out) = nullptr;
+    // The id of the target of a name.
+    bool (*findPlayerByName)(const CString& name, CString& id) = nullptr;
+    // A feature of the document's current target, and of a target by its
+    // id: 1 supported, 0 not, 2 not listed, -1 no such target.
     int (*currentPlayerFeatureSupport)(CSketchDoc* doc, const CString& name) = nullptr;
+    int (*playerFeatureSupport)(const CString& id, const CString& name) = nullptr;
 };
 
 void SetProcs(const Procs& procs);
 const Procs& GetProcs();
 
-// The installed procedures, false and 0 when none is installed.
+// The installed procedures: without them no target is found, a name is
+// "" and a feature -1.
 bool FindPlayer(const CString& id, PlayerTarget& out);
+bool CurrentPlayer(CSketchDoc* doc, PlayerTarget& out);
+void ExternalPlayerName(CSketchDoc* doc, CString& out);
+bool FindPlayerByName(const CString& name, CString& id);
 int CurrentPlayerFeatureSupport(CSketchDoc* doc, const CString& name);
+int PlayerFeatureSupport(const CString& id, const CString& name);
 
 }  // namespace documentservices

@@ -48,9 +48,8 @@ bool FindBuiltInPlayer(int version, CString& id)
     return false;
 }
 
-bool FindPlayer(const CString& id, documentservices::PlayerTarget& out)
+bool Describe(PlayerLibrary* library, documentservices::PlayerTarget& out)
 {
-    PlayerLibrary* library = PlayerManager::Instance()->GetPlayerLibraryByID(id);
     if (!library)
         return false;
     out.id = library->m_id;
@@ -60,11 +59,36 @@ bool FindPlayer(const CString& id, documentservices::PlayerTarget& out)
     return true;
 }
 
+bool FindPlayer(const CString& id, documentservices::PlayerTarget& out)
+{
+    return Describe(PlayerManager::Instance()->GetPlayerLibraryByID(id), out);
+}
+
+bool CurrentPlayer(CSketchDoc* doc, documentservices::PlayerTarget& out)
+{
+    return Describe(PlayerManager::Instance()->GetCurrentPlayerLibrary(doc), out);
+}
+
+bool FindPlayerByName(const CString& name, CString& id)
+{
+    for (PlayerLibrary* library : PlayerManager::Instance()->GetPlayerLibraries())
+        if (library->m_name == name) {
+            id = library->m_id;
+            return true;
+        }
+    return false;
+}
+
 int CurrentPlayerFeatureSupport(CSketchDoc* doc, const CString& name)
 {
-    PlayerManager* players = PlayerManager::Instance();
-    PlayerLibrary* library = players ? players->GetCurrentPlayerLibrary(doc) : nullptr;
-    return library ? library->GetFeatureSupport(name) : 0;
+    PlayerLibrary* library = PlayerManager::Instance()->GetCurrentPlayerLibrary(doc);
+    return library ? library->GetFeatureSupport(name) : -1;
+}
+
+int PlayerFeatureSupport(const CString& id, const CString& name)
+{
+    PlayerLibrary* library = PlayerManager::Instance()->GetPlayerLibraryByID(id);
+    return library ? library->GetFeatureSupport(name) : -1;
 }
 
 bool Install()
@@ -82,7 +106,13 @@ bool Install()
     };
     procs.findBuiltInPlayer = FindBuiltInPlayer;
     procs.findPlayer = FindPlayer;
+    procs.currentPlayer = CurrentPlayer;
+    procs.externalPlayerName = +[](CSketchDoc* doc, CString& out) {
+        PlayerManager::Instance()->GetExternalPlayerName(doc, out);
+    };
+    procs.findPlayerByName = FindPlayerByName;
     procs.currentPlayerFeatureSupport = CurrentPlayerFeatureSupport;
+    procs.playerFeatureSupport = PlayerFeatureSupport;
     documentservices::SetProcs(procs);
     return true;
 }
