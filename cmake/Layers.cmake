@@ -6,6 +6,10 @@
 # cmake/layer-exceptions.txt; a new one stops the configure or fails the
 # test, so that the include circle cannot come back unnoticed.
 
+# A change of the order or of the exception list configures again, so that
+# the link check runs on it.
+set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  "${CMAKE_SOURCE_DIR}/cmake/layers.txt" "${CMAKE_SOURCE_DIR}/cmake/layer-link-exceptions.txt")
 file(STRINGS "${CMAKE_SOURCE_DIR}/cmake/layers.txt" _kesto_layer_lines)
 set(KESTO_LAYERS "")
 foreach(line IN LISTS _kesto_layer_lines)
@@ -16,12 +20,15 @@ foreach(line IN LISTS _kesto_layer_lines)
 endforeach()
 
 # The position in the order of a library, defined in a folder (relative to
-# the source root): the last layer that names the library or holds its
-# folder (file patterns are the include check's); -1 outside every layer.
+# the source root): the layer that names the library, else the layer of the
+# innermost listed folder that holds its folder (the later one of two
+# alike; file patterns are the include check's); -1 outside every layer.
 function(_kesto_layer_of dir target out)
   file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${dir}")
   set(index 0)
+  set(named -1)
   set(found -1)
+  set(found_depth -1)
   foreach(layer IN LISTS KESTO_LAYERS)
     string(REPLACE " " ";" entries "${layer}")
     foreach(entry IN LISTS entries)
@@ -31,14 +38,22 @@ function(_kesto_layer_of dir target out)
       # A library name, or a folder (a top folder such as "platform" has no "/").
       if(NOT entry MATCHES "/" AND NOT IS_DIRECTORY "${CMAKE_SOURCE_DIR}/${entry}")
         if(entry STREQUAL target)
-          set(found ${index})
+          set(named ${index})
         endif()
       elseif(rel STREQUAL entry OR rel MATCHES "^${entry}/")
-        set(found ${index})
+        string(REGEX MATCHALL "/" slashes "${entry}")
+        list(LENGTH slashes depth)
+        if(NOT depth LESS found_depth)
+          set(found ${index})
+          set(found_depth ${depth})
+        endif()
       endif()
     endforeach()
     math(EXPR index "${index} + 1")
   endforeach()
+  if(named GREATER -1)
+    set(found ${named})
+  endif()
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 

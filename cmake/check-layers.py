@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when a non-test source of a layer includes a header of a layer above it.
+"""Fails when a non-test source of a layer includes a header of a layer above it,
+or, in a layer below the view's (OPEN_FROM), a header that stands in no layer.
 
 The layer order is cmake/layers.txt. Upward includes that the tree still
 holds are listed in cmake/layer-exceptions.txt ("file -> header" a line);
@@ -48,16 +49,24 @@ def read_layer_entries(root, path):
 
 
 def library_layer(name, folder, entries):
-    # As cmake/Layers.cmake places a library: the last layer that names it
-    # or holds its folder (file patterns place files, not libraries).
+    # As cmake/Layers.cmake places a library: the layer that names it, else
+    # the layer of the innermost listed folder that holds its folder (the
+    # later one of two alike); file patterns place files, not libraries.
+    named = None
     found = None
     for i, layer in enumerate(entries):
         for entry, path in layer:
             if '*' in entry:
                 continue
-            if (not path and entry == name) or (path and holds(entry, folder)):
-                found = i
-    return found
+            if not path and entry == name:
+                named = i
+            elif path and holds(entry, folder):
+                depth = entry.count('/')
+                if found is None or depth >= found[0]:
+                    found = (depth, i)
+    if named is not None:
+        return named
+    return found[1] if found else None
 
 
 def holds(entry, path):
@@ -66,14 +75,24 @@ def holds(entry, path):
     return path == entry or path.startswith(entry + '/')
 
 
+def specificity(entry):
+    # A file or a file pattern before any folder, an inner folder before
+    # the folder that holds it.
+    return (1 if '*' in entry or SOURCE.search(entry) else 0, entry.count('/'))
+
+
 def layer_of(path, layers):
-    # The last layer listed that holds the path (an inner folder or a
-    # pattern is listed after the folder that holds it).
+    # The layer of the most specific entry that holds the path (the later
+    # layer of two alike), so that a folder may stand above the files and
+    # inner folders of it that lower layers list.
     found = None
     for i, layer in enumerate(layers):
-        if any(holds(entry, path) for entry in layer):
-            found = i
-    return found
+        for entry in layer:
+            if holds(entry, path):
+                rank = specificity(entry)
+                if found is None or rank >= found[0]:
+                    found = (rank, i)
+    return found[1] if found else None
 
 
 def resolve(root, including, name):
@@ -104,8 +123,16 @@ def layer_sources(root, layers):
     return sorted(paths)
 
 
+# The first layer whose sources may still include headers of areas that
+# stand in no layer yet (the areas above the document, which the view
+# drives): every layer below it, the document's included, reaches nothing
+# but the layers below its own.
+OPEN_FROM = 'authortool/SketchView'
+
+
 def upward_includes(root, layers):
     found = []
+    open_from = layer_of(OPEN_FROM, layers)
     for path in layer_sources(root, layers):
         own = layer_of(path, layers)
         with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
@@ -117,6 +144,8 @@ def upward_includes(root, layers):
             other = layer_of(target, layers)
             if other is not None and other > own:
                 found.append(f'{path} -> {target}')
+            elif other is None and open_from is not None and own < open_from:
+                found.append(f'{path} -> {target} (in no layer)')
     return sorted(set(found))
 
 

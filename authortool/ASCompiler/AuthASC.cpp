@@ -16,7 +16,7 @@
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
-#include "TestMovie/PlayerManager.h"
+#include "AppFramework/DocumentServices.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
@@ -355,12 +355,13 @@ bool AuthASC::CompilePlugs(const CString& pathspec, BytesInfoList& blocks, int s
   const int32_t errorsBefore = errorCount;
   const int32_t warningsBefore = warningCount;
 
-  PlayerLibrary* player = nullptr;
+  documentservices::PlayerTarget target;
+  const documentservices::PlayerTarget* player = nullptr;
   if (document) {
     const CString constants = document->GetPublishProfileString(u"Vector", u"AS3 Config Const", u"");
     const CString playerId = document->GetPublishProfileString(u"Vector", u"External Player", u"");
-    if (!playerId.IsEmpty())
-      player = PlayerManager::Instance()->GetPlayerLibraryByID(playerId);
+    if (!playerId.IsEmpty() && documentservices::FindPlayer(playerId, target))
+      player = &target;
     mainPlug.configConstStr = Utf8(constants);
   }
   mainPlug.playerGlobalSwcPath = Utf8(GetPlayerglobalPath(document, player));

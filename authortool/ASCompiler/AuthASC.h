@@ -36,8 +36,10 @@
 class AuthASCDozade;
 class AuthASCMovie;
 class CSketchDoc;
-class PlayerLibrary;
 class GlobalRSLPathInfo;
+namespace documentservices {
+struct PlayerTarget;
+}
 
 // The compile flags word.
 enum : int32_t {
@@ -215,8 +217,8 @@ class AuthASC {
   static bool ReadImplicitImports(const char* bytes, size_t length, std::vector<ImplicitImport>& table,
                                   std::vector<CString>& names);
   static bool FindImplicitImport(const CString& className);
-  static CString GetPlayerglobalPath(CSketchDoc* doc, PlayerLibrary* player);
-  void AddImplicitImports(int flags, int swfVersion, PlayerLibrary* player);
+  static CString GetPlayerglobalPath(CSketchDoc* doc, const documentservices::PlayerTarget* player);
+  void AddImplicitImports(int flags, int swfVersion, const documentservices::PlayerTarget* player);
 
   // ---- Path lists (ClassPathLists.h) --------------------------------------
   static int FindSubPathInClassPath(const CString& list, const CString& entry) {

@@ -10,7 +10,7 @@
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCDozade.h"
 #include "ASCompiler/PlayerClasses.h"
-#include "TestMovie/PlayerManager.h"
+#include "AppFramework/DocumentServices.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/StringUtilities.h"
 
@@ -216,7 +216,9 @@ std::string AuthASC::GetClassInfoXML(const std::string& className, bool includeE
     return std::string();
   const CString constants = document->GetPublishProfileString(u"Vector", u"AS3 Config Const", u"");
   const CString playerId = document->GetPublishProfileString(u"Vector", u"External Player", u"");
-  PlayerLibrary* player = playerId.IsEmpty() ? nullptr : PlayerManager::Instance()->GetPlayerLibraryByID(playerId);
+  documentservices::PlayerTarget target;
+  const documentservices::PlayerTarget* player =
+      !playerId.IsEmpty() && documentservices::FindPlayer(playerId, target) ? &target : nullptr;
   mainPlug.configConstStr = constants.ToUtf8();
   mainPlug.playerGlobalSwcPath = GetPlayerglobalPath(document, player).ToUtf8();
   packageManager.Init();

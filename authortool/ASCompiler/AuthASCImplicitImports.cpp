@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/PlayerClasses.h"
-#include "TestMovie/PlayerManager.h"
+#include "AppFramework/DocumentServices.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/XmlParsing.h"
 
@@ -105,15 +105,15 @@ bool AuthASC::FindImplicitImport(const CString& className) {
   return false;
 }
 
-void AuthASC::AddImplicitImports(int flags, int swfVersion, PlayerLibrary* player) {
+void AuthASC::AddImplicitImports(int flags, int swfVersion, const documentservices::PlayerTarget* player) {
   LoadImplicitImportsXML();
   if (s_implicitImports.empty() && !(flags & kASCFlagUseAS3Namespace))
     return;
   int32_t vayloTarget = 0;
   int32_t liteTarget = 0;
   if (player) {
-    vayloTarget = TargetAfter(player->GetName(), u"Corvane Vaylo ");
-    liteTarget = TargetAfter(player->GetName(), u"Kesto Lite ");
+    vayloTarget = TargetAfter(player->name, u"Corvane Vaylo ");
+    liteTarget = TargetAfter(player->name, u"Kesto Lite ");
   }
   std::string text;
   for (const ImplicitImport& entry : s_implicitImports) {
@@ -137,14 +137,15 @@ void AuthASC::AddImplicitImports(int flags, int swfVersion, PlayerLibrary* playe
   mainPlug.includes.push_back(include);
 }
 
-CString AuthASC::GetPlayerglobalPath(CSketchDoc* doc, PlayerLibrary* player) {
+CString AuthASC::GetPlayerglobalPath(CSketchDoc* doc, const documentservices::PlayerTarget* player) {
+  documentservices::PlayerTarget target;
   if (doc && !player) {
     const CString id = doc->GetPublishProfileString(u"Vector", u"External Player", u"");
-    if (!id.IsEmpty())
-      player = PlayerManager::Instance()->GetPlayerLibraryByID(id);
+    if (!id.IsEmpty() && documentservices::FindPlayer(id, target))
+      player = &target;
   }
-  if (player && !player->m_as3PlayerDefinitionPath.IsEmpty()) {
-    CString path = player->m_as3PlayerDefinitionPath;
+  if (player && !player->as3DefinitionPath.IsEmpty()) {
+    CString path = player->as3DefinitionPath;
     AuthASCPackageManager::ResolvePath(path, doc ? doc->GetRootPathName() : CString());
     return path;
   }

@@ -18,7 +18,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
-#include "TestMovie/PlayerManager.h"
+#include "AppFramework/DocumentServices.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/PathUtilities.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
@@ -147,11 +147,8 @@ void CAuthASCompiler::CleanCompiler()
 
 int CAuthASCompiler::GetFeatureSupport(const char16_t* feature)
 {
-    PlayerManager* players = PlayerManager::Instance();
-    PlayerLibrary* library = players ? players->GetCurrentPlayerLibrary(GetDocument()) : nullptr;
-    if (!library)
-        return 0;
-    return library->GetFeatureSupport(CString(feature ? feature : u""));
+    const int support = documentservices::CurrentPlayerFeatureSupport(GetDocument(), CString(feature ? feature : u""));
+    return support < 0 ? 0 : support;
 }
 
 CString CAuthASCompiler::ResolveInclude(const char16_t* path, const char16_t* baseFolder)

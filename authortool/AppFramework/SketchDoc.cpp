@@ -17,6 +17,7 @@
 #include <set>
 #include <string_view>
 
+#include "AppFramework/DocumentServices.h"
 #include "AppFramework/FileKinds.h"
 #include "AppFramework/LibraryDocument.h"
 #include "AppFramework/MediaDocument.h"
@@ -25,7 +26,6 @@
 #include "AppFramework/SymDependCache.h"
 #include "ColorManagement/ColorList.h"
 #include "Geometry/ShapeXKS.h"
-#include "ImportExport/LibraryFiles.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "Library/LinkageProps.h"
@@ -43,12 +43,7 @@
 #include "XKS/KestoXKS.h"
 #include "XKS/XKSBindingInstall.h"
 #include "Preferences/KSPreferences.h"
-#include "TestMovie/PlayerManager.h"
-#include "ASCompiler/AuthASCompiler.h"
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
-#include "Publish/ExtensionPackages.h"
-#include "Publish/PubFormatsProperties.h"
-#include "PublishProfiles/PublishProfileXML.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
 #include "Utility/KSAStorage.h"
@@ -224,19 +219,7 @@ CSketchDoc::CSketchDoc(int type)
     });
     SetModelOfDocumentProc(+[](CSketchDoc* doc) -> CDocumentModel* { return doc; });
     InstallXKSMediaHooks();
-    InstallLibraryFileProcs();
     InstallFolderBindingProcs();
-    InstallScriptParser();
-    SetSwfPathProc(+[](CDocumentModel* doc, CString& out) {
-        CSketchDoc* sketch = SketchDocOf(doc);
-        if (!sketch)
-            return;
-        CPubFormatsProperties formats;
-        formats.Init(sketch);
-        formats.Load();
-        formats.BuildCompleteFileNames();
-        out = formats.fileName[CPubFormatsProperties::kSwf];
-    });
     SetScratchDocumentProcs(
         +[]() -> CDocumentModel* { return new CSketchDoc(CSketchDoc::kActionScript3); },
         +[](CDocumentModel* doc) {
@@ -245,7 +228,10 @@ CSketchDoc::CSketchDoc(int type)
             scratch->OnCloseDocument(false);
             delete scratch;
         });
-    PublishProfilesClassInit();
+    // The media importers, the script parser, a movie's output path and the
+    // publish profile class, from the areas above the document.
+    if (const auto install = documentservices::GetProcs().installTreeProcs)
+        install();
     CDocumentModel* previousReadDoc = s_ReadPageDoc;
     s_ReadPageDoc = this;
     LiveDocuments().insert(this);
@@ -476,7 +462,8 @@ bool CSketchDoc::OnNewDocument()
 
     LoadDefaults();
     LoadDefaultPublishProfile();
-    PlayerManager::Instance()->UpdatePlayerTargetIfNecessary(this);
+    if (const auto update = documentservices::GetProcs().updatePlayerTarget)
+        update(this);
 
     m_currentStorage = m_rootStorage;
     CDocument::SetModifiedFlag(false);
@@ -591,9 +578,11 @@ void CSketchDoc::OnCloseDocument(bool unlock)
     FreeTransactions(0);
     // The native extension packages of the library path leave the run's
     // unpack folder.
+    const documentservices::Procs& services = documentservices::GetProcs();
     for (LibraryPathInfo* entry = GetPublishProfileLibraryPathInfo(); entry; entry = entry->next)
-        if (IsExtensionPackageEntry(entry))
-            RemoveExtensionIDFromDocument(this, entry);
+        if (services.isExtensionPackageEntry && services.isExtensionPackageEntry(entry) &&
+            services.removeExtensionFromDocument)
+            services.removeExtensionFromDocument(this, entry);
     if (unlock)
         UnlockXKSFile();
     // A document opened from a temporary file of the configuration folder:
@@ -1025,7 +1014,8 @@ void CSketchDoc::SetInvisibleLayerSetting(int value)
 
 bool CSketchDoc::LoadDefaultPublishProfile()
 {
-    CPublishProfile::LoadFromDisk(this, nullptr);
+    if (const auto load = documentservices::GetProcs().loadProfilesFromDisk)
+        load(this, nullptr);
     if (m_type == kDesktopApp || m_type == kAppIOS) {
         const std::u16string section = LoadLocalizedText("$$$/private/IDS_PUBLISH_FORMAT_PROPS=PublishFormatProperties");
         WritePublishProfileInt(section.c_str(), u"html", 0);

@@ -19,7 +19,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PicVeldsparConvert.h"
-#include "TestMovie/PlayerManager.h"
+#include "AppFramework/DocumentServices.h"
 #include "Utility/CStringZ.h"
 #include "Utility/KSAStorage.h"
 #include "Utility/Localizer.h"
@@ -277,7 +277,8 @@ void CSketchDoc::PostOpenDocument(const char16_t*)
     kestopro::ForgetPublishConfirmations(this);
     BuildBitmapFillList();
     RaiseScriptVersionForPublishing();
-    PlayerManager::Instance()->UpdatePlayerTargetIfNecessary(this);
+    if (const auto update = documentservices::GetProcs().updatePlayerTarget)
+        update(this);
 }
 
 bool CSketchDoc::RaiseScriptVersionForPublishing()

@@ -17,7 +17,7 @@
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
-#include "TestMovie/PlayerManager.h"
+#include "AppFramework/DocumentServices.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 
 bool CSketchDoc::DoAutoRecover(const char16_t* path)
@@ -319,8 +319,8 @@ bool CSketchDoc::IsPlayerAndASVersionAtLeast(int player, int as)
 
 bool CSketchDoc::CanUseVeldsparText()
 {
-    return IsPlayerAndASVersionAtLeast(10, 3) &&
-           PlayerManager::Instance()->IsFeatureSupported(this, CString(u"veldspar"), false);
+    const auto supported = documentservices::GetProcs().isPlayerFeatureSupported;
+    return IsPlayerAndASVersionAtLeast(10, 3) && supported && supported(this, CString(u"veldspar"), false);
 }
 
 CString CSketchDoc::GetPlayerVersionID() const
@@ -349,23 +349,15 @@ bool CSketchDoc::SetPlayerVersionID(const CString& id)
     if (version >= 1 && version <= 9) {
         resolved = true;
     } else if (version >= 10) {
-        for (PlayerLibrary* library : PlayerManager::Instance()->GetPlayerLibraries()) {
-            if (!library)
-                continue;
-            if (!library->m_builtIn)
-                break;
-            if (library->m_version == version && !library->m_name.IsEmpty()) {
-                external = library->m_id;
-                resolved = true;
-                break;
-            }
-        }
+        const auto builtIn = documentservices::GetProcs().findBuiltInPlayer;
+        resolved = builtIn && builtIn(version, external);
     }
     if (!resolved) {
-        PlayerLibrary* library = PlayerManager::Instance()->GetPlayerLibraryByID(id);
-        if (!library)
+        documentservices::PlayerTarget target;
+        const auto find = documentservices::GetProcs().findPlayer;
+        if (!find || !find(id, target))
             return false;
-        version = library->m_version;
+        version = target.version;
         external = id;
     }
     WritePublishProfileInt(u"Vector", u"Version", version);
@@ -380,9 +372,11 @@ void CSketchDoc::GetVersionAndPlayerName(int& version, CString& name) const
     const CString external = self->GetPublishProfileString(u"Vector", u"External Player", u"");
     const int stored = self->GetPublishProfileInt(u"Vector", u"Version", DefaultPlayerOfFormat(GetKsaVersionOpened()));
     if (!external.IsEmpty()) {
-        if (PlayerLibrary* library = PlayerManager::Instance()->GetPlayerLibraryByID(external)) {
-            version = library->m_version;
-            name = library->m_name;
+        documentservices::PlayerTarget target;
+        const auto find = documentservices::GetProcs().findPlayer;
+        if (find && find(external, target)) {
+            version = target.version;
+            name = target.name;
             return;
         }
     }
@@ -401,9 +395,10 @@ CString CSketchDoc::GetPlayerVersionString(bool withName) const
     auto* self = const_cast<CSketchDoc*>(this);
     const CString external = self->GetPublishProfileString(u"Vector", u"External Player", u"");
     if (!external.IsEmpty()) {
-        PlayerLibrary* library = PlayerManager::Instance()->GetPlayerLibraryByID(external);
-        if (library && withName)
-            return library->m_name;
+        documentservices::PlayerTarget target;
+        const auto find = documentservices::GetProcs().findPlayer;
+        if (find && find(external, target) && withName)
+            return target.name;
     }
     const int version = GetPlayerVersion();
     std::u16string text;

@@ -34,7 +34,7 @@
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PersistentData.h"
 #include "Preferences/KSPreferences.h"
-#include "PublishProfiles/PublishProfileXML.h"
+#include "AppFramework/DocumentServices.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -874,7 +874,8 @@ bool CSketchDoc::WriteReservedFilesToXKS(wadr::CXKSFile* file)
     if (!WriteReservedFileToXKS(file, m_metadataXML, wadr::kReservedMetadata))
         return false;
     CString profiles;
-    CPublishProfile::GetXMLStringForLoadedProfiles(this, profiles);
+    if (const auto write = documentservices::GetProcs().getLoadedProfilesXML)
+        write(this, profiles);
     if (!WriteReservedFileToXKS(file, profiles, wadr::kReservedPublishSettings))
         return false;
     return WriteReservedFileToXKS(file, m_mobileSettings, wadr::kReservedMobileSettings);

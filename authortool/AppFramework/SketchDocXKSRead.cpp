@@ -10,7 +10,7 @@
 #include "ColorManagement/ColorList.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
-#include "PublishProfiles/PublishProfileXML.h"
+#include "AppFramework/DocumentServices.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSAttributeRecords.h"
 #include "XKS/XKSIOFile.h"
@@ -214,7 +214,8 @@ bool CSketchDoc::ReadReservedFilesFromXKS(wadr::CXKSFile* file)
         bool loaded = false;
         RSLPathInfoUpgradeWarning* warnings = nullptr;
         try {
-            loaded = CPublishProfile::SetLoadedProfiles(this, text, warnings);
+            const auto read = documentservices::GetProcs().setLoadedProfiles;
+            loaded = read && read(this, text, warnings);
         } catch (...) {
             loaded = false;
         }

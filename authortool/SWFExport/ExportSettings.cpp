@@ -5,7 +5,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "ASCompiler/paths/ClassPathLists.h"
 #include "ObjectStore/KsaVersion.h"
-#include "TestMovie/PlayerManager.h"
+#include "AppFramework/DocumentServices.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
 namespace {
@@ -51,9 +51,9 @@ void VectorExport::LoadProfile() {
   const CString playerId = readString(u"External Player");
   externalPlayer.Empty();
   if (!playerId.IsEmpty()) {
-    if (PlayerLibrary* library = PlayerManager::Instance()->GetPlayerLibraryByID(playerId)) {
-      externalPlayer = library->m_name;
-      if (library->GetFeatureSupport(u"rslLinkageSuppressed") == 1) {
+    if (documentservices::PlayerTarget target; documentservices::FindPlayer(playerId, target)) {
+      externalPlayer = target.name;
+      if (documentservices::PlayerFeatureSupport(playerId, u"rslLinkageSuppressed") == 1) {
         rslSuppressReasons |= 1;
         rslSuppressed = true;
       }
@@ -134,11 +134,8 @@ void VectorExport::WriteProfile() {
   const int storedVersion = d.GetPublishProfileInt(kSection, u"Version", player > 0 ? player : opened);
   writeInt(u"Version", swfVersion);
   CString playerId;
-  for (PlayerLibrary* library : PlayerManager::Instance()->GetPlayerLibraries())
-    if (!externalPlayer.IsEmpty() && library->m_name == externalPlayer) {
-      playerId = library->m_id;
-      break;
-    }
+  if (!externalPlayer.IsEmpty())
+    documentservices::FindPlayerByName(externalPlayer, playerId);
   writeString(u"External Player", playerId);
   const int storedAS = d.GetPublishProfileInt(kSection, u"ActionScriptVersion", opened < 7 ? 1 : (opened > 8 ? 3 : 2));
   writeInt(u"ActionScriptVersion", actionScriptVersion);

@@ -23,7 +23,7 @@
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCompiler.h"
 #include "SWFExport/MovieObjects.h"
-#include "TestMovie/PlayerManager.h"
+#include "AppFramework/DocumentServices.h"
 #include "SWFExport/TimelineManager.h"
 #include "SWFExport/FrameScriptMap.h"
 #include "SWFExport/ScriptExporter.h"
@@ -261,9 +261,9 @@ void CMovieContext::ReportEnd() {
         "outline font is not available. These characters will disappear in the SWF Movie file. The characters "
         "that failed will look jagged if you choose Anti-Alias Text in the View menu");
   if (unsupportedFeature) {
-    PlayerLibrary* player = PlayerManager::Instance()->GetCurrentPlayerLibrary(document);
+    documentservices::PlayerTarget player;
     CStringZ message;
-    if (!player || player->m_name.IsEmpty())
+    if (!documentservices::CurrentPlayer(document, player) || player.name.IsEmpty())
       message.ReplaceInString(
           "$$$/IDS_EXPORTSWF_UNSUPPORTED=This movie uses features that are not supported in Kesto Player version "
           "@0. View the Output Panel for details.",
@@ -272,7 +272,7 @@ void CMovieContext::ReportEnd() {
       message.ReplaceInString(
           "$$$/IDS_CUSTOM_FEATURE_UNSUPPORTED=This movie uses features that are not supported in the @0 player. "
           "View the Output Panel for details.",
-          player->m_name);
+          player.name);
     trace.AppendLine(message.Str(), true);
     BringOutputToFront();
     SketchUtilities::DisplayMessageBox(message.GetString(), 0, false);

@@ -6,7 +6,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/MediaElem.h"
 #include "SWFExport/MBUILDER.h"
-#include "TestMovie/PlayerManager.h"
+#include "AppFramework/DocumentServices.h"
 #include "Utility/CStringZ.h"
 #include "Utility/TraceHost.h"
 
@@ -160,7 +160,7 @@ void DoShowWarningString(CMovieContext* context, int kind, MFrame* frame, CKesto
     return;
   auto& trace = kestoprocore::trace::TraceHost::Get();
   CString player;
-  PlayerManager::Instance()->GetExternalPlayerName(context->document, player);
+  documentservices::ExternalPlayerName(context->document, player);
   context->BringOutputToFront();
   if (!context->unsupportedFeature) {
     CStringZ intro;
@@ -210,12 +210,10 @@ bool CMovieContext::IsFeatureSupported(int feature) {
   auto it = featureMap.find(feature);
   if (it == featureMap.end())
     return false;
-  if (PlayerLibrary* player = PlayerManager::Instance()->GetCurrentPlayerLibrary(document)) {
-    const int answer = player->GetFeatureSupport(it->second->name);
-    if (answer == 0)
-      return false;
-    if (answer == 1)
-      return true;
-  }
+  const int answer = documentservices::CurrentPlayerFeatureSupport(document, CString(it->second->name));
+  if (answer == 0)
+    return false;
+  if (answer == 1)
+    return true;
   return swfVersion >= it->second->version;
 }

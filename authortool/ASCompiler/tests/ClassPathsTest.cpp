@@ -21,7 +21,7 @@
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "ASCompiler/tests/support/MovieDouble.h"
 #include "ASCompiler/tests/support/ScriptedCompiler.h"
-#include "TestMovie/PlayerManager.h"
+#include "AppFramework/DocumentServices.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/DialogHandler.h"
 #include "Utility/TraceHost.h"
@@ -308,8 +308,8 @@ TEST(ImplicitImports, TheTableChoosesByTheTargetPlayer) {
   EXPECT_EQ(driver.MainPlug().includes.size(), 2u) << "one more function per call";
   EXPECT_EQ(driver.MainPlug().includes.back()->name, "implicitImports");
 
-  PlayerLibrary vaylo(nullptr);
-  vaylo.SetName(u"Corvane Vaylo 2.5");
+  documentservices::PlayerTarget vaylo;
+  vaylo.name = u"Corvane Vaylo 2.5";
   driver.AddImplicitImports(0, 9, &vaylo);
   EXPECT_EQ(PathsLastImports(driver), display + "import a.Nested;\nimport v.Old;\n")
       << "1.5 (and the default 1.0) are in, 2.6 is not, the SWF version aside";
