@@ -82,6 +82,11 @@ void RegisterTestSuites()
     static const bool importMedia = KS_REGISTER_INSTALLED_SUITE(importMedia);
     static const bool actionscriptEditor = KS_REGISTER_INSTALLED_SUITE(actionscriptEditor);
     static const bool fonts = KS_REGISTER_INSTALLED_SUITE(fonts);
+    [[maybe_unused]] static const bool swfTagCache = KS_REGISTER_INSTALLED_SUITE(publish.swfTagCache);
+    [[maybe_unused]] static const bool rsl = KS_REGISTER_INSTALLED_SUITE(rsl);
+    [[maybe_unused]] static const bool as3setting = KS_REGISTER_INSTALLED_SUITE(publish.as3setting);
+    [[maybe_unused]] static const bool images = KS_REGISTER_INSTALLED_SUITE(publish.images);
+    [[maybe_unused]] static const bool pngExport = KS_REGISTER_INSTALLED_SUITE(pngExport);
 #undef KS_REGISTER_INSTALLED_SUITE
     (void)document;
     (void)util;
