@@ -103,13 +103,24 @@ void PublishHtmlTest::PublishHtmlFileTest(const TestContext&)
     const UTF16String title = ksaFile.GetTitle();
     const UTF16String swfPath = folder + u"/" + title + u".swf";
     const UTF16String htmlPath = folder + u"/" + title + u".html";
+    // A page of an earlier run proves nothing; the page goes again after
+    // the check, so the media folder keeps only its own files.
+    const File htmlFile(htmlPath);
+    htmlFile.Delete();
+    struct Remove {
+        const File& file;
+        ~Remove() { file.Delete(); }
+    } remove{htmlFile};
     {
         CPublishHtml publisher(document.get(), CString(swfPath), CString(htmlPath));
         publisher.CheckMediaTagConflict();
         publisher.Build();
     }
-    const File htmlFile(htmlPath);
-    KS_UNITTEST_ASSERT_MSG(htmlFile.Exists(), "Did not create file: " << UTF16to8(htmlPath));
+    KS_UNITTEST_ASSERT_MSG(htmlFile.Exists(), "Did not create file: " << UTF16to8(htmlPath) << " (templates of "
+                                                                       << UTF16to8(CHtmlTemplateList::GetHtmlFolder().Str())
+                                                                       << ": "
+                                                                       << CHtmlTemplateList::Instance().m_templateList.size()
+                                                                       << ")");
 }
 
 void PublishHtmlTest::CreatePlayerVersionTest(const TestContext&)

@@ -6,8 +6,10 @@
 #include "UnitTests/ImportMediaTest.h"
 #include "UnitTests/OldKSATest.h"
 #include "UnitTests/PNGExportTest.h"
+#include "UnitTests/PerformanceTest.h"
 #include "UnitTests/PublishAS3SettingTest.h"
 #include "UnitTests/PublishImageTest.h"
+#include "UnitTests/PublishSwfTest.h"
 #include "UnitTests/RSLTest.h"
 #include "UnitTests/ScenePanelTest.h"
 #include "UnitTests/SpriteSheetUnitTest.h"
@@ -31,6 +33,8 @@ void InstallBuiltInSuites()
     KestoTestSuites::InstallSuiteFactory(PublishAS3SettingTest::kSuiteName, &PublishAS3SettingTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(PublishImageTest::kSuiteName, &PublishImageTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(PNGExportTest::kSuiteName, &PNGExportTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(PublishSwfTest::kSuiteName, &PublishSwfTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(PerformanceTest::kSuiteName, &PerformanceTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(ActionscriptEditorTest::kSuiteName, []() -> nubraunittesting::Test* {
         return ActionscriptEditorTest::CreateTest();
     });

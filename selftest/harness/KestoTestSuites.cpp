@@ -87,6 +87,8 @@ void RegisterTestSuites()
     [[maybe_unused]] static const bool as3setting = KS_REGISTER_INSTALLED_SUITE(publish.as3setting);
     [[maybe_unused]] static const bool images = KS_REGISTER_INSTALLED_SUITE(publish.images);
     [[maybe_unused]] static const bool pngExport = KS_REGISTER_INSTALLED_SUITE(pngExport);
+    [[maybe_unused]] static const bool publish = KS_REGISTER_INSTALLED_SUITE(publish);
+    [[maybe_unused]] static const bool performance = KS_REGISTER_INSTALLED_SUITE(performance);
 #undef KS_REGISTER_INSTALLED_SUITE
     (void)document;
     (void)util;

@@ -257,5 +257,6 @@ TEST_F(KestoUnitTestsTest, PanelRunsItsThreeSuites)
                                         u"actionscriptEditor", u"fonts",
                                         u"publish.swfTagCache", u"rsl",
                                         u"publish.as3setting",
-                                        u"publish.images", u"pngExport"}));
+                                        u"publish.images", u"pngExport",
+                                        u"publish", u"performance"}));
 }
