@@ -3,8 +3,9 @@
 # What the publishing suites show beyond passing, on a copy of tst/: the
 # passing runs leave no file in the media folder nor in the temporary
 # folder; an expected image changed in one byte fails its case, whose
-# exported image is still deleted; a missing player versions file fails the
-# player detection case.
+# exported image is still deleted; another document's expected movie fails
+# the bitmap movies at that document and the HTML cases still run; a
+# missing player versions file fails the player detection case.
 set -u
 program=$1 tree=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/kesto-publish.XXXXXX") || exit 2
@@ -19,7 +20,7 @@ before=$(listing)
 leftovers() { ls -A "$work/tmp" | grep -v '^kesto-items-'; }
 run() { TMPDIR="$work/tmp" "$tree/selftest/run-suite" "$program" "$media" "$1" 2>&1; }
 
-for suite in publish.swfTagCache publish.images pngExport rsl publish.as3setting publish/HTML; do
+for suite in publish.swfTagCache publish.images pngExport rsl publish.as3setting publish; do
     out=$(run $suite) || fail "$suite: $out"
 done
 [ "$(listing)" = "$before" ] || fail "files left behind: $(diff <(echo "$before") <(listing))"
@@ -30,6 +31,13 @@ printf '\x01' | dd of="$gif" bs=1 seek=100 conv=notrunc status=none
 out=$(run publish.images/publishGIF) && fail "a changed expected image passed: $out"
 grep -q '^FAIL publish.images/publishGIF: .* publishing GIF file ' <<<"$out" || fail "no image failure: $out"
 [ -z "$(leftovers)" ] || fail "the failed case left $(leftovers)"
+
+# Another document's movie as the expected one fails "bitmaps" at that
+# document; the cases after it still run.
+cp "$media/Bitmaps/gif.dunmere55.swf" "$media/Bitmaps/jpeg.dunmere55.swf"
+out=$(run publish) && fail "a changed expected movie passed: $out"
+grep -q '^FAIL publish/bitmaps: .*jpeg\.dunmere55\.swfdump' <<<"$out" || fail "bitmaps did not fail at jpeg.ksa: $out"
+grep -q '^PASS publish/HTML/KestoPlayerDetection$' <<<"$out" || fail "the HTML cases did not run: $out"
 
 mv "$media/Html/PlayerVersions.xml" "$work/versions.xml"
 out=$(run publish/HTML/KestoPlayerDetection) && fail "a missing versions file passed: $out"
