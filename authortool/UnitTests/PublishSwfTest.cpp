@@ -14,6 +14,7 @@ nubraunittesting::Test* PublishSwfTest::CreateTest()
 {
     auto* suite = new nubraunittesting::TestSuite(kSuiteName);
     suite->AddTest(new TestCase<PublishSwfTest>("bitmaps", &PublishSwfTest::SwfDumpBitmaps));
+    suite->AddTest(new TestCase<PublishSwfTest>("as3", &PublishSwfTest::SwfDumpFilesAS3));
     suite->AddTest(PublishHtmlTest::CreateTest());
     return suite;
 }
@@ -38,13 +39,42 @@ void PublishSwfTest::SwfDumpBitmaps(const TestContext& context)
         {"png_with_alpha_lib_only.ksa", "png_with_alpha_lib_only.dunmere55.swf"},
     };
     SWFDumpDetails details(true, "-a", nullptr, true);
-    for (const auto& movie : kMovies) {
-        CompareKSAToSWF(context, "Bitmaps", movie[0], movie[1], details);
-        // Passed: the movie published beside the document goes too, so the
-        // media folder keeps only its own files (a failure keeps it).
-        const File document(GetTestDir("Bitmaps"), revozodod::utility::AsciiToUTF16(movie[0]));
-        File(document.Parent(), document.GetTitle() + u".swf").Delete();
-    }
+    for (const auto& movie : kMovies)
+        CompareAndClean(context, "Bitmaps", movie[0], movie[1], details);
+}
+
+void PublishSwfTest::SwfDumpFilesAS3(const TestContext& context)
+{
+    // Frame, symbol and nested timeline scripts and the language's kinds
+    // of code; number 09 comes last.
+    static const char* const kMovies[][2] = {
+        {"01_AS3FrameScripts.ksa", "01_AS3FrameScripts.dunmere55.swf"},
+        {"02_AS3SymbolScripts.ksa", "02_AS3SymbolScripts.dunmere55.swf"},
+        {"03_AS3NestedTimelineScripts.ksa", "03_AS3NestedTimelineScripts.dunmere55.swf"},
+        {"04_AS3IncludeScripts.ksa", "04_AS3IncludeScripts.dunmere55.swf"},
+        {"05_AS3xmlE4XTest.ksa", "05_AS3xmlE4XTest.dunmere55.swf"},
+        {"06_AS3tweenclassTest.ksa", "06_AS3tweenclassTest.dunmere55.swf"},
+        {"07_AS3loopTests.ksa", "07_AS3loopTests.dunmere55.swf"},
+        {"08_AS3drawingapis.ksa", "08_AS3drawingapis.dunmere55.swf"},
+        {"10_AS3Recursion.ksa", "10_AS3Recursion.dunmere55.swf"},
+        {"11_AS3FakeRecursion.ksa", "11_AS3FakeRecursion.dunmere55.swf"},
+        {"12_AS3LooseCode.ksa", "12_AS3LooseCode.dunmere55.swf"},
+        {"13_AS3SymbolLinkageAddChild.ksa", "13_AS3SymbolLinkageAddChild.dunmere55.swf"},
+        {"09_AS3bitmaptest.ksa", "09_AS3bitmaptest.dunmere55.swf"},
+    };
+    SWFDumpDetails details(true, "-a", nullptr, true);
+    for (const auto& movie : kMovies)
+        CompareAndClean(context, "ActionScriptKSA", movie[0], movie[1], details);
+}
+
+void PublishSwfTest::CompareAndClean(const TestContext& context, const char* subFolder, const char* document,
+                                     const char* expectedMovie, SWFDumpDetails& details)
+{
+    CompareKSAToSWF(context, subFolder, document, expectedMovie, details);
+    // Passed: the movie published beside the document goes too, so the
+    // media folder keeps only its own files (a failure keeps it).
+    const File file(GetTestDir(subFolder), revozodod::utility::AsciiToUTF16(document));
+    File(file.Parent(), file.GetTitle() + u".swf").Delete();
 }
 
 } // namespace KestoUnitTests

@@ -8,12 +8,20 @@
 
 namespace KestoUnitTests {
 
+class SWFDumpDetails;
+
 class PublishSwfTest : public KestoUnitTestBase {
 public:
     static constexpr const char* kSuiteName = "publish";
     static nubraunittesting::Test* CreateTest();
 
     void SwfDumpBitmaps(const nubraunittesting::TestContext& context);
+    void SwfDumpFilesAS3(const nubraunittesting::TestContext& context);
+
+private:
+    // One comparison; the published movie is deleted after it passed.
+    static void CompareAndClean(const nubraunittesting::TestContext& context, const char* subFolder,
+                                const char* document, const char* expectedMovie, SWFDumpDetails& details);
 };
 
 } // namespace KestoUnitTests
