@@ -68,30 +68,6 @@ UTF16String WithName(const char16_t* message, const File& file)
     return message + file.GetName() + u" ";
 }
 
-// A folder of its own in the media folder, removed with what is in it when
-// the scope ends, also after a failure.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = UTF16to8(ResolveTestMediaDir().FullPath()) + "/MemTest.XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-        KS_UNITTEST_ASSERT_MSG(!m_path.empty(), "no scratch folder in the media folder");
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 } // namespace
 
 nubraunittesting::Test* PerformanceTest::CreateTest()
@@ -136,7 +112,7 @@ void PerformanceTest::diskTest(const TestContext&)
     std::vector<char> buffer(kSize);
     for (size_t i = 0; i < kSize; ++i)
         buffer[i] = static_cast<char>(i % 256);
-    const ScratchFolder folder;
+    const ScopedScratchFolder folder(UTF16to8(ResolveTestMediaDir().FullPath()), "MemTest.");
     std::vector<std::string> names;
     for (int i = 0; i < 100; ++i) {
         names.push_back(folder.Path() + "/MemTest" + std::to_string(i));

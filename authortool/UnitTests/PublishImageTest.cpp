@@ -29,32 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own in the system's temporary folder, made with mkdtemp
-// and removed with what is in it when the scope ends.
-class PrivateTempFolder {
-public:
-    PrivateTempFolder()
-    {
-        std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "kesto-images.XXXXXX").string();
-        if (ec)
-            pattern = "/tmp/kesto-images.XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-        KS_UNITTEST_ASSERT_MSG(!m_path.empty(), "no private temporary folder");
-    }
-    ~PrivateTempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    PrivateTempFolder(const PrivateTempFolder&) = delete;
-    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
-    UTF16String Path() const { return UTF8to16(m_path); }
-
-private:
-    std::string m_path;
-};
+// The images go to a folder of their own in the system's temporary folder.
+UTF8String TemporaryFolder()
+{
+    std::error_code ec;
+    const fs::path folder = fs::temp_directory_path(ec);
+    return ec ? UTF8String("/tmp") : folder.string();
+}
 
 // The output file goes whatever the export and the comparison do; for the
 // media script it is kept as a copy in the folder KESTO_KEEP_IMAGES names.
@@ -96,8 +77,8 @@ void VerifyOne(const UTF16String& documentPath, const UTF16String& expectedPath,
                const char* message, Configure configure)
 {
     std::unique_ptr<CSketchDoc> document = OpenDocument(documentPath);
-    PrivateTempFolder folder;
-    const OutputFile output(folder.Path() + u"/" + File(documentPath).GetTitle() + extension);
+    const ScopedScratchFolder folder(TemporaryFolder(), "kesto-images.");
+    const OutputFile output(UTF8to16(folder.Path()) + u"/" + File(documentPath).GetTitle() + extension);
     Properties properties;
     properties.Init(document.get());
     properties.Load();

@@ -81,6 +81,41 @@ struct ListOwner {
     ~ListOwner() { LibraryPathInfo::DeleteLinkedList(list); }
 };
 
+// The path texts and the XML of a list, and the list read back from that
+// XML into a fresh document: the same entries, in order, with the same
+// paths, URL counts, folder flags and link types; none uses the default
+// linkage after the read-back.
+void CheckTextsAndReadBack(const LibraryPathInfo* list1, const CString& expectedLibPath,
+                           const CString& expectedExternalLibPath, const CString& expectedXML, int expectedCount,
+                           const char* message)
+{
+    CString libPath, extLibPath;
+    LibraryPathInfo::GetPathStringsFromList(list1, libPath, extLibPath);
+    KS_UNITTEST_ASSERT_MSG((libPath == expectedLibPath), message);
+    KS_UNITTEST_ASSERT_MSG((extLibPath == expectedExternalLibPath), message);
+
+    CString result;
+    LibraryPathInfo::FormatLibraryPathXML(list1, result);
+    KS_UNITTEST_ASSERT_MSG((result == expectedXML), message << "; written: " << UTF16to8(result.Str()));
+
+    CSketchDoc roundTripDoc(0);
+    KS_UNITTEST_ASSERT_MSG((ParseRSLXML(&roundTripDoc, result)), message);
+    LibraryPathInfo* list2 = roundTripDoc.GetPublishProfileLibraryPathInfo();
+    KS_UNITTEST_ASSERT_MSG((list2), message);
+    KS_UNITTEST_ASSERT_MSG((!list2->prev), message);
+    const LibraryPathInfo* ptr = list1;
+    LibraryPathInfo* ptr2 = list2;
+    int count = 0;
+    for (; ptr && ptr2; ptr = ptr->next, ptr2 = ptr2->next, ++count) {
+        KS_UNITTEST_ASSERT_MSG((!ptr2->usesDefaultLinkage), message);
+        ptr2->usesDefaultLinkage = ptr->usesDefaultLinkage;
+        CompareLibPathInfo(ptr, ptr2, message);
+    }
+    KS_UNITTEST_ASSERT_MSG((count == expectedCount), message);
+    KS_UNITTEST_ASSERT_MSG((!ptr), message);
+    KS_UNITTEST_ASSERT_MSG((!ptr2), message);
+}
+
 struct SingletonCase {
     const char* message;
     const char16_t* inPath;
@@ -122,23 +157,8 @@ void SingletonLibPathInfoTest(const SingletonCase& c)
             CompareLibPathInfo(list1, list2, message);
         }
 
-        CString libPath, extLibPath;
-        LibraryPathInfo::GetPathStringsFromList(list1, libPath, extLibPath);
-        KS_UNITTEST_ASSERT_MSG((libPath == CString(c.expectedLibPath)), message);
-        KS_UNITTEST_ASSERT_MSG((extLibPath == CString(c.expectedExternalLibPath)), message);
-
-        CString result;
-        LibraryPathInfo::FormatLibraryPathXML(list1, result);
-        KS_UNITTEST_ASSERT_MSG((result == expectedXML), message << "; written: " << UTF16to8(result.Str()));
-
-        CSketchDoc roundTripDoc(0);
-        KS_UNITTEST_ASSERT_MSG((ParseRSLXML(&roundTripDoc, result)), message);
-        LibraryPathInfo* list2 = roundTripDoc.GetPublishProfileLibraryPathInfo();
-        KS_UNITTEST_ASSERT_MSG((list2), message);
-        KS_UNITTEST_ASSERT_MSG((!list2->usesDefaultLinkage), message);
-        KS_UNITTEST_ASSERT_MSG((!list2->next), message << "; the read-back list has more than the entry");
-        list2->usesDefaultLinkage = list1->usesDefaultLinkage;
-        CompareLibPathInfo(list1, list2, message);
+        CheckTextsAndReadBack(list1, CString(c.expectedLibPath), CString(c.expectedExternalLibPath), expectedXML, 1,
+                              message);
     }
 }
 
@@ -187,31 +207,7 @@ void MultipleLibPathInfoTest(int linkType, bool defaultLinkage, const CString& e
             KS_UNITTEST_ASSERT_MSG((!ptr2), message);
         }
 
-        CString libPath, extLibPath;
-        LibraryPathInfo::GetPathStringsFromList(list1, libPath, extLibPath);
-        KS_UNITTEST_ASSERT_MSG((libPath == CString(expectedOutPath)), message);
-        KS_UNITTEST_ASSERT_MSG((extLibPath == CString(u"")), message);
-
-        CString result;
-        LibraryPathInfo::FormatLibraryPathXML(list1, result);
-        KS_UNITTEST_ASSERT_MSG((result == expectedXML), message << "; written: " << UTF16to8(result.Str()));
-
-        CSketchDoc roundTripDoc(0);
-        KS_UNITTEST_ASSERT_MSG((ParseRSLXML(&roundTripDoc, result)), message);
-        LibraryPathInfo* list2 = roundTripDoc.GetPublishProfileLibraryPathInfo();
-        KS_UNITTEST_ASSERT_MSG((list2), message);
-        KS_UNITTEST_ASSERT_MSG((!list2->prev), message);
-        const LibraryPathInfo* ptr = list1;
-        LibraryPathInfo* ptr2 = list2;
-        count = 0;
-        for (; ptr && ptr2; ptr = ptr->next, ptr2 = ptr2->next, ++count) {
-            KS_UNITTEST_ASSERT_MSG((!ptr2->usesDefaultLinkage), message);
-            ptr2->usesDefaultLinkage = ptr->usesDefaultLinkage;
-            CompareLibPathInfo(ptr, ptr2, message);
-        }
-        KS_UNITTEST_ASSERT_MSG((count == expectedLen), message);
-        KS_UNITTEST_ASSERT_MSG((!ptr), message);
-        KS_UNITTEST_ASSERT_MSG((!ptr2), message);
+        CheckTextsAndReadBack(list1, CString(expectedOutPath), CString(u""), expectedXML, expectedLen, message);
     }
 }
 
