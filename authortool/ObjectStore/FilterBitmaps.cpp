@@ -610,6 +610,10 @@ CPicBitmap* GraphicEffectInstance::CreateBitmapFromPage(CDocumentModel* doc, CPi
     item->exportSourceOnSave = doc && addToLibrary;
     item->SetFullPathName(chosen.GetString(), true);
     item->SetFullPathName((chosen + CString(u".png")).GetString(), false);
+    // A library item is listed by the library under its name.
+    if (doc && addToLibrary)
+        if (CLibraryController* controller = doc->GetLibraryController())
+            controller->Add(item.get());
     auto* instance = new CPicBitmap;
     // Held by the instance (DeleteBitmapObject frees it), or by the
     // document's media list.

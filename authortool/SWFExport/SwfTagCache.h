@@ -227,6 +227,8 @@ class SwfTagCache : public EventSoundCache {
   const std::list<EntryPtr>& FontCache4() const { return m_fontCache4; }
   const std::map<std::u16string, std::list<EntryPtr>>& SoundCache() const { return m_soundCache; }
   bool FontCacheCleared() const { return m_fontCacheCleared; }
+  // The event sound being built (between Start and Finish or Cancel).
+  const std::shared_ptr<SoundEntry>& GetActiveEventSound() const { return m_activeEventSound; }
   // Lets the next sweep take deleted entries out of the two sub-caches.
   void MarkForSweep() { m_fontCacheCleared = true; }
 

@@ -5,8 +5,15 @@
 #include "UnitTests/FontsTest.h"
 #include "UnitTests/ImportMediaTest.h"
 #include "UnitTests/OldKSATest.h"
+#include "UnitTests/PNGExportTest.h"
+#include "UnitTests/PerformanceTest.h"
+#include "UnitTests/PublishAS3SettingTest.h"
+#include "UnitTests/PublishImageTest.h"
+#include "UnitTests/PublishSwfTest.h"
+#include "UnitTests/RSLTest.h"
 #include "UnitTests/ScenePanelTest.h"
 #include "UnitTests/SpriteSheetUnitTest.h"
+#include "UnitTests/SwfTagCacheTest.h"
 #include "UnitTests/UtilTest.h"
 #include "UnitTests/JSAPITest.h"
 #include "UnitTests/ToolsTest.h"
@@ -28,6 +35,13 @@ void InstallBuiltInSuites()
     KestoTestSuites::InstallSuiteFactory(SpriteSheetTest::kSuiteName, &SpriteSheetTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(ImportMediaTest::kSuiteName, &ImportMediaTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(FontsTest::kSuiteName, &FontsTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(SwfTagCacheTest::kSuiteName, &SwfTagCacheTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(RSLTest::kSuiteName, &RSLTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(PublishAS3SettingTest::kSuiteName, &PublishAS3SettingTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(PublishImageTest::kSuiteName, &PublishImageTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(PNGExportTest::kSuiteName, &PNGExportTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(PublishSwfTest::kSuiteName, &PublishSwfTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(PerformanceTest::kSuiteName, &PerformanceTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(ActionscriptEditorTest::kSuiteName, []() -> nubraunittesting::Test* {
         return ActionscriptEditorTest::CreateTest();
     });

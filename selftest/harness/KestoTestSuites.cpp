@@ -87,6 +87,13 @@ void RegisterTestSuites()
     static const bool sketchView = KS_REGISTER_INSTALLED_SUITE(sketchView);
     static const bool motiontween = KS_REGISTER_INSTALLED_SUITE(motiontween);
     static const bool drawingLayout = KS_REGISTER_INSTALLED_SUITE(drawingLayout);
+    [[maybe_unused]] static const bool swfTagCache = KS_REGISTER_INSTALLED_SUITE(publish.swfTagCache);
+    [[maybe_unused]] static const bool rsl = KS_REGISTER_INSTALLED_SUITE(rsl);
+    [[maybe_unused]] static const bool as3setting = KS_REGISTER_INSTALLED_SUITE(publish.as3setting);
+    [[maybe_unused]] static const bool images = KS_REGISTER_INSTALLED_SUITE(publish.images);
+    [[maybe_unused]] static const bool pngExport = KS_REGISTER_INSTALLED_SUITE(pngExport);
+    [[maybe_unused]] static const bool publish = KS_REGISTER_INSTALLED_SUITE(publish);
+    [[maybe_unused]] static const bool performance = KS_REGISTER_INSTALLED_SUITE(performance);
 #undef KS_REGISTER_INSTALLED_SUITE
     (void)document;
     (void)util;

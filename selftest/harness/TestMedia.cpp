@@ -13,7 +13,10 @@
 
 #include "selftest/harness/HarnessText_p.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <iterator>
 
 #include <sys/stat.h>
@@ -256,6 +259,21 @@ AutoCloseDocument::~AutoCloseDocument()
         return;
     if (kestopro::App* app = kestopro::App::GetApp())
         app->CloseSpecificDocument(m_document, true);
+}
+
+ScopedScratchFolder::ScopedScratchFolder(const UTF8String& parent, const char* prefix)
+{
+    UTF8String pattern = parent + "/" + (prefix ? prefix : "") + "XXXXXX";
+    if (::mkdtemp(pattern.data()))
+        m_path = pattern;
+    KS_UNITTEST_ASSERT_MSG(!m_path.empty(), "no scratch folder in " << parent);
+}
+
+ScopedScratchFolder::~ScopedScratchFolder()
+{
+    std::error_code ec;
+    if (!m_path.empty())
+        std::filesystem::remove_all(m_path, ec);
 }
 
 } // namespace KestoUnitTests

@@ -79,6 +79,21 @@ private:
     pellowhost::ITabType m_otherOnTop = kNoTab;
 };
 
+// A new folder of its own, "<parent>/<prefix>XXXXXX" made by mkdtemp (a
+// failure to make it fails the check), removed with everything in it when
+// the scope ends, also after a failure.
+class ScopedScratchFolder {
+public:
+    ScopedScratchFolder(const UTF8String& parent, const char* prefix);
+    ~ScopedScratchFolder();
+    ScopedScratchFolder(const ScopedScratchFolder&) = delete;
+    ScopedScratchFolder& operator=(const ScopedScratchFolder&) = delete;
+    const UTF8String& Path() const { return m_path; }
+
+private:
+    UTF8String m_path;
+};
+
 // Closes the document (without asking to save it) when the scope ends.
 class AutoCloseDocument {
 public:

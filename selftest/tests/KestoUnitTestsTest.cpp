@@ -255,5 +255,7 @@ TEST_F(KestoUnitTestsTest, PanelRunsItsThreeSuites)
     EXPECT_EQ(nubraunittesting::TestRegistry::RegisteredNames(),
               (std::vector<UTF16String>{u"document", u"panel", u"util", u"oldKSA", u"spritesheet", u"importMedia",
                                         u"actionscriptEditor", u"fonts", u"jsapi", u"tools", u"sketchView",
-                                        u"motiontween", u"drawingLayout"}));
+                                        u"motiontween", u"drawingLayout", u"publish.swfTagCache", u"rsl",
+                                        u"publish.as3setting", u"publish.images", u"pngExport", u"publish",
+                                        u"performance"}));
 }

@@ -234,3 +234,26 @@ TEST_F(PreserveTabTest, TabsOfOneGroupGetTheirPlacesBack)
         EXPECT_FALSE(OnTop(275)) << row.what;
     }
 }
+
+TEST(TestMediaTest, AScratchFolderGoesWithWhatIsInItAlsoAfterAFailure)
+{
+    const fs::path parent = fs::temp_directory_path() / ("kesto-scratch-test-" + std::to_string(::getpid()));
+    fs::create_directories(parent);
+    fs::path made;
+    try {
+        const ScopedScratchFolder folder(parent.string(), "MemTest.");
+        made = folder.Path();
+        EXPECT_TRUE(fs::is_directory(made));
+        EXPECT_EQ(made.parent_path(), parent);
+        EXPECT_EQ(made.filename().string().rfind("MemTest.", 0), 0u);
+        std::ofstream(made / "a") << "x";
+        fs::create_directories(made / "deeper");
+        KS_UNITTEST_ASSERT(false);
+    } catch (const nubraunittesting::TestFailure&) {
+    }
+    EXPECT_FALSE(made.empty());
+    EXPECT_FALSE(fs::exists(made));
+    // A parent that is not there fails the check.
+    EXPECT_THROW(ScopedScratchFolder((parent / "missing").string(), "x"), nubraunittesting::TestFailure);
+    fs::remove_all(parent);
+}
