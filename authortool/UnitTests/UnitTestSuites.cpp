@@ -1,6 +1,7 @@
 #include "UnitTests/UnitTestSuites.h"
 
 #include "UnitTests/ActionscriptEditorTest.h"
+#include "UnitTests/CStringTest.h"
 #include "UnitTests/DocMgmtTest.h"
 #include "UnitTests/FontsTest.h"
 #include "UnitTests/ImportMediaTest.h"
@@ -24,6 +25,7 @@ void InstallBuiltInSuites()
     KestoTestSuites::InstallSuiteFactory(ActionscriptEditorTest::kSuiteName, []() -> nubraunittesting::Test* {
         return ActionscriptEditorTest::CreateTest();
     });
+    KestoTestSuites::InstallSuiteFactory(CStringTest::kSuiteName, &CStringTest::CreateTest);
 }
 
 } // namespace KestoUnitTests
