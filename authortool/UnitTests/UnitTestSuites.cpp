@@ -2,6 +2,7 @@
 
 #include "UnitTests/ActionscriptEditorTest.h"
 #include "UnitTests/CStringTest.h"
+#include "UnitTests/VisitorTest.h"
 #include "UnitTests/DocMgmtTest.h"
 #include "UnitTests/FontsTest.h"
 #include "UnitTests/ImportMediaTest.h"
@@ -26,6 +27,7 @@ void InstallBuiltInSuites()
         return ActionscriptEditorTest::CreateTest();
     });
     KestoTestSuites::InstallSuiteFactory(CStringTest::kSuiteName, &CStringTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(VisitorTest::kSuiteName, &VisitorTest::CreateTest);
 }
 
 } // namespace KestoUnitTests

@@ -255,5 +255,6 @@ TEST_F(KestoUnitTestsTest, PanelRunsItsThreeSuites)
     EXPECT_EQ(nubraunittesting::TestRegistry::RegisteredNames(),
               (std::vector<UTF16String>{u"document", u"panel", u"util", u"oldKSA", u"spritesheet", u"importMedia",
                                         u"actionscriptEditor", u"fonts",
-                                        u"cstring"}));
+                                        u"cstring",
+                                        u"visitor"}));
 }
