@@ -256,5 +256,6 @@ TEST_F(KestoUnitTestsTest, PanelRunsItsThreeSuites)
               (std::vector<UTF16String>{u"document", u"panel", u"util", u"oldKSA", u"spritesheet", u"importMedia",
                                         u"actionscriptEditor", u"fonts",
                                         u"cstring",
+                                        u"picObjModification",
                                         u"visitor"}));
 }
