@@ -2,6 +2,7 @@
 
 #include "UnitTests/ActionscriptEditorTest.h"
 #include "UnitTests/CStringTest.h"
+#include "UnitTests/ClipboardTest.h"
 #include "UnitTests/LibraryTest.h"
 #include "UnitTests/PicObjModificationTest.h"
 #include "UnitTests/VisitorTest.h"
@@ -29,6 +30,7 @@ void InstallBuiltInSuites()
         return ActionscriptEditorTest::CreateTest();
     });
     KestoTestSuites::InstallSuiteFactory(CStringTest::kSuiteName, &CStringTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(ClipboardTest::kSuiteName, &ClipboardTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(LibraryTest::kSuiteName, &LibraryTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(PicObjModificationTest::kSuiteName, &PicObjModificationTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(VisitorTest::kSuiteName, &VisitorTest::CreateTest);
