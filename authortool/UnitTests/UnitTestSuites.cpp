@@ -2,6 +2,7 @@
 
 #include "UnitTests/ActionscriptEditorTest.h"
 #include "UnitTests/CStringTest.h"
+#include "UnitTests/UndoTest.h"
 #include "UnitTests/ClipboardTest.h"
 #include "UnitTests/LibraryTest.h"
 #include "UnitTests/PicObjModificationTest.h"
@@ -30,6 +31,7 @@ void InstallBuiltInSuites()
         return ActionscriptEditorTest::CreateTest();
     });
     KestoTestSuites::InstallSuiteFactory(CStringTest::kSuiteName, &CStringTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(UndoTest::kSuiteName, &UndoTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(ClipboardTest::kSuiteName, &ClipboardTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(LibraryTest::kSuiteName, &LibraryTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(PicObjModificationTest::kSuiteName, &PicObjModificationTest::CreateTest);
