@@ -2,6 +2,7 @@
 
 #include "UnitTests/ActionscriptEditorTest.h"
 #include "UnitTests/CStringTest.h"
+#include "UnitTests/XKSTest.h"
 #include "UnitTests/ClassicTextTest.h"
 #include "UnitTests/UndoTest.h"
 #include "UnitTests/ClipboardTest.h"
@@ -32,6 +33,7 @@ void InstallBuiltInSuites()
         return ActionscriptEditorTest::CreateTest();
     });
     KestoTestSuites::InstallSuiteFactory(CStringTest::kSuiteName, &CStringTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(XKSTest::kSuiteName, &XKSTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(ClassicTextTest::kSuiteName, &ClassicTextTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(UndoTest::kSuiteName, &UndoTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(ClipboardTest::kSuiteName, &ClipboardTest::CreateTest);

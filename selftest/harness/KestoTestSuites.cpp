@@ -83,6 +83,7 @@ void RegisterTestSuites()
     static const bool actionscriptEditor = KS_REGISTER_INSTALLED_SUITE(actionscriptEditor);
     static const bool fonts = KS_REGISTER_INSTALLED_SUITE(fonts);
     [[maybe_unused]] static const bool cstring = KS_REGISTER_INSTALLED_SUITE(cstring);
+    [[maybe_unused]] static const bool xks = KS_REGISTER_INSTALLED_SUITE(xks);
     [[maybe_unused]] static const bool classictext = KS_REGISTER_INSTALLED_SUITE(classictext);
     [[maybe_unused]] static const bool undo = KS_REGISTER_INSTALLED_SUITE(undo);
     [[maybe_unused]] static const bool clipboard = KS_REGISTER_INSTALLED_SUITE(clipboard);

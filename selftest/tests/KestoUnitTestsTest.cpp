@@ -256,6 +256,7 @@ TEST_F(KestoUnitTestsTest, PanelRunsItsThreeSuites)
               (std::vector<UTF16String>{u"document", u"panel", u"util", u"oldKSA", u"spritesheet", u"importMedia",
                                         u"actionscriptEditor", u"fonts",
                                         u"cstring",
+                                        u"xks",
                                         u"classictext",
                                         u"undo",
                                         u"clipboard",

@@ -1,0 +1,187 @@
+#include "UnitTests/XKSTest.h"
+
+#include "AppFramework/SketchDoc.h"
+#include "minizip/ZipArchive.h"
+#include "selftest/harness/FileCompare.h"
+#include "selftest/harness/PlayerTargetDiffs.h"
+
+#include <memory>
+#include <string>
+
+namespace KestoUnitTests {
+
+using nubraunittesting::KsTestCase;
+using nubraunittesting::TestContext;
+using revozodod::utility::UTF16to8;
+using revozodod::utility::UTF8to16;
+
+namespace {
+
+// The stand-alone documents of the suite.
+constexpr int kXKSTestDocumentType = 4;
+// A character outside the basic plane: the symbol's and the document file's name.
+const UTF16String kUnicodeName = u"\U0002008A";
+
+} // namespace
+
+nubraunittesting::Test* XKSTest::CreateTest()
+{
+    auto* suite = new nubraunittesting::TestSuite(kSuiteName);
+    suite->AddTest(new KsTestCase<XKSTest>("zip", &XKSTest::Zip));
+    suite->AddTest(new KsTestCase<XKSTest>("fonts", &XKSTest::Fonts));
+    suite->AddTest(new KsTestCase<XKSTest>("exploded", &XKSTest::Exploded));
+    suite->AddTest(new KsTestCase<XKSTest>("colorEdit", &XKSTest::colorEdit));
+    suite->AddTest(new KsTestCase<XKSTest>("convertSymbols", &XKSTest::convertSymbols));
+    suite->AddTest(new KsTestCase<XKSTest>("shapes", &XKSTest::shapes));
+    suite->AddTest(new KsTestCase<XKSTest>("symbols", &XKSTest::symbols));
+    suite->AddTest(new KsTestCase<XKSTest>("BasicLibraryTest", &XKSTest::BasicLibraryTest));
+    suite->AddTest(new KsTestCase<XKSTest>("selectedSquare", &XKSTest::selectedSquare));
+    suite->AddTest(new KsTestCase<XKSTest>("redstage", &XKSTest::redstage));
+    return suite;
+}
+
+void XKSTest::DoKSASaveAsAndDiff(const TestContext& ctx, const char* folder, const char* file, bool inputIsFolder,
+                                 bool outputIsFolder)
+{
+    const Dir dir = GetTestDir(folder);
+    const File origKsaFile = CreateFileFromRelativePath(dir, UTF8to16(file));
+    const UTF16String title = origKsaFile.GetTitle();
+    // Only the names made here beside the media document are ever removed.
+    const Dir origKsaExtractDir(dir, title + u"Contents");
+    File copyKsaFile(dir, title + u"_copy.ksa");
+    const Dir copyKsaExtractDir(dir, title + u"_copy" + u"Contents");
+    UTF8String detail = UTF16to8(origKsaFile.FullPath());
+    if (outputIsFolder)
+        detail += " to exploded xks";
+
+    if (!inputIsFolder && origKsaExtractDir.Exists())
+        origKsaExtractDir.Delete();
+    if (copyKsaFile.Exists())
+        copyKsaFile.Delete();
+    if (copyKsaExtractDir.Exists())
+        copyKsaExtractDir.Delete();
+
+    ksadocmodel::messaging::PlayerTargetAutoUpdatedMessage message;
+    {
+        auto listener = std::make_unique<PlayerTargetAutoUpdatedListener>();
+        auto doc = std::make_unique<CSketchDoc>(kXKSTestDocumentType);
+        doc->SetPathName(origKsaFile.FullPath().c_str(), true);
+        KS_UNITTEST_ASSERT_MSG(doc->OnOpenDocument(origKsaFile.FullPath().c_str()), detail);
+        if (!listener->m_messages.empty())
+            message = listener->m_messages.back();
+        if (outputIsFolder)
+            copyKsaFile = File(copyKsaExtractDir, title + u"_copy.xks");
+        doc->SetOpenedAsXKSFolder(outputIsFolder);
+        KS_UNITTEST_ASSERT_MSG(doc->WriteXKS(copyKsaFile.FullPath().c_str()), detail);
+        doc.reset();
+        listener.reset();
+    }
+    KS_UNITTEST_ASSERT(copyKsaFile.Exists());
+    const OKStringDiffVector okDiffs;
+    AssertKSAFileContentsEqual(ctx, origKsaFile, copyKsaFile, 0, message, inputIsFolder, outputIsFolder, okDiffs);
+    if (!outputIsFolder) {
+        if (copyKsaFile.Exists())
+            copyKsaFile.Delete();
+    } else if (copyKsaExtractDir.Exists()) {
+        copyKsaExtractDir.Delete();
+    }
+}
+
+void XKSTest::GetFilesForZipTest(std::vector<File>& files, const Dir& root)
+{
+    files.push_back(File(Dir(root, u"bin"), u"SymDepend.cache"));
+    files.push_back(File(Dir(root, u"LIBRARY"), kUnicodeName + u".xml"));
+    // The metadata is one of the document folder's own files.
+    files.push_back(File(root, u"metadata.xml"));
+    files.push_back(File(root, u"DOMDocument.xml"));
+    files.push_back(File(root, u"mimetype"));
+    files.push_back(File(root, u"MobileSettings.xml"));
+    files.push_back(File(root, u"PublishSettings.xml"));
+    files.push_back(File(root, kUnicodeName + u".xks"));
+}
+
+void XKSTest::Zip(const TestContext&)
+{
+    const Dir dir = GetTestDir("xks");
+    const File origKsaFile(dir, u"UnicodeSymbolName.ksa");
+    const Dir origKsaExtractDir(dir, u"UnicodeSymbolNameContents");
+    const File copyKsaFile(dir, u"UnicodeSymbolNameCopy.ksa");
+    const Dir copyKsaExtractDir(dir, u"UnicodeSymbolNameCopyContents");
+    if (origKsaExtractDir.Exists())
+        origKsaExtractDir.Delete();
+    if (copyKsaFile.Exists())
+        copyKsaFile.Delete();
+    if (copyKsaExtractDir.Exists())
+        copyKsaExtractDir.Delete();
+
+    CZipArchive::Unzip(origKsaFile, origKsaExtractDir);
+    KS_UNITTEST_ASSERT(origKsaExtractDir.Exists());
+    std::vector<File> origFiles;
+    GetFilesForZipTest(origFiles, origKsaExtractDir);
+    for (const File& nextFile : origFiles)
+        KS_UNITTEST_ASSERT_MSG(nextFile.Exists(), UTF16to8(nextFile.FullPath()));
+
+    CZipArchive::Zip(origFiles, copyKsaFile, &origKsaExtractDir);
+    KS_UNITTEST_ASSERT(copyKsaFile.Exists());
+    CZipArchive::Unzip(copyKsaFile, copyKsaExtractDir);
+    KS_UNITTEST_ASSERT(copyKsaExtractDir.Exists());
+    std::vector<File> copyFiles;
+    GetFilesForZipTest(copyFiles, copyKsaExtractDir);
+    for (const File& nextFile : copyFiles)
+        KS_UNITTEST_ASSERT_MSG(nextFile.Exists(), UTF16to8(nextFile.FullPath()));
+    for (std::size_t i = 0; i < origFiles.size(); ++i)
+        AssertBinaryFileContentsEqual(origFiles[i], copyFiles[i], "");
+
+    origKsaExtractDir.Delete();
+    copyKsaFile.Delete();
+    copyKsaExtractDir.Delete();
+}
+
+void XKSTest::Fonts(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "xks", "ArialFont.ksa", false, false);
+}
+
+void XKSTest::Exploded(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "xks", "ArialFont.ksa", false, true);
+    DoKSASaveAsAndDiff(ctx, "xks", "ArialFont/ArialFont.xks", true, true);
+    DoKSASaveAsAndDiff(ctx, "xks", "ArialFont/ArialFont.xks", true, false);
+}
+
+void XKSTest::colorEdit(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "xks", "testcasefiles/testcase1/colorEdit.ksa", false, false);
+}
+
+void XKSTest::convertSymbols(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "xks", "testcasefiles/testcase2/convertSymbols.ksa", false, false);
+}
+
+void XKSTest::shapes(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "xks", "testcasefiles/testcase6/shapes.ksa", false, false);
+}
+
+void XKSTest::symbols(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "xks", "testcasefiles/testcase10/symbols.ksa", false, false);
+}
+
+void XKSTest::BasicLibraryTest(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "xks", "testcasefiles/testcase12/BasicLibraryTest.ksa", false, false);
+}
+
+void XKSTest::selectedSquare(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "xks", "testcasefiles/testcase13/selectedSquare.ksa", false, false);
+}
+
+void XKSTest::redstage(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "xks", "testcasefiles/testcase14/redstage.ksa", false, false);
+}
+
+} // namespace KestoUnitTests
