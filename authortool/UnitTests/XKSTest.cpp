@@ -1,6 +1,7 @@
 #include "UnitTests/XKSTest.h"
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentPage.h"
 #include "minizip/ZipArchive.h"
 #include "selftest/harness/FileCompare.h"
 #include "selftest/harness/PlayerTargetDiffs.h"
@@ -22,6 +23,42 @@ constexpr int kXKSTestDocumentType = 4;
 // A character outside the basic plane: the symbol's and the document file's name.
 const UTF16String kUnicodeName = u"\U0002008A";
 
+// Opens the document `file` of the media folder "xks" into `doc`;
+// `msgStr` receives its full path.
+bool open_document_for_unit_testing(CSketchDoc& doc, const char* file, UTF8String& msgStr)
+{
+    const File testFile = CreateFileFromRelativePath(GetTestDir("xks"), UTF8to16(file));
+    msgStr = UTF16to8(testFile.FullPath());
+    doc.SetPathName(testFile.FullPath().c_str(), true);
+    return doc.OnOpenDocument(testFile.FullPath().c_str());
+}
+
+// Outside the trash and marked to be read from its file on first use.
+bool IsDelayLoaded(const CDocumentPage* symbol)
+{
+    return !(symbol->GetParentID() == kTrashFolderID) && symbol->IsDelayLoad() &&
+           !symbol->GetIncludeHref().IsEmpty();
+}
+
+// Walks the symbol list while its symbols count as delay-loaded: true
+// when the walk stopped at one that does not.
+bool StopsAtALoadedSymbol(const CSketchDoc& doc)
+{
+    for (const CDocumentPage* symbol = doc.GetFirstSymbol(); symbol; symbol = symbol->GetNextPage())
+        if (!IsDelayLoaded(symbol))
+            return true;
+    return false;
+}
+
+// Whether any symbol of the list counts as delay-loaded.
+bool AnySymbolIsDelayLoaded(const CSketchDoc& doc)
+{
+    for (const CDocumentPage* symbol = doc.GetFirstSymbol(); symbol; symbol = symbol->GetNextPage())
+        if (IsDelayLoaded(symbol))
+            return true;
+    return false;
+}
+
 } // namespace
 
 nubraunittesting::Test* XKSTest::CreateTest()
@@ -30,6 +67,7 @@ nubraunittesting::Test* XKSTest::CreateTest()
     suite->AddTest(new KsTestCase<XKSTest>("zip", &XKSTest::Zip));
     suite->AddTest(new KsTestCase<XKSTest>("fonts", &XKSTest::Fonts));
     suite->AddTest(new KsTestCase<XKSTest>("exploded", &XKSTest::Exploded));
+    suite->AddTest(new KsTestCase<XKSTest>("delayload", &XKSTest::DelayLoad));
     suite->AddTest(new KsTestCase<XKSTest>("colorEdit", &XKSTest::colorEdit));
     suite->AddTest(new KsTestCase<XKSTest>("convertSymbols", &XKSTest::convertSymbols));
     suite->AddTest(new KsTestCase<XKSTest>("shapes", &XKSTest::shapes));
@@ -147,6 +185,25 @@ void XKSTest::Exploded(const TestContext& ctx)
     DoKSASaveAsAndDiff(ctx, "xks", "ArialFont.ksa", false, true);
     DoKSASaveAsAndDiff(ctx, "xks", "ArialFont/ArialFont.xks", true, true);
     DoKSASaveAsAndDiff(ctx, "xks", "ArialFont/ArialFont.xks", true, false);
+}
+
+void XKSTest::DelayLoad(const TestContext&)
+{
+    UTF8String msgStr;
+    CSketchDoc doc1(kXKSTestDocumentType);
+    KS_UNITTEST_ASSERT_MSG(open_document_for_unit_testing(doc1, "DelayLoad.ksa", msgStr), msgStr);
+    // With its cache the symbols wait to be read; without it, or with a
+    // damaged one, each is read when the document opens.
+    bool foundDelayLoaded = !StopsAtALoadedSymbol(doc1);
+    KS_UNITTEST_ASSERT(foundDelayLoaded);
+    CSketchDoc doc2(kXKSTestDocumentType);
+    KS_UNITTEST_ASSERT_MSG(open_document_for_unit_testing(doc2, "DelayLoad - Missing Cache.ksa", msgStr), msgStr);
+    foundDelayLoaded = AnySymbolIsDelayLoaded(doc2);
+    KS_UNITTEST_ASSERT(!foundDelayLoaded);
+    CSketchDoc doc3(kXKSTestDocumentType);
+    KS_UNITTEST_ASSERT_MSG(open_document_for_unit_testing(doc3, "DelayLoad - Corrupt Cache.ksa", msgStr), msgStr);
+    foundDelayLoaded = AnySymbolIsDelayLoaded(doc3);
+    KS_UNITTEST_ASSERT(!foundDelayLoaded);
 }
 
 void XKSTest::colorEdit(const TestContext& ctx)

@@ -1,7 +1,8 @@
 // The built-in suite "xks": the document-folder format. A document read
 // and written again, as a package or as a folder, holds the same parts
 // with the same contents; the package's zip layer gives back every part
-// byte for byte.
+// byte for byte; symbols wait to be read only while the symbol
+// dependency cache is usable.
 #pragma once
 
 #include "selftest/harness/KestoTestSuites.h"
@@ -19,6 +20,7 @@ public:
     void Zip(const nubraunittesting::TestContext& context);
     void Fonts(const nubraunittesting::TestContext& context);
     void Exploded(const nubraunittesting::TestContext& context);
+    void DelayLoad(const nubraunittesting::TestContext& context);
     void colorEdit(const nubraunittesting::TestContext& context);
     void convertSymbols(const nubraunittesting::TestContext& context);
     void shapes(const nubraunittesting::TestContext& context);
