@@ -65,13 +65,21 @@ nubraunittesting::Test* XKSTest::CreateTest()
 {
     auto* suite = new nubraunittesting::TestSuite(kSuiteName);
     suite->AddTest(new KsTestCase<XKSTest>("zip", &XKSTest::Zip));
+    suite->AddTest(new KsTestCase<XKSTest>("bitmaps", &XKSTest::Bitmaps));
     suite->AddTest(new KsTestCase<XKSTest>("fonts", &XKSTest::Fonts));
     suite->AddTest(new KsTestCase<XKSTest>("exploded", &XKSTest::Exploded));
+    suite->AddTest(new KsTestCase<XKSTest>("customEase", &XKSTest::CustomEase));
+    suite->AddTest(new KsTestCase<XKSTest>("saveAs", &XKSTest::SaveAs));
     suite->AddTest(new KsTestCase<XKSTest>("delayload", &XKSTest::DelayLoad));
     suite->AddTest(new KsTestCase<XKSTest>("colorEdit", &XKSTest::colorEdit));
     suite->AddTest(new KsTestCase<XKSTest>("convertSymbols", &XKSTest::convertSymbols));
+    suite->AddTest(new KsTestCase<XKSTest>("imageAsset", &XKSTest::imageAsset));
+    suite->AddTest(new KsTestCase<XKSTest>("maskFrames", &XKSTest::maskFrames));
+    suite->AddTest(new KsTestCase<XKSTest>("MultipleAssets", &XKSTest::MultipleAssets));
     suite->AddTest(new KsTestCase<XKSTest>("shapes", &XKSTest::shapes));
+    suite->AddTest(new KsTestCase<XKSTest>("PIActivateTest", &XKSTest::PIActivateTest));
     suite->AddTest(new KsTestCase<XKSTest>("symbols", &XKSTest::symbols));
+    suite->AddTest(new KsTestCase<XKSTest>("MotionTweenTest", &XKSTest::MotionTweenTest));
     suite->AddTest(new KsTestCase<XKSTest>("BasicLibraryTest", &XKSTest::BasicLibraryTest));
     suite->AddTest(new KsTestCase<XKSTest>("selectedSquare", &XKSTest::selectedSquare));
     suite->AddTest(new KsTestCase<XKSTest>("redstage", &XKSTest::redstage));
@@ -204,6 +212,52 @@ void XKSTest::DelayLoad(const TestContext&)
     KS_UNITTEST_ASSERT_MSG(open_document_for_unit_testing(doc3, "DelayLoad - Corrupt Cache.ksa", msgStr), msgStr);
     foundDelayLoaded = AnySymbolIsDelayLoaded(doc3);
     KS_UNITTEST_ASSERT(!foundDelayLoaded);
+}
+
+void XKSTest::Bitmaps(const TestContext& ctx)
+{
+    for (const char* file :
+         {"importedbitmaps_gif89_01.ksa", "importedbitmaps_gif89_02.ksa", "importedlargebitmap_01.ksa",
+          "importedlargebitmap_02.ksa", "gif.ksa", "gif_lib_only.ksa", "jpeg.ksa", "jpeg_lib_only.ksa",
+          "jpegbitmappng.ksa", "jpegbitmappngblendmode.ksa", "multipleimageformatnocompression.ksa",
+          "multipleimageformatnocompressionfilters.ksa", "multipleimageformatnocompressionnestedclips.ksa",
+          "png_with_alpha.ksa", "png_with_alpha_lib_only.ksa"})
+        DoKSASaveAsAndDiff(ctx, "Bitmaps", file, false, false);
+}
+
+void XKSTest::CustomEase(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "timeline", "09_CustomEaseAndClassicsTweens.ksa", false, false);
+}
+
+void XKSTest::SaveAs(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "SaveAs", "SaveAs.ksa", false, false);
+}
+
+void XKSTest::imageAsset(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "xks", "testcasefiles/testcase3/imageAsset.ksa", false, false);
+}
+
+void XKSTest::maskFrames(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "xks", "testcasefiles/testcase4/maskFrames.ksa", false, false);
+}
+
+void XKSTest::MultipleAssets(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "xks", "testcasefiles/testcase5/MultipleAssets.ksa", false, false);
+}
+
+void XKSTest::PIActivateTest(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "xks", "testcasefiles/testcase8/PIActivateTest.ksa", false, false);
+}
+
+void XKSTest::MotionTweenTest(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "xks", "testcasefiles/testcase11/MotionTweenTest.ksa", false, false);
 }
 
 void XKSTest::colorEdit(const TestContext& ctx)

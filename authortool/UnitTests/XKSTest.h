@@ -21,6 +21,14 @@ public:
     void Fonts(const nubraunittesting::TestContext& context);
     void Exploded(const nubraunittesting::TestContext& context);
     void DelayLoad(const nubraunittesting::TestContext& context);
+    void Bitmaps(const nubraunittesting::TestContext& context);
+    void CustomEase(const nubraunittesting::TestContext& context);
+    void SaveAs(const nubraunittesting::TestContext& context);
+    void imageAsset(const nubraunittesting::TestContext& context);
+    void maskFrames(const nubraunittesting::TestContext& context);
+    void MultipleAssets(const nubraunittesting::TestContext& context);
+    void PIActivateTest(const nubraunittesting::TestContext& context);
+    void MotionTweenTest(const nubraunittesting::TestContext& context);
     void colorEdit(const nubraunittesting::TestContext& context);
     void convertSymbols(const nubraunittesting::TestContext& context);
     void shapes(const nubraunittesting::TestContext& context);
