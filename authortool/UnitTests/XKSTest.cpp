@@ -78,6 +78,7 @@ nubraunittesting::Test* XKSTest::CreateTest()
     suite->AddTest(new KsTestCase<XKSTest>("MultipleAssets", &XKSTest::MultipleAssets));
     suite->AddTest(new KsTestCase<XKSTest>("shapes", &XKSTest::shapes));
     suite->AddTest(new KsTestCase<XKSTest>("PIActivateTest", &XKSTest::PIActivateTest));
+    suite->AddTest(new KsTestCase<XKSTest>("soundAssets", &XKSTest::soundAssets));
     suite->AddTest(new KsTestCase<XKSTest>("symbols", &XKSTest::symbols));
     suite->AddTest(new KsTestCase<XKSTest>("MotionTweenTest", &XKSTest::MotionTweenTest));
     suite->AddTest(new KsTestCase<XKSTest>("BasicLibraryTest", &XKSTest::BasicLibraryTest));
@@ -253,6 +254,11 @@ void XKSTest::MultipleAssets(const TestContext& ctx)
 void XKSTest::PIActivateTest(const TestContext& ctx)
 {
     DoKSASaveAsAndDiff(ctx, "xks", "testcasefiles/testcase8/PIActivateTest.ksa", false, false);
+}
+
+void XKSTest::soundAssets(const TestContext& ctx)
+{
+    DoKSASaveAsAndDiff(ctx, "xks", "testcasefiles/testcase9/soundAssets.ksa", false, false);
 }
 
 void XKSTest::MotionTweenTest(const TestContext& ctx)

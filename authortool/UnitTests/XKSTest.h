@@ -28,6 +28,7 @@ public:
     void maskFrames(const nubraunittesting::TestContext& context);
     void MultipleAssets(const nubraunittesting::TestContext& context);
     void PIActivateTest(const nubraunittesting::TestContext& context);
+    void soundAssets(const nubraunittesting::TestContext& context);
     void MotionTweenTest(const nubraunittesting::TestContext& context);
     void colorEdit(const nubraunittesting::TestContext& context);
     void convertSymbols(const nubraunittesting::TestContext& context);
