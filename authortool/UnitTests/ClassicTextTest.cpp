@@ -1,10 +1,17 @@
 #include "UnitTests/ClassicTextTest.h"
 
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/TextStyle.h"
 #include "Preferences/KSPreferences.h"
+#include "selftest/harness/FileCompare.h"
 #include "selftest/harness/KestoUnitTests.h"
+#include "selftest/harness/OKStringDiff.h"
+#include "selftest/harness/PlayerTargetDiffs.h"
+#include "selftest/harness/TestMedia.h"
 
+#include <memory>
 #include <string>
 
 namespace KestoUnitTests {
@@ -17,6 +24,132 @@ namespace {
 
 constexpr const char16_t* kFontPanel = u"TextFontPanel";
 constexpr const char16_t* kParagraphPanel = u"TextParagraphPanel";
+constexpr int kClassicTextDocumentType = 4;
+const UTF8String kIndent40(40, ' ');
+const UTF8String kIndent10(10, ' ');
+
+// Static, input and dynamic text lines of a re-laid-out old document whose
+// numbers (left, width, height) may differ by one unit each.
+class TextGrowNumbersOKStringDiff : public NumbersVaryOKStringDiff {
+public:
+    TextGrowNumbersOKStringDiff(const char* prefix, std::vector<const char*> separators, const char* suffix)
+        : NumbersVaryOKStringDiff(kIndent40 + prefix, suffix, 1.0)
+    {
+        for (const char* separator : separators) {
+            m_string1Lines.push_back(separator);
+            m_tolerances.push_back(1.0);
+        }
+    }
+};
+
+// The font item line of the reference, against a line whose item id and
+// import time are the copy's own and whose bold face is a bold flag.
+class OldKSATextGrowTestFontSymbolOKStringDiff : public OKStringDiff {
+public:
+    OldKSATextGrowTestFontSymbolOKStringDiff()
+        : OKStringDiff(kIndent10 + "<DOMFontItem name=\"Font 1\" itemID=\"50539a3b-00000039\" font=\"Arial-BoldMT\" "
+                                   "size=\"25\" id=\"1\" sourceLastImported=\"1347656251\" embedRanges=\"1|2|4|3\"/>",
+                       kMissingFromString2, 3, 3)
+    {
+    }
+    bool DoCheckForMatch(IStringCompareData& first, IStringCompareData& second) const override
+    {
+        const UTF8String& expected = m_string1Lines.front();
+        if (first.m_currentLine != expected)
+            return false;
+        UTF8String line = second.m_currentLine;
+        ReplaceAttribute(line, m_idName, m_idValue, nullptr);
+        ReplaceAttribute(line, m_timeName, m_timeValue, nullptr);
+        if (line == expected)
+            return true;
+        UTF8String bold = expected;
+        ReplaceAttribute(bold, m_fontName, m_newFont, &m_oldFont);
+        return bold == line;
+    }
+
+private:
+    UTF8String m_idName = "itemID";
+    UTF8String m_idValue = "50539a3b-00000039";
+    UTF8String m_timeName = "sourceLastImported";
+    UTF8String m_timeValue = "1347656251";
+    UTF8String m_fontName = "font";
+    UTF8String m_newFont = "ArialMT\" bold=\"true";
+    UTF8String m_oldFont = "Arial-BoldMT";
+};
+
+// Faces named by their family with a bold flag where the reference names
+// the bold face, and "Times" for "Times-Roman".
+class OldKSATextGrowTestFaceOKStringDiff : public OKStringDiff {
+public:
+    bool DoCheckForMatch(IStringCompareData& first, IStringCompareData& second) const override
+    {
+        UTF8String line = first.m_currentLine;
+        ReplaceAttribute(line, m_face, m_times, &m_timesRoman);
+        if (line == second.m_currentLine)
+            return true;
+        InsertAttribute(line, m_bold, m_true, &m_before);
+        ReplaceAttribute(line, m_face, m_arial, &m_arialBold);
+        return line == second.m_currentLine;
+    }
+
+private:
+    UTF8String m_before = "useScreenSpacing";
+    UTF8String m_bold = "bold";
+    UTF8String m_true = "true";
+    UTF8String m_face = "face";
+    UTF8String m_arial = "ArialMT";
+    UTF8String m_arialBold = "Arial-BoldMT";
+    UTF8String m_times = "Times";
+    UTF8String m_timesRoman = "Times-Roman";
+};
+
+void AddTextGrowDiffs(OKStringDiffVector& list)
+{
+    const char* staticSuffix = "\" autoExpand=\"true\" isSelectable=\"false\">";
+    list.m_diffs.push_back(new TextGrowNumbersOKStringDiff(
+        "<DOMStaticText fontRenderingMode=\"standard\" width=\"", {"\" height=\""}, staticSuffix));
+    list.m_diffs.push_back(new TextGrowNumbersOKStringDiff(
+        "<DOMStaticText fontRenderingMode=\"standard\" left=\"", {"\" width=\"", "\" height=\""}, staticSuffix));
+    list.m_diffs.push_back(new TextGrowNumbersOKStringDiff(
+        "<DOMInputText fontRenderingMode=\"standard\" width=\"", {"\" height=\""}, staticSuffix));
+    list.m_diffs.push_back(new TextGrowNumbersOKStringDiff("<DOMDynamicText fontRenderingMode=\"standard\" width=\"", {},
+                                                           "\" height=\"27.95\" autoExpand=\"true\">"));
+    list.m_diffs.push_back(new TextGrowNumbersOKStringDiff(
+        "<DOMDynamicText fontRenderingMode=\"standard\" width=\"", {},
+        "\" height=\"27.95\" autoExpand=\"true\" includeOutlines=\"true\" border=\"true\" renderAsHTML=\"true\">"));
+    list.m_diffs.push_back(new OldKSATextGrowTestFontSymbolOKStringDiff);
+    list.m_diffs.push_back(new OldKSATextGrowTestFaceOKStringDiff);
+    const UTF8String staticLine = kIndent40 + "<DOMStaticText fontRenderingMode=\"standard\" width=\"5760\" height=\"@\" "
+                                              "autoExpand=\"true\" isSelectable=\"false\">";
+    UTF8String line1 = staticLine, line2 = staticLine;
+    line1.replace(line1.find('@'), 1, "635.75");
+    line2.replace(line2.find('@'), 1, "1500");
+    list.m_diffs.push_back(new OKStringDiff(line1, line2, 877));
+}
+
+// Puts a preference back when the case ends.
+class RestorePointSize {
+public:
+    RestorePointSize() : m_saved(KSPreferences::GetProfileInt(kFontPanel, u"Point Size", 12)) {}
+    ~RestorePointSize() { KSPreferences::WriteProfileInt(kFontPanel, u"Point Size", m_saved); }
+    RestorePointSize(const RestorePointSize&) = delete;
+    RestorePointSize& operator=(const RestorePointSize&) = delete;
+
+private:
+    int m_saved;
+};
+
+// Puts the forced alerts flag back.
+class RestoreForcedAlerts {
+public:
+    RestoreForcedAlerts() : m_saved(CSketchDoc::g_bSuppressForcedAlerts) { CSketchDoc::g_bSuppressForcedAlerts = true; }
+    ~RestoreForcedAlerts() { CSketchDoc::g_bSuppressForcedAlerts = m_saved; }
+    RestoreForcedAlerts(const RestoreForcedAlerts&) = delete;
+    RestoreForcedAlerts& operator=(const RestoreForcedAlerts&) = delete;
+
+private:
+    bool m_saved;
+};
 
 } // namespace
 
@@ -25,6 +158,7 @@ nubraunittesting::Test* ClassicTextTest::CreateTest()
     auto* suite = new nubraunittesting::TestSuite(kSuiteName);
     suite->AddTest(new TestCase<ClassicTextTest>("TextObject", &ClassicTextTest::TextObjectTest));
     suite->AddTest(new TestCase<ClassicTextTest>("TextStyle", &ClassicTextTest::TextStyleTest));
+    suite->AddTest(new TestCase<ClassicTextTest>("OldKSATextGrow", &ClassicTextTest::OldKSATextGrowTest));
     return suite;
 }
 
@@ -175,6 +309,67 @@ void ClassicTextTest::TextStyleTest(const TestContext&)
     KS_UNITTEST_ASSERT(missStr == u"FooBar-RBSC");
     style.StyleSetFontKey(key);
     KS_UNITTEST_ASSERT(!style.HasMissingFontName());
+}
+
+void ClassicTextTest::OldKSATextGrowTest(const TestContext& context)
+{
+    RestorePointSize pointSize;
+    KSPreferences::WriteProfileInt(kFontPanel, u"Point Size", 1000);
+    const Dir dir = GetTestDir("TextClassic");
+    File oldKsaFile(dir, u"multifield.ksa");
+    const File referenceFile(dir, u"multifield_xks.ksa");
+    const File testKsaFile(dir, u"multifield_xks_copy.ksa");
+    if (testKsaFile.Exists())
+        testKsaFile.Delete();
+
+    ksadocmodel::messaging::PlayerTargetAutoUpdatedMessage message;
+    {
+        auto listener = std::make_unique<PlayerTargetAutoUpdatedListener>();
+        CSketchDoc doc(kClassicTextDocumentType);
+        doc.SetPathName(oldKsaFile.FullPath().c_str(), true);
+        {
+            RestoreForcedAlerts alerts;
+            KS_UNITTEST_ASSERT(doc.OnOpenDocument(oldKsaFile.FullPath().c_str()));
+            KS_UNITTEST_ASSERT(doc.GetFirstPage());
+            doc.GetFirstPage()->AddRef();
+            doc.GetFirstPage()->Release();
+            if (!listener->m_messages.empty())
+                message = listener->m_messages.back();
+            KS_UNITTEST_ASSERT(doc.WriteXKS(testKsaFile.FullPath().c_str()));
+        }
+    }
+    KS_UNITTEST_ASSERT(testKsaFile.Exists());
+
+    OKStringDiffVector list;
+    AddTextGrowDiffs(list);
+    // The allowed differences on lines like those a build machine may write.
+    const UTF8String attrs = UTF8String(60, ' ');
+    const UTF8String first =
+        "\n\n" + kIndent10 +
+        "<DOMFontItem name=\"Font 1\" itemID=\"50539a3b-00000039\" font=\"Arial-BoldMT\" size=\"25\" id=\"1\" "
+        "sourceLastImported=\"1347656251\" embedRanges=\"1|2|4|3\"/>\n" +
+        attrs +
+        "<DOMTextAttrs aliasText=\"false\" autoKern=\"false\" useScreenSpacing=\"true\" size=\"25\" "
+        "face=\"Arial-BoldMT\" fillColor=\"#009933\"/>\n" +
+        attrs +
+        "<DOMTextAttrs aliasText=\"false\" autoKern=\"false\" useScreenSpacing=\"true\" lineSpacing=\"0\" "
+        "size=\"3000\" face=\"Times-Roman\" fillColor=\"#FF0000\"/>\n";
+    const UTF8String second =
+        "\n\n" + kIndent10 +
+        "<DOMFontItem name=\"Font 1\" itemID=\"50740bab-00000006\" font=\"ArialMT\" bold=\"true\" size=\"25\" "
+        "id=\"1\" sourceLastImported=\"1349782443\" embedRanges=\"1|2|4|3\"/>\n" +
+        attrs +
+        "<DOMTextAttrs aliasText=\"false\" autoKern=\"false\" bold=\"true\" useScreenSpacing=\"true\" size=\"25\" "
+        "face=\"ArialMT\" fillColor=\"#009933\"/>\n" +
+        attrs +
+        "<DOMTextAttrs aliasText=\"false\" autoKern=\"false\" useScreenSpacing=\"true\" lineSpacing=\"0\" "
+        "size=\"3000\" face=\"Times\" fillColor=\"#FF0000\"/>\n";
+    AssertStringContentsEqual(first, second, "Testing diffs we may find on build machine", list);
+
+    AssertKSAFileContentsEqual(context, referenceFile, testKsaFile, kIgnorePublishSettingsFile | kIgnorePrinterSettings,
+                               message, false, false, list);
+    if (testKsaFile.Exists())
+        testKsaFile.Delete();
 }
 
 } // namespace KestoUnitTests

@@ -20,6 +20,7 @@ public:
 
     void TextObjectTest(const nubraunittesting::TestContext& context);
     void TextStyleTest(const nubraunittesting::TestContext& context);
+    void OldKSATextGrowTest(const nubraunittesting::TestContext& context);
 
 private:
     int mSavedPointSize = 12;
