@@ -1009,6 +1009,10 @@ public:
           m_xformPoint(page->m_xformPoint), m_plyxComponent(page->m_plyxComponent),
           m_spriteSubclass(page->m_spriteSubclass), m_editPage(editPage), m_symbol(symbol), m_kind(kind)
     {
+        // The 9-slice guides live in the content but come and go with the
+        // page's flag: they are restored with it.
+        if (page->m_content)
+            m_scale9Guides = page->m_content->GetScale9Guides();
     }
 
     CString m_libraryPath;
@@ -1041,6 +1045,11 @@ public:
             p->m_spriteSubclass = m_spriteSubclass;
             p->m_scale9 = m_scale9;
             p->m_scale9Rect = m_scale9Rect;
+            if (p->m_content) {
+                p->m_content->GetScale9Guides() = m_scale9Guides;
+                for (CGuideLine& guide : p->m_content->GetScale9Guides())
+                    guide.SetDirty(true);
+            }
             ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({});
         }
         if (m_editPage)
@@ -1070,6 +1079,7 @@ private:
     CDocumentPage* m_previous;
     int32_t m_scale9;
     SRECT m_scale9Rect;
+    VectorOfCGuideLine m_scale9Guides;
     uint8_t m_hasXformPoint;
     SPOINT m_xformPoint;
     bool m_plyxComponent;

@@ -184,6 +184,14 @@ public:
     // installed gives the default font ("Times"), unless it is a shared font
     // name and `allowSharedFontName` is set.
     void SetDefault(bool allowSharedFontName);
+    // The hyperlink, cut to its first `limit` characters.
+    void SetLink(const CString& link, int limit) { url = link.Left(limit); }
+    int LinkLen() const { return url.GetLength(); }
+    bool HasLink() const { return !url.IsEmpty(); }
+    bool HasTarget() const { return !target.IsEmpty(); }
+    // A font name set that no installed font has.
+    bool HasMissingFontName() const { return !missingFontName.IsEmpty(); }
+
     // True when the name is an installed font.
     bool StyleSetFont(const CString& name);
     CString GetFontName() const;

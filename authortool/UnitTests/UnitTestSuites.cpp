@@ -1,6 +1,14 @@
 #include "UnitTests/UnitTestSuites.h"
 
 #include "UnitTests/ActionscriptEditorTest.h"
+#include "UnitTests/CStringTest.h"
+#include "UnitTests/XKSTest.h"
+#include "UnitTests/ClassicTextTest.h"
+#include "UnitTests/UndoTest.h"
+#include "UnitTests/ClipboardTest.h"
+#include "UnitTests/LibraryTest.h"
+#include "UnitTests/PicObjModificationTest.h"
+#include "UnitTests/VisitorTest.h"
 #include "UnitTests/DocMgmtTest.h"
 #include "UnitTests/FontsTest.h"
 #include "UnitTests/ImportMediaTest.h"
@@ -52,6 +60,14 @@ void InstallBuiltInSuites()
     KestoTestSuites::InstallSuiteFactory(SketchViewTest::kSuiteName, &SketchViewTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(MotionTweenTest::kSuiteName, &MotionTweenTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(DrawingLayoutTest::kSuiteName, &DrawingLayoutTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(CStringTest::kSuiteName, &CStringTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(XKSTest::kSuiteName, &XKSTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(ClassicTextTest::kSuiteName, &ClassicTextTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(UndoTest::kSuiteName, &UndoTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(ClipboardTest::kSuiteName, &ClipboardTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(LibraryTest::kSuiteName, &LibraryTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(PicObjModificationTest::kSuiteName, &PicObjModificationTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(VisitorTest::kSuiteName, &VisitorTest::CreateTest);
 }
 
 } // namespace KestoUnitTests

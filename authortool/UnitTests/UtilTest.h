@@ -1,7 +1,7 @@
 // The built-in suite "util": the harness's own tools. The SWF dumper
 // against stored dumps of a published document, the tolerant text
 // comparison on fixed texts, and the UTF-8 line reader on fixed byte
-// streams at many buffer sizes.
+// streams at many buffer sizes, and the path helpers on fixed tables.
 #pragma once
 
 #include "selftest/harness/KestoTestSuites.h"
@@ -25,6 +25,7 @@ public:
     void SwfDumpTest(const nubraunittesting::TestContext& context);
     void DiffTest(const nubraunittesting::TestContext& context);
     void UTF8toUTF16LineReaderTest(const nubraunittesting::TestContext& context);
+    void FilePathUtilsTest(const nubraunittesting::TestContext& context);
 };
 
 } // namespace KestoUnitTests

@@ -86,6 +86,12 @@ int CompareIntlStrings(const char16_t* a, const char16_t* b)
     return CString(a ? a : u"").CompareNoCase(b ? b : u"");
 }
 
+int UTF16StrCmp(const char16_t* a, const char16_t* b)
+{
+    const int order = std::u16string_view(a ? a : u"").compare(b ? b : u"");
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
 bool CStringComparer::Compare(const CString& a, const CString& b) const
 {
     return a.CompareNoCase(b) < 0;

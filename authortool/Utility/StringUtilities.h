@@ -32,6 +32,11 @@ void SortStringArray(std::vector<CString>& list);
 // Compares ignoring letter case (CString::CompareNoCase): <0, 0 or >0.
 int CompareIntlStrings(const char16_t* a, const char16_t* b);
 
+// -1, 0 or 1 as `a` orders before, equal to or after `b` by UTF-16 code
+// unit, letter case counting; a text that begins the other orders first.
+// A null text is the empty text.
+int UTF16StrCmp(const char16_t* a, const char16_t* b);
+
 // A copyable "sorts before" test, ignoring letter case, bound to a locale
 // name (kept; the comparison is the same for every locale).
 class CStringComparer {

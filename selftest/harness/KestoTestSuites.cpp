@@ -94,6 +94,14 @@ void RegisterTestSuites()
     [[maybe_unused]] static const bool pngExport = KS_REGISTER_INSTALLED_SUITE(pngExport);
     [[maybe_unused]] static const bool publish = KS_REGISTER_INSTALLED_SUITE(publish);
     [[maybe_unused]] static const bool performance = KS_REGISTER_INSTALLED_SUITE(performance);
+    [[maybe_unused]] static const bool cstring = KS_REGISTER_INSTALLED_SUITE(cstring);
+    [[maybe_unused]] static const bool xks = KS_REGISTER_INSTALLED_SUITE(xks);
+    [[maybe_unused]] static const bool classictext = KS_REGISTER_INSTALLED_SUITE(classictext);
+    [[maybe_unused]] static const bool undo = KS_REGISTER_INSTALLED_SUITE(undo);
+    [[maybe_unused]] static const bool clipboard = KS_REGISTER_INSTALLED_SUITE(clipboard);
+    [[maybe_unused]] static const bool library = KS_REGISTER_INSTALLED_SUITE(library);
+    [[maybe_unused]] static const bool picObjModification = KS_REGISTER_INSTALLED_SUITE(picObjModification);
+    [[maybe_unused]] static const bool visitor = KS_REGISTER_INSTALLED_SUITE(visitor);
 #undef KS_REGISTER_INSTALLED_SUITE
     (void)document;
     (void)util;

@@ -257,5 +257,6 @@ TEST_F(KestoUnitTestsTest, PanelRunsItsThreeSuites)
                                         u"actionscriptEditor", u"fonts", u"jsapi", u"tools", u"sketchView",
                                         u"motiontween", u"drawingLayout", u"publish.swfTagCache", u"rsl",
                                         u"publish.as3setting", u"publish.images", u"pngExport", u"publish",
-                                        u"performance"}));
+                                        u"performance", u"cstring", u"xks", u"classictext", u"undo", u"clipboard",
+                                        u"library", u"picObjModification", u"visitor"}));
 }

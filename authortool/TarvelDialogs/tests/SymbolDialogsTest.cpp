@@ -448,6 +448,33 @@ TEST(SymbolPropertiesApply, RenamingAClipAndTicking9SliceIsOneStepWithTheDefault
     EXPECT_NE(UndoText(s.view), "on Undo Symbol Properties");
 }
 
+// Undo gives back the guides that 9-slice scaling off took away, where the
+// user had put them, and redo takes them away again.
+TEST(SymbolPropertiesApply, UndoingNineSliceOffBringsTheGuidesBackWhereTheyWere)
+{
+    SymbolStage s;
+    CDocumentPage* clip = s.Named("Symbol 1");
+    ASSERT_NE(clip, nullptr);
+    clip->SetSymbolType(CDocumentPage::kMovieClip);
+    clip->SetScale9(true);
+    clip->GetContent()->SetScale9Rect(SRECT{100, 900, 200, 700});
+    SRECT before;
+    ASSERT_TRUE(clip->GetContent()->GetScale9Rect(before));
+    SymbolPropertiesModel model(&s.d.doc, clip);
+    model.scale9 = false;
+    ASSERT_TRUE(model.ValidateAndApply());
+    EXPECT_TRUE(clip->GetContent()->GetScale9Guides().empty());
+    s.view.HandleEditUndo();
+    EXPECT_TRUE(clip->GetScale9());
+    SRECT after;
+    ASSERT_TRUE(clip->GetContent()->GetScale9Rect(after));
+    EXPECT_EQ(std::vector<int>({after.xmin, after.xmax, after.ymin, after.ymax}),
+              std::vector<int>({before.xmin, before.xmax, before.ymin, before.ymax}));
+    s.view.HandleEditRedo();
+    EXPECT_FALSE(clip->GetScale9());
+    EXPECT_TRUE(clip->GetContent()->GetScale9Guides().empty());
+}
+
 // Guides are a movie clip's: a button ticked for 9-slice gets none and loses
 // the scaling it had; a clip that has its guides, ticked again with nothing
 // else changed, makes no step and sends no message; a taken name keeps the

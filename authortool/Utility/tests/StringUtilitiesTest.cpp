@@ -176,6 +176,26 @@ TEST(StringUtilities, CaseInsensitiveComparisons)
     EXPECT_EQ(text, u"a+b+c");
 }
 
+TEST(StringUtilities, UTF16StrCmpGivesMinusOneZeroOrOneByCodeUnit)
+{
+    struct Case {
+        const char16_t* a;
+        const char16_t* b;
+        int result;
+    };
+    const Case cases[] = {
+        {u"a", u"\uffff", -1},              // a wide gap still gives -1
+        {u"\uffff", u"\U0001F600", 1},      // code unit order, not code point order
+        {u"Z", u"a", -1},
+        {u"ab", u"a", 1},
+        {nullptr, u"", 0},
+        {u" ", nullptr, 1},
+        {nullptr, u"x", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UTF16StrCmp(c.a, c.b), c.result) << U8(c.a ? c.a : u"(null)") << " vs " << U8(c.b ? c.b : u"(null)");
+}
+
 TEST(StringUtilities, PackageAndClassNames)
 {
     CString pkg = u"x", cls;

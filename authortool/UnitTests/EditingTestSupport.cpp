@@ -1,0 +1,14 @@
+#include "UnitTests/EditingTestSupport.h"
+
+#include "Stage/ViewCommandHandler.h"
+#include "orrin/Commands.h"
+
+namespace KestoUnitTests {
+
+bool RunViewCommand(const std::u16string& name, ViewCommand operation)
+{
+    const std::int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
+    return (ViewCommandHandler::GetInstance()->*operation)(id);
+}
+
+} // namespace KestoUnitTests
