@@ -106,6 +106,25 @@ void KsKestoDialogHandler::SetExportOptionsDialogs(ExportOptionsDialogs dialogs)
     TheExportOptionsDialogs() = std::move(dialogs);
 }
 
+namespace {
+std::function<void(CSketchDoc*)>& TheMissingFontCheck()
+{
+    static std::function<void(CSketchDoc*)> check;
+    return check;
+}
+} // namespace
+
+void KsKestoDialogHandler::SetMissingFontCheck(std::function<void(CSketchDoc*)> check)
+{
+    TheMissingFontCheck() = std::move(check);
+}
+
+void KsKestoDialogHandler::DoMissingFontCheckAndShow(CSketchDoc* doc)
+{
+    if (const auto& check = TheMissingFontCheck())
+        check(doc);
+}
+
 bool KsKestoDialogHandler::DoExportPNGDialog(CSketchDoc* doc, PNGExport* exporter)
 {
     const auto& dialog = TheExportOptionsDialogs().png;
