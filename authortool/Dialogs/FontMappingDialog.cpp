@@ -263,24 +263,10 @@ std::u16string Localised(const char* key)
     return text.Str();
 }
 
-// A popup's change as a step of one interaction: typing its live part,
-// Return its end, Escape its cancel, a choice from the menu a whole one.
-// True when the step completes a choice.
+// True when a change of the popup completes a choice.
 bool ChoiceCompleted(KestoPreviewPopup& popup, int changeKind)
 {
-    int phase = 2;
-    switch (changeKind) {
-    case kChangeEditing: phase = 1; break;
-    case kChangeCancelled: phase = 3; break;
-    case kChangeCommitted: phase = 2; break;
-    default: {
-        const int chosen = popup.GetValue();
-        if (chosen >= 0 && chosen < popup.GetCount())
-            popup.SetValueString(popup.GetItemValueString(chosen), true);
-        popup.ForgetInteractionStart();
-        break;
-    }
-    }
+    const int phase = popup.InteractionPhase(changeKind);
     const bool completed = popup.PreviewChangedInteractively(phase);
     if (phase >= 2)
         popup.PreviewChangedInteractively(0);

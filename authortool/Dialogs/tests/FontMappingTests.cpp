@@ -16,10 +16,13 @@
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/FontMap.h"
 #include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Preferences/KSPreferences.h"
+#include "SketchView/SketchView.h"
+#include "Utility/DialogHandler.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/App.h"
@@ -218,6 +221,25 @@ TEST_F(FontMapping, TheCheckOnShowingADocumentOffersTheDialogOnceAndOnlyWhenAske
         EXPECT_EQ(map->GetEntries().count(u"Gone Grotesk"), c.dialogs || c.checkDone ? size_t(c.withText) : 0u);
     }
     tarvel::dialogs::DoMissingFontCheckAndShow(nullptr);
+}
+
+// The stage view asks for the check each time it shows a page.
+TEST_F(FontMapping, ShowingAPageAsksForTheCheck)
+{
+    struct Asked : kestoprocore::ui::KestoDialogHandler {
+        std::vector<CSketchDoc*> documents;
+        void DoMissingFontCheckAndShow(CSketchDoc* doc) override { documents.push_back(doc); }
+    } asked;
+    kestoprocore::ui::KestoDialogHandler* previous = kestoprocore::ui::InstallMasterKestoDialogHandler(&asked);
+    struct View : CSketchView {
+        CFrameSelectionList* GetFrameSelectionList() override { return &frames; }
+        SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
+        CFrameSelectionList frames;
+    } view;
+    view.SetPage(&d.scene);
+    view.SetPage(&d.scene);  // the page shown already: nothing
+    kestoprocore::ui::InstallMasterKestoDialogHandler(previous);
+    EXPECT_EQ(asked.documents, std::vector<CSketchDoc*>{&d.doc});
 }
 
 TEST_F(FontMapping, WithoutShowingTheDialogAnswersTwoAfterTheDefaults)
