@@ -125,6 +125,25 @@ int KsKestoDialogHandler::DoPlyxSDKWarningIlskDialog(const CString& metadataText
     return KestoDialogHandler::DoPlyxSDKWarningIlskDialog(metadataText, pathKindLabel, updateLabel, sdkPaths);
 }
 
+namespace {
+std::function<void(CSketchDoc*)>& TheMissingFontCheck()
+{
+    static std::function<void(CSketchDoc*)> check;
+    return check;
+}
+} // namespace
+
+void KsKestoDialogHandler::SetMissingFontCheck(std::function<void(CSketchDoc*)> check)
+{
+    TheMissingFontCheck() = std::move(check);
+}
+
+void KsKestoDialogHandler::DoMissingFontCheckAndShow(CSketchDoc* doc)
+{
+    if (const auto& check = TheMissingFontCheck())
+        check(doc);
+}
+
 bool KsKestoDialogHandler::DoExportPNGDialog(CSketchDoc* doc, PNGExport* exporter)
 {
     const auto& dialog = TheExportOptionsDialogs().png;

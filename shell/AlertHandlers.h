@@ -47,6 +47,10 @@ public:
         std::function<bool(CSketchDoc*, PNGExport*)> png;
     };
     static void SetExportOptionsDialogs(ExportOptionsDialogs dialogs);
+    // The missing-font check of a document being shown: the Font Mapping
+    // dialog, which the window installs; without it nothing is checked.
+    void DoMissingFontCheckAndShow(CSketchDoc* doc) override;
+    static void SetMissingFontCheck(std::function<void(CSketchDoc*)> check);
     int DoMessageBoxWithCheckbox(const CString& title, const CString& text, bool& checked) override;
     // The component SDK warning: its dialog, which the window installs;
     // without it the question is declined as by the default handler.

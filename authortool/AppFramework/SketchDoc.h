@@ -449,6 +449,9 @@ public:
     // that is not installed (the document then offers the font mapping).
     bool HasMissingFonts() const override { return m_usesMissingFonts; }
     void SetHasMissingFonts(bool missing) override { m_usesMissingFonts = missing; }
+    // The font mapping was offered for this open document (once at most).
+    bool IsMissingFontCheckDone() const { return m_missingFontCheckDone; }
+    void SetMissingFontCheckDone(bool done) { m_missingFontCheckDone = done; }
     // State flag bit 0 holds back library list refreshes while pages are
     // read; text styles of such a document look shared fonts up in the
     // document whose page is being read.
@@ -821,6 +824,7 @@ private:
     float m_storedPairFloat = -1.0f;
     int m_openedVersionChar = -1;
     bool m_usesMissingFonts = false;
+    bool m_missingFontCheckDone = false;
     bool m_opening = false;
     CPersistentData* m_persistentData = nullptr;
     int32_t m_playerVersionCache = -1;

@@ -414,6 +414,15 @@ bool ItemTree::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::Mo
                 }
             }
         }
+        if (pressed && mouse.GetButton() == 1 && m_rowPressed) {
+            for (uint32_t column = 0; column < GetNumberOfColumns(); ++column) {
+                const RectF cell = pressed->GetCellRect(column);
+                if (p.x >= cell.x && p.x < cell.x + cell.width) {
+                    m_rowPressed(GetItemTreeNode(pressed), column);
+                    break;
+                }
+            }
+        }
         if (!m_supportMultipleSelections && mouse.GetModifiers() != 0) {
             const nubraui::ui::MouseEvent plain(mouse.GetAction(), mouse.GetButton(), mouse.GetClickCount(), p, 0,
                                                 mouse.GetPlatformEvent());

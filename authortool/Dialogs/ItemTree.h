@@ -100,6 +100,10 @@ public:
     using DrawCellCallback = std::function<void(nubraui::drawbot::Drawbot&, ItemTreeNode*, uint32_t column,
                                                 const nubraui::controls::RectF&)>;
     void SetDrawCellOfRowCallback(DrawCellCallback callback) { m_drawCell = std::move(callback); }
+    // A press of the first button on a row, before the selection takes it,
+    // with the column under the press.
+    using RowPressedCallback = std::function<void(ItemTreeNode*, uint32_t column)>;
+    void SetRowPressedCallback(RowPressedCallback callback) { m_rowPressed = std::move(callback); }
 
     // Cell check boxes: a box put into the view of a row's first cell, a
     // kCheckBoxSize square at the cell's left edge, centred vertically. The
@@ -150,6 +154,7 @@ private:
     // The box's square in content coordinates.
     nubraui::controls::RectF CheckBoxRect(const Row& row) const;
     DrawCellCallback m_drawCell;
+    RowPressedCallback m_rowPressed;
 
     ItemTreeController* m_controller = nullptr;
     std::map<const Row*, std::pair<nubraui::controls::UI_MultiColumnTreeRowP, ItemTreeNode*>> m_rowToItem;

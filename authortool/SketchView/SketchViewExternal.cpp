@@ -15,6 +15,7 @@
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
+#include "Utility/PathUtilities.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItemRef.h"
 #include "ObjectStore/ChangedConnectionTracker.h"
@@ -200,6 +201,27 @@ bool CSketchView::ReloadLibraryMedia(CMediaElem* item, const CString& source)
     bits->xksContentModified = true;
     bits->Release();
     bits->Update(CMediaElem::kUpdateContent);
+    return true;
+}
+
+bool CSketchView::UpdateLibraryMediaFromSource(CMediaElem* item, const CString& documentPath)
+{
+    if (!item || !(item->IsMediaBits() || item->IsMediaSound()))
+        return false;
+    CString source;
+    item->GetSourceFilePath(source);
+    if (source.IsEmpty())
+        return false;
+    CString full;
+    CreateFullPath(&full, documentPath, source);
+    item->updatingFromSource = true;
+    const bool read = ReloadLibraryMedia(item, full);
+    item->updatingFromSource = false;
+    if (!read)
+        return false;
+    item->contentModified = true;
+    item->xksContentModified = true;
+    item->Update(item->IsMediaBits() ? 6 : 4);
     return true;
 }
 

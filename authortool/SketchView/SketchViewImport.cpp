@@ -613,10 +613,18 @@ void InstallPlugInStageViewAccess()
         if (layer)
             layer->SetActive();
         view->SetActiveFrame(frame);
+        // Imported text may name fonts the document did not: the check runs
+        // once more (showing the page may already run it), and counts as
+        // done afterwards.
+        CSketchDoc* doc = finalPage ? finalPage->GetSketchDoc() : nullptr;
+        if (doc)
+            doc->SetMissingFontCheckDone(false);
         if (finalPage && !view->InSymbolInPlaceOnPage())
             view->SetPage(finalPage, 0, 0, -1);
-        if (CSketchDoc* doc = finalPage ? finalPage->GetSketchDoc() : nullptr)
+        if (doc) {
             kestoprocore::ui::GetMasterKestoDialogHandler()->DoMissingFontCheckAndShow(doc);
+            doc->SetMissingFontCheckDone(true);
+        }
     };
     externalimport::SetStageViewAccess(std::move(access));
 }

@@ -15,6 +15,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
+#include "Utility/DialogHandler.h"
 #include "mivrel/Exceptions.h"
 
 namespace {
@@ -237,6 +238,11 @@ void CSketchView::SetPage(CDocumentPage* page, int pathAction, int pathValue, in
         UpdateLayers();
         UpdateTracks(0, 0);
     }
+    // A document shown with fonts the system lacks offers their mapping
+    // (once per open document).
+    if (page && !IsThumbnailPreview())
+        if (CSketchDoc* doc = page->GetSketchDoc())
+            kestoprocore::ui::GetMasterKestoDialogHandler()->DoMissingFontCheckAndShow(doc);
 }
 
 void CSketchView::SetStatusPage(CDocumentPage* page, int pathAction, int pathValue)

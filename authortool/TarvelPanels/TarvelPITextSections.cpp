@@ -1026,30 +1026,7 @@ void PITextFontController::FontNameControlChangedInteractively(int kind)
 
 void PITextFontController::FontMenuChanged(KestoPreviewPopup& popup, int changeKind, bool family)
 {
-    // The popup's changes as the steps of one interaction: an item chosen
-    // from the menu is a whole one (its end), typing in the field its live
-    // part, Return its end and Escape its cancel.
-    int phase = 2;
-    switch (changeKind) {
-    case controls::kChangeEditing:
-        phase = 1;
-        break;
-    case controls::kChangeCancelled:
-        phase = 3;
-        break;
-    case controls::kChangeCommitted:
-        phase = 2;
-        break;
-    default: {
-        // A choice: the field shows the chosen item, and it counts even
-        // when the field showed it before.
-        const int chosen = popup.GetValue();
-        if (chosen >= 0 && chosen < popup.GetCount())
-            popup.SetValueString(popup.GetItemValueString(chosen), true);
-        popup.ForgetInteractionStart();
-        break;
-    }
-    }
+    const int phase = popup.InteractionPhase(changeKind);
     if (family)
         FontNameControlChangedInteractively(phase);
     else

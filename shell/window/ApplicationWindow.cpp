@@ -7,6 +7,7 @@
 #include "ActionscriptEditor/TextDocumentTab.h"
 #include "ActionscriptEditor/CodeEditorServices.h"
 #include "Dialogs/Alerts.h"
+#include "Dialogs/FontMappingDialog.h"
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "Dialogs/TarvelProgressDialog.h"
@@ -388,6 +389,9 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
             {[](CSketchDoc* doc, GIFExport* gif) { return tarvel::dialogs::DoExportGifIlskDialog(doc, gif) == 1; },
              [](CSketchDoc* doc, JPEGExport* jpeg) { return tarvel::dialogs::DoExportJpegIlskDialog(doc, jpeg) == 1; },
              [](CSketchDoc* doc, PNGExport* png) { return tarvel::dialogs::DoExportPngIlskDialog(doc, png) == 1; }});
+        // A document shown with fonts the system lacks offers Font Mapping.
+        KsKestoDialogHandler::SetMissingFontCheck(
+            [](CSketchDoc* doc) { tarvel::dialogs::DoMissingFontCheckAndShow(doc); });
         // Long operations get their progress windows.
         app.GetInitApplicationHooks().Register("ProgressFactory", [] {
             kestoprocore::ui::SetProgressIndicatorFactory(
@@ -527,6 +531,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Edit > Preferences... (and the workspace's request) opens the
     // Preferences dialog on General; its pages go at shut-down.
     tarvel::dialogs::InstallPreferencesDialog(app);
+    // Text > Font Mapping... opens the Font Mapping dialog.
+    tarvel::dialogs::InstallFontMappingDialog(app);
     // File > Import > Import Video and video files given to the imports run
     // the video import wizard.
     tarvel::dialogs::InstallVideoImportWizard();

@@ -361,6 +361,25 @@ bool KestoPreviewPopup::PreviewChangedInteractively(int kind)
     }
 }
 
+int KestoPreviewPopup::InteractionPhase(int changeKind)
+{
+    switch (changeKind) {
+    case nubraui::controls::kChangeEditing:
+        return 1;
+    case nubraui::controls::kChangeCancelled:
+        return 3;
+    case nubraui::controls::kChangeCommitted:
+        return 2;
+    default: {
+        const int chosen = GetValue();
+        if (chosen >= 0 && chosen < GetCount())
+            SetValueString(GetItemValueString(chosen), true);
+        ForgetInteractionStart();
+        return 2;
+    }
+    }
+}
+
 bool KestoPreviewPopup::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse)
 {
     const nubraui::controls::UI_ListBoxP& list = GetPopupList();

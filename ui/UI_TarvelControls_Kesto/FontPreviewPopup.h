@@ -94,6 +94,12 @@ public:
     void NextItem(bool forward);
     bool IsItemDividerLine(uint32_t index) const;
     bool PreviewChangedInteractively(int kind);
+    // A change message of the popup as a step of one interaction, the kind
+    // PreviewChangedInteractively takes: typing in the field its live part
+    // (1), Return its end (2), Escape its cancel (3), and an item chosen
+    // from the menu a whole one (2; the field then shows the item, and the
+    // choice counts even when the field showed it before).
+    int InteractionPhase(int changeKind);
     // The next end of an interaction applies whatever item is shown.
     void ForgetInteractionStart() { m_startIndex = -1; }
 

@@ -60,13 +60,6 @@ CLibraryItem* LibraryItemOfPath(CLibraryController& controller, const CString& p
     return selection.size() == 1 ? selection[0] : nullptr;
 }
 
-TLibraryItemID RecordedID(CLibraryItem* item)
-{
-    if (item && item->IsLibraryDocumentPage())
-        if (const CLinkageProps* linkage = item->GetLinkageProps(); linkage && linkage->GetSourceInfo())
-            return linkage->GetSourceInfo()->GetID();
-    return item ? item->GetID() : TLibraryItemID();
-}
 
 // A category or item name of importSWC: one plain name that keeps the
 // package inside the Components folder.
@@ -83,8 +76,6 @@ bool IsPlainComponentName(const CString& name)
 constexpr int kEditLibraryImport = 243;
 
 }  // namespace
-
-CUpdateListObj::CUpdateListObj(CLibraryItem* item, bool update) : item(item), update(update), id(RecordedID(item)) {}
 
 // ----- importEmbeddedSWF
 
@@ -335,23 +326,8 @@ bool UpdateMedia(CSketchDoc* doc, std::vector<CUpdateListObj>& list)
     for (CUpdateListObj& entry : list) {
         if (!entry.update || !entry.item || !entry.item->IsLibraryMediaElem())
             continue;
-        auto* media = dynamic_cast<CMediaElem*>(entry.item);
-        if (!media || !(media->IsMediaBits() || media->IsMediaSound()))
-            continue;
-        CString source, full;
-        media->GetSourceFilePath(source);
-        if (source.IsEmpty())
-            continue;
-        CreateFullPath(&full, base, source);
-        media->updatingFromSource = true;
-        const bool read = CSketchView::ReloadLibraryMedia(media, full);
-        media->updatingFromSource = false;
-        if (!read)
-            continue;
-        media->contentModified = true;
-        media->xksContentModified = true;
-        media->Update(media->IsMediaBits() ? 6 : 4);
-        ++reloaded;
+        if (CSketchView::UpdateLibraryMediaFromSource(dynamic_cast<CMediaElem*>(entry.item), base))
+            ++reloaded;
     }
     if (reloaded)
         doc->SetModifiedFlag(true, true);

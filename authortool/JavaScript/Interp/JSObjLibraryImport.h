@@ -6,6 +6,8 @@
 // they use.
 #pragma once
 
+#include "Library/UpdateListObj.h"
+
 #include <vector>
 
 #include "JavaScript/Utility/JSClassBinding.h"
@@ -21,16 +23,7 @@ bool AddItemToDocument(ScriptCall& call);
 bool DuplicateItem(ScriptCall& call);
 bool UpdateItem(ScriptCall& call);
 
-// An entry of an update-from-source list: the item, whether it is to be
-// updated, and the id recorded when the entry was made (a symbol's linkage
-// source id, any other item's own id), by which the entry finds its item
-// again after a reload replaced it.
-struct CUpdateListObj {
-    CUpdateListObj(CLibraryItem* item, bool update);
-    CLibraryItem* item;
-    bool update;
-    TLibraryItemID id;
-};
+using ::CUpdateListObj;
 
 // Reads the listed media items (bitmaps and sounds) again from their source
 // files, resolved against the document's folder; each one read is marked

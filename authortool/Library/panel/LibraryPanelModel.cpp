@@ -17,6 +17,7 @@
 #include "Library/LinkageProps.h"
 #include "Dialogs/Alerts.h"
 #include "Library/panel/standin/LibraryDialogs.h"
+#include "Library/panel/UpdateMediaIlskDialog.h"
 #include "ImportExport/SoundSettings.h"
 #include "SWFExport/SymbolExport.h"
 #include "AppFramework/SketchDoc.h"
@@ -243,7 +244,10 @@ void LibraryPanelModel::UpdateItems(CSketchDoc* doc, const TVectorOfLibraryItems
     const int count = static_cast<int>(updatable.size());
     CStringZ text;
     text.ReplaceInString("$$$/IDS_UPDATESTATUS3=@0 of @1  items need to be updated.", count, count);
-    dialogs::DoUpdateMediaIlskDialog(doc, updatable, text);
+    std::vector<CUpdateListObj> list;
+    for (CLibraryItem* item : updatable)
+        list.emplace_back(item, true);
+    dialogs::DoUpdateMediaIlskDialog(doc, &list, text);
 }
 
 bool LibraryPanelModel::LibItemFilePathCompare(CLibraryItem* a, CLibraryItem* b)

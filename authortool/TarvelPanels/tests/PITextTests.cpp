@@ -17,7 +17,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
-#include "Dialogs/standin/CustAASettingIlskDialog.h"
+#include "Dialogs/CustAASettingIlskDialog.h"
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/EditType.h"
@@ -28,6 +28,10 @@
 #include "Preferences/KSPreferences.h"
 #include "mivrel/Exceptions.h"
 #include "TarvelPanels/TarvelPIText.h"
+#include "nubraui/controls/ColorControls.h"
+#include "nubraui/controls/Dialog.h"
+#include "shell/App.h"
+#include "shell/ResourceManager.h"
 #include "nubraui/controls/Controls.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
@@ -281,26 +285,145 @@ TEST_F(TextPiFixture, CustomAntiAliasingTwiceWithinASecondShowsOneDialog)
     EXPECT_EQ(shown, 1);
 }
 
-TEST_F(TextPiFixture, CustomAntiAliasingIsOneStepWithItsValuesHeld)
+// The custom anti-aliasing dialog over the selected texts: where its
+// values come from, the live preview inside one open step, and what OK and
+// Cancel leave.
+struct CustomAntiAliasing : TextPiFixture {
+    CustomAntiAliasing()
+    {
+        app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+        KSPreferences::WriteProfileFloat(u"TextFontPanel", u"Anti-Aliasing Thickness", 12.5f);
+        KSPreferences::WriteProfileFloat(u"TextFontPanel", u"Anti-Aliasing Sharpness", -3.0f);
+        KSPreferences::WriteProfileInt(u"TextFontPanel", u"Anti-Aliasing Mode", 1);
+        KSPreferences::WriteProfileInt(u"TextFontPanel", u"Small Text", 1);
+        KSPreferences::WriteProfileInt(u"TextOptionsPanel", u"Use Device Fonts", 1);
+    }
+    static VArovezuParms Rendering(CPicText* text)
+    {
+        CTextStyle now;
+        text->GetStyle(&now, false);
+        return now.antiAlias;
+    }
+    // Runs the dialog: types the two values in its fields, then OK or Cancel.
+    void RunDialog(double thickness, double sharpness, bool ok, std::vector<std::string>* cutoffs = nullptr)
+    {
+        int runs = 0;
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+            ++runs;
+            using namespace nubraui::controls;
+            auto* thick = dynamic_cast<UI_HotTextNumber*>(FindViewByID(window, "UI_THICKNESS"));
+            auto* sharp = dynamic_cast<UI_HotTextNumber*>(FindViewByID(window, "UI_SHARPNESS"));
+            auto* inside = dynamic_cast<UI_StaticText*>(FindViewByID(window, "UI_DISPLAY_INSIDE"));
+            auto* outside = dynamic_cast<UI_StaticText*>(FindViewByID(window, "UI_DISPLAY_OUTSIDE"));
+            ASSERT_TRUE(thick && sharp && inside && outside);
+            EXPECT_EQ(thick->GetMaximum(), 200);
+            EXPECT_EQ(sharp->GetMinimum(), -400);
+            if (cutoffs)
+                cutoffs->push_back(CString(inside->GetText()).ToUtf8() + " " + CString(outside->GetText()).ToUtf8());
+            thick->UI_UserCommittedText(CString(std::to_string(thickness).c_str()).Str());
+            sharp->UI_UserCommittedText(CString(std::to_string(sharpness).c_str()).Str());
+            if (cutoffs)
+                cutoffs->push_back(CString(inside->GetText()).ToUtf8() + " " + CString(outside->GetText()).ToUtf8());
+            if (ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+        });
+        dialogs::DoCustAASettingIlskDialog(&view, &model);
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
+        EXPECT_EQ(runs, 1);
+    }
+    kestopro::App app;
+};
+
+TEST_F(CustomAntiAliasing, TheValuesComeFromACustomTextElseThePreferences)
+{
+    CPicText* plain = Add(1);
+    CPicText* custom = Add(1);
+    CTextStyle style;
+    style.SetDefault(true);
+    style.antiAlias = VArovezuParms(2, 30.0f, 40.0f);
+    custom->ApplyStyle(&style, CTextStyle::kAntiAlias, false);
+    struct Case {
+        const char* what;
+        std::vector<CPicText*> selected;
+        float thickness, sharpness;
+        CPicText* sample;
+    } cases[] = {
+        {"nothing selected", {}, 12.5f, -3.0f, nullptr},
+        {"a text without the custom mode", {plain}, 12.5f, -3.0f, plain},
+        {"one with it among others", {plain, custom}, 30.0f, 40.0f, custom},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(c.selected);
+        {
+            model::CustAASettingIlskDialogModel m(nullptr, &model);
+            EXPECT_FLOAT_EQ(m.aaSettings.thickness, 12.5f) << "without a view: the preferences";
+        }
+        model::CustAASettingIlskDialogModel m(&view, &model);
+        EXPECT_FLOAT_EQ(m.aaSettings.thickness, c.thickness);
+        EXPECT_FLOAT_EQ(m.aaSettings.sharpness, c.sharpness);
+        EXPECT_EQ(m.sampleText, c.sample);
+        m.applying = true;  // nothing previewed
+        m.page->AbortTransaction(nullptr);
+    }
+    // No text known and both values 0: no cut-offs.
+    model::CustAASettingIlskDialogModel none(nullptr, nullptr);
+    none.aaSettings = VArovezuParms(1, 0, 0);
+    ASSERT_TRUE(none.ApplyStyle());
+    EXPECT_EQ(none.insideText, CString(u"---"));
+    EXPECT_EQ(none.outsideText, CString(u"---"));
+    none.UpdateStrings(0.5f, -0.25f);
+    EXPECT_EQ(none.insideText, CString(u"0.5"));
+    EXPECT_EQ(none.outsideText, CString(u"-0.25"));
+}
+
+TEST_F(CustomAntiAliasing, OKIsOneFontRenderingStepAndTheNewDefaults)
 {
     CPicText* text = Add(1);
     text->editFlags |= CPicText::kDeviceFonts;
     Select({text});
-    model::CustAASettingModel custom(&view, &model);
-    custom.m_thickness = std::nan("");
-    EXPECT_FALSE(custom.ValidateAndApply()) << "no number: the dialog stays";
-    custom.m_thickness = 300;
-    custom.m_sharpness = -500;
     const size_t before = Steps().size();
-    ASSERT_TRUE(custom.ValidateAndApply());
-    ASSERT_EQ(Steps().size(), before + 1);
+    std::vector<std::string> cutoffs;
+    RunDialog(50, -100, true, &cutoffs);
+    ASSERT_EQ(Steps().size(), before + 1) << "the previews of every change make one step";
     EXPECT_EQ(Steps().front().editType, 94);
-    CTextStyle now;
-    text->GetStyle(&now, false);
-    EXPECT_EQ(now.antiAlias.mode, 2);
-    EXPECT_FLOAT_EQ(now.antiAlias.thickness, 200);
-    EXPECT_FLOAT_EQ(now.antiAlias.sharpness, -400);
+    EXPECT_EQ(Steps().front().first, CString(u"customThicknessSharpness"));
+    const VArovezuParms now = Rendering(text);
+    EXPECT_EQ(now.mode, 2);
+    EXPECT_FLOAT_EQ(now.thickness, 50);
+    EXPECT_FLOAT_EQ(now.sharpness, -100);
     EXPECT_FALSE(text->editFlags & CPicText::kDeviceFonts);
+    ASSERT_EQ(cutoffs.size(), 2u);
+    EXPECT_NE(cutoffs[0], cutoffs[1]) << "the cut-offs follow the values";
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"TextFontPanel", u"Anti-Aliasing Mode", 0), 2);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"TextFontPanel", u"Small Text", 1), 0);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"TextOptionsPanel", u"Use Device Fonts", 1), 0);
+    EXPECT_FLOAT_EQ(KSPreferences::GetProfileFloat(u"TextFontPanel", u"Anti-Aliasing Thickness", 0), 50);
+    // The values are held to their ranges.
+    RunDialog(300, -500, true);
+    EXPECT_FLOAT_EQ(Rendering(text).thickness, 200);
+    EXPECT_FLOAT_EQ(Rendering(text).sharpness, -400);
+    // Nothing selected: OK still writes the preferences.
+    Select({});
+    KSPreferences::WriteProfileInt(u"TextFontPanel", u"Anti-Aliasing Mode", 1);
+    RunDialog(1, 1, true);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"TextFontPanel", u"Anti-Aliasing Mode", 0), 2);
+}
+
+TEST_F(CustomAntiAliasing, CancelLeavesTheTextThePreferencesAndTheHistory)
+{
+    CPicText* text = Add(1);
+    Select({text});
+    const VArovezuParms was = Rendering(text);
+    const size_t before = Steps().size();
+    RunDialog(75, 20, false);
+    EXPECT_EQ(Steps().size(), before);
+    EXPECT_EQ(Rendering(text), was);
+    EXPECT_EQ(d.scene.GetTransactionDepth(), 0);
+    EXPECT_FLOAT_EQ(KSPreferences::GetProfileFloat(u"TextFontPanel", u"Anti-Aliasing Thickness", 0), 12.5f);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"TextFontPanel", u"Anti-Aliasing Mode", 0), 1);
 }
 
 TEST_F(TextPiFixture, ATargetReachesTheTextCutWhileThePreferenceKeepsItAll)

@@ -29,12 +29,6 @@ DuplicateSymbolAnswer& DuplicateDialog()
     return dialog;
 }
 
-UpdateMediaAnswer& UpdateAnswer()
-{
-    static UpdateMediaAnswer answer;
-    return answer;
-}
-
 LibraryPromptAnswer& PromptAnswer()
 {
     static LibraryPromptAnswer answer;
@@ -77,11 +71,6 @@ CDocumentPage* DoDuplicateSymbolDialog(CSketchDoc* doc, CDocumentPage* page, con
     return dynamic_cast<CDocumentPage*>(copy);
 }
 
-int DoUpdateMediaIlskDialog(CSketchDoc* doc, const TVectorOfLibraryItems& items, const CString& text)
-{
-    return UpdateAnswer() ? UpdateAnswer()(doc, items, text) : 2;
-}
-
 DuplicateSymbolAnswer SetDuplicateSymbolAnswer(DuplicateSymbolAnswer answer)
 {
     return std::exchange(DuplicateAnswer(), std::move(answer));
@@ -90,11 +79,6 @@ DuplicateSymbolAnswer SetDuplicateSymbolAnswer(DuplicateSymbolAnswer answer)
 DuplicateSymbolAnswer SetDuplicateSymbolDialog(DuplicateSymbolAnswer dialog)
 {
     return std::exchange(DuplicateDialog(), std::move(dialog));
-}
-
-UpdateMediaAnswer SetUpdateMediaAnswer(UpdateMediaAnswer answer)
-{
-    return std::exchange(UpdateAnswer(), std::move(answer));
 }
 
 } // namespace tarvel::dialogs

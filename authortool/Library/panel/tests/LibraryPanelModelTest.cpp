@@ -2,6 +2,15 @@
 // context menu kinds, new folders undone and redone, symbol behaviour steps,
 // editing, and the item list that puts orphans at the top level.
 #include "Library/panel/LibraryPanelModel.h"
+#include "Library/panel/UpdateMediaIlskDialog.h"
+#include "ObjectStore/MediaBits.h"
+#include "playerengine/Bitmap.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/Dialog.h"
+#include "shell/App.h"
+#include "shell/ResourceManager.h"
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -361,6 +370,47 @@ TEST_F(LibraryPanelModelTest, DuplicatesGoThroughTheDialogForSymbolsAndTheContro
     EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, nullptr), nullptr);
 }
 
+// The Update dialog run headless: the driver reads what it shows, may
+// press in its rows and its update button, then closes it.
+struct UpdateDialogRun {
+    std::vector<std::string> statuses;
+    std::vector<uint32_t> states;
+    std::function<void(nubraui::controls::UI_Dialog&, controls::ItemTree&)> drive;
+    int runs = 0;
+
+    static std::string Status(nubraui::controls::UI_Dialog& window)
+    {
+        auto* text = dynamic_cast<nubraui::controls::UI_StaticText*>(FindViewByID(window, "UI_STATUS_TEXT"));
+        return text ? CString(text->GetText()).ToUtf8() : std::string("(none)");
+    }
+    static void PressUpdate(nubraui::controls::UI_Dialog& window)
+    {
+        dynamic_cast<nubraui::controls::UI_InteractiveControlView*>(FindViewByID(window, "UI_UPDATE_BUTTON"))
+            ->UI_UserChangedValue(1);
+    }
+    void Run(CSketchDoc* doc, std::vector<CUpdateListObj>& list)
+    {
+        kestopro::App app;
+        app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+        auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([this](nubraui::controls::UI_Dialog& window) {
+            ++runs;
+            statuses.push_back(Status(window));
+            auto* tree = dynamic_cast<controls::ItemTree*>(FindViewByID(window, "UI_ITEM_TREE"));
+            ASSERT_TRUE(tree);
+            if (drive)
+                drive(window, *tree);
+            for (const auto& row : tree->GetTopLevelRows())
+                states.push_back(dynamic_cast<model::MediaConstItem*>(tree->GetItemTreeNode(row.get()))->state);
+            window.RequestDefault();
+        });
+        CString status(u"ignored");
+        dialogs::DoUpdateMediaIlskDialog(doc, &list, status);
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
+        EXPECT_EQ(status, CString(u"ignored")) << "the caller's text is only copied";
+        EXPECT_EQ(runs, 1);
+    }
+};
+
 TEST_F(LibraryPanelModelTest, UpdateRunsOverUpdatableItemsOrSaysAllAreUpToDate)
 {
     alerttest::BoxDriver boxes;
@@ -368,31 +418,94 @@ TEST_F(LibraryPanelModelTest, UpdateRunsOverUpdatableItemsOrSaysAllAreUpToDate)
     CLibraryItem* chime = Named(media, "Chime");
     CLibraryItem* hum = Named(media, "Hum");
     ASSERT_TRUE(car && chime && hum);
-    int runs = 0;
-    CString text;
-    size_t listed = 0;
-    auto old = dialogs::SetUpdateMediaAnswer([&](CSketchDoc*, const TVectorOfLibraryItems& items, const CString& t) {
-        ++runs;
-        text = t;
-        listed = items.size();
-        return 2;
-    });
     TVectorOfLibraryItems symbols;
     symbols.push_back(car);
     LibraryPanelModel::UpdateItems(&media, symbols);
-    EXPECT_EQ(runs, 0);
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].text, u"All selected items are up to date.");
+    kestopro::App app;
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+    std::vector<std::string> shown;
+    size_t rows = 0;
+    auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+        shown.push_back(UpdateDialogRun::Status(window));
+        if (auto* tree = dynamic_cast<controls::ItemTree*>(FindViewByID(window, "UI_ITEM_TREE")))
+            rows = tree->GetTopLevelRows().size();
+        window.RequestDefault();
+    });
+    TVectorOfLibraryItems mixed;
+    for (CLibraryItem* item : {car, chime, hum})
+        mixed.push_back(item);
+    LibraryPanelModel::UpdateItems(&media, mixed);
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
+    EXPECT_EQ(shown, std::vector<std::string>{"2 of 2 items need to be updated."});
+    EXPECT_EQ(rows, 2u);
+}
+
+TEST_F(LibraryPanelModelTest, TheUpdateDialogCountsWhatItReadsAgainAndWhatFailed)
+{
+    using model::MediaConstItem;
     {
-        TVectorOfLibraryItems mixed;
-        for (CLibraryItem* item : {car, chime, hum})
-            mixed.push_back(item);
-        LibraryPanelModel::UpdateItems(&media, mixed);
-        EXPECT_EQ(runs, 1);
-        EXPECT_EQ(listed, 2u);
-        EXPECT_EQ(text.ToUtf8(), "2 of 2  items need to be updated.");
+        SCOPED_TRACE("an empty list");
+        std::vector<CUpdateListObj> none;
+        UpdateDialogRun run;
+        run.drive = [&](nubraui::controls::UI_Dialog& window, controls::ItemTree&) {
+            UpdateDialogRun::PressUpdate(window);
+            run.statuses.push_back(UpdateDialogRun::Status(window));
+        };
+        run.Run(&media, none);
+        EXPECT_EQ(run.statuses,
+                  (std::vector<std::string>{"0 of 0 items need to be updated.", "0 of 0  items updated."}));
     }
-    dialogs::SetUpdateMediaAnswer(old);
+    {
+        SCOPED_TRACE("a bitmap whose file is there, a sound whose file is not, a video");
+        auto* picture = dynamic_cast<CMediaBits*>(Named(bitmap, "Bitmap 1"));
+        ASSERT_TRUE(picture);
+        picture->SetSourcePath(CString::FromUtf8((fs::path(KESTO_SOURCE_RESOURCES_DIR) / "png" / "Alert_Sm.png").string()));
+        const int before = picture->bitmap.width;
+        std::vector<CUpdateListObj> list;
+        list.emplace_back(picture, true);
+        UpdateDialogRun run;
+        run.drive = [&](nubraui::controls::UI_Dialog& window, controls::ItemTree&) {
+            UpdateDialogRun::PressUpdate(window);
+            run.statuses.push_back(UpdateDialogRun::Status(window));
+        };
+        run.Run(&bitmap, list);
+        EXPECT_EQ(run.statuses.back(), "1 of 1  items updated.");
+        EXPECT_EQ(run.states, std::vector<uint32_t>{MediaConstItem::kUpdated});
+        EXPECT_NE(picture->bitmap.width, before) << "the pixels are the file's";
+        EXPECT_TRUE(picture->contentModified);
+        EXPECT_TRUE(DocumentOf(bitmap).IsModified());
+    }
+    {
+        auto* chime = Named(media, "Chime");
+        auto* waves = Named(media, "Waves");
+        ASSERT_TRUE(chime && waves);
+        std::vector<CUpdateListObj> list;
+        list.emplace_back(chime, true);
+        list.emplace_back(waves, true);
+        UpdateDialogRun run;
+        std::vector<uint32_t> clicked;
+        run.drive = [&](nubraui::controls::UI_Dialog& window, controls::ItemTree& tree) {
+            UpdateDialogRun::PressUpdate(window);
+            run.statuses.push_back(UpdateDialogRun::Status(window));
+            // A failed row cannot be checked again; an unfailed one toggles.
+            for (const auto& row : tree.GetTopLevelRows()) {
+                auto* item = dynamic_cast<MediaConstItem*>(tree.GetItemTreeNode(row.get()));
+                const nubraui::controls::RectF cell = row->GetCellRect(0);
+                const nubraui::ui::MouseEvent press(nubraui::ui::MouseEvent::kPress, 1, 1,
+                                                    {cell.x + 4, cell.y + 4}, 0);
+                tree.UI_DoMouseEvent(&tree, press);
+                clicked.push_back(item->state);
+            }
+        };
+        run.Run(&media, list);
+        EXPECT_EQ(run.statuses.back(), "0 of 1  items updated.") << "the video is not counted";
+        std::vector<uint32_t> sorted = clicked;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, (std::vector<uint32_t>{MediaConstItem::kNotToUpdate, MediaConstItem::kFailed}))
+            << "the failed sound stays failed, the video's row is unchecked";
+    }
 }
 
 } // namespace

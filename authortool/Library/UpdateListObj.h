@@ -1,0 +1,29 @@
+// An entry of a list of library items to bring up to date from their
+// source files: the item, whether it is to be updated, and the identifier
+// recorded when the entry was made (a symbol's linkage source identifier,
+// any other item's own identifier), by which the entry finds its item again
+// after an update replaced it. The Library's Update dialog and the scripts'
+// update build such lists.
+#pragma once
+
+#include "Library/LibraryItem.h"
+#include "Library/LibraryItemSourceInfo.h"
+#include "Library/LinkageProps.h"
+
+struct CUpdateListObj {
+    CUpdateListObj(CLibraryItem* libraryItem, bool toUpdate)
+        : item(libraryItem), update(toUpdate), id(RecordedID(libraryItem))
+    {
+    }
+    static TLibraryItemID RecordedID(CLibraryItem* item)
+    {
+        if (item && item->IsLibraryDocumentPage())
+            if (const CLinkageProps* linkage = item->GetLinkageProps(); linkage && linkage->GetSourceInfo())
+                return linkage->GetSourceInfo()->GetID();
+        return item ? item->GetID() : TLibraryItemID();
+    }
+
+    CLibraryItem* item;
+    bool update;
+    TLibraryItemID id;
+};
