@@ -140,6 +140,18 @@ public:
     // The selection changed: the controller hears, unless EmptyTree runs.
     void NotifyOfSelectionChanged();
 
+    // A plain press of the primary button on a row, after the tree has
+    // selected it: the row, the point in content coordinates, the
+    // modifier keys and the column whose span holds the point.
+    using RowPressCallback = std::function<void(Row* row, nubraui::controls::PointF point, uint8_t modifiers,
+                                                unsigned column)>;
+    void SetRowPressCallback(RowPressCallback callback) { m_rowPress = std::move(callback); }
+    // The tree's size changed (its frame was set to another size).
+    void SetSizeChangedCallback(std::function<void()> callback) { m_sizeChanged = std::move(callback); }
+    void UI_SizeChanged() override;
+    // The column whose span holds a point of the row (0 left of all).
+    unsigned ColumnAtPoint(Row* row, nubraui::controls::PointF point) const;
+
 private:
     void AddRowFor(ItemTreeNode* item, ItemTreeNode* parent);
     // The opened row at a height of the content, or null.
@@ -150,6 +162,8 @@ private:
     // The box's square in content coordinates.
     nubraui::controls::RectF CheckBoxRect(const Row& row) const;
     DrawCellCallback m_drawCell;
+    RowPressCallback m_rowPress;
+    std::function<void()> m_sizeChanged;
 
     ItemTreeController* m_controller = nullptr;
     std::map<const Row*, std::pair<nubraui::controls::UI_MultiColumnTreeRowP, ItemTreeNode*>> m_rowToItem;

@@ -348,6 +348,15 @@ const std::vector<Contract>& Contracts()
           {"UI_LABEL_SOURCE", "static_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         // The library path item dialog of the ActionScript 3 settings.
+        // The component parameter value editors.
+        {"CollectionManager",
+         {{"UI_PLUS", "view"}, {"UI_MINUS", "view"}, {"UI_MOVEUP", "view"}, {"UI_MOVEDOWN", "view"},
+          {"UI_ITEM_TREE", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        {"ListManager",
+         {{"UI_PLUS", "view"}, {"UI_MINUS", "view"}, {"UI_MOVEUP", "view"}, {"UI_MOVEDOWN", "view"},
+          {"UI_ITEM_TREE", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         {"LibraryPathItem",
          {{"UI_DEFAULT_LINKAGE", "view"}, {"UI_LINK_TYPE_LABEL", "static_text"}, {"UI_LINK_TYPE", "view"},
           {"UI_RESET_DEFAULTS", "button"}, {"UI_PLUS", "view"}, {"UI_MINUS", "view"}, {"UI_MOVEUP", "view"},
