@@ -318,15 +318,17 @@ int UserPropertiesIlskDialogModel::ValidateClassname(CString& name)
 {
     CSketchDoc* document = m_page ? m_page->GetSketchDoc() : nullptr;
     AuthASC* driver = document ? AuthASC::GetInstance(document, false, false, true) : nullptr;
+    // Without a script compiler nothing is judged.
+    if (!driver)
+        return 0;
     int verdict;
     if (!AuthASC::IsValidIdentifier(name))
         verdict = CLASSNAME_IDENTIFIER_ERROR;
-    else if (driver && driver->ClassDefinitionExists(name, true, false, true))
+    else if (driver->ClassDefinitionExists(name, true, false, true))
         verdict = CLASSNAME_NONE_ERROR;
     else
         verdict = CLASSNAME_NOT_FOUND_ERROR;
-    if (driver)
-        AuthASC::ReleaseInstance(driver);
+    AuthASC::ReleaseInstance(driver);
     return verdict;
 }
 
@@ -336,6 +338,7 @@ bool UserPropertiesIlskDialogModel::ValidateAndApply()
         return true;
     switch (ValidateClassname(className)) {
     case CLASSNAME_NONE_ERROR: return true;
+    case 0: return true;  // no compiler to judge by
     case CLASSNAME_IDENTIFIER_ERROR:
         SketchUtilities::DisplayMessageBox(
             "$$$/IDS_VALID_IDENTIFIER_ERROR=Class names must be valid identifiers. Please enter a class name that "

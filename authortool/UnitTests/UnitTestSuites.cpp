@@ -1,6 +1,7 @@
 #include "UnitTests/UnitTestSuites.h"
 
 #include "UnitTests/ActionscriptEditorTest.h"
+#include "UnitTests/ComponentDefinitionTest.h"
 #include "UnitTests/DocMgmtTest.h"
 #include "UnitTests/FontsTest.h"
 #include "UnitTests/ImportMediaTest.h"
@@ -21,6 +22,7 @@ void InstallBuiltInSuites()
     KestoTestSuites::InstallSuiteFactory(SpriteSheetTest::kSuiteName, &SpriteSheetTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(ImportMediaTest::kSuiteName, &ImportMediaTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(FontsTest::kSuiteName, &FontsTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(ComponentDefinitionTest::kSuiteName, &ComponentDefinitionTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(ActionscriptEditorTest::kSuiteName, []() -> nubraunittesting::Test* {
         return ActionscriptEditorTest::CreateTest();
     });

@@ -82,6 +82,7 @@ void RegisterTestSuites()
     static const bool importMedia = KS_REGISTER_INSTALLED_SUITE(importMedia);
     static const bool actionscriptEditor = KS_REGISTER_INSTALLED_SUITE(actionscriptEditor);
     static const bool fonts = KS_REGISTER_INSTALLED_SUITE(fonts);
+    [[maybe_unused]] static const bool componentdefinition = KS_REGISTER_INSTALLED_SUITE(componentdefinition);
 #undef KS_REGISTER_INSTALLED_SUITE
     (void)document;
     (void)util;

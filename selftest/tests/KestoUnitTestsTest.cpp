@@ -254,5 +254,5 @@ TEST_F(KestoUnitTestsTest, PanelRunsItsThreeSuites)
     KestoTestSuites::RegisterTestSuites();
     EXPECT_EQ(nubraunittesting::TestRegistry::RegisteredNames(),
               (std::vector<UTF16String>{u"document", u"panel", u"util", u"oldKSA", u"spritesheet", u"importMedia",
-                                        u"actionscriptEditor", u"fonts"}));
+                                        u"actionscriptEditor", u"fonts", u"componentdefinition"}));
 }
