@@ -528,24 +528,18 @@ void CollectionManagerDialog::OnButtonMinus()
 
 void CollectionManagerDialog::OnButtonMoveDown()
 {
-    ItemTreeNode* selected = SelectedItem();
-    if (!selected || !m_model->DoMoveDown(selected))
-        return;
-    if (m_reloadOnChange) {
-        ReloadTree(selected);
-        return;
-    }
-    ShowItems();
-    SelectAndReveal(selected);
-    const int index = m_model->IndexOf(selected);
-    if (index > 0)
-        m_tree->RevealRow(m_tree->GetRow(m_model->items[index - 1]));
+    MoveSelected(true);
 }
 
 void CollectionManagerDialog::OnButtonMoveUp()
 {
+    MoveSelected(false);
+}
+
+void CollectionManagerDialog::MoveSelected(bool down)
+{
     ItemTreeNode* selected = SelectedItem();
-    if (!selected || !m_model->DoMoveUp(selected))
+    if (!selected || !(down ? m_model->DoMoveDown(selected) : m_model->DoMoveUp(selected)))
         return;
     if (m_reloadOnChange) {
         ReloadTree(selected);
@@ -553,6 +547,10 @@ void CollectionManagerDialog::OnButtonMoveUp()
     }
     ShowItems();
     SelectAndReveal(selected);
+    // Moved down, the row now above it comes into view too.
+    const int index = m_model->IndexOf(selected);
+    if (down && index > 0 && m_tree)
+        m_tree->RevealRow(m_tree->GetRow(m_model->items[index - 1]));
 }
 
 int DoCollectionManagerDialog(const ValueInfo& value, ValueInfo& result, bool fixedElements)

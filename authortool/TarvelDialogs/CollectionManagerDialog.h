@@ -148,6 +148,7 @@ protected:
     // With fixed elements the tree takes the buttons' band.
     void StretchOverButtons();
     controls::ItemTreeNode* SelectedItem() const;
+    void MoveSelected(bool down);
     void SelectAndReveal(controls::ItemTreeNode* node);
 
     int m_currentEditColumn = -1;
