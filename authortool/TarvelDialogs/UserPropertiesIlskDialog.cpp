@@ -211,20 +211,6 @@ void UserPropertiesIlskDialog::InitControls()
     m_editFrame = GetNode<UI_HotTextNumber>("IDC_EDIT_FRAME_NUM");
     m_requirePlayer = GetNode<UI_Checkbox>("IDC_REQ_PLAYER_VERSION");
     m_version = GetNode<UI_Popup>("IDC_VERSION");
-    if (m_parametersLabel) {
-        RectF frame = m_parametersLabel->GetFrame();
-        frame.x -= 3;
-        m_parametersLabel->SetFrame(frame);
-    }
-    // The tree lines up with the class name field.
-    if (m_tree && m_className) {
-        RectF frame = m_tree->GetFrame();
-        const float right = frame.x + frame.width - 1;
-        frame.x = m_className->GetFrame().x + 1;
-        frame.width = std::max(0.0f, right - frame.x);
-        m_tree->SetFrame(frame);
-    }
-
     InitialTree();
     InitialCustomIconPopup();
 
