@@ -33,27 +33,34 @@ std::chrono::microseconds Since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
 }
 
+// A check of the common opening, named after the case that opens.
+#define KS_OPENING_CHECK(condition, function)                                                              \
+    do {                                                                                                   \
+        if (!(condition))                                                                                  \
+            ::KestoUnitTests::ThrowTestFailure(#condition, __FILE__, __LINE__, function);                  \
+    } while (0)
+
 // The common opening: the media document, its one library item, the model
 // on that symbol page. The document closes when the case ends.
 struct Opening {
-    explicit Opening(const nubraunittesting::TestContext& context)
+    Opening(const nubraunittesting::TestContext& context, const char* function)
     {
         OpenFile(context, kMediaFile, kMediaFolder);
         kestopro::App* app = kestopro::App::GetApp();
         kestopro::BaseDocument* doc = app ? app->GetActiveKsDocument() : nullptr;
-        KS_UNITTEST_ASSERT(doc != NULL);
+        KS_OPENING_CHECK(doc != NULL, function);
         closer = std::make_unique<AutoCloseDocument>(doc);
         auto* ksDocument = dynamic_cast<kestopro::KsDocument*>(doc);
         CSketchDoc* theSketchDoc = ksDocument ? ksDocument->GetSketchDoc() : nullptr;
-        KS_UNITTEST_ASSERT(theSketchDoc != NULL);
+        KS_OPENING_CHECK(theSketchDoc != NULL, function);
         CLibraryController* libController = theSketchDoc->GetLibraryController();
-        KS_UNITTEST_ASSERT(libController != NULL);
+        KS_OPENING_CHECK(libController != NULL, function);
         libController->SelectAll(true);
         const TVectorOfLibraryItems vLibraryItems = libController->GetItems();
-        KS_UNITTEST_ASSERT(vLibraryItems.size() == 1);
-        KS_UNITTEST_ASSERT(vLibraryItems[0]->IsLibraryDocumentPage() == true);
+        KS_OPENING_CHECK(vLibraryItems.size() == 1, function);
+        KS_OPENING_CHECK(vLibraryItems[0]->IsLibraryDocumentPage() == true, function);
         page = dynamic_cast<CDocumentPage*>(vLibraryItems[0]);
-        KS_UNITTEST_ASSERT(page != NULL);
+        KS_OPENING_CHECK(page != NULL, function);
         model = std::make_unique<Model>(page);
     }
     // The model goes before the document.
@@ -63,6 +70,8 @@ struct Opening {
     CDocumentPage* page = nullptr;
     std::unique_ptr<Model> model;
 };
+
+#undef KS_OPENING_CHECK
 
 } // namespace
 
@@ -81,7 +90,7 @@ nubraunittesting::Test* ComponentDefinitionTest::CreateTest()
 void ComponentDefinitionTest::ValidateClassNameTest(const nubraunittesting::TestContext& context)
 {
     const auto start = std::chrono::steady_clock::now();
-    Opening opening(context);
+    Opening opening(context, "ValidateClassNameTest");
     Model& testModel = *opening.model;
     CString name(u"~!@#$%^&*()_+^%$#@!~");
     int retVal = testModel.ValidateClassname(name);
@@ -98,7 +107,7 @@ void ComponentDefinitionTest::ValidateClassNameTest(const nubraunittesting::Test
 void ComponentDefinitionTest::ModifyTreeContentTest(const nubraunittesting::TestContext& context)
 {
     const auto start = std::chrono::steady_clock::now();
-    Opening opening(context);
+    Opening opening(context, "ModifyTreeContentTest");
     Model& testModel = *opening.model;
     CPropertySymbol* libItem = &opening.page->GetPropertySymbol();
 
