@@ -21,6 +21,12 @@ GetUserPropertiesCustomIconModifiedMessageBroadcaster()
     return broadcaster;
 }
 
+orrin::messaging::Broadcaster<UserPropertiesModifiedMessage const&>& GetUserPropertiesModifiedMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<UserPropertiesModifiedMessage const&> broadcaster;
+    return broadcaster;
+}
+
 orrin::messaging::Broadcaster<UniformScaleChangedMessage const&>& GetUniformScaleChangedMessageBroadcaster()
 {
     static orrin::messaging::Broadcaster<UniformScaleChangedMessage const&> broadcaster;

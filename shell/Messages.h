@@ -44,6 +44,12 @@ struct UserPropertiesCustomIconModifiedMessage {
 orrin::messaging::Broadcaster<UserPropertiesCustomIconModifiedMessage const&>&
 GetUserPropertiesCustomIconModifiedMessageBroadcaster();
 
+// A component definition was changed by its dialog.
+struct UserPropertiesModifiedMessage {
+};
+
+orrin::messaging::Broadcaster<UserPropertiesModifiedMessage const&>& GetUserPropertiesModifiedMessageBroadcaster();
+
 // The proportional-scale lock ("Settings"/"scaleTransformUniform") was
 // toggled; every control showing it reads the preference again.
 struct UniformScaleChangedMessage {

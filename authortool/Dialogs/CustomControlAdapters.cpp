@@ -12,7 +12,7 @@
 #include "Dialogs/TarvelWizardDialog.h"
 #include "Dialogs/PrefsItemTree.h"
 #include "Dialogs/FontEmbeddingTree.h"
-#include "Dialogs/standin/AdapterControls.h"
+#include "Dialogs/UserPropertyParameterTree.h"
 #include "revozodod/UTF.h"
 #include "shell/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/AnchorModeButtonGroup.h"

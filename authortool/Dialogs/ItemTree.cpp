@@ -414,22 +414,55 @@ bool ItemTree::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::Mo
                 }
             }
         }
-        if (pressed && mouse.GetButton() == 1 && m_rowPressed) {
-            for (uint32_t column = 0; column < GetNumberOfColumns(); ++column) {
-                const RectF cell = pressed->GetCellRect(column);
-                if (p.x >= cell.x && p.x < cell.x + cell.width) {
-                    m_rowPressed(GetItemTreeNode(pressed), column);
-                    break;
-                }
-            }
-        }
+        bool handled;
         if (!m_supportMultipleSelections && mouse.GetModifiers() != 0) {
             const nubraui::ui::MouseEvent plain(mouse.GetAction(), mouse.GetButton(), mouse.GetClickCount(), p, 0,
                                                 mouse.GetPlatformEvent());
-            return UI_MultiColumnTree_Kesto::UI_DoMouseEvent(node, plain);
+            handled = UI_MultiColumnTree_Kesto::UI_DoMouseEvent(node, plain);
+        } else {
+            handled = UI_MultiColumnTree_Kesto::UI_DoMouseEvent(node, mouse);
         }
+        // The press is told once the row is selected.
+        if (pressed && mouse.GetButton() == 1 && mouse.GetClickCount() <= 1 && m_rowPress) {
+            RowPressCallback callback = m_rowPress;
+            callback(pressed, p, mouse.GetModifiers(), ColumnAtPoint(pressed, p));
+        }
+        return handled;
     }
     return UI_MultiColumnTree_Kesto::UI_DoMouseEvent(node, mouse);
+}
+
+void ItemTree::SetRowPressedCallback(RowPressedCallback callback)
+{
+    if (!callback) {
+        SetRowPressCallback({});
+        return;
+    }
+    SetRowPressCallback([this, callback](Row* row, PointF, uint8_t, unsigned column) {
+        callback(GetItemTreeNode(row), column);
+    });
+}
+
+unsigned ItemTree::ColumnAtPoint(Row* row, PointF point) const
+{
+    unsigned column = 0;
+    if (!row)
+        return column;
+    for (uint32_t c = 0; c < GetNumberOfColumns(); ++c) {
+        const RectF r = row->GetCellRect(c);
+        if (point.x >= r.x && point.x < r.x + r.width)
+            column = c;
+    }
+    return column;
+}
+
+void ItemTree::UI_SizeChanged()
+{
+    UI_MultiColumnTree_Kesto::UI_SizeChanged();
+    if (m_sizeChanged) {
+        std::function<void()> callback = m_sizeChanged;
+        callback();
+    }
 }
 
 ItemTree::Row* ItemTree::RowAtHeight(float y) const
@@ -447,12 +480,7 @@ void ItemTree::NotifyOfRowDoubleClicked(Row* row, PointF point, uint8_t, int)
     if (!row)
         return;
     // The column whose span holds the point (the row's cells side by side).
-    uint32_t column = 0;
-    for (uint32_t c = 0; c < GetNumberOfColumns(); ++c) {
-        const RectF r = row->GetCellRect(c);
-        if (point.x >= r.x && point.x < r.x + r.width)
-            column = c;
-    }
+    const uint32_t column = ColumnAtPoint(row, point);
     if (m_supportInlineEdit) {
         EditItem(row, column, false);
         return;

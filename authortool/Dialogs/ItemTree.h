@@ -100,10 +100,11 @@ public:
     using DrawCellCallback = std::function<void(nubraui::drawbot::Drawbot&, ItemTreeNode*, uint32_t column,
                                                 const nubraui::controls::RectF&)>;
     void SetDrawCellOfRowCallback(DrawCellCallback callback) { m_drawCell = std::move(callback); }
-    // A press of the first button on a row, before the selection takes it,
-    // with the column under the press.
+    // A press of the first button on a row, after the tree has selected it,
+    // told with the row's item and the column under the press (through the
+    // row-press callback below, which it replaces).
     using RowPressedCallback = std::function<void(ItemTreeNode*, uint32_t column)>;
-    void SetRowPressedCallback(RowPressedCallback callback) { m_rowPressed = std::move(callback); }
+    void SetRowPressedCallback(RowPressedCallback callback);
 
     // Cell check boxes: a box put into the view of a row's first cell, a
     // kCheckBoxSize square at the cell's left edge, centred vertically. The
@@ -144,6 +145,18 @@ public:
     // The selection changed: the controller hears, unless EmptyTree runs.
     void NotifyOfSelectionChanged();
 
+    // A plain press of the primary button on a row, after the tree has
+    // selected it: the row, the point in content coordinates, the
+    // modifier keys and the column whose span holds the point.
+    using RowPressCallback = std::function<void(Row* row, nubraui::controls::PointF point, uint8_t modifiers,
+                                                unsigned column)>;
+    void SetRowPressCallback(RowPressCallback callback) { m_rowPress = std::move(callback); }
+    // The tree's size changed (its frame was set to another size).
+    void SetSizeChangedCallback(std::function<void()> callback) { m_sizeChanged = std::move(callback); }
+    void UI_SizeChanged() override;
+    // The column whose span holds a point of the row (0 left of all).
+    unsigned ColumnAtPoint(Row* row, nubraui::controls::PointF point) const;
+
 private:
     void AddRowFor(ItemTreeNode* item, ItemTreeNode* parent);
     // The opened row at a height of the content, or null.
@@ -154,7 +167,8 @@ private:
     // The box's square in content coordinates.
     nubraui::controls::RectF CheckBoxRect(const Row& row) const;
     DrawCellCallback m_drawCell;
-    RowPressedCallback m_rowPressed;
+    RowPressCallback m_rowPress;
+    std::function<void()> m_sizeChanged;
 
     ItemTreeController* m_controller = nullptr;
     std::map<const Row*, std::pair<nubraui::controls::UI_MultiColumnTreeRowP, ItemTreeNode*>> m_rowToItem;

@@ -12,6 +12,8 @@
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicSymbol.h"
 #include "SketchView/SketchView.h"
+#include "TarvelDialogs/CollectionManagerDialog.h"
+#include "TarvelDialogs/ListManagerDialog.h"
 #include "Utility/Localizer.h"
 #include "Utility/TraceHost.h"
 #include "mivrel/Exceptions.h"
@@ -74,44 +76,6 @@ std::vector<CString> AllValueTexts(const ValueInfo& value)
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------
-// Names
-
-std::u16string TryAddOne(const std::u16string& name)
-{
-    std::u16string text = name;
-    bool bracket = false;
-    if (!text.empty() && text.back() == u']') {
-        text.pop_back();
-        bracket = true;
-    }
-    size_t start = text.size();
-    while (start > 0 && text[start - 1] >= u'0' && text[start - 1] <= u'9')
-        --start;
-    if (start == text.size())
-        return {};
-    // The run is counted up as text, so that no length of digits overflows.
-    std::u16string run = text.substr(start);
-    size_t i = run.size();
-    while (i > 0) {
-        --i;
-        if (run[i] != u'9') {
-            ++run[i];
-            break;
-        }
-        run[i] = u'0';
-        if (i == 0)
-            run.insert(run.begin(), u'1');
-    }
-    // Leading zeros of the run are dropped, as a number written anew has none.
-    const size_t firstDigit = std::min(run.find_first_not_of(u'0'), run.size() - 1);
-    run.erase(0, firstDigit);
-    text.replace(start, std::u16string::npos, run);
-    if (bracket)
-        text.push_back(u']');
-    return text;
-}
 
 bool component::PropertyType::UnitsToPostfixString(UIUnitsType units, CString& text)
 {
@@ -907,8 +871,8 @@ bool PIComponentParametersSection::CreateControlsForPropertyRow(TreeRow* row, co
             button->NotifyWhenChanged(
                 [this, b = button.get()](UI_ControlChangedMessage*) { ComponentValueInfoButtonChanged(b); });
             place(button, 18, 80, false);
-            // Values with no editor here cannot be changed from the button.
-            button->SetEnabled(static_cast<bool>(ValueEditor()));
+            // The video values have no editor here.
+            button->SetEnabled(!IsVideoType(kind));
         }
         break;
     }
@@ -1159,24 +1123,26 @@ void PIComponentParametersSection::ColorControlChanged(UI_View* control)
     });
 }
 
-PIComponentParametersSection::ValueEditorFunction& PIComponentParametersSection::ValueEditor()
-{
-    static ValueEditorFunction editor;
-    return editor;
-}
-
 void PIComponentParametersSection::ComponentValueInfoButtonChanged(UI_View* control)
 {
     component::PropertyRow* record = dynamic_cast<KestoTextPictureButton*>(control) ? GetPropertyRow(control) : nullptr;
     if (!record || !m_controller)
         return;
     const NameValueInfo* parameter = m_controller->ParameterOfRow(record->rowId);
-    if (!parameter || !ValueEditor())
+    if (!parameter || IsVideoType(parameter->m_value.m_valueType))
         return;
     m_controller->SuspendUpdates();
     m_controller->PreSetPropertyValue(record->rowId);
+    const ValueInfo value = parameter->m_value;
     ValueInfo result;
-    if (ValueEditor()(parameter->m_value, result) == 1) {
+    int answer;
+    if (value.m_valueType == ValueInfo::kValueTypeObject)
+        answer = dialogs::DoListManagerDialog(value, result, true);
+    else if (value.m_valueType == ValueInfo::kValueTypeCollection)
+        answer = dialogs::DoCollectionManagerDialog(value, result, false);
+    else
+        answer = dialogs::DoListManagerDialog(value, result, false);
+    if (answer == 1) {
         record->type.value.info = result;
         m_controller->SetPropertyValue(record->rowId, result);
         control->Redraw();

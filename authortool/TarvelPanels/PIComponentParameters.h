@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Components/ValueInfo.h"
+#include "TarvelDialogs/NumberedName.h"
 #include "TarvelPanels/FilterSection.h"
 #include "TarvelPanels/PIComponentModel.h"
 #include "TarvelPanels/TarvelPI.h"
@@ -231,13 +232,6 @@ public:
     // Enables Remove, Move Up and Move Down while a row is selected.
     void EnableButtons();
 
-    // The editor of the values a button row opens (arrays, objects,
-    // collections): it fills the result and answers 1 for OK. Without one
-    // those buttons are disabled.
-    using ValueEditorFunction = std::function<int(const ValueInfo& value, ValueInfo& result)>;
-    static void SetValueEditor(ValueEditorFunction f) { ValueEditor() = std::move(f); }
-    static ValueEditorFunction& ValueEditor();
-
     std::shared_ptr<nubraui::controls::UI_View> treeSubview;
     std::shared_ptr<nubraui::controls::UI_View> buttonSubview;
     std::shared_ptr<nubraui::controls::UI_StaticText> errorText;
@@ -259,9 +253,5 @@ private:
     bool m_treeRectSet = false;
     nubraui::controls::RectF m_treeRect;
 };
-
-// The next name of a numbered series: the digits at the end (before one
-// closing bracket) counted up by one as text; empty without such digits.
-std::u16string TryAddOne(const std::u16string& name);
 
 } // namespace tarvel

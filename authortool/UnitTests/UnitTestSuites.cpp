@@ -9,6 +9,7 @@
 #include "UnitTests/LibraryTest.h"
 #include "UnitTests/PicObjModificationTest.h"
 #include "UnitTests/VisitorTest.h"
+#include "UnitTests/ComponentDefinitionTest.h"
 #include "UnitTests/DocMgmtTest.h"
 #include "UnitTests/FontsTest.h"
 #include "UnitTests/ImportMediaTest.h"
@@ -50,6 +51,7 @@ void InstallBuiltInSuites()
     KestoTestSuites::InstallSuiteFactory(PNGExportTest::kSuiteName, &PNGExportTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(PublishSwfTest::kSuiteName, &PublishSwfTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(PerformanceTest::kSuiteName, &PerformanceTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(ComponentDefinitionTest::kSuiteName, &ComponentDefinitionTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(ActionscriptEditorTest::kSuiteName, []() -> nubraunittesting::Test* {
         return ActionscriptEditorTest::CreateTest();
     });

@@ -102,6 +102,7 @@ void RegisterTestSuites()
     [[maybe_unused]] static const bool library = KS_REGISTER_INSTALLED_SUITE(library);
     [[maybe_unused]] static const bool picObjModification = KS_REGISTER_INSTALLED_SUITE(picObjModification);
     [[maybe_unused]] static const bool visitor = KS_REGISTER_INSTALLED_SUITE(visitor);
+    [[maybe_unused]] static const bool componentdefinition = KS_REGISTER_INSTALLED_SUITE(componentdefinition);
 #undef KS_REGISTER_INSTALLED_SUITE
     (void)document;
     (void)util;

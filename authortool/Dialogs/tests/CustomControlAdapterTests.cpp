@@ -15,7 +15,7 @@
 #include "Dialogs/TarvelWizardDialog.h"
 #include "Dialogs/PrefsItemTree.h"
 #include "Dialogs/FontEmbeddingTree.h"
-#include "Dialogs/standin/AdapterControls.h"
+#include "Dialogs/UserPropertyParameterTree.h"
 #include "nubraardwynilsk/Ilsk.h"
 #include "nubraui/controls/Controls.h"
 #include "ui/UI_TarvelControls_Kesto/AnchorModeButtonGroup.h"
@@ -407,7 +407,8 @@ TEST(ControlAdapters, TreeAndContainerSizesAndTheTreesFocus)
     EXPECT_FALSE(prefs->GetView()->UI_WantsKeyboardFocusFromAdvance());
     EXPECT_NE(dynamic_cast<dialogs::PrefsItemTree*>(prefs->GetView().get()), nullptr);
     auto parameters = Make(TreeAdapterFactory, "UI_UPP_ITEM_TREE");
-    EXPECT_EQ(dynamic_cast<controls::UserPropertyParameterTree*>(parameters->GetView().get())->GetEditor(), nullptr);
+    EXPECT_EQ(dynamic_cast<controls::UserPropertyParameterTree*>(parameters->GetView().get())->GetSeparatebar(), nullptr)
+        << "the dialog attaches the button strip";
 }
 
 TEST(ControlAdapters, TheItemPreviewIsMadeForAnyNameAndStartsEmpty)

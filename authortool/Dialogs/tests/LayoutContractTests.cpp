@@ -55,6 +55,30 @@ Contract CreateClassLayout(const char* layout, bool name, bool editor)
     return contract;
 }
 
+Contract UserPropertiesLayout()
+{
+    Contract contract{"UserProperties",
+                      {{"IDD_USER_PROPERTIES", "view"}, {"UI_UPP_ITEM_TREE", "view"}, {"IDC_PARAMETERS_LABEL", "static_text"},
+                       {"IDC_COMPONENT_AS_CLASS", "edit_text"}, {"IDC_BUTTON_CLASS_CHECK", "button"},
+                       {"IDC_CUSTOM_ICON_SELECT", "view"}, {"IDC_SET_CUSTOM_UI", "button"}, {"IDC_CUSTOM_UI", "edit_text"},
+                       {"IDC_SET_LIVE_PREVIEW", "button"}, {"IDC_LIVE_PREVIEW", "edit_text"}, {"IDC_LOCK", "view"},
+                       {"IDC_PANEL_DISPLAY", "view"}, {"IDC_TOOLTIP_TEXT", "edit_text"}, {"IDC_EDIT_FRAME_NUM", "view"},
+                       {"IDC_REQ_PLAYER_VERSION", "view"}, {"IDC_VERSION", "view"}, {"UI_OK", "button"},
+                       {"UI_CANCEL", "button"}},
+                      {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}};
+    contract.defaultButton = false;
+    return contract;
+}
+
+// The live preview and custom interface movie: none, external, embedded.
+Contract MovieLayout(const char* layout)
+{
+    return {layout,
+            {{"UI_NOCUSTOMUI", "view"}, {"UI_EXTERNAL", "view"}, {"UI_EMBEDED", "view"}, {"UI_FILENAME", "edit_text"},
+             {"UI_BROWSE", "button"}, {"UI_UPDATE", "button"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+            {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}};
+}
+
 // The stroke style dialog: every parameter control with its label; Return
 // in a field does not close it (no default button).
 Contract LineStyleLayout()
@@ -384,6 +408,20 @@ const std::vector<Contract>& Contracts()
           {"UI_LABEL_SOURCE", "static_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         // The library path item dialog of the ActionScript 3 settings.
+        // The Component Definition dialog (Return in a field does not close
+        // it) and its movie dialog, one layout per movie.
+        UserPropertiesLayout(),
+        MovieLayout("LivePreview"),
+        MovieLayout("CustomUI"),
+        // The component parameter value editors.
+        {"CollectionManager",
+         {{"UI_PLUS", "view"}, {"UI_MINUS", "view"}, {"UI_MOVEUP", "view"}, {"UI_MOVEDOWN", "view"},
+          {"UI_ITEM_TREE", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        {"ListManager",
+         {{"UI_PLUS", "view"}, {"UI_MINUS", "view"}, {"UI_MOVEUP", "view"}, {"UI_MOVEDOWN", "view"},
+          {"UI_ITEM_TREE", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         {"LibraryPathItem",
          {{"UI_DEFAULT_LINKAGE", "view"}, {"UI_LINK_TYPE_LABEL", "static_text"}, {"UI_LINK_TYPE", "view"},
           {"UI_RESET_DEFAULTS", "button"}, {"UI_PLUS", "view"}, {"UI_MINUS", "view"}, {"UI_MOVEUP", "view"},

@@ -15,6 +15,7 @@
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibrarySelector.h"
 #include "TarvelDialogs/MoveToFolderDialog.h"
+#include "TarvelDialogs/UserPropertiesIlskDialog.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "TarvelDialogs/BitmapPropertiesDialog.h"
 #include "TarvelDialogs/MultipleItemsEditDialog.h"
@@ -694,6 +695,7 @@ bool LibraryPanelController::IsCommandEnabled(unsigned id, CString* label)
     case kEditClass: return EditSelectedItemClassEnabled();
     case kProperties: return EditPropertiesEnabled();
     case kLinkage: return EditLinkageEnabled();
+    case kUserProperties: return EditComponentDefinitionEnabled();
     case kUpdate: return UpdateSelectedItemsEnabled();
     case kPlay: return PlaySelectedItemEnabled(text);
     case kExpandFolder: return ExpandSelectedFolderEnabled();
@@ -718,8 +720,8 @@ bool LibraryPanelController::IsCommandEnabled(unsigned id, CString* label)
     case kNewFont: return NewItemEnabled() && StageViewFor(Document());
     case kNewVideo: return NewItemEnabled();
     // Dialogs and exporters that are not there yet: New Symbol's sibling
-    // dialogs (font, video), outside editors, the component definition, the
-    // shared library address, the sound settings and the symbol exports.
+    // dialogs (font, video), outside editors, the shared library address,
+    // the sound settings and the symbol exports.
     default: return false;
     }
 }
@@ -855,6 +857,7 @@ bool LibraryPanelController::MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, C
     case kMoveToFolder: MoveSelectedItemsToFolder(); break;
     case kProperties: EditProperties(); break;
     case kLinkage: EditLinkage(); break;
+    case kUserProperties: EditComponentDefinition(); break;
     case kLibraryProps: dialogs::DoSharedLibraryURLDialog(Document()); break;
     case kEdit: EditSelectedItem(); break;
     case kPrimaryEditor: EditSelectedItemWithPrimaryEditor(); break;
@@ -990,6 +993,33 @@ void LibraryPanelController::EditLinkage()
     CLibraryItem* item = GetSingleSelectedItem();
     dialogs::DoLinkagePropertiesDialog(Document(), item);
     m_panel->Sync();
+    SetFocusToLibraryItemTree();
+}
+
+bool LibraryPanelController::EditComponentDefinitionEnabled()
+{
+    return EditableLibrary() && NoDialog() && !SeveralItemsSelected() && IsMovieClip(GetSingleSelectedItem());
+}
+
+void LibraryPanelController::EditComponentDefinition()
+{
+    if (!EditComponentDefinitionEnabled())
+        return;
+    CDocumentPage* page = AsPage(GetSingleSelectedItem());
+    bool previewChanged = false;
+    int answer;
+    {
+        DialogFlagScope flag;
+        answer = dialogs::DoUserPropertiesIlskDialog(page, &previewChanged);
+    }
+    if (answer == 1) {
+        page->SetModified(true);
+        if (previewChanged)
+            page->UpdateInstancesOnStage(false);
+        m_panel->Sync();
+        if (LibraryItemPreview* preview = m_panel->GetPreview())
+            preview->ItemChanged();
+    }
     SetFocusToLibraryItemTree();
 }
 

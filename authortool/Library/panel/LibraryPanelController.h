@@ -181,6 +181,7 @@ public:
     bool EditSelectedItemClassEnabled();
     bool EditPropertiesEnabled();
     bool EditLinkageEnabled();
+    bool EditComponentDefinitionEnabled();
     bool UpdateSelectedItemsEnabled();
     bool ConvertSelectedItemToCompiledClipEnabled();
     bool GenerateSpriteSheetEnabled();
@@ -200,6 +201,10 @@ public:
     void PasteItems();
     void EditProperties();
     void EditLinkage();
+    // The Component Definition dialog for the selected movie clip symbol;
+    // after OK the item is shown anew, and its instances when the live
+    // preview changed.
+    void EditComponentDefinition();
     void AddNewSymbol();
     void AddNewFolder();
     void RenameSelectedItem();

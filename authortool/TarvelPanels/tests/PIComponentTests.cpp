@@ -24,6 +24,9 @@
 #include "Publish/PubSwfProperties.h"
 #include "SketchView/SketchView.h"
 #include "TarvelPanels/PIComponentParameters.h"
+#include "Dialogs/ItemTree.h"
+#include "nubraui/controls/Dialog.h"
+#include "shell/App.h"
 #include "shell/ResourceManager.h"
 #include "nubraui/controls/Controls.h"
 #include "revozodod/UTF.h"
@@ -298,6 +301,68 @@ TEST_F(CompPiSectionFixture, AddInsertsTheNextNameAfterTheSelectionOrVarName)
         EXPECT_EQ(stored.GetCount(), static_cast<int>(c.after.size()));
         EXPECT_EQ(static_cast<int>(controller->GetRowIds().size()), model.parameters.GetCount());
     }
+}
+
+TEST_F(CompPiSectionFixture, ValueButtonsOpenTheEditorOfTheirType)
+{
+    kestopro::App app;
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(kestopro::ResourceManager::FindResourceFolder()));
+    Build();
+    NameValueInfo array = MakeParameter(u"", u"stops", u"", ValueInfo::kValueTypeArray);
+    array.m_value.AddValue(u"a", ValueInfo::kValueTypeString);
+    NameValueInfo object = MakeParameter(u"", u"pair", u"", ValueInfo::kValueTypeObject);
+    object.m_value.AddValue(u"n", u"1", ValueInfo::kValueTypeString);
+    NameValueInfo marks = MakeParameter(u"", u"marks", u"", ValueInfo::kValueTypeCollection);
+    marks.m_value.AddCollectionItemAttribute(u"label", u"", ValueInfo::kValueTypeString, u"", false);
+    NameValueInfo skin = MakeParameter(u"", u"skin", u"", ValueInfo::kValueTypeVideoSkin);
+    CPicSymbol* s = PlaceComponent({array, object, marks, skin});
+    Show(s);
+    struct Case {
+        const char* what;
+        int parameter;
+        bool plusShown;  // the list and collection editors' plus button
+        const char* header;  // the first column's title
+        int count;           // elements or items after plus and OK
+    };
+    const Case cases[] = {
+        {"an array: the list editor", 0, true, "", 2},
+        {"an object: the list editor with fixed elements", 1, false, "Name", 1},
+        {"a collection: the collection editor", 2, true, "label", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* button = ControlOf<KestoTextPictureButton>(c.parameter);
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->IsEnabled());
+        bool shown = false;
+        std::string header = "(none)";
+        auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+            auto* plus = dynamic_cast<UI_PictureButton_Kesto*>(nubraui::controls::FindViewByID(window, "UI_PLUS"));
+            auto* tree = dynamic_cast<controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_ITEM_TREE"));
+            ASSERT_TRUE(plus && tree && tree->GetHeaderRow());
+            shown = plus->IsVisible();
+            header = CString(tree->GetHeaderRow()->GetColumnTitle(tree->GetHeaderRow()->GetColumnAt(0)).c_str()).ToUtf8();
+            if (shown)
+                plus->Click();
+            window.RequestDefault();
+        });
+        section->ComponentValueInfoButtonChanged(button);
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
+        EXPECT_EQ(shown, c.plusShown);
+        EXPECT_EQ(header, c.header);
+        auto count = [&] {
+            const ValueInfo& stored = s->GetPropertyInstance().m_instanceProps[c.parameter].m_value;
+            return c.parameter == 2 ? stored.GetCollectionItemCount() : stored.GetCount();
+        };
+        EXPECT_EQ(count(), c.count);
+        if (c.plusShown) {
+            d.doc.Undo();
+            EXPECT_EQ(count(), c.count - 1) << "one Undo takes the edit back";
+        }
+    }
+    auto* skinButton = ControlOf<KestoTextPictureButton>(3);
+    ASSERT_TRUE(skinButton);
+    EXPECT_FALSE(skinButton->IsEnabled()) << "a video skin has no editor here";
 }
 
 TEST_F(CompPiSectionFixture, MovingAtTheEndsDoesNothingAndRemoveNeedsASelection)

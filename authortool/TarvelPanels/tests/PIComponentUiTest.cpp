@@ -1,7 +1,8 @@
 // The component parameters section in the real main window, offscreen: the
 // example's gauge selected shows its parameters as rows; 80 typed for
 // "maximum" is one step that Undo takes back; redone, the value is kept by
-// the document folder and the binary document, each saved and reopened.
+// the document folder and the binary document, each saved and reopened, and
+// so is the mark the collection editor adds to "marks".
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -25,7 +26,10 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "SketchView/SketchView.h"
+#include "Dialogs/ItemTree.h"
 #include "TarvelPanels/PIComponentParameters.h"
+#include "nubraui/controls/Dialog.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "TarvelPanels/tests/PIPanelTestWindow.h"
 #include "kestopro/workspace/TarvelSketchView.h"
@@ -64,6 +68,19 @@ CString CompUiValue(CPicSymbol* gauge, const char16_t* name)
         if (p.m_name == CString(name))
             return p.m_value.GetValue();
     return CString(u"(missing)");
+}
+
+// The number of items of the "marks" collection, -1 without it.
+int CompUiMarks(CPicSymbol* gauge)
+{
+    if (!gauge)
+        return -1;
+    CPropertyInstance& instance = gauge->GetPropertyInstance();
+    instance.SynchronizeParameters();
+    for (const NameValueInfo& p : instance.m_instanceProps.m_params)
+        if (p.m_name == CString(u"marks"))
+            return p.m_value.GetCollectionItemCount();
+    return -1;
 }
 
 } // namespace
@@ -161,6 +178,30 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
         settle();
         ASSERT_EQ(CompUiValue(CompUiGauge(sketch), u"maximum"), CString(u"80"));
 
+        // The marks button opens the collection editor; plus adds a mark.
+        auto* marksRow = section->GetRows().back().get();
+        section->OnRowVisibilityChanged(marksRow, true);
+        auto* marksButton = dynamic_cast<tarvel::KestoTextPictureButton*>(section->GetValueControl(marksRow));
+        ASSERT_NE(marksButton, nullptr);
+        EXPECT_TRUE(marksButton->IsEnabled());
+        ASSERT_EQ(CompUiMarks(CompUiGauge(sketch)), 2);
+        std::vector<std::string> columns;
+        auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+            auto* tree = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_ITEM_TREE"));
+            auto* plus = dynamic_cast<tarvel::UI_PictureButton_Kesto*>(nubraui::controls::FindViewByID(window, "UI_PLUS"));
+            ASSERT_TRUE(tree && plus && tree->GetHeaderRow());
+            for (uint32_t c = 0; c < tree->GetNumberOfColumns(); ++c)
+                columns.push_back(
+                    CString(tree->GetHeaderRow()->GetColumnTitle(tree->GetHeaderRow()->GetColumnAt(c)).c_str()).ToUtf8());
+            plus->Click();
+            window.RequestDefault();
+        });
+        section->ComponentValueInfoButtonChanged(marksButton);
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
+        settle();
+        EXPECT_EQ(columns, (std::vector<std::string>{"label", "at"}));
+        EXPECT_EQ(CompUiMarks(CompUiGauge(sketch)), 3);
+
         // A definition that leaves its parameters open shows the button
         // strip above the tree; Add puts a parameter on the instance.
         CPicSymbol* gauge = CompUiGauge(sketch);
@@ -201,6 +242,7 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
             ASSERT_TRUE(again);
             EXPECT_EQ(CompUiValue(CompUiGauge(again->GetSketchView()), u"maximum"), CString(u"80"));
             EXPECT_EQ(CompUiValue(CompUiGauge(again->GetSketchView()), u"label"), CString(u"Fuel"));
+            EXPECT_EQ(CompUiMarks(CompUiGauge(again->GetSketchView())), 3);
             ASSERT_TRUE(h.app.CloseSpecificDocument(reopened, true));
             settle();
         }

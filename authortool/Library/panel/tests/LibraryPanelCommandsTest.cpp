@@ -30,6 +30,7 @@
 #include "AppFramework/SketchDocHistory.h"
 #include "Dialogs/DialogLibraryItemTree.h"
 #include "Dialogs/ItemTree.h"
+#include "Dialogs/UserPropertyParameterTree.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Dialogs/tests/ItemTreeClicks.h"
 #include "nubraui/dialogs/MessageBox.h"
@@ -79,6 +80,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "Components/PropertyInstance.h"
 #include "ObjectStore/PicSwf.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageManager.h"
@@ -4090,3 +4092,99 @@ TEST_F(LibraryPanelCommands, LinkageAndTheSharedLibraryAddressOfAnExampleArePubl
 }
 
 } // namespace
+
+namespace {
+
+// The parameter count of the first instance of `symbol` on the stage, its
+// parameters brought in step with the definition; -1 without one.
+int CommandsInstanceParameters(CSketchDoc* doc, CDocumentPage* symbol)
+{
+    CPicSymbol* instance = symbol ? symbol->GetFirstInstance() : nullptr;
+    if (!doc || !instance)
+        return -1;
+    instance->GetPropertyInstance().SynchronizeParameters();
+    return instance->GetPropertyInstance().m_instanceProps.GetCount();
+}
+
+} // namespace
+
+TEST_F(LibraryPanelCommands, ComponentDefinitionEditsTheComponentsParametersAndTheSaveKeepsThem)
+{
+    const fs::path scratch = fs::temp_directory_path() / "kesto_library_component_definition";
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", scratch / "Components", fs::copy_options::recursive);
+    const fs::path folder = scratch / "Components" / "Components.xks";
+    h->Open(folder);
+    ASSERT_TRUE(h->app.GetActiveSketchView());
+    CSketchDoc* doc = h->app.GetActiveSketchView()->GetDocument();
+    panel->ShowDocument(doc);
+    panel->Sync();
+    auto* gauge = dynamic_cast<CDocumentPage*>(CommandsItemNamed(doc, "Gauge"));
+    ASSERT_TRUE(gauge);
+    ASSERT_EQ(gauge->GetPropertySymbol().GetUserProps().GetCount(), 4);
+    Select({});
+    EXPECT_FALSE(commands->IsCommandEnabled(Commands::kUserProperties)) << "nothing selected";
+    Select({gauge});
+    ASSERT_TRUE(commands->IsCommandEnabled(Commands::kUserProperties));
+
+    std::vector<std::string> shown;
+    std::vector<std::string> after;
+    using nubraui::controls::UI_Dialog;
+    auto driver = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+        auto* parameters = dynamic_cast<tarvel::controls::UserPropertyParameterTree*>(
+            nubraui::controls::FindViewByID(window, "UI_UPP_ITEM_TREE"));
+        ASSERT_TRUE(parameters && parameters->GetSeparatebar());
+        auto names = [&] {
+            std::vector<std::string> rows;
+            for (unsigned i = 0; parameters->GetTopLevelRow(i); ++i)
+                rows.push_back(CString(parameters->GetCellString(parameters->GetTopLevelRow(i), 0).c_str()).ToUtf8());
+            return rows;
+        };
+        shown = names();
+        // The class supplies the parameters: the list opens locked, and
+        // opens up when the class name is cleared.
+        auto* className =
+            dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "IDC_COMPONENT_AS_CLASS"));
+        ASSERT_TRUE(className);
+        EXPECT_EQ(CString(className->GetText().c_str()).ToUtf8(), "ui.Gauge");
+        EXPECT_FALSE(parameters->GetSeparatebar()->PlusButton()->IsEnabled());
+        className->UI_UserEditedText(u"");
+        className->UI_UserCommitted();
+        EXPECT_TRUE(parameters->GetSeparatebar()->PlusButton()->IsEnabled());
+        parameters->SelectAndRevealRow(parameters->GetItemTreeNode(parameters->GetTopLevelRow(0)));
+        parameters->GetSeparatebar()->PlusButton()->Click();
+        after = names();
+        auto* ok = dynamic_cast<nubraui::controls::UI_TextButton*>(nubraui::controls::FindViewByID(window, "UI_OK"));
+        ASSERT_TRUE(ok);
+        ok->Click();
+    });
+    commands->HandleMenuCommands(Commands::kUserProperties);
+    UI_Dialog::SetScriptedModalDriver(driver);
+    EXPECT_EQ(shown, (std::vector<std::string>{"maximum", "label", "mode", "marks"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"maximum", "varName", "label", "mode", "marks"}));
+    EXPECT_EQ(gauge->GetPropertySymbol().GetUserProps().GetCount(), 5);
+    EXPECT_EQ(CommandsInstanceParameters(doc, gauge), 5) << "gauge1 follows its locked definition";
+    EXPECT_TRUE(doc->IsModified());
+
+    // Saved as a folder and as a binary document, each opened again.
+    const fs::path binary = scratch / "Components.ksa";
+    ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(folder.string()).GetString()));
+    doc->SetFolderFormat(false);
+    ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(binary.string()).GetString()));
+    h->app.CloseAllOpenDocuments(false);
+    h->Settle();
+    for (const fs::path& path : {folder, binary}) {
+        SCOPED_TRACE(path.string());
+        h->Open(path);
+        ASSERT_TRUE(h->app.GetActiveSketchView());
+        CSketchDoc* reopened = h->app.GetActiveSketchView()->GetDocument();
+        auto* again = dynamic_cast<CDocumentPage*>(CommandsItemNamed(reopened, "Gauge"));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->GetPropertySymbol().GetUserProps().GetCount(), 5);
+        EXPECT_EQ(CommandsInstanceParameters(reopened, again), 5);
+        h->app.CloseAllOpenDocuments(false);
+        h->Settle();
+    }
+    fs::remove_all(scratch);
+}

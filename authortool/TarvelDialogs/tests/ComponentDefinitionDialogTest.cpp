@@ -1,0 +1,484 @@
+// The Component Definition dialog: its model on a symbol of a document
+// (the rows, adding, removing and moving, cell edits by column, the class
+// name verdicts, reloading and reverting, the movies' descriptions, saving
+// with the icon and the player version), the movie dialog, and the dialog
+// itself through the layout engine's scripted modal runs (the bar buttons
+// and the class name, the edit frame, the Tab walk, the colour cell, the
+// icon menu).
+#include "TarvelDialogs/UserPropertiesIlskDialog.h"
+#include "TarvelDialogs/SmartClipMovieIlskDialog.h"
+#include "TarvelDialogs/UserPropertiesIlskDialogModel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "Components/tests/ParameterFixtures.h"
+#include "Dialogs/UserPropertyParameterTree.h"
+#include "Dialogs/tests/AlertTestSupport.h"
+#include "Dialogs/tests/DialogTestSupport.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/tests/SymbolFixture.h"
+#include "Utility/MasterHandlers.h"
+#include "Utility/TraceHost.h"
+#include "nubraui/controls/ColorControls.h"
+#include "nubraui/controls/Controls.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
+#include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace nubraui::controls;
+using parameterfixtures::MakeParameter;
+using tarvel::controls::ItemTreeNode;
+using tarvel::dialogs::UserPropertiesIlskDialog;
+using tarvel::model::SmartClipMovieIlskDialogModel;
+using tarvel::model::UserPropertiesIlskDialogModel;
+using tarvel::model::UserPropertyParameterItem;
+using Model = UserPropertiesIlskDialogModel;
+
+// What the message boxes showed while it lives.
+class Shown : public kestoprocore::alerts::AlertHandler {
+public:
+    Shown() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
+    ~Shown() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::vector<std::string> texts;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        texts.push_back(CString(text).ToUtf8());
+        return 1;
+    }
+
+private:
+    kestoprocore::alerts::AlertHandler* m_previous = nullptr;
+};
+
+// The Output panel's lines while it lives.
+class Output : public kestoprocore::trace::TraceHandler {
+public:
+    Output() { m_previous = kestoprocore::trace::InstallMasterTraceHandler(this); }
+    ~Output() override { kestoprocore::trace::InstallMasterTraceHandler(m_previous); }
+    void HandleAppendString(const std::u16string& text) override { all += CString(text).ToUtf8(); }
+    std::string all;
+
+private:
+    kestoprocore::trace::TraceHandler* m_previous = nullptr;
+};
+
+struct ComponentFixture : ::testing::Test {
+    ComponentFixture()
+    {
+        page = d.AddSymbol(1, {1});
+        page->SetSymbolType(CDocumentPage::kMovieClip);
+        page->SetLabel(u"Gauge");
+    }
+    // The definition holds `count` parameters p0, p1, ... of type String.
+    void Define(int count)
+    {
+        CUserProps& props = page->GetPropertySymbol().GetUserProps();
+        props.Clear();
+        for (int i = 0; i < count; ++i) {
+            const std::u16string name = u"p" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+            NameValueInfo parameter = MakeParameter(u"", name.c_str(), u"x", ValueInfo::kValueTypeString);
+            props.Push(&parameter);
+        }
+    }
+    static std::string Name(const Model& model, int i)
+    {
+        return dynamic_cast<UserPropertyParameterItem*>(model.items[i])->name.ToUtf8();
+    }
+    static UserPropertyParameterItem* Item(const Model& model, int i)
+    {
+        return dynamic_cast<UserPropertyParameterItem*>(model.items[i]);
+    }
+
+    symboltest::SymbolDocument d;
+    CDocumentPage* page;
+};
+
+// ----- The model
+
+TEST_F(ComponentFixture, ItemsFollowTheParametersAndOnlySavingChangesTheSymbol)
+{
+    Define(7);
+    Model model(page);
+    EXPECT_EQ(model.GetItemVectorNumber(), 7);
+    EXPECT_EQ(model.typeNames.size(), 17u);
+    EXPECT_TRUE(std::find(model.typeNames.begin(), model.typeNames.end(), CString(u"Web Service Url")) ==
+                model.typeNames.end());
+    for (int i = 0; i < 3; ++i)
+        model.DoAdd(nullptr);
+    EXPECT_EQ(model.GetItemVectorNumber(), 10);
+    EXPECT_EQ(model.parameters.GetCount(), 10);
+    EXPECT_EQ(page->GetPropertySymbol().GetUserProps().GetCount(), 7) << "the symbol waits for OK";
+    model.SaveResults();
+    EXPECT_EQ(page->GetPropertySymbol().GetUserProps().GetCount(), 10);
+    EXPECT_TRUE(d.doc.IsModified()) << "no undo step, but the document is to be saved";
+    for (int i = 0; i < 3; ++i)
+        model.DoDelete(model.items.back());
+    model.SaveResults();
+    EXPECT_EQ(page->GetPropertySymbol().GetUserProps().GetCount(), 7);
+}
+
+TEST_F(ComponentFixture, NewParametersTakeTheNextNumberedName)
+{
+    Define(0);
+    Model model(page);
+    model.DoAdd(nullptr);
+    model.DoAdd(nullptr);
+    EXPECT_EQ(Name(model, 0), "varName");
+    EXPECT_EQ(Name(model, 1), "varName") << "the default name has no number to count on";
+    EXPECT_EQ(Item(model, 0)->valueText.ToUtf8(), "defaultValue");
+    EXPECT_EQ(Item(model, 0)->typeName.ToUtf8(), "Default");
+    model.UpdateItems(model.items[1], u"varName1", 0);
+    model.DoAdd(nullptr);
+    EXPECT_EQ(Name(model, 2), "varName2");
+    EXPECT_EQ(model.parameters[2].m_name.ToUtf8(), "varName2");
+
+    Define(3);
+    Model three(page);
+    three.DoAdd(three.items[0]);
+    ASSERT_EQ(three.GetItemVectorNumber(), 4);
+    EXPECT_EQ(Name(three, 1), "p1") << "after the first, its number counted on";
+    EXPECT_EQ(three.parameters[1].m_name.ToUtf8(), "p1");
+    three.DoAdd(three.items[3]);
+    EXPECT_EQ(Name(three, 4), "p3") << "after the last: appended, p2 counted on";
+    three.DoMoveUp(three.items[0]);
+    three.DoMoveDown(three.items[4]);
+    EXPECT_EQ(Name(three, 0), "p0");
+    EXPECT_EQ(Name(three, 4), "p3");
+    three.DoMoveDown(three.items[0]);
+    EXPECT_EQ(Name(three, 0), "p1");
+    EXPECT_EQ(Name(three, 1), "p0");
+    EXPECT_EQ(three.parameters[1].m_name.ToUtf8(), "p0");
+    Define(1);
+    page->GetPropertySymbol().GetUserProps()[0].m_name = CString(u"size");
+    Model plain(page);
+    plain.DoAdd(nullptr);
+    EXPECT_EQ(Name(plain, 1), "varName") << "a name without a number gives the default name";
+}
+
+TEST_F(ComponentFixture, CellEditsByColumnAndTypeChangesResetTheValue)
+{
+    Define(1);
+    Model model(page);
+    ItemTreeNode* item = model.items[0];
+    struct Case {
+        const char16_t* type;
+        const char* valueText;
+        ValueInfo::ValueType valueType;
+    };
+    const Case cases[] = {
+        {u"Color", "#000000", ValueInfo::kValueTypeColor},
+        {u"Boolean", "false", ValueInfo::kValueTypeBoolean},
+        {u"Number", "0", ValueInfo::kValueTypeNumber},
+        {u"Array", "[]", ValueInfo::kValueTypeArray},
+        {u"Collection", "", ValueInfo::kValueTypeCollection},
+    };
+    for (const Case& c : cases) {
+        model.UpdateItems(item, c.type, 3);
+        EXPECT_EQ(Item(model, 0)->valueText.ToUtf8(), c.valueText) << CString(c.type).ToUtf8();
+        EXPECT_EQ(model.parameters[0].m_value.m_valueType, c.valueType);
+        EXPECT_EQ(Item(model, 0)->GetLabel(4), std::u16string(c.type));
+    }
+    EXPECT_EQ(model.GetCellEditType(item, 2), Model::kEditValueDialog);
+    model.UpdateItems(model.items[0], u"Array", 3);
+    model.UpdateItems(item, u"[a,b]", 2);
+    EXPECT_EQ(Item(model, 0)->valueText.ToUtf8(), "[a,b]");
+    EXPECT_EQ(model.parameters[0].m_value.GetCount(), 0) << "an Array's value changes through its editor only";
+    model.UpdateItems(item, u"Color", 3);
+    model.UpdateItems(item, u"#FF8000", 2);
+    EXPECT_EQ(model.parameters[0].m_value.GetValue().ToUtf8(), "#FF8000");
+    model.UpdateItems(item, u"Color", 3);
+    EXPECT_EQ(model.parameters[0].m_value.GetValue().ToUtf8(), "#FF8000") << "the same text changes nothing";
+    model.UpdateItems(item, u"Boolean", 3);
+    EXPECT_EQ(model.GetCellEditType(item, 2), Model::kEditPopup);
+    EXPECT_EQ(model.choiceList, (std::vector<CString>{u"false", u"true"}));
+    EXPECT_EQ(model.GetCellEditType(item, 3), Model::kEditPopup);
+    EXPECT_EQ(model.GetCellEditType(item, 0), Model::kEditText);
+    model.UpdateItems(item, u"Video Skin", 3);
+    EXPECT_EQ(model.GetCellEditType(item, 2), Model::kEditNone);
+    EXPECT_EQ(model.GetCellEditType(nullptr, 2), Model::kEditNone);
+}
+
+TEST_F(ComponentFixture, ClassNamesAreCheckedAndRevertGivesTheSymbolItsParametersBack)
+{
+    Define(7);
+    Model model(page);
+    Shown shown;
+    struct Case {
+        const char16_t* name;
+        int verdict;
+    };
+    const Case cases[] = {
+        {u"#%&", Model::CLASSNAME_IDENTIFIER_ERROR},
+        {u"1Gauge", Model::CLASSNAME_IDENTIFIER_ERROR},
+        {u"ui.NoSuchGauge", Model::CLASSNAME_NOT_FOUND_ERROR},
+    };
+    for (const Case& c : cases) {
+        CString name(c.name);
+        EXPECT_EQ(model.ValidateClassname(name), c.verdict) << name.ToUtf8();
+    }
+    model.className = CString();
+    EXPECT_TRUE(model.ValidateAndApply()) << "no class passes";
+    model.className = CString(u"#%&");
+    EXPECT_FALSE(model.ValidateAndApply());
+    model.className = CString(u"ui.NoSuchGauge");
+    EXPECT_FALSE(model.ValidateAndApply());
+    ASSERT_EQ(shown.texts.size(), 2u);
+    EXPECT_EQ(shown.texts[0].rfind("Class names must be valid identifiers.", 0), 0u);
+    EXPECT_EQ(shown.texts[1].rfind("A definition for this class could not be found", 0), 0u);
+
+    model.ReloadUserProps();
+    EXPECT_EQ(page->GetPropertySymbol().GetActionScriptClass().ToUtf8(), "ui.NoSuchGauge");
+    model.Revert();
+    EXPECT_TRUE(page->GetPropertySymbol().GetActionScriptClass().IsEmpty());
+    EXPECT_EQ(page->GetPropertySymbol().GetUserProps().GetCount(), 7);
+}
+
+TEST_F(ComponentFixture, MoviesIconAndPlayerVersionAreSaved)
+{
+    Define(1);
+    CPropertySymbol& symbol = page->GetPropertySymbol();
+    symbol.m_livePreviewMovie.SetFileName(u"/somewhere/else/m.swf");
+    symbol.SetMinPlayerVersion(11);
+    {
+        Model model(page);
+        EXPECT_EQ(model.livePreviewText.ToUtf8(), "m.swf (external)");
+        EXPECT_EQ(model.customUIText.ToUtf8(), "(none)");
+        EXPECT_TRUE(model.requirePlayerVersion);
+        EXPECT_EQ(model.playerVersion, 11);
+        model.requirePlayerVersion = false;
+        model.iconCode = Model::kFirstIconCode + 5;
+        model.tooltip = CString(u"A gauge");
+        model.editFrame = 0;
+        model.SaveResults();
+        EXPECT_EQ(symbol.GetMinPlayerVersion(), 0) << "no version required";
+        EXPECT_EQ(symbol.GetCustomIconID(), 5);
+        EXPECT_EQ(symbol.GetComponentToolTip().ToUtf8(), "A gauge");
+        EXPECT_EQ(symbol.GetEditFrame(), 1) << "0 keeps the edit frame";
+    }
+    // A custom icon that does not import: the Output line, no icon.
+    const fs::path bad = fs::temp_directory_path() / "cdd_not_a_png.png";
+    std::ofstream(bad) << "not a picture";
+    Output output;
+    Model model(page);
+    model.iconCode = Model::kCustomIconCode;
+    model.customIconPath = CString(bad.u16string().c_str());
+    model.SaveResults();
+    EXPECT_NE(output.all.find("The PNG file used for the custom icon failed to import."), std::string::npos);
+    EXPECT_EQ(model.iconCode, Model::kFirstIconCode);
+    EXPECT_TRUE(symbol.GetCustomIconPath().IsEmpty());
+    EXPECT_EQ(symbol.GetCustomIconID(), 0);
+    EXPECT_FALSE(symbol.HasCustomIcon());
+    fs::remove(bad);
+}
+
+// ----- The movie dialog
+
+TEST(SmartClipMovieModel, TheFileTypeAndTheChecksOfOK)
+{
+    for (const char16_t* name : {u"A.SWF", u"a.swf", u"/x/y.Swf"})
+        EXPECT_TRUE(SmartClipMovieIlskDialogModel::IsSwfFile(name)) << CString(name).ToUtf8();
+    for (const char16_t* name : {u"a.swf.txt", u"swf", u"a", u""})
+        EXPECT_FALSE(SmartClipMovieIlskDialogModel::IsSwfFile(name)) << CString(name).ToUtf8();
+
+    Shown shown;
+    CSmartClipMovie movie;
+    SmartClipMovieIlskDialogModel model(nullptr, &movie);
+    model.Initialize();
+    EXPECT_EQ(model.movieMode, SmartClipMovieIlskDialogModel::kNone);
+    model.movieMode = SmartClipMovieIlskDialogModel::kEmbedded;
+    EXPECT_FALSE(model.ValidateAndApply());
+    ASSERT_EQ(shown.texts.size(), 1u);
+    EXPECT_EQ(shown.texts[0], "You must enter the name of a swf file.");
+    model.fileName = CString(u"movie.txt");
+    EXPECT_FALSE(model.ValidateAndApply());
+
+    // An embedded movie OK'd as it is reads no file (there is none to read).
+    unsigned char bytes[] = {'F', 'W', 'S', 10, 8, 0, 0, 0};
+    movie.SetFileName(u"/nowhere/kept.swf");
+    movie.SetSwfData(bytes, sizeof bytes, true);
+    model.Initialize();
+    EXPECT_EQ(model.movieMode, SmartClipMovieIlskDialogModel::kEmbedded);
+    EXPECT_TRUE(model.ValidateAndApply());
+    EXPECT_EQ(movie.GetSwfLength(), sizeof bytes);
+    // Another embedded file that cannot be read keeps the former file and data.
+    model.fileName = CString(u"/nowhere/other.swf");
+    EXPECT_FALSE(model.ValidateAndApply());
+    EXPECT_EQ(movie.GetFileName().ToUtf8(), "/nowhere/kept.swf");
+    EXPECT_EQ(movie.GetSwfLength(), sizeof bytes);
+    // None clears the movie.
+    model.movieMode = SmartClipMovieIlskDialogModel::kNone;
+    model.fileName = CString();
+    EXPECT_TRUE(model.ValidateAndApply());
+    EXPECT_TRUE(movie.GetFileName().IsEmpty());
+    EXPECT_EQ(movie.GetSwfData(), nullptr);
+}
+
+TEST(SmartClipMovieDialog, ANoMovieOpensWithNoneAndTheFileControlsOff)
+{
+    dialogtest::TestApp app;
+    CSmartClipMovie movie;
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* none = dynamic_cast<UI_RadioButton*>(FindViewByID(window, "UI_NOCUSTOMUI"));
+        auto* browse = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_BROWSE"));
+        auto* update = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_UPDATE"));
+        auto* field = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_FILENAME"));
+        ASSERT_TRUE(none && browse && update && field);
+        EXPECT_EQ(none->GetValue(), 1);
+        EXPECT_FALSE(browse->IsEnabled());
+        EXPECT_FALSE(update->IsEnabled());
+        EXPECT_FALSE(field->IsEnabled());
+        window.RequestDefault();
+    });
+    for (const char16_t* layout : {u"LivePreview", u"CustomUI"})
+        EXPECT_EQ(tarvel::dialogs::DoSmartClipMovieIlskDialog(nullptr, &movie, layout), 1);
+    EXPECT_EQ(run.Runs(), 2);
+}
+
+// ----- The dialog
+
+template <class T>
+T* Control(UI_Dialog& window, const char* name)
+{
+    auto* control = dynamic_cast<T*>(FindViewByID(window, name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+TEST_F(ComponentFixture, AClassNameLocksTheParametersUntilItIsCleared)
+{
+    dialogtest::TestApp app;
+    Define(2);
+    page->GetPropertySymbol().SetActionScriptClass(u"ui.Gauge");
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        tarvel::controls::UserPropertyParameterTree* tree = dialog.GetTree();
+        ASSERT_TRUE(tree && tree->GetSeparatebar());
+        const auto& bar = *tree->GetSeparatebar();
+        auto* check = Control<UI_TextButton>(window, "IDC_BUTTON_CLASS_CHECK");
+        auto* name = Control<UI_TextEdit>(window, "IDC_COMPONENT_AS_CLASS");
+        ASSERT_TRUE(check && name);
+        EXPECT_TRUE(check->IsEnabled());
+        for (const auto* button : {bar.PlusButton().get(), bar.MinusButton().get(), bar.MoveUpButton().get(),
+                                   bar.MoveDownButton().get()})
+            EXPECT_FALSE(button->IsEnabled());
+        EXPECT_FALSE(dialog.ParametersEditable());
+        name->UI_UserEditedText(u"");
+        EXPECT_TRUE(bar.PlusButton()->IsEnabled()) << "clearing the field while typing";
+        EXPECT_FALSE(bar.MinusButton()->IsEnabled()) << "no row selected";
+        EXPECT_FALSE(check->IsEnabled());
+        EXPECT_EQ(model.className.ToUtf8(), "ui.Gauge") << "typing writes nothing";
+        name->UI_UserCommitted();
+        EXPECT_TRUE(model.className.IsEmpty());
+        bar.PlusButton()->Click();
+        EXPECT_EQ(model.GetItemVectorNumber(), 3);
+        EXPECT_EQ(dialog.GetSelectedRow(), 2);
+        EXPECT_TRUE(bar.MinusButton()->IsEnabled());
+
+        // The edit frame refuses 0.
+        auto* frame = Control<UI_HotTextNumber>(window, "IDC_EDIT_FRAME_NUM");
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->GetMinimum(), 1);
+        window.RequestCancel();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
+    EXPECT_EQ(page->GetPropertySymbol().GetUserProps().GetCount(), 2) << "Cancel saves nothing";
+    EXPECT_EQ(page->GetPropertySymbol().GetActionScriptClass().ToUtf8(), "ui.Gauge");
+}
+
+TEST_F(ComponentFixture, TabWalksTheCellsAndTheColourCellReadsAndWritesItsText)
+{
+    dialogtest::TestApp app;
+    Define(2);
+    CUserProps& props = page->GetPropertySymbol().GetUserProps();
+    props[1].m_value.SetType(ValueInfo::kValueTypeColor);
+    props[1].m_value.SetValue(u"#FF8000");
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    auto edited = [&] {
+        auto* tree = dialog.GetTree();
+        int row = -1;
+        for (unsigned i = 0; tree->GetTopLevelRow(i); ++i)
+            if (tree->GetTopLevelRow(i) == tree->GetEditRow())
+                row = static_cast<int>(i);
+        return std::make_pair(row, static_cast<int>(tree->GetEditColumn()));
+    };
+    auto tab = [&](bool backward) {
+        if (auto* editor = dialog.GetTree()->GetCellEditor())
+            if (editor->IsVisible())
+                editor->FinishInteractiveChange();
+        dialog.HandleTabKeyForCellEditControl(backward);
+    };
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* tree = dialog.GetTree();
+        ASSERT_TRUE(tree);
+        tree->SelectAndRevealRow(model.items[1]);
+        ASSERT_TRUE(dialog.CheckAndEditCell(tree->GetTopLevelRow(1), 3));
+        tab(false);
+        EXPECT_EQ(edited(), std::make_pair(0, 0)) << "the last Type cell goes on to the first Name cell";
+        tab(true);
+        EXPECT_EQ(edited(), std::make_pair(1, 3)) << "and back";
+        tab(true);
+        EXPECT_EQ(edited(), std::make_pair(1, 2));
+        auto* swatch = dynamic_cast<UserPropertiesIlskDialog::ColorEditor*>(tree->GetCellEditor());
+        ASSERT_TRUE(swatch) << "a colour value's cell is its swatch";
+        const nubraui::drawbot::ColorRGBA color = swatch->GetColor();
+        EXPECT_NEAR(color.red, 1, 1e-4);
+        EXPECT_NEAR(color.green, 128 / 255.0f, 1e-4);
+        EXPECT_NEAR(color.blue, 0, 1e-4);
+        swatch->SetColor(nubraui::drawbot::ColorRGBA{0, 1, 0.5f, 1});
+        const std::u16string written = dialog.GetEditControlValue(swatch);
+        ASSERT_EQ(written.size(), 7u);
+        EXPECT_EQ(written[0], u'#');
+        EXPECT_EQ(CString(written.c_str()).ToUtf8().substr(0, 5), "#00FF");
+        (void)window;
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(dialog.GetResponse(), 1);
+}
+
+TEST_F(ComponentFixture, TheIconMenuOffersTheBuiltInIconsAndDefaultReplacesACustomIcon)
+{
+    dialogtest::TestApp app;
+    Define(1);
+    page->GetPropertySymbol().SetCustomIconPath(u"/icons/mine.png");
+    Model model(page);
+    ASSERT_EQ(model.iconCode, Model::kCustomIconCode);
+    UserPropertiesIlskDialog dialog(&model);
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* icons = Control<tarvel::KestoPicturePopup>(window, "IDC_CUSTOM_ICON_SELECT");
+        ASSERT_TRUE(icons);
+        ASSERT_EQ(icons->GetItems().size(), 37u);
+        EXPECT_EQ(icons->GetItems().front(), u"Default Icon");
+        EXPECT_EQ(icons->GetItems().back(), u"Customize Icon...");
+        EXPECT_EQ(icons->GetIconName(2), "Close");
+        EXPECT_EQ(icons->GetValue(), 0) << "a custom icon shows item 0";
+        icons->UI_UserChose(0);
+        EXPECT_EQ(model.iconCode, Model::kFirstIconCode);
+        icons->UI_UserChose(28);
+        EXPECT_EQ(model.iconCode, Model::kFirstIconCode + 28);
+        icons->UI_UserChose(0);
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(dialog.GetResponse(), 1);
+    EXPECT_TRUE(page->GetPropertySymbol().GetCustomIconPath().IsEmpty()) << "the custom icon is dropped on OK";
+    EXPECT_EQ(page->GetPropertySymbol().GetCustomIconID(), 0);
+}
+
+} // namespace
