@@ -10,7 +10,8 @@ set -u
 program=$1 tree=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/kesto-publish.XXXXXX") || exit 2
 trap 'rm -rf -- "$work"' EXIT
-cp -r "$tree/tst" "$work/tst"
+. "$(dirname -- "$0")/copy-media.sh"
+copy_media "$tree" "$work/tst" || exit 2
 mkdir -p "$work/tmp"
 media="$work/tst"
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -815,6 +815,33 @@ TEST(ProgramTimelineRoad, ALaunchScriptEditsTheTimelineAndTheSavedCopyKeepsIt)
     EXPECT_EQ(at.ymin, moved.ymin);
 }
 
+// A script named at launch in a window session goes through the run-or-open
+// question; with its answer stored ("run", don't ask again) it runs unasked
+// and its quit ends the session.
+TEST(ProgramLaunchScript, AScriptGivenAtLaunchRunsAsTheStoredAnswerSays)
+{
+    const auto folder = kestotest::ScratchFolder("launchscript");
+    const auto preferences = folder / "home" / ".config" / "KestoPro" / "Preferences";
+    std::filesystem::create_directories(preferences);
+    std::ofstream(preferences / "Settings.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+           "\t<key>DontPromptForJSKSOpen</key>\n\t<true/>\n\t<key>RunJSKSAsCommand</key>\n\t<true/>\n"
+           "</dict>\n</plist>\n";
+    CURI marker;
+    marker.LocalPathToURI(CString((folder / "ran.ksa").u16string()));
+    std::ofstream(folder / "launch.jsks") << "var d = ks.createDocument(); ks.saveDocument(d, \""
+                                          << marker.ToString().ToUtf8() << "\"); ks.quit(false);\n";
+    const std::string command = "cd '" + folder.string() + "' && timeout 120 env -u KESTO_TEST_ROOT -u KESTO_HOME_ROOT QT_QPA_PLATFORM=offscreen HOME='" +
+                                (folder / "home").string() + "' XDG_CONFIG_HOME='" + (folder / "home" / ".config").string() +
+                                "' '" + KESTO_PROGRAM + "' launch.jsks >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    std::ifstream err(folder / "err.txt");
+    const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFEXITED(status)) << errors;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "ran.ksa")) << "the script ran unasked: " << errors;
+}
+
 // The document road at launch: stage size, rate, colour and a data item
 // set on a copy of the Welcome example and saved as a copy; the copy
 // reopens with them and the data reads back as the script stored it.
