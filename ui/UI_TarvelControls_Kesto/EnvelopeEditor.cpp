@@ -93,8 +93,11 @@ void EnvelopeEditor::UpdateScrollBar()
 {
     if (!m_model || !m_scrollBar)
         return;
-    const double page = std::floor(m_model->envelope1Rect.w);
     const int64_t total = LoopedLength();
+    // The page is the share of the sound in view, so that a page step
+    // scrolls by one view.
+    const double page =
+        total > 0 ? double(std::min<int64_t>(kScrollRange, m_model->GetWorkingDuration44() * kScrollRange / total)) : 0;
     const int64_t value =
         total > 0 ? std::min<int64_t>(kScrollRange, (int64_t{m_model->scroll} * kScrollRange + total / 2) / total) : 0;
     m_scrollBar->SetRange(0, kScrollRange + page);
@@ -167,9 +170,36 @@ void EnvelopeEditor::UI_Draw(Drawbot& d)
         DrawEnvelope(d, false, m.channel2Area, m.envelope2Rect, m.levels2);
         DrawTimeDisplay(d);
         DrawDragMark(d);
+        DrawScrollBar(d);
     }
     DrawChildren(d);
     d.RestoreState();
+}
+
+bool EnvelopeEditor::ThumbOfScrollBar(float& left, float& right) const
+{
+    if (!m_scrollBar)
+        return false;
+    const nubraui::ui::RectF bar = m_scrollBar->GetFrame();
+    const double span = m_scrollBar->GetMaximum() - m_scrollBar->GetMinimum();
+    if (bar.width <= 0 || span <= 0)
+        return false;
+    const double share = std::clamp(m_scrollBar->GetPageSize() / span, 0.0, 1.0);
+    const float width = std::max(16.0f, float(bar.width * share));
+    const double start = (m_scrollBar->GetValue() - m_scrollBar->GetMinimum()) / span;
+    left = bar.x + std::min(float(bar.width * start), bar.width - width);
+    right = left + width;
+    return true;
+}
+
+void EnvelopeEditor::DrawScrollBar(Drawbot& d) const
+{
+    float left = 0, right = 0;
+    if (!ThumbOfScrollBar(left, right))
+        return;
+    const nubraui::ui::RectF bar = m_scrollBar->GetFrame();
+    d.FillRect(Edges(bar.x, bar.y, bar.x + bar.width, bar.y + bar.height), kSplitter);
+    d.FillRect(Edges(left, bar.y + 3, right, bar.y + bar.height - 3), kLineGrey);
 }
 
 void EnvelopeEditor::DrawEnvelope(Drawbot& d, bool first, const ::RectT<float>& channel, const ::RectT<float>& area,
@@ -469,6 +499,17 @@ bool EnvelopeEditor::UI_DoMouseEvent(nubraui::ui::UI_Node*, const MouseEvent& ev
     if (!m_model || event.GetButton() != 1 || event.GetAction() != MouseEvent::kPress)
         return true;
     const ::PointT<float> p{event.GetPosition().x, event.GetPosition().y};
+    // A press on the scroll bar's track pages towards it.
+    if (m_scrollBar) {
+        const nubraui::ui::RectF bar = m_scrollBar->GetFrame();
+        float left = 0, right = 0;
+        if (p.x >= bar.x && p.x < bar.x + bar.width && p.y >= bar.y && p.y < bar.y + bar.height) {
+            if (ThumbOfScrollBar(left, right) && (p.x < left || p.x >= right))
+                m_scrollBar->DoScroll(p.x < left ? nubraui::controls::UI_ScrollBar::kPageUp
+                                                 : nubraui::controls::UI_ScrollBar::kPageDown);
+            return true;
+        }
+    }
     if (event.GetClickCount() == 2 && m_model->rulerArea.Contains(p)) {
         m_model->ResetInOut();
         Redraw();

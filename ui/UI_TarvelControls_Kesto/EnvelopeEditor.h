@@ -88,6 +88,9 @@ private:
     void DrawLabelOrTick(nubraui::drawbot::Drawbot& d, float x, float left, float right, const char* label,
                          float tickTop) const;
     void DrawDragMark(nubraui::drawbot::Drawbot& d);
+    // The scroll bar is drawn and pressed here: a track with its thumb.
+    void DrawScrollBar(nubraui::drawbot::Drawbot& d) const;
+    bool ThumbOfScrollBar(float& left, float& right) const;
 
     void DragEnvelopePoint(const nubraui::ui::PointF& point);
     void DragSoundMarker(const nubraui::ui::PointF& point, bool isIn);

@@ -299,6 +299,13 @@ TEST(EnvelopeEditorTest, TheScrollBarMovesTheViewBothWaysAlike)
     EXPECT_NE(0, f.model.scroll) << "only interactive changes count";
     f.editor->ZoomDown();
     EXPECT_EQ(16384, bar->GetValue());
+    // A press on the track right of the thumb scrolls by about one view.
+    f.editor->ZoomUp();
+    const int start = f.model.scroll;
+    const nubraui::ui::RectF track = bar->GetFrame();
+    f.editor->UI_DoMouseEvent(f.editor.get(), Mouse(MouseEvent::kPress, track.x + track.width - 2, track.y + 5));
+    EXPECT_NEAR(f.model.scroll - start, 585 * 75, 75) << "one view: 585 px of 75 samples";
+    EXPECT_EQ(UI_NodeManager::Get(true)->GetInputCapture(), nullptr) << "no drag of the envelope";
     nubraui::controls::UI_ControlChangedMessage notABar{f.editor.get(), nubraui::controls::kChangeEditing, 0};
     const int before = f.model.scroll;
     f.editor->OnScrollBarChanged(&notABar);
