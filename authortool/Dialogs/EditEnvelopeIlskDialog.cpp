@@ -293,26 +293,25 @@ void EditEnvelopeIlskDialog::OnZoomOutButton()
     UpdateZoomButtons();
 }
 
+void EditEnvelopeIlskDialog::ShowRulerIn(bool frames)
+{
+    m_model->frameDisplay = frames;
+    if (m_envelopeEditor)
+        m_envelopeEditor->SetFrameDisplay(frames);
+    if (m_secondsButton)
+        m_secondsButton->SetDown(!frames);
+    if (m_framesButton)
+        m_framesButton->SetDown(frames);
+}
+
 void EditEnvelopeIlskDialog::OnSecondsButton()
 {
-    m_model->frameDisplay = false;
-    if (m_envelopeEditor)
-        m_envelopeEditor->SetFrameDisplay(false);
-    if (m_secondsButton)
-        m_secondsButton->SetDown(true);
-    if (m_framesButton)
-        m_framesButton->SetDown(false);
+    ShowRulerIn(false);
 }
 
 void EditEnvelopeIlskDialog::OnFramesButton()
 {
-    m_model->frameDisplay = true;
-    if (m_envelopeEditor)
-        m_envelopeEditor->SetFrameDisplay(true);
-    if (m_secondsButton)
-        m_secondsButton->SetDown(false);
-    if (m_framesButton)
-        m_framesButton->SetDown(true);
+    ShowRulerIn(true);
 }
 
 void EditEnvelopeIlskDialog::OnEnvelopeChange()

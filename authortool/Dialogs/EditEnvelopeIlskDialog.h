@@ -88,6 +88,8 @@ public:
 
 private:
     void UpdateZoomButtons();
+    // The ruler in frames or seconds, with the two buttons to match.
+    void ShowRulerIn(bool frames);
 
     std::shared_ptr<nubraui::controls::UI_Popup> m_effectPopup;
     std::shared_ptr<UI_PictureButton_Kesto> m_playButton;

@@ -897,6 +897,37 @@ TEST_F(FramePiFixture, EditEnvelopeWritesEverySoundFrameOfTheRangeWithinItsOwnLe
         EXPECT_EQ(Frame(i)->GetSoundEffect(), 0) << i;
 }
 
+TEST_F(FramePiFixture, EditEnvelopePlaysUntilCancelAndTheZoomButtonsFollowTheFirstZoom)
+{
+    CMediaSound* a = LoadedSoundItem(*this, u"a", 1, 44100);
+    Setup([&] { Frame(0)->SetSound(a); });
+    Select(1);
+    model.UpdateModel();
+    CAuthorSoundMix* mix = CAuthorSoundMix::theSoundMix();
+    ASSERT_NE(mix, nullptr);
+    mix->RemoveAll();
+    const int zoom = Frame(0)->GetSoundZoomLevel();
+    EnvelopeDialogRun run([&](nubraui::controls::UI_Dialog& window) {
+        auto* zoomIn = DialogControl<UI_PictureButton_Kesto>(window, "UI_ZOOMIN");
+        auto* zoomOut = DialogControl<UI_PictureButton_Kesto>(window, "UI_ZOOMOUT");
+        auto* play = DialogControl<UI_PictureButton_Kesto>(window, "UI_PLAY");
+        ASSERT_TRUE(zoomIn && zoomOut && play);
+        EXPECT_TRUE(play->IsEnabled());
+        play->Click();
+        EXPECT_EQ(mix->PlayingCount(), 1u);
+        EXPECT_TRUE(zoomIn->IsEnabled() && zoomOut->IsEnabled()) << "as the layout has them";
+        zoomIn->Click();
+        EXPECT_TRUE(zoomIn->IsEnabled()) << "level 1";
+        zoomIn->Click();
+        EXPECT_FALSE(zoomIn->IsEnabled()) << "level 0";
+        EXPECT_TRUE(zoomOut->IsEnabled());
+        window.RequestCancel();
+    });
+    EXPECT_EQ(dialogs::DoEditEnvelopeIlskDialog(&model, &view), 2);
+    EXPECT_EQ(mix->PlayingCount(), 0u) << "Cancel stopped the sound";
+    EXPECT_EQ(Frame(0)->GetSoundZoomLevel(), zoom) << "nothing written";
+}
+
 TEST_F(FramePiFixture, TheSoundSectionsEditOpensTheEnvelopeDialog)
 {
     CMediaSound* a = LoadedSoundItem(*this, u"a", 1, 44100);
