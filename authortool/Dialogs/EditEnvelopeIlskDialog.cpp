@@ -75,11 +75,10 @@ void EditEnvelopeIlskDialogModel::MakeEnvelopeModel(float width, float height)
 bool EditEnvelopeIlskDialogModel::ValidateAndApply()
 {
     StopAllSoundsForDialog();
-    ApplyChanges();
-    return true;
+    return ApplyChanges();
 }
 
-void EditEnvelopeIlskDialogModel::ApplyChanges()
+bool EditEnvelopeIlskDialogModel::ApplyChanges()
 {
     kestoprocore::KSPreferences::WriteProfileInt(kPrefSection, kPrefFrameDisplay, frameDisplay ? 1 : 0);
     CDocumentPage* page = m_view ? m_view->GetPage() : nullptr;
@@ -95,11 +94,14 @@ void EditEnvelopeIlskDialogModel::ApplyChanges()
             PutSettingsToSelection();
             block.EndTransaction();
         } catch (CException* e) {
+            // The step is rolled back and the dialog stays open.
             block.AbortTransaction(e);
+            return false;
         }
     }
     if (frameModel)
         frameModel->effect = effectIndex;
+    return true;
 }
 
 void EditEnvelopeIlskDialogModel::CalcDirty()

@@ -39,9 +39,10 @@ public:
     EditEnvelopeIlskDialogModel(PIFrameModel* frameModel, CSketchView* view);
     ~EditEnvelopeIlskDialogModel() override;
     void Initialize() override;
-    // Stops the sounds and applies; always closes the dialog.
+    // Stops the sounds and applies; false (the dialog stays) when writing
+    // the frames failed and the step was rolled back.
     bool ValidateAndApply() override;
-    void ApplyChanges();
+    bool ApplyChanges();
     void CalcDirty();
     void PutSettingsToSelection();
     void PutSettingsToFrame(CPicFrame* frame);

@@ -945,6 +945,15 @@ TEST_F(FramePiFixture, TheSoundSectionsEditOpensTheEnvelopeDialog)
     section->editEffect->Click();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(t.UndoCount(), 0);
+    // "Fade in" and OK: one step, and the section shows the effect.
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+        DialogControl<nubraui::controls::UI_Popup>(window, "UI_POP_EFFECT")->UI_UserChose(SndEnvelopeModel::kFadeIn);
+        window.RequestDefault();
+    });
+    section->editEffect->Click();
+    EXPECT_EQ(Frame(0)->GetSoundEffect(), SndEnvelopeModel::kFadeIn);
+    EXPECT_EQ(t.UndoCount(), 1);
+    EXPECT_EQ(section->effect->GetValue(), SndEnvelopeModel::kFadeIn);
 }
 
 } // namespace
