@@ -26,7 +26,7 @@
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
 #include "ui/UI_TarvelControls_Kesto/TemplatePreview.h"
 #include "ui/UI_TarvelControls_Kesto/BezierCurveEditor.h"
-#include "ui/UI_TarvelControls_Kesto/standin/CurveEditors.h"
+#include "ui/UI_TarvelControls_Kesto/EnvelopeEditor.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 #include "ui/UI_TarvelControls_Kesto/RegistrationControl.h"
 

@@ -2,6 +2,7 @@
 
 #include "Cursor/KsCursor.h"
 #include "ui/UI_TarvelControls_Kesto/BezierCurveEditor.h"
+#include "ui/UI_TarvelControls_Kesto/EnvelopeEditor.h"
 #include "revozodod/Errors.h"
 
 namespace tarvel {

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "nubraui/ui/Input.h"
-#include "ui/UI_TarvelControls_Kesto/standin/CurveEditors.h"
 
 namespace tarvel {
 class BezierCurveEditor;
+class EnvelopeEditor;
 }
 
 namespace tarvel {

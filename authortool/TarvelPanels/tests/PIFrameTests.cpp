@@ -1,16 +1,19 @@
 // The frame inspector's model and sections without a window: what the model
 // reads from selected frames (mixed values, defaults, sound lines,
 // tweenability), one "Frame Property" step per change that leaves mixed
-// values alone, the label rules, and what the tween and sound sections show.
+// values alone, the label rules, what the tween and sound sections show, and
+// the Edit Envelope dialog the sound section opens.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "Dialogs/EditEnvelopeIlskDialog.h"
 #include "SketchView/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MediaSound.h"
@@ -20,10 +23,14 @@
 #include "TarvelPanels/PIFrameSections.h"
 #include "nubraui/ui/NodeBuilder.h"
 #include "nubraui/controls/Dialog.h"
+#include "playerengine/AuthorSound.h"
 #include "playerengine/Sound.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
+#include "Sound/SndEnvelopeModel.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/EnvelopeEditor.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
@@ -746,6 +753,207 @@ TEST(FramePiLoopCount, ATypedCountIsHeldToWhatTheFrameStores)
         EXPECT_FALSE(PIFrameSoundController::TypedLoopCount(bad, count));
         EXPECT_EQ(count, 7);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The Edit Envelope dialog the sound section's Edit... opens.
+
+// A sound of `samples` 16-bit mono 44.1 kHz samples, loaded.
+CMediaSound* LoadedSoundItem(FramePiFixture& f, const char16_t* name, uint16_t number, uint32_t samples)
+{
+    CMediaSound* item = f.AddSound(name, number);
+    item->sound.format = static_cast<uint16_t>(soundformat::k16Bit | 3 << 2);
+    item->sound.nSamples = samples;
+    item->sound.samples = CSampleBuffer::Create(size_t{samples} * 2);
+    item->sound.dataLen = samples * 2;
+    return item;
+}
+
+struct EnvelopeDialogRun {
+    explicit EnvelopeDialogRun(std::function<void(nubraui::controls::UI_Dialog&)> driver)
+    {
+        app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver(std::move(driver));
+    }
+    ~EnvelopeDialogRun() { nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr); }
+    kestopro::App app;
+};
+
+template <class T> T* DialogControl(nubraui::controls::UI_Dialog& window, const char* name)
+{
+    auto* control = dynamic_cast<T*>(nubraui::controls::FindViewByID(window, name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+TEST_F(FramePiFixture, EditEnvelopeOpensWithOneFullPointAndFadeInIsOneFramePropertyStep)
+{
+    CMediaSound* a = LoadedSoundItem(*this, u"a", 1, 44100);
+    Setup([&] { Frame(0)->SetSound(a); });
+    Select(1);
+    model.UpdateModel();
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Sound Edit Frame Display", 0);
+    SndEnvelopeModel* shown = nullptr;
+    EnvelopeDialogRun run([&](nubraui::controls::UI_Dialog& window) {
+        auto* editor = DialogControl<EnvelopeEditor>(window, "UI_ENVELOPEEDITOR");
+        auto* effect = DialogControl<nubraui::controls::UI_Popup>(window, "UI_POP_EFFECT");
+        ASSERT_TRUE(editor && effect && editor->GetSndEnvelopeModel());
+        shown = editor->GetSndEnvelopeModel();
+        EXPECT_EQ(effect->GetValue(), 0);
+        ASSERT_EQ(shown->pointCount, 1) << "an empty envelope: one full point at the in point";
+        EXPECT_EQ(shown->marks[0], 0);
+        EXPECT_EQ(shown->levels1[0], 131);
+        EXPECT_EQ(shown->levels2[0], 131);
+        effect->UI_UserChose(SndEnvelopeModel::kFadeIn);
+        ASSERT_EQ(shown->pointCount, 2);
+        EXPECT_EQ(shown->levels1[0], 0);
+        EXPECT_EQ(shown->marks[1], 44100 / 4);
+        EXPECT_EQ(shown->levels2[1], 131);
+        DialogControl<UI_PictureButton_Kesto>(window, "UI_FRAMES")->Click();
+        window.RequestDefault();
+    });
+    EXPECT_EQ(dialogs::DoEditEnvelopeIlskDialog(&model, &view), 1);
+    EXPECT_EQ(Frame(0)->GetSoundEffect(), SndEnvelopeModel::kFadeIn);
+    EXPECT_EQ(model.effect, SndEnvelopeModel::kFadeIn);
+    const SoundEnvelope* envelope = Frame(0)->GetSoundEnvelope();
+    ASSERT_NE(envelope, nullptr);
+    ASSERT_EQ(envelope->Count(), 2);
+    EXPECT_EQ(envelope->points[0].level0, 0);
+    EXPECT_EQ(envelope->points[1].mark44, 44100u / 4);
+    EXPECT_EQ(envelope->points[1].level1, 32768);
+    EXPECT_EQ(Frame(0)->GetSoundOutPoint44(), 44100) << "to the end became the sound's length";
+    EXPECT_EQ(t.UndoCount(), 1);
+    ASSERT_NE(LastStep(), nullptr);
+    EXPECT_EQ(LastStep()->GetEditType(), PIFrameModel::kEditFramePropertyText);
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Sound Edit Frame Display", -1), 1);
+    view.HandleEditUndo();
+    EXPECT_EQ(Frame(0)->GetSoundEffect(), 0);
+    EXPECT_EQ(Frame(0)->GetSoundEnvelope()->Count(), 0);
+}
+
+TEST_F(FramePiFixture, EditEnvelopeNamesADraggedPresetShapeAndCancelWritesNothing)
+{
+    CMediaSound* a = LoadedSoundItem(*this, u"a", 1, 44100);
+    Setup([&] { Frame(0)->SetSound(a); });
+    Select(1);
+    model.UpdateModel();
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Sound Edit Frame Display", 0);
+    std::vector<int> named;
+    EnvelopeDialogRun run([&](nubraui::controls::UI_Dialog& window) {
+        auto* editor = DialogControl<EnvelopeEditor>(window, "UI_ENVELOPEEDITOR");
+        auto* effect = DialogControl<nubraui::controls::UI_Popup>(window, "UI_POP_EFFECT");
+        ASSERT_TRUE(editor && effect && editor->GetSndEnvelopeModel());
+        const SndEnvelopeModel& m = *editor->GetSndEnvelopeModel();
+        auto* manager = nubraui::ui::UI_NodeManager::Get(true);
+        // The right channel's only point, dragged to the bottom, then half way up.
+        const float x = m.envelope2Rect.x;
+        const float bottom = m.envelope2Rect.y + m.envelope2Rect.h;
+        for (const auto& [from, to] : {std::pair{bottom - 131, bottom + 100}, std::pair{bottom, bottom - 60}}) {
+            editor->UI_DoMouseEvent(editor, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, {x, from}, 0));
+            manager->DispatchMouseEvent(nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kMove, 1, 1, {x, to}, 0));
+            manager->DispatchMouseEvent(nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1, {x, to}, 0));
+            named.push_back(static_cast<int>(effect->GetValue()));
+        }
+        DialogControl<UI_PictureButton_Kesto>(window, "UI_FRAMES")->Click();
+        window.RequestCancel();
+    });
+    EXPECT_EQ(dialogs::DoEditEnvelopeIlskDialog(&model, &view), 2);
+    EXPECT_EQ(named, (std::vector<int>{SndEnvelopeModel::kLeftChannel, SndEnvelopeModel::kCustom}));
+    EXPECT_EQ(Frame(0)->GetSoundEffect(), 0);
+    EXPECT_EQ(t.UndoCount(), 0);
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Sound Edit Frame Display", -1), 0)
+        << "Cancel keeps even the ruler choice";
+    EXPECT_EQ(dialogs::DoEditEnvelopeIlskDialog(nullptr, &view), 2);
+}
+
+TEST_F(FramePiFixture, EditEnvelopeWritesEverySoundFrameOfTheRangeWithinItsOwnLength)
+{
+    CMediaSound* longer = LoadedSoundItem(*this, u"long", 1, 44100);
+    CMediaSound* shorter = LoadedSoundItem(*this, u"short", 2, 10000);
+    Setup([&] {
+        Frame(0)->SetSound(longer);
+        Frame(1)->SetSound(shorter);
+    });
+    Select(3);  // the third keyframe has no sound
+    model.UpdateModel();
+    EnvelopeDialogRun run([&](nubraui::controls::UI_Dialog& window) {
+        auto* editor = DialogControl<EnvelopeEditor>(window, "UI_ENVELOPEEDITOR");
+        ASSERT_TRUE(editor && editor->GetSndEnvelopeModel());
+        editor->GetSndEnvelopeModel()->SetInOut(5000, 30000);
+        DialogControl<nubraui::controls::UI_Popup>(window, "UI_POP_EFFECT")->UI_UserChose(SndEnvelopeModel::kFadeOut);
+        window.RequestDefault();
+    });
+    EXPECT_EQ(dialogs::DoEditEnvelopeIlskDialog(&model, &view), 1);
+    for (int i : {0, 1})
+        EXPECT_EQ(Frame(i)->GetSoundEffect(), SndEnvelopeModel::kFadeOut) << i;
+    EXPECT_FALSE(Frame(2)->HasSound());
+    EXPECT_EQ(Frame(0)->GetSoundInPoint44(), 5000);
+    EXPECT_EQ(Frame(0)->GetSoundOutPoint44(), 30000);
+    EXPECT_EQ(Frame(1)->GetSoundInPoint44(), 5000);
+    EXPECT_EQ(Frame(1)->GetSoundOutPoint44(), 10000) << "held to the shorter sound";
+    EXPECT_EQ(t.UndoCount(), 1);
+    view.HandleEditUndo();
+    for (int i : {0, 1})
+        EXPECT_EQ(Frame(i)->GetSoundEffect(), 0) << i;
+}
+
+TEST_F(FramePiFixture, EditEnvelopePlaysUntilCancelAndTheZoomButtonsFollowTheFirstZoom)
+{
+    CMediaSound* a = LoadedSoundItem(*this, u"a", 1, 44100);
+    Setup([&] { Frame(0)->SetSound(a); });
+    Select(1);
+    model.UpdateModel();
+    CAuthorSoundMix* mix = CAuthorSoundMix::theSoundMix();
+    ASSERT_NE(mix, nullptr);
+    mix->RemoveAll();
+    const int zoom = Frame(0)->GetSoundZoomLevel();
+    EnvelopeDialogRun run([&](nubraui::controls::UI_Dialog& window) {
+        auto* zoomIn = DialogControl<UI_PictureButton_Kesto>(window, "UI_ZOOMIN");
+        auto* zoomOut = DialogControl<UI_PictureButton_Kesto>(window, "UI_ZOOMOUT");
+        auto* play = DialogControl<UI_PictureButton_Kesto>(window, "UI_PLAY");
+        ASSERT_TRUE(zoomIn && zoomOut && play);
+        EXPECT_TRUE(play->IsEnabled());
+        play->Click();
+        EXPECT_EQ(mix->PlayingCount(), 1u);
+        EXPECT_TRUE(zoomIn->IsEnabled() && zoomOut->IsEnabled()) << "as the layout has them";
+        zoomIn->Click();
+        EXPECT_TRUE(zoomIn->IsEnabled()) << "level 1";
+        zoomIn->Click();
+        EXPECT_FALSE(zoomIn->IsEnabled()) << "level 0";
+        EXPECT_TRUE(zoomOut->IsEnabled());
+        window.RequestCancel();
+    });
+    EXPECT_EQ(dialogs::DoEditEnvelopeIlskDialog(&model, &view), 2);
+    EXPECT_EQ(mix->PlayingCount(), 0u) << "Cancel stopped the sound";
+    EXPECT_EQ(Frame(0)->GetSoundZoomLevel(), zoom) << "nothing written";
+}
+
+TEST_F(FramePiFixture, TheSoundSectionsEditOpensTheEnvelopeDialog)
+{
+    CMediaSound* a = LoadedSoundItem(*this, u"a", 1, 44100);
+    Setup([&] { Frame(0)->SetSound(a); });
+    auto section = FramePiBuildSection<PIFrameSoundSection>(model);
+    Select(1);
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    int opened = 0;
+    EnvelopeDialogRun run([&](nubraui::controls::UI_Dialog& window) {
+        opened += nubraui::controls::FindViewByID(window, "UI_ENVELOPEEDITOR") != nullptr;
+        window.RequestCancel();
+    });
+    ASSERT_TRUE(section->editEffect->IsEnabled());
+    section->editEffect->Click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(t.UndoCount(), 0);
+    // "Fade in" and OK: one step, and the section shows the effect.
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+        DialogControl<nubraui::controls::UI_Popup>(window, "UI_POP_EFFECT")->UI_UserChose(SndEnvelopeModel::kFadeIn);
+        window.RequestDefault();
+    });
+    section->editEffect->Click();
+    EXPECT_EQ(Frame(0)->GetSoundEffect(), SndEnvelopeModel::kFadeIn);
+    EXPECT_EQ(t.UndoCount(), 1);
+    EXPECT_EQ(section->effect->GetValue(), SndEnvelopeModel::kFadeIn);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 // end of a drag, keys left alone and the curve editor's cursors.
 #include "ui/UI_TarvelControls_Kesto/CurveCaptures.h"
 #include "ui/UI_TarvelControls_Kesto/BezierCurveEditor.h"
+#include "ui/UI_TarvelControls_Kesto/EnvelopeEditor.h"
+#include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
+#include "playerengine/AuthorSound.h"
 
 #include "Cursor/KsCursor.h"
 
@@ -113,40 +116,68 @@ TEST_F(CurveCaptureTest, CurveEditorGoingAwayMidDragEndsQuietly)
     EXPECT_EQ(Manager().GetInputCapture(), nullptr);
 }
 
+// An envelope editor of a 600 by 320 control over a 10 s sound (75
+// samples a pixel, the first area's left edge at 7.5) with one full point.
+struct EnvelopeSetup {
+    EnvelopeSetup() : model({0, 0, 600, 320})
+    {
+        sound.format = static_cast<uint16_t>(soundformat::k16Bit | 3 << 2);
+        sound.nSamples = 441000;
+        model.SetSound(&sound, nullptr);
+        model.SetInOut(0, 441000);
+        model.SetEnvelope(SoundEnvelope{});
+        editor = std::make_shared<EnvelopeEditor>();
+        editor->UI_SetSize(600, 320);
+        editor->SetSndEnvelopeModel(&model);
+    }
+    CAuthorSound sound;
+    SndEnvelopeModel model;
+    std::shared_ptr<EnvelopeEditor> editor;
+};
+
 TEST_F(CurveCaptureTest, EnvelopeTakesBothDragActionsAndEndsItsDragOnOthers)
 {
-    auto editor = std::make_shared<EnvelopeEditor>();
+    EnvelopeSetup s;
+    auto& editor = s.editor;
     CaptureKindsRecorder changes;
     changes.Watch(*editor);
-    EnvelopeCapture capture(editor.get(), CaptureMouse(MouseEvent::kPress, 0, 0));
+    // A press adds a second point and starts its drag.
+    editor->UI_DoMouseEvent(editor.get(), CaptureMouse(MouseEvent::kPress, 307.5f, 60));
+    Manager().EndInputCapture(false);
+    ASSERT_EQ(s.model.pointCount, 2);
+    ASSERT_TRUE(editor->IsDragging());
+    EnvelopeCapture capture(editor.get(), CaptureMouse(MouseEvent::kPress, 307.5f, 60));
     capture.Begin();
     struct Case {
         int action;
+        float x;
         bool handled;
+        int mark;  // the point's mark after the event
     };
-    for (const Case& c : {Case{3, true}, Case{7, true}, Case{MouseEvent::kWheel, false}, Case{MouseEvent::kPress, false}}) {
+    for (const Case& c : {Case{3, 317.5f, true, 310 * 75}, Case{7, 327.5f, true, 320 * 75},
+                          Case{MouseEvent::kWheel, 400, false, 320 * 75}}) {
         SCOPED_TRACE(c.action);
-        const size_t points = editor->dragPoints.size();
-        const int ends = editor->endDrags;
-        EXPECT_EQ(capture.DoMouseEvent(CaptureMouse(c.action, 5, 6)), c.handled);
-        EXPECT_EQ(editor->dragPoints.size(), points + (c.handled ? 1 : 0));
-        EXPECT_EQ(editor->endDrags, ends + (c.handled ? 0 : 1));
+        EXPECT_EQ(capture.DoMouseEvent(CaptureMouse(c.action, c.x, 60)), c.handled);
+        EXPECT_EQ(s.model.marks[1], c.mark);
     }
+    EXPECT_FALSE(editor->IsDragging()) << "the first other event ended the drag";
     EXPECT_FALSE(capture.DoKeyboardEvent(KeyboardEvent(KeyboardEvent::kPress, 0, 53, false)));
     capture.End();
-    EXPECT_EQ(editor->finishedUserChanges, 1);
     EXPECT_EQ(changes.kinds.back(), nubraui::controls::kChangeCommitted);
 }
 
 TEST_F(CurveCaptureTest, EnvelopeCursorIsTheEditorsAndToleratesNoEditor)
 {
-    auto editor = std::make_shared<EnvelopeEditor>();
-    EnvelopeCapture capture(editor.get(), CaptureMouse(MouseEvent::kPress, 0, 0));
-    editor->cursorAnswer = false;
-    EXPECT_FALSE(capture.DoCursor({3, 4}, 0));
-    editor->cursorAnswer = true;
-    EXPECT_TRUE(capture.DoCursor({3, 4}, 0));
-    EXPECT_EQ(editor->cursorPoints.size(), 2u);
+    EnvelopeSetup s;
+    s.sound.samples = CSampleBuffer::Create(441000 * 2);
+    auto& resources = nubraui::ui::GetAppResourceManager();
+    EnvelopeCapture capture(s.editor.get(), CaptureMouse(MouseEvent::kPress, 0, 0));
+    testing::RecordingDrawbot d;
+    s.editor->UI_Draw(d);  // places the in marker around x 7.5
+    EXPECT_TRUE(capture.DoCursor({5, 150}, 0));
+    EXPECT_EQ(resources.GetShown().id, uint32_t(EnvelopeEditor::kMarkerCursor));
+    EXPECT_TRUE(capture.DoCursor({300, 150}, 0));
+    EXPECT_EQ(resources.GetShown().id, uint32_t(EnvelopeEditor::kNormalCursor));
 
     EnvelopeCapture orphan(nullptr, CaptureMouse(MouseEvent::kPress, 0, 0));
     EXPECT_TRUE(orphan.DoCursor({0, 0}, 0));
