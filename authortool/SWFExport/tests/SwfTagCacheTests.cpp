@@ -444,6 +444,29 @@ TEST_F(SwfTagCacheTest, ConsoleListsAndClears) {
   EXPECT_EQ(cache.GetMemoryCache().GetSize(), 0u);
 }
 
+// A font's glyph-set digest is kept between look-ups: a glyph added after a
+// look-up must still reach the entry of the larger set.
+TEST_F(SwfTagCacheTest, AGlyphAddedAfterALookupChangesWhatTheFontFinds) {
+  SwfTagCache& cache = Cache();
+  const auto bytes = TagCacheTestBytes(64);
+  for (const std::u16string codes : {u"ab", u"abc"}) {
+    auto stored = TagCacheTestFont(7, false, false, codes);
+    cache.AddFontEntryForMFont(stored.get(), 0, false, bytes.data(), 64, {});
+  }
+  auto font = TagCacheTestFont(7, false, false, u"ab");
+  SwfTagCache::EntryPtr small = cache.FindFontEntryForMFont(font.get(), 0, false);
+  ASSERT_NE(small, nullptr);
+  font->AddGlyph(u'c');
+  SwfTagCache::EntryPtr large = cache.FindFontEntryForMFont(font.get(), 0, false);
+  ASSERT_NE(large, nullptr);
+  EXPECT_NE(large, small);
+  EXPECT_EQ(large, cache.FindFontEntryForMFontByScan(font.get(), 0, false));
+  GlyphAllocationMap fresh;
+  for (const char16_t c : std::u16string(u"abc"))
+    fresh.AddGlyph(c);
+  EXPECT_EQ(font->m_glyphMap->CalcGlyphsHash(), fresh.CalcGlyphsHash());
+}
+
 // The indexed font look-up against the walk down the list: two caches given
 // the same random adds, look-ups, evictions (limits lowered, spilled entries
 // over the disk limit), discards, sweeps and clears must choose the same
@@ -513,10 +536,14 @@ TEST_F(SwfTagCacheTest, IndexedFontLookupsAgreeWithTheScan) {
           const size_t before = list.size();
           c.AddFontEntryForMFont(font, flags, df4, bytes.data(), unsigned(bytes.size()), {});
           if (list.size() != before) {
+            // Last used on the test's clock, not the wall clock (which may
+            // tick between the two sides).
+            list.back()->SetLastUsed(clock);
             ids[side].emplace(list.back().get(), int(added[side].size()));
             added[side].push_back(list.back());
           }
         }
+        ++clock;
       } else if (op < 80) {
         if (!added[0].empty()) {
           const size_t i = random() % added[0].size();
