@@ -566,8 +566,6 @@ void SwfTagCache::CleanUpDeletedEntries() {
 }
 
 // ---------------------------------------------------------------------------
-// Fonts
-
 // The font lists
 
 size_t SwfTagCache::FontKeyHash::operator()(const FontKey& key) const {
