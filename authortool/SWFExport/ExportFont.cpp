@@ -39,11 +39,14 @@ bool GlyphAllocationMap::AddGlyph(uint16_t code) {
     return false;
   word |= bit;
   ++count;
+  hash.reset();
   return true;
 }
 
 CString GlyphAllocationMap::CalcGlyphsHash() const {
-  return SketchUtilities::MD5HashData(reinterpret_cast<const unsigned char*>(bits), sizeof bits);
+  if (!hash)
+    hash = SketchUtilities::MD5HashData(reinterpret_cast<const unsigned char*>(bits), sizeof bits);
+  return *hash;
 }
 
 void GlyphAllocationMap::AddGlyphRange(uint16_t first, uint16_t last) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ObjectStore/TextStyle.h"
@@ -25,12 +26,14 @@ class GlyphAllocationMap {
   bool FindGlyph(uint16_t code) const { return (bits[code >> 5] >> (code & 31)) & 1u; }
   void AddGlyphRange(uint16_t first, uint16_t last);
   uint32_t Count() const { return count; }
-  // The digest of the marked codes (the 22-character MD5 text).
+  // The digest of the marked codes (the 22-character MD5 text), kept until
+  // a code is marked.
   CString CalcGlyphsHash() const;
 
  private:
   uint32_t bits[2048] = {};
   uint32_t count = 0;
+  mutable std::optional<CString> hash;
 };
 
 class MFont {

@@ -67,10 +67,25 @@ uint32_t FontCompareMask(const CTextStyle& style, bool withChainFont) {
   return mask;
 }
 
-bool GlyphMapMatches(const MFont& font, int32_t count, const CString& hash) {
+// The digest of a font's glyph set, made on first use.
+class GlyphsHashOnce {
+ public:
+  explicit GlyphsHashOnce(const MFont& font) : m_font(font) {}
+  const CString& Get() {
+    if (!m_hash)
+      m_hash = m_font.m_glyphMap ? m_font.m_glyphMap->CalcGlyphsHash() : CString();
+    return *m_hash;
+  }
+
+ private:
+  const MFont& m_font;
+  std::optional<CString> m_hash;
+};
+
+bool GlyphMapMatches(const MFont& font, int32_t count, const CString& hash, GlyphsHashOnce& fontHash) {
   if (!font.m_glyphMap || static_cast<int32_t>(font.m_glyphMap->Count()) != count)
     return false;
-  return count == 0 || font.m_glyphMap->CalcGlyphsHash() == hash;
+  return count == 0 || fontHash.Get() == hash;
 }
 
 }  // namespace
@@ -310,6 +325,8 @@ void SwfTagCache::SubCache::ShrinkCache() {
       last->CleanUp();
       last->MarkDeleted();
       m_hasDeletedEntries = true;
+      if (m_owner)
+        m_owner->NoteDeleted(last.get());
     }
   }
   if (m_entries.empty())
@@ -320,6 +337,8 @@ void SwfTagCache::SubCache::ShrinkCache() {
 // The cache
 
 SwfTagCache::SwfTagCache(const char* cacheDirResourceID) {
+  m_diskCache.m_owner = this;
+  m_memoryCache.m_owner = this;
   m_diskCache.m_limit = kDefaultDiskLimit;
   m_memoryCache.m_limit = kDefaultMemoryLimit;
   const CString config = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kUserConfig);
@@ -476,6 +495,7 @@ void SwfTagCache::Discard(const EntryPtr& entry) {
     return;
   entry->CleanUp();
   entry->MarkDeleted();
+  NoteDeleted(entry.get());
   m_fontCacheCleared = true;
 }
 
@@ -497,14 +517,14 @@ void SwfTagCache::ClearCache() {
 }
 
 void SwfTagCache::ClearFontCache() {
-  for (std::list<EntryPtr>* list : {&m_fontCache23, &m_fontCache4}) {
-    for (const EntryPtr& e : *list) {
+  for (FontList* list : {&m_fontCache23, &m_fontCache4}) {
+    for (const EntryPtr& e : list->Entries()) {
       if (!e->IsDeleted()) {
         e->CleanUp();
         e->MarkDeleted();
       }
     }
-    list->clear();
+    list->Clear();
   }
   m_fontCacheCleared = true;
 }
@@ -524,8 +544,8 @@ void SwfTagCache::ClearSoundCache() {
 void SwfTagCache::CleanUpDeletedEntries() {
   auto deleted = [](const EntryPtr& e) { return e->IsDeleted(); };
   if (m_diskCache.m_hasDeletedEntries || m_memoryCache.m_hasDeletedEntries) {
-    m_fontCache23.remove_if(deleted);
-    m_fontCache4.remove_if(deleted);
+    m_fontCache23.RemoveDeleted();
+    m_fontCache4.RemoveDeleted();
     for (auto it = m_soundCache.begin(); it != m_soundCache.end();) {
       it->second.remove_if(deleted);
       it = it->second.empty() ? m_soundCache.erase(it) : std::next(it);
@@ -546,50 +566,214 @@ void SwfTagCache::CleanUpDeletedEntries() {
 }
 
 // ---------------------------------------------------------------------------
+// The font lists
+
+size_t SwfTagCache::FontKeyHash::operator()(const FontKey& key) const {
+  size_t h = 0;
+  for (const uint64_t v : {uint64_t(uint32_t(key.numGlyphs)), uint64_t(key.size), uint64_t(key.flags),
+                           uint64_t(key.fontKey), uint64_t(uint32_t(key.glyphMapCount)), key.pairCount})
+    h = (h ^ std::hash<uint64_t>()(v)) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+  return h;
+}
+
+void SwfTagCache::FontList::PushBack(const EntryPtr& entry, FontKey key, std::u16string glyphsHash) {
+  const SwfTagCacheEntry* raw = entry.get();
+  if (m_slots.count(raw))
+    return;
+  m_entries.push_back(entry);
+  const uint64_t seq = m_nextSeq++;
+  m_buckets[key][glyphsHash].push_back(raw);
+  m_slots.emplace(raw, Slot{std::prev(m_entries.end()), seq, key, std::move(glyphsHash)});
+  // Adding may have evicted the entry at once.
+  if (entry->IsDeleted())
+    m_deleted.emplace(seq, raw);
+}
+
+SwfTagCache::FontList::Iterator SwfTagCache::FontList::Erase(Iterator it) {
+  const auto slot = m_slots.find(it->get());
+  if (slot != m_slots.end()) {
+    const auto bucket = m_buckets.find(slot->second.key);
+    if (bucket != m_buckets.end()) {
+      const auto same = bucket->second.find(slot->second.glyphsHash);
+      if (same != bucket->second.end()) {
+        auto& v = same->second;
+        v.erase(std::find(v.begin(), v.end(), it->get()));
+        if (v.empty())
+          bucket->second.erase(same);
+      }
+      if (bucket->second.empty())
+        m_buckets.erase(bucket);
+    }
+    m_deleted.erase(slot->second.seq);
+    m_slots.erase(slot);
+  }
+  return m_entries.erase(it);
+}
+
+void SwfTagCache::FontList::Clear() {
+  m_entries.clear();
+  m_slots.clear();
+  m_buckets.clear();
+  m_deleted.clear();
+}
+
+void SwfTagCache::FontList::NoteDeleted(const SwfTagCacheEntry* entry) {
+  const auto slot = m_slots.find(entry);
+  if (slot != m_slots.end())
+    m_deleted.emplace(slot->second.seq, entry);
+}
+
+void SwfTagCache::FontList::DropDeletedBefore(uint64_t seq) {
+  while (!m_deleted.empty() && m_deleted.begin()->first < seq)
+    Erase(m_slots.at(m_deleted.begin()->second).pos);
+}
+
+template <typename GlyphsHash, typename Matches>
+SwfTagCache::EntryPtr SwfTagCache::FontList::Find(const FontKey& key, GlyphsHash&& glyphsHash, Matches&& matches) {
+  EntryPtr found;
+  uint64_t foundSeq = std::numeric_limits<uint64_t>::max();
+  const auto bucket = m_buckets.find(key);
+  const auto same = bucket == m_buckets.end() ? Bucket::iterator()
+                                              : bucket->second.find(key.glyphMapCount != 0 ? glyphsHash() : u"");
+  if (bucket != m_buckets.end() && same != bucket->second.end()) {
+    for (const SwfTagCacheEntry* raw : same->second) {
+      const Slot& slot = m_slots.at(raw);
+      if (!raw->IsValid()) {
+        m_deleted.emplace(slot.seq, raw);
+        continue;
+      }
+      if (matches(*raw)) {
+        found = *slot.pos;
+        foundSeq = slot.seq;
+        break;
+      }
+    }
+  }
+  DropDeletedBefore(foundSeq);
+  return found;
+}
+
+template <typename Matches>
+SwfTagCache::EntryPtr SwfTagCache::FontList::Scan(Matches&& matches) {
+  for (auto it = m_entries.begin(); it != m_entries.end();) {
+    if (!(*it)->IsValid()) {
+      it = Erase(it);
+      continue;
+    }
+    if (matches(**it))
+      return *it;
+    ++it;
+  }
+  return nullptr;
+}
+
+void SwfTagCache::FontList::RemoveDeleted() {
+  for (auto it = m_entries.begin(); it != m_entries.end();)
+    it = (*it)->IsDeleted() ? Erase(it) : std::next(it);
+}
+
+void SwfTagCache::NoteDeleted(const SwfTagCacheEntry* entry) {
+  if (!entry)
+    return;
+  if (entry->GetType() == SwfTagCacheEntry::kTypeFontDF2_3)
+    m_fontCache23.NoteDeleted(entry);
+  else if (entry->GetType() == SwfTagCacheEntry::kTypeFontDF4)
+    m_fontCache4.NoteDeleted(entry);
+}
+
+namespace {
+
+SwfTagCache::FontKey EntryFontKey(const SwfTagCache::FontEntry& e) {
+  SwfTagCache::FontKey key;
+  key.numGlyphs = e.m_numGlyphs;
+  key.flags = e.m_fontFlags;
+  key.fontKey = static_cast<uint32_t>(e.m_fontKey);
+  key.glyphMapCount = e.m_glyphMapCount;
+  if (e.GetType() == SwfTagCache::SwfTagCacheEntry::kTypeFontDF2_3) {
+    const auto& df23 = static_cast<const SwfTagCache::FontEntryDF2_3&>(e);
+    key.size = df23.m_textStyle.size;
+    key.fontKey = df23.m_textStyle.fontKey;
+  } else {
+    const auto& df4 = static_cast<const SwfTagCache::FontEntryDF4&>(e);
+    key.pairCount = df4.m_glyphPairs ? df4.m_glyphPairs->size() : 0;
+  }
+  return key;
+}
+
+// The key of the entries a font can match; none when it has no glyph map.
+std::optional<SwfTagCache::FontKey> QueryFontKey(const MFont& font, uint16_t flags, bool defineFont4) {
+  if (!font.m_glyphMap)
+    return std::nullopt;
+  SwfTagCache::FontKey key;
+  key.numGlyphs = static_cast<int32_t>(font.m_codes.size());
+  key.flags = flags;
+  key.fontKey = font.m_style.fontKey;
+  key.glyphMapCount = static_cast<int32_t>(font.m_glyphMap->Count());
+  if (defineFont4)
+    key.pairCount = font.m_pairs.size();
+  else
+    key.size = font.m_style.size;
+  return key;
+}
+
+// A font without a glyph map matches nothing: the look-up still drops
+// every deleted entry, as a walk down the whole list would.
+template <typename Matches>
+SwfTagCache::EntryPtr FindIndexed(SwfTagCache::FontList& list, const std::optional<SwfTagCache::FontKey>& key,
+                                  GlyphsHashOnce& fontHash, Matches& matches) {
+  auto hash = [&fontHash]() { return fontHash.Get().Str(); };
+  if (key)
+    return list.Find(*key, hash, matches);
+  return list.Find(SwfTagCache::FontKey{}, hash, [](const SwfTagCache::SwfTagCacheEntry&) { return false; });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
 // Fonts
 
 SwfTagCache::EntryPtr SwfTagCache::FindFontEntryForMFont(MFont* font, unsigned short flags, bool defineFont4) {
   if (!font)
     return nullptr;
-  return defineFont4 ? FindFontEntryDF4(font, flags) : FindFontEntryDF2_3(font, flags);
+  return defineFont4 ? FindFontEntryDF4(font, flags, false) : FindFontEntryDF2_3(font, flags, false);
 }
 
-SwfTagCache::EntryPtr SwfTagCache::FindFontEntryDF2_3(MFont* font, unsigned short flags) {
+SwfTagCache::EntryPtr SwfTagCache::FindFontEntryForMFontByScan(MFont* font, unsigned short flags, bool defineFont4) {
+  if (!font)
+    return nullptr;
+  return defineFont4 ? FindFontEntryDF4(font, flags, true) : FindFontEntryDF2_3(font, flags, true);
+}
+
+SwfTagCache::EntryPtr SwfTagCache::FindFontEntryDF2_3(MFont* font, unsigned short flags, bool scan) {
   const uint16_t key = static_cast<uint16_t>(flags & 0xFFF7);
   const uint32_t mask = FontCompareMask(font->m_style, !font->m_codes.empty());
-  for (auto it = m_fontCache23.begin(); it != m_fontCache23.end();) {
-    if (!(*it)->IsValid()) {
-      it = m_fontCache23.erase(it);
-      continue;
-    }
-    const auto* e = static_cast<const FontEntryDF2_3*>(it->get());
-    if (e->m_numGlyphs == static_cast<int32_t>(font->m_codes.size()) && e->m_textStyle.size == font->m_style.size &&
-        e->m_fontFlags == key && (font->m_style.Compare(&e->m_textStyle) & mask) == mask &&
-        GlyphMapMatches(*font, e->m_glyphMapCount, e->m_glyphsHash))
-      return *it;
-    ++it;
-  }
-  return nullptr;
+  GlyphsHashOnce fontHash(*font);
+  auto matches = [&](const SwfTagCacheEntry& entry) {
+    const auto& e = static_cast<const FontEntryDF2_3&>(entry);
+    return e.m_numGlyphs == static_cast<int32_t>(font->m_codes.size()) && e.m_textStyle.size == font->m_style.size &&
+           e.m_fontFlags == key && (font->m_style.Compare(&e.m_textStyle) & mask) == mask &&
+           GlyphMapMatches(*font, e.m_glyphMapCount, e.m_glyphsHash, fontHash);
+  };
+  if (scan)
+    return m_fontCache23.Scan(matches);
+  return FindIndexed(m_fontCache23, QueryFontKey(*font, key, false), fontHash, matches);
 }
 
-SwfTagCache::EntryPtr SwfTagCache::FindFontEntryDF4(MFont* font, unsigned short flags) {
-  for (auto it = m_fontCache4.begin(); it != m_fontCache4.end();) {
-    if (!(*it)->IsValid()) {
-      it = m_fontCache4.erase(it);
-      continue;
-    }
-    const auto* e = static_cast<const FontEntryDF4*>(it->get());
-    bool pairsMatch = font->m_pairs.empty() ? !e->m_glyphPairs : e->m_glyphPairs && e->m_glyphPairs->size() == font->m_pairs.size();
+SwfTagCache::EntryPtr SwfTagCache::FindFontEntryDF4(MFont* font, unsigned short flags, bool scan) {
+  GlyphsHashOnce fontHash(*font);
+  auto matches = [&](const SwfTagCacheEntry& entry) {
+    const auto& e = static_cast<const FontEntryDF4&>(entry);
+    bool pairsMatch = font->m_pairs.empty() ? !e.m_glyphPairs : e.m_glyphPairs && e.m_glyphPairs->size() == font->m_pairs.size();
     if (pairsMatch && !font->m_pairs.empty())
       for (const auto& [pair, used] : font->m_pairs)
-        pairsMatch = pairsMatch && e->m_glyphPairs->count(pair) != 0;
-    if (e->m_numGlyphs == static_cast<int32_t>(font->m_codes.size()) &&
-        e->m_fontKey == static_cast<int32_t>(font->m_style.fontKey) && e->m_fontFlags == flags && pairsMatch &&
-        GlyphMapMatches(*font, e->m_glyphMapCount, e->m_glyphsHash))
-      return *it;
-    ++it;
-  }
-  return nullptr;
+        pairsMatch = pairsMatch && e.m_glyphPairs->count(pair) != 0;
+    return e.m_numGlyphs == static_cast<int32_t>(font->m_codes.size()) &&
+           e.m_fontKey == static_cast<int32_t>(font->m_style.fontKey) && e.m_fontFlags == flags && pairsMatch &&
+           GlyphMapMatches(*font, e.m_glyphMapCount, e.m_glyphsHash, fontHash);
+  };
+  if (scan)
+    return m_fontCache4.Scan(matches);
+  return FindIndexed(m_fontCache4, QueryFontKey(*font, flags, true), fontHash, matches);
 }
 
 void SwfTagCache::AddFontEntryForMFont(MFont* font, unsigned short flags, bool defineFont4,
@@ -606,7 +790,9 @@ void SwfTagCache::AddFontEntryForMFont(MFont* font, unsigned short flags, bool d
   if (!entry->IsComplete())
     return;
   Add(entry);
-  (defineFont4 ? m_fontCache4 : m_fontCache23).push_back(entry);
+  const auto& added = static_cast<const FontEntry&>(*entry);
+  (defineFont4 ? m_fontCache4 : m_fontCache23)
+      .PushBack(entry, EntryFontKey(added), added.m_glyphMapCount != 0 ? added.m_glyphsHash.Str() : std::u16string());
 }
 
 MFont* SwfTagCache::FindMFont(CTextStyle* style, int size, bool ignoreChainFont, bool defineFont4, MFont* list) {

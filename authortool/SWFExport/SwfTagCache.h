@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ImportExport/SoundCompressors.h"
@@ -147,10 +148,68 @@ class SwfTagCache : public EventSoundCache {
 
    private:
     friend class SwfTagCache;
+    // Told of every entry an eviction deletes.
+    SwfTagCache* m_owner = nullptr;
     std::vector<EntryPtr> m_entries;
     uint64_t m_limit = 0;
     uint64_t m_size = 0;
     bool m_hasDeletedEntries = false;
+  };
+
+  // What a font look-up compares for equality (the digest of the glyph set
+  // aside, see FontList): an entry can match a font only when their keys
+  // are equal.
+  struct FontKey {
+    int32_t numGlyphs = 0;
+    uint16_t size = 0;  // DefineFont2/3 only
+    uint16_t flags = 0;
+    uint32_t fontKey = 0;
+    int32_t glyphMapCount = 0;
+    uint64_t pairCount = 0;  // DefineFont4 only
+    bool operator==(const FontKey&) const = default;
+  };
+  struct FontKeyHash {
+    size_t operator()(const FontKey& key) const;
+  };
+
+  // One of the two font lists, in the order entries were added, with an
+  // index by FontKey and then by the digest of the glyph set (empty for
+  // none), and the deleted entries still listed (by position). The digest
+  // of the font looked up is asked for only when the key is there.
+  // A look-up drops the deleted entries listed before the one it returns
+  // (all of them when it finds none), as a walk down the list would.
+  class FontList {
+   public:
+    using Iterator = std::list<EntryPtr>::iterator;
+    const std::list<EntryPtr>& Entries() const { return m_entries; }
+    void PushBack(const EntryPtr& entry, FontKey key, std::u16string glyphsHash);
+    Iterator Erase(Iterator it);
+    void Clear();
+    void NoteDeleted(const SwfTagCacheEntry* entry);
+    // The first valid entry with this key and the digest `glyphsHash()`
+    // that `matches` accepts.
+    template <typename GlyphsHash, typename Matches>
+    EntryPtr Find(const FontKey& key, GlyphsHash&& glyphsHash, Matches&& matches);
+    // The walk down the whole list (the reference for Find).
+    template <typename Matches>
+    EntryPtr Scan(Matches&& matches);
+    // Drops every deleted entry.
+    void RemoveDeleted();
+
+   private:
+    struct Slot {
+      Iterator pos;
+      uint64_t seq = 0;
+      FontKey key;
+      std::u16string glyphsHash;
+    };
+    void DropDeletedBefore(uint64_t seq);
+    std::list<EntryPtr> m_entries;
+    std::unordered_map<const SwfTagCacheEntry*, Slot> m_slots;
+    using Bucket = std::unordered_map<std::u16string, std::vector<const SwfTagCacheEntry*>>;
+    std::unordered_map<FontKey, Bucket, FontKeyHash> m_buckets;
+    std::map<uint64_t, const SwfTagCacheEntry*> m_deleted;
+    uint64_t m_nextSeq = 0;
   };
 
   static constexpr const char* kSingletonCacheDirResourceID = "$$$/private/SwfTagCache/DirectoryName=SwfTagCache";
@@ -192,6 +251,8 @@ class SwfTagCache : public EventSoundCache {
   bool NeedsSweep() const;
 
   EntryPtr FindFontEntryForMFont(MFont* font, unsigned short flags, bool defineFont4);
+  // The same look-up walking the whole list (the reference for the index).
+  EntryPtr FindFontEntryForMFontByScan(MFont* font, unsigned short flags, bool defineFont4);
   void AddFontEntryForMFont(MFont* font, unsigned short flags, bool defineFont4, const unsigned char* data,
                             unsigned int length, const FontEntry::TagIdPos& pos);
   // The first font of the list that the style maps to (see the mask of
@@ -223,8 +284,8 @@ class SwfTagCache : public EventSoundCache {
   bool HasCacheDir() const { return m_hasCacheDir; }
   uint32_t GetMaxMemoryEntrySize() const { return m_maxMemoryEntrySize; }
   void SetMaxMemoryEntrySize(uint32_t size) { m_maxMemoryEntrySize = size; }
-  const std::list<EntryPtr>& FontCache23() const { return m_fontCache23; }
-  const std::list<EntryPtr>& FontCache4() const { return m_fontCache4; }
+  const std::list<EntryPtr>& FontCache23() const { return m_fontCache23.Entries(); }
+  const std::list<EntryPtr>& FontCache4() const { return m_fontCache4.Entries(); }
   const std::map<std::u16string, std::list<EntryPtr>>& SoundCache() const { return m_soundCache; }
   bool FontCacheCleared() const { return m_fontCacheCleared; }
   // The event sound being built (between Start and Finish or Cancel).
@@ -238,8 +299,10 @@ class SwfTagCache : public EventSoundCache {
  private:
   static void RegisterConsoleCommands();
   static void UnregisterConsoleCommands();
-  EntryPtr FindFontEntryDF2_3(MFont* font, unsigned short flags);
-  EntryPtr FindFontEntryDF4(MFont* font, unsigned short flags);
+  EntryPtr FindFontEntryDF2_3(MFont* font, unsigned short flags, bool scan);
+  EntryPtr FindFontEntryDF4(MFont* font, unsigned short flags, bool scan);
+  // An entry deleted by eviction or discarding.
+  void NoteDeleted(const SwfTagCacheEntry* entry);
   void DeleteCacheDir();
 
   SubCache m_diskCache;
@@ -249,8 +312,8 @@ class SwfTagCache : public EventSoundCache {
   bool m_hasCacheDir = false;
   bool m_isSingleton = false;
   bool m_fontCacheCleared = false;
-  std::list<EntryPtr> m_fontCache23;
-  std::list<EntryPtr> m_fontCache4;
+  FontList m_fontCache23;
+  FontList m_fontCache4;
   std::map<std::u16string, std::list<EntryPtr>> m_soundCache;
   std::shared_ptr<SoundEntry> m_activeEventSound;
   uint32_t m_spillCounter = 0;

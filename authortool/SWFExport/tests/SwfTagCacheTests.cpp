@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <unordered_map>
 
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/ExportFont.h"
@@ -440,6 +442,142 @@ TEST_F(SwfTagCacheTest, ConsoleListsAndClears) {
   SwfTagCache::IdleSweep();
   EXPECT_EQ(cache.GetDiskCache().GetSize(), 0u);
   EXPECT_EQ(cache.GetMemoryCache().GetSize(), 0u);
+}
+
+// A font's glyph-set digest is kept between look-ups: a glyph added after a
+// look-up must still reach the entry of the larger set.
+TEST_F(SwfTagCacheTest, AGlyphAddedAfterALookupChangesWhatTheFontFinds) {
+  SwfTagCache& cache = Cache();
+  const auto bytes = TagCacheTestBytes(64);
+  for (const std::u16string codes : {u"ab", u"abc"}) {
+    auto stored = TagCacheTestFont(7, false, false, codes);
+    cache.AddFontEntryForMFont(stored.get(), 0, false, bytes.data(), 64, {});
+  }
+  auto font = TagCacheTestFont(7, false, false, u"ab");
+  SwfTagCache::EntryPtr small = cache.FindFontEntryForMFont(font.get(), 0, false);
+  ASSERT_NE(small, nullptr);
+  font->AddGlyph(u'c');
+  SwfTagCache::EntryPtr large = cache.FindFontEntryForMFont(font.get(), 0, false);
+  ASSERT_NE(large, nullptr);
+  EXPECT_NE(large, small);
+  EXPECT_EQ(large, cache.FindFontEntryForMFontByScan(font.get(), 0, false));
+  GlyphAllocationMap fresh;
+  for (const char16_t c : std::u16string(u"abc"))
+    fresh.AddGlyph(c);
+  EXPECT_EQ(font->m_glyphMap->CalcGlyphsHash(), fresh.CalcGlyphsHash());
+}
+
+// The indexed font look-up against the walk down the list: two caches given
+// the same random adds, look-ups, evictions (limits lowered, spilled entries
+// over the disk limit), discards, sweeps and clears must choose the same
+// entries and keep the same lists, sub-caches and sizes.
+TEST_F(SwfTagCacheTest, IndexedFontLookupsAgreeWithTheScan) {
+  std::vector<std::unique_ptr<MFont>> pool;
+  std::mt19937 poolRandom(253);
+  for (int i = 0; i < 40; ++i) {
+    const std::u16string codes[] = {u"", u"ab", u"abd", u"abc"};
+    auto font = TagCacheTestFont(1 + poolRandom() % 2, poolRandom() % 2, poolRandom() % 4 == 0,
+                                 codes[poolRandom() % 4], poolRandom() % 3 == 0 ? 1024 : 20480);
+    font->m_style.orientation = poolRandom() % 4 == 0 ? 1 : 0;
+    font->m_style.rotation = poolRandom() % 2;
+    font->m_style.chainFontKey = poolRandom() % 3 == 0 ? 5 : 0;
+    if (poolRandom() % 3 == 0)
+      font->AddGlyphPair(0xD840, poolRandom() % 2 ? 0xDC00 : 0xDC01);
+    if (poolRandom() % 12 == 0)
+      font->m_glyphMap.reset();
+    pool.push_back(std::move(font));
+  }
+  const unsigned short flagChoices[] = {0x00, 0x08, 0x81, 0x89, 0x04};
+
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    SwfTagCache indexed("$$$/private/test/IndexedFonts=IndexedFonts");
+    SwfTagCache scanned("$$$/private/test/ScannedFonts=ScannedFonts");
+    std::unordered_map<const Entry*, int> ids[2];
+    std::vector<SwfTagCache::EntryPtr> added[2];
+    SwfTagCache* caches[2] = {&indexed, &scanned};
+    for (SwfTagCache* c : caches) {
+      c->SetMaxMemoryEntrySize(2048);
+      c->GetMemoryCache().SetLimit(20000);
+      c->GetDiskCache().SetLimit(30000);
+    }
+    auto idsOf = [&](int side, const auto& entries) {
+      std::vector<std::pair<int, bool>> out;
+      for (const SwfTagCache::EntryPtr& e : entries)
+        out.emplace_back(ids[side].at(e.get()), e->IsDeleted());
+      return out;
+    };
+    std::mt19937 random(seed);
+    std::time_t clock = 1;
+    int hits = 0;
+    for (int step = 0; step < 4000; ++step) {
+      const unsigned op = random() % 100;
+      if (op < 40) {
+        MFont* font = pool[random() % pool.size()].get();
+        const unsigned short flags = flagChoices[random() % 5];
+        const bool df4 = random() % 3 == 0;
+        SwfTagCache::EntryPtr a = indexed.FindFontEntryForMFont(font, flags, df4);
+        SwfTagCache::EntryPtr b = scanned.FindFontEntryForMFontByScan(font, flags, df4);
+        ASSERT_EQ(a ? ids[0].at(a.get()) : -1, b ? ids[1].at(b.get()) : -1) << "step " << step;
+        if (a) {
+          ++hits;
+          a->SetLastUsed(clock);
+          b->SetLastUsed(clock);
+          ++clock;
+        }
+      } else if (op < 72) {
+        MFont* font = pool[random() % pool.size()].get();
+        const unsigned short flags = flagChoices[random() % 5];
+        const bool df4 = random() % 3 == 0;
+        const auto bytes = TagCacheTestBytes(1 + random() % 3000, static_cast<unsigned char>(step));
+        for (int side = 0; side < 2; ++side) {
+          SwfTagCache& c = *caches[side];
+          const auto& list = df4 ? c.FontCache4() : c.FontCache23();
+          const size_t before = list.size();
+          c.AddFontEntryForMFont(font, flags, df4, bytes.data(), unsigned(bytes.size()), {});
+          if (list.size() != before) {
+            // Last used on the test's clock, not the wall clock (which may
+            // tick between the two sides).
+            list.back()->SetLastUsed(clock);
+            ids[side].emplace(list.back().get(), int(added[side].size()));
+            added[side].push_back(list.back());
+          }
+        }
+        ++clock;
+      } else if (op < 80) {
+        if (!added[0].empty()) {
+          const size_t i = random() % added[0].size();
+          indexed.Discard(added[0][i]);
+          scanned.Discard(added[1][i]);
+        }
+      } else if (op < 87) {
+        const uint64_t limit = 4000 + random() % 30000;
+        indexed.GetMemoryCache().SetLimit(limit);
+        scanned.GetMemoryCache().SetLimit(limit);
+      } else if (op < 99) {
+        indexed.CleanUpDeletedEntries();
+        scanned.CleanUpDeletedEntries();
+      } else {
+        indexed.ClearFontCache();
+        scanned.ClearFontCache();
+      }
+      ASSERT_EQ(added[0].size(), added[1].size()) << "step " << step;
+      ASSERT_EQ(idsOf(0, indexed.FontCache23()), idsOf(1, scanned.FontCache23())) << "step " << step;
+      ASSERT_EQ(idsOf(0, indexed.FontCache4()), idsOf(1, scanned.FontCache4())) << "step " << step;
+      ASSERT_EQ(idsOf(0, indexed.GetMemoryCache().Entries()), idsOf(1, scanned.GetMemoryCache().Entries()));
+      ASSERT_EQ(idsOf(0, indexed.GetDiskCache().Entries()), idsOf(1, scanned.GetDiskCache().Entries()));
+      ASSERT_EQ(indexed.GetMemoryCache().GetSize(), scanned.GetMemoryCache().GetSize()) << "step " << step;
+      ASSERT_EQ(indexed.GetDiskCache().GetSize(), scanned.GetDiskCache().GetSize()) << "step " << step;
+      ASSERT_EQ(indexed.NeedsSweep(), scanned.NeedsSweep()) << "step " << step;
+    }
+    // The look-ups found things, and evictions happened.
+    int deleted = 0;
+    for (const auto& e : added[0])
+      deleted += e->IsDeleted();
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(deleted, 100);
+    EXPECT_GT(added[0].size(), 500u);
+  }
 }
 
 }  // namespace
