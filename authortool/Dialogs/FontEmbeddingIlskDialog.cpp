@@ -573,7 +573,7 @@ void FontEmbeddingIlskDialog::RevertSymbolName()
 
 void FontEmbeddingIlskDialog::OnFontCombo(int kind)
 {
-    if (!m_family || !m_family->PreviewChangedInteractively(kind))
+    if (!m_family || !m_family->ChoiceCompleted(kind))
         return;
     const bool suppress = m_tree ? m_tree->suppressSelectionNotify : false;
     if (m_tree)
@@ -590,7 +590,7 @@ void FontEmbeddingIlskDialog::OnFontCombo(int kind)
 
 void FontEmbeddingIlskDialog::OnStyleCombo(int kind)
 {
-    if (!m_style || !m_style->PreviewChangedInteractively(kind))
+    if (!m_style || !m_style->ChoiceCompleted(kind))
         return;
     const bool suppress = m_tree ? m_tree->suppressSelectionNotify : false;
     if (m_tree)

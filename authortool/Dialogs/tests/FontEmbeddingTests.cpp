@@ -624,6 +624,45 @@ TEST_F(FontEmbeddingDialog, MinusDeletesOnOKAndANewFontDeletedBeforeOKLeavesTheD
     EXPECT_EQ(StepCount(d.doc), 1);
 }
 
+// A family and a style chosen from the popups' menus go into the selected
+// font, which moves to its new family row.
+TEST_F(FontEmbeddingDialog, AFamilyAndAStyleChosenFromTheMenusGoIntoTheFont)
+{
+    FontDocument d;
+    CFontElem* item = d.AddFont(u"Font 1", 1, sans);
+    FontaroFontManagerBase* manager = FontaroFontManagerBase::GetInstance();
+    const uint32_t serifKey = manager->GetFontMenuID(manager->LookupFont(CString(u"DejaVuSerif")));
+    const std::u16string serif = manager->GetFamilyName(serifKey).Str();
+    FontEmbeddingModel model(&d.doc);
+    const CString name(u"Font 1*");
+    std::string family;
+    std::string style;
+    std::string chosenStyle;
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        tarvel::KestoFontNamePreviewPopup* families = dialog.GetFamilyPopup();
+        const int at = families->FindStringExact(serif);
+        ASSERT_GE(at, 0);
+        // Chosen from the open list.
+        families->SetValue(at);
+        families->PopupSelChanged();
+        EXPECT_EQ(dialog.GetTree()->GetSelectedRowID(), 1) << "the font stays selected";
+        EXPECT_NE(dialog.GetTree()->FindFontRow(CString(serif)), nullptr) << "under its new family";
+        tarvel::KestoFontStylePreviewPopup* styles = dialog.GetStylePopup();
+        ASSERT_GE(styles->GetCount(), 2);
+        const int other = styles->GetValue() == 0 ? 1 : 0;
+        chosenStyle = CString(styles->GetItemValueString(other)).ToUtf8();
+        styles->SetValue(other);
+        styles->PopupSelChanged();
+        family = U8(model.FindFont(1)->familyName);
+        style = U8(model.FindFont(1)->styleName);
+        window.RequestDefault();
+        EXPECT_TRUE(window.IsClosed());
+    });
+    EXPECT_EQ(family, CString(serif).ToUtf8());
+    EXPECT_EQ(style, chosenStyle);
+    EXPECT_NE(item->GetTextStyle()->StyleGetFontKey(), sans) << "the item takes the chosen font";
+}
+
 // The outline format radios ask the target player about the newer format
 // once the players are known; a target that does not list it, or none,
 // leaves them off.
