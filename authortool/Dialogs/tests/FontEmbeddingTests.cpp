@@ -563,18 +563,24 @@ TEST_F(FontEmbeddingDialog, NamesRangesCharactersAndOK)
     EXPECT_EQ(StepCount(d.doc), 1);
 }
 
+// The outline radios need player 10, script 3, an exported font and, once
+// the players are known, a target that takes the newer outline format.
 TEST_F(FontEmbeddingDialog, OneStyleDisablesItsPopupAndOldTargetsTheOutlineRadios)
 {
     struct Case {
         int player;
         int script;
         bool exported;
+        int support;  // of the newer format by the target: 1 yes, 0 no, 2 not listed, -1 no target
         bool radios;
     };
-    const Case cases[] = {{10, 3, true, true}, {9, 3, true, false}, {10, 2, true, false}, {10, 3, false, false}};
-    const TargetFeature newerFormat(1);
+    const Case cases[] = {{10, 3, true, 1, true},   {9, 3, true, 1, false},   {10, 2, true, 1, false},
+                          {10, 3, false, 1, false}, {10, 3, true, 0, false},  {10, 3, true, 2, false},
+                          {10, 3, true, -1, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.player) + "/" + std::to_string(c.script) + (c.exported ? " exported" : ""));
+        SCOPED_TRACE(std::to_string(c.player) + "/" + std::to_string(c.script) + (c.exported ? " exported" : "") +
+                     " support " + std::to_string(c.support));
+        const TargetFeature target(c.support);
         FontDocument d;
         d.doc.WritePublishProfileInt(u"Vector", u"Version", c.player);
         d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", c.script);
@@ -597,6 +603,8 @@ TEST_F(FontEmbeddingDialog, OneStyleDisablesItsPopupAndOldTargetsTheOutlineRadio
                     << CString(family->GetValueString().c_str()).ToUtf8();
             }
         });
+        if (c.player > 9 && c.script > 2)
+            EXPECT_EQ(TargetFeature::asked, "useDefineFont4ForEmbeddedFonts");
     }
 }
 
@@ -661,34 +669,6 @@ TEST_F(FontEmbeddingDialog, AFamilyAndAStyleChosenFromTheMenusGoIntoTheFont)
     EXPECT_EQ(family, CString(serif).ToUtf8());
     EXPECT_EQ(style, chosenStyle);
     EXPECT_NE(item->GetTextStyle()->StyleGetFontKey(), sans) << "the item takes the chosen font";
-}
-
-// The outline format radios ask the target player about the newer format
-// once the players are known; a target that does not list it, or none,
-// leaves them off.
-TEST_F(FontEmbeddingDialog, TheOutlineRadiosNeedATargetThatTakesTheNewerFormat)
-{
-    struct Case {
-        int support;  // 1 supported, 0 not, 2 not listed, -1 no target
-        bool radios;
-    };
-    for (const Case c : {Case{1, true}, Case{0, false}, Case{2, false}, Case{-1, false}}) {
-        SCOPED_TRACE(c.support);
-        const TargetFeature target(c.support);
-        FontDocument d;
-        CFontElem* item = d.AddFont(u"Font 1", 1, sans);
-        item->GetLinkageProps()->SetDocument(&d.doc);
-        item->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
-        item->GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS);
-        item->GetLinkageProps()->SetClassname(u"MyFont");
-        FontEmbeddingModel model(&d.doc);
-        const CString name(u"Font 1*");
-        RunDialog(model, &name, [&](nubraui::controls::UI_Dialog&, FontEmbeddingIlskDialog& dialog) {
-            EXPECT_EQ(dialog.GetClassicRadio()->IsEnabled(), c.radios);
-            EXPECT_EQ(dialog.GetDefineFont4Radio()->IsEnabled(), c.radios);
-        });
-        EXPECT_EQ(TargetFeature::asked, "useDefineFont4ForEmbeddedFonts");
-    }
 }
 
 // More info... opens the vendor's page with the shown font's query; it is
