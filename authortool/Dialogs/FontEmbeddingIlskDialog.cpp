@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "AppFramework/DocumentServices.h"
 #include "AppFramework/SketchDoc.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/CustomControlAdapters.h"
@@ -32,6 +33,12 @@ FontEmbeddingIlskDialog::CounterSource& CounterSourceSlot()
 {
     static FontEmbeddingIlskDialog::CounterSource source;
     return source;
+}
+
+std::shared_ptr<kestoprocore::UrlOpener>& UrlOpenerSlot()
+{
+    static std::shared_ptr<kestoprocore::UrlOpener> opener;
+    return opener;
 }
 
 // The range list's slot: a list box with a check box a row.
@@ -73,11 +80,26 @@ CString WithDashes(const CString& text, bool& changed)
     return CString(std::move(out));
 }
 
+// Whether the document's target player takes the newer outline format for
+// embedded fonts. Asked only when the players are known (the application
+// installs them); a feature the target does not list counts as missing.
+bool TargetTakesDefineFont4(CSketchDoc* document)
+{
+    if (!documentservices::GetProcs().currentPlayerFeatureSupport)
+        return true;
+    return documentservices::CurrentPlayerFeatureSupport(document, CString(u"useDefineFont4ForEmbeddedFonts")) == 1;
+}
+
 } // namespace
 
 void FontEmbeddingIlskDialog::SetCounterSource(CounterSource source)
 {
     CounterSourceSlot() = std::move(source);
+}
+
+void FontEmbeddingIlskDialog::SetUrlOpener(std::shared_ptr<kestoprocore::UrlOpener> opener)
+{
+    UrlOpenerSlot() = std::move(opener);
 }
 
 void FontEmbDlgTreeController::SelectionChangedHandler()
@@ -211,8 +233,8 @@ void FontEmbeddingIlskDialog::ConnectControls()
         help->NotifyWhenChanged([](UI_ControlChangedMessage*) {
             kestoprocore::CKestoHelp::LaunchHelp(CString(u"HELPID_DIALOG_FONTEMBEDDING"));
         });
-    // The vendor's page has no address in this build: the button stays
-    // disabled (DisableControls).
+    if (auto* moreInfo = dynamic_cast<UI_InteractiveControlView*>(m_moreInfo.get()))
+        moreInfo->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnFontInfoButton(); });
 }
 
 void FontEmbeddingIlskDialog::UpdateAllDisabledStates()
@@ -436,7 +458,7 @@ void FontEmbeddingIlskDialog::DisableControls(bool disableEditing, bool disableM
         if (control)
             utils::EnableCtrl(*control, editing);
     if (m_moreInfo)
-        utils::EnableCtrl(*m_moreInfo, false);
+        utils::EnableCtrl(*m_moreInfo, editing);
     if (editing) {
         m_model->UpdateAndEnableAll();
         EnableControls();
@@ -457,6 +479,7 @@ void FontEmbeddingIlskDialog::EnableRadio(bool enable)
 {
     const LinkagePropertiesHelper helper(m_model);
     const bool on = enable && helper.GetPlayerVersion() > 9 && helper.GetASVersion() > 2 &&
+                    TargetTakesDefineFont4(m_model->GetDocument()) &&
                     (m_model->importForRuntimeSharing || m_model->exportForAS);
     for (UI_View* radio : std::initializer_list<UI_View*>{m_classic.get(), m_defineFont4.get()})
         if (radio)
@@ -550,7 +573,7 @@ void FontEmbeddingIlskDialog::RevertSymbolName()
 
 void FontEmbeddingIlskDialog::OnFontCombo(int kind)
 {
-    if (!m_family || !m_family->PreviewChangedInteractively(kind))
+    if (!m_family || !m_family->ChoiceCompleted(kind))
         return;
     const bool suppress = m_tree ? m_tree->suppressSelectionNotify : false;
     if (m_tree)
@@ -567,7 +590,7 @@ void FontEmbeddingIlskDialog::OnFontCombo(int kind)
 
 void FontEmbeddingIlskDialog::OnStyleCombo(int kind)
 {
-    if (!m_style || !m_style->PreviewChangedInteractively(kind))
+    if (!m_style || !m_style->ChoiceCompleted(kind))
         return;
     const bool suppress = m_tree ? m_tree->suppressSelectionNotify : false;
     if (m_tree)
@@ -600,6 +623,20 @@ void FontEmbeddingIlskDialog::OnDefineFont4()
         m_defineFont4->SetValue(1);
     m_model->outlineFormat = 1;
     m_model->ApplyModelToSelectedRowInTree(m_tree.get());
+}
+
+void FontEmbeddingIlskDialog::OnFontInfoButton()
+{
+    FontaroFontManager* fonts = FontaroFontManager::GetInstance();
+    if (!fonts)
+        return;
+    // The page takes the font's vendor id, names and the interface
+    // language as its query.
+    const std::string address = std::string(kFontInfoAddress) + fonts->GetFontParameters(m_model->fontKey).ToUtf8();
+    std::shared_ptr<kestoprocore::UrlOpener> opener = UrlOpenerSlot();
+    if (!opener)
+        opener = std::make_shared<kestoprocore::DesktopUrlOpener>();
+    opener->OpenUrl(address);
 }
 
 // ----- Ranges

@@ -6,6 +6,7 @@
 // into the model's records; OK applies them all as one step.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -16,6 +17,10 @@
 #include "Dialogs/LinkagePropertiesDialog.h"
 
 class CSketchView;
+
+namespace kestoprocore {
+class UrlOpener;
+}
 
 namespace tarvel {
 class KestoFontNamePreviewPopup;
@@ -78,6 +83,8 @@ public:
     void OnStyleCombo(int kind);
     void OnDefineFont3();
     void OnDefineFont4();
+    // Opens the font vendor's page on the shown font in the web browser.
+    void OnFontInfoButton();
 
     // ----- Ranges
     void PopulateRanges();
@@ -104,6 +111,10 @@ public:
     // The glyph counter of a real font key; the font manager's by default.
     using CounterSource = std::function<GlyphCounter(uint32_t realKey)>;
     static void SetCounterSource(CounterSource source);
+    // The font information page, before the font's query.
+    static constexpr const char* kFontInfoAddress = "https://fonts.kestopro.example/fontinfo";
+    // What opens the font information page (null: the desktop's opener).
+    static void SetUrlOpener(std::shared_ptr<kestoprocore::UrlOpener> opener);
 
 private:
     GlyphCounter CounterFor(uint32_t realKey) const;

@@ -70,8 +70,14 @@ void FontEmbeddingTree::InitTree(FontEmbeddingTreeController* controller)
     title.LoadString("$$$/FontEmbed/Tree/Font=Font:");
     header->SetColumnTitle(header->GetColumnAt(0), title.GetString());
     header->SetSortColumn(0);
+    // The family icons in the large size: as wide as the text offset of a
+    // family row.
     for (size_t i = 0; i < std::size(kIconNames); ++i)
-        m_icons[i] = controls::GetTreeIcon(kIconNames[i]);
+        m_icons[i] = controls::GetTreeIcon(kIconNames[i], kestopro::kIconLg);
+    if (const auto& type1 = m_icons[1]) {
+        m_iconWidth = static_cast<float>(type1->Width());
+        m_iconHeight = static_cast<float>(type1->Height());
+    }
 }
 
 FontEmbeddingTreeNode* FontEmbeddingTree::FindFontRow(const CString& name) const

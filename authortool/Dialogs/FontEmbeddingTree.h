@@ -75,6 +75,10 @@ public:
     void DeleteSelectedNonFolderRow();
     // The icon of a family row's font type; null for a font row.
     nubraui::drawbot::BufferImageP GetIconForRow(const FontEmbeddingTreeNode* row) const;
+    // The size of the family icons (the Type 1 icon's), 0 before InitTree
+    // or without icons.
+    float IconWidth() const { return m_iconWidth; }
+    float IconHeight() const { return m_iconHeight; }
     // Families and, in each, fonts in order of their texts.
     void SortTree();
 
@@ -95,6 +99,8 @@ private:
 
     FontEmbeddingTreeController* m_controller = nullptr;
     nubraui::drawbot::BufferImageP m_icons[6];
+    float m_iconWidth = 0;
+    float m_iconHeight = 0;
     nubraui::controls::UI_MultiColumnTreeRowP m_current;
     nubraui::controls::UI_MultiColumnTreeRowP m_previous;
 };

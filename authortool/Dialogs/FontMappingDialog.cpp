@@ -263,16 +263,6 @@ std::u16string Localised(const char* key)
     return text.Str();
 }
 
-// True when a change of the popup completes a choice.
-bool ChoiceCompleted(KestoPreviewPopup& popup, int changeKind)
-{
-    const int phase = popup.InteractionPhase(changeKind);
-    const bool completed = popup.PreviewChangedInteractively(phase);
-    if (phase >= 2)
-        popup.PreviewChangedInteractively(0);
-    return completed;
-}
-
 void Enable(UI_View* control, bool on)
 {
     if (control)
@@ -369,12 +359,12 @@ void FontMappingDialog::ConnectControls()
     // Typing completes the text; only a finished choice changes the rows.
     if (m_family)
         m_family->NotifyWhenChanged([this](UI_ControlChangedMessage* message) {
-            if (ChoiceCompleted(*m_family, message->kind))
+            if (m_family->ChoiceCompleted(message->kind))
                 OnMappingFontChanged();
         });
     if (m_style)
         m_style->NotifyWhenChanged([this](UI_ControlChangedMessage* message) {
-            if (ChoiceCompleted(*m_style, message->kind))
+            if (m_style->ChoiceCompleted(message->kind))
                 OnMappingStyleChanged();
         });
 }

@@ -7,17 +7,18 @@
 
 namespace tarvel::controls {
 
-nubraui::drawbot::BufferImageP GetTreeIcon(const std::string& name)
+nubraui::drawbot::BufferImageP GetTreeIcon(const std::string& name, kestopro::IconSize size)
 {
     if (name.empty())
         return nullptr;
-    static std::map<std::string, nubraui::drawbot::BufferImageP> decoded;
-    auto found = decoded.find(name);
+    static std::map<std::pair<std::string, int>, nubraui::drawbot::BufferImageP> decoded;
+    const std::pair<std::string, int> key(name, static_cast<int>(size));
+    auto found = decoded.find(key);
     if (found != decoded.end())
         return found->second;
     nubraui::drawbot::BufferImageP image;
     try {
-        kestopro::IconOptions options(kestopro::kIconSm, kestopro::kIconNormal);
+        kestopro::IconOptions options(size, kestopro::kIconNormal);
         options.SetState(kestopro::kIconNormal);
         auto icon = kestopro::IconProvider::Get().GetIcon(name, options);
         nubraui::drawbot::DrawSupplier* supplier = nubraui::drawbot::GetDrawSupplier();
@@ -29,7 +30,7 @@ nubraui::drawbot::BufferImageP GetTreeIcon(const std::string& name)
     }
     // Only what could be read is kept, so an icon found later still shows.
     if (image)
-        decoded[name] = image;
+        decoded[key] = image;
     return image;
 }
 

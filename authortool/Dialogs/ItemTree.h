@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Dialogs/ItemTreeNode.h"
+#include "shell/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
 
 namespace tarvel::controls {
@@ -26,9 +27,10 @@ namespace tarvel::controls {
 // The drag data type under which the tree's rows are dragged.
 inline constexpr char16_t kDragSceneDataType[] = u"KSA/DragSceneType";
 
-// The icon of that name in the small size, decoded once; null when there is
-// none or no image supplier reads it (the rows' icons of the trees).
-nubraui::drawbot::BufferImageP GetTreeIcon(const std::string& name);
+// The icon of that name in the small size (or the size given), decoded
+// once; null when there is none or no image supplier reads it (the rows'
+// icons of the trees).
+nubraui::drawbot::BufferImageP GetTreeIcon(const std::string& name, kestopro::IconSize size = kestopro::kIconSm);
 
 class ItemTree : public nubraui::controls::UI_MultiColumnTree_Kesto {
 public:

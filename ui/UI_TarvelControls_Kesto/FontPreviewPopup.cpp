@@ -380,6 +380,15 @@ int KestoPreviewPopup::InteractionPhase(int changeKind)
     }
 }
 
+bool KestoPreviewPopup::ChoiceCompleted(int changeKind)
+{
+    const int phase = InteractionPhase(changeKind);
+    const bool completed = PreviewChangedInteractively(phase);
+    if (phase >= 2)
+        PreviewChangedInteractively(0);
+    return completed;
+}
+
 bool KestoPreviewPopup::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse)
 {
     const nubraui::controls::UI_ListBoxP& list = GetPopupList();

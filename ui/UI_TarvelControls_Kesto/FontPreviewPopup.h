@@ -102,6 +102,11 @@ public:
     int InteractionPhase(int changeKind);
     // The next end of an interaction applies whatever item is shown.
     void ForgetInteractionStart() { m_startIndex = -1; }
+    // A change message of the popup taken through the interaction: true
+    // when it completes a choice the owner applies (typed text completed,
+    // Return, an item chosen from the menu); a completed one starts the
+    // next interaction.
+    bool ChoiceCompleted(int changeKind);
 
     bool IsStepping() const { return m_stepping; }
     bool IsStylePopup() const { return m_stylePopup; }

@@ -4,11 +4,16 @@
 // and the dialog run headless on the "FontEmbedding" layout.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "AppFramework/DocumentBase.h"
+#include "AppFramework/DocumentServices.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchDocPages.h"
@@ -31,6 +36,9 @@
 #include "Library/LinkageProps.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/PictureControls.h"
+#include "Preferences/KestoHelp.h"
+#include "TarvelDialogs/CreateClassDialog.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
@@ -434,6 +442,29 @@ void RunDialog(FontEmbeddingModel& model, const CString* fontName,
 
 class FontEmbeddingDialog : public WithFonts {};
 
+// While it lives the document's target answers `support` for every feature
+// (1 supported, 0 not, 2 not listed, -1 no such target); the last feature
+// asked is kept.
+struct TargetFeature {
+    static inline int answer = 0;
+    static inline std::string asked;
+    documentservices::Procs saved = documentservices::GetProcs();
+    explicit TargetFeature(int support)
+    {
+        answer = support;
+        asked.clear();
+        documentservices::Procs procs = saved;
+        procs.currentPlayerFeatureSupport = [](CSketchDoc*, const CString& name) {
+            asked = name.ToUtf8();
+            return answer;
+        };
+        documentservices::SetProcs(procs);
+    }
+    ~TargetFeature() { documentservices::SetProcs(saved); }
+    TargetFeature(const TargetFeature&) = delete;
+    TargetFeature& operator=(const TargetFeature&) = delete;
+};
+
 TEST_F(FontEmbeddingDialog, OpenedOnAnItemOrAFontOrFromTheMenu)
 {
     FontDocument d;
@@ -532,17 +563,24 @@ TEST_F(FontEmbeddingDialog, NamesRangesCharactersAndOK)
     EXPECT_EQ(StepCount(d.doc), 1);
 }
 
+// The outline radios need player 10, script 3, an exported font and, once
+// the players are known, a target that takes the newer outline format.
 TEST_F(FontEmbeddingDialog, OneStyleDisablesItsPopupAndOldTargetsTheOutlineRadios)
 {
     struct Case {
         int player;
         int script;
         bool exported;
+        int support;  // of the newer format by the target: 1 yes, 0 no, 2 not listed, -1 no target
         bool radios;
     };
-    const Case cases[] = {{10, 3, true, true}, {9, 3, true, false}, {10, 2, true, false}, {10, 3, false, false}};
+    const Case cases[] = {{10, 3, true, 1, true},   {9, 3, true, 1, false},   {10, 2, true, 1, false},
+                          {10, 3, false, 1, false}, {10, 3, true, 0, false},  {10, 3, true, 2, false},
+                          {10, 3, true, -1, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.player) + "/" + std::to_string(c.script) + (c.exported ? " exported" : ""));
+        SCOPED_TRACE(std::to_string(c.player) + "/" + std::to_string(c.script) + (c.exported ? " exported" : "") +
+                     " support " + std::to_string(c.support));
+        const TargetFeature target(c.support);
         FontDocument d;
         d.doc.WritePublishProfileInt(u"Vector", u"Version", c.player);
         d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", c.script);
@@ -565,6 +603,8 @@ TEST_F(FontEmbeddingDialog, OneStyleDisablesItsPopupAndOldTargetsTheOutlineRadio
                     << CString(family->GetValueString().c_str()).ToUtf8();
             }
         });
+        if (c.player > 9 && c.script > 2)
+            EXPECT_EQ(TargetFeature::asked, "useDefineFont4ForEmbeddedFonts");
     }
 }
 
@@ -590,6 +630,195 @@ TEST_F(FontEmbeddingDialog, MinusDeletesOnOKAndANewFontDeletedBeforeOKLeavesTheD
     EXPECT_FALSE(CFontElem::FindFontElem(&d.doc, CString(u"Old")));
     EXPECT_FALSE(CFontElem::FindFontElem(&d.doc, CString(u"Font 1")));
     EXPECT_EQ(StepCount(d.doc), 1);
+}
+
+// A family and a style chosen from the popups' menus go into the selected
+// font, which moves to its new family row.
+TEST_F(FontEmbeddingDialog, AFamilyAndAStyleChosenFromTheMenusGoIntoTheFont)
+{
+    FontDocument d;
+    CFontElem* item = d.AddFont(u"Font 1", 1, sans);
+    FontaroFontManagerBase* manager = FontaroFontManagerBase::GetInstance();
+    const uint32_t serifKey = manager->GetFontMenuID(manager->LookupFont(CString(u"DejaVuSerif")));
+    const std::u16string serif = manager->GetFamilyName(serifKey).Str();
+    FontEmbeddingModel model(&d.doc);
+    const CString name(u"Font 1*");
+    std::string family;
+    std::string style;
+    std::string chosenStyle;
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        tarvel::KestoFontNamePreviewPopup* families = dialog.GetFamilyPopup();
+        const int at = families->FindStringExact(serif);
+        ASSERT_GE(at, 0);
+        // Chosen from the open list.
+        families->SetValue(at);
+        families->PopupSelChanged();
+        EXPECT_EQ(dialog.GetTree()->GetSelectedRowID(), 1) << "the font stays selected";
+        EXPECT_NE(dialog.GetTree()->FindFontRow(CString(serif)), nullptr) << "under its new family";
+        tarvel::KestoFontStylePreviewPopup* styles = dialog.GetStylePopup();
+        ASSERT_GE(styles->GetCount(), 2);
+        const int other = styles->GetValue() == 0 ? 1 : 0;
+        chosenStyle = CString(styles->GetItemValueString(other)).ToUtf8();
+        styles->SetValue(other);
+        styles->PopupSelChanged();
+        family = U8(model.FindFont(1)->familyName);
+        style = U8(model.FindFont(1)->styleName);
+        window.RequestDefault();
+        EXPECT_TRUE(window.IsClosed());
+    });
+    EXPECT_EQ(family, CString(serif).ToUtf8());
+    EXPECT_EQ(style, chosenStyle);
+    EXPECT_NE(item->GetTextStyle()->StyleGetFontKey(), sans) << "the item takes the chosen font";
+}
+
+// More info... opens the vendor's page with the shown font's query; it is
+// off with the other editing controls on a family row.
+TEST_F(FontEmbeddingDialog, MoreInfoOpensTheVendorPageOfTheShownFont)
+{
+    struct Recorder : kestoprocore::UrlOpener {
+        std::vector<std::string> opened;
+        bool OpenUrl(const std::string& url) override
+        {
+            opened.push_back(url);
+            return true;
+        }
+    };
+    auto recorder = std::make_shared<Recorder>();
+    FontEmbeddingIlskDialog::SetUrlOpener(recorder);
+    FontDocument d;
+    d.AddFont(u"Font 1", 1, sans);
+    FontEmbeddingModel model(&d.doc);
+    const CString name(u"Font 1*");
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        auto* button = Node<nubraui::controls::UI_TextButton>(window, "UI_BTN_MORE_INFO");
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->IsEnabled());
+        button->Click();
+        dialog.GetTree()->SelectRow(dialog.GetTree()->GetTopLevelRows().front().get(), true, true);
+        EXPECT_FALSE(button->IsEnabled()) << "a family row";
+    });
+    FontEmbeddingIlskDialog::SetUrlOpener(nullptr);
+    ASSERT_EQ(recorder->opened.size(), 1u);
+    const std::string& address = recorder->opened[0];
+    EXPECT_EQ(address.rfind(FontEmbeddingIlskDialog::kFontInfoAddress, 0), 0u) << address;
+    EXPECT_NE(address.find("PSName=DejaVuSans"), std::string::npos) << address;
+    EXPECT_NE(address.find("Name=DejaVu%20Sans"), std::string::npos) << address;
+    EXPECT_EQ(address.find(' '), std::string::npos) << "escaped: " << address;
+}
+
+// Reads a PNG file's size from its header (the icons' pixels do not matter).
+struct PngSizeReader : nubraui::drawbot::DrawSupplier {
+    struct Picture : nubraui::drawbot::BufferImage {
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t Width() const override { return width; }
+        int32_t Height() const override { return height; }
+        int32_t RowBytes() const override { return 4; }
+        const uint8_t* Data() const override { return pixel; }
+        uint8_t pixel[4] = {};
+    };
+    nubraui::drawbot::BufferImageP NewBufferImage(int32_t, int32_t, int32_t, int, uint8_t*,
+                                                  nubraui::drawbot::DataDeleter) override
+    {
+        return nullptr;
+    }
+    nubraui::drawbot::BufferImageP DecodeImage(const uint8_t* bytes, size_t size) override
+    {
+        if (size < 24)
+            return nullptr;
+        const auto word = [bytes](size_t at) {
+            return static_cast<int32_t>(bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3]);
+        };
+        auto picture = std::make_shared<Picture>();
+        picture->width = word(16);
+        picture->height = word(20);
+        return picture;
+    }
+};
+
+// The family rows carry the large font-type icons, as wide as the text
+// offset of their row.
+TEST_F(FontEmbeddingDialog, FamilyIconsAreTheLargeOnes)
+{
+    PngSizeReader reader;
+    nubraui::drawbot::DrawSupplier* const before = nubraui::drawbot::GetDrawSupplier();
+    nubraui::drawbot::SetDrawSupplier(&reader);
+    FontDocument d;
+    d.AddFont(u"Font 1", 1, sans);
+    FontEmbeddingModel model(&d.doc);
+    const CString name(u"Font 1*");
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog&, FontEmbeddingIlskDialog& dialog) {
+        FontEmbeddingTree* tree = dialog.GetTree();
+        EXPECT_EQ(tree->IconWidth(), FontEmbeddingTree::kFolderTextOffset);
+        EXPECT_EQ(tree->IconHeight(), FontEmbeddingTree::kFolderTextOffset);
+        auto* family = dynamic_cast<FontEmbeddingTreeNode*>(tree->GetTopLevelRows().front().get());
+        ASSERT_NE(family, nullptr);
+        auto icon = tree->GetIconForRow(family);
+        ASSERT_TRUE(icon) << "font type " << family->fontType;
+        EXPECT_EQ(icon->Width(), 20);
+    });
+    nubraui::drawbot::SetDrawSupplier(before);
+}
+
+// The class Edit button checks the linkage, closes the dialog as OK does
+// (the font item is written with its class) and the class file is opened
+// afterwards; the base class Edit button does nothing without a base class.
+TEST_F(FontEmbeddingDialog, TheClassEditButtonsCloseAsOKAndOpenTheClassFile)
+{
+    const char* root = std::getenv("TEST_TMPDIR");
+    const std::filesystem::path sources = std::filesystem::path(root ? root : ::testing::TempDir().c_str()) /
+                                          ("fontclasses_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(sources / "fonts");
+    std::ofstream(sources / "fonts" / "Heading.as")
+        << "package fonts { import kesto.text.Font; public class Heading extends Font {} }\n";
+    FontDocument d;
+    d.doc.WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString::FromUtf8(sources.string()));
+    CFontElem* item = d.AddFont(u"Font 1", 1, sans);
+    Cautions cautions;
+    {
+        SCOPED_TRACE("base class Edit without a base class");
+        FontEmbeddingModel model(&d.doc);
+        const CString name(u"Font 1*");
+        RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog&) {
+            Node<nubraui::controls::UI_Checkbox>(window, "UI_CB_EXPORT_ACTIONSCRIPT")->Toggle();
+            auto* base = Node<nubraui::controls::UI_TextEdit>(window, "UI_BASECLASS");
+            base->UI_UserEditedText(u"");
+            base->UI_UserCommitted();
+            Node<nubraui::controls::UI_PictureButton>(window, "UI_BTN_BASE_EDIT")->Click();
+            EXPECT_FALSE(window.IsClosed());
+        });
+        EXPECT_TRUE(item->GetLinkageProps()->IsNoLinkage()) << "cancelled";
+    }
+    tarvel::dialogs::sSDC = {};
+    bool closed = false;
+    {
+        FontEmbeddingModel model(&d.doc);
+        const CString name(u"Font 1*");
+        RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog&) {
+            Node<nubraui::controls::UI_Checkbox>(window, "UI_CB_EXPORT_ACTIONSCRIPT")->Toggle();
+            auto* field = Node<nubraui::controls::UI_TextEdit>(window, "UI_CLASS");
+            field->UI_UserEditedText(u"fonts.Heading");
+            field->UI_UserCommitted();
+            auto* base = Node<nubraui::controls::UI_TextEdit>(window, "UI_BASECLASS");
+            base->UI_UserEditedText(u"");
+            base->UI_UserCommitted();
+            auto* edit = Node<nubraui::controls::UI_PictureButton>(window, "UI_BTN_CLASS_EDIT");
+            EXPECT_TRUE(edit->IsEnabled());
+            EXPECT_EQ(Node<nubraui::controls::UI_Checkbox>(window, "UI_CB_EXPORT_ACTIONSCRIPT")->GetValue(), 1);
+            edit->Click();
+            closed = window.IsClosed();
+        });
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(item->GetLinkageProps()->GetClassname().ToUtf8(), "fonts.Heading");
+    EXPECT_TRUE(item->GetLinkageProps()->IsExportedForAS());
+    EXPECT_EQ(StepCount(d.doc), 1);
+    EXPECT_FALSE(tarvel::dialogs::sSDC.pending) << "the class file request was carried out";
+    kestopro::BaseDocument* opened = d.app.GetActiveDocument();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->IsASDocument());
+    EXPECT_TRUE(cautions.texts.empty()) << cautions.texts.front();
+    std::filesystem::remove_all(sources);
 }
 
 } // namespace

@@ -1,0 +1,208 @@
+// Text > Font Embedding... in the whole main window, offscreen, on a copy of
+// the TextFields example: a new font on DejaVu Sans with Basic Latin,
+// exported for ActionScript as MyFont, is one step that Undo takes away
+// and Redo brings back; saved as a folder and as a binary document it opens
+// again with its linkage; the program's publish of the saved copy holds
+// its outlines with the glyph count the dialog estimated (and the no-break
+// space the movie adds beside the space) and its class name (read back with
+// python3-yaswfp).
+#include "shell/tests/window/AppWindowHarness.h"
+#include "shell/tests/window/ShownDialogs.h"
+
+#include <QDialog>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "History/Undo.h"
+#include "Library/LinkageProps.h"
+#include "ObjectStore/FontElem.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/dialogs/MessageBox.h"
+#include "shell/KsDocument.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+#include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+using namespace nubraui::controls;
+
+int Steps(CSketchDoc& doc)
+{
+    int n = 0;
+    for (CUndoTransaction* t = doc.GetCurrentUndo(); t; t = t->m_older)
+        ++n;
+    return n;
+}
+
+// Clicks the row of the range list whose label begins with `name`; false
+// when there is none.
+bool ClickRange(tarvel::UI_KestoListBox& list, const std::u16string& name)
+{
+    for (size_t i = 0; i < list.GetItemCount(); ++i) {
+        UI_ListBoxItem* item = list.GetItem(i);
+        if (!item || item->GetLabel().GetText().rfind(name, 0) != 0)
+            continue;
+        list.ScrollRectIntoView(list.GetItemRect(i));
+        const RectF row = list.GetItemRect(i);
+        const nubraui::ui::PointF at{row.x + row.width / 2, row.y - list.GetScrollPosition() + row.height / 2};
+        using nubraui::ui::MouseEvent;
+        list.UI_DoMouseEvent(&list, MouseEvent(MouseEvent::kPress, 1, 1, at, 0));
+        list.UI_DoMouseEvent(&list, MouseEvent(MouseEvent::kRelease, 1, 1, at, 0));
+        return true;
+    }
+    return false;
+}
+
+CFontElem* Heading(CSketchDoc& doc) { return CFontElem::FindFontElem(&doc, CString(u"Heading")); }
+
+TEST(FontEmbeddingWindow, ANewExportedFontIsOneStepSurvivesSavingAndIsNamedInTheMovie)
+{
+    AppWindowHarness h("kesto_shell_fonts_tests");
+    const fs::path folder = kestotest::ScratchFolder("font-embedding-window");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "TextFields", folder / "TextFields", fs::copy_options::recursive);
+    auto* opened = dynamic_cast<kestopro::KsDocument*>(h.Open(folder / "TextFields" / "TextFields.xks"));
+    CSketchDoc* doc = opened ? opened->GetSketchDoc() : nullptr;
+    ASSERT_TRUE(doc);
+    const int steps = Steps(*doc);
+
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::ShownDialogs dialogs;
+    bool shown = false;
+    int estimate = -1;
+    std::string warning;
+    dialogs.WhenShown([&](QDialog& window) {
+        shown = true;
+        auto* plus = dialogs.Control<UI_InteractiveControlView>("UI_BTN_PLUS");
+        auto* name = dialogs.Control<UI_TextEdit>("UI_SYMBOL_NAME");
+        auto* family = dialogs.Control<tarvel::KestoFontNamePreviewPopup>("UI_COMBO_FAMILY");
+        auto* ranges = dialogs.Control<tarvel::UI_KestoListBox>("UI_INCLUDE_RANGES");
+        auto* exported = dialogs.Control<UI_Checkbox>("UI_CB_EXPORT_ACTIONSCRIPT");
+        auto* className = dialogs.Control<UI_TextEdit>("UI_CLASS");
+        auto* glyphs = dialogs.Control<UI_StaticText>("UI_GLYPH_COUNT");
+        if (!plus || !name || !family || !ranges || !exported || !className || !glyphs) {
+            ADD_FAILURE() << "not the Font Embedding dialog";
+            return dialogs.current->RequestCancel();
+        }
+        plus->UI_UserChangedValue(1);
+        name->UI_UserEditedText(u"Heading");
+        name->UI_UserCommitted();
+        const int sans = family->FindStringExact(u"DejaVu Sans");
+        if (sans < 0) {
+            ADD_FAILURE() << "DejaVu Sans is not installed";
+            return dialogs.current->RequestCancel();
+        }
+        family->SetValue(sans);
+        family->PopupSelChanged();
+        EXPECT_TRUE(ClickRange(*ranges, u"Basic Latin"));
+        exported->Toggle();
+        className->UI_UserEditedText(u"MyFont");
+        className->UI_UserCommitted();
+        const std::u16string label = glyphs->GetText();
+        const size_t digits = label.find_first_of(u"0123456789");
+        if (digits != std::u16string::npos)
+            estimate = std::stoi(CString(label.substr(digits)).ToUtf8());
+        QCoreApplication::processEvents();
+        window.grab().save(QString::fromStdString((folder / "font-embedding.png").string()));
+        // MyFont has no class file: OK warns that the class is made when
+        // the movie is published, and goes on.
+        dialogs.WhenShown([&](QDialog&) {
+            auto* box = dynamic_cast<nubraui::dialogs::UI_MessageBox*>(dialogs.current);
+            if (box)
+                warning = CString(box->GetText().c_str()).ToUtf8();
+            dialogs.current->RequestDefault();
+        });
+        dialogs.current->RequestDefault();
+    });
+    ASSERT_TRUE(h.Choose({"Text", "Font Embedding..."}));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(alerts.texts.empty()) << CString(alerts.texts.empty() ? u"" : alerts.texts[0]).ToUtf8();
+    EXPECT_NE(warning.find("could not be found"), std::string::npos) << warning;
+    EXPECT_GT(estimate, 90) << "Basic Latin's glyphs";
+    EXPECT_EQ(Steps(*doc), steps + 1) << "one step";
+    CFontElem* made = Heading(*doc);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->GetLinkageProps()->GetClassname().ToUtf8(), "MyFont");
+    EXPECT_TRUE(made->GetLinkageProps()->IsExportedForAS());
+    const std::string ranges = made->GetEmbedRanges().ToUtf8();
+    EXPECT_FALSE(ranges.empty());
+
+    ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+    EXPECT_FALSE(Heading(*doc)) << "Undo takes the font away";
+    QMenu* edit = h.Menu("Edit");
+    ASSERT_TRUE(edit);
+    Q_EMIT edit->aboutToShow();
+    ASSERT_GE(edit->actions().size(), 2);
+    ASSERT_TRUE(h.Choose({"Edit", edit->actions()[1]->text()}));
+    ASSERT_TRUE(Heading(*doc)) << "Redo brings it back";
+
+    const fs::path folderForm = folder / "Saved" / "Saved.xks";
+    const fs::path binary = folder / "Saved.ksa";
+    fs::create_directories(folderForm.parent_path());
+    doc->SetOpenedAsXKSFolder(true);
+    ASSERT_TRUE(doc->OnSaveDocument(folderForm.u16string().c_str()));
+    doc->SetOpenedAsXKSFolder(false);
+    ASSERT_TRUE(doc->DoFileSaveAs(kestotest::U16(binary).c_str(), 130, false));
+    h.Settle();
+    ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    for (const fs::path& saved : {folderForm, binary}) {
+        SCOPED_TRACE(saved.string());
+        auto* ks = dynamic_cast<kestopro::KsDocument*>(h.Open(saved));
+        CSketchDoc* again = ks ? ks->GetSketchDoc() : nullptr;
+        ASSERT_TRUE(again);
+        CFontElem* font = Heading(*again);
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->GetLinkageProps()->GetClassname().ToUtf8(), "MyFont");
+        EXPECT_TRUE(font->GetLinkageProps()->IsExportedForAS());
+        EXPECT_EQ(font->GetEmbedRanges().ToUtf8(), ranges);
+        EXPECT_TRUE(CFontElem::FindFontElem(again, CString(u"Font 1"))) << "the example's own font stays";
+        ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    }
+    h.Close();
+
+    // The program's publish of the saved copy, read by an independent
+    // reader: the outlines of the new font carry the class name.
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-yaswfp is not installed (scripts/install-deps installs it)";
+    const fs::path movie = folder / "Saved.swf";
+    const std::string publish = std::string("'") + KESTO_PROGRAM + "' --publish '" + binary.string() + "' '" +
+                                movie.string() + "' > '" + (folder / "publish.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(publish.c_str()), 0);
+    const fs::path listing = folder / "fonts.txt";
+    const std::string read = std::string("/usr/bin/python3 '") + KESTO_YASWFP_FONTCLASSES_SCRIPT + "' '" +
+                             movie.string() + "' > '" + listing.string() + "'";
+    ASSERT_EQ(std::system(read.c_str()), 0);
+    std::map<int, int> glyphCounts;
+    std::map<std::string, int> classes;
+    std::ifstream in(listing);
+    std::string kind;
+    while (in >> kind) {
+        int id = 0;
+        if (kind == "font") {
+            int count = 0;
+            in >> id >> count;
+            glyphCounts[id] = count;
+        } else if (kind == "class") {
+            std::string named;
+            in >> id >> named;
+            classes[named] = id;
+        }
+    }
+    ASSERT_EQ(classes.count("MyFont"), 1u) << "the class name in the movie";
+    const int id = classes["MyFont"];
+    ASSERT_EQ(glyphCounts.count(id), 1u) << "the class names the new font's outlines";
+    // The movie adds the no-break space beside the space.
+    EXPECT_EQ(glyphCounts[id], estimate + 1) << "the glyphs the dialog estimated";
+}
+
+} // namespace
