@@ -13,6 +13,7 @@
 #include "Dialogs/tests/LayoutRuns.h"
 #include "ImportExport/EnhancedQuickTimeExport.h"
 #include "TarvelDialogs/ExportQuicktimeEnhancedDialog.h"
+#include "TarvelDialogs/tests/ExportDialogControls.h"
 #include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -22,17 +23,8 @@ namespace moviedialogtest {
 namespace fs = std::filesystem;
 using namespace nubraui::controls;
 
-template <class T> T* Control(UI_Dialog& window, const char* name)
-{
-    auto* control = dynamic_cast<T*>(FindViewByID(window, name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-}
-
-bool HasFocus(const UI_View* view)
-{
-    return view && nubraui::ui::UI_SubView::UI_GetKeyboardFocus() == view;
-}
+using exportdialogtest::Control;
+using exportdialogtest::HasFocus;
 
 // A folder of its own, removed afterwards.
 struct Scratch {
