@@ -273,7 +273,7 @@ std::uint32_t EnhancedQuickTimeExport::ParseTimeString(const CString& value)
             return kNotATime;
         }
     }
-    std::uint32_t milliseconds = 0;
+    std::uint64_t milliseconds = 0;
     if (point) {
         const std::u16string fraction = text.substr(fractionStart);
         if (fraction.size() > 3)
@@ -299,7 +299,8 @@ std::uint32_t EnhancedQuickTimeExport::ParseTimeString(const CString& value)
         const bool first = k == groups.size() - 1;
         if (!first && k < 2 && g >= 60)
             return kNotATime;
-        milliseconds += g * kFactors[k];
+        milliseconds += std::uint64_t(g) * kFactors[k];
     }
-    return milliseconds;
+    // A time beyond what the milliseconds hold is no time.
+    return milliseconds >= kNotATime ? kNotATime : static_cast<std::uint32_t>(milliseconds);
 }

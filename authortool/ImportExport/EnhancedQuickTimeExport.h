@@ -47,7 +47,7 @@ public:
     // "59.999", "1:05", "1:02:03.004".
     static CString CreateTimeString(std::uint32_t milliseconds);
     // [[hours:]minutes:]seconds[.fraction] in milliseconds; 0xFFFFFFFF
-    // when the text is not a time.
+    // when the text is not a time or the time is too long to count.
     static std::uint32_t ParseTimeString(const CString& text);
     static constexpr std::uint32_t kNotATime = 0xFFFFFFFFu;
 

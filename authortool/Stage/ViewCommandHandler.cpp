@@ -2570,8 +2570,9 @@ bool ViewCommandHandler::OnFileExportVideo(int32_t)
         return true;
     exporter.WriteProfile();
     exporter.ExportMovie(true, nullptr);
+    // The folder of the file the options chose.
     KSPreferences::WriteProfileString(u"QuickTime", u"Export Dir",
-                                      CString(fs::path(path).parent_path().u16string()).GetString());
+                                      CString(fs::path(exporter.outputPath.Str()).parent_path().u16string()).GetString());
     return true;
 }
 

@@ -21,7 +21,6 @@
 #include "Dialogs/MoveGuideIlskDialog.h"
 #include "Dialogs/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
-#include "Dialogs/standin/ExportVideoDialog.h"
 #include "Dialogs/VideoImportWizardDialog.h"
 #include "ui/pellow/SwfExtensionPanels.h"
 #include "Utility/ConfigurationFolders.h"
@@ -34,6 +33,7 @@
 #include "TarvelDialogs/CreateClassDialog.h"
 #include "TarvelDialogs/ExportImageOptionsDialogs.h"
 #include "TarvelDialogs/ExportPngIlskDialog.h"
+#include "TarvelDialogs/ExportQuicktimeEnhancedDialog.h"
 #include "TarvelDialogs/NewDocumentIlskDialog.h"
 #include "TarvelDialogs/PackagesSettingsAS3Ilsk.h"
 #include "TarvelDialogs/PreferencesDialog.h"
@@ -537,7 +537,7 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // the video import wizard.
     tarvel::dialogs::InstallVideoImportWizard();
     // File > Export > Export Video... asks for its options in this dialog.
-    tarvel::dialogs::InstallExportVideoDialog();
+    tarvel::dialogs::InstallExportQuicktimeEnhancedDialog();
     // Deployment as a playback component calls its configuration script
     // through the script host.
     kestopro::InstallVideoDeploymentScript();

@@ -44,7 +44,10 @@ TEST(EnhancedQuickTimeExport, TimeTextsAreReadOrRefused)
         {u"2.05", 2050},    {u"2.", 2000},      {u"", 0},            {u"007", 7000},        {u"0:59.999", 59999},
         {u"1:60", no},      {u"1:60:00", no},   {u"2.1234", no},     {u"1:2:3:4", no},      {u"1:", no},
         {u":1", no},        {u".5", no},        {u"1.2.3", no},      {u"1.2:3", no},        {u" 1", no},
-        {u"1 ", no},        {u"1: 2", no},      {u"x", no},          {u"-1", no},           {u"99999999999", no}};
+        {u"1 ", no},        {u"1: 2", no},      {u"x", no},          {u"-1", no},           {u"99999999999", no},
+        // Times beyond the milliseconds a capture counts.
+        {u"4294967.294", 0xFFFFFFFEu}, {u"4294968", no}, {u"1193:02:48", no}, {u"71583:00", no},
+        {u"1000000:00:00", no}};
     for (const auto& [text, ms] : cases)
         EXPECT_EQ(EnhancedQuickTimeExport::ParseTimeString(CString(text)), ms) << CString(text).ToUtf8();
 }

@@ -15,6 +15,7 @@
 #include "ImportExport/PNGExport.h"
 #include "TarvelDialogs/ExportImageOptionsDialogs.h"
 #include "TarvelDialogs/ExportPngIlskDialog.h"
+#include "TarvelDialogs/tests/ExportDialogControls.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "nubraui/controls/Controls.h"
 
@@ -23,17 +24,8 @@ namespace {
 using namespace nubraui::controls;
 using tarvel::model::BitmapSizeIlskDialogModel;
 
-template <class T> T* Control(UI_Dialog& window, const char* name)
-{
-    auto* control = dynamic_cast<T*>(FindViewByID(window, name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-}
-
-bool HasFocus(const UI_View* view)
-{
-    return view && nubraui::ui::UI_SubView::UI_GetKeyboardFocus() == view;
-}
+using exportdialogtest::Control;
+using exportdialogtest::HasFocus;
 
 // 550 by 400 pixels of stage, and an exported area of 100 by 50 pixels.
 constexpr SRECT kStage{0, 11000, 0, 8000};

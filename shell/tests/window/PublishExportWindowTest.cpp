@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/standin/ExportVideoDialog.h"
+#include "Dialogs/tests/LayoutRuns.h"
 #include "SketchView/SketchView.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -160,16 +160,29 @@ TEST(PublishExportWindow, ExportVideoOfATweenWritesAMovie)
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Tween", scratch / "Tween", fs::copy_options::recursive);
     AppWindowHarness h("kesto_shell_import_tests");
     ASSERT_TRUE(h.Open(scratch / "Tween" / "Tween.xks"));
-    // The options dialog answered with OK, its settings as they are.
-    int asked = 0;
-    auto previous = tarvel::dialogs::SetExportVideoAnswerer([&](tarvel::model::ExportVideoModel&) {
-        ++asked;
-        return 1;
-    });
-    const bool chosen = h.Choose({"File", "Export", "Export Video..."});
-    tarvel::dialogs::SetExportVideoAnswerer(previous);
+    // The options dialog answered with its Export button, its settings as
+    // they are: the stage's size, and a movie beside the document.
+    std::u16string width, destination;
+    bool chosen = false;
+    {
+        // The window's dialogs run scripted, not on screen.
+        auto presenter = nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+        dialogtest::LayoutRuns run([&](nubraui::controls::UI_Dialog& window) {
+            if (auto* text = dynamic_cast<nubraui::controls::UI_ControlView*>(
+                    FindViewByID(window, "ID_ExportQuicktimeEnhanced_Width")))
+                width = text->GetText();
+            if (auto* name = dynamic_cast<nubraui::controls::UI_ControlView*>(
+                    FindViewByID(window, "ID_ExportQuicktimeEnhanced_FileName")))
+                destination = name->GetText();
+            window.RequestDefault();
+        });
+        chosen = h.Choose({"File", "Export", "Export Video..."});
+        EXPECT_EQ(run.runs, 1);
+        nubraui::controls::UI_Dialog::SetPresenter(presenter);
+    }
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(width, u"550");
+    EXPECT_EQ(fs::path(destination), scratch / "Tween" / "Tween.mov");
     std::vector<fs::path> movies;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(scratch))
         if (entry.path().extension() == ".mov")
