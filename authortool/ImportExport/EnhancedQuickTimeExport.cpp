@@ -181,7 +181,12 @@ bool EnhancedQuickTimeExport::ExportMovie(bool, bool*)
     bool result = false;
     {
         CPlayerCapture capture;
-        if (capture.Initialize(&m_settings)) {
+        // A stop at the last frame records every frame: the kept stop time
+        // is milliseconds, which the capture would count as frames.
+        CPlayerCapture::Settings settings = m_settings;
+        if (settings.stopMode != 1)
+            settings.stopValue = 0;
+        if (capture.Initialize(&settings)) {
             capture.LoadSWF(temporary);
             capture.SetOutputPath(outputPath);
             capture.SetLogFile(LogPath());

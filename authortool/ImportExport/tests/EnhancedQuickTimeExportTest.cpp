@@ -180,6 +180,31 @@ TEST_F(VideoExportFixture, ExportWritesTheStageAsVideoAndRemovesTheMovie)
     EXPECT_EQ(line, "mpeg4,video,550,400");
     // The log of the capture.
     EXPECT_TRUE(fs::exists(EnhancedQuickTimeExport::LogPath().ToUtf8()));
+    const int64_t frames = [&] {
+        AVFormatContext* again = nullptr;
+        if (avformat_open_input(&again, mov.string().c_str(), nullptr, nullptr) != 0)
+            return int64_t{-1};
+        avformat_find_stream_info(again, nullptr);
+        const int64_t n = again->streams[0]->nb_frames;
+        avformat_close_input(&again);
+        return n;
+    }();
+
+    // A stop at the last frame with a stop time kept from a timed export
+    // (3 ms) still records every frame.
+    const fs::path kept = folder / "Kept.mov";
+    {
+        EnhancedQuickTimeExport exporter;
+        exporter.Setup(CString::FromUtf8(kept.string()), &doc, true);
+        exporter.SetConvertVideoInSedrin(false);
+        exporter.SetPropsFromCommandLine(false, true, 3);
+        ASSERT_TRUE(exporter.ExportMovie(false, nullptr));
+    }
+    AVFormatContext* keptFormat = nullptr;
+    ASSERT_EQ(avformat_open_input(&keptFormat, kept.string().c_str(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(keptFormat, nullptr), 0);
+    EXPECT_EQ(keptFormat->streams[0]->nb_frames, frames);
+    avformat_close_input(&keptFormat);
 
     // Cancelled in the progress indicator: false, and no movie left.
     kestoprocore::ui::SetProgressIndicatorFactory(std::make_unique<CancellingFactory>());
