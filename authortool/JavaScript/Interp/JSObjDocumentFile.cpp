@@ -268,6 +268,7 @@ bool SetDebugForSwf(ScriptCall& call)
     if (!ReadArgs(call.cx, call.args, call.name, u"%B%*B", debug, opt(markModified)))
         return false;
     const bool wasModified = doc->IsModified();
+    doc->EnsurePublishProfile();
     doc->WritePublishProfileInt(kFileVector, kDebuggingPermitted, debug ? 1 : 0);
     if (!markModified && !wasModified)
         doc->SetModifiedFlag(false, true);

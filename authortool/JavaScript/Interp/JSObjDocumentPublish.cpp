@@ -240,6 +240,24 @@ bool GetPublishProperty(ScriptCall& call, CSketchDoc* doc, int tinyid, JS::Mutab
 bool SetPublishProperty(ScriptCall& call, CSketchDoc* doc, int tinyid, JS::HandleValue value, bool& handled)
 {
     handled = true;
+    // A document without a publish profile (none is made for a new document
+    // while no player is installed) would keep no setting and still report
+    // success: the setting gets a profile of the default name first.
+    switch (tinyid) {
+    case kASVersion:
+    case kDocClass:
+    case kAS3ExportFrame:
+    case kExportSWC:
+    case kSourcePath:
+    case kLibraryPath:
+    case kExternalLibraryPath:
+        doc->EnsurePublishProfile();
+        break;
+    default:
+        if (SwitchOf(tinyid))
+            doc->EnsurePublishProfile();
+        break;
+    }
     if (const Switch* s = SwitchOf(tinyid)) {
         bool on = JS::ToBoolean(value);
         if (tinyid == kAS3Dialect) {

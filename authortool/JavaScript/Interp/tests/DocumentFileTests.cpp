@@ -173,6 +173,33 @@ TEST_F(DocumentFileTest, DebuggingAndTelemetrySwitches)
     EXPECT_EQ(Try(u"d.getTelemetryForSwf()"), CString(u"true"));
 }
 
+TEST_F(DocumentFileTest, APublishSettingOfADocumentWithoutAProfileIsKept)
+{
+    // A new document gets no profile while no player is installed; a
+    // script's setting must still be kept, under a profile of the default
+    // name, and not be dropped behind a successful answer.
+    const struct {
+        const char16_t* script;
+        const char16_t* expected;
+    } cases[] = {
+        {u"d.setDebugForSwf(true); d.getDebugForSwf()", u"true"},
+        {u"d.docClass = 'Main'; d.docClass", u"Main"},
+        {u"d.as3ExportFrame = 5; d.as3ExportFrame", u"5"},
+        {u"d.exportSWC = true; d.exportSWC", u"true"},
+        {u"d.as3StrictMode = false; d.as3StrictMode", u"false"},
+        {u"d.sourcePath = 'src'; d.sourcePath", u"src"},
+    };
+    for (const auto& c : cases) {
+        doc->DeleteAllProfiles();
+        ASSERT_EQ(doc->GetTotalProfiles(), 0);
+        EXPECT_EQ(Try(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
+        EXPECT_EQ(doc->GetTotalProfiles(), 1) << CString(c.script).ToUtf8();
+        CString name;
+        doc->GetCurrentProfileName(name);
+        EXPECT_EQ(name, CSketchDoc::DefaultProfileName());
+    }
+}
+
 TEST_F(DocumentFileTest, ConnectedDevicesKeepTheSelectionWhileItIsListed)
 {
     testmovie::ConnectedDevices& devices = testmovie::ConnectedDevices::Instance();
