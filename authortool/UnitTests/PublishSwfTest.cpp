@@ -15,6 +15,7 @@ nubraunittesting::Test* PublishSwfTest::CreateTest()
     auto* suite = new nubraunittesting::TestSuite(kSuiteName);
     suite->AddTest(new TestCase<PublishSwfTest>("bitmaps", &PublishSwfTest::SwfDumpBitmaps));
     suite->AddTest(new TestCase<PublishSwfTest>("as3", &PublishSwfTest::SwfDumpFilesAS3));
+    suite->AddTest(new TestCase<PublishSwfTest>("timelineVideo", &PublishSwfTest::SwfDumpTimelineVideo));
     suite->AddTest(PublishHtmlTest::CreateTest());
     return suite;
 }
@@ -65,6 +66,13 @@ void PublishSwfTest::SwfDumpFilesAS3(const TestContext& context)
     SWFDumpDetails details(true, "-a", nullptr, true);
     for (const auto& movie : kMovies)
         CompareAndClean(context, "ActionScriptKSA", movie[0], movie[1], details);
+}
+
+void PublishSwfTest::SwfDumpTimelineVideo(const TestContext& context)
+{
+    // An embedded video with its sound stream on the main timeline.
+    SWFDumpDetails details(true, "-a", nullptr, true);
+    CompareAndClean(context, "video", "timeline_video.ksa", "timeline_video.dunmere55.swf", details);
 }
 
 void PublishSwfTest::CompareAndClean(const TestContext& context, const char* subFolder, const char* document,

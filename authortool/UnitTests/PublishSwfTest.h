@@ -17,6 +17,7 @@ public:
 
     void SwfDumpBitmaps(const nubraunittesting::TestContext& context);
     void SwfDumpFilesAS3(const nubraunittesting::TestContext& context);
+    void SwfDumpTimelineVideo(const nubraunittesting::TestContext& context);
 
 private:
     // One comparison; the published movie is deleted after it passed.

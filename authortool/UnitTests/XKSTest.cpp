@@ -70,6 +70,7 @@ nubraunittesting::Test* XKSTest::CreateTest()
     suite->AddTest(new KsTestCase<XKSTest>("exploded", &XKSTest::Exploded));
     suite->AddTest(new KsTestCase<XKSTest>("customEase", &XKSTest::CustomEase));
     suite->AddTest(new KsTestCase<XKSTest>("saveAs", &XKSTest::SaveAs));
+    suite->AddTest(new KsTestCase<XKSTest>("timelineVideo", &XKSTest::TimelineVideo));
     suite->AddTest(new KsTestCase<XKSTest>("delayload", &XKSTest::DelayLoad));
     suite->AddTest(new KsTestCase<XKSTest>("colorEdit", &XKSTest::colorEdit));
     suite->AddTest(new KsTestCase<XKSTest>("convertSymbols", &XKSTest::convertSymbols));
@@ -234,6 +235,12 @@ void XKSTest::CustomEase(const TestContext& ctx)
 void XKSTest::SaveAs(const TestContext& ctx)
 {
     DoKSASaveAsAndDiff(ctx, "SaveAs", "SaveAs.ksa", false, false);
+}
+
+void XKSTest::TimelineVideo(const TestContext& ctx)
+{
+    // An embedded video with its sound, placed on the timeline.
+    DoKSASaveAsAndDiff(ctx, "video", "timeline_video.ksa", false, false);
 }
 
 void XKSTest::imageAsset(const TestContext& ctx)

@@ -38,6 +38,7 @@ grep -q '^FAIL publish.images/publishGIF: .* publishing GIF file ' <<<"$out" || 
 cp "$media/Bitmaps/gif.dunmere55.swf" "$media/Bitmaps/jpeg.dunmere55.swf"
 out=$(run publish) && fail "a changed expected movie passed: $out"
 grep -q '^FAIL publish/bitmaps: .*jpeg\.dunmere55\.swfdump' <<<"$out" || fail "bitmaps did not fail at jpeg.ksa: $out"
+grep -q '^PASS publish/timelineVideo$' <<<"$out" || fail "the video case did not run: $out"
 grep -q '^PASS publish/HTML/KestoPlayerDetection$' <<<"$out" || fail "the HTML cases did not run: $out"
 
 mv "$media/Html/PlayerVersions.xml" "$work/versions.xml"
