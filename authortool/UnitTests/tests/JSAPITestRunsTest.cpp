@@ -138,6 +138,15 @@ TEST_F(JSAPITestRunsTest, ALeftOverTestFileIsDeletedWhenTheDescriptionIsRead)
     EXPECT_FALSE(fs::exists(m_media / "left.out"));
     EXPECT_TRUE(fs::exists(m_media / "expected" / "a.txt"));
     EXPECT_TRUE(fs::exists(m_root / "outside.jsks"));
+    // The expected file named as the output, however spelt, is refused and
+    // kept (deleting the stale output would delete it).
+    for (const char* spelling : {"expected/a.txt", "expected/./a.txt", "expected//a.txt"}) {
+        const std::string failure = Read(std::string("<jsapiTest><script file=\"a.jsks\">"
+                                                     "<checkXKSEqual goodFile=\"expected/a.txt\" testFile=\"") +
+                                         spelling + "\"/></script></jsapiTest>");
+        EXPECT_EQ(failure.rfind("!SameFile(goodFile, testFile) : testFile", 0), 0u) << spelling << ": " << failure;
+        EXPECT_TRUE(fs::exists(m_media / "expected" / "a.txt")) << spelling;
+    }
     ASSERT_EQ(description.m_scriptRunners.size(), 1u);
     EXPECT_EQ(description.m_scriptRunners[0]->m_diffs.size(), 2u);
     // A refused description deletes nothing.
