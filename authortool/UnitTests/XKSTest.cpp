@@ -71,6 +71,7 @@ nubraunittesting::Test* XKSTest::CreateTest()
     suite->AddTest(new KsTestCase<XKSTest>("customEase", &XKSTest::CustomEase));
     suite->AddTest(new KsTestCase<XKSTest>("saveAs", &XKSTest::SaveAs));
     suite->AddTest(new KsTestCase<XKSTest>("timelineVideo", &XKSTest::TimelineVideo));
+    suite->AddTest(new KsTestCase<XKSTest>("serializeWarning", &XKSTest::SerializeWarning));
     suite->AddTest(new KsTestCase<XKSTest>("delayload", &XKSTest::DelayLoad));
     suite->AddTest(new KsTestCase<XKSTest>("colorEdit", &XKSTest::colorEdit));
     suite->AddTest(new KsTestCase<XKSTest>("convertSymbols", &XKSTest::convertSymbols));
@@ -195,6 +196,38 @@ void XKSTest::Exploded(const TestContext& ctx)
     DoKSASaveAsAndDiff(ctx, "xks", "ArialFont.ksa", false, true);
     DoKSASaveAsAndDiff(ctx, "xks", "ArialFont/ArialFont.xks", true, true);
     DoKSASaveAsAndDiff(ctx, "xks", "ArialFont/ArialFont.xks", true, false);
+}
+
+void XKSTest::SerializeWarning(const TestContext&)
+{
+    // Documents of an earlier edition, each with a feature that opening
+    // converts: a save in the current version has a warning to give.
+    struct Suppressed {
+        bool saved = CSketchDoc::g_bSuppressForcedAlerts;
+        Suppressed() { CSketchDoc::g_bSuppressForcedAlerts = true; }
+        ~Suppressed() { CSketchDoc::g_bSuppressForcedAlerts = saved; }
+    } suppressed;
+    static const struct {
+        const char* file;
+        const char* condition;
+    } kFiles[] = {
+        {"Dunmere6 file with Veldspar.ksa", "open_document_for_unit_testing(doc, \"Dunmere6 file with Veldspar.ksa\", msgStr)"},
+        {"Dunmere6 file with IK.ksa", "open_document_for_unit_testing(doc, \"Dunmere6 file with IK.ksa\", msgStr)"},
+        {"Dunmere6 file with AS2 code.ksa", "open_document_for_unit_testing(doc, \"Dunmere6 file with AS2 code.ksa\", msgStr)"},
+    };
+    constexpr int kCurrentKestoVersion = 130;
+    UTF8String msgStr;
+    for (const auto& entry : kFiles) {
+        auto owned = std::make_unique<CSketchDoc>(kXKSTestDocumentType);
+        CSketchDoc& doc = *owned;
+        if (!open_document_for_unit_testing(doc, entry.file, msgStr))
+            ThrowTestFailure((UTF8String(entry.condition) + " : " + msgStr).c_str(), "authortool/UnitTests/XKSTest",
+                             __LINE__, "SerializeWarning");
+        CStringArray featureWarningArray;
+        KS_UNITTEST_ASSERT_MSG(doc.BuildSerializeWarningArray(kCurrentKestoVersion, featureWarningArray) &&
+                                   (featureWarningArray.GetSize() > 0),
+                               msgStr);
+    }
 }
 
 void XKSTest::DelayLoad(const TestContext&)
