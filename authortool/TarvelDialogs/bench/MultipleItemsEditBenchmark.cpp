@@ -94,7 +94,9 @@ void SetBitmapSettings(tarvel::CMultipleBitmapModel& model, bool on)
     model.customQuality = on ? 60 : 40;
 }
 
-void BM_BitmapsTestThenOkByScript(benchmark::State& state)
+// Test, then OK through the script or, directly, the tested values kept as
+// committed.
+void BitmapsTestThenOk(benchmark::State& state, bool byScript)
 {
     EditedLibrary library(static_cast<int>(state.range(0)), true);
     bool on = true;
@@ -102,7 +104,9 @@ void BM_BitmapsTestThenOkByScript(benchmark::State& state)
         MultipleItemsEditDialogModel model(library.doc.get(), nullptr, library.items, false);
         SetBitmapSettings(*model.bitmapModel, on);
         model.bitmapModel->PreviewBitmapCompression(library.doc.get());
-        if (!model.ValidateAndApply())
+        if (!byScript)
+            model.bitmapModel->committed = true;
+        else if (!model.ValidateAndApply())
             state.SkipWithError("the edit was refused");
         model.bitmapModel->ResetBitmapCompression(library.doc.get());
         state.PauseTiming();
@@ -112,34 +116,50 @@ void BM_BitmapsTestThenOkByScript(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
+
+void BM_BitmapsTestThenOkByScript(benchmark::State& state)
+{
+    BitmapsTestThenOk(state, true);
+}
 BENCHMARK(BM_BitmapsTestThenOkByScript)->Arg(100)->Arg(250)->Arg(500)->Complexity()->Unit(benchmark::kMillisecond);
 
-// The same: Test sets the values on the bitmaps, which stay as committed.
 void BM_BitmapsTestThenOkDirect(benchmark::State& state)
 {
-    EditedLibrary library(static_cast<int>(state.range(0)), true);
-    bool on = true;
-    for (auto _ : state) {
-        MultipleItemsEditDialogModel model(library.doc.get(), nullptr, library.items, false);
-        SetBitmapSettings(*model.bitmapModel, on);
-        model.bitmapModel->PreviewBitmapCompression(library.doc.get());
-        model.bitmapModel->committed = true;
-        model.bitmapModel->ResetBitmapCompression(library.doc.get());
-        on = !on;
-    }
-    state.SetComplexityN(state.range(0));
+    BitmapsTestThenOk(state, false);
 }
 BENCHMARK(BM_BitmapsTestThenOkDirect)->Arg(100)->Arg(250)->Arg(500)->Complexity()->Unit(benchmark::kMillisecond);
 
-void BM_LinkageByScript(benchmark::State& state)
+// The same settings on the linkage of each symbol, in one undoable step
+// named as the script host names a linkage edit.
+void SetLinkageDirectly(EditedLibrary& library, bool on)
+{
+    TransactionBlock block(library.doc->GetUndoContext());
+    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(215)));
+    for (CLibraryItem* item : library.items) {
+        item->SaveUndo();
+        CLinkageProps* link = item->GetLinkageProps();
+        link->SetLinkageType(on ? CLinkageProps::kExported : CLinkageProps::kNoLinkage);
+        link->SetExportType(on ? CLinkageProps::kExportForAS : 0);
+        CString name;
+        item->GetNameForLibrary(name);
+        link->SetIdentifier(on ? name : CString());
+    }
+    block.EndTransaction();
+}
+
+void ExportForAS(benchmark::State& state, bool byScript)
 {
     EditedLibrary library(static_cast<int>(state.range(0)), false);
     bool on = true;
     for (auto _ : state) {
-        MultipleItemsEditDialogModel model(library.doc.get(), nullptr, library.items, false);
-        model.linkageModel->ExportForASSettingChanged(true, on ? 1 : 0);
-        if (!model.ValidateAndApply())
-            state.SkipWithError("the edit was refused");
+        if (byScript) {
+            MultipleItemsEditDialogModel model(library.doc.get(), nullptr, library.items, false);
+            model.linkageModel->ExportForASSettingChanged(true, on ? 1 : 0);
+            if (!model.ValidateAndApply())
+                state.SkipWithError("the edit was refused");
+        } else {
+            SetLinkageDirectly(library, on);
+        }
         state.PauseTiming();
         library.doc->FreeTransactions(0);
         on = !on;
@@ -147,38 +167,19 @@ void BM_LinkageByScript(benchmark::State& state)
     }
     // The last run applied the opposite of `on`.
     if (!library.items.empty() && library.items[0]->GetLinkageProps()->IsExported() == on)
-        state.SkipWithError("the script changed nothing");
+        state.SkipWithError("the linkage did not change");
     state.SetComplexityN(state.range(0));
+}
+
+void BM_LinkageByScript(benchmark::State& state)
+{
+    ExportForAS(state, true);
 }
 BENCHMARK(BM_LinkageByScript)->Arg(500)->Arg(1000)->Arg(2000)->Complexity()->Unit(benchmark::kMillisecond);
 
-// The same settings on the linkage of each symbol, in one undoable step
-// named as the script host names a linkage edit.
 void BM_LinkageDirect(benchmark::State& state)
 {
-    EditedLibrary library(static_cast<int>(state.range(0)), false);
-    bool on = true;
-    for (auto _ : state) {
-        {
-            TransactionBlock block(library.doc->GetUndoContext());
-            block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(215)));
-            for (CLibraryItem* item : library.items) {
-                item->SaveUndo();
-                CLinkageProps* link = item->GetLinkageProps();
-                link->SetLinkageType(on ? CLinkageProps::kExported : CLinkageProps::kNoLinkage);
-                link->SetExportType(on ? CLinkageProps::kExportForAS : 0);
-                CString name;
-                item->GetNameForLibrary(name);
-                link->SetIdentifier(on ? name : CString());
-            }
-            block.EndTransaction();
-        }
-        state.PauseTiming();
-        library.doc->FreeTransactions(0);
-        on = !on;
-        state.ResumeTiming();
-    }
-    state.SetComplexityN(state.range(0));
+    ExportForAS(state, false);
 }
 BENCHMARK(BM_LinkageDirect)->Arg(500)->Arg(1000)->Arg(2000)->Complexity()->Unit(benchmark::kMillisecond);
 
