@@ -573,7 +573,7 @@ TEST_F(MultipleItemsEditTest, BitmapTestPreviewIsTakenBack)
 // which Undo takes back on every item; the refusals of OK.
 TEST_F(MultipleItemsEditTest, OkRunsTheScriptAsOneStep)
 {
-    doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+    SetTarget(10, 3);
     CMediaBits* a = Bitmap(u"a.png");
     CMediaBits* b = Bitmap(u"b.png");
     CMediaBits* c = Bitmap(u"c.png");
