@@ -279,6 +279,8 @@ void CMultipleBitmapModel::Refresh(CSketchDoc* doc)
     (void)doc;
     if (!items)
         return;
+    // The stage is redrawn once for all the bitmaps.
+    CMediaBits::StageRedrawBatch batch;
     for (CLibraryItem* item : *items)
         if (CMediaBits* bits = AsBits(item))
             bits->Update(CMediaElem::kUpdateSmoothing | CMediaElem::kUpdateContent);

@@ -97,6 +97,17 @@ public:
     // fills take the smoothing setting; flag 4: instances take the content.
     void UpdateObj(CPicObj* object, int flags) override;
     void Update(int flags) override;
+    // While one lives, the content updates of bitmaps leave the stage's
+    // redraw to its end: each stage is redrawn once, whatever the number of
+    // bitmaps updated. They nest.
+    class StageRedrawBatch
+    {
+    public:
+        StageRedrawBatch();
+        ~StageRedrawBatch();
+        StageRedrawBatch(const StageRedrawBatch&) = delete;
+        StageRedrawBatch& operator=(const StageRedrawBatch&) = delete;
+    };
     void Delete() override;
     CPicObj* MakePicObj() override;
     // The player's shared bitmap: made on first use with the bitmap's size,

@@ -9,9 +9,23 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace {
+
+// The stages that a batch of bitmap updates redraws at its end.
+struct PendingStageRedraws {
+    int depth = 0;
+    std::vector<IStagePlayer*> players;
+};
+
+PendingStageRedraws& Pending()
+{
+    static PendingStageRedraws pending;
+    return pending;
+}
 
 template <class Visit>
 void ForEachObject(CPicObj* object, Visit& visit)
@@ -104,7 +118,28 @@ void CMediaBits::Update(int flags)
         }
     }
     if ((flags & kUpdateContent) && doc && CPicObj::sInvalidateUpdatesZuzorArod) {
-        if (IStagePlayer* player = doc->GetStagePlayer())
-            player->RedrawStage();
+        if (IStagePlayer* player = doc->GetStagePlayer()) {
+            PendingStageRedraws& pending = Pending();
+            if (pending.depth == 0)
+                player->RedrawStage();
+            else if (std::find(pending.players.begin(), pending.players.end(), player) == pending.players.end())
+                pending.players.push_back(player);
+        }
     }
+}
+
+CMediaBits::StageRedrawBatch::StageRedrawBatch()
+{
+    ++Pending().depth;
+}
+
+CMediaBits::StageRedrawBatch::~StageRedrawBatch()
+{
+    PendingStageRedraws& pending = Pending();
+    if (--pending.depth > 0)
+        return;
+    std::vector<IStagePlayer*> players;
+    players.swap(pending.players);
+    for (IStagePlayer* player : players)
+        player->RedrawStage();
 }

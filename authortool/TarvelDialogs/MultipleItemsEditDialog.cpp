@@ -1,5 +1,7 @@
 #include "TarvelDialogs/MultipleItemsEditDialog.h"
 
+#include <algorithm>
+
 #include "AppFramework/SketchDoc.h"
 #include "Dialogs/Alerts.h"
 #include "Library/LibraryController.h"
@@ -9,11 +11,17 @@
 #include "TarvelDialogs/SoundPropertiesDialog.h"
 #include "Utility/Localizer.h"
 #include "Dialogs/CustomControlAdapters.h"
+#include "Dialogs/OwnControlAdapter.h"
 #include "TarvelDialogs/BitmapPropertiesDialog.h"
+#include "TarvelDialogs/CreateClassDialog.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/PictureControls.h"
+#include "revozodod/FileSupport.h"
 #include "shell/App.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 
 namespace tarvel::model {
 
@@ -238,16 +246,50 @@ using namespace nubraui::controls;
 
 namespace {
 
+// The player-version gate of a control once it governs it, else null.
+CPlayerVersionUIEnable* GateOf(const std::shared_ptr<UI_View>& view)
+{
+    auto* gate = dynamic_cast<CPlayerVersionUIEnable*>(view.get());
+    return gate && gate->GetControlSubView() ? gate : nullptr;
+}
+
+// A gated control is shown and enabled as wanted only while the target
+// supports its feature; the gate keeps what is wanted.
 void Show(const std::shared_ptr<UI_View>& view, bool show)
 {
-    if (view)
-        view->SetVisible(show);
+    if (!view)
+        return;
+    view->SetVisible(show);
+    if (CPlayerVersionUIEnable* gate = GateOf(view)) {
+        gate->SetBaseVisibleState(show);
+        gate->UpdateDisabledState();
+    }
 }
 
 void Enable(const std::shared_ptr<UI_View>& view, bool enable)
 {
-    if (view)
+    if (!view)
+        return;
+    if (CPlayerVersionUIEnable* gate = GateOf(view)) {
+        gate->SetBaseEnableState(enable);
+        gate->UpdateDisabledState();
+    } else {
         view->SetEnabled(enable);
+    }
+}
+
+// Makes the control follow the document's target player and script
+// version for the feature (a minimum script version of 0 sets none); it
+// stays shown or hidden as it is.
+void GateControl(const std::shared_ptr<UI_View>& view, CSketchDoc* doc, const char* feature, int minPlayer,
+                 int minScript)
+{
+    auto* gate = dynamic_cast<CPlayerVersionUIEnable*>(view.get());
+    if (!gate)
+        return;
+    gate->m_document = doc;
+    gate->SetBaseVisibleState(view->IsVisible());
+    SetupPlayerVersionEnabler(*gate, view.get(), feature, minPlayer, minScript);
 }
 
 void Check(const std::shared_ptr<UI_Checkbox>& box, bool checked)
@@ -310,6 +352,15 @@ public:
         applyGuidesBox = dialog->GetNode<UI_Checkbox>("UI_Checkbox_Kesto_ApplySliceGuides");
         guidesPopup = dialog->GetNode<UI_Popup>("UI_Popup_Kesto_SliceOption");
         InitOptionPopup(guidesPopup);
+        InitSliceControls();
+    }
+    // The guides need player 8 and script 2.
+    void InitSliceControls()
+    {
+        for (const std::shared_ptr<UI_View>& view :
+             {std::static_pointer_cast<UI_View>(applyGuidesBox), std::static_pointer_cast<UI_View>(guidesPopup)})
+            GateControl(view, dialog->model->GetDocument(), "$$$/private/IDS_UIFEATURE_9SLICESCALING=nine_slice_scaling",
+                        8, 2);
     }
     void ConnectControls() override;
     void UpdateFromModel() override
@@ -491,6 +542,7 @@ public:
         kindPopup = dialog->GetNode<UI_Popup>("ID_MultipleEditAll_SndCompFormat");
         mp3Box = dialog->GetNode<UI_Checkbox>("ID_PropertiesSound_DocumentMp3");
         monoBox = dialog->GetNode<UI_Checkbox>("ID_PropertiesSound_StereoToMono");
+        monoRow = dialog->GetNode<UI_View>("ID_PropertiesSound_Preprocessing");
         for (const char* name : {"ID_PropertiesSound_SampleRate_label", "ID_PropertiesSound_AdpcmBits_label",
                                  "ID_PropertiesSound_BitRate_label", "ID_PropertiesSound_Quality_label"})
             labels.push_back(dialog->GetNode<UI_View>(name));
@@ -498,6 +550,7 @@ public:
                                  "ID_PropertiesSound_BitRate", "ID_PropertiesSound_Quality"})
             popups.push_back(dialog->GetNode<UI_Popup>(name));
         info = dialog->GetNode<UI_StaticText>("ID_PropertiesSound_Info");
+        Show(dialog->GetNode<UI_View>("ID_PropertiesSound_Info_tmp"), false);
     }
     void ConnectControls() override
     {
@@ -566,6 +619,7 @@ public:
         }
         Show(info, shown[0]);
         Show(mp3Box, shown[1]);
+        Show(monoRow, shown[2]);
         Show(monoBox, shown[2]);
         for (int i = 0; i < 4; ++i) {
             Show(labels[static_cast<size_t>(i)], shown[3 + i]);
@@ -589,6 +643,7 @@ public:
     std::shared_ptr<UI_Popup> kindPopup;
     std::shared_ptr<UI_Checkbox> mp3Box;
     std::shared_ptr<UI_Checkbox> monoBox;
+    std::shared_ptr<UI_View> monoRow;
     std::vector<std::shared_ptr<UI_View>> labels;
     std::vector<std::shared_ptr<UI_Popup>> popups;
     std::shared_ptr<UI_StaticText> info;
@@ -598,6 +653,12 @@ public:
 class MultipleLinkageView : public MultipleItemView {
 public:
     MultipleLinkageView(MultipleItemsEditDialog* d, CMultipleLinkageModel* m) : MultipleItemView(d), model(m) {}
+    void InitView() override
+    {
+        InitControls();
+        UpdateFromModel();
+        InitLinkageControls();
+    }
     void InitControls() override
     {
         groupNode = dialog->GetNode<UI_View>("ID_MultipleEditAll_LinkageGroup");
@@ -609,27 +670,87 @@ public:
         applyClassBox = dialog->GetNode<UI_Checkbox>("UI_Checkbox_Kesto_ApplyClass");
         classField = dialog->GetNode<UI_TextEdit>("UI_CLASS");
         checkButton = dialog->GetNode<UI_InteractiveControlView>("UI_BTN_CLASS_CHECK");
-        editButton = dialog->GetNode<UI_View>("UI_BTN_CLASS_EDIT");
+        editButton = dialog->GetNode<UI_InteractiveControlView>("UI_BTN_CLASS_EDIT");
+        warningIcon = dialog->GetNode<UI_StaticImage>("ID_MultipleEditAll_Warningicon");
         warningText = dialog->GetNode<UI_View>("ID_MultipleEditAll_UniqueClass");
         InitOptionPopup(exportPopup);
         InitOptionPopup(framePopup);
+        if (warningIcon)
+            warningIcon->SetImageSupplyFunction([](UI_PictureSupplyMessage* message) { SupplyWarnIconImage(message); });
+        ShowControls();
+        InitExportForASControls();
+        InitExportForFrameControls();
+        InitExportClassControls();
+        Enable(checkButton, false);
+        Enable(editButton, false);
+    }
+    // Which class row the document's script version has.
+    void ShowControls()
+    {
         const std::shared_ptr<UI_View> classLabel = dialog->GetNode<UI_View>("ID_MultipleEditAll_Class");
         const std::shared_ptr<UI_View> baseLabel = dialog->GetNode<UI_View>("ID_MultipleEditAll_BaseClass");
         if (model->asVersion == 1) {
             for (const std::shared_ptr<UI_View>& view :
                  {classLabel, std::static_pointer_cast<UI_View>(applyClassBox), baseLabel,
                   std::static_pointer_cast<UI_View>(classField), std::static_pointer_cast<UI_View>(checkButton),
-                  editButton})
+                  std::static_pointer_cast<UI_View>(editButton)})
                 Show(view, false);
         } else if (model->asVersion == 2) {
             classMode = 1;
             Show(baseLabel, false);
-            Show(std::static_pointer_cast<UI_View>(checkButton), false);
+            Show(checkButton, false);
             Show(editButton, false);
         } else {
             classMode = 2;
             Show(classLabel, false);
         }
+    }
+    CSketchDoc* Document() const { return dialog->model->GetDocument(); }
+    void InitExportForASControls()
+    {
+        for (const std::shared_ptr<UI_View>& view :
+             {std::static_pointer_cast<UI_View>(applyExportBox), std::static_pointer_cast<UI_View>(exportPopup)})
+            GateControl(view, Document(), "$$$/private/IDS_UIFEATURE_LINKAGE_EXPORT_AS=linkage_exportForActionscript",
+                        5, 1);
+    }
+    void InitExportForFrameControls()
+    {
+        for (const std::shared_ptr<UI_View>& view :
+             {std::static_pointer_cast<UI_View>(applyFrameBox), std::static_pointer_cast<UI_View>(framePopup)})
+            GateControl(view, Document(),
+                        "$$$/private/IDS_UIFEATURE_LINKAGE_EXPORT_FIRSTFRAME=linkage_exportInFirstFrame", 5, 0);
+    }
+    void InitExportClassControls()
+    {
+        for (const std::shared_ptr<UI_View>& view :
+             {std::static_pointer_cast<UI_View>(applyClassBox), std::static_pointer_cast<UI_View>(classField)})
+            GateControl(view, Document(), "$$$/private/IDS_UIFEATURE_LINKAGE_CLASSNAME=linkage_classname", 6, 2);
+        if (model->asVersion > 1 && classMode == 2)
+            GateControl(applyClassBox, Document(), "$$$/private/IDS_UIFEATURE_LINKAGE_BASECLASS=linkage_baseclass", 9,
+                        3);
+    }
+    // The check and edit buttons, usable again where the target has them.
+    void InitLinkageControls()
+    {
+        GateControl(checkButton, Document(), "$$$/private/IDS_UIFEATURE_LINKAGE_AS3DEFCHECK=linkage_as3DefCheck", 9,
+                    3);
+        GateControl(editButton, Document(), "$$$/private/IDS_UIFEATURE_LINKAGE_AS3DEFEDIT=linkage_as3DefEdit", 9, 3);
+    }
+    // Bitmaps are exported for script from player 8 on.
+    void UpdateLinkageControlsforBMPs()
+    {
+        for (const std::shared_ptr<UI_View>& view :
+             {std::static_pointer_cast<UI_View>(applyExportBox), std::static_pointer_cast<UI_View>(exportPopup),
+              std::static_pointer_cast<UI_View>(applyClassBox), std::static_pointer_cast<UI_View>(classField)})
+            if (CPlayerVersionUIEnable* gate = GateOf(view)) {
+                gate->m_minPlayerVersion = std::max(gate->m_minPlayerVersion, 8);
+                gate->UpdateDisabledState();
+            }
+    }
+    static void SupplyWarnIconImage(UI_PictureSupplyMessage* message)
+    {
+        if (kestopro::App::GetApp())
+            SupplyIcon(message, "Alert", kestopro::kIconSm, false);
     }
     void ConnectControls() override
     {
@@ -657,6 +778,7 @@ public:
         if (classField)
             classField->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnClassNameEdit(); });
         Connect(checkButton, [this] { OnCheckDefinition(); });
+        Connect(editButton, [this] { OnEditDefinition(); });
     }
     void OnExportForASOption();
     void OnClassNameEdit()
@@ -691,6 +813,23 @@ public:
         }
         Focus(classField);
     }
+    // Opens the class's file when the class path has one.
+    void OnEditDefinition()
+    {
+        if (model->className.IsEmpty()) {
+            Focus(classField);
+            return;
+        }
+        CString location;
+        bool inSWC = false;
+        if (dialog->model->ProcessLinkageDefinition(location, inSWC, true) != CMultipleLinkageModel::kAcceptable) {
+            Focus(classField);
+            return;
+        }
+        // A class inside a compiled library has no file of its own.
+        if (!inSWC && revozodod::filesupport::File(location.Str()).Exists())
+            kestopro::OpenASDocument(location, false);
+    }
     void UpdateFromModel() override
     {
         Check(applyExportBox, model->exportForASChanged);
@@ -707,12 +846,22 @@ public:
             showWarning = model->exportForASChanged && model->exportForAS == 1;
         UpdateControls();
     }
-    void UpdateControls() override { Show(warningText, showWarning); }
+    void UpdateControls() override
+    {
+        Show(warningIcon, showWarning);
+        Show(warningText, showWarning);
+        if (!showWarning || !warningIcon || !warningText)
+            return;
+        const nubraui::ui::RectF text = warningText->GetFrame();
+        const nubraui::ui::RectF icon = warningIcon->GetFrame();
+        warningIcon->SetFrame({text.x - 20, text.y - 5, icon.width, icon.height});
+    }
     void DisableClassControls(bool disable)
     {
         for (const std::shared_ptr<UI_View>& view : {std::static_pointer_cast<UI_View>(applyClassBox),
                                                      std::static_pointer_cast<UI_View>(classField),
-                                                     std::static_pointer_cast<UI_View>(checkButton), editButton})
+                                                     std::static_pointer_cast<UI_View>(checkButton),
+                                                     std::static_pointer_cast<UI_View>(editButton)})
             Enable(view, !disable);
     }
     void SetClassText(const CString& text)
@@ -732,7 +881,8 @@ public:
     std::shared_ptr<UI_Checkbox> applyClassBox;
     std::shared_ptr<UI_TextEdit> classField;
     std::shared_ptr<UI_InteractiveControlView> checkButton;
-    std::shared_ptr<UI_View> editButton;
+    std::shared_ptr<UI_InteractiveControlView> editButton;
+    std::shared_ptr<UI_StaticImage> warningIcon;
     std::shared_ptr<UI_View> warningText;
 };
 
@@ -748,6 +898,15 @@ public:
         applyURLBox = dialog->GetNode<UI_Checkbox>("UI_Checkbox_Kesto_ApplyRslurl");
         urlField = dialog->GetNode<UI_TextEdit>("UI_TextEdit_Kesto_SymbolUrl");
         InitOptionPopup(exportPopup);
+        InitExportForRSLControls();
+    }
+    void InitExportForRSLControls()
+    {
+        for (const std::shared_ptr<UI_View>& view :
+             {std::static_pointer_cast<UI_View>(applyExportBox), std::static_pointer_cast<UI_View>(exportPopup),
+              std::static_pointer_cast<UI_View>(applyURLBox), std::static_pointer_cast<UI_View>(urlField)})
+            GateControl(view, dialog->model->GetDocument(),
+                        "$$$/private/IDS_UIFEATURE_LINKAGE_EXPORT_SHARING=linkage_exportForRuntimeSharing", 5, 0);
     }
     void ConnectControls() override
     {
@@ -904,6 +1063,7 @@ void MultipleItemsEditDialog::InitCustomControlMap(CustomControlMap& map)
     map.try_emplace("kesto_checkbox", custom_controls::UI_Checkbox_KestoAdapterFactory);
     map.try_emplace("kesto_edit_text", custom_controls::UI_TextEdit_KestoAdapterFactory);
     map.try_emplace("kesto_popup", custom_controls::UI_Popup_KestoAdapterFactory);
+    map.try_emplace("static_image", custom_controls::StaticImageFactory);
     BitmapPropertiesDialog::AddQualityFieldFactory(map);
 }
 
@@ -913,8 +1073,10 @@ void MultipleItemsEditDialog::InitControls()
         view->InitView();
     if (symbolView)
         symbolView->SetSymbolGroupType(model->hasGraphic, model->hasMovieClipAndButton);
-    if (bitmapView)
+    if (bitmapView) {
         bitmapView->SetBitmapGroupType(model->bitmapGroupType);
+        linkageView->UpdateLinkageControlsforBMPs();
+    }
     if (soundView)
         soundView->SetSoundGroupType(model->soundGroupType);
     if (model->hasGraphic)

@@ -82,7 +82,7 @@ class MultipleItemView {
 public:
     explicit MultipleItemView(MultipleItemsEditDialog* dialog) : dialog(dialog) {}
     virtual ~MultipleItemView() = default;
-    void InitView()
+    virtual void InitView()
     {
         InitControls();
         UpdateFromModel();

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchDocModel.h"
+#include "AppFramework/SketchDocPlayers.h"
 #include "ASCompiler/AuthASC.h"
 #include "Dialogs/EditMultipleManager.h"
 #include "Dialogs/tests/AlertTestSupport.h"
@@ -29,13 +32,19 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "TarvelDialogs/MultipleItemsEditDialog.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/PictureControls.h"
 #include "shell/App.h"
+#include "revozodod/FileSupport.h"
+#include "shell/Documents.h"
 #include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 
 namespace {
 
@@ -156,7 +165,43 @@ protected:
         Controller().SelectAll(false);
         Controller().Select(items);
     }
+
+    // The dialog over `items` with the application's layout, worked by
+    // `drive`; answers the number of runs.
+    int RunDialog(const TVectorOfLibraryItems& items, bool linkageOnly,
+                  const std::function<void(nubraui::controls::UI_Dialog&)>& drive)
+    {
+        kestopro::App app;
+        app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+        dialogtest::LayoutRuns run(drive);
+        tarvel::dialogs::DoMultipleItemsEditDialog(doc.get(), &view, items, linkageOnly);
+        return run.runs;
+    }
+
+    void SetTarget(int player, int script)
+    {
+        if (doc->GetTotalProfiles() == 0)
+            doc->AddProfile(CString(u"Default"));
+        doc->WritePublishProfileInt(u"Vector", u"Version", player);
+        doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", script);
+    }
 };
+
+template <class Control = nubraui::controls::UI_View>
+Control* Find(nubraui::controls::UI_Dialog& window, const char* id)
+{
+    return dynamic_cast<Control*>(nubraui::controls::FindViewByID(window, id));
+}
+
+// Usable: enabled and not covered by the player-version overlay.
+bool Usable(nubraui::controls::UI_Dialog& window, const char* id)
+{
+    auto* view = Find(window, id);
+    if (!view)
+        return false;
+    auto* gate = dynamic_cast<CPlayerVersionUIEnable*>(view);
+    return view->IsEnabled() && !(gate && gate->GetOverlay());
+}
 
 // Which selections open the edit, their group types and their flags.
 TEST_F(MultipleItemsEditTest, SelectionsGetTheirGroupTypes)
@@ -528,7 +573,7 @@ TEST_F(MultipleItemsEditTest, BitmapTestPreviewIsTakenBack)
 // which Undo takes back on every item; the refusals of OK.
 TEST_F(MultipleItemsEditTest, OkRunsTheScriptAsOneStep)
 {
-    doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+    SetTarget(10, 3);
     CMediaBits* a = Bitmap(u"a.png");
     CMediaBits* b = Bitmap(u"b.png");
     CMediaBits* c = Bitmap(u"c.png");
@@ -680,6 +725,376 @@ TEST_F(MultipleItemsEditTest, DialogEditsEveryBitmap)
     TVectorOfLibraryItems selected;
     Controller().ExtractSelection(selected, true);
     EXPECT_EQ(selected.size(), 1u);
+}
+
+// The controls that need a newer player or script version than the
+// document's target are covered and disabled; bitmaps are exported for
+// script from player 8 on; gating keeps a control hidden by the script
+// version hidden.
+TEST_F(MultipleItemsEditTest, ControlsFollowTheTargetPlayer)
+{
+    CDocumentPage* clip = Symbol(u"Clip", CDocumentPage::kMovieClip);
+    CDocumentPage* clip2 = Symbol(u"Clip2", CDocumentPage::kMovieClip);
+    CMediaBits* a = Bitmap(u"a.png");
+    CMediaBits* b = Bitmap(u"b.png");
+    const TVectorOfLibraryItems clips = Items({clip, clip2});
+    const TVectorOfLibraryItems bitmaps = Items({a, b});
+    using Names = std::vector<const char*>;
+    const struct {
+        const char* name;
+        const TVectorOfLibraryItems* items;
+        int player;
+        int script;
+        Names usable;
+        Names unusable;
+        Names hidden;
+    } cases[] = {
+        {"clips at player 7",
+         &clips,
+         7,
+         2,
+         {"UI_Checkbox_Kesto_ApplyExportforas", "UI_CLASS", "UI_Checkbox_Kesto_ApplyExportRsl"},
+         {"UI_Checkbox_Kesto_ApplySliceGuides", "UI_Popup_Kesto_SliceOption"},
+         {"UI_BTN_CLASS_CHECK", "UI_BTN_CLASS_EDIT", "ID_MultipleEditAll_BaseClass"}},
+        {"clips at player 8",
+         &clips,
+         8,
+         2,
+         {"UI_Checkbox_Kesto_ApplySliceGuides", "UI_Popup_Kesto_SliceOption"},
+         {},
+         {"UI_BTN_CLASS_CHECK"}},
+        {"bitmaps at player 7",
+         &bitmaps,
+         7,
+         2,
+         {"UI_Checkbox_Kesto_ApplyExportFf", "UI_Checkbox_Kesto_ApplyExportRsl", "UI_TextEdit_Kesto_SymbolUrl"},
+         {"UI_Checkbox_Kesto_ApplyExportforas", "UI_Popup_Kesto_ExportforasOption", "UI_Checkbox_Kesto_ApplyClass",
+          "UI_CLASS"},
+         {}},
+        {"bitmaps at player 8",
+         &bitmaps,
+         8,
+         2,
+         {"UI_Checkbox_Kesto_ApplyExportforas", "UI_Popup_Kesto_ExportforasOption", "UI_CLASS"},
+         {},
+         {}},
+        {"clips at player 4 and script 1",
+         &clips,
+         4,
+         1,
+         {},
+         {"UI_Checkbox_Kesto_ApplyExportforas", "UI_Checkbox_Kesto_ApplyExportFf", "UI_Popup_Kesto_ExportinframeOption",
+          "UI_Checkbox_Kesto_ApplyExportRsl", "UI_Popup_Kesto_ExportrslOption", "UI_Checkbox_Kesto_ApplyRslurl",
+          "UI_TextEdit_Kesto_SymbolUrl", "UI_Checkbox_Kesto_ApplySliceGuides"},
+         {"UI_CLASS", "UI_Checkbox_Kesto_ApplyClass", "UI_BTN_CLASS_CHECK"}},
+        {"clips at player 10 and script 3",
+         &clips,
+         10,
+         3,
+         {"UI_BTN_CLASS_CHECK", "UI_BTN_CLASS_EDIT", "UI_Checkbox_Kesto_ApplyClass", "UI_CLASS"},
+         {},
+         {"ID_MultipleEditAll_Class"}},
+        {"clips at player 8 and script 3",
+         &clips,
+         8,
+         3,
+         {"UI_CLASS"},
+         {"UI_BTN_CLASS_CHECK", "UI_BTN_CLASS_EDIT", "UI_Checkbox_Kesto_ApplyClass"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetTarget(c.player, c.script);
+        EXPECT_EQ(RunDialog(*c.items, false,
+                            [&](nubraui::controls::UI_Dialog& window) {
+                                for (const char* id : c.usable)
+                                    EXPECT_TRUE(Usable(window, id)) << id;
+                                for (const char* id : c.unusable)
+                                    EXPECT_FALSE(Usable(window, id)) << id;
+                                for (const char* id : c.hidden) {
+                                    ASSERT_TRUE(Find(window, id)) << id;
+                                    EXPECT_FALSE(Find(window, id)->IsVisible()) << id;
+                                }
+                                window.RequestCancel();
+                            }),
+                  1);
+    }
+}
+
+// Test on many bitmaps redraws the stage once, and so does its end.
+TEST_F(MultipleItemsEditTest, TestRedrawsTheStageOnce)
+{
+    TVectorOfLibraryItems items;
+    for (const char16_t* name : {u"a.png", u"b.png", u"c.png", u"d.png"})
+        items.push_back(Bitmap(name));
+    RecordingStagePlayer player;
+    PlayersOf(*doc).SetStagePlayer(&player);
+    const bool was = CPicObj::sInvalidateUpdatesZuzorArod;
+    CPicObj::sInvalidateUpdatesZuzorArod = true;
+    CMultipleBitmapModel model(&items);
+    model.compressionChanged = true;
+    model.compressionKind = 1;
+    model.PreviewBitmapCompression(doc.get());
+    EXPECT_EQ(player.m_stageRedraws, 1);
+    model.ResetBitmapCompression(doc.get());
+    EXPECT_EQ(player.m_stageRedraws, 2);
+    // Outside a batch each bitmap still redraws its stage.
+    static_cast<CMediaBits*>(items[0])->Update(CMediaElem::kUpdateContent);
+    EXPECT_EQ(player.m_stageRedraws, 3);
+    CPicObj::sInvalidateUpdatesZuzorArod = was;
+    PlayersOf(*doc).SetStagePlayer(nullptr);
+}
+
+// The symbol group's rules: a button or graphic switches the guides off
+// and disables their row, a graphic disables linkage and sharing, and a
+// mix of clips and buttons holds the class row until a type is applied.
+TEST_F(MultipleItemsEditTest, SymbolTypeRulesTheGuidesAndTheLinkage)
+{
+    using namespace nubraui::controls;
+    CDocumentPage* clip = Symbol(u"Clip", CDocumentPage::kMovieClip);
+    CDocumentPage* clip2 = Symbol(u"Clip2", CDocumentPage::kMovieClip);
+    CDocumentPage* graphic = Symbol(u"Graphic", CDocumentPage::kGraphic);
+    CDocumentPage* button = Symbol(u"Button", CDocumentPage::kButton);
+    auto enabled = [](UI_Dialog& window, const char* id) {
+        UI_View* view = Find(window, id);
+        return view && view->IsEnabled();
+    };
+    RunDialog(Items({clip, clip2}), false, [&](UI_Dialog& window) {
+        auto* type = Find<UI_Popup>(window, "ID_MultipleEditAll_SymboltypeOpt");
+        auto* applyType = Find<UI_Checkbox>(window, "ID_MultipleEditAll_ApplySymboltype");
+        auto* guides = Find<UI_Popup>(window, "UI_Popup_Kesto_SliceOption");
+        auto* applyGuides = Find<UI_Checkbox>(window, "UI_Checkbox_Kesto_ApplySliceGuides");
+        ASSERT_TRUE(type && applyType && guides && applyGuides);
+        guides->UI_UserChose(1);
+        type->UI_UserChose(1);
+        EXPECT_EQ(applyType->GetValue(), 1);
+        EXPECT_EQ(guides->GetValue(), 0) << "a button has no guides";
+        EXPECT_EQ(applyGuides->GetValue(), 1);
+        EXPECT_FALSE(applyGuides->IsEnabled());
+        EXPECT_FALSE(guides->IsEnabled());
+        EXPECT_TRUE(enabled(window, "ID_MultipleEditAll_LinkageGroup"));
+        type->UI_UserChose(2);
+        EXPECT_FALSE(enabled(window, "ID_MultipleEditAll_LinkageGroup"));
+        EXPECT_FALSE(enabled(window, "ID_MultipleEditAll_SharingGroup"));
+        type->UI_UserChose(0);
+        EXPECT_TRUE(applyGuides->IsEnabled());
+        EXPECT_TRUE(enabled(window, "ID_MultipleEditAll_LinkageGroup"));
+        EXPECT_TRUE(enabled(window, "ID_MultipleEditAll_SharingGroup"));
+        window.RequestCancel();
+    });
+    RunDialog(Items({clip, graphic}), false, [&](UI_Dialog& window) {
+        EXPECT_FALSE(enabled(window, "UI_Checkbox_Kesto_ApplySliceGuides"));
+        EXPECT_FALSE(enabled(window, "ID_MultipleEditAll_LinkageGroup"));
+        EXPECT_FALSE(enabled(window, "ID_MultipleEditAll_SharingGroup"));
+        Find<UI_Checkbox>(window, "ID_MultipleEditAll_ApplySymboltype")->UI_UserChangedValue(1);
+        EXPECT_TRUE(enabled(window, "UI_Checkbox_Kesto_ApplySliceGuides"));
+        EXPECT_TRUE(enabled(window, "ID_MultipleEditAll_LinkageGroup"));
+        EXPECT_TRUE(enabled(window, "ID_MultipleEditAll_SharingGroup"));
+        window.RequestCancel();
+    });
+    RunDialog(Items({clip, button}), false, [&](UI_Dialog& window) {
+        auto* applyType = Find<UI_Checkbox>(window, "ID_MultipleEditAll_ApplySymboltype");
+        ASSERT_TRUE(applyType);
+        EXPECT_FALSE(enabled(window, "UI_CLASS"));
+        EXPECT_FALSE(enabled(window, "UI_Checkbox_Kesto_ApplyClass"));
+        applyType->UI_UserChangedValue(1);
+        EXPECT_TRUE(enabled(window, "UI_CLASS"));
+        EXPECT_TRUE(enabled(window, "UI_Checkbox_Kesto_ApplyClass"));
+        applyType->UI_UserChangedValue(0);
+        EXPECT_FALSE(enabled(window, "UI_CLASS"));
+        window.RequestCancel();
+    });
+}
+
+// The linkage and sharing groups: a typed class ticks its box and export
+// for script, with the warning and its icon beside the text; No for export
+// empties the class; sharing proposes the document's URL; Edit and Check
+// with an empty class only move the focus, a native class is refused and a
+// class on the class path opens its file; refusals of OK put the focus in
+// their field.
+TEST_F(MultipleItemsEditTest, LinkageAndSharingFollowTheUser)
+{
+    using namespace nubraui::controls;
+    namespace fs = std::filesystem;
+    std::ifstream table(fs::path(KESTO_AS3_CONFIG_DIR) / "implicitImports.xml", std::ios::binary);
+    const std::string xml((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
+    AuthASC::ReadImplicitImports(xml.data(), xml.size(), AuthASC::s_implicitImports, AuthASC::s_importNames);
+    AuthASC::s_loadedImplicitImports = true;
+    const fs::path src = fs::temp_directory_path() / ("multiple-edit-" + std::to_string(::getpid()));
+    fs::create_directories(src);
+    std::ofstream(src / "Main.as") << "package {\n  import kesto.display.MovieClip;\n"
+                                      "  public class Main extends MovieClip { }\n}\n";
+    SetTarget(10, 3);
+    doc->WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString::FromUtf8(src.string()));
+    doc->SetSharedLibURL(CString(u"http://example.com/lib.swf"));
+    CDocumentPage* clip = Symbol(u"Clip", CDocumentPage::kMovieClip);
+    CDocumentPage* clip2 = Symbol(u"Clip2", CDocumentPage::kMovieClip);
+    const TVectorOfLibraryItems clips = Items({clip, clip2});
+    alerttest::BoxDriver boxes(alerttest::Press(tarvel::alerts::UI_MessageBox::kButtonOK));
+    bool opened = false;
+    RunDialog(clips, false, [&](UI_Dialog& window) {
+        auto* classField = Find<UI_TextEdit>(window, "UI_CLASS");
+        auto* url = Find<UI_TextEdit>(window, "UI_TextEdit_Kesto_SymbolUrl");
+        auto* edit = Find<UI_InteractiveControlView>(window, "UI_BTN_CLASS_EDIT");
+        auto* check = Find<UI_InteractiveControlView>(window, "UI_BTN_CLASS_CHECK");
+        auto* icon = Find<UI_StaticImage>(window, "ID_MultipleEditAll_Warningicon");
+        auto* warning = Find(window, "ID_MultipleEditAll_UniqueClass");
+        auto* exportAS = Find<UI_Popup>(window, "UI_Popup_Kesto_ExportforasOption");
+        ASSERT_TRUE(classField && url && edit && check && icon && warning && exportAS);
+        EXPECT_TRUE(edit->IsEnabled());
+        EXPECT_FALSE(icon->IsVisible());
+        EXPECT_FALSE(warning->IsVisible());
+        for (UI_InteractiveControlView* button : {edit, check}) {
+            url->UI_GainKeyboardFocus(3);
+            button->UI_UserChangedValue(1);
+            EXPECT_TRUE(classField->UI_HasKeyboardFocus());
+        }
+        EXPECT_TRUE(boxes.seen.empty());
+
+        classField->UI_UserEditedText(u"Main");
+        EXPECT_EQ(Find<UI_Checkbox>(window, "UI_Checkbox_Kesto_ApplyClass")->GetValue(), 1);
+        EXPECT_EQ(Find<UI_Checkbox>(window, "UI_Checkbox_Kesto_ApplyExportforas")->GetValue(), 1);
+        EXPECT_EQ(exportAS->GetValue(), 1);
+        EXPECT_TRUE(icon->IsVisible());
+        EXPECT_TRUE(warning->IsVisible());
+        EXPECT_EQ(icon->GetFrame().x, warning->GetFrame().x - 20);
+        EXPECT_EQ(icon->GetFrame().y, warning->GetFrame().y - 5);
+        EXPECT_NE(icon->GetCurrentPicture(), nullptr);
+        edit->UI_UserChangedValue(1);
+        EXPECT_TRUE(boxes.seen.empty()) << "a class with a file opens without a message";
+        kestopro::App* app = kestopro::App::GetApp();
+        opened = app && app->GetBaseDocumentIfOpen(revozodod::filesupport::File(
+                            CString::FromUtf8((src / "Main.as").string()).Str())) != nullptr;
+
+        classField->UI_UserEditedText(u"kesto.display.MovieClip");
+        edit->UI_UserChangedValue(1);
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_NE(U8(boxes.seen[0].text).find("native class"), std::string::npos);
+        EXPECT_TRUE(classField->UI_HasKeyboardFocus());
+
+        exportAS->UI_UserChose(0);
+        EXPECT_TRUE(classField->GetText().empty());
+        EXPECT_EQ(Find<UI_Checkbox>(window, "UI_Checkbox_Kesto_ApplyClass")->GetValue(), 0);
+        EXPECT_FALSE(icon->IsVisible());
+        EXPECT_EQ(Find<UI_Popup>(window, "UI_Popup_Kesto_ExportrslOption")->GetValue(), 0);
+        EXPECT_EQ(Find<UI_Checkbox>(window, "UI_Checkbox_Kesto_ApplyExportRsl")->GetValue(), 1);
+
+        Find<UI_Popup>(window, "UI_Popup_Kesto_ExportrslOption")->UI_UserChose(1);
+        EXPECT_EQ(Find<UI_Checkbox>(window, "UI_Checkbox_Kesto_ApplyRslurl")->GetValue(), 1);
+        EXPECT_TRUE(url->GetText().empty()) << "the proposed URL is applied, the field keeps its text";
+        EXPECT_EQ(exportAS->GetValue(), 1);
+        EXPECT_EQ(Find<UI_Popup>(window, "UI_Popup_Kesto_ExportinframeOption")->GetValue(), 1);
+        EXPECT_EQ(Find<UI_Checkbox>(window, "UI_Checkbox_Kesto_ApplyExportFf")->GetValue(), 1);
+        window.RequestCancel();
+    });
+    EXPECT_TRUE(opened);
+
+    // Refusals of OK, each with its field focused; the dialog stays.
+    doc->SetSharedLibURL(CString());
+    boxes.seen.clear();
+    int stillOpen = 0;
+    RunDialog(clips, false, [&](UI_Dialog& window) {
+        auto* classField = Find<UI_TextEdit>(window, "UI_CLASS");
+        auto* url = Find<UI_TextEdit>(window, "UI_TextEdit_Kesto_SymbolUrl");
+        auto* applyClass = Find<UI_Checkbox>(window, "UI_Checkbox_Kesto_ApplyClass");
+        ASSERT_TRUE(classField && url && applyClass);
+        Find<UI_Popup>(window, "UI_Popup_Kesto_ExportrslOption")->UI_UserChose(1);
+        applyClass->UI_UserChangedValue(1);
+        url->UI_GainKeyboardFocus(3);
+        window.RequestDefault();
+        EXPECT_TRUE(classField->UI_HasKeyboardFocus());
+        applyClass->UI_UserChangedValue(0);
+        classField->UI_GainKeyboardFocus(3);
+        window.RequestDefault();
+        EXPECT_TRUE(url->UI_HasKeyboardFocus());
+        stillOpen = window.IsVisible() ? 1 : 0;
+        window.RequestCancel();
+    });
+    ASSERT_EQ(boxes.seen.size(), 2u);
+    EXPECT_EQ(U8(boxes.seen[0].text).rfind("The base class name must be a valid identifier.", 0), 0u);
+    EXPECT_EQ(U8(boxes.seen[1].text).rfind("You must specify the URL", 0), 0u);
+    EXPECT_EQ(stillOpen, 1);
+    fs::remove_all(src);
+}
+
+// The sound group shows the rows of the chosen compression; the imported
+// MP3 box only when every sound is MP3, its quality hiding the MP3 rows;
+// stereo to mono only from 20 kbps and never for speech.
+TEST_F(MultipleItemsEditTest, SoundViewShowsTheRowsOfItsKind)
+{
+    using namespace nubraui::controls;
+    CMediaSound* mp3 = Sound(u"a.mp3", soundformat::kMP3 | 2);
+    CMediaSound* mp3b = Sound(u"b.mp3", soundformat::kMP3 | 2);
+    CMediaSound* wav = Sound(u"c.wav", 0);
+    const TVectorOfLibraryItems allMp3 = Items({mp3, mp3b});
+    const TVectorOfLibraryItems mixed = Items({mp3, wav});
+    // Shown: info, imported box, stereo row and box, rate, bits, bit rate,
+    // quality (labels with their popups).
+    using Shown = std::vector<bool>;
+    const struct {
+        const char* name;
+        const TVectorOfLibraryItems* items;
+        int kind;        // -1: nothing chosen
+        int bitRate;     // -1: as it starts
+        bool clearImported;
+        Shown shown;
+        bool monoEnabled;
+        bool applied;
+    } cases[] = {
+        {"fresh", &mixed, -1, -1, false, {1, 0, 0, 0, 0, 0, 0}, true, false},
+        {"Default chosen", &mixed, 0, -1, false, {1, 0, 0, 0, 0, 0, 0}, true, true},
+        {"ADPCM", &mixed, 1, -1, false, {0, 0, 1, 1, 1, 0, 0}, true, true},
+        {"MP3 over MP3 sounds", &allMp3, 2, -1, false, {0, 1, 0, 0, 0, 0, 0}, false, true},
+        {"MP3 over MP3 sounds, own quality", &allMp3, 2, -1, true, {0, 1, 1, 0, 0, 1, 1}, false, true},
+        {"MP3 over mixed sounds", &mixed, 2, -1, false, {0, 0, 1, 0, 0, 1, 1}, false, true},
+        {"MP3 at 8 kbps", &mixed, 2, 0, false, {0, 0, 1, 0, 0, 1, 1}, false, true},
+        {"MP3 at 20 kbps", &mixed, 2, 2, false, {0, 0, 1, 0, 0, 1, 1}, true, true},
+        {"Raw", &mixed, 3, -1, false, {0, 0, 1, 1, 0, 0, 0}, true, true},
+        {"Speech", &mixed, 4, -1, false, {0, 0, 1, 1, 0, 0, 0}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunDialog(*c.items, false, [&](UI_Dialog& window) {
+            auto* kind = Find<UI_Popup>(window, "ID_MultipleEditAll_SndCompFormat");
+            auto* imported = Find<UI_Checkbox>(window, "ID_PropertiesSound_DocumentMp3");
+            auto* mono = Find(window, "ID_PropertiesSound_StereoToMono");
+            auto* row = Find(window, "ID_PropertiesSound_Preprocessing");
+            auto* scratch = Find(window, "ID_PropertiesSound_Info_tmp");
+            ASSERT_TRUE(kind && imported && mono && row && scratch);
+            EXPECT_FALSE(scratch->IsVisible());
+            if (c.kind >= 0)
+                kind->UI_UserChose(static_cast<size_t>(c.kind));
+            if (c.bitRate >= 0)
+                Find<UI_Popup>(window, "ID_PropertiesSound_BitRate")->UI_UserChose(static_cast<size_t>(c.bitRate));
+            if (c.clearImported) {
+                EXPECT_EQ(imported->GetValue(), 1) << "every sound is MP3: the imported quality is kept";
+                imported->UI_UserChangedValue(0);
+            }
+            Find<UI_Popup>(window, "ID_PropertiesSound_SampleRate")->UI_UserChose(3);
+            EXPECT_EQ(Find<UI_Checkbox>(window, "ID_MultipleEditAll_ApplySndCompress")->GetValue(), c.applied ? 1 : 0);
+            const Shown shown{
+                Find(window, "ID_PropertiesSound_Info")->IsVisible(),
+                imported->IsVisible(),
+                row->IsVisible() && mono->IsVisible(),
+                Find(window, "ID_PropertiesSound_SampleRate")->IsVisible() &&
+                    Find(window, "ID_PropertiesSound_SampleRate_label")->IsVisible(),
+                Find(window, "ID_PropertiesSound_AdpcmBits")->IsVisible() &&
+                    Find(window, "ID_PropertiesSound_AdpcmBits_label")->IsVisible(),
+                Find(window, "ID_PropertiesSound_BitRate")->IsVisible() &&
+                    Find(window, "ID_PropertiesSound_BitRate_label")->IsVisible(),
+                Find(window, "ID_PropertiesSound_Quality")->IsVisible() &&
+                    Find(window, "ID_PropertiesSound_Quality_label")->IsVisible(),
+            };
+            EXPECT_EQ(shown, c.shown);
+            if (row->IsVisible())
+                EXPECT_EQ(mono->IsEnabled(), c.monoEnabled);
+            if (c.kind < 0)
+                EXPECT_EQ(U8(Find<UI_StaticText>(window, "ID_PropertiesSound_Info")->GetText())
+                              .rfind("Will use publish setting: ", 0),
+                          0u);
+            window.RequestCancel();
+        });
+    }
 }
 
 } // namespace
