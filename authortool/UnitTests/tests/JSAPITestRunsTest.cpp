@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "UnitTests/JSAPITestRuns.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 
 #include <cstdlib>
@@ -155,6 +156,67 @@ TEST_F(JSAPITestRunsTest, ALeftOverTestFileIsDeletedWhenTheDescriptionIsRead)
                    "<checkFilesEqual goodFile=\"expected/a.txt\" testFile=\"../victim.out\"/></script></jsapiTest>"),
               "");
     EXPECT_TRUE(fs::exists(m_root / "victim.out"));
+}
+
+// Only "text" compares as text; any other type, "Text" included, compares
+// the bytes. A mismatch names the comparison that ran.
+TEST_F(JSAPITestRunsTest, OnlyTheTypeTextComparesAsText)
+{
+    struct Case {
+        const char* type;
+        const char* kind;
+    };
+    for (const Case& c : {Case{"text", "text file"}, Case{"Text", "binary file"}, Case{"", "binary file"},
+                          Case{"binary", "binary file"}}) {
+        JSAPITestDescription description;
+        ASSERT_EQ(Read(std::string("<jsapiTest><script file=\"a.jsks\"><checkFilesEqual goodFile=\"expected/a.txt\" "
+                                   "testFile=\"b.out\" type=\"") +
+                           c.type + "\"/></script></jsapiTest>",
+                       &description),
+                  "");
+        ASSERT_EQ(description.m_scriptRunners.size(), 1u);
+        ASSERT_EQ(description.m_scriptRunners[0]->m_diffs.size(), 1u);
+        Write(m_media / "b.out", "other\n");
+        std::string failure;
+        try {
+            description.m_scriptRunners[0]->m_diffs[0]->DoDiff(ksadocmodel::messaging::PlayerTargetAutoUpdatedMessage());
+        } catch (const nubraunittesting::TestFailure& thrown) {
+            failure = revozodod::utility::UTF16to8(thrown.Message());
+        }
+        EXPECT_NE(failure.find(std::string(" : ") + c.kind + " diff of "), std::string::npos)
+            << "type \"" << c.type << "\": " << failure;
+    }
+}
+
+// An unpacked copy compared with its expected document: the folder the
+// script made for it goes after a passing comparison; a folder that was
+// there before the description was read stays.
+TEST_F(JSAPITestRunsTest, APassingUnpackedComparisonRemovesOnlyTheFolderTheScriptMade)
+{
+    const fs::path fixture = fs::path(__FILE__).parent_path() / ".." / ".." / ".." / "shell" / "tests" / "fixtures" / "RichText";
+    ASSERT_TRUE(fs::exists(fixture / "DOMDocument.xml")) << fixture;
+    fs::copy(fixture, m_media / "good", fs::copy_options::recursive);
+    fs::create_directories(m_media / "kept");
+    JSAPITestDescription description;
+    ASSERT_EQ(Read("<jsapiTest><script file=\"a.jsks\">"
+                   "<checkXKSEqual goodFile=\"good/RichText.xks\" testFile=\"made/RichText.xks\" "
+                   "goodFileExploded=\"true\" testFileExploded=\"true\"/>"
+                   "<checkXKSEqual goodFile=\"good/RichText.xks\" testFile=\"kept/RichText.xks\" "
+                   "goodFileExploded=\"true\" testFileExploded=\"true\"/>"
+                   "</script></jsapiTest>",
+                   &description),
+              "");
+    ASSERT_EQ(description.m_scriptRunners.size(), 1u);
+    ASSERT_EQ(description.m_scriptRunners[0]->m_diffs.size(), 2u);
+    // What the script would have written: the same document, unpacked.
+    fs::copy(fixture, m_media / "made", fs::copy_options::recursive);
+    fs::copy(fixture, m_media / "kept", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (auto& diff : description.m_scriptRunners[0]->m_diffs)
+        diff->DoDiff(ksadocmodel::messaging::PlayerTargetAutoUpdatedMessage());
+    EXPECT_FALSE(fs::exists(m_media / "made"));
+    EXPECT_TRUE(fs::exists(m_media / "kept"));
+    EXPECT_FALSE(fs::exists(m_media / "kept" / "RichText.xks")) << "the copy itself goes";
+    EXPECT_TRUE(fs::exists(m_media / "good" / "RichText.xks"));
 }
 
 } // namespace
