@@ -20,6 +20,8 @@
 #include "Utility/PathUtilities.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/controls/ListControls.h"
+#include "nubraui/ui/ContextMenuPresenter.h"
+#include "orrin/Menus.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/ui/Input.h"
 #include "nubraui/ui/Theme.h"
@@ -171,7 +173,12 @@ void MotionPresetsPanelController::ConnectControls()
     MotionPresetsPanel& panel = *m_panel;
     if (panel.m_search)
         panel.m_search->NotifyWhenChanged([this](UI_ControlChangedMessage* message) {
-            SearchTextChanged(message ? message->kind : nubraui::controls::kChangeValue);
+            const int kind = message ? message->kind : nubraui::controls::kChangeValue;
+            // The clear button empties the field as one change of its own.
+            if (kind == nubraui::controls::kChangeValue && m_panel->m_search->GetText().empty())
+                SearchClearChanged();
+            else
+                SearchTextChanged(kind);
         });
     if (panel.m_newFolder)
         panel.m_newFolder->NotifyWhenChanged([this](UI_ControlChangedMessage*) { AddFolderButtonChanged(); });
@@ -233,6 +240,18 @@ void MotionPresetsPanelController::HandleMenuCommands(unsigned id)
     }
 }
 
+void MotionPresetsPanelController::EnableContextMenuItems(orrin::uisupport::Menu& menu, bool withFlyoutItems) const
+{
+    for (int i = 0; i < menu.GetItemCount(); ++i) {
+        const unsigned id = static_cast<unsigned>(menu.GetItemCommand(i));
+        if (!FindEntry(id))
+            continue;
+        if (!withFlyoutItems && (id == kImport || id == kNewFolder || id == kSave))
+            continue;
+        menu.EnableItem(i, IsCommandEnabled(id));
+    }
+}
+
 void MotionPresetsPanelController::SetFocusToTree()
 {
     if (MotionPresetsTree* tree = m_panel->GetTreeInUse())
@@ -260,6 +279,16 @@ void MotionPresetsPanelController::SearchTextChanged(int kind)
         m_panel->RefreshTree();
         m_panel->ShowFilteredTree(false);
     }
+}
+
+void MotionPresetsPanelController::SearchClearChanged()
+{
+    if (UpdateFilter())
+        return;
+    if (MotionPresetsTree* tree = m_panel->GetTreeInUse())
+        tree->SetFilter(m_searchText);
+    m_panel->RefreshTree();
+    m_panel->ShowFilteredTree(false);
 }
 
 void MotionPresetsPanelController::TypeSearchText(const std::u16string& text)
@@ -515,15 +544,22 @@ MotionPresetsPanelTreeController::MotionPresetsPanelTreeController(MotionPresets
 {
 }
 
+void MotionPresetsPanelTreeController::AddContextItem(orrin::uisupport::Menu& menu, const char* key, int position,
+                                                      unsigned id)
+{
+    menu.AppendItem(Text(key).Str(), static_cast<std::int32_t>(id));
+    if (position >= 0 && position < menu.GetItemCount())
+        menu.GetItem(position).commandID = static_cast<std::int32_t>(id);
+}
+
 bool MotionPresetsPanelTreeController::ContextMenuHandler(nubraui::ui::PointF point, MotionPresetsTreeNode*)
 {
     MotionPresetsPanelController* commands = m_panel->GetController();
     if (!commands)
         return false;
-    const RectF frame = m_tree->GetFrame();
-    const RectF viewed = m_tree->GetViewedContentRectF();
-    const RectF at{frame.x + point.x - viewed.x, frame.y + point.y - viewed.y, 1, 1};
-    commands->HandleMenuCommands(m_panel->RunPanelMenu(m_panel->BuildContextMenu(), at));
+    const std::shared_ptr<orrin::uisupport::Menu> menu = m_panel->BuildContextMenu();
+    // An id outside the menu's commands (a dismissed menu) runs nothing.
+    commands->HandleMenuCommands(static_cast<unsigned>(nubraui::ui::UI_DoContextMenu(*menu, m_tree, point)));
     return true;
 }
 
@@ -1315,18 +1351,24 @@ bool MotionPresetsPanel::DoFlyoutMenuCommand(unsigned command)
     return false;
 }
 
-pellowhost::FlyoutMenu MotionPresetsPanel::BuildContextMenu() const
+std::shared_ptr<orrin::uisupport::Menu> MotionPresetsPanel::BuildContextMenu() const
 {
-    pellowhost::FlyoutMenu menu;
+    auto menu = std::make_shared<orrin::uisupport::Menu>(u"MotionPresetsContextMenu", u"");
+    int position = 0;
     for (unsigned id : std::initializer_list<unsigned>{MotionPresetsPanelController::kExport, MotionPresetsPanelController::kRename,
                         MotionPresetsPanelController::kRemove, 0u, MotionPresetsPanelController::kApply,
                         MotionPresetsPanelController::kApplyAtEnd}) {
-        if (!id) {
-            menu.AddSeparator();
-            continue;
-        }
-        menu.Add(Text(FindEntry(id)->contextKey).Str(), id, m_controller && m_controller->IsCommandEnabled(id));
+        if (!id)
+            menu->AppendSeparator();
+        else
+            MotionPresetsPanelTreeController::AddContextItem(*menu, FindEntry(id)->contextKey, position, id);
+        ++position;
     }
+    if (m_controller)
+        m_controller->EnableContextMenuItems(*menu, false);
+    else
+        for (int i = 0; i < menu->GetItemCount(); ++i)
+            menu->EnableItem(i, false);
     return menu;
 }
 

@@ -44,6 +44,10 @@ namespace nubraui::controls {
 class UI_SearchBox;
 }
 
+namespace orrin::uisupport {
+class Menu;
+}
+
 namespace tarvel {
 
 class MotionPresetsPanel;
@@ -96,6 +100,9 @@ public:
     bool IsCommandEnabled(unsigned id) const;
     // Runs the command of an id (other ids do nothing).
     void HandleMenuCommands(unsigned id);
+    // Enables the menu's items by their commands; Import, New Folder and
+    // Save only `withFlyoutItems`.
+    void EnableContextMenuItems(orrin::uisupport::Menu& menu, bool withFlyoutItems) const;
     // The selected rows of the tree in use: no row false; `single` exactly
     // one; `presetsOnly` some preset below the top (and, with
     // `deletableOnly`, not read-only); else `deletableOnly` some deletable
@@ -123,6 +130,8 @@ public:
     // ----- The search field.
     bool UpdateFilter();
     void SearchTextChanged(int kind);
+    // The field's clear button: an emptied search shows the main tree again.
+    void SearchClearChanged();
     const CString& GetSearchText() const { return m_searchText; }
     // The text typed into the search field (as the user would).
     void TypeSearchText(const std::u16string& text);
@@ -143,6 +152,9 @@ public:
     MotionPresetsPanelTreeController(MotionPresetsTree* tree, MotionPresetsPanel* panel);
 
     bool ContextMenuHandler(nubraui::ui::PointF point, MotionPresetsTreeNode* row) override;
+    // Appends the text of `key` with its command; the item at `position`
+    // gets the command id.
+    static void AddContextItem(orrin::uisupport::Menu& menu, const char* key, int position, unsigned id);
     bool DoubleClickHandler(MotionPresetsTreeNode* row, nubraui::ui::PointF point, uint8_t modifiers) override;
     bool FinishEditNameInRow(MotionPresetsTreeNode* row, const CString& newName) override;
     MotionPresetsTreeNode* GetUserPresetsNode() override;
@@ -278,7 +290,7 @@ public:
     void PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu) override;
     bool DoFlyoutMenuCommand(unsigned command) override;
     // The context menu of the trees: Export, Rename, Remove, Apply, End.
-    pellowhost::FlyoutMenu BuildContextMenu() const;
+    std::shared_ptr<orrin::uisupport::Menu> BuildContextMenu() const;
     void UI_SizeChanged() override;
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     nubraui::ui::UI_SubView& GetControlHostView() override { return *this; }

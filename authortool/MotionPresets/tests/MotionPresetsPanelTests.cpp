@@ -35,6 +35,8 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
+#include "nubraui/ui/ContextMenuPresenter.h"
+#include "orrin/Menus.h"
 #include "revozodod/PropList.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
@@ -48,6 +50,7 @@ namespace fs = std::filesystem;
 using tarvel::MotionPresetsPanel;
 using tarvel::MotionPresetsPanelController;
 using tarvel::MotionPresetsTreeNode;
+using tarvel::MotionPresetsTree;
 using Command = MotionPresetsPanelController::Command;
 
 constexpr char kMotion[] = "<AnimationCore TimeScale=\"24000\" duration=\"24000\" Version=\"1\"/>";
@@ -332,14 +335,74 @@ TEST_F(PresetsPanelTest, CommandsAndButtonsFollowTheSelectionTheSearchAndTheActi
     Select({u"Default Presets/Bounce"});
     commands.ListenToMessage(kestopro::DocumentViewActivationChangedMessage(nullptr));
     EXPECT_FALSE(panel->IsPanelActive());
-    for (const auto& item : panel->BuildContextMenu().items)
-        if (item.command) {
-            EXPECT_FALSE(item.enabled) << CString(item.text).ToUtf8();
+    const auto disabled = panel->BuildContextMenu();
+    for (int i = 0; i < disabled->GetItemCount(); ++i)
+        if (disabled->GetItemCommand(i)) {
+            EXPECT_FALSE(disabled->GetItem(i).enabled) << CString(disabled->GetItemText(i)).ToUtf8();
         }
     EXPECT_FALSE(panel->GetApplyButton()->IsEnabled());
     // A command that cannot run does nothing.
     commands.HandleMenuCommands(Command::kNewFolder);
     EXPECT_EQ(Row(u"Custom Presets/untitled folder 1"), nullptr);
+}
+
+// Answers a context menu for the user, keeping what it showed.
+class ChoosingPresenter : public nubraui::ui::ContextMenuPresenter {
+public:
+    std::int32_t Present(const orrin::uisupport::Menu& menu, nubraui::ui::UI_Node* node,
+                         nubraui::ui::PointF) override
+    {
+        shown.clear();
+        for (int i = 0; i < menu.GetItemCount(); ++i)
+            shown.push_back({CString(menu.GetItemText(i)).ToUtf8(), menu.GetItemCommand(i), menu.GetItem(i).enabled});
+        over = node;
+        return choice;
+    }
+    struct Item {
+        std::string text;
+        std::int32_t id;
+        bool enabled;
+        bool operator==(const Item&) const = default;
+    };
+    std::vector<Item> shown;
+    nubraui::ui::UI_Node* over = nullptr;
+    std::int32_t choice = 0;
+};
+
+// A right-click on a row shows the menu through the system's menus over
+// the tree, enabled by the selection, and runs what is chosen.
+TEST_F(PresetsPanelTest, TheTreesContextMenuShowsOverTheTreeAndRunsTheChoice)
+{
+    Open();
+    ChoosingPresenter presenter;
+    nubraui::ui::SetContextMenuPresenter(&presenter);
+    MotionPresetsTree* tree = panel->GetMainTree();
+    Row(u"Custom Presets")->OpenRow(true, true);
+    tree->LayoutRows();
+    MotionPresetsTreeNode* mine = Row(u"Custom Presets/Mine");
+    presenter.choice = Command::kRename;
+    EXPECT_TRUE(tree->NotifyOfRowContextMenu(mine, {20, mine->GetCellRect(0).y + 4}));
+    using Item = ChoosingPresenter::Item;
+    EXPECT_EQ(presenter.shown,
+              (std::vector<Item>{{"Export...", Command::kExport, true}, {"Rename...", Command::kRename, true},
+                                 {"Remove", Command::kRemove, true}, {"", 0, true},
+                                 {"Apply at current location", Command::kApply, true},
+                                 {"End at current location", Command::kApplyAtEnd, true}}));
+    EXPECT_EQ(presenter.over, tree);
+    EXPECT_EQ(tree->GetEditRow(), mine) << "Rename chosen: the name is edited in place";
+    tree->EndEditCellOfRow();
+
+    // On a default preset Rename and Remove are off; a dismissed menu runs
+    // nothing.
+    presenter.choice = 0;
+    MotionPresetsTreeNode* bounce = Row(u"Default Presets/Bounce");
+    tree->NotifyOfRowContextMenu(bounce, {20, 4});
+    ASSERT_EQ(presenter.shown.size(), 6u);
+    EXPECT_TRUE(presenter.shown[0].enabled);
+    EXPECT_FALSE(presenter.shown[1].enabled);
+    EXPECT_FALSE(presenter.shown[2].enabled);
+    EXPECT_EQ(tree->GetEditRow(), nullptr);
+    nubraui::ui::SetContextMenuPresenter(nullptr);
 }
 
 TEST_F(PresetsPanelTest, NewFolderRemoveAndRenameChangeTheCustomFolderOnly)
@@ -619,9 +682,9 @@ TEST_F(PresetsPanelTest, EndAtCurrentLocationAndShiftApplyEndTheMotionWhereTheCl
     ASSERT_EQ(menu.items.size(), 10u);
     EXPECT_EQ(menu.items[8].text, u"End at current location");
     EXPECT_TRUE(menu.items[8].enabled);
-    const auto context = panel->BuildContextMenu().items;
-    ASSERT_EQ(context.size(), 6u);
-    EXPECT_TRUE(context[5].enabled);
+    const auto context = panel->BuildContextMenu();
+    ASSERT_EQ(context->GetItemCount(), 6);
+    EXPECT_TRUE(context->GetItem(5).enabled);
 
     // Each way of applying replaces the tween, after a question; ending at
     // the current location moves the path so that its end is where the

@@ -136,9 +136,10 @@ TEST(MotionPresetsUi, WindowMotionPresetsShowsThePresetsFoldersAndItsSearch)
         h.Settle();
         EXPECT_TRUE(panel->GetApplyButton()->IsEnabled());
         EXPECT_TRUE(panel->GetRemoveButton()->IsEnabled());
-        for (const auto& item : panel->BuildContextMenu().items)
-            if (item.command) {
-                EXPECT_TRUE(item.enabled) << CString(item.text).ToUtf8();
+        const auto context = panel->BuildContextMenu();
+        for (int i = 0; i < context->GetItemCount(); ++i)
+            if (context->GetItemCommand(i)) {
+                EXPECT_TRUE(context->GetItem(i).enabled) << CString(context->GetItemText(i)).ToUtf8();
             }
 
         panel->GetController()->TypeSearchText(u"o");
