@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QAbstractScrollArea>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
@@ -36,6 +38,10 @@
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
 #include "nubraui/controls/QtControls.h"
+#include "nubraui/controls/QtMultiColumnTree.h"
+#include "orrin/Menus.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PersistentData.h"
 #include "nubraui/ui/QtSubView.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "Dialogs/tests/DialogScreenSupport.h"
@@ -312,6 +318,255 @@ TEST(MotionPresetsUi, SaveAsksTheNameInItsWindowAndListsTheNewPreset)
                 fs::copy(path.parent_path(), fs::path(keep),
                          fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         }
+    }
+}
+
+// The scroll view that shows a tree in the window.
+nubraui::controls::QtTreeScrollView* ShownTree(const nubraui::controls::UI_MultiColumnTree* tree)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        // The scroll views have no meta-object of their own: Qt's cast would
+        // take any scroll area for one.
+        for (auto* area : top->findChildren<QAbstractScrollArea*>())
+            if (auto* shown = dynamic_cast<nubraui::controls::QtTreeScrollView*>(area); shown && shown->Tree() == tree)
+                return shown;
+    return nullptr;
+}
+
+// A point of the viewport on a row's name.
+QPointF NamePoint(const tarvel::MotionPresetsTree& tree, const tarvel::MotionPresetsTreeNode* row)
+{
+    const nubraui::ui::RectF cell = row->GetCellRect(0);
+    const nubraui::ui::RectF viewed = tree.GetViewedContentRectF();
+    return QPointF(cell.x + 30 - viewed.x, cell.y + cell.height / 2 - viewed.y);
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, const QPointF& at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// The name field shown over a row while it is renamed in place.
+QLineEdit* NameField(QWidget* view)
+{
+    for (QLineEdit* field : view->findChildren<QLineEdit*>())
+        if (field->isVisible())
+            return field;
+    return nullptr;
+}
+
+// Types into the in-place field and presses Return.
+void TypeName(kestotest::MainWindowHarness& h, QWidget* view, const QString& text)
+{
+    QLineEdit* field = NameField(view);
+    ASSERT_TRUE(field) << "no name field shown";
+    QTest::keyClicks(field, text);
+    h.Settle();
+    if ((field = NameField(view)))
+        QTest::keyClick(field, Qt::Key_Return);
+    h.Settle();
+}
+
+// The system's drag, as a drop at a point of a tree's view: the enter, a
+// move and the drop arrive as Qt's drag events with the drag's data.
+class DropOnView : public nubraui::controls::OutgoingDrag {
+public:
+    DropOnView(QWidget* viewport, std::function<QPointF()> where) : m_viewport(viewport), m_where(std::move(where)) {}
+    void PutAsBytes(const std::string& type, const std::vector<uint8_t>& bytes) override
+    {
+        m_data.setData(QString::fromStdString(type),
+                       QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    }
+    void SetDragImage(const nubraui::drawbot::BufferImageP& image, nubraui::ui::PointF) override { imaged = image != nullptr; }
+    int DoDragAndDrop(int allowed) override
+    {
+        const QPointF at = m_where();
+        const Qt::DropActions actions = (allowed & nubraui::controls::kDropOperationMove) ? Qt::MoveAction : Qt::CopyAction;
+        QDragEnterEvent enter(at.toPoint(), actions, &m_data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_viewport, &enter);
+        QDragMoveEvent move(at.toPoint(), actions, &m_data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_viewport, &move);
+        movable = move.isAccepted() && move.dropAction() == Qt::MoveAction;
+        QDropEvent drop(at, actions, &m_data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_viewport, &drop);
+        dropped = drop.isAccepted();
+        return dropped ? nubraui::controls::kDropOperationMove : 0;
+    }
+    static inline bool imaged = false;
+    static inline bool movable = false;
+    static inline bool dropped = false;
+
+private:
+    QWidget* m_viewport;
+    std::function<QPointF()> m_where;
+    QMimeData m_data;
+};
+
+// In the window: a double-click on a custom preset's name renames it in
+// place (a dot typed is refused), New Folder makes a folder named in
+// place too, and dragging the preset onto that folder moves its file
+// into the folder's.
+TEST(MotionPresetsUi, RenameInPlaceAndDragIntoANewFolder)
+{
+    PresetsWindow w({"user/Mine.xml", "user/Other.xml"});
+    kestotest::MainWindowHarness& h = w.h;
+    const fs::path user = w.folder / "user";
+    {
+        MotionPresetsPanel* panel = w.OpenPanel();
+        ASSERT_TRUE(panel && panel->GetController());
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+        ASSERT_TRUE(panel->IsPanelActive());
+        tarvel::MotionPresetsTree* tree = panel->GetMainTree();
+        nubraui::controls::QtTreeScrollView* view = ShownTree(tree);
+        ASSERT_TRUE(view);
+        QWidget* viewport = view->viewport();
+        auto row = [tree](const char16_t* path) { return tree->FindRowByPath(CString(path)); };
+        ASSERT_TRUE(row(u"Custom Presets/Mine"));
+        row(u"Custom Presets")->OpenRow(true, false);
+        tree->LayoutRows();
+        h.Settle();
+
+        const QPointF mine = NamePoint(*tree, row(u"Custom Presets/Mine"));
+        SendMouse(viewport, QEvent::MouseButtonPress, mine, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(viewport, QEvent::MouseButtonRelease, mine, Qt::LeftButton, Qt::NoButton);
+        SendMouse(viewport, QEvent::MouseButtonDblClick, mine, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(viewport, QEvent::MouseButtonRelease, mine, Qt::LeftButton, Qt::NoButton);
+        h.Settle();
+        ASSERT_EQ(tree->GetEditRow(), row(u"Custom Presets/Mine")) << "the double-click edits the name";
+        TypeName(h, viewport, QStringLiteral("Zig.zag"));
+        EXPECT_EQ(tree->GetEditRow(), nullptr);
+        EXPECT_TRUE(fs::exists(user / "Zigzag.xml")) << "the dot never stayed in the name";
+        EXPECT_FALSE(fs::exists(user / "Mine.xml"));
+        ASSERT_TRUE(row(u"Custom Presets/Zigzag"));
+        EXPECT_EQ(row(u"Custom Presets/Zigzag")->fileName, CString(u"Zigzag.xml"));
+
+        // New Folder beside the selection, named in place.
+        panel->GetController()->HandleMenuCommands(tarvel::MotionPresetsPanelController::kNewFolder);
+        h.Settle();
+        ASSERT_TRUE(tree->GetEditRow());
+        EXPECT_EQ(tarvel::GetMotionPresetsRowPtr(tree->GetEditRow())->displayName, CString(u"untitled folder 1"));
+        TypeName(h, viewport, QStringLiteral("Moves"));
+        EXPECT_TRUE(fs::is_directory(user / "Moves"));
+        EXPECT_FALSE(fs::exists(user / "untitled folder 1"));
+        ASSERT_TRUE(row(u"Custom Presets/Moves"));
+        if (const char* out = std::getenv("KESTO_PRESETS_RENAMED_SHOT"))
+            h.Window()->grab().toImage().save(QString::fromUtf8(out));
+
+        // The preset pressed and dragged: the system's drag drops it on the
+        // folder.
+        tree->SelectRow(row(u"Custom Presets/Zigzag"), true, true);
+        h.Settle();
+        auto previous = nubraui::controls::SetDragFactory([&](const nubraui::ui::MouseEvent&) {
+            return std::make_unique<DropOnView>(viewport, [&] { return NamePoint(*tree, row(u"Custom Presets/Moves")); });
+        });
+        const QPointF from = NamePoint(*tree, row(u"Custom Presets/Zigzag"));
+        SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(viewport, QEvent::MouseMove, from + QPointF(12, 12), Qt::NoButton, Qt::LeftButton);
+        SendMouse(viewport, QEvent::MouseButtonRelease, from + QPointF(12, 12), Qt::LeftButton, Qt::NoButton);
+        h.Settle();
+        nubraui::controls::SetDragFactory(previous);
+        EXPECT_TRUE(DropOnView::imaged) << "the dragged preset shows its picture";
+        EXPECT_TRUE(DropOnView::movable);
+        EXPECT_TRUE(DropOnView::dropped);
+        EXPECT_TRUE(fs::exists(user / "Moves" / "Zigzag.xml"));
+        EXPECT_FALSE(fs::exists(user / "Zigzag.xml"));
+        EXPECT_TRUE(row(u"Custom Presets/Moves/Zigzag"));
+        EXPECT_FALSE(row(u"Custom Presets/Zigzag"));
+        EXPECT_FALSE(tree->IsDragFeedbackShown());
+        EXPECT_EQ(tree->GetDropHighlightRow(), nullptr);
+        EXPECT_TRUE(row(u"Custom Presets/Other")) << "only the dragged preset moved";
+        if (const char* out = std::getenv("KESTO_PRESETS_MOVED_SHOT"))
+            h.Window()->grab().toImage().save(QString::fromUtf8(out));
+    }
+}
+
+// Answers every message and keeps its text.
+struct Told : kestoprocore::alerts::AlertHandler {
+    Told() : previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+    ~Told() override { kestoprocore::alerts::InstallMasterAlertHandler(previous); }
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        texts.push_back(CString(text.c_str()).ToUtf8());
+        return alertstyle::kAnswerYes;
+    }
+    kestoprocore::alerts::AlertHandler* previous;
+    std::vector<std::string> texts;
+};
+
+// A binary document with a pose span, opened in the window, says once that
+// its pose animation became plain frames and shows keyframes holding each
+// pose on a normal layer.
+TEST(MotionPresetsUi, ABinaryDocumentWithAPoseSpanOpensWithKeyframesInItsPlace)
+{
+    PresetsWindow w({});
+    kestotest::MainWindowHarness& h = w.h;
+    const fs::path path = w.folder / "Pose.ksa";
+    {
+        h.Show();
+        kestopro::BaseDocument* base = h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Motion" / "Motion.xks");
+        ASSERT_TRUE(base && h.ActiveStage());
+        CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
+        ASSERT_TRUE(doc && doc->GetFirstSymbol());
+        CPicPage* content = doc->GetFirstPage()->GetContent();
+        ASSERT_TRUE(content);
+        // Frames 0-1 plain, then a pose span of three frames holding one
+        // instance moved 100 twips further at each pose.
+        auto* layer = new CPicLayer;
+        content->AddChild(layer, CPicObj::kLast);
+        layer->SetName(u"Arm", false);
+        layer->Create()->SetDuration(2);
+        CPicFrame* span = layer->Create();
+        span->SetDuration(3);
+        auto* instance = new CPicSymbol(false);
+        span->AddChild(instance, CPicObj::kLast);
+        instance->Attach(doc->GetFirstSymbol());
+        MATRIX placed;
+        MatrixIdentity(&placed);
+        placed.tx = 500;
+        instance->SetMatrix(&placed);
+        span->SetKeyMode((span->GetKeyMode() & ~0xFF) | CPicFrame::kPose);
+        layer->SetAnimationType(2);
+        std::vector<MATRIX> poses(3);
+        for (int k = 0; k < 3; ++k) {
+            MatrixIdentity(&poses[k]);
+            poses[k].tx = 100 * k;
+        }
+        span->PoseMatrices() = {poses};
+        // The armature record that marks a document with pose animation.
+        doc->AddPersistentDataItem(new CStringPersistentData(CString(u"armature"), CString(u"<a>DozadeTree</a>")));
+        ASSERT_TRUE(doc->DoFileSaveAs(CString::FromUtf8(path.string()).GetString(), 10, false));
+        h.app.CloseAllOpenDocuments(false);
+        h.Settle();
+
+        Told told;
+        ASSERT_TRUE(h.Open(path));
+        int said = 0;
+        for (const std::string& text : told.texts)
+            said += text.find("contained Inverse Kinematics animation which is no longer supported") != std::string::npos;
+        EXPECT_EQ(said, 1);
+        ASSERT_TRUE(h.ActiveStage());
+        CSketchDoc* opened = h.ActiveStage()->GetSketchView()->GetDocument();
+        ASSERT_TRUE(opened);
+        CPicLayer* arm = nullptr;
+        for (CPicObj* o = opened->GetFirstPage()->GetContent()->GetFirstChild(); o; o = o->GetNext())
+            if (CPicLayer* l = o->GetCPicLayerPtr(); l && l->GetName() == CString(u"Arm"))
+                arm = l;
+        ASSERT_TRUE(arm);
+        EXPECT_EQ(arm->GetAnimationType(), 0) << "a normal layer";
+        for (int n = 2; n <= 4; ++n) {
+            SCOPED_TRACE(n);
+            CPicFrame* frame = arm->FindFrame(n);
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(frame->FrameNum(), n) << "a keyframe of its own";
+            EXPECT_EQ(frame->GetKeyMode() & 0xFF, 0);
+            ASSERT_TRUE(frame->GetFirstChild());
+            MATRIX m;
+            frame->GetFirstChild()->GetMatrix(&m);
+            EXPECT_EQ(m.tx, 500 + 100 * (n - 2));
+        }
+        if (const char* out = std::getenv("KESTO_POSE_SHOT"))
+            h.Window()->grab().toImage().save(QString::fromUtf8(out));
     }
 }
 
