@@ -333,6 +333,15 @@ nubraui::controls::QtTreeScrollView* ShownTree(const nubraui::controls::UI_Multi
     return nullptr;
 }
 
+// The whole screen, the panel's window with it (under a display), when
+// the variable names a file.
+void ShootScreen(const char* variable)
+{
+    if (const char* out = std::getenv(variable))
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(QString::fromUtf8(out));
+}
+
 // A point of the viewport on a row's name.
 QPointF NamePoint(const tarvel::MotionPresetsTree& tree, const tarvel::MotionPresetsTreeNode* row)
 {
@@ -434,6 +443,7 @@ TEST(MotionPresetsUi, RenameInPlaceAndDragIntoANewFolder)
         SendMouse(viewport, QEvent::MouseButtonRelease, mine, Qt::LeftButton, Qt::NoButton);
         h.Settle();
         ASSERT_EQ(tree->GetEditRow(), row(u"Custom Presets/Mine")) << "the double-click edits the name";
+        ShootScreen("KESTO_PRESETS_EDIT_SHOT");
         TypeName(h, viewport, QStringLiteral("Zig.zag"));
         EXPECT_EQ(tree->GetEditRow(), nullptr);
         EXPECT_TRUE(fs::exists(user / "Zigzag.xml")) << "the dot never stayed in the name";
@@ -450,8 +460,7 @@ TEST(MotionPresetsUi, RenameInPlaceAndDragIntoANewFolder)
         EXPECT_TRUE(fs::is_directory(user / "Moves"));
         EXPECT_FALSE(fs::exists(user / "untitled folder 1"));
         ASSERT_TRUE(row(u"Custom Presets/Moves"));
-        if (const char* out = std::getenv("KESTO_PRESETS_RENAMED_SHOT"))
-            h.Window()->grab().toImage().save(QString::fromUtf8(out));
+        ShootScreen("KESTO_PRESETS_RENAMED_SHOT");
 
         // The preset pressed and dragged: the system's drag drops it on the
         // folder.
@@ -476,8 +485,10 @@ TEST(MotionPresetsUi, RenameInPlaceAndDragIntoANewFolder)
         EXPECT_FALSE(tree->IsDragFeedbackShown());
         EXPECT_EQ(tree->GetDropHighlightRow(), nullptr);
         EXPECT_TRUE(row(u"Custom Presets/Other")) << "only the dragged preset moved";
-        if (const char* out = std::getenv("KESTO_PRESETS_MOVED_SHOT"))
-            h.Window()->grab().toImage().save(QString::fromUtf8(out));
+        tree->OpenRow(row(u"Custom Presets/Moves"));
+        tree->LayoutRows();
+        h.Settle();
+        ShootScreen("KESTO_PRESETS_MOVED_SHOT");
     }
 }
 
