@@ -136,6 +136,19 @@ const MenuEntry kMenu[] = {
      "$$$/IDM_TWEENPRESETS_CONTEXT/ID_TWEEN_APPLY_AT_END=End at current location"},
 };
 
+// The view below the divider: when the divider moves it, the panel lays
+// its controls out again.
+class MotionPresetsLowerView : public nubraui::controls::UI_LayoutSubView {
+public:
+    std::function<void()> sized;
+    void UI_SizeChanged() override
+    {
+        UI_LayoutSubView::UI_SizeChanged();
+        if (sized)
+            sized();
+    }
+};
+
 const MenuEntry* FindEntry(unsigned id)
 {
     for (const MenuEntry& entry : kMenu)
@@ -803,6 +816,10 @@ nubraui::controls::UI_ViewP MotionPresetsPanel::InstantiateCustomControl(const s
         return std::make_shared<UI_PictureButton_Kesto>();
     if (className == u"MotionPresetsItemPreview")
         return std::make_shared<MotionPresetsItemPreview>();
+    if (className == u"SplitterView_Kesto")
+        return std::make_shared<SplitterView_Kesto>(0, 0.5f, kDividerSize);
+    if (className == u"MotionPresetsLowerView")
+        return std::make_shared<MotionPresetsLowerView>();
     if (className == u"UI_SearchBox")
         return std::make_shared<nubraui::controls::UI_SearchBox>(true, false);
     return nullptr;
@@ -811,6 +828,13 @@ nubraui::controls::UI_ViewP MotionPresetsPanel::InstantiateCustomControl(const s
 void MotionPresetsPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubraui::ui::UI_ControlIdMap& ids)
 {
     using nubraui::ui::GetTypedControlForID;
+    m_splitter = GetTypedControlForID<SplitterView_Kesto>(ids, "splitterView");
+    m_lower = GetTypedControlForID<nubraui::controls::UI_View>(ids, "lowerView");
+    if (auto* lower = dynamic_cast<MotionPresetsLowerView*>(m_lower.get()))
+        lower->sized = [this] {
+            if (!m_laying)
+                LayoutControls();
+        };
     m_preview = GetTypedControlForID<MotionPresetsItemPreview>(ids, "upperView");
     m_previewText = GetTypedControlForID<nubraui::controls::UI_StaticText>(ids, "PreviewNotAvailable");
     m_search = GetTypedControlForID<nubraui::controls::UI_SearchBox>(ids, "IncrementalTextEdit");
@@ -839,6 +863,8 @@ bool MotionPresetsPanel::BuildControls(const std::string& layout)
         kestoprocore::trace::TraceHost::Get().AppendLine(
             revozodod::utility::UTF8to16(std::string("motionPresetsPanel: ") + error.what()));
         m_root.reset();
+        m_splitter.reset();
+        m_lower.reset();
         m_tree.reset();
         m_filtered.reset();
         return false;
@@ -1308,14 +1334,31 @@ float MotionPresetsPanel::ValidateSplitPercentage(float split, float height, flo
     return split;
 }
 
+SplitterView_Kesto::SplitterView_Kesto(int direction, float split, float dividerSize)
+    : UI_SplitterView(direction, split, dividerSize), m_dividerSize(dividerSize)
+{
+    SetSplitValidator([this](const UI_SplitterView&, float proposed) {
+        return MotionPresetsPanel::ValidateSplitPercentage(proposed, UI_GetLocalRectF().height, m_dividerSize);
+    });
+}
+
+float MotionPresetsPanel::GetSplitPercentage() const
+{
+    return m_splitter ? m_splitter->GetSplitPercentage() : 0.5f;
+}
+
 void MotionPresetsPanel::SetSplitPercentage(float split)
 {
-    m_split = std::clamp(ValidateSplitPercentage(split, UI_GetLocalRectF().height, kDividerSize), 0.0f, 1.0f);
+    if (!m_splitter)
+        return;
+    m_splitter->SetSplitPercentage(split);
     LayoutControls();
 }
 
 void MotionPresetsPanel::DoLoadStateData(const revozodod::proplist::PropList& properties)
 {
+    if (!m_splitter)
+        return;
     float split = 0.5f;
     if (!properties.GetValue(kSplitterPercentKey, split))
         split = 0.5f;
@@ -1324,7 +1367,8 @@ void MotionPresetsPanel::DoLoadStateData(const revozodod::proplist::PropList& pr
 
 void MotionPresetsPanel::DoSaveStateData(revozodod::proplist::PropList& properties)
 {
-    properties.SetValue(kSplitterPercentKey, m_split);
+    if (m_splitter)
+        properties.SetValue(kSplitterPercentKey, m_splitter->GetSplitPercentage());
 }
 
 // ----- Menus
@@ -1377,28 +1421,33 @@ std::shared_ptr<orrin::uisupport::Menu> MotionPresetsPanel::BuildContextMenu() c
 void MotionPresetsPanel::LayoutControls()
 {
     const RectF bounds = UI_GetLocalRectF();
-    if (!m_root)
+    if (!m_root || m_laying)
         return;
+    m_laying = true;
     const float width = bounds.width;
-    const float height = bounds.height;
-    m_root->SetFrame({0, 0, width, height});
-    const float lower = kSearchHeight + 2 * kGap + kBarHeight + MotionPresetsTree::kRowHeight * 2;
-    const float previewHeight = std::max(0.0f, std::min(height * m_split - kDividerSize / 2, height - lower));
-    if (m_preview)
-        m_preview->SetFrame({0, 0, width, previewHeight});
+    m_root->SetFrame({0, 0, width, bounds.height});
+    if (m_splitter)
+        m_splitter->SetFrame({0, 0, width, bounds.height});
+    // The preview pane and the lower view are the splitter's panes.
+    const RectF upper = m_splitter ? m_splitter->GetPaneRect(0) : RectF{0, 0, width, 0};
+    const RectF lowerPane = m_splitter ? m_splitter->GetPaneRect(1) : RectF{0, 0, width, bounds.height};
     if (m_previewText)
-        m_previewText->SetFrame({kGap, std::max(0.0f, previewHeight / 2 - 9), std::max(0.0f, width - 2 * kGap), 18});
-    float y = previewHeight + kDividerSize;
+        m_previewText->SetFrame(
+            {kGap, std::max(0.0f, upper.y + upper.height / 2 - 9), std::max(0.0f, width - 2 * kGap), 18});
+    // The bar of buttons keeps to the bottom; the search field above the
+    // tree gives way when the divider leaves too little room for both.
+    const float barTop = std::max(0.0f, lowerPane.height - kBarHeight);
+    const float searchHeight = std::clamp(barTop - kGap, 0.0f, kSearchHeight);
     if (m_search)
-        m_search->SetFrame({kGap, y, std::max(0.0f, width - 2 * kGap), kSearchHeight});
-    y += kSearchHeight + kGap;
-    const float treeHeight = std::max(0.0f, height - y - kBarHeight);
+        m_search->SetFrame({kGap, 0, std::max(0.0f, width - 2 * kGap), searchHeight});
+    const float y = searchHeight + kGap;
+    const float treeHeight = std::max(0.0f, barTop - y);
     for (const auto& tree : {m_tree, m_filtered})
         if (tree) {
             tree->SetFrame({0, y, width, treeHeight});
             tree->SetWidth();
         }
-    const float bar = y + treeHeight + (kBarHeight - kButtonSize) / 2;
+    const float bar = barTop + (kBarHeight - kButtonSize) / 2;
     float x = width - kGap;
     for (const auto& button : {m_remove, m_newFolder, m_save})
         if (button) {
@@ -1411,6 +1460,7 @@ void MotionPresetsPanel::LayoutControls()
     }
     if (m_info)
         m_info->SetFrame({kGap, bar + 2, std::max(0.0f, x - 2 * kGap), 18});
+    m_laying = false;
     HostedControlsMoved();
 }
 

@@ -974,5 +974,52 @@ TEST_F(PresetsPanelTest, TheSplitKeepsFortyPixelsBelowTheDividerAndIsSaved)
     EXPECT_FLOAT_EQ(saved, 0.3f);
 }
 
+// The divider between the preview and the rest is dragged with the mouse;
+// the search field, the tree and the buttons follow it, and it stops 40
+// pixels above the panel's bottom.
+TEST_F(PresetsPanelTest, DraggingTheDividerMovesTheLowerViewAndKeepsFortyPixelsBelowIt)
+{
+    Open();
+    ASSERT_TRUE(panel->GetSplitter());
+    panel->UI_SetSize(240, 400);
+    // Split 0.5 of 400: the preview 194 high, the divider 6, then the rest.
+    EXPECT_FLOAT_EQ(panel->GetSplitter()->GetFirstPaneLength(), 194);
+    EXPECT_FLOAT_EQ(panel->GetSearchField()->GetRootFrame().y, 200);
+    using nubraui::ui::MouseEvent;
+    // The splitter takes the mouse itself (it lies at the panel's top
+    // left corner).
+    tarvel::SplitterView_Kesto* splitter = panel->GetSplitter();
+    auto drag = [&](float from, float to) {
+        splitter->UI_DoMouseEvent(splitter, MouseEvent(MouseEvent::kPress, 1, 1, {100, from}, 0));
+        splitter->UI_DoMouseEvent(splitter, MouseEvent(MouseEvent::kMove, 1, 1, {100, (from + to) / 2}, 0));
+        splitter->UI_DoMouseEvent(splitter, MouseEvent(MouseEvent::kRelease, 1, 1, {100, to}, 0));
+    };
+    struct Step {
+        const char* what;
+        float from, to;
+        float preview;  // the first pane's height afterwards
+    };
+    for (const Step& step : {Step{"up by 100", 197, 97, 94}, Step{"a press off the divider", 300, 200, 94},
+                             Step{"down to the bottom", 97, 395, 351}, Step{"back up", 354, 154, 151}}) {
+        SCOPED_TRACE(step.what);
+        drag(step.from, step.to);
+        const float preview = panel->GetSplitter()->GetFirstPaneLength();
+        EXPECT_FLOAT_EQ(preview, step.preview);
+        // The search field, the tree and the bar start below the divider.
+        EXPECT_FLOAT_EQ(panel->GetSearchField()->GetRootFrame().y, preview + 6);
+        EXPECT_GT(panel->GetMainTree()->GetRootFrame().y, preview + 6);
+        // The buttons stay inside the panel, below the search field.
+        const float bar = panel->GetApplyButton()->GetRootFrame().y;
+        EXPECT_FLOAT_EQ(bar + panel->GetApplyButton()->GetFrame().height, 400 - 2) << "at the bottom";
+        EXPECT_LE(panel->GetSearchField()->GetRootFrame().y + panel->GetSearchField()->GetFrame().height, bar);
+        EXPECT_LE(panel->GetPreviewText()->GetRootFrame().y + 18, preview) << "the text lies over the preview";
+    }
+    revozodod::proplist::PropList state;
+    panel->DoSaveStateData(state);
+    float saved = 0;
+    ASSERT_TRUE(state.GetValue(MotionPresetsPanel::kSplitterPercentKey, saved));
+    EXPECT_FLOAT_EQ(saved, (151.0f + 6) / 400);
+}
+
 }  // namespace
 }  // namespace jstest

@@ -492,6 +492,41 @@ TEST(MotionPresetsUi, RenameInPlaceAndDragIntoANewFolder)
     }
 }
 
+// In the window the divider above the search field drags with the mouse,
+// and the search field and the tree follow it.
+TEST(MotionPresetsUi, TheDividerAboveTheSearchFieldDragsInTheWindow)
+{
+    PresetsWindow w({"user/Mine.xml"});
+    kestotest::MainWindowHarness& h = w.h;
+    {
+        MotionPresetsPanel* panel = w.OpenPanel();
+        ASSERT_TRUE(panel && panel->GetSplitter());
+        QLineEdit* search = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (QLineEdit* field : top->findChildren<QLineEdit*>())
+                if (field->isVisible() && field->placeholderText().isEmpty() && !search &&
+                    field->window() != h.Window())
+                    search = field;
+        ASSERT_TRUE(search);
+        const QPoint before = search->mapToGlobal(QPoint(0, 0));
+        // The divider is the six pixels above the field.
+        const QPoint grip = search->mapToGlobal(QPoint(search->width() / 2, -3));
+        QWidget* under = QApplication::widgetAt(grip);
+        ASSERT_TRUE(under);
+        const QPointF at = under->mapFromGlobal(QPointF(grip));
+        SendMouse(under, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(under, QEvent::MouseMove, at - QPointF(0, 40), Qt::NoButton, Qt::LeftButton);
+        SendMouse(under, QEvent::MouseMove, at - QPointF(0, 80), Qt::NoButton, Qt::LeftButton);
+        SendMouse(under, QEvent::MouseButtonRelease, at - QPointF(0, 80), Qt::LeftButton, Qt::NoButton);
+        h.Settle();
+        EXPECT_EQ(search->mapToGlobal(QPoint(0, 0)).y(), before.y() - 80) << "the field follows the divider";
+        // The buttons keep to the panel's bottom: the tree took the room.
+        EXPECT_FLOAT_EQ(panel->GetApplyButton()->GetRootFrame().y + panel->GetApplyButton()->GetFrame().height,
+                        panel->UI_GetLocalRectF().height - 2);
+        ShootScreen("KESTO_PRESETS_DIVIDER_SHOT");
+    }
+}
+
 // Answers every message and keeps its text.
 struct Told : kestoprocore::alerts::AlertHandler {
     Told() : previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
