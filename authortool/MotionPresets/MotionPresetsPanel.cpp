@@ -9,6 +9,7 @@
 #include "AnimationCore/src/utilities/MotionXmlChecks.h"
 #include "SketchView/SketchView.h"
 #include "Dialogs/Alerts.h"
+#include "Dialogs/OptionalDialog.h"
 #include "Dialogs/PresetDialogs.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "ObjectStore/FrameSelection.h"
@@ -391,10 +392,13 @@ void MotionPresetsPanelController::DeleteButtonChanged()
         return;
     const bool suppressed = refreshSuppressed;
     refreshSuppressed = true;
-    const int answer = SketchUtilities::DisplayMessageBoxWithTitle(
+    // A warning with Delete and Cancel, which cannot be turned off.
+    TarvelWarningDialog warning(
+        "$$$/IDS_MP_DELETE_PRESET=Delete Preset",
         "$$$/IDS_MP_WARN_BEFORE_DELETE=Do you want to delete the selected items? The selected item will be removed "
         "not only from the panel but also from your computer. This action cannot be undone.",
-        "$$$/IDS_MP_DELETE_PRESET=Delete Preset", 0x31, false);
+        "$$$/IDS_DELETE_BUTTON=Delete", "$$$/IDS_CANCEL=Cancel", 1048, false, false, true, nullptr, false);
+    const int answer = warning.DoModal();
     refreshSuppressed = suppressed;
     if (answer != 1)
         return;

@@ -423,16 +423,21 @@ TEST_F(PresetsPanelTest, NewFolderRemoveAndRenameChangeTheCustomFolderOnly)
 
     // Remove asks only when a custom row is selected, and takes the
     // preview movie with the preset.
+    // The warning has Delete and Cancel and no box to turn it off.
+    alerttest::BoxDriver warnings(alerttest::Press(alerttest::UI_MessageBox::kButtonCancel));
     Select({u"Default Presets/Bounce", u"Default Presets"});
     commands.DeleteButtonChanged();
-    EXPECT_TRUE(alerts.boxes.empty());
+    EXPECT_TRUE(warnings.seen.empty());
     Select({u"Custom Presets/Mine", u"Default Presets/Bounce"});
-    alerts.answers = {2};
     commands.DeleteButtonChanged();
     EXPECT_TRUE(fs::exists(custom / "Mine.xml")) << "Cancel";
-    alerts.answers = {1};
+    ASSERT_EQ(warnings.seen.size(), 1u);
+    EXPECT_EQ(warnings.seen[0].buttons, u"Delete* Cancel");
+    EXPECT_EQ(warnings.seen[0].checkBoxes, u"");
+    EXPECT_NE(warnings.seen[0].text.find(u"This action cannot be undone."), std::u16string::npos);
+    warnings.SetAct(alerttest::Press(alerttest::UI_MessageBox::kButtonOK));
     commands.DeleteButtonChanged();
-    ASSERT_EQ(alerts.boxes.size(), 2u);
+    ASSERT_EQ(warnings.seen.size(), 2u);
     EXPECT_FALSE(fs::exists(custom / "Mine.xml") || fs::exists(custom / "Mine.swf"));
     EXPECT_TRUE(fs::exists(defaults / "Bounce.xml"));
     EXPECT_EQ(Row(u"Custom Presets/Mine"), nullptr);

@@ -489,6 +489,28 @@ TEST(MotionPresetsUi, RenameInPlaceAndDragIntoANewFolder)
         tree->LayoutRows();
         h.Settle();
         ShootScreen("KESTO_PRESETS_MOVED_SHOT");
+
+        // Remove warns in a window of its own with Delete and Cancel.
+        tree->SelectRow(row(u"Custom Presets/Other"), true, true);
+        h.Settle();
+        nubraui::controls::InstallQtDialogPresenter();
+        QStringList buttons;
+        dialogscreen::WhenModal([&](QDialog& dialog) {
+            for (QPushButton* button : dialog.findChildren<QPushButton*>())
+                buttons << button->text();
+            if (const char* out = std::getenv("KESTO_PRESETS_REMOVE_SHOT"))
+                dialog.grab().toImage().save(QString::fromUtf8(out));
+            for (QPushButton* button : dialog.findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Delete"))
+                    button->click();
+        });
+        panel->GetController()->DeleteButtonChanged();
+        h.Settle();
+        nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+        EXPECT_TRUE(buttons.contains(QStringLiteral("Delete")) && buttons.contains(QStringLiteral("Cancel")))
+            << buttons.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(fs::exists(user / "Other.xml"));
+        EXPECT_FALSE(row(u"Custom Presets/Other"));
     }
 }
 
