@@ -388,6 +388,19 @@ bool MotionPresetsTree::AllowDropRow(const MotionPresetsTreeNode* target) const
     return true;
 }
 
+MotionPresetsTreeNode* MotionPresetsTree::FindRowAt(PointF point) const
+{
+    for (Row* row : GetOpenedRows()) {
+        const RectF r = row->GetCellRect(0);
+        if (r.width <= 0 || r.height <= 0)
+            continue;
+        auto holds = [&r](float x, float y) { return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height; };
+        if (holds(point.x, point.y) || holds(point.x, point.y + 2))
+            return GetMotionPresetsRowPtr(row);
+    }
+    return nullptr;
+}
+
 MotionPresetsTreeNode* MotionPresetsTree::DropTargetFor(MotionPresetsTreeNode* row) const
 {
     if (!row || row->readOnly)
@@ -405,7 +418,7 @@ bool MotionPresetsTree::OnDropSupport(int action, nubraui::controls::DropSupport
             data->accept = false;
         return true;
     }
-    MotionPresetsTreeNode* target = DropTargetFor(GetMotionPresetsRowPtr(FindRowAt(GetLocalDragPoint(*data))));
+    MotionPresetsTreeNode* target = DropTargetFor(FindRowAt(GetLocalDragPoint(*data)));
     const bool allowed = AllowDropRow(target);
     data->dropOperation = allowed ? nubraui::controls::kDropOperationMove : nubraui::controls::kDropOperationNone;
     data->accept = allowed;

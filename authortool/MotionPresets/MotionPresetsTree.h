@@ -135,6 +135,10 @@ public:
     bool OnDropSupport(int action, nubraui::controls::DropSupportData* data);
     // Not into a read-only row, nor into a dragged row or a row below one.
     bool AllowDropRow(const MotionPresetsTreeNode* target) const;
+    // The shown row at a point of the content: the row whose name cell
+    // holds the point, or else holds it moved 2 down, so that the gap above
+    // a row belongs to that row.
+    MotionPresetsTreeNode* FindRowAt(nubraui::ui::PointF point) const;
     // The folder a drop at a row would go into.
     MotionPresetsTreeNode* DropTargetFor(MotionPresetsTreeNode* row) const;
     MotionPresetsTreeNode* GetDropHighlightRow() const;

@@ -485,6 +485,15 @@ TEST_F(PresetsTreeTest, DragsCarryTheOuterCustomRowsAndDropsLandInCustomFolders)
         EXPECT_EQ(tree->GetDropHighlightRow(), c.target) << (c.at ? c.at->GetNamePath().ToUtf8() : "below the rows");
     }
     EXPECT_TRUE(tree->IsDragFeedbackShown());
+    // The one-unit gap between two rows belongs to the lower one.
+    {
+        const nubraui::ui::RectF upper = b->GetCellRect(0), lower = deep->GetCellRect(0);
+        ASSERT_EQ(lower.y, upper.y + upper.height + 1);
+        const float x = lower.x + 30;
+        EXPECT_EQ(tree->FindRowAt({x, upper.y + upper.height + 0.5f}), deep);
+        EXPECT_EQ(tree->FindRowAt({x, upper.y + upper.height - 0.5f}), b);
+        EXPECT_EQ(tree->FindRowAt({lower.x - 30, lower.y + 2}), nullptr) << "left of the name cell";
+    }
     over(deep, nubraui::controls::kDropDropped, ours);
     EXPECT_FALSE(tree->IsDragFeedbackShown()) << "the drop takes the frame away";
     EXPECT_EQ(controller.movedInto, deep);
