@@ -40,7 +40,7 @@
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
 #include "orrin/Menus.h"
-#include "ObjectStore/PicSymbol.h"
+#include "IK/tests/PoseFixture.h"
 #include "ObjectStore/PersistentData.h"
 #include "nubraui/ui/QtSubView.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
@@ -163,6 +163,17 @@ TEST(MotionPresetsUi, WindowMotionPresetsShowsThePresetsFoldersAndItsSearch)
     }
 }
 
+// Saves a picture of a dialog when the variable names a file, then presses
+// the dialog's button of that caption.
+void ShootAndPress(QDialog& dialog, const char* variable, const QString& caption)
+{
+    if (const char* out = std::getenv(variable))
+        dialog.grab().toImage().save(QString::fromUtf8(out));
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == caption)
+            button->click();
+}
+
 // The first frame of the layer of that name in the view's scene.
 CPicFrame* TweenedFrameOf(CSketchView* view, const char16_t* layerName)
 {
@@ -233,11 +244,7 @@ TEST(MotionPresetsUi, SaveAsksTheNameInItsWindowAndListsTheNewPreset)
             }
             EXPECT_EQ(field->text(), QString());
             QTest::keyClicks(field, QStringLiteral("Slide"));
-            if (const char* out = std::getenv("KESTO_PRESET_NAME_SHOT"))
-                dialog.grab().toImage().save(QString::fromUtf8(out));
-            for (QPushButton* button : dialog.findChildren<QPushButton*>())
-                if (button->text() == QStringLiteral("OK"))
-                    button->click();
+            ShootAndPress(dialog, "KESTO_PRESET_NAME_SHOT", QStringLiteral("OK"));
         });
         panel->GetController()->SaveButtonChanged();
         h.Settle();
@@ -498,11 +505,7 @@ TEST(MotionPresetsUi, RenameInPlaceAndDragIntoANewFolder)
         dialogscreen::WhenModal([&](QDialog& dialog) {
             for (QPushButton* button : dialog.findChildren<QPushButton*>())
                 buttons << button->text();
-            if (const char* out = std::getenv("KESTO_PRESETS_REMOVE_SHOT"))
-                dialog.grab().toImage().save(QString::fromUtf8(out));
-            for (QPushButton* button : dialog.findChildren<QPushButton*>())
-                if (button->text() == QStringLiteral("Delete"))
-                    button->click();
+            ShootAndPress(dialog, "KESTO_PRESETS_REMOVE_SHOT", QStringLiteral("Delete"));
         });
         panel->GetController()->DeleteButtonChanged();
         h.Settle();
@@ -549,19 +552,6 @@ TEST(MotionPresetsUi, TheDividerAboveTheSearchFieldDragsInTheWindow)
     }
 }
 
-// Answers every message and keeps its text.
-struct Told : kestoprocore::alerts::AlertHandler {
-    Told() : previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
-    ~Told() override { kestoprocore::alerts::InstallMasterAlertHandler(previous); }
-    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
-    {
-        texts.push_back(CString(text.c_str()).ToUtf8());
-        return alertstyle::kAnswerYes;
-    }
-    kestoprocore::alerts::AlertHandler* previous;
-    std::vector<std::string> texts;
-};
-
 // A binary document with a pose span, opened in the window, says once that
 // its pose animation became plain frames and shows keyframes holding each
 // pose on a normal layer.
@@ -578,61 +568,23 @@ TEST(MotionPresetsUi, ABinaryDocumentWithAPoseSpanOpensWithKeyframesInItsPlace)
         ASSERT_TRUE(doc && doc->GetFirstSymbol());
         CPicPage* content = doc->GetFirstPage()->GetContent();
         ASSERT_TRUE(content);
-        // Frames 0-1 plain, then a pose span of three frames holding one
-        // instance moved 100 twips further at each pose.
-        auto* layer = new CPicLayer;
-        content->AddChild(layer, CPicObj::kLast);
-        layer->SetName(u"Arm", false);
-        layer->Create()->SetDuration(2);
-        CPicFrame* span = layer->Create();
-        span->SetDuration(3);
-        auto* instance = new CPicSymbol(false);
-        span->AddChild(instance, CPicObj::kLast);
-        instance->Attach(doc->GetFirstSymbol());
-        MATRIX placed;
-        MatrixIdentity(&placed);
-        placed.tx = 500;
-        instance->SetMatrix(&placed);
-        span->SetKeyMode((span->GetKeyMode() & ~0xFF) | CPicFrame::kPose);
-        layer->SetAnimationType(2);
-        std::vector<MATRIX> poses(3);
-        for (int k = 0; k < 3; ++k) {
-            MatrixIdentity(&poses[k]);
-            poses[k].tx = 100 * k;
-        }
-        span->PoseMatrices() = {poses};
+        posefixture::AddPoseLayer(content, doc->GetFirstSymbol());
         // The armature record that marks a document with pose animation.
         doc->AddPersistentDataItem(new CStringPersistentData(CString(u"armature"), CString(u"<a>DozadeTree</a>")));
         ASSERT_TRUE(doc->DoFileSaveAs(CString::FromUtf8(path.string()).GetString(), 10, false));
         h.app.CloseAllOpenDocuments(false);
         h.Settle();
 
-        Told told;
+        YesToEveryQuestion told;
         ASSERT_TRUE(h.Open(path));
         int said = 0;
-        for (const std::string& text : told.texts)
+        for (const std::string& text : told.asked)
             said += text.find("contained Inverse Kinematics animation which is no longer supported") != std::string::npos;
         EXPECT_EQ(said, 1);
         ASSERT_TRUE(h.ActiveStage());
         CSketchDoc* opened = h.ActiveStage()->GetSketchView()->GetDocument();
         ASSERT_TRUE(opened);
-        CPicLayer* arm = nullptr;
-        for (CPicObj* o = opened->GetFirstPage()->GetContent()->GetFirstChild(); o; o = o->GetNext())
-            if (CPicLayer* l = o->GetCPicLayerPtr(); l && l->GetName() == CString(u"Arm"))
-                arm = l;
-        ASSERT_TRUE(arm);
-        EXPECT_EQ(arm->GetAnimationType(), 0) << "a normal layer";
-        for (int n = 2; n <= 4; ++n) {
-            SCOPED_TRACE(n);
-            CPicFrame* frame = arm->FindFrame(n);
-            ASSERT_TRUE(frame);
-            EXPECT_EQ(frame->FrameNum(), n) << "a keyframe of its own";
-            EXPECT_EQ(frame->GetKeyMode() & 0xFF, 0);
-            ASSERT_TRUE(frame->GetFirstChild());
-            MATRIX m;
-            frame->GetFirstChild()->GetMatrix(&m);
-            EXPECT_EQ(m.tx, 500 + 100 * (n - 2));
-        }
+        posefixture::ExpectPosesAsKeyframes(opened->GetFirstPage()->GetContent());
         if (const char* out = std::getenv("KESTO_POSE_SHOT"))
             h.Window()->grab().toImage().save(QString::fromUtf8(out));
     }
