@@ -9,6 +9,7 @@
 #include "AnimationCore/src/utilities/MotionXmlChecks.h"
 #include "SketchView/SketchView.h"
 #include "Dialogs/Alerts.h"
+#include "Dialogs/OptionalDialog.h"
 #include "Dialogs/PresetDialogs.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "ObjectStore/FrameSelection.h"
@@ -20,6 +21,8 @@
 #include "Utility/PathUtilities.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/controls/ListControls.h"
+#include "nubraui/ui/ContextMenuPresenter.h"
+#include "orrin/Menus.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/ui/Input.h"
 #include "nubraui/ui/Theme.h"
@@ -134,6 +137,19 @@ const MenuEntry kMenu[] = {
      "$$$/IDM_TWEENPRESETS_CONTEXT/ID_TWEEN_APPLY_AT_END=End at current location"},
 };
 
+// The view below the divider: when the divider moves it, the panel lays
+// its controls out again.
+class MotionPresetsLowerView : public nubraui::controls::UI_LayoutSubView {
+public:
+    std::function<void()> sized;
+    void UI_SizeChanged() override
+    {
+        UI_LayoutSubView::UI_SizeChanged();
+        if (sized)
+            sized();
+    }
+};
+
 const MenuEntry* FindEntry(unsigned id)
 {
     for (const MenuEntry& entry : kMenu)
@@ -171,7 +187,12 @@ void MotionPresetsPanelController::ConnectControls()
     MotionPresetsPanel& panel = *m_panel;
     if (panel.m_search)
         panel.m_search->NotifyWhenChanged([this](UI_ControlChangedMessage* message) {
-            SearchTextChanged(message ? message->kind : nubraui::controls::kChangeValue);
+            const int kind = message ? message->kind : nubraui::controls::kChangeValue;
+            // The clear button empties the field as one change of its own.
+            if (kind == nubraui::controls::kChangeValue && m_panel->m_search->GetText().empty())
+                SearchClearChanged();
+            else
+                SearchTextChanged(kind);
         });
     if (panel.m_newFolder)
         panel.m_newFolder->NotifyWhenChanged([this](UI_ControlChangedMessage*) { AddFolderButtonChanged(); });
@@ -233,6 +254,18 @@ void MotionPresetsPanelController::HandleMenuCommands(unsigned id)
     }
 }
 
+void MotionPresetsPanelController::EnableContextMenuItems(orrin::uisupport::Menu& menu, bool withFlyoutItems) const
+{
+    for (int i = 0; i < menu.GetItemCount(); ++i) {
+        const unsigned id = static_cast<unsigned>(menu.GetItemCommand(i));
+        if (!FindEntry(id))
+            continue;
+        if (!withFlyoutItems && (id == kImport || id == kNewFolder || id == kSave))
+            continue;
+        menu.EnableItem(i, IsCommandEnabled(id));
+    }
+}
+
 void MotionPresetsPanelController::SetFocusToTree()
 {
     if (MotionPresetsTree* tree = m_panel->GetTreeInUse())
@@ -260,6 +293,16 @@ void MotionPresetsPanelController::SearchTextChanged(int kind)
         m_panel->RefreshTree();
         m_panel->ShowFilteredTree(false);
     }
+}
+
+void MotionPresetsPanelController::SearchClearChanged()
+{
+    if (UpdateFilter())
+        return;
+    if (MotionPresetsTree* tree = m_panel->GetTreeInUse())
+        tree->SetFilter(m_searchText);
+    m_panel->RefreshTree();
+    m_panel->ShowFilteredTree(false);
 }
 
 void MotionPresetsPanelController::TypeSearchText(const std::u16string& text)
@@ -349,10 +392,13 @@ void MotionPresetsPanelController::DeleteButtonChanged()
         return;
     const bool suppressed = refreshSuppressed;
     refreshSuppressed = true;
-    const int answer = SketchUtilities::DisplayMessageBoxWithTitle(
+    // A warning with Delete and Cancel, which cannot be turned off.
+    TarvelWarningDialog warning(
+        "$$$/IDS_MP_DELETE_PRESET=Delete Preset",
         "$$$/IDS_MP_WARN_BEFORE_DELETE=Do you want to delete the selected items? The selected item will be removed "
         "not only from the panel but also from your computer. This action cannot be undone.",
-        "$$$/IDS_MP_DELETE_PRESET=Delete Preset", 0x31, false);
+        "$$$/IDS_DELETE_BUTTON=Delete", "$$$/IDS_CANCEL=Cancel", 1048, false, false, true, nullptr, false);
+    const int answer = warning.DoModal();
     refreshSuppressed = suppressed;
     if (answer != 1)
         return;
@@ -515,15 +561,22 @@ MotionPresetsPanelTreeController::MotionPresetsPanelTreeController(MotionPresets
 {
 }
 
+void MotionPresetsPanelTreeController::AddContextItem(orrin::uisupport::Menu& menu, const char* key, int position,
+                                                      unsigned id)
+{
+    menu.AppendItem(Text(key).Str(), static_cast<std::int32_t>(id));
+    if (position >= 0 && position < menu.GetItemCount())
+        menu.GetItem(position).commandID = static_cast<std::int32_t>(id);
+}
+
 bool MotionPresetsPanelTreeController::ContextMenuHandler(nubraui::ui::PointF point, MotionPresetsTreeNode*)
 {
     MotionPresetsPanelController* commands = m_panel->GetController();
     if (!commands)
         return false;
-    const RectF frame = m_tree->GetFrame();
-    const RectF viewed = m_tree->GetViewedContentRectF();
-    const RectF at{frame.x + point.x - viewed.x, frame.y + point.y - viewed.y, 1, 1};
-    commands->HandleMenuCommands(m_panel->RunPanelMenu(m_panel->BuildContextMenu(), at));
+    const std::shared_ptr<orrin::uisupport::Menu> menu = m_panel->BuildContextMenu();
+    // An id outside the menu's commands (a dismissed menu) runs nothing.
+    commands->HandleMenuCommands(static_cast<unsigned>(nubraui::ui::UI_DoContextMenu(*menu, m_tree, point)));
     return true;
 }
 
@@ -767,6 +820,10 @@ nubraui::controls::UI_ViewP MotionPresetsPanel::InstantiateCustomControl(const s
         return std::make_shared<UI_PictureButton_Kesto>();
     if (className == u"MotionPresetsItemPreview")
         return std::make_shared<MotionPresetsItemPreview>();
+    if (className == u"SplitterView_Kesto")
+        return std::make_shared<SplitterView_Kesto>(0, 0.5f, kDividerSize);
+    if (className == u"MotionPresetsLowerView")
+        return std::make_shared<MotionPresetsLowerView>();
     if (className == u"UI_SearchBox")
         return std::make_shared<nubraui::controls::UI_SearchBox>(true, false);
     return nullptr;
@@ -775,6 +832,13 @@ nubraui::controls::UI_ViewP MotionPresetsPanel::InstantiateCustomControl(const s
 void MotionPresetsPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubraui::ui::UI_ControlIdMap& ids)
 {
     using nubraui::ui::GetTypedControlForID;
+    m_splitter = GetTypedControlForID<SplitterView_Kesto>(ids, "splitterView");
+    m_lower = GetTypedControlForID<nubraui::controls::UI_View>(ids, "lowerView");
+    if (auto* lower = dynamic_cast<MotionPresetsLowerView*>(m_lower.get()))
+        lower->sized = [this] {
+            if (!m_laying)
+                LayoutControls();
+        };
     m_preview = GetTypedControlForID<MotionPresetsItemPreview>(ids, "upperView");
     m_previewText = GetTypedControlForID<nubraui::controls::UI_StaticText>(ids, "PreviewNotAvailable");
     m_search = GetTypedControlForID<nubraui::controls::UI_SearchBox>(ids, "IncrementalTextEdit");
@@ -803,6 +867,8 @@ bool MotionPresetsPanel::BuildControls(const std::string& layout)
         kestoprocore::trace::TraceHost::Get().AppendLine(
             revozodod::utility::UTF8to16(std::string("motionPresetsPanel: ") + error.what()));
         m_root.reset();
+        m_splitter.reset();
+        m_lower.reset();
         m_tree.reset();
         m_filtered.reset();
         return false;
@@ -1272,14 +1338,31 @@ float MotionPresetsPanel::ValidateSplitPercentage(float split, float height, flo
     return split;
 }
 
+SplitterView_Kesto::SplitterView_Kesto(int direction, float split, float dividerSize)
+    : UI_SplitterView(direction, split, dividerSize), m_dividerSize(dividerSize)
+{
+    SetSplitValidator([this](const UI_SplitterView&, float proposed) {
+        return MotionPresetsPanel::ValidateSplitPercentage(proposed, UI_GetLocalRectF().height, m_dividerSize);
+    });
+}
+
+float MotionPresetsPanel::GetSplitPercentage() const
+{
+    return m_splitter ? m_splitter->GetSplitPercentage() : 0.5f;
+}
+
 void MotionPresetsPanel::SetSplitPercentage(float split)
 {
-    m_split = std::clamp(ValidateSplitPercentage(split, UI_GetLocalRectF().height, kDividerSize), 0.0f, 1.0f);
+    if (!m_splitter)
+        return;
+    m_splitter->SetSplitPercentage(split);
     LayoutControls();
 }
 
 void MotionPresetsPanel::DoLoadStateData(const revozodod::proplist::PropList& properties)
 {
+    if (!m_splitter)
+        return;
     float split = 0.5f;
     if (!properties.GetValue(kSplitterPercentKey, split))
         split = 0.5f;
@@ -1288,7 +1371,8 @@ void MotionPresetsPanel::DoLoadStateData(const revozodod::proplist::PropList& pr
 
 void MotionPresetsPanel::DoSaveStateData(revozodod::proplist::PropList& properties)
 {
-    properties.SetValue(kSplitterPercentKey, m_split);
+    if (m_splitter)
+        properties.SetValue(kSplitterPercentKey, m_splitter->GetSplitPercentage());
 }
 
 // ----- Menus
@@ -1315,18 +1399,24 @@ bool MotionPresetsPanel::DoFlyoutMenuCommand(unsigned command)
     return false;
 }
 
-pellowhost::FlyoutMenu MotionPresetsPanel::BuildContextMenu() const
+std::shared_ptr<orrin::uisupport::Menu> MotionPresetsPanel::BuildContextMenu() const
 {
-    pellowhost::FlyoutMenu menu;
+    auto menu = std::make_shared<orrin::uisupport::Menu>(u"MotionPresetsContextMenu", u"");
+    int position = 0;
     for (unsigned id : std::initializer_list<unsigned>{MotionPresetsPanelController::kExport, MotionPresetsPanelController::kRename,
                         MotionPresetsPanelController::kRemove, 0u, MotionPresetsPanelController::kApply,
                         MotionPresetsPanelController::kApplyAtEnd}) {
-        if (!id) {
-            menu.AddSeparator();
-            continue;
-        }
-        menu.Add(Text(FindEntry(id)->contextKey).Str(), id, m_controller && m_controller->IsCommandEnabled(id));
+        if (!id)
+            menu->AppendSeparator();
+        else
+            MotionPresetsPanelTreeController::AddContextItem(*menu, FindEntry(id)->contextKey, position, id);
+        ++position;
     }
+    if (m_controller)
+        m_controller->EnableContextMenuItems(*menu, false);
+    else
+        for (int i = 0; i < menu->GetItemCount(); ++i)
+            menu->EnableItem(i, false);
     return menu;
 }
 
@@ -1335,28 +1425,33 @@ pellowhost::FlyoutMenu MotionPresetsPanel::BuildContextMenu() const
 void MotionPresetsPanel::LayoutControls()
 {
     const RectF bounds = UI_GetLocalRectF();
-    if (!m_root)
+    if (!m_root || m_laying)
         return;
+    m_laying = true;
     const float width = bounds.width;
-    const float height = bounds.height;
-    m_root->SetFrame({0, 0, width, height});
-    const float lower = kSearchHeight + 2 * kGap + kBarHeight + MotionPresetsTree::kRowHeight * 2;
-    const float previewHeight = std::max(0.0f, std::min(height * m_split - kDividerSize / 2, height - lower));
-    if (m_preview)
-        m_preview->SetFrame({0, 0, width, previewHeight});
+    m_root->SetFrame({0, 0, width, bounds.height});
+    if (m_splitter)
+        m_splitter->SetFrame({0, 0, width, bounds.height});
+    // The preview pane and the lower view are the splitter's panes.
+    const RectF upper = m_splitter ? m_splitter->GetPaneRect(0) : RectF{0, 0, width, 0};
+    const RectF lowerPane = m_splitter ? m_splitter->GetPaneRect(1) : RectF{0, 0, width, bounds.height};
     if (m_previewText)
-        m_previewText->SetFrame({kGap, std::max(0.0f, previewHeight / 2 - 9), std::max(0.0f, width - 2 * kGap), 18});
-    float y = previewHeight + kDividerSize;
+        m_previewText->SetFrame(
+            {kGap, std::max(0.0f, upper.y + upper.height / 2 - 9), std::max(0.0f, width - 2 * kGap), 18});
+    // The bar of buttons keeps to the bottom; the search field above the
+    // tree gives way when the divider leaves too little room for both.
+    const float barTop = std::max(0.0f, lowerPane.height - kBarHeight);
+    const float searchHeight = std::clamp(barTop - kGap, 0.0f, kSearchHeight);
     if (m_search)
-        m_search->SetFrame({kGap, y, std::max(0.0f, width - 2 * kGap), kSearchHeight});
-    y += kSearchHeight + kGap;
-    const float treeHeight = std::max(0.0f, height - y - kBarHeight);
+        m_search->SetFrame({kGap, 0, std::max(0.0f, width - 2 * kGap), searchHeight});
+    const float y = searchHeight + kGap;
+    const float treeHeight = std::max(0.0f, barTop - y);
     for (const auto& tree : {m_tree, m_filtered})
         if (tree) {
             tree->SetFrame({0, y, width, treeHeight});
             tree->SetWidth();
         }
-    const float bar = y + treeHeight + (kBarHeight - kButtonSize) / 2;
+    const float bar = barTop + (kBarHeight - kButtonSize) / 2;
     float x = width - kGap;
     for (const auto& button : {m_remove, m_newFolder, m_save})
         if (button) {
@@ -1369,6 +1464,7 @@ void MotionPresetsPanel::LayoutControls()
     }
     if (m_info)
         m_info->SetFrame({kGap, bar + 2, std::max(0.0f, x - 2 * kGap), 18});
+    m_laying = false;
     HostedControlsMoved();
 }
 

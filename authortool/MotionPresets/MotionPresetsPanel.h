@@ -28,6 +28,7 @@
 #include "MotionPresets/MotionPresetsTree.h"
 #include "Utility/MotionPresetsMessages.h"
 #include "nubraui/controls/Controls.h"
+#include "nubraui/controls/SplitterView.h"
 #include "nubraui/ui/NodeBuilder.h"
 #include "orrin/Messaging.h"
 #include "ui/pellow/PellowPanel.h"
@@ -42,6 +43,10 @@ class DocumentViewActivationChangedMessage;
 
 namespace nubraui::controls {
 class UI_SearchBox;
+}
+
+namespace orrin::uisupport {
+class Menu;
 }
 
 namespace tarvel {
@@ -64,6 +69,17 @@ public:
 private:
     bool m_showing = false;
     int m_loads = 0;
+};
+
+// The divider between the preview and the rest of the panel: a split that
+// would leave less than 40 pixels below the divider is moved up.
+class SplitterView_Kesto : public nubraui::controls::UI_SplitterView {
+public:
+    SplitterView_Kesto(int direction, float split, float dividerSize);
+    float GetDividerSize() const { return m_dividerSize; }
+
+private:
+    float m_dividerSize;
 };
 
 // The panel's commands: the flyout and context menus, the buttons, their
@@ -96,6 +112,9 @@ public:
     bool IsCommandEnabled(unsigned id) const;
     // Runs the command of an id (other ids do nothing).
     void HandleMenuCommands(unsigned id);
+    // Enables the menu's items by their commands; Import, New Folder and
+    // Save only `withFlyoutItems`.
+    void EnableContextMenuItems(orrin::uisupport::Menu& menu, bool withFlyoutItems) const;
     // The selected rows of the tree in use: no row false; `single` exactly
     // one; `presetsOnly` some preset below the top (and, with
     // `deletableOnly`, not read-only); else `deletableOnly` some deletable
@@ -123,6 +142,8 @@ public:
     // ----- The search field.
     bool UpdateFilter();
     void SearchTextChanged(int kind);
+    // The field's clear button: an emptied search shows the main tree again.
+    void SearchClearChanged();
     const CString& GetSearchText() const { return m_searchText; }
     // The text typed into the search field (as the user would).
     void TypeSearchText(const std::u16string& text);
@@ -143,6 +164,9 @@ public:
     MotionPresetsPanelTreeController(MotionPresetsTree* tree, MotionPresetsPanel* panel);
 
     bool ContextMenuHandler(nubraui::ui::PointF point, MotionPresetsTreeNode* row) override;
+    // Appends the text of `key` with its command; the item at `position`
+    // gets the command id.
+    static void AddContextItem(orrin::uisupport::Menu& menu, const char* key, int position, unsigned id);
     bool DoubleClickHandler(MotionPresetsTreeNode* row, nubraui::ui::PointF point, uint8_t modifiers) override;
     bool FinishEditNameInRow(MotionPresetsTreeNode* row, const CString& newName) override;
     MotionPresetsTreeNode* GetUserPresetsNode() override;
@@ -216,6 +240,7 @@ public:
     UI_PictureButton_Kesto* GetRemoveButton() const { return m_remove.get(); }
     nubraui::controls::UI_TextButton* GetApplyButton() const { return m_apply.get(); }
     MotionPresetsItemPreview* GetPreview() const { return m_preview.get(); }
+    SplitterView_Kesto* GetSplitter() const { return m_splitter.get(); }
     nubraui::controls::UI_StaticText* GetPreviewText() const { return m_previewText.get(); }
     const std::map<CString, CString>& GetLocalizedNames() const { return m_names; }
 
@@ -243,7 +268,7 @@ public:
     bool DeleteFileOrFolder(const CString& path, bool isFolder);
 
     // ----- The split between the preview and the rest.
-    float GetSplitPercentage() const { return m_split; }
+    float GetSplitPercentage() const;
     void SetSplitPercentage(float split);
     // Keeps at least 40 pixels below the divider in a splitter `height` high.
     static float ValidateSplitPercentage(float split, float height, float dividerSize);
@@ -278,7 +303,7 @@ public:
     void PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu) override;
     bool DoFlyoutMenuCommand(unsigned command) override;
     // The context menu of the trees: Export, Rename, Remove, Apply, End.
-    pellowhost::FlyoutMenu BuildContextMenu() const;
+    std::shared_ptr<orrin::uisupport::Menu> BuildContextMenu() const;
     void UI_SizeChanged() override;
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     nubraui::ui::UI_SubView& GetControlHostView() override { return *this; }
@@ -304,6 +329,10 @@ private:
     MotionPresetsTreeNode* m_defaultRow = nullptr;
     MotionPresetsTreeNode* m_customRow = nullptr;
     nubraui::controls::UI_ViewP m_root;
+    std::shared_ptr<SplitterView_Kesto> m_splitter;
+    // The lower view: it lays itself out again when the divider moves.
+    nubraui::controls::UI_ViewP m_lower;
+    bool m_laying = false;
     std::shared_ptr<MotionPresetsItemPreview> m_preview;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_previewText;
     std::shared_ptr<nubraui::controls::UI_SearchBox> m_search;
@@ -313,7 +342,6 @@ private:
     std::shared_ptr<UI_PictureButton_Kesto> m_save;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_apply;
     std::map<CString, CString> m_names;
-    float m_split = 0.5f;
 
     static inline MotionPresetsPanel* s_instance = nullptr;
 };

@@ -15,11 +15,20 @@ using nubraui::ui::RectF;
 
 float IconWidth(const MotionPresetsTreeNode& row)
 {
-    const nubraui::drawbot::BufferImageP icon = controls::GetTreeIcon(MotionPresetsTree::IconNameForRow(row, false));
+    const nubraui::drawbot::BufferImageP icon = MotionPresetsTree::GetIconForRow(&row, false);
     return icon ? static_cast<float>(icon->Width()) : 0.0f;
 }
 
 }  // namespace
+
+const std::u16string sCustomDataType = u"kDrag_MotionPresetTree";
+bool sRegisteredCustomType = false;
+
+std::string RegisterPresetsDragType()
+{
+    sRegisteredCustomType = true;
+    return nubraui::controls::RegisterCustomDataType(sCustomDataType);
+}
 
 MotionPresetsNameField::MotionPresetsNameField()
 {
@@ -65,6 +74,8 @@ void MotionPresetsTree::InitTree(MotionPresetsTreeController* controller)
 {
     m_controller = controller;
     SetWantsKeyboardFocus(true);
+    SetRowSortingFunction(&MotionPresetsTree::OnRowIsLessSortingRequest);
+    SetCellSortDataFunction(&MotionPresetsTree::OnCellSortDataRequest);
     SetSelectionChangedCallback([this] {
         if (m_controller && !selectionNoticesHeld)
             m_controller->SelectionChangedHandler();
@@ -86,9 +97,14 @@ bool MotionPresetsTree::OnRowIsLessSortingRequest(Row* a, Row* b)
     return CompareIntlStrings(x.MakeLower().Str().c_str(), y.MakeLower().Str().c_str()) < 0;
 }
 
+std::u16string MotionPresetsTree::OnCellSortDataRequest(Row* row, uint32_t)
+{
+    return row ? GetMotionPresetsRowPtr(row)->displayName.Str() : std::u16string();
+}
+
 void MotionPresetsTree::SortTree()
 {
-    SortRows(&MotionPresetsTree::OnRowIsLessSortingRequest);
+    UI_MultiColumnTree_Kesto::SortTree();
     // Rows opened, added or moved show at their new places.
     LayoutRows();
 }
@@ -333,10 +349,8 @@ bool MotionPresetsTree::OnSelectedRowsBeingDragged(const nubraui::ui::MouseEvent
     if (!drag)
         return true;
     const std::string payload = DragPayload();
-    drag->PutAsBytes(nubraui::controls::RegisterCustomDataType(kDragDataType),
-                     std::vector<uint8_t>(payload.begin(), payload.end()));
-    if (nubraui::drawbot::BufferImageP icon =
-            controls::GetTreeIcon(IconNameForRow(*GetMotionPresetsRowPtr(m_dragged.front().get()), true)))
+    drag->PutAsBytes(RegisterPresetsDragType(), std::vector<uint8_t>(payload.begin(), payload.end()));
+    if (nubraui::drawbot::BufferImageP icon = GetIconForRow(GetMotionPresetsRowPtr(m_dragged.front().get()), true))
         drag->SetDragImage(icon, {0, 0});
     drag->DoDragAndDrop(nubraui::controls::kDropOperationMove);
     return true;
@@ -374,6 +388,19 @@ bool MotionPresetsTree::AllowDropRow(const MotionPresetsTreeNode* target) const
     return true;
 }
 
+MotionPresetsTreeNode* MotionPresetsTree::FindRowAt(PointF point) const
+{
+    for (Row* row : GetOpenedRows()) {
+        const RectF r = row->GetCellRect(0);
+        if (r.width <= 0 || r.height <= 0)
+            continue;
+        auto holds = [&r](float x, float y) { return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height; };
+        if (holds(point.x, point.y) || holds(point.x, point.y + 2))
+            return GetMotionPresetsRowPtr(row);
+    }
+    return nullptr;
+}
+
 MotionPresetsTreeNode* MotionPresetsTree::DropTargetFor(MotionPresetsTreeNode* row) const
 {
     if (!row || row->readOnly)
@@ -385,13 +412,13 @@ MotionPresetsTreeNode* MotionPresetsTree::DropTargetFor(MotionPresetsTreeNode* r
 
 bool MotionPresetsTree::OnDropSupport(int action, nubraui::controls::DropSupportData* data)
 {
-    const std::string type = nubraui::controls::RegisterCustomDataType(kDragDataType);
+    const std::string type = RegisterPresetsDragType();
     if (!data || !data->dragData || !data->dragData->HasType(type)) {
         if (data)
             data->accept = false;
         return true;
     }
-    MotionPresetsTreeNode* target = DropTargetFor(GetMotionPresetsRowPtr(FindRowAt(GetLocalDragPoint(*data))));
+    MotionPresetsTreeNode* target = DropTargetFor(FindRowAt(GetLocalDragPoint(*data)));
     const bool allowed = AllowDropRow(target);
     data->dropOperation = allowed ? nubraui::controls::kDropOperationMove : nubraui::controls::kDropOperationNone;
     data->accept = allowed;
@@ -404,8 +431,11 @@ bool MotionPresetsTree::OnDropSupport(int action, nubraui::controls::DropSupport
             m_dropping = dropping;
         }
         highlight = nullptr;
+        ShowDragFeedback(false);
     } else if (action == nubraui::controls::kDropLeft) {
-        highlight = nullptr;
+        ShowDragFeedback(false);
+    } else if (action == nubraui::controls::kDropEntered || action == nubraui::controls::kDropDraggedOver) {
+        ShowDragFeedback(allowed);
     }
     Row* shown = highlight;
     if (shown != m_dropHighlight.get()) {
@@ -424,6 +454,23 @@ const char* MotionPresetsTree::IconNameForRow(const MotionPresetsTreeNode& row, 
     return row.readOnly ? "TweenPresetDefault" : "TweenPresetCustom";
 }
 
+nubraui::drawbot::BufferImageP MotionPresetsTree::GetMyIcon(const std::string& name, kestopro::IconSize size)
+{
+    return controls::GetTreeIcon(name, size);
+}
+
+nubraui::drawbot::BufferImageP MotionPresetsTree::GetIconForRow(const MotionPresetsTreeNode* row, bool forDrag)
+{
+    if (!row)
+        return nullptr;
+    return GetMyIcon(IconNameForRow(*row, forDrag), IconSizeForRow(*row, forDrag));
+}
+
+kestopro::IconSize MotionPresetsTree::IconSizeForRow(const MotionPresetsTreeNode& row, bool forDrag)
+{
+    return forDrag && !row.folder ? kestopro::kIconNone : kestopro::kIconSm;
+}
+
 void MotionPresetsTree::DrawCell(nubraui::drawbot::Drawbot& drawbot, Row& base, uint32_t column, const RectF& rect)
 {
     if (column != 0 || rect.width <= 0)
@@ -431,10 +478,7 @@ void MotionPresetsTree::DrawCell(nubraui::drawbot::Drawbot& drawbot, Row& base, 
     MotionPresetsTreeNode& row = *GetMotionPresetsRowPtr(&base);
     if (m_dropHighlight.get() == &base)
         DrawDragHiliteRect(drawbot, rect);
-    nubraui::drawbot::BufferImageP icon = controls::GetTreeIcon(IconNameForRow(row, false));
-    // The presets have no icons of their own yet: the motion tween's.
-    if (!icon && !row.folder)
-        icon = controls::GetTreeIcon("MotionTween");
+    nubraui::drawbot::BufferImageP icon = GetIconForRow(&row, false);
     RectF text = rect;
     if (icon) {
         const float inset = std::max(0.0f, rect.height - static_cast<float>(icon->Height()));

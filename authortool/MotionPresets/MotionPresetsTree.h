@@ -12,11 +12,19 @@
 #include <vector>
 
 #include "MotionPresets/MotionPresetsTreeNode.h"
+#include "shell/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
 
 namespace tarvel {
 
 class MotionPresetsTree;
+
+// The drag data type of the presets trees, registered with the system's
+// drag the first time a presets tree starts a drag or sees one.
+extern const std::u16string sCustomDataType;
+extern bool sRegisteredCustomType;
+// Registers the type when it is not yet; its MIME type.
+std::string RegisterPresetsDragType();
 
 // The number of rows below a row, at every depth, open or not.
 size_t CountAllChildren(const nubraui::controls::UI_MultiColumnTreeRow* row);
@@ -74,6 +82,8 @@ public:
 
     // Top rows by sort code; others by display name, letter case ignored.
     static bool OnRowIsLessSortingRequest(Row* a, Row* b);
+    // Every column's sort data is the display name.
+    static std::u16string OnCellSortDataRequest(Row* row, uint32_t column);
     void SortTree();
     // The column: the tree's width less 21, or the widest shown row.
     float GetMaxWidth() const;
@@ -118,8 +128,6 @@ public:
     void EditNameInRow(MotionPresetsTreeNode* row);
 
     // ----- Dragging custom rows into custom folders.
-    // The drag data type of the presets trees.
-    static constexpr char16_t kDragDataType[] = u"kDrag_MotionPresetTree";
     // The selected rows start a drag (the pruned ones; none: no drag).
     bool OnSelectedRowsBeingDragged(const nubraui::ui::MouseEvent& mouse);
     // A drag over the tree: where it would land, whether it may, and on
@@ -127,6 +135,10 @@ public:
     bool OnDropSupport(int action, nubraui::controls::DropSupportData* data);
     // Not into a read-only row, nor into a dragged row or a row below one.
     bool AllowDropRow(const MotionPresetsTreeNode* target) const;
+    // The shown row at a point of the content: the row whose name cell
+    // holds the point, or else holds it moved 2 down, so that the gap above
+    // a row belongs to that row.
+    MotionPresetsTreeNode* FindRowAt(nubraui::ui::PointF point) const;
     // The folder a drop at a row would go into.
     MotionPresetsTreeNode* DropTargetFor(MotionPresetsTreeNode* row) const;
     MotionPresetsTreeNode* GetDropHighlightRow() const;
@@ -152,6 +164,13 @@ public:
 
     // The icon name of a row (the table of the presets tree).
     static const char* IconNameForRow(const MotionPresetsTreeNode& row, bool forDrag);
+    // Small, but a preset being dragged shows a picture without a size of
+    // its own.
+    static kestopro::IconSize IconSizeForRow(const MotionPresetsTreeNode& row, bool forDrag);
+    // The row's icon by its name and size.
+    static nubraui::drawbot::BufferImageP GetIconForRow(const MotionPresetsTreeNode* row, bool forDrag);
+    // A named icon at a size, in its normal state.
+    static nubraui::drawbot::BufferImageP GetMyIcon(const std::string& name, kestopro::IconSize size);
 
 private:
     std::shared_ptr<nubraui::controls::UI_InteractiveControlView> GetEditControl(Row* row, uint32_t column) override;

@@ -12,6 +12,7 @@
 #include "Geometry/GraphicEffectList.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "KeyframeEditor/GenericAnimPropPointer.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/GraphicEffectObjects.h"
@@ -128,41 +129,77 @@ bool SameFilters(const CObList* a, const CObList* b)
     return IsGraphicEffectListEqual(a, b);
 }
 
-template <class T> T* As(AnimationPropertyBase* property)
+// A property seen through its class's number and pointer, writable or
+// read-only.
+GenericAnimPropPointer Typed(AnimationPropertyBase* property)
 {
-    return dynamic_cast<T*>(property);
+    GenericAnimPropPointer typed;
+    typed.SetFromBasePointer(property);
+    return typed;
+}
+GenericAnimPropPointer Typed(const AnimationPropertyBase* property)
+{
+    GenericAnimPropPointer typed;
+    typed.SetFromBasePointer(property);
+    return typed;
 }
 
-// The keyframed and the constant property class of each value type.
+// The keyframed and the constant property of each value type, as the
+// pointers of a typed property.
 template <class V> struct PropertyClasses;
 template <> struct PropertyClasses<double> {
-    using Keyed = KeyframedDoubleProperty;
-    using Constant = ConstantDoubleProperty;
+    static constexpr auto keyed = &GenericAnimPropPointer::Set<false>::keyframedDouble;
+    static constexpr auto constant = &GenericAnimPropPointer::Set<false>::constantDouble;
+    static constexpr auto readKeyed = &GenericAnimPropPointer::Set<true>::keyframedDouble;
+    static constexpr auto readConstant = &GenericAnimPropPointer::Set<true>::constantDouble;
 };
 template <> struct PropertyClasses<float> {
-    using Keyed = KeyframedFloatProperty;
-    using Constant = ConstantFloatProperty;
+    static constexpr auto keyed = &GenericAnimPropPointer::Set<false>::keyframedFloat;
+    static constexpr auto constant = &GenericAnimPropPointer::Set<false>::constantFloat;
+    static constexpr auto readKeyed = &GenericAnimPropPointer::Set<true>::keyframedFloat;
+    static constexpr auto readConstant = &GenericAnimPropPointer::Set<true>::constantFloat;
 };
 template <> struct PropertyClasses<int> {
-    using Keyed = KeyframedIntProperty;
-    using Constant = ConstantIntProperty;
+    static constexpr auto keyed = &GenericAnimPropPointer::Set<false>::keyframedInt;
+    static constexpr auto constant = &GenericAnimPropPointer::Set<false>::constantInt;
+    static constexpr auto readKeyed = &GenericAnimPropPointer::Set<true>::keyframedInt;
+    static constexpr auto readConstant = &GenericAnimPropPointer::Set<true>::constantInt;
 };
 template <> struct PropertyClasses<unsigned> {
-    using Keyed = KeyframedUIntProperty;
-    using Constant = ConstantUIntProperty;
+    static constexpr auto keyed = &GenericAnimPropPointer::Set<false>::keyframedUInt;
+    static constexpr auto constant = &GenericAnimPropPointer::Set<false>::constantUInt;
+    static constexpr auto readKeyed = &GenericAnimPropPointer::Set<true>::keyframedUInt;
+    static constexpr auto readConstant = &GenericAnimPropPointer::Set<true>::constantUInt;
 };
 template <> struct PropertyClasses<bool> {
-    using Keyed = KeyframedBoolProperty;
-    using Constant = ConstantBoolProperty;
+    static constexpr auto keyed = &GenericAnimPropPointer::Set<false>::keyframedBool;
+    static constexpr auto constant = &GenericAnimPropPointer::Set<false>::constantBool;
+    static constexpr auto readKeyed = &GenericAnimPropPointer::Set<true>::keyframedBool;
+    static constexpr auto readConstant = &GenericAnimPropPointer::Set<true>::constantBool;
 };
 template <> struct PropertyClasses<BasicRGBAColor> {
-    using Keyed = BasicColorProperty;
-    using Constant = ConstantColorProperty;
+    static constexpr auto keyed = &GenericAnimPropPointer::Set<false>::basicColor;
+    static constexpr auto constant = &GenericAnimPropPointer::Set<false>::constantColor;
+    static constexpr auto readKeyed = &GenericAnimPropPointer::Set<true>::basicColor;
+    static constexpr auto readConstant = &GenericAnimPropPointer::Set<true>::constantColor;
 };
 template <> struct PropertyClasses<BasicColorGradient> {
-    using Keyed = BasicGradientProperty;
-    using Constant = ConstantColorGradientProperty;
+    static constexpr auto keyed = &GenericAnimPropPointer::Set<false>::basicGradient;
+    static constexpr auto constant = &GenericAnimPropPointer::Set<false>::constantColorGradient;
+    static constexpr auto readKeyed = &GenericAnimPropPointer::Set<true>::basicGradient;
+    static constexpr auto readConstant = &GenericAnimPropPointer::Set<true>::constantColorGradient;
 };
+
+// The valid bounds of a typed read-only property as doubles.
+template <class Value, class P>
+void ReadBounds(const P* property, bool& hasMin, bool& hasMax, double& minimum, double& maximum)
+{
+    Value lo{}, hi{};
+    hasMin = property->GetValidMinValue(lo);
+    hasMax = property->GetValidMaxValue(hi);
+    minimum = static_cast<double>(lo);
+    maximum = static_cast<double>(hi);
+}
 
 } // namespace
 
@@ -389,46 +426,36 @@ void FilterSectionController::AddAnimationProperty(Property* property, int64_t p
     FilterSectionUnitsType unit = kFilterUnitNone;
     bool hasMin = false, hasMax = false;
     double minimum = 0, maximum = 0;
-    if (auto* bezier = As<CubicBezierProperty>(property)) {
-        kind = kFilterValueDouble;
+    const GenericAnimPropPointer typed = Typed(static_cast<const AnimationPropertyBase*>(property));
+    const auto& read = typed.readOnlySet;
+    switch (typed.kind) {
+    case GenericAnimPropPointer::kCubicBezier:
         unit = UnitOfBezier(id);
-        hasMin = bezier->GetValidMinValue(minimum);
-        hasMax = bezier->GetValidMaxValue(maximum);
-    } else if (auto* cd = As<ConstantDoubleProperty>(property)) {
-        hasMin = cd->GetValidMinValue(minimum);
-        hasMax = cd->GetValidMaxValue(maximum);
-    } else if (auto* kd = As<KeyframedDoubleProperty>(property)) {
-        hasMin = kd->GetValidMinValue(minimum);
-        hasMax = kd->GetValidMaxValue(maximum);
-    } else if (auto* cf = As<ConstantFloatProperty>(property)) {
+        ReadBounds<double>(read.cubicBezier, hasMin, hasMax, minimum, maximum);
+        break;
+    case GenericAnimPropPointer::kConstantDouble:
+        ReadBounds<double>(read.constantDouble, hasMin, hasMax, minimum, maximum);
+        break;
+    case GenericAnimPropPointer::kKeyframedDouble:
+        ReadBounds<double>(read.keyframedDouble, hasMin, hasMax, minimum, maximum);
+        break;
+    case GenericAnimPropPointer::kConstantFloat:
         kind = kFilterValueFloat;
-        float lo = 0, hi = 0;
-        hasMin = cf->GetValidMinValue(lo);
-        hasMax = cf->GetValidMaxValue(hi);
-        minimum = lo;
-        maximum = hi;
-    } else if (auto* kf = As<KeyframedFloatProperty>(property)) {
+        ReadBounds<float>(read.constantFloat, hasMin, hasMax, minimum, maximum);
+        break;
+    case GenericAnimPropPointer::kKeyframedFloat:
         kind = kFilterValueFloat;
-        float lo = 0, hi = 0;
-        hasMin = kf->GetValidMinValue(lo);
-        hasMax = kf->GetValidMaxValue(hi);
-        minimum = lo;
-        maximum = hi;
-    } else if (auto* ci = As<ConstantIntProperty>(property)) {
+        ReadBounds<float>(read.keyframedFloat, hasMin, hasMax, minimum, maximum);
+        break;
+    case GenericAnimPropPointer::kConstantInt:
         kind = kFilterValueInt;
-        int lo = 0, hi = 0;
-        hasMin = ci->GetValidMinValue(lo);
-        hasMax = ci->GetValidMaxValue(hi);
-        minimum = lo;
-        maximum = hi;
-    } else if (auto* ki = As<KeyframedIntProperty>(property)) {
+        ReadBounds<int>(read.constantInt, hasMin, hasMax, minimum, maximum);
+        break;
+    case GenericAnimPropPointer::kKeyframedInt:
         kind = kFilterValueInt;
-        int lo = 0, hi = 0;
-        hasMin = ki->GetValidMinValue(lo);
-        hasMax = ki->GetValidMaxValue(hi);
-        minimum = lo;
-        maximum = hi;
-    } else if (auto* cu = As<ConstantUIntProperty>(property)) {
+        ReadBounds<int>(read.keyframedInt, hasMin, hasMax, minimum, maximum);
+        break;
+    case GenericAnimPropPointer::kConstantUInt:
         if (EndsWith(id, u"_Quality")) {
             kind = kFilterValueQualityList;
             options = &QualityKeys();
@@ -438,24 +465,21 @@ void FilterSectionController::AddAnimationProperty(Property* property, int64_t p
         } else {
             kind = kFilterValueUInt;
         }
-        unsigned lo = 0, hi = 0;
-        hasMin = cu->GetValidMinValue(lo);
-        hasMax = cu->GetValidMaxValue(hi);
-        minimum = lo;
-        maximum = hi;
-    } else if (auto* ku = As<KeyframedUIntProperty>(property)) {
+        ReadBounds<unsigned>(read.constantUInt, hasMin, hasMax, minimum, maximum);
+        break;
+    case GenericAnimPropPointer::kKeyframedUInt:
         kind = kFilterValueUInt;
-        unsigned lo = 0, hi = 0;
-        hasMin = ku->GetValidMinValue(lo);
-        hasMax = ku->GetValidMaxValue(hi);
-        minimum = lo;
-        maximum = hi;
-    } else if (As<ConstantBoolProperty>(property) || As<KeyframedBoolProperty>(property)) {
-        kind = kFilterValueBool;
-    } else if (As<BasicColorProperty>(property) || As<ConstantColorProperty>(property)) {
-        kind = kFilterValueColor;
-    } else if (As<BasicGradientProperty>(property) || As<ConstantColorGradientProperty>(property)) {
+        ReadBounds<unsigned>(read.keyframedUInt, hasMin, hasMax, minimum, maximum);
+        break;
+    case GenericAnimPropPointer::kConstantBool:
+    case GenericAnimPropPointer::kKeyframedBool: kind = kFilterValueBool; break;
+    case GenericAnimPropPointer::kBasicColor:
+    case GenericAnimPropPointer::kConstantColor: kind = kFilterValueColor; break;
+    case GenericAnimPropPointer::kBasicGradient:
+    case GenericAnimPropPointer::kConstantColorGradient:
         kind = id == u"GradientBevel_Gradient" ? kFilterValueBevelGradient : kFilterValueGradient;
+        break;
+    default: break;
     }
     const int64_t row = m_filterSection->AddProperty(
         parent, name, kind, unit, tooltip, property->GetIsTweenable(), true, property->GetSupportsKeyframes(), false,
@@ -678,15 +702,16 @@ bool FilterSectionController::SetPropertyValue(int64_t row, double v)
     loopBreak = 0;
     const CRationalTime time = m_motion->GetZeroTime();
     bool set = false;
-    if (auto* keyed = As<KeyframedDoubleProperty>(property))
-        set = keyed->SetValueAtTime(time, v, true);
-    else if (auto* constant = As<ConstantDoubleProperty>(property))
-        set = constant->SetValue(v);
-    else if (auto* bezier = As<CubicBezierProperty>(property))
-        set = bezier->SetSimpleValueAtTime(time, v, true);
-    else {
-        TriggerViewRedraw();
-        return false;
+    const GenericAnimPropPointer typed = Typed(property);
+    switch (typed.kind) {
+    case GenericAnimPropPointer::kKeyframedDouble:
+        set = typed.mutableSet.keyframedDouble->SetValueAtTime(time, v, true);
+        break;
+    case GenericAnimPropPointer::kConstantDouble: set = typed.mutableSet.constantDouble->SetValue(v); break;
+    case GenericAnimPropPointer::kCubicBezier:
+        set = typed.mutableSet.cubicBezier->SetSimpleValueAtTime(time, v, true);
+        break;
+    default: TriggerViewRedraw(); return false;
     }
     if (set) {
         ApplyFiltersToSelectedObjects(-1, -1);
@@ -705,10 +730,11 @@ template <class V> bool FilterSectionController::SetTypedValue(int64_t row, V va
     if (!property)
         return false;
     using Classes = PropertyClasses<V>;
+    const GenericAnimPropPointer typed = Typed(property);
     bool set = false;
-    if (auto* keyed = As<typename Classes::Keyed>(property))
+    if (auto* keyed = typed.mutableSet.*Classes::keyed)
         set = keyed->SetValueAtTime(m_motion->GetZeroTime(), value, true);
-    else if (auto* constant = As<typename Classes::Constant>(property))
+    else if (auto* constant = typed.mutableSet.*Classes::constant)
         set = constant->SetValue(value);
     if (set) {
         ApplyFiltersToSelectedObjects(-1, -1);
@@ -758,13 +784,14 @@ template <class V> bool FilterSectionController::GetTypedValue(int64_t row, V& v
     if (!property)
         return false;
     const CRationalTime time = m_motion->GetZeroTime();
+    const GenericAnimPropPointer typed = Typed(static_cast<const AnimationPropertyBase*>(property));
     if constexpr (std::is_same_v<V, double>)
-        if (auto* bezier = As<CubicBezierProperty>(property))
+        if (auto* bezier = typed.readOnlySet.cubicBezier)
             return bezier->GetSimpleValueAtTime(time, value, false);
     using Classes = PropertyClasses<V>;
-    if (auto* constant = As<typename Classes::Constant>(property))
+    if (auto* constant = typed.readOnlySet.*Classes::readConstant)
         return constant->GetValue(value);
-    if (auto* keyed = As<typename Classes::Keyed>(property))
+    if (auto* keyed = typed.readOnlySet.*Classes::readKeyed)
         return keyed->GetValueAtTime(time, value, false);
     return false;
 }

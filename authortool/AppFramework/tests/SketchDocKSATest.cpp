@@ -32,6 +32,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicSymbol.h"
+#include "IK/tests/PoseFixture.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFont.h"
 #include "ObjectStore/PicOval.h"
@@ -306,27 +307,7 @@ TEST(SketchDocKSA, PoseSpansOfABinaryDocumentOpenAsKeyframes)
     auto doc = KsaMakeDocument();
     CPicPage* content = doc->GetFirstPage()->GetContent();
     ASSERT_TRUE(content && doc->GetFirstSymbol());
-    auto* layer = new CPicLayer;
-    content->AddChild(layer, CPicObj::kLast);
-    layer->SetName(u"Arm", false);
-    layer->Create()->SetDuration(2);
-    CPicFrame* span = layer->Create();
-    span->SetDuration(3);
-    auto* instance = new CPicSymbol(false);
-    span->AddChild(instance, CPicObj::kLast);
-    instance->Attach(doc->GetFirstSymbol());
-    MATRIX placed;
-    MatrixIdentity(&placed);
-    placed.tx = 500;
-    instance->SetMatrix(&placed);
-    span->SetKeyMode((span->GetKeyMode() & ~0xFF) | CPicFrame::kPose);
-    layer->SetAnimationType(2);
-    std::vector<MATRIX> poses(3);
-    for (int k = 0; k < 3; ++k) {
-        MatrixIdentity(&poses[k]);
-        poses[k].tx = 100 * k;
-    }
-    span->PoseMatrices() = {poses};
+    posefixture::AddPoseLayer(content, doc->GetFirstSymbol());
     doc->AddPersistentDataItem(new CStringPersistentData(CString(u"armature"), CString(u"<a>DozadeTree</a>")));
     doc->AddPersistentDataItem(new CStringPersistentData(CString(u"note"), CString(u"DozadeTree first")));
     const std::string path = KsaScratch("pose.ksa");
@@ -339,23 +320,7 @@ TEST(SketchDocKSA, PoseSpansOfABinaryDocumentOpenAsKeyframes)
     for (const std::string& text : alerts.texts)
         told += text.find("contained Inverse Kinematics animation") != std::string::npos;
     EXPECT_EQ(told, 1);
-    CPicLayer* arm = nullptr;
-    for (CPicObj* o = opened.GetFirstPage()->GetContent()->GetFirstChild(); o; o = o->GetNext())
-        if (CPicLayer* l = o->GetCPicLayerPtr(); l && l->GetName() == CString(u"Arm"))
-            arm = l;
-    ASSERT_TRUE(arm);
-    EXPECT_EQ(arm->GetAnimationType(), 0);
-    for (int n = 2; n <= 4; ++n) {
-        SCOPED_TRACE(n);
-        CPicFrame* frame = arm->FindFrame(n);
-        ASSERT_TRUE(frame);
-        EXPECT_EQ(frame->FrameNum(), n);
-        EXPECT_EQ(frame->GetKeyMode() & 0xFF, 0);
-        ASSERT_TRUE(frame->GetFirstChild());
-        MATRIX m;
-        frame->GetFirstChild()->GetMatrix(&m);
-        EXPECT_EQ(m.tx, 500 + 100 * (n - 2));
-    }
+    posefixture::ExpectPosesAsKeyframes(opened.GetFirstPage()->GetContent());
     // Saving it in an older format names what is lost.
     CStringArray warnings;
     EXPECT_TRUE(opened.BuildSerializeWarningArray(9, warnings));

@@ -35,6 +35,8 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
+#include "nubraui/ui/ContextMenuPresenter.h"
+#include "orrin/Menus.h"
 #include "revozodod/PropList.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
@@ -48,6 +50,7 @@ namespace fs = std::filesystem;
 using tarvel::MotionPresetsPanel;
 using tarvel::MotionPresetsPanelController;
 using tarvel::MotionPresetsTreeNode;
+using tarvel::MotionPresetsTree;
 using Command = MotionPresetsPanelController::Command;
 
 constexpr char kMotion[] = "<AnimationCore TimeScale=\"24000\" duration=\"24000\" Version=\"1\"/>";
@@ -332,14 +335,74 @@ TEST_F(PresetsPanelTest, CommandsAndButtonsFollowTheSelectionTheSearchAndTheActi
     Select({u"Default Presets/Bounce"});
     commands.ListenToMessage(kestopro::DocumentViewActivationChangedMessage(nullptr));
     EXPECT_FALSE(panel->IsPanelActive());
-    for (const auto& item : panel->BuildContextMenu().items)
-        if (item.command) {
-            EXPECT_FALSE(item.enabled) << CString(item.text).ToUtf8();
+    const auto disabled = panel->BuildContextMenu();
+    for (int i = 0; i < disabled->GetItemCount(); ++i)
+        if (disabled->GetItemCommand(i)) {
+            EXPECT_FALSE(disabled->GetItem(i).enabled) << CString(disabled->GetItemText(i)).ToUtf8();
         }
     EXPECT_FALSE(panel->GetApplyButton()->IsEnabled());
     // A command that cannot run does nothing.
     commands.HandleMenuCommands(Command::kNewFolder);
     EXPECT_EQ(Row(u"Custom Presets/untitled folder 1"), nullptr);
+}
+
+// Answers a context menu for the user, keeping what it showed.
+class ChoosingPresenter : public nubraui::ui::ContextMenuPresenter {
+public:
+    std::int32_t Present(const orrin::uisupport::Menu& menu, nubraui::ui::UI_Node* node,
+                         nubraui::ui::PointF) override
+    {
+        shown.clear();
+        for (int i = 0; i < menu.GetItemCount(); ++i)
+            shown.push_back({CString(menu.GetItemText(i)).ToUtf8(), menu.GetItemCommand(i), menu.GetItem(i).enabled});
+        over = node;
+        return choice;
+    }
+    struct Item {
+        std::string text;
+        std::int32_t id;
+        bool enabled;
+        bool operator==(const Item&) const = default;
+    };
+    std::vector<Item> shown;
+    nubraui::ui::UI_Node* over = nullptr;
+    std::int32_t choice = 0;
+};
+
+// A right-click on a row shows the menu through the system's menus over
+// the tree, enabled by the selection, and runs what is chosen.
+TEST_F(PresetsPanelTest, TheTreesContextMenuShowsOverTheTreeAndRunsTheChoice)
+{
+    Open();
+    ChoosingPresenter presenter;
+    nubraui::ui::SetContextMenuPresenter(&presenter);
+    MotionPresetsTree* tree = panel->GetMainTree();
+    Row(u"Custom Presets")->OpenRow(true, true);
+    tree->LayoutRows();
+    MotionPresetsTreeNode* mine = Row(u"Custom Presets/Mine");
+    presenter.choice = Command::kRename;
+    EXPECT_TRUE(tree->NotifyOfRowContextMenu(mine, {20, mine->GetCellRect(0).y + 4}));
+    using Item = ChoosingPresenter::Item;
+    EXPECT_EQ(presenter.shown,
+              (std::vector<Item>{{"Export...", Command::kExport, true}, {"Rename...", Command::kRename, true},
+                                 {"Remove", Command::kRemove, true}, {"", 0, true},
+                                 {"Apply at current location", Command::kApply, true},
+                                 {"End at current location", Command::kApplyAtEnd, true}}));
+    EXPECT_EQ(presenter.over, tree);
+    EXPECT_EQ(tree->GetEditRow(), mine) << "Rename chosen: the name is edited in place";
+    tree->EndEditCellOfRow();
+
+    // On a default preset Rename and Remove are off; a dismissed menu runs
+    // nothing.
+    presenter.choice = 0;
+    MotionPresetsTreeNode* bounce = Row(u"Default Presets/Bounce");
+    tree->NotifyOfRowContextMenu(bounce, {20, 4});
+    ASSERT_EQ(presenter.shown.size(), 6u);
+    EXPECT_TRUE(presenter.shown[0].enabled);
+    EXPECT_FALSE(presenter.shown[1].enabled);
+    EXPECT_FALSE(presenter.shown[2].enabled);
+    EXPECT_EQ(tree->GetEditRow(), nullptr);
+    nubraui::ui::SetContextMenuPresenter(nullptr);
 }
 
 TEST_F(PresetsPanelTest, NewFolderRemoveAndRenameChangeTheCustomFolderOnly)
@@ -360,16 +423,21 @@ TEST_F(PresetsPanelTest, NewFolderRemoveAndRenameChangeTheCustomFolderOnly)
 
     // Remove asks only when a custom row is selected, and takes the
     // preview movie with the preset.
+    // The warning has Delete and Cancel and no box to turn it off.
+    alerttest::BoxDriver warnings(alerttest::Press(alerttest::UI_MessageBox::kButtonCancel));
     Select({u"Default Presets/Bounce", u"Default Presets"});
     commands.DeleteButtonChanged();
-    EXPECT_TRUE(alerts.boxes.empty());
+    EXPECT_TRUE(warnings.seen.empty());
     Select({u"Custom Presets/Mine", u"Default Presets/Bounce"});
-    alerts.answers = {2};
     commands.DeleteButtonChanged();
     EXPECT_TRUE(fs::exists(custom / "Mine.xml")) << "Cancel";
-    alerts.answers = {1};
+    ASSERT_EQ(warnings.seen.size(), 1u);
+    EXPECT_EQ(warnings.seen[0].buttons, u"Delete* Cancel");
+    EXPECT_EQ(warnings.seen[0].checkBoxes, u"");
+    EXPECT_NE(warnings.seen[0].text.find(u"This action cannot be undone."), std::u16string::npos);
+    warnings.SetAct(alerttest::Press(alerttest::UI_MessageBox::kButtonOK));
     commands.DeleteButtonChanged();
-    ASSERT_EQ(alerts.boxes.size(), 2u);
+    ASSERT_EQ(warnings.seen.size(), 2u);
     EXPECT_FALSE(fs::exists(custom / "Mine.xml") || fs::exists(custom / "Mine.swf"));
     EXPECT_TRUE(fs::exists(defaults / "Bounce.xml"));
     EXPECT_EQ(Row(u"Custom Presets/Mine"), nullptr);
@@ -619,9 +687,9 @@ TEST_F(PresetsPanelTest, EndAtCurrentLocationAndShiftApplyEndTheMotionWhereTheCl
     ASSERT_EQ(menu.items.size(), 10u);
     EXPECT_EQ(menu.items[8].text, u"End at current location");
     EXPECT_TRUE(menu.items[8].enabled);
-    const auto context = panel->BuildContextMenu().items;
-    ASSERT_EQ(context.size(), 6u);
-    EXPECT_TRUE(context[5].enabled);
+    const auto context = panel->BuildContextMenu();
+    ASSERT_EQ(context->GetItemCount(), 6);
+    EXPECT_TRUE(context->GetItem(5).enabled);
 
     // Each way of applying replaces the tween, after a question; ending at
     // the current location moves the path so that its end is where the
@@ -909,6 +977,53 @@ TEST_F(PresetsPanelTest, TheSplitKeepsFortyPixelsBelowTheDividerAndIsSaved)
     float saved = 0;
     ASSERT_TRUE(state.GetValue(MotionPresetsPanel::kSplitterPercentKey, saved));
     EXPECT_FLOAT_EQ(saved, 0.3f);
+}
+
+// The divider between the preview and the rest is dragged with the mouse;
+// the search field, the tree and the buttons follow it, and it stops 40
+// pixels above the panel's bottom.
+TEST_F(PresetsPanelTest, DraggingTheDividerMovesTheLowerViewAndKeepsFortyPixelsBelowIt)
+{
+    Open();
+    ASSERT_TRUE(panel->GetSplitter());
+    panel->UI_SetSize(240, 400);
+    // Split 0.5 of 400: the preview 194 high, the divider 6, then the rest.
+    EXPECT_FLOAT_EQ(panel->GetSplitter()->GetFirstPaneLength(), 194);
+    EXPECT_FLOAT_EQ(panel->GetSearchField()->GetRootFrame().y, 200);
+    using nubraui::ui::MouseEvent;
+    // The splitter takes the mouse itself (it lies at the panel's top
+    // left corner).
+    tarvel::SplitterView_Kesto* splitter = panel->GetSplitter();
+    auto drag = [&](float from, float to) {
+        splitter->UI_DoMouseEvent(splitter, MouseEvent(MouseEvent::kPress, 1, 1, {100, from}, 0));
+        splitter->UI_DoMouseEvent(splitter, MouseEvent(MouseEvent::kMove, 1, 1, {100, (from + to) / 2}, 0));
+        splitter->UI_DoMouseEvent(splitter, MouseEvent(MouseEvent::kRelease, 1, 1, {100, to}, 0));
+    };
+    struct Step {
+        const char* what;
+        float from, to;
+        float preview;  // the first pane's height afterwards
+    };
+    for (const Step& step : {Step{"up by 100", 197, 97, 94}, Step{"a press off the divider", 300, 200, 94},
+                             Step{"down to the bottom", 97, 395, 351}, Step{"back up", 354, 154, 151}}) {
+        SCOPED_TRACE(step.what);
+        drag(step.from, step.to);
+        const float preview = panel->GetSplitter()->GetFirstPaneLength();
+        EXPECT_FLOAT_EQ(preview, step.preview);
+        // The search field, the tree and the bar start below the divider.
+        EXPECT_FLOAT_EQ(panel->GetSearchField()->GetRootFrame().y, preview + 6);
+        EXPECT_GT(panel->GetMainTree()->GetRootFrame().y, preview + 6);
+        // The buttons stay inside the panel, below the search field.
+        const float bar = panel->GetApplyButton()->GetRootFrame().y;
+        EXPECT_FLOAT_EQ(bar + panel->GetApplyButton()->GetFrame().height, 400 - 2) << "at the bottom";
+        EXPECT_LE(panel->GetSearchField()->GetRootFrame().y + panel->GetSearchField()->GetFrame().height, bar);
+        EXPECT_LE(panel->GetPreviewText()->GetRootFrame().y + 18, preview) << "the text lies over the preview";
+    }
+    revozodod::proplist::PropList state;
+    panel->DoSaveStateData(state);
+    float saved = 0;
+    ASSERT_TRUE(state.GetValue(MotionPresetsPanel::kSplitterPercentKey, saved));
+    EXPECT_FLOAT_EQ(saved, (151.0f + 6) / 400);
 }
 
 }  // namespace

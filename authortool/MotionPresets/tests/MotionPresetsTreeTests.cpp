@@ -10,6 +10,7 @@
 
 #include "MotionPresets/MotionPresetsTree.h"
 #include "nubraui/ui/Input.h"
+#include "shell/ResourceManager.h"
 #include <stdlib.h>
 
 namespace {
@@ -215,6 +216,57 @@ TEST_F(PresetsTreeTest, TopRowsKeepTheirOrderAndFolderRowsSortByNameIgnoringCase
     EXPECT_EQ(tree->GetVisibleRowIndex(slide), 2u) << "a hidden row counts all shown ones";
 }
 
+// The tree's own sort (the one its toolkit runs) is the presets order, and
+// every column sorts by the display name.
+TEST_F(PresetsTreeTest, TheToolkitSortUsesThePresetsOrder)
+{
+    // Out of order again, and at the toolkit's level.
+    auto z = Add(custom, u"zed", false, u"zed.xml");
+    custom->RemoveChild(a->shared_from_this().get());
+    auto again = Make(u"A", false, u"A.xml");
+    again->level = 1;
+    custom->AppendChildRow(again);
+    nubraui::controls::UI_MultiColumnTree& base = *tree;
+    base.SortTree();
+    std::vector<CString> names;
+    for (const auto& row : custom->GetChildRows())
+        names.push_back(tarvel::GetMotionPresetsRowPtr(row.get())->displayName);
+    EXPECT_EQ(names, (std::vector<CString>{u"A", u"b", u"zed"}));
+    EXPECT_EQ(tree->GetTopLevelRows()[0].get(), defaults);
+    EXPECT_EQ(base.GetCellSortData(z, 0), u"zed");
+    EXPECT_EQ(base.GetCellSortData(z, 3), u"zed");
+    EXPECT_EQ(base.GetCellSortData(nullptr, 0), u"");
+}
+
+// The icon of each kind of row is a picture of its own in the resources.
+TEST(PresetsTreeIcons, EachKindOfRowHasItsOwnPicture)
+{
+    const kestopro::ResourceManager resources(kestopro::ResourceManager::FindResourceFolder());
+    kestopro::IconProvider icons(&resources);
+    auto preset = Make(u"Spin", false, u"Spin.xml");
+    auto shipped = Make(u"Spin", false, u"Spin.xml");
+    shipped->readOnly = true;
+    auto empty = Make(u"Moves", true);
+    auto full = Make(u"Tricks", true);
+    full->AppendChildRow(Make(u"Jump", false, u"Jump.xml"));
+    struct Case {
+        const MotionPresetsTreeNode* row;
+        bool forDrag;
+        const char* file;
+    };
+    for (const Case& c : {Case{preset.get(), false, "TweenPresetCustom_Sm.png"},
+                          Case{shipped.get(), false, "TweenPresetDefault_Sm.png"},
+                          Case{preset.get(), true, "tweenpreset_drag.png"},
+                          Case{shipped.get(), true, "tweenpreset_drag.png"},
+                          Case{empty.get(), false, "FolderOpen_Sm.png"}, Case{empty.get(), true, "FolderOpen_Sm.png"},
+                          Case{full.get(), false, "Folder_Sm.png"}, Case{full.get(), true, "Folder_Sm.png"}}) {
+        const auto icon = icons.GetIcon(MotionPresetsTree::IconNameForRow(*c.row, c.forDrag),
+                                        kestopro::IconOptions(MotionPresetsTree::IconSizeForRow(*c.row, c.forDrag)));
+        ASSERT_TRUE(icon) << c.file;
+        EXPECT_EQ(icon->fileName, c.file);
+    }
+}
+
 TEST_F(PresetsTreeTest, PathsFindRowsExactlyAndOpeningGoesDown)
 {
     EXPECT_EQ(tree->FindRowByPath(CString(u"Default Presets/Moves/Slide")), slide);
@@ -376,7 +428,7 @@ TEST_F(PresetsTreeTest, DragsCarryTheOuterCustomRowsAndDropsLandInCustomFolders)
     custom->OpenRow(true, true);
     defaults->OpenRow(true, true);
     tree->LayoutRows();
-    const std::string type = nubraui::controls::RegisterCustomDataType(MotionPresetsTree::kDragDataType);
+    const std::string type = nubraui::controls::RegisterCustomDataType(tarvel::sCustomDataType);
     const nubraui::ui::MouseEvent mouse(nubraui::ui::MouseEvent::kMove, 1, 1, {0, 0}, 0);
 
     tree->SelectRow(spin, true, true);
@@ -413,6 +465,14 @@ TEST_F(PresetsTreeTest, DragsCarryTheOuterCustomRowsAndDropsLandInCustomFolders)
     const auto refused = over(deep, kDropDraggedOver, ours);
     EXPECT_EQ(refused.dropOperation, kDropOperationNone);
     EXPECT_EQ(tree->GetDropHighlightRow(), custom);
+    EXPECT_FALSE(tree->IsDragFeedbackShown()) << "no frame where the drop is refused";
+    over(a, nubraui::controls::kDropEntered, ours);
+    EXPECT_TRUE(tree->IsDragFeedbackShown()) << "the frame shows where it may drop";
+    over(deep, kDropDraggedOver, ours);
+    EXPECT_FALSE(tree->IsDragFeedbackShown());
+    over(a, kDropDraggedOver, ours);
+    over(a, nubraui::controls::kDropLeft, ours);
+    EXPECT_FALSE(tree->IsDragFeedbackShown()) << "leaving takes the frame away";
     tree->SelectRow(a, true, true);
     tree->OnSelectedRowsBeingDragged(mouse);
     struct Case {
@@ -424,7 +484,18 @@ TEST_F(PresetsTreeTest, DragsCarryTheOuterCustomRowsAndDropsLandInCustomFolders)
         EXPECT_EQ(over(c.at, kDropDraggedOver, ours).dropOperation, kDropOperationMove);
         EXPECT_EQ(tree->GetDropHighlightRow(), c.target) << (c.at ? c.at->GetNamePath().ToUtf8() : "below the rows");
     }
+    EXPECT_TRUE(tree->IsDragFeedbackShown());
+    // The one-unit gap between two rows belongs to the lower one.
+    {
+        const nubraui::ui::RectF upper = b->GetCellRect(0), lower = deep->GetCellRect(0);
+        ASSERT_EQ(lower.y, upper.y + upper.height + 1);
+        const float x = lower.x + 30;
+        EXPECT_EQ(tree->FindRowAt({x, upper.y + upper.height + 0.5f}), deep);
+        EXPECT_EQ(tree->FindRowAt({x, upper.y + upper.height - 0.5f}), b);
+        EXPECT_EQ(tree->FindRowAt({lower.x - 30, lower.y + 2}), nullptr) << "left of the name cell";
+    }
     over(deep, nubraui::controls::kDropDropped, ours);
+    EXPECT_FALSE(tree->IsDragFeedbackShown()) << "the drop takes the frame away";
     EXPECT_EQ(controller.movedInto, deep);
     EXPECT_EQ(controller.moved, std::vector<MotionPresetsTreeNode*>{a});
     EXPECT_TRUE(controller.asked);

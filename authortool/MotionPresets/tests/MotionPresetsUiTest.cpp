@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QAbstractScrollArea>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
@@ -36,6 +38,10 @@
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
 #include "nubraui/controls/QtControls.h"
+#include "nubraui/controls/QtMultiColumnTree.h"
+#include "orrin/Menus.h"
+#include "IK/tests/PoseFixture.h"
+#include "ObjectStore/PersistentData.h"
 #include "nubraui/ui/QtSubView.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "Dialogs/tests/DialogScreenSupport.h"
@@ -136,9 +142,10 @@ TEST(MotionPresetsUi, WindowMotionPresetsShowsThePresetsFoldersAndItsSearch)
         h.Settle();
         EXPECT_TRUE(panel->GetApplyButton()->IsEnabled());
         EXPECT_TRUE(panel->GetRemoveButton()->IsEnabled());
-        for (const auto& item : panel->BuildContextMenu().items)
-            if (item.command) {
-                EXPECT_TRUE(item.enabled) << CString(item.text).ToUtf8();
+        const auto context = panel->BuildContextMenu();
+        for (int i = 0; i < context->GetItemCount(); ++i)
+            if (context->GetItemCommand(i)) {
+                EXPECT_TRUE(context->GetItem(i).enabled) << CString(context->GetItemText(i)).ToUtf8();
             }
 
         panel->GetController()->TypeSearchText(u"o");
@@ -154,6 +161,17 @@ TEST(MotionPresetsUi, WindowMotionPresetsShowsThePresetsFoldersAndItsSearch)
         EXPECT_EQ(panel->GetTreeInUse(), panel->GetMainTree());
         EXPECT_EQ(panel->GetMainTree()->GetSingleSelectedItem(), nullptr) << "Mine did not match the search";
     }
+}
+
+// Saves a picture of a dialog when the variable names a file, then presses
+// the dialog's button of that caption.
+void ShootAndPress(QDialog& dialog, const char* variable, const QString& caption)
+{
+    if (const char* out = std::getenv(variable))
+        dialog.grab().toImage().save(QString::fromUtf8(out));
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == caption)
+            button->click();
 }
 
 // The first frame of the layer of that name in the view's scene.
@@ -226,11 +244,7 @@ TEST(MotionPresetsUi, SaveAsksTheNameInItsWindowAndListsTheNewPreset)
             }
             EXPECT_EQ(field->text(), QString());
             QTest::keyClicks(field, QStringLiteral("Slide"));
-            if (const char* out = std::getenv("KESTO_PRESET_NAME_SHOT"))
-                dialog.grab().toImage().save(QString::fromUtf8(out));
-            for (QPushButton* button : dialog.findChildren<QPushButton*>())
-                if (button->text() == QStringLiteral("OK"))
-                    button->click();
+            ShootAndPress(dialog, "KESTO_PRESET_NAME_SHOT", QStringLiteral("OK"));
         });
         panel->GetController()->SaveButtonChanged();
         h.Settle();
@@ -311,6 +325,268 @@ TEST(MotionPresetsUi, SaveAsksTheNameInItsWindowAndListsTheNewPreset)
                 fs::copy(path.parent_path(), fs::path(keep),
                          fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         }
+    }
+}
+
+// The scroll view that shows a tree in the window.
+nubraui::controls::QtTreeScrollView* ShownTree(const nubraui::controls::UI_MultiColumnTree* tree)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        // The scroll views have no meta-object of their own: Qt's cast would
+        // take any scroll area for one.
+        for (auto* area : top->findChildren<QAbstractScrollArea*>())
+            if (auto* shown = dynamic_cast<nubraui::controls::QtTreeScrollView*>(area); shown && shown->Tree() == tree)
+                return shown;
+    return nullptr;
+}
+
+// The whole screen, the panel's window with it (under a display), when
+// the variable names a file.
+void ShootScreen(const char* variable)
+{
+    if (const char* out = std::getenv(variable))
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(QString::fromUtf8(out));
+}
+
+// A point of the viewport on a row's name.
+QPointF NamePoint(const tarvel::MotionPresetsTree& tree, const tarvel::MotionPresetsTreeNode* row)
+{
+    const nubraui::ui::RectF cell = row->GetCellRect(0);
+    const nubraui::ui::RectF viewed = tree.GetViewedContentRectF();
+    return QPointF(cell.x + 30 - viewed.x, cell.y + cell.height / 2 - viewed.y);
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, const QPointF& at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// The name field shown over a row while it is renamed in place.
+QLineEdit* NameField(QWidget* view)
+{
+    for (QLineEdit* field : view->findChildren<QLineEdit*>())
+        if (field->isVisible())
+            return field;
+    return nullptr;
+}
+
+// Types into the in-place field and presses Return.
+void TypeName(kestotest::MainWindowHarness& h, QWidget* view, const QString& text)
+{
+    QLineEdit* field = NameField(view);
+    ASSERT_TRUE(field) << "no name field shown";
+    QTest::keyClicks(field, text);
+    h.Settle();
+    if ((field = NameField(view)))
+        QTest::keyClick(field, Qt::Key_Return);
+    h.Settle();
+}
+
+// The system's drag, as a drop at a point of a tree's view: the enter, a
+// move and the drop arrive as Qt's drag events with the drag's data.
+class DropOnView : public nubraui::controls::OutgoingDrag {
+public:
+    DropOnView(QWidget* viewport, std::function<QPointF()> where) : m_viewport(viewport), m_where(std::move(where)) {}
+    void PutAsBytes(const std::string& type, const std::vector<uint8_t>& bytes) override
+    {
+        m_data.setData(QString::fromStdString(type),
+                       QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    }
+    void SetDragImage(const nubraui::drawbot::BufferImageP& image, nubraui::ui::PointF) override { imaged = image != nullptr; }
+    int DoDragAndDrop(int allowed) override
+    {
+        const QPointF at = m_where();
+        const Qt::DropActions actions = (allowed & nubraui::controls::kDropOperationMove) ? Qt::MoveAction : Qt::CopyAction;
+        QDragEnterEvent enter(at.toPoint(), actions, &m_data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_viewport, &enter);
+        QDragMoveEvent move(at.toPoint(), actions, &m_data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_viewport, &move);
+        movable = move.isAccepted() && move.dropAction() == Qt::MoveAction;
+        QDropEvent drop(at, actions, &m_data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_viewport, &drop);
+        dropped = drop.isAccepted();
+        return dropped ? nubraui::controls::kDropOperationMove : 0;
+    }
+    static inline bool imaged = false;
+    static inline bool movable = false;
+    static inline bool dropped = false;
+
+private:
+    QWidget* m_viewport;
+    std::function<QPointF()> m_where;
+    QMimeData m_data;
+};
+
+// In the window: a double-click on a custom preset's name renames it in
+// place (a dot typed is refused), New Folder makes a folder named in
+// place too, and dragging the preset onto that folder moves its file
+// into the folder's.
+TEST(MotionPresetsUi, RenameInPlaceAndDragIntoANewFolder)
+{
+    PresetsWindow w({"user/Mine.xml", "user/Other.xml"});
+    kestotest::MainWindowHarness& h = w.h;
+    const fs::path user = w.folder / "user";
+    {
+        MotionPresetsPanel* panel = w.OpenPanel();
+        ASSERT_TRUE(panel && panel->GetController());
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+        ASSERT_TRUE(panel->IsPanelActive());
+        tarvel::MotionPresetsTree* tree = panel->GetMainTree();
+        nubraui::controls::QtTreeScrollView* view = ShownTree(tree);
+        ASSERT_TRUE(view);
+        QWidget* viewport = view->viewport();
+        auto row = [tree](const char16_t* path) { return tree->FindRowByPath(CString(path)); };
+        ASSERT_TRUE(row(u"Custom Presets/Mine"));
+        row(u"Custom Presets")->OpenRow(true, false);
+        tree->LayoutRows();
+        h.Settle();
+
+        const QPointF mine = NamePoint(*tree, row(u"Custom Presets/Mine"));
+        SendMouse(viewport, QEvent::MouseButtonPress, mine, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(viewport, QEvent::MouseButtonRelease, mine, Qt::LeftButton, Qt::NoButton);
+        SendMouse(viewport, QEvent::MouseButtonDblClick, mine, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(viewport, QEvent::MouseButtonRelease, mine, Qt::LeftButton, Qt::NoButton);
+        h.Settle();
+        ASSERT_EQ(tree->GetEditRow(), row(u"Custom Presets/Mine")) << "the double-click edits the name";
+        ShootScreen("KESTO_PRESETS_EDIT_SHOT");
+        TypeName(h, viewport, QStringLiteral("Zig.zag"));
+        EXPECT_EQ(tree->GetEditRow(), nullptr);
+        EXPECT_TRUE(fs::exists(user / "Zigzag.xml")) << "the dot never stayed in the name";
+        EXPECT_FALSE(fs::exists(user / "Mine.xml"));
+        ASSERT_TRUE(row(u"Custom Presets/Zigzag"));
+        EXPECT_EQ(row(u"Custom Presets/Zigzag")->fileName, CString(u"Zigzag.xml"));
+
+        // New Folder beside the selection, named in place.
+        panel->GetController()->HandleMenuCommands(tarvel::MotionPresetsPanelController::kNewFolder);
+        h.Settle();
+        ASSERT_TRUE(tree->GetEditRow());
+        EXPECT_EQ(tarvel::GetMotionPresetsRowPtr(tree->GetEditRow())->displayName, CString(u"untitled folder 1"));
+        TypeName(h, viewport, QStringLiteral("Moves"));
+        EXPECT_TRUE(fs::is_directory(user / "Moves"));
+        EXPECT_FALSE(fs::exists(user / "untitled folder 1"));
+        ASSERT_TRUE(row(u"Custom Presets/Moves"));
+        ShootScreen("KESTO_PRESETS_RENAMED_SHOT");
+
+        // The preset pressed and dragged: the system's drag drops it on the
+        // folder.
+        tree->SelectRow(row(u"Custom Presets/Zigzag"), true, true);
+        h.Settle();
+        auto previous = nubraui::controls::SetDragFactory([&](const nubraui::ui::MouseEvent&) {
+            return std::make_unique<DropOnView>(viewport, [&] { return NamePoint(*tree, row(u"Custom Presets/Moves")); });
+        });
+        const QPointF from = NamePoint(*tree, row(u"Custom Presets/Zigzag"));
+        SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(viewport, QEvent::MouseMove, from + QPointF(12, 12), Qt::NoButton, Qt::LeftButton);
+        SendMouse(viewport, QEvent::MouseButtonRelease, from + QPointF(12, 12), Qt::LeftButton, Qt::NoButton);
+        h.Settle();
+        nubraui::controls::SetDragFactory(previous);
+        EXPECT_TRUE(DropOnView::imaged) << "the dragged preset shows its picture";
+        EXPECT_TRUE(DropOnView::movable);
+        EXPECT_TRUE(DropOnView::dropped);
+        EXPECT_TRUE(fs::exists(user / "Moves" / "Zigzag.xml"));
+        EXPECT_FALSE(fs::exists(user / "Zigzag.xml"));
+        EXPECT_TRUE(row(u"Custom Presets/Moves/Zigzag"));
+        EXPECT_FALSE(row(u"Custom Presets/Zigzag"));
+        EXPECT_FALSE(tree->IsDragFeedbackShown());
+        EXPECT_EQ(tree->GetDropHighlightRow(), nullptr);
+        EXPECT_TRUE(row(u"Custom Presets/Other")) << "only the dragged preset moved";
+        tree->OpenRow(row(u"Custom Presets/Moves"));
+        tree->LayoutRows();
+        h.Settle();
+        ShootScreen("KESTO_PRESETS_MOVED_SHOT");
+
+        // Remove warns in a window of its own with Delete and Cancel.
+        tree->SelectRow(row(u"Custom Presets/Other"), true, true);
+        h.Settle();
+        nubraui::controls::InstallQtDialogPresenter();
+        QStringList buttons;
+        dialogscreen::WhenModal([&](QDialog& dialog) {
+            for (QPushButton* button : dialog.findChildren<QPushButton*>())
+                buttons << button->text();
+            ShootAndPress(dialog, "KESTO_PRESETS_REMOVE_SHOT", QStringLiteral("Delete"));
+        });
+        panel->GetController()->DeleteButtonChanged();
+        h.Settle();
+        nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+        EXPECT_TRUE(buttons.contains(QStringLiteral("Delete")) && buttons.contains(QStringLiteral("Cancel")))
+            << buttons.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(fs::exists(user / "Other.xml"));
+        EXPECT_FALSE(row(u"Custom Presets/Other"));
+    }
+}
+
+// In the window the divider above the search field drags with the mouse,
+// and the search field and the tree follow it.
+TEST(MotionPresetsUi, TheDividerAboveTheSearchFieldDragsInTheWindow)
+{
+    PresetsWindow w({"user/Mine.xml"});
+    kestotest::MainWindowHarness& h = w.h;
+    {
+        MotionPresetsPanel* panel = w.OpenPanel();
+        ASSERT_TRUE(panel && panel->GetSplitter());
+        QLineEdit* search = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (QLineEdit* field : top->findChildren<QLineEdit*>())
+                if (field->isVisible() && field->placeholderText().isEmpty() && !search &&
+                    field->window() != h.Window())
+                    search = field;
+        ASSERT_TRUE(search);
+        const QPoint before = search->mapToGlobal(QPoint(0, 0));
+        // The divider is the six pixels above the field.
+        const QPoint grip = search->mapToGlobal(QPoint(search->width() / 2, -3));
+        QWidget* under = QApplication::widgetAt(grip);
+        ASSERT_TRUE(under);
+        const QPointF at = under->mapFromGlobal(QPointF(grip));
+        SendMouse(under, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(under, QEvent::MouseMove, at - QPointF(0, 40), Qt::NoButton, Qt::LeftButton);
+        SendMouse(under, QEvent::MouseMove, at - QPointF(0, 80), Qt::NoButton, Qt::LeftButton);
+        SendMouse(under, QEvent::MouseButtonRelease, at - QPointF(0, 80), Qt::LeftButton, Qt::NoButton);
+        h.Settle();
+        EXPECT_EQ(search->mapToGlobal(QPoint(0, 0)).y(), before.y() - 80) << "the field follows the divider";
+        // The buttons keep to the panel's bottom: the tree took the room.
+        EXPECT_FLOAT_EQ(panel->GetApplyButton()->GetRootFrame().y + panel->GetApplyButton()->GetFrame().height,
+                        panel->UI_GetLocalRectF().height - 2);
+        ShootScreen("KESTO_PRESETS_DIVIDER_SHOT");
+    }
+}
+
+// A binary document with a pose span, opened in the window, says once that
+// its pose animation became plain frames and shows keyframes holding each
+// pose on a normal layer.
+TEST(MotionPresetsUi, ABinaryDocumentWithAPoseSpanOpensWithKeyframesInItsPlace)
+{
+    PresetsWindow w({});
+    kestotest::MainWindowHarness& h = w.h;
+    const fs::path path = w.folder / "Pose.ksa";
+    {
+        h.Show();
+        kestopro::BaseDocument* base = h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Motion" / "Motion.xks");
+        ASSERT_TRUE(base && h.ActiveStage());
+        CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
+        ASSERT_TRUE(doc && doc->GetFirstSymbol());
+        CPicPage* content = doc->GetFirstPage()->GetContent();
+        ASSERT_TRUE(content);
+        posefixture::AddPoseLayer(content, doc->GetFirstSymbol());
+        // The armature record that marks a document with pose animation.
+        doc->AddPersistentDataItem(new CStringPersistentData(CString(u"armature"), CString(u"<a>DozadeTree</a>")));
+        ASSERT_TRUE(doc->DoFileSaveAs(CString::FromUtf8(path.string()).GetString(), 10, false));
+        h.app.CloseAllOpenDocuments(false);
+        h.Settle();
+
+        YesToEveryQuestion told;
+        ASSERT_TRUE(h.Open(path));
+        int said = 0;
+        for (const std::string& text : told.asked)
+            said += text.find("contained Inverse Kinematics animation which is no longer supported") != std::string::npos;
+        EXPECT_EQ(said, 1);
+        ASSERT_TRUE(h.ActiveStage());
+        CSketchDoc* opened = h.ActiveStage()->GetSketchView()->GetDocument();
+        ASSERT_TRUE(opened);
+        posefixture::ExpectPosesAsKeyframes(opened->GetFirstPage()->GetContent());
+        if (const char* out = std::getenv("KESTO_POSE_SHOT"))
+            h.Window()->grab().toImage().save(QString::fromUtf8(out));
     }
 }
 

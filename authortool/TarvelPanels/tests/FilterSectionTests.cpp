@@ -4,6 +4,8 @@
 // and value controls.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cmath>
 
 #include "AppFramework/SketchDoc.h"
@@ -167,6 +169,73 @@ struct FsFixture : ::testing::Test {
 
 // ---------------------------------------------------------------------------
 // Binding
+
+// Each setting row takes its kind of value, its unit and the bounds its
+// property gives from the property's class: every class of the filters
+// once (constant and keyframed numbers, Bezier numbers, lists, flags,
+// colours, gradients).
+TEST_F(FsFixture, EachSettingRowTakesItsKindUnitAndBoundsFromItsPropertysClass)
+{
+    Select({Clip({new CDropShadowEffect, new CBevelEffect, new CGradientBevelEffect})});
+    ASSERT_EQ(tree->GetTopLevelRows().size(), 3u);
+    struct Expected {
+        FilterSectionValueType kind;
+        FilterSectionUnitsType unit;
+        bool bounded;
+        double lo, hi;
+    };
+    // By the setting's name after the filter's ("DropShadow_BlurX": BlurX).
+    const std::map<std::u16string, Expected> expected{
+        {u"BlurX", {kFilterValueDouble, kFilterUnitPixels, true, 0, 255}},
+        {u"BlurY", {kFilterValueDouble, kFilterUnitPixels, true, 0, 255}},
+        {u"Strength", {kFilterValueDouble, kFilterUnitPercent, true, 0, 25500}},
+        {u"Quality", {kFilterValueQualityList, kFilterUnitNone, true, 1, 3}},
+        {u"Angle", {kFilterValueDouble, kFilterUnitDegrees, true, 0, 360}},
+        {u"Distance", {kFilterValueDouble, kFilterUnitPixels, true, -255, 255}},
+        {u"Knockout", {kFilterValueBool, kFilterUnitNone, false, 0, 0}},
+        {u"InnerShadow", {kFilterValueBool, kFilterUnitNone, false, 0, 0}},
+        {u"HideObject", {kFilterValueBool, kFilterUnitNone, false, 0, 0}},
+        {u"Color", {kFilterValueColor, kFilterUnitNone, false, 0, 0}},
+        {u"ShadowColor", {kFilterValueColor, kFilterUnitNone, false, 0, 0}},
+        {u"HilightColor", {kFilterValueColor, kFilterUnitNone, false, 0, 0}},
+        {u"Type", {kFilterValueTypeList, kFilterUnitNone, true, 0, 2}},
+        {u"Gradient", {kFilterValueBevelGradient, kFilterUnitNone, false, 0, 0}},
+    };
+    size_t seen = 0;
+    for (const auto& top : tree->GetTopLevelRows())
+        for (const auto& child : top->GetChildRows()) {
+            auto* row = dynamic_cast<PropertyRow*>(section->RecordOf(child.get()));
+            ASSERT_TRUE(row);
+            const std::string label = CString(row->id.c_str()).ToUtf8();
+            const auto it = expected.find(row->id.substr(row->id.find(u'_') + 1));
+            ASSERT_NE(it, expected.end()) << label;
+            EXPECT_EQ(row->type.value.type, it->second.kind) << label;
+            EXPECT_EQ(row->type.value.unit, it->second.unit) << label;
+            double lo = 0, hi = 0;
+            EXPECT_EQ(row->type.GetMinValue(lo), it->second.bounded) << label;
+            EXPECT_EQ(row->type.GetMaxValue(hi), it->second.bounded) << label;
+            EXPECT_EQ(lo, it->second.lo) << label;
+            EXPECT_EQ(hi, it->second.hi) << label;
+            ++seen;
+        }
+    EXPECT_EQ(seen, 29u);
+
+    // Values of each class go to their property and come back.
+    const int64_t knockout = SettingRow(0, u"Knockout");
+    bool flag = true;
+    ASSERT_TRUE(Controller().GetPropertyValue(knockout, flag));
+    EXPECT_FALSE(flag);
+    EXPECT_TRUE(Controller().SetPropertyValue(knockout, true));
+    ASSERT_TRUE(Controller().GetPropertyValue(knockout, flag));
+    EXPECT_TRUE(flag);
+    const int64_t quality = SettingRow(1, u"Quality");
+    EXPECT_TRUE(Controller().SetPropertyValue(quality, 3u));
+    unsigned level = 0;
+    ASSERT_TRUE(Controller().GetPropertyValue(quality, level));
+    EXPECT_EQ(level, 3u);
+    double wrongKind = 0;
+    EXPECT_FALSE(Controller().GetPropertyValue(quality, wrongKind)) << "a list is no number";
+}
 
 TEST_F(FsFixture, OneClipGivesACategoryRowPerFilterWithItsSettings)
 {

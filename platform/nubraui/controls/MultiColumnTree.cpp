@@ -600,6 +600,9 @@ void UI_MultiColumnTree::UI_Draw(drawbot::Drawbot& drawbot)
             break;
         DrawRow(drawbot, **it, {0, cell.y, width, m_rowHeight});
     }
+    if (m_dragFeedback)
+        drawbot.StrokeRect({viewed.x + 1, viewed.y + 1, viewed.x + viewed.width - 1, viewed.y + viewed.height - 1},
+                           ui::GetColor(ui::kFocusRingColor), 2);
 }
 
 void UI_MultiColumnTree::DrawRow(drawbot::Drawbot& drawbot, UI_MultiColumnTreeRow& row, const RectF& rowRect)
@@ -783,6 +786,43 @@ void UI_MultiColumnTree::SortRows(const std::function<bool(UI_MultiColumnTreeRow
                 lists.push_back(&row->m_children);
     }
     RowsChanged();
+}
+
+std::u16string UI_MultiColumnTree::GetCellSortData(UI_MultiColumnTreeRow* row, uint32_t column) const
+{
+    if (!row)
+        return {};
+    return m_cellSortData ? m_cellSortData(row, column) : row->GetCellText(column);
+}
+
+void UI_MultiColumnTree::SortTree()
+{
+    if (m_rowSorting) {
+        SortRows(m_rowSorting);
+        return;
+    }
+    if (!m_cellSortData)
+        return;
+    uint32_t column = 0;
+    bool ascending = true;
+    if (m_header) {
+        const int32_t at = m_header->GetIndexOfColumn(m_header->GetSortColumn());
+        column = at >= 0 ? static_cast<uint32_t>(at) : 0;
+        ascending = m_header->IsSortDirectionAscending();
+    }
+    SortRows([this, column, ascending](UI_MultiColumnTreeRow* a, UI_MultiColumnTreeRow* b) {
+        const std::u16string x = GetCellSortData(a, column);
+        const std::u16string y = GetCellSortData(b, column);
+        return ascending ? x < y : y < x;
+    });
+}
+
+void UI_MultiColumnTree::ShowDragFeedback(bool show)
+{
+    if (m_dragFeedback == show)
+        return;
+    m_dragFeedback = show;
+    Redraw();
 }
 
 void UI_MultiColumnTreeHeaderRow::AddColumnId()

@@ -263,6 +263,27 @@ public:
     // Orders the child rows of every parent, and the top-level rows, by
     // `less`, keeping the order of rows it finds equal.
     void SortRows(const std::function<bool(UI_MultiColumnTreeRow*, UI_MultiColumnTreeRow*)>& less);
+    // The tree's own order: the row sorting function when one is
+    // installed; else the cells' sort data in the header's sort column
+    // (column 0 without a header), compared code unit by code unit,
+    // descending when the header says so; with neither, nothing moves.
+    using RowSortingFunction = std::function<bool(UI_MultiColumnTreeRow*, UI_MultiColumnTreeRow*)>;
+    using CellSortDataFunction = std::function<std::u16string(UI_MultiColumnTreeRow*, uint32_t column)>;
+    void SetRowSortingFunction(RowSortingFunction less) { m_rowSorting = std::move(less); }
+    void SetCellSortDataFunction(CellSortDataFunction data) { m_cellSortData = std::move(data); }
+    std::u16string GetCellSortData(UI_MultiColumnTreeRow* row, uint32_t column) const;
+    void SortTree();
+    // Builds the list of opened rows again now (it is otherwise built on
+    // the first use after a change).
+    void ComputeOpenedRowsList() const
+    {
+        m_indexDirty = true;
+        Reindex();
+    }
+    // A frame around the visible part of the tree while a drag over it
+    // may drop.
+    void ShowDragFeedback(bool show);
+    bool IsDragFeedbackShown() const { return m_dragFeedback; }
     // User actions on rows, for subclasses: a second (or later) click of
     // the primary button, a context-menu press (the answer: handled; a
     // press where no row is comes with a null row, after the selection
@@ -312,6 +333,9 @@ private:
     std::function<void()> m_selectionChanged;
     std::function<void(const ui::MouseEvent&)> m_rowsDragged;
     DropSupportCallback m_dropSupport;
+    RowSortingFunction m_rowSorting;
+    CellSortDataFunction m_cellSortData;
+    bool m_dragFeedback = false;
     UI_MultiColumnTreeRow* m_pressedRow = nullptr;
     PointF m_pressPoint;
     bool m_dragSent = false;

@@ -234,6 +234,55 @@ TEST(ScrollBar, StepsStayInTheRangeLessThePageAndReachTheHandler)
 // and once when they leave it (their parent closed); taken-out rows and
 // layouts that change nothing report nothing. The inline view reaches the
 // front that shows trees.
+// The tree's own sort: the row sorting function first, else the cells'
+// sort data of the header's sort column in its direction, else nothing.
+TEST(ControlsTest, TreeSortsByItsRowFunctionElseByTheSortDataOfTheSortColumn)
+{
+    UI_MultiColumnTree tree(UI_MultiColumnTree::kAllowChildren, 18);
+    tree.AddColumn(100);
+    tree.AddColumn(100);
+    auto rowOf = [](const char16_t* first, const char16_t* second) {
+        auto row = std::make_shared<UI_MultiColumnTreeRow>();
+        row->SetCellText(0, first);
+        row->SetCellText(1, second);
+        return row;
+    };
+    auto folder = rowOf(u"b", u"2");
+    folder->AppendChildRow(rowOf(u"y", u"1"));
+    folder->AppendChildRow(rowOf(u"x", u"3"));
+    tree.AppendRow(folder);
+    tree.AppendRow(rowOf(u"c", u"1"));
+    tree.AppendRow(rowOf(u"a", u"3"));
+    auto order = [&tree] {
+        std::u16string names;
+        for (size_t i = 0; i < tree.CountRows(false); ++i)
+            names += tree.GetRow(i)->GetCellText(0);
+        return names;
+    };
+    tree.SortTree();
+    EXPECT_EQ(order(), u"byxca") << "neither function: nothing moves";
+    // Sort data other than the text: the second column's, reversed for the
+    // first.
+    tree.SetCellSortDataFunction([](UI_MultiColumnTreeRow* row, uint32_t column) {
+        return column == 0 ? std::u16string(1, static_cast<char16_t>(u'z' - row->GetCellText(0)[0]))
+                           : row->GetCellText(1);
+    });
+    tree.SortTree();
+    EXPECT_EQ(order(), u"cbyxa") << "column 0 without a header";
+    UI_MultiColumnTreeHeaderRow* header = tree.CreateHeaderRow();
+    header->SetSortColumn(header->GetColumnAt(1));
+    tree.SortTree();
+    EXPECT_EQ(order(), u"cbyxa") << "the second column: 1, 2 (y 1, x 3), 3";
+    header->SetSortDirectionAscending(false);
+    tree.SortTree();
+    EXPECT_EQ(order(), u"abxyc") << "descending";
+    tree.SetRowSortingFunction(
+        [](UI_MultiColumnTreeRow* a, UI_MultiColumnTreeRow* b) { return a->GetCellText(0) > b->GetCellText(0); });
+    tree.SortTree();
+    EXPECT_EQ(order(), u"cbyxa") << "the row function wins";
+    EXPECT_EQ(tree.GetCellSortData(nullptr, 0), u"");
+}
+
 TEST(ControlsTest, TreeRowsReportComingIntoViewAndLeavingItOnce)
 {
     UI_MultiColumnTree tree(UI_MultiColumnTree::kAllowChildren, 18);
