@@ -745,7 +745,8 @@ void LinkagePropertiesModel::CheckClassDefinition()
     if (!inSWC) {
         CStringZ text;
         text.ReplaceInString("$$$/IDS_AS3_CLASSFOUND_S55=The definition for this class was found at @0.", location);
-        SketchUtilities::DisplayMessageBox(text.GetString(), 0, false);
+        // Found is good news: an information, not a warning.
+        SketchUtilities::DisplayMessageBox(text.GetString(), alertstyle::kIconInformation, false);
     }
 }
 
@@ -767,7 +768,7 @@ void LinkagePropertiesModel::CheckBaseClassDefinition()
                              location);
     else
         text.ReplaceInString("$$$/IDS_AS3_CLASSFOUND_S55=The definition for this class was found at @0.", location);
-    SketchUtilities::DisplayMessageBox(text.GetString(), 0, false);
+    SketchUtilities::DisplayMessageBox(text.GetString(), alertstyle::kIconInformation, false);
 }
 
 bool LinkagePropertiesModel::EditClassDefinition()

@@ -247,7 +247,11 @@ bool DoFileImportToLibraryForXKS(CSketchDoc* doc, const CString& path, CString& 
         SketchUtilities::DisplayMessageBox(
             "$$$/IDS_IMPORTFILE_NOMEM=One or more files could not be imported because there was not enough memory.",
             kLibraryWarningIcon, false);
-    if (failed)
+    // H.264 and MPEG-4 video is never stored as it stands: the message says
+    // what it needs rather than that it could not be read.
+    if (failed && CVideoImport::NeedsEncodingToEmbed(path))
+        SketchUtilities::DisplayMessageBox(CVideoImport::EncodeFirstText().c_str(), 0, false);
+    else if (failed)
         SketchUtilities::DisplayMessageBox("$$$/IDS_IMPORTFILE_MISCERR=One or more files were not imported because "
                                            "there were problems reading them.",
                                            0, false);

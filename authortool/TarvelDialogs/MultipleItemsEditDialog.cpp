@@ -809,7 +809,7 @@ public:
             alerts::ShowCaution(
                 mediatexts::WithValues("$$$/IDS_AS3_CLASSFOUND_S55=The definition for this class was found at @0.",
                                        {where.Str()}),
-                0);
+                alertstyle::kIconInformation);
         }
         Focus(classField);
     }

@@ -166,11 +166,16 @@ void PublishPageSWFModel::FillVectorOfPlayerOptions(tarvel::utils::PopupItems& l
             m_defaultPlayer = static_cast<int>(list.size());
         tarvel::utils::AddPopupItem(list, name);
     };
-    for (int version = kFirstNumberedPlayer; version <= kLastNumberedPlayer; ++version)
-        add(NumberedPlayerName(version));
+    // Only the players the installed descriptions name are offered; a
+    // profile that names an older numbered player keeps it until another
+    // target is chosen, and is published as ActionScript 3.0 for player 9
+    // or later all the same.
     for (PlayerLibrary* library : PlayerManager::Instance()->GetPlayerLibraries())
         if (library && !library->GetID().IsEmpty())
             add(library->GetName());
+    // Without any description the page still shows the profile's own target.
+    if (list.empty() && !m_currentPlayerName.IsEmpty())
+        add(m_currentPlayerName);
 }
 
 int PublishPageSWFModel::GetPlayerVersionIndex(const CString& name, const tarvel::utils::PopupItems& list)

@@ -34,8 +34,8 @@ class PublishPageSWCModel;
 
 class PublishPageSWFModel : public PublishPageModel {
 public:
-    // The numbered built-in players offered before the player libraries:
-    // Kesto Player 5 to 9.
+    // The numbered players a profile may name by version alone (Kesto
+    // Player 5 to 9); they are no longer offered as targets.
     static constexpr int kFirstNumberedPlayer = 5;
     static constexpr int kLastNumberedPlayer = 9;
 

@@ -217,11 +217,7 @@ void PIDocumentPlayerController::SyncPlayerVersionString()
     const std::u16string wanted =
         View() && document ? document->GetPlayerVersionString(true).Str() : NullVersionText();
     m_target->RemoveAllItems();
-    // A document may target a numbered player, which is built in and no
-    // library: they come first, as in Publish Settings.
-    if (View() && document)
-        for (int version = PlayerManager::kFirstNumberedPlayer; version <= PlayerManager::kLastNumberedPlayer; ++version)
-            m_target->AddItem(u"Kesto Player " + revozodod::utility::UTF8to16(std::to_string(version)));
+    // The players the installed descriptions name, as in Publish Settings.
     for (PlayerLibrary* library : PlayerManager::Instance()->GetPlayerLibraries())
         if (library && !library->m_id.IsEmpty())
             m_target->AddItem(library->m_name.Str());

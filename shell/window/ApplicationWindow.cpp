@@ -703,6 +703,10 @@ void ApplicationWindow::Open()
         if (m_app.GetQuitAfterLoad())
             return;
         const nubraui::ApplicationCallHold hold;
+        // A document the script opened shows at once: the start page, which
+        // otherwise goes at the next idle pass, goes now.
+        if (m_startPage && m_startPage->IsShown() && m_app.HasOpenDocument())
+            m_startPage->Close();
         if (afterQuestion)
             for (QWidget* window : QApplication::topLevelWidgets())
                 if (window->isVisible())

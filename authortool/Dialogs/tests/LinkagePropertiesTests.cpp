@@ -136,12 +136,14 @@ struct Boxes : kestoprocore::alerts::AlertHandler {
         });
     }
     ~Boxes() override { kestoprocore::alerts::InstallMasterAlertHandler(previous); }
-    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned style) override
     {
         texts.push_back(U8(text));
+        styles.push_back(style);
         return 1;
     }
     std::vector<std::string> Texts() const { return texts; }
+    std::vector<unsigned> styles;  // the style of each alert shown by text
 };
 
 ::testing::AssertionResult Starts(const std::vector<std::string>& texts, const char* start)
@@ -417,6 +419,30 @@ TEST(LinkageModel, TheNotFoundWarningShowsOnceAndNeverAfterDontShowAgain)
     alerttest::BoxDriver cancel(alerttest::Press(tarvel::alerts::UI_MessageBox::kButtonCancel));
     EXPECT_FALSE(model->ValidateAndApply());
     EXPECT_EQ(cancel.seen.size(), 1u);
+}
+
+// The check buttons: a definition found is good news, told as an
+// information; a missing one is not.
+TEST(LinkageModel, AClassOrBaseClassFoundIsToldAsAnInformation)
+{
+    LinkageDocument d;
+    struct Case {
+        const char16_t* className;
+        const char16_t* base;
+        bool checkBase;
+    };
+    for (const Case c : {Case{u"shapes.Round", u"", false}, Case{u"Thing", u"shapes.Round", true}}) {
+        SCOPED_TRACE(U8(c.className));
+        auto model = Exporting(d, c.className, c.base);
+        Boxes boxes;
+        if (c.checkBase)
+            model->CheckBaseClassDefinition();
+        else
+            model->CheckClassDefinition();
+        ASSERT_EQ(boxes.styles.size(), 1u);
+        EXPECT_EQ(boxes.texts[0].rfind("The definition for this class was found at ", 0), 0u) << boxes.texts[0];
+        EXPECT_EQ(boxes.styles[0] & alertstyle::kIconMask, alertstyle::kIconInformation);
+    }
 }
 
 TEST(LinkageModel, TheClassAnswersAreForgottenWhenTheClassPathChanges)

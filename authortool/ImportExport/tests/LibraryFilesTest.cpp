@@ -179,15 +179,19 @@ TEST(LibraryFiles, FilesThatDoNotReadSayWhyAndLeaveNoSymbol)
     struct Case {
         const char* file;
         std::vector<uint8_t> bytes;
+        const char* said;
     };
     // An AIFF file is not stored in a document folder in its own format:
-    // even a readable one fails here.
+    // even a readable one fails here. An MPEG-4 file says what it needs.
     std::vector<uint8_t> aiff{'F', 'O', 'R', 'M', 0, 0, 0, 4, 'A', 'I', 'F', 'F'};
+    const char* reading = "problems reading them";
     const Case cases[] = {
-        {"bad.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 1, 2, 3}},
-        {"s.aif", aiff},
-        {"s.mp3", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}},
-        {"v.flv", {'F', 'L', 'V', 1, 5, 0, 0, 0, 9}},
+        {"bad.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 1, 2, 3}, reading},
+        {"s.aif", aiff, reading},
+        {"s.mp3", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}, reading},
+        {"v.flv", {'F', 'L', 'V', 1, 5, 0, 0, 0, 9}, reading},
+        {"clip.mp4", {0, 0, 0, 16, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 2, 0},
+         "Encode it into FLV first with the encoder this program carries"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -197,7 +201,7 @@ TEST(LibraryFiles, FilesThatDoNotReadSayWhyAndLeaveNoSymbol)
         CString name;
         EXPECT_FALSE(DoFileImportToLibraryForXKS(d.doc, WriteScratchFile(c.file, c.bytes), name));
         ASSERT_FALSE(alerts.alerts.empty());
-        EXPECT_NE(alerts.alerts.back().text.find("problems reading them"), std::string::npos);
+        EXPECT_NE(alerts.alerts.back().text.find(c.said), std::string::npos) << alerts.alerts.back().text;
         EXPECT_EQ(CountSymbols(d.doc).live, before.live);
         for (CMediaElem* item : d.Media())
             EXPECT_TRUE(item->GetParentID() == kTrashFolderID) << "nothing new in the library";

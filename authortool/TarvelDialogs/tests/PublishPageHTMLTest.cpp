@@ -200,18 +200,18 @@ TEST(PublishSettingsDialog, TheHtmlVersionNumbersFollowTheTargetAndTheirFields)
         auto* players = Find<UI_Popup>(window, "UI_PLAYER_OPTIONS");
         ASSERT_TRUE(tree && players);
         const auto& items = players->GetItems();
-        auto nine = std::find(items.begin(), items.end(), u"Kesto Player 9");
-        ASSERT_NE(nine, items.end());
-        players->UI_UserChose(static_cast<size_t>(nine - items.begin()));
+        auto ten = std::find(items.begin(), items.end(), u"Kesto Player 10");
+        ASSERT_NE(ten, items.end());
+        players->UI_UserChose(static_cast<size_t>(ten - items.begin()));
         Click(*tree, "HTML Wrapper");
         auto* major = Find<UI_StaticText>(window, "UI_VER_MAJOR");
         auto* minor = Find<UI_HotTextNumber>(window, "UI_VER_MINOR");
         auto* incremental = Find<UI_HotTextNumber>(window, "UI_VER_INCRE");
         auto* detect = Find<UI_Checkbox>(window, "UI_DETECT_VERSION");
         ASSERT_TRUE(major && minor && incremental && detect);
-        EXPECT_EQ(CString(major->GetText()).ToUtf8(), "Version: 9 .");
-        EXPECT_EQ(minor->GetNumber(), 0);
-        EXPECT_EQ(incremental->GetNumber(), 115);
+        EXPECT_EQ(CString(major->GetText()).ToUtf8(), "Version: 10 .");
+        EXPECT_EQ(minor->GetNumber(), 2);
+        EXPECT_EQ(incremental->GetNumber(), 152);
         EXPECT_EQ(detect->GetValue(), 1);
         EXPECT_TRUE(minor->IsEnabled());
         incremental->BeginInPlaceEdit();
@@ -224,8 +224,8 @@ TEST(PublishSettingsDialog, TheHtmlVersionNumbersFollowTheTargetAndTheirFields)
     const CString section(u"PublishHtmlProperties");
     EXPECT_EQ(s.d.doc.GetPublishProfileInt(section, u"VersionDetectionIfAvailable", 7), 0);
     const std::string versions = s.d.doc.GetPublishProfileString(section, u"VersionInfo", u"").ToUtf8();
-    EXPECT_NE(versions.find("9,0,47,0;"), std::string::npos) << versions;
-    EXPECT_NE(versions.find("10,2,152,0;"), std::string::npos) << versions;
+    EXPECT_NE(versions.find("10,2,47,0;"), std::string::npos) << versions;
+    EXPECT_NE(versions.find("9,0,115,0;"), std::string::npos) << versions;
 }
 
 } // namespace htmlpage

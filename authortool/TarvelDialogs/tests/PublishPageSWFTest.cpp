@@ -95,21 +95,34 @@ struct MoviePage {
     }
 };
 
-TEST(PublishPageSWFModel, TheNumberedPlayersComeFirstAndTheLastKestoLibraryIsTheDefault)
+TEST(PublishPageSWFModel, OnlyDescribedPlayersAreOfferedAndAnOlderTargetOpensOnTheDefaultWithScript3)
 {
-    // "Version" 0 without a library names Kesto Player 130, which is not
-    // listed: the last library whose name begins with "Kesto" stands in.
-    MoviePage page(0, 3);
-    CString name;
-    tarvel::utils::GetPopupItem(page.movie->m_playerItems, 0, name);
-    EXPECT_EQ(name.ToUtf8(), "Kesto Player 5");
-    tarvel::utils::GetPopupItem(page.movie->m_playerItems, 4, name);
-    EXPECT_EQ(name.ToUtf8(), "Kesto Player 9");
-    EXPECT_NE(page.movie->m_currentPlayerName.ToUtf8(), "Kesto Player 130");
-    EXPECT_EQ(page.movie->m_currentPlayer, page.movie->m_defaultPlayer);
-    tarvel::utils::GetPopupItem(page.movie->m_playerItems, static_cast<size_t>(page.movie->m_defaultPlayer), name);
-    EXPECT_EQ(name.Str().compare(0, 5, u"Kesto"), 0);
-    EXPECT_EQ(page.movie->m_currentPlayerName, name);
+    // A profile naming a numbered player by "Version" alone (0 names Kesto
+    // Player 130): none of them is offered, the last library whose name
+    // begins with "Kesto" stands in, with ActionScript 3.0 alone.
+    struct Case {
+        int version, script;
+    };
+    for (const Case c : {Case{0, 3}, Case{5, 1}, Case{8, 2}, Case{9, 2}}) {
+        SCOPED_TRACE(c.version);
+        MoviePage page(c.version, c.script);
+        ASSERT_FALSE(page.movie->m_playerItems.empty());
+        for (size_t i = 0; i < page.movie->m_playerItems.size(); ++i) {
+            CString name;
+            tarvel::utils::GetPopupItem(page.movie->m_playerItems, i, name);
+            EXPECT_TRUE(PlayerManager::Instance()->GetPlayerLibraryByName(name)) << name.ToUtf8() << " is described";
+        }
+        EXPECT_EQ(page.movie->m_currentPlayer, page.movie->m_defaultPlayer);
+        CString name;
+        tarvel::utils::GetPopupItem(page.movie->m_playerItems, static_cast<size_t>(page.movie->m_defaultPlayer), name);
+        EXPECT_EQ(name.Str().compare(0, 5, u"Kesto"), 0);
+        EXPECT_EQ(page.movie->m_currentPlayerName, name);
+        EXPECT_EQ(page.Scripts(), std::vector<std::string>{"ActionScript 3.0"});
+        EXPECT_EQ(page.movie->m_scriptVersion, 3);
+        page.movie->SaveProperties();
+        EXPECT_GE(page.Stored(u"Version"), 10);
+        EXPECT_EQ(page.Stored(u"ActionScriptVersion"), 3);
+    }
 
     CString versionName;
     int version = 0;
@@ -138,31 +151,24 @@ TEST(PublishPageSWFModel, CompressionTypeNeedsPlayer13OnTheDesktop)
     }
 }
 
-TEST(PublishPageSWFModel, OldPlayersTurnOffWhatTheyCannotRun)
+TEST(PublishPageSWFModel, AProfileOfPlayer5TurnsNothingOffOnTheTargetItOpensOn)
 {
-    MoviePage page(13, 3, u"SwfPage13");
+    // Player 5 ran script 1 alone, without compression; the page opens such
+    // a profile on a described player, which runs all of it.
+    MoviePage page(5, 1);
     auto& s = *page.movie->GetProperties();
     s.deblockingFilter = true;
     s.scriptStuckDelay = 40;
-    page.Choose(u"Kesto Player 5");
-    EXPECT_EQ(page.Stored(u"Version"), 5);
-    EXPECT_EQ(page.Stored(u"ActionScriptVersion"), 1) << "player 5 runs script 1 only";
-    EXPECT_EQ(page.Stored(u"Compress Movie"), 0);
-    EXPECT_FALSE(page.movie->m_compressEnabled);
-    EXPECT_FALSE(page.movie->m_scriptChoiceEnabled);
-    EXPECT_FALSE(s.deblockingFilter);
-    EXPECT_EQ(s.scriptStuckDelay, 15);
-    EXPECT_FALSE(page.movie->m_hardwareAccelEnabled) << "no library and player 8 or older";
-
-    page.Choose(u"Kesto Player 9");
+    page.movie->CurrentPlayerChanged(page.movie->m_currentPlayer);
+    EXPECT_GE(page.Stored(u"Version"), 10);
+    EXPECT_EQ(page.Stored(u"ActionScriptVersion"), 3);
     EXPECT_TRUE(page.movie->m_compressEnabled);
+    EXPECT_TRUE(page.movie->m_scriptChoiceEnabled);
     EXPECT_TRUE(page.movie->m_scriptLimitEnabled);
-    EXPECT_FALSE(page.movie->m_deblockingEnabled);
-    EXPECT_TRUE(page.movie->m_hardwareAccelEnabled);
-    EXPECT_EQ(page.Scripts(), (std::vector<std::string>{"ActionScript 1.0", "ActionScript 2.0", "ActionScript 3.0"}));
+    EXPECT_EQ(s.scriptStuckDelay, 40);
 }
 
-TEST(PublishPageSWFModel, AScript2DocumentShowsScript2AndKeepsItAfterOkAndTheCodeModelHearsOfIt)
+TEST(PublishPageSWFModel, AScript2DocumentShowsScript3AndSavesItAndTheCodeModelHearsOfIt)
 {
     // A described player is offered ActionScript 3.0 alone, whatever its
     // description's lowest version: its movie is published as 3.0.
@@ -173,23 +179,20 @@ TEST(PublishPageSWFModel, AScript2DocumentShowsScript2AndKeepsItAfterOkAndTheCod
         described.movie->SaveProperties();
         EXPECT_EQ(described.Stored(u"ActionScriptVersion"), 3);
     }
-    // A numbered player of an older document keeps its script 2.
+    // A numbered player of an older document with script 2 is shown as
+    // what it is published as: a described player and ActionScript 3.0.
     MoviePage page(9, 2);
-    EXPECT_EQ(page.Scripts(), (std::vector<std::string>{"ActionScript 1.0", "ActionScript 2.0", "ActionScript 3.0"}));
-    EXPECT_EQ(page.movie->m_currentScript, 1);
-    EXPECT_EQ(page.movie->m_scriptVersion, 2);
+    EXPECT_EQ(page.Scripts(), std::vector<std::string>{"ActionScript 3.0"});
+    EXPECT_EQ(page.movie->m_currentScript, 0);
+    EXPECT_EQ(page.movie->m_scriptVersion, 3);
     kestoauth::CodeModelManager* codeModel = kestoauth::CodeModelManager::Instance();
     const int notices = codeModel->GetClassPathChangeCount();
     page.movie->SaveProperties();
-    EXPECT_EQ(page.Stored(u"ActionScriptVersion"), 2);
+    EXPECT_EQ(page.Stored(u"ActionScriptVersion"), 3);
     page.movie->RevertProperties();
     EXPECT_EQ(codeModel->GetClassPathChangeCount(), notices + 2) << "saving and reverting tell the code model";
-
-    // Entry i stands for the target's minimum plus i.
-    page.movie->CurrentScriptChanged(2);
-    EXPECT_EQ(page.Stored(u"ActionScriptVersion"), 3);
     page.movie->CurrentScriptChanged(0);
-    EXPECT_EQ(page.Stored(u"ActionScriptVersion"), 1);
+    EXPECT_EQ(page.Stored(u"ActionScriptVersion"), 3);
 }
 
 TEST(PublishPageSWFModel, TheModelsScriptVersionSurvivesTheTargetsClamp)
@@ -212,17 +215,18 @@ TEST(PublishPageSWFModel, TheModelsScriptVersionSurvivesTheTargetsClamp)
     EXPECT_EQ(settings.externalPlayer.ToUtf8(), "SwfPageDroid");
 }
 
-TEST(PublishPageSWFModel, ThePasswordFollowsProtectAndDebuggingBeforeScript3)
+TEST(PublishPageSWFModel, ThePasswordFollowsProtectAndAScript2ProfileCountsAsScript3)
 {
     struct Case {
         int script;
         bool protect, debug;
         bool enabled;
     };
-    for (const Case c : {Case{3, false, true, false}, Case{2, false, true, true}, Case{3, true, false, true},
-                         Case{3, true, true, true}, Case{2, false, false, false}}) {
+    // A script 2 profile is shown as script 3: debugging alone no longer
+    // asks for the password.
+    for (const Case c : {Case{3, false, true, false}, Case{2, false, true, false}, Case{3, true, false, true},
+                         Case{3, true, true, true}, Case{2, false, false, false}, Case{2, true, false, true}}) {
         SCOPED_TRACE(c.script * 100 + c.protect * 10 + c.debug);
-        // A numbered player, which still takes script 2.
         MoviePage page(9, c.script);
         auto& s = *page.movie->GetProperties();
         s.debuggingPassword = CString(u"secret");
@@ -241,16 +245,15 @@ TEST(PublishPageSWCModel, TheScript3PageFollowsTargetAndScript)
     EXPECT_TRUE(info->IsEnabled()) << "script 3 on player 6 and later";
     EXPECT_FALSE(page.formats->IsIncluded(5)) << "the output stays off until ticked";
 
+    // Every offered target runs script 3: the output stays as ticked.
     page.formats->SetIncluded(5, true);
-    page.Choose(u"Kesto Player 5");
-    EXPECT_FALSE(info->IsEnabled());
-    EXPECT_FALSE(page.formats->IsIncluded(5)) << "a chosen old player switches it off";
-
-    page.Choose(u"Kesto Player 9");
-    page.movie->CurrentScriptChanged(1);
-    EXPECT_FALSE(info->IsEnabled()) << "script 2";
-    page.movie->CurrentScriptChanged(2);
-    EXPECT_TRUE(info->IsEnabled());
+    for (const char16_t* target : {u"Kesto Player 12", u"Device iOS 13", u"Kesto Player 10"}) {
+        SCOPED_TRACE(CString(target).ToUtf8());
+        page.Choose(target);
+        page.movie->CurrentScriptChanged(0);
+        EXPECT_TRUE(info->IsEnabled());
+        EXPECT_TRUE(page.formats->IsIncluded(5));
+    }
 }
 
 TEST(PublishPageSWCModel, ExportSwcTicksTheOutputAndSavingWritesTheTickBack)
@@ -297,72 +300,42 @@ struct ActiveMoviePage {
     ~ActiveMoviePage() { tarvel::sketch_controller::SetActiveSketchViewSource(nullptr); }
 };
 
-TEST(PublishPageSWFModel, RefusingToLose3DMotionKeepsTheOldTargetEverywhere)
+// No offered target is older than player 10: choosing any of them asks
+// nothing and leaves 3D tweens and new-format font symbols as they are.
+TEST(PublishPageSWFModel, NoOfferedTargetTakes3DMotionOrNewFormatFontsAway)
 {
-    for (const int answer : {2, 1}) {
-        SCOPED_TRACE(answer == 2 ? "cancelled" : "accepted");
-        ActiveMoviePage active;
-        MoviePage& page = active.page;
-        sketchviewtest::TestSketchView& view = active.view;
-        // A movie clip tweened in 3D.
-        CPicFrame* frame = page.d.AddLayer({10})->FindFrame(0);
-        auto* clip = new CPicSymbol(false);
-        frame->AddChild(clip);
-        clip->SetBehavior(2);
-        frame->GetParent()->GetCPicLayerPtr()->SetAnimationType(1);
-        int last = 0;
-        CFrameSelection span;
-        ASSERT_TRUE(frame->CreateNewMotionObject(nullptr, last, span));
-        frame->ConvertMotionObject2Dto3D(false);
-        ASSERT_TRUE(view.Has3DMotionInside());
+    ActiveMoviePage active;
+    MoviePage& page = active.page;
+    sketchviewtest::TestSketchView& view = active.view;
+    // A movie clip tweened in 3D.
+    CPicFrame* frame = page.d.AddLayer({10})->FindFrame(0);
+    auto* clip = new CPicSymbol(false);
+    frame->AddChild(clip);
+    clip->SetBehavior(2);
+    frame->GetParent()->GetCPicLayerPtr()->SetAnimationType(1);
+    int last = 0;
+    CFrameSelection span;
+    ASSERT_TRUE(frame->CreateNewMotionObject(nullptr, last, span));
+    frame->ConvertMotionObject2Dto3D(false);
+    ASSERT_TRUE(view.Has3DMotionInside());
+    auto* font = new CFontElem;
+    font->CreateQuietly(&page.d.doc);
+    font->SetLabel(u"Body", false);
+    font->SetDefineFont4Symbol(true);
+    ASSERT_TRUE(CFontElem::AnyDF4(&page.d.doc));
 
-        WarningAnswer warnings(answer);
-        const int before = page.movie->m_currentPlayer;
-        page.Choose(u"Kesto Player 9");
-        ASSERT_EQ(warnings.texts.size(), 1u);
-        EXPECT_NE(warnings.texts[0].find("3D tweens"), std::string::npos);
-        if (answer == 2) {
-            EXPECT_EQ(page.movie->m_currentPlayer, before);
-            EXPECT_EQ(page.movie->m_currentPlayerName.ToUtf8(), "Kesto Player 13");
-            EXPECT_EQ(page.movie->m_playerVersion, 13);
-            EXPECT_EQ(page.Stored(u"Version"), 13);
-            EXPECT_TRUE(page.movie->m_valueChanges & PublishPageSWFModel::kPlayerIndex) << "the popup shows it again";
-            EXPECT_TRUE(view.Has3DMotionInside());
-        } else {
-            EXPECT_EQ(page.Stored(u"Version"), 9);
-            EXPECT_FALSE(view.Has3DMotionInside()) << "made 2D, asked once";
-        }
+    WarningAnswer warnings(1);
+    for (size_t i = 0; i < page.movie->m_playerItems.size(); ++i) {
+        CString name;
+        tarvel::utils::GetPopupItem(page.movie->m_playerItems, i, name);
+        SCOPED_TRACE(name.ToUtf8());
+        page.movie->CurrentPlayerChanged(static_cast<int>(i));
+        EXPECT_EQ(page.movie->m_currentPlayerName, name);
+        EXPECT_GE(page.Stored(u"Version"), 10);
     }
-}
-
-TEST(PublishPageSWFModel, NewFormatFontsAskBeforePlayer9AndGoClassicOnlyWhenAccepted)
-{
-    for (const int answer : {2, 1}) {
-        SCOPED_TRACE(answer == 2 ? "cancelled" : "accepted");
-        ActiveMoviePage active;
-        MoviePage& page = active.page;
-        auto* font = new CFontElem;
-        font->CreateQuietly(&page.d.doc);
-        font->SetLabel(u"Body", false);
-        font->SetDefineFont4Symbol(true);
-        ASSERT_TRUE(CFontElem::AnyDF4(&page.d.doc));
-
-        WarningAnswer warnings(answer);
-        page.Choose(u"Kesto Player 10");
-        EXPECT_TRUE(warnings.texts.empty()) << "player 10 reads them";
-        page.Choose(u"Kesto Player 9");
-        ASSERT_EQ(warnings.texts.size(), 1u);
-        EXPECT_NE(warnings.texts[0].find("Veldspar font symbols"), std::string::npos);
-        if (answer == 2) {
-            EXPECT_EQ(page.Stored(u"Version"), 10) << "the old target stays";
-            EXPECT_TRUE(CFontElem::AnyDF4(&page.d.doc));
-        } else {
-            EXPECT_EQ(page.Stored(u"Version"), 9);
-            EXPECT_FALSE(CFontElem::AnyDF4(&page.d.doc));
-            page.Choose(u"Kesto Player 8");
-            EXPECT_EQ(warnings.texts.size(), 1u) << "nothing left to ask about";
-        }
-    }
+    EXPECT_TRUE(warnings.texts.empty());
+    EXPECT_TRUE(view.Has3DMotionInside());
+    EXPECT_TRUE(CFontElem::AnyDF4(&page.d.doc));
 }
 
 } // namespace

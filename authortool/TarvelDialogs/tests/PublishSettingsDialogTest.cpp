@@ -190,9 +190,9 @@ TEST(PublishSettingsDialog, OkKeepsTargetCompressionWrapperAndTheRenamedProfile)
         auto* tree = Find<ItemTree>(window, "UI_ITEM_TREE");
         ASSERT_TRUE(players && tree);
         const auto& items = players->GetItems();
-        auto nine = std::find(items.begin(), items.end(), u"Kesto Player 9");
-        ASSERT_NE(nine, items.end());
-        players->UI_UserChose(static_cast<size_t>(nine - items.begin()));
+        auto ten = std::find(items.begin(), items.end(), u"Kesto Player 10");
+        ASSERT_NE(ten, items.end());
+        players->UI_UserChose(static_cast<size_t>(ten - items.begin()));
         auto* compress = Find<UI_Checkbox>(window, "UI_COMPRESS_MOVIE");
         ASSERT_TRUE(compress);
         compress->UI_UserChangedValue(0);
@@ -211,7 +211,7 @@ TEST(PublishSettingsDialog, OkKeepsTargetCompressionWrapperAndTheRenamedProfile)
     CString name;
     s.d.doc.GetCurrentProfileName(name);
     EXPECT_EQ(name.ToUtf8(), "Web");
-    EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"Vector", u"Version", 0), 9);
+    EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"Vector", u"Version", 0), 10);
     EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"Vector", u"Compress Movie", 7), 0);
     EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"PublishFormatProperties", u"html", 7), 1);
     EXPECT_TRUE(s.d.doc.IsModified()) << "closing now asks";

@@ -134,28 +134,21 @@ TEST_F(PlayerPiFixture, ATargetLibraryIsListedAndChoosingItWritesTheProfile)
         <path builtin="true"/></player><player name="No Identifier"><path builtin="true"/></player>)"));
     t.doc.WritePublishProfileInt(u"Vector", u"Version", 13);
     Refresh();
-    const std::vector<std::u16string> items{u"Kesto Player 5", u"Kesto Player 6", u"Kesto Player 7",
-                                            u"Kesto Player 8", u"Kesto Player 9", u"Tablet Player"};
-    EXPECT_EQ(section->targetPopup->GetItems(), items) << "the numbered players first";
+    // Only described players are offered: no numbered player of old.
+    EXPECT_EQ(section->targetPopup->GetItems(), std::vector<std::u16string>{u"Tablet Player"});
     EXPECT_EQ(section->targetPopup->GetValue(), -1) << "the document targets no library yet";
     EXPECT_TRUE(section->targetPopup->IsEnabled());
 
     int classPaths = 0, deviceMenus = 0;
     GetDocumentPublishHooks().notifyClassPathChanged = [&](CSketchDoc* doc) { classPaths += doc == &t.doc; };
     GetDocumentPublishHooks().updateDeviceListMenu = [&] { ++deviceMenus; };
-    section->targetPopup->UI_UserChose(5);
+    section->targetPopup->UI_UserChose(0);
     EXPECT_EQ(classPaths, 1);
     EXPECT_EQ(deviceMenus, 1);
     GetDocumentPublishHooks() = {};
     EXPECT_EQ(t.doc.GetPublishProfileString(u"Vector", u"External Player", u"").Str(), u"tablet-1");
     EXPECT_EQ(t.doc.GetPublishProfileInt(u"Vector", u"Version", 0), 11);
-    EXPECT_EQ(section->targetPopup->GetValue(), 5) << "the refresh selects the new target";
-
-    // A numbered player: chosen, it is the version alone, and it shows.
-    section->targetPopup->UI_UserChose(4);
-    EXPECT_EQ(t.doc.GetPublishProfileString(u"Vector", u"External Player", u"x").Str(), u"");
-    EXPECT_EQ(t.doc.GetPublishProfileInt(u"Vector", u"Version", 0), 9);
-    EXPECT_EQ(section->targetPopup->GetValue(), 4);
+    EXPECT_EQ(section->targetPopup->GetValue(), 0) << "the refresh selects the new target";
 }
 
 TEST_F(PlayerPiFixture, AClassNameIsCheckedThenStoredComposedAndAnEmptyOneRemovesTheClass)

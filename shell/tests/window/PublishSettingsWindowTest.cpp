@@ -57,7 +57,7 @@ CSketchDoc* SketchDoc(kestopro::BaseDocument* document)
     return ks ? ks->GetSketchDoc() : nullptr;
 }
 
-TEST(PublishSettingsWindow, ANumberedTargetChosenInTheDialogSurvivesBothFormsAndPublishes)
+TEST(PublishSettingsWindow, ATargetChosenInTheDialogSurvivesBothFormsAndPublishes)
 {
     const fs::path scratch = kestotest::ScratchFolder("publish-settings-window");
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", scratch / "Shapes", fs::copy_options::recursive);
@@ -80,10 +80,17 @@ TEST(PublishSettingsWindow, ANumberedTargetChosenInTheDialogSurvivesBothFormsAnd
         auto* tree = Find<tarvel::controls::ItemTree>(window, "UI_ITEM_TREE");
         auto* compress = Find<UI_Checkbox>(window, "UI_COMPRESS_MOVIE");
         ASSERT_TRUE(players && tree && compress);
+        // Only the shipped players are offered, each with ActionScript 3.0 alone.
         const auto& items = players->GetItems();
-        const auto nine = std::find(items.begin(), items.end(), u"Kesto Player 9");
-        ASSERT_NE(nine, items.end());
-        players->UI_UserChose(static_cast<size_t>(nine - items.begin()));
+        EXPECT_EQ(items, (std::vector<std::u16string>{u"Kesto Player 10", u"Kesto Player 11", u"Kesto Player 12",
+                                                      u"Kesto Player 13"}));
+        const auto ten = std::find(items.begin(), items.end(), u"Kesto Player 10");
+        ASSERT_NE(ten, items.end());
+        players->UI_UserChose(static_cast<size_t>(ten - items.begin()));
+        if (auto* scripts = Find<UI_Popup>(window, "UI_SCRIPT_OPTIONS"))
+            EXPECT_EQ(scripts->GetItems(), std::vector<std::u16string>{u"ActionScript 3.0"});
+        else
+            ADD_FAILURE() << "no script list";
         compress->UI_UserChangedValue(0);
         IncludeWrapper(*tree);
         Find<UI_Popup>(window, "UI_PICTURE_POPUP")->UI_UserChose(tarvel::model::PublishSettingsModel::kRename);
@@ -110,7 +117,7 @@ TEST(PublishSettingsWindow, ANumberedTargetChosenInTheDialogSurvivesBothFormsAnd
         CString name;
         again->GetCurrentProfileName(name);
         EXPECT_EQ(name.ToUtf8(), "Web");
-        EXPECT_EQ(again->GetPublishProfileInt(u"Vector", u"Version", 0), 9);
+        EXPECT_EQ(again->GetPublishProfileInt(u"Vector", u"Version", 0), 10);
         EXPECT_EQ(again->GetPublishProfileInt(u"Vector", u"Compress Movie", 7), 0);
         EXPECT_EQ(again->GetPublishProfileInt(u"PublishFormatProperties", u"html", 7), 1);
         EXPECT_FALSE(again->IsModified()) << "opening moved nothing";
@@ -119,7 +126,7 @@ TEST(PublishSettingsWindow, ANumberedTargetChosenInTheDialogSurvivesBothFormsAnd
         }
     }
 
-    // File > Publish of the folder form: an uncompressed movie for player 9.
+    // File > Publish of the folder form: an uncompressed movie for player 10.
     ASSERT_TRUE(h.Choose({"File", "Publish"}));
     const fs::path movie = scratch / "Web.swf";
     ASSERT_TRUE(fs::exists(movie)) << CString(h.window->GetStatusLine().c_str()).ToUtf8();
@@ -133,7 +140,7 @@ TEST(PublishSettingsWindow, ANumberedTargetChosenInTheDialogSurvivesBothFormsAnd
     int version = 0;
     read >> signature >> version;
     EXPECT_EQ(signature, "FWS") << FileText(lines);
-    EXPECT_EQ(version, 9) << FileText(lines);
+    EXPECT_EQ(version, 10) << FileText(lines);
 }
 
 // The movie, wrapper and image pages in the running application: player 13

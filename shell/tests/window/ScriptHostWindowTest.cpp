@@ -10,6 +10,10 @@
 
 #include <QAction>
 #include <QImage>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <algorithm>
 
 #include <filesystem>
 
@@ -190,6 +194,76 @@ TEST(ScriptHostWindow, ALongScriptLetsTheWindowPaintAndTheQuestionLeavesNothingB
         EXPECT_NE(text.find(u"has been running for a long time"), std::u16string::npos) << "and it went on";
     EXPECT_GT(stage.beforeQuestion, 0) << "the stage painted while the script ran";
     EXPECT_GT(window.afterQuestion, 0) << "the window painted again after the question";
+}
+
+} // namespace
+
+namespace {
+
+// What the document tabs showed while a script ran: the most tabs a paint
+// of their bar drew, and whether the newest tab's page painted with the
+// start page gone from over it.
+class TabsWhileRunning : public QObject {
+public:
+    TabsWhileRunning(QTabWidget* tabs, QWidget* startPage) : m_tabs(tabs), m_startPage(startPage)
+    {
+        tabs->tabBar()->installEventFilter(this);
+        QObject::connect(tabs, &QTabWidget::currentChanged, this, [this](int) {
+            if (QWidget* page = m_tabs->currentWidget())
+                for (QWidget* each : page->findChildren<QWidget*>())
+                    each->installEventFilter(this);
+        });
+    }
+    int mostTabsPainted = 0;
+    bool newPagePainted = false;
+    bool newPageUncovered = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && JSInterp::ScriptIsExecuting()) {
+            if (watched == m_tabs->tabBar()) {
+                mostTabsPainted = std::max(mostTabsPainted, m_tabs->count());
+            } else {
+                newPagePainted = true;
+                newPageUncovered = newPageUncovered || !m_startPage || !m_startPage->isVisible();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTabWidget* m_tabs;
+    QWidget* m_startPage;
+};
+
+// A document a long script makes gets its tab at once: the start page goes,
+// the tab bar shows the tab and its stage paints while the script goes on.
+TEST(ScriptHostWindow, ATabALongScriptMakesShowsWhileTheScriptRuns)
+{
+    // The first document of the session: the tabs come from nowhere.
+    AppWindowHarness h("kesto_shell_commands_tests");
+    auto* tabs = h.Window()->findChild<QTabWidget*>(QStringLiteral("documentTabs"));
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 0);
+    auto* startPage = h.Window()->findChild<QWidget*>(QStringLiteral("StartPage"));
+    ASSERT_TRUE(startPage && startPage->isVisible()) << "the start page shows while no document is open";
+    TabsWhileRunning seen(tabs, startPage);
+    kestotest::ScriptedAlertHandler alerts;
+    alerts.answers = {alertstyle::kAnswerYes, alertstyle::kAnswerYes, alertstyle::kAnswerYes, alertstyle::kAnswerYes};
+    JSInterp* host = JSInterp::GetInstance();
+    ASSERT_TRUE(host);
+    JSInterp::SetWatchdogPeriod(20);
+    CString result;
+    JSInterp::ExecuteScript(host->GetFirstScope(),
+                            u"ks.createDocument();\n"
+                            u"var start = Date.now(); while (Date.now() - start < 600) {}\n",
+                            CString(u"maker.jsks"), 1, CString(), &result);
+    JSInterp::SetWatchdogPeriod(250);
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_EQ(seen.mostTabsPainted, 1) << "the bar drew the new tab while the script ran";
+    EXPECT_TRUE(seen.newPagePainted) << "the new document's stage painted while the script ran";
+    EXPECT_TRUE(seen.newPageUncovered) << "with the start page gone from over it";
 }
 
 } // namespace

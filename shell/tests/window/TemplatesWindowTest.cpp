@@ -7,8 +7,11 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
+#include "TarvelPanels/ErrorsPanel.h"
 #include "Dialogs/ItemTree.h"
 #include "Dialogs/OptionalDialog.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelDialogs/TemplateSaveIlskDialog.h"
 #include "nubraui/controls/ColorControls.h"
@@ -16,11 +19,14 @@
 #include "nubraui/controls/Dialog.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "shell/tests/window/OutputLines.h"
 #include "shell/tests/window/ShownDialogs.h"
 #include "ui/UI_TarvelControls_Kesto/TemplatePreview.h"
 
 #include <QDialog>
 #include <QImage>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -241,6 +248,90 @@ TEST(TemplatesWindow, EveryShippedTemplatePublishesAMovieAnIndependentReaderRead
         }
     }
     EXPECT_EQ(published, 3);
+}
+
+// File > New... > ActionScript 3.0 Class, named in the class dialog and
+// saved: the file is written without a byte-order mark and with the user's
+// usual permissions; a drawing saved beside it with that class as its
+// document class compiles and plays it in Test Movie.
+TEST(TemplatesWindow, ANewClassIsSavedAsTheCompilerReadsItAndTestMovieRunsIt)
+{
+    const fs::path folder = kestotest::ScratchFolder("new-class-road");
+    kestotest::OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests", true);
+    ShownDialogs dialogs;
+    bool named = false;
+    std::function<void(QDialog&)> nameIt = [&](QDialog&) {
+        auto* field = dialogs.Control<nubraui::controls::UI_TextEdit>("UI_CLASSNAME_EDIT");
+        if (!field) {
+            dialogs.WhenShown(nameIt);
+            return;
+        }
+        field->UI_UserEditedText(u"Ball");
+        named = true;
+        dialogs.current->RequestDefault();
+    };
+    dialogs.WhenShown([&](QDialog&) {
+        ASSERT_TRUE(SelectRow(dialogs.Control<ItemTree>("UI_ITEM_TREE"), "ActionScript 3.0 Class"));
+        dialogs.WhenShown(nameIt);
+        dialogs.current->RequestDefault();
+    });
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
+    h.Settle();
+    ASSERT_TRUE(named);
+    kestopro::BaseDocument* script = h.app.GetActiveDocument();
+    ASSERT_TRUE(script && script->IsASDocument());
+    const fs::path file = folder / "Ball.as";
+    ASSERT_TRUE(h.ChooseWithFiles({"File", "Save"}, {file}));
+    ASSERT_TRUE(fs::exists(file));
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("class Ball"), std::string::npos) << text;
+    EXPECT_NE(text.rfind("\xEF\xBB\xBF", 0), 0u) << "no byte-order mark";
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+
+    // A drawing beside it, Ball its document class.
+    auto* drawing = dynamic_cast<kestopro::KsDocument*>(h.app.CreateNewDocument(0));
+    ASSERT_TRUE(drawing && drawing->GetSketchDoc());
+    h.Settle();
+    CSketchDoc* doc = drawing->GetSketchDoc();
+    doc->EnsurePublishProfile();
+    doc->WritePublishProfileString(u"Vector", u"DocumentClass", CString(u"Ball"));
+    h.ActiveStage()->GetSketchView()->ActiveLayer()->FindFrame(0)->Actions().SetActionText(
+        CString(u"trace(\"document class \" + (this is Ball)); stop();"));
+    ASSERT_TRUE(h.ChooseWithFiles({"File", "Save As..."}, {folder / "Road.xks"}));
+    // The class beside the document, made a movie clip; its other bytes as
+    // the editor wrote them.
+    std::string clip = text;
+    const std::size_t head = clip.find("class Ball");
+    ASSERT_NE(head, std::string::npos);
+    clip.insert(head + 10, " extends MovieClip");
+    const std::size_t opened = clip.find('{');
+    ASSERT_NE(opened, std::string::npos);
+    clip.insert(opened + 1, " import flash.display.MovieClip;");
+    const std::size_t body = clip.find("// constructor code");
+    ASSERT_NE(body, std::string::npos);
+    clip.insert(body, "trace(\"ball made\"); ");
+    const fs::path besideDocument = fs::path(CString(doc->GetPathName()).ToUtf8()).parent_path() / "Ball.as";
+    std::ofstream(besideDocument, std::ios::binary) << clip;
+    ASSERT_TRUE(h.Choose({"Control", "Test Movie", "Test"}));
+    for (int i = 0; i < 30 && output.Count("document class true") == 0; ++i)
+        h.SettleUntil([&] { return output.Count("document class true") > 0; });
+    std::string all;
+    for (const std::string& line : output.lines)
+        all += line + "\n";
+    EXPECT_EQ(output.Count("ball made"), 1u) << all;
+    EXPECT_EQ(output.Count("document class true"), 1u)
+        << all << CString(h.window->GetStatusLine().c_str()).ToUtf8() << " active "
+        << CString(h.app.GetActiveDocument()->GetTitle().c_str()).ToUtf8() << " errors "
+        << (kestoauth::ErrorsPanelController::Get()
+                ? CString(kestoauth::ErrorsPanelController::Get()->BuildErrorsText(true, false, nullptr).c_str()).ToUtf8()
+                : std::string());
+    EXPECT_EQ(all.find("1310"), std::string::npos) << all;
 }
 
 } // namespace templateswindow

@@ -200,4 +200,45 @@ INSTANTIATE_TEST_SUITE_P(ClosingOrders, TestMovieRoad,
                          ::testing::Values(std::vector<int>{1, 0, 2}, std::vector<int>{0, 1, 2},
                                            std::vector<int>{2, 1, 0}, std::vector<int>{0, 2, 1}));
 
+// One drawing tested, its window closed, tested again: the new window plays
+// and traces; with it open an example opened from disk (a document class
+// and a frame script) is tested, and its window plays and traces as well.
+TEST(TestMovieRoad, AWindowOpenedAgainAfterItsFirstClosedPlaysAndAnotherDocumentsToo)
+{
+    const fs::path folder = kestotest::ScratchFolder("test-movie-road-again");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3", folder / "HelloAS3", fs::copy_options::recursive);
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    kestopro::BaseDocument* drawing = NewTracingDrawing(h, {1, 0, 0, 1}, u"first run");
+    ASSERT_TRUE(drawing);
+    const std::u16string title = drawing->GetTitle() + u".swf";
+    TestFromMainWindow(h, drawing);
+    ASSERT_TRUE(WaitForLine(h, output, "first run")) << Lines(output);
+    ASSERT_TRUE(MovieWindow(h, title));
+    EXPECT_TRUE(ShowsAtMiddle(h, MovieWindow(h, title)->GetWindow(), 0xFF0000));
+    MovieWindow(h, title)->GetWindow()->close();
+    h.Settle();
+    h.Settle();
+    ASSERT_FALSE(MovieWindow(h, title));
+
+    h.ActiveStage()->GetSketchView()->ActiveLayer()->FindFrame(0)->Actions().SetActionText(
+        CString(u"trace(\"second run\");"));
+    TestFromMainWindow(h, drawing);
+    ASSERT_TRUE(WaitForLine(h, output, "second run")) << Lines(output);
+    ASSERT_TRUE(MovieWindow(h, title));
+    EXPECT_TRUE(MovieWindow(h, title)->GetWindow()->isVisible());
+    EXPECT_TRUE(ShowsAtMiddle(h, MovieWindow(h, title)->GetWindow(), 0xFF0000));
+
+    kestopro::BaseDocument* example = h.Open(folder / "HelloAS3" / "HelloAS3.xks");
+    ASSERT_TRUE(example);
+    TestFromMainWindow(h, example);
+    ASSERT_TRUE(WaitForLine(h, output, "frame1")) << Lines(output);
+    EXPECT_EQ(output.Count("hello as3"), 1u) << Lines(output);
+    ASSERT_TRUE(MovieWindow(h, u"HelloAS3.swf"));
+    EXPECT_TRUE(MovieWindow(h, u"HelloAS3.swf")->GetWindow()->isVisible());
+    ASSERT_TRUE(MovieWindow(h, title)) << "the drawing's window stays";
+    EXPECT_EQ(output.Count("first run"), 1u) << Lines(output);
+    EXPECT_EQ(output.Count("second run"), 1u) << Lines(output);
+}
+
 } // namespace
