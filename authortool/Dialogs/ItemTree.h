@@ -184,4 +184,11 @@ private:
 };
 using ItemTreeP = std::shared_ptr<ItemTree>;
 
+// A tree's header row (GetHeaderRow) at the top of its content, `right`
+// wide and ItemTree::kHeaderHeight high: the column titles, the sort
+// column's triangle and the separators. Nothing without a header row.
+void DrawTreeHeader(nubraui::controls::UI_MultiColumnTree_Kesto& tree, nubraui::drawbot::Drawbot& drawbot, float right);
+// Moves the cells of every opened row `height` down, below a header.
+void ShiftRowsBelowHeader(nubraui::controls::UI_MultiColumnTree& tree, float height);
+
 } // namespace tarvel::controls

@@ -5,12 +5,16 @@
 // again with its linkage; the program's publish of the saved copy holds
 // its outlines with the glyph count the dialog estimated (and the no-break
 // space the movie adds beside the space) and its class name (read back with
-// python3-yaswfp).
+// python3-yaswfp). On a document without fonts, plus and a family change
+// show the header, the family row and the font row under it, each with its
+// text on screen.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/ShownDialogs.h"
 
 #include <QDialog>
+#include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,10 +25,13 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "Dialogs/FontEmbeddingTree.h"
+#include "Dialogs/ItemTree.h"
 #include "History/Undo.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/FontElem.h"
 #include "nubraui/controls/Controls.h"
+#include "nubraui/controls/QtMultiColumnTree.h"
 #include "nubraui/dialogs/MessageBox.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -62,6 +69,86 @@ bool ClickRange(tarvel::UI_KestoListBox& list, const std::u16string& name)
         return true;
     }
     return false;
+}
+
+// The pixels of a band of rows of an image that stand out from the dark
+// list background: the strokes of text (and icons).
+int BrightPixels(const QImage& image, int top, int bottom)
+{
+    int bright = 0;
+    for (int y = std::max(0, top); y < std::min(image.height(), bottom); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 150)
+                ++bright;
+    return bright;
+}
+
+TEST(FontEmbeddingWindow, PlusAndAFamilyChangeShowTheHeaderTheFamilyAndTheFontRow)
+{
+    AppWindowHarness h("kesto_shell_fonts_tests");
+    const fs::path folder = kestotest::ScratchFolder("font-embedding-tree-window");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Text", folder / "Text", fs::copy_options::recursive);
+    ASSERT_TRUE(h.Open(folder / "Text" / "Text.xks"));
+
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::ShownDialogs dialogs;
+    bool shown = false;
+    dialogs.WhenShown([&](QDialog& window) {
+        shown = true;
+        auto* plus = dialogs.Control<UI_InteractiveControlView>("UI_BTN_PLUS");
+        auto* family = dialogs.Control<tarvel::KestoFontNamePreviewPopup>("UI_COMBO_FAMILY");
+        auto* tree = dialogs.Control<tarvel::dialogs::FontEmbeddingTree>("UI_TREE_FONTS");
+        nubraui::controls::QtTreeScrollView* view = nullptr;
+        for (auto* scroll : window.findChildren<nubraui::controls::QtTreeScrollView*>())
+            if (tree && scroll->Tree() == tree)
+                view = scroll;
+        if (!plus || !family || !tree || !view) {
+            ADD_FAILURE() << "not the Font Embedding dialog";
+            return dialogs.current->RequestCancel();
+        }
+        EXPECT_TRUE(tree->GetOpenedRows().empty()) << "the example embeds no font";
+        plus->UI_UserChangedValue(1);
+        const int sans = family->FindStringExact(u"DejaVu Sans");
+        if (sans < 0) {
+            ADD_FAILURE() << "DejaVu Sans is not installed";
+            return dialogs.current->RequestCancel();
+        }
+        family->SetValue(sans);
+        family->PopupSelChanged();
+        QCoreApplication::processEvents();
+        const QImage grab = view->viewport()->grab().toImage();
+        grab.save(QString::fromStdString((folder / "font-embedding-tree.png").string()));
+
+        ASSERT_TRUE(tree->GetHeaderRow());
+        EXPECT_EQ(CString(tree->GetHeaderRow()->GetColumnTitle(tree->GetHeaderRow()->GetColumnAt(0))).ToUtf8(),
+                  "Font:");
+        const auto& rows = tree->GetOpenedRows();
+        ASSERT_EQ(rows.size(), 2u) << "the family and its font";
+        EXPECT_EQ(CString(tree->GetCellString(rows[0], 0)).ToUtf8(), "DejaVu Sans");
+        const std::string font = CString(tree->GetCellString(rows[1], 0)).ToUtf8();
+        EXPECT_NE(font.find("(Font 1)"), std::string::npos) << font;
+        EXPECT_EQ(tree->GetSelectedRowID(), 1) << "the new font stays selected";
+
+        // On screen: the header, then each row in a band of its own below
+        // it, with its text (the font row has no icon).
+        const double scale = grab.devicePixelRatio();
+        int top = static_cast<int>(tarvel::controls::ItemTree::kHeaderHeight * scale);
+        EXPECT_GT(BrightPixels(grab, 0, top), 0) << "the header's title";
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            const RectF cell = rows[i]->GetCellRect(0);
+            EXPECT_GE(cell.y * scale, top) << "below the header and the row above";
+            EXPECT_GT(cell.width, 100) << "the column takes the tree's width";
+            const int from = static_cast<int>(cell.y * scale);
+            const int to = static_cast<int>((cell.y + cell.height) * scale);
+            EXPECT_GT(BrightPixels(grab, from, to), 20) << "the row's text";
+            top = to;
+        }
+        dialogs.current->RequestCancel();
+    });
+    ASSERT_TRUE(h.Choose({"Text", "Font Embedding..."}));
+    ASSERT_TRUE(shown);
+    h.Close();
 }
 
 CFontElem* Heading(CSketchDoc& doc) { return CFontElem::FindFontElem(&doc, CString(u"Heading")); }
