@@ -7,7 +7,8 @@
 // space the movie adds beside the space) and its class name (read back with
 // python3-yaswfp). On a document without fonts, plus and a family change
 // show the header, the family row and the font row under it, each with its
-// text on screen.
+// text on screen. A document naming a font the machine lacks offers its
+// mapping once when it is shown, and not again for other pages of it.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/ShownDialogs.h"
 
@@ -21,18 +22,23 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
 #include "Dialogs/FontEmbeddingTree.h"
+#include "Dialogs/FontMappingDialog.h"
 #include "Dialogs/ItemTree.h"
+#include "Dialogs/ItemTreeNode.h"
+#include "AppFramework/SketchDocPages.h"
 #include "History/Undo.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/FontElem.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
 #include "nubraui/dialogs/MessageBox.h"
+#include "shell/AlertHandlers.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
@@ -148,6 +154,87 @@ TEST(FontEmbeddingWindow, PlusAndAFamilyChangeShowTheHeaderTheFamilyAndTheFontRo
     });
     ASSERT_TRUE(h.Choose({"Text", "Font Embedding..."}));
     ASSERT_TRUE(shown);
+    h.Close();
+}
+
+TEST(FontEmbeddingWindow, ADocumentNamingAMissingFontOffersItsMappingOnce)
+{
+    AppWindowHarness h("kesto_shell_fonts_tests");
+    const fs::path folder = kestotest::ScratchFolder("font-mapping-window");
+    const fs::path copy = folder / "Text";
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Text", copy, fs::copy_options::recursive);
+    // Every text of the copy names a face that no machine has.
+    const fs::path dom = copy / "DOMDocument.xml";
+    std::stringstream text;
+    text << std::ifstream(dom).rdbuf();
+    std::string xml = text.str();
+    const std::string installed = "face=\"NimbusSans-Regular\"";
+    const std::string missing = "face=\"KestoNoSuchFace-Regular\"";
+    int named = 0;
+    for (size_t at = xml.find(installed); at != std::string::npos; at = xml.find(installed, at)) {
+        xml.replace(at, installed.size(), missing);
+        ++named;
+    }
+    ASSERT_GT(named, 0) << "the example's texts name their face";
+    std::ofstream(dom, std::ios::trunc) << xml;
+
+    // The application's dialog handler with the check an interactive
+    // window installs (the harness's window is not interactive).
+    struct RealCheck {
+        kestopro::KsKestoDialogHandler handler;
+        kestoprocore::ui::KestoDialogHandler* previous = kestoprocore::ui::InstallMasterKestoDialogHandler(&handler);
+        RealCheck()
+        {
+            kestopro::KsKestoDialogHandler::SetMissingFontCheck(
+                [](CSketchDoc* document) { tarvel::dialogs::DoMissingFontCheckAndShow(document); });
+        }
+        ~RealCheck()
+        {
+            kestopro::KsKestoDialogHandler::SetMissingFontCheck(nullptr);
+            kestoprocore::ui::InstallMasterKestoDialogHandler(previous);
+        }
+        RealCheck(const RealCheck&) = delete;
+        RealCheck& operator=(const RealCheck&) = delete;
+    } check;
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::ShownDialogs dialogs;
+    int shown = 0;
+    std::vector<std::string> listed;
+    std::string explanation;
+    std::function<void(QDialog&)> answer = [&](QDialog& window) {
+        ++shown;
+        auto* tree = dialogs.Control<tarvel::controls::ItemTree>("UI_ITEM_TREE");
+        auto* label = dialogs.Control<UI_StaticText>("ID_Fontmapping_SomeText");
+        if (!tree || !label) {
+            ADD_FAILURE() << "not the Font Mapping dialog";
+            return dialogs.current->RequestCancel();
+        }
+        explanation = CString(label->GetText()).ToUtf8();
+        for (const auto& row : tree->GetTopLevelRows())
+            if (auto* item = tree->GetItemTreeNode(row.get()))
+                listed.push_back(CString(item->GetLabel(0)).ToUtf8());
+        window.grab().save(QString::fromStdString((folder / "font-mapping.png").string()));
+        // Cancel: the mapping file stays as it is.
+        dialogs.current->RequestCancel();
+        dialogs.WhenShown(answer);
+    };
+    dialogs.WhenShown(answer);
+    auto* opened = dynamic_cast<kestopro::KsDocument*>(h.Open(copy / "Text.xks"));
+    CSketchDoc* doc = opened ? opened->GetSketchDoc() : nullptr;
+    ASSERT_TRUE(doc);
+    h.SettleUntil([&] { return shown > 0; });
+    EXPECT_EQ(shown, 1) << "offered when the document is shown";
+    EXPECT_NE(explanation.find("Text"), std::string::npos) << "names the document: " << explanation;
+    EXPECT_EQ(listed, std::vector<std::string>{"KestoNoSuchFace-Regular"}) << "the missing face, once";
+    EXPECT_TRUE(doc->IsMissingFontCheckDone());
+
+    // Another page of the same document shown: no second offer.
+    CDocumentPage* first = PagesOf(*doc).GetCurrentPage();
+    ASSERT_TRUE(h.Choose({"Insert", "Scene"}));
+    EXPECT_NE(PagesOf(*doc).GetCurrentPage(), first) << "the new scene is shown";
+    h.Settle();
+    EXPECT_EQ(shown, 1) << "once per document";
+    EXPECT_TRUE(alerts.texts.empty()) << CString(alerts.texts.empty() ? u"" : alerts.texts[0]).ToUtf8();
     h.Close();
 }
 
