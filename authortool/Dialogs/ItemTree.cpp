@@ -532,23 +532,25 @@ RectF ItemTree::GetCellTextRect(Row* row, uint32_t column)
     return rect;
 }
 
-void DrawTreeHeader(nubraui::controls::UI_MultiColumnTree_Kesto& tree, nubraui::drawbot::Drawbot& drawbot, float right)
+void DrawTreeHeader(UI_MultiColumnTree& tree, nubraui::drawbot::Drawbot& drawbot, float right, const TreeHeaderLook& look)
 {
     nubraui::controls::UI_MultiColumnTreeHeaderRow* header = tree.GetHeaderRow();
     if (!header)
         return;
     constexpr float kHeight = ItemTree::kHeaderHeight;
-    const nubraui::drawbot::ColorRGBA line{0.75f, 0.75f, 0.75f, 1.0f};
+    const nubraui::drawbot::ColorRGBA& line = look.lines;
     drawbot.FillRect({0, 0, right, kHeight}, nubraui::ui::GetColor(nubraui::ui::kRulerBackground));
     const nubraui::drawbot::ColorRGBA text = nubraui::ui::GetColor(nubraui::ui::kListText);
-    float x = 0;
+    float x = look.left;
     for (uint32_t i = 0; i < tree.GetNumberOfColumns(); ++i) {
         const float width = tree.GetColumnWidth(i);
         const uint32_t id = header->GetColumnAt(i);
         const std::u16string title = header->GetColumnTitle(id);
         if (!title.empty())
-            drawbot.DrawTextInWidth(title.c_str(), x + 6, kHeight * 0.5f + 4, ItemTree::kCellFontPoints, text, width - 12);
+            drawbot.DrawTextInWidth(title.c_str(), x + 6, kHeight * 0.5f + 4, ItemTree::kCellFontPoints, text,
+                                    width - look.titleMargin);
         if (id != 0 && id == header->GetSortColumn() && width > 16) {
+            // The sort direction: a small triangle at the column's right.
             const float cx = x + width - 10;
             const float top = header->IsSortDirectionAscending() ? 12.0f : 8.0f;
             const float step = header->IsSortDirectionAscending() ? -1.0f : 1.0f;
