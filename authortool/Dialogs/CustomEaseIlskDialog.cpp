@@ -1,8 +1,13 @@
 #include "Dialogs/CustomEaseIlskDialog.h"
 
+#include <cctype>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "Dialogs/CustomControlAdapters.h"
+#include "Dialogs/OwnControlAdapter.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
@@ -10,6 +15,9 @@
 #include "SketchView/SketchView.h"
 #include "mivrel/Exceptions.h"
 #include "nubraui/controls/Controls.h"
+#include "nubraui/controls/PictureControls.h"
+#include "Utility/Language.h"
+#include "shell/ResourceManager.h"
 #include "shell/App.h"
 #include "ui/UI_TarvelControls_Kesto/BezierCurveEditor.h"
 
@@ -151,6 +159,7 @@ void CustomEaseIlskDialog::InitCustomControlMap(CustomControlMap& map)
 {
     map["picture_button"] = &custom_controls::PictureButtonAdapterFactory;
     map["placeholder"] = &custom_controls::KestoPlaceholderAdapterFactory;
+    map["static_image"] = &custom_controls::StaticImageFactory;
 }
 
 void CustomEaseIlskDialog::InitControls()
@@ -162,6 +171,9 @@ void CustomEaseIlskDialog::InitControls()
     m_oneSetting = GetNode<UI_Checkbox>("UI_CHECKBOX_USEONESETTING");
     m_frameDisplay = GetNode<UI_StaticText>("UI_DISPLAY_FRAME");
     m_editor = GetNode<BezierCurveEditor>("UI_BEZIERCURVE");
+    m_tweenIcon = GetNode<UI_StaticImage>("UI_ICON_TWEEN");
+    if (m_tweenIcon)
+        m_tweenIcon->SetImageSupplyFunction(&CustomEaseIlskDialog::SupplyTweenIconImage);
     for (const auto& button : {m_stop, m_play})
         if (button)
             button->SetWantsKeyboardFocus(true);
@@ -182,6 +194,33 @@ void CustomEaseIlskDialog::InitControls()
         m_frameDisplay->SetFrame(frame);
     }
     ShowReadout();
+}
+
+void CustomEaseIlskDialog::SupplyTweenIconImage(UI_PictureSupplyMessage* message)
+{
+    if (!message)
+        return;
+    message->SetImage(nullptr);
+    try {
+        std::string name = "Tween";
+        const std::string language = LangPicker::GetInstance().GetUILocaleOrDefault().ToUtf8();
+        if (language != "en_US") {
+            name += '_';
+            for (const char c : language)
+                name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        const kestopro::App* app = kestopro::App::GetApp();
+        const kestopro::ResourceManager* resources = app ? app->GetResourceManager() : nullptr;
+        auto bytes = std::make_shared<std::vector<uint8_t>>();
+        if (!resources || !resources->GetBinary(name, "png", *bytes))
+            return;
+        auto picture = std::make_shared<UI_Picture>();
+        picture->name = name + ".png";
+        picture->bytes = std::move(bytes);
+        message->SetImage(std::move(picture));
+    } catch (...) {
+        message->SetImage(nullptr);
+    }
 }
 
 void CustomEaseIlskDialog::ConnectControls()

@@ -21,6 +21,8 @@ namespace nubraui::controls {
 class UI_Checkbox;
 class UI_InteractiveControlView;
 class UI_Popup;
+class UI_PictureSupplyMessage;
+class UI_StaticImage;
 class UI_StaticText;
 class UI_TextButton;
 } // namespace nubraui::controls
@@ -94,6 +96,12 @@ public:
     void SetCurrentEaseToEditor();
 
     BezierCurveEditor* GetEditor() const { return m_editor.get(); }
+    nubraui::controls::UI_StaticImage* GetTweenIcon() const { return m_tweenIcon.get(); }
+
+    // The tween icon's picture: the resource "Tween" (png), or "Tween_" and
+    // the interface language code in lower case for any language but
+    // "en_US"; no picture without such a resource.
+    static void SupplyTweenIconImage(nubraui::controls::UI_PictureSupplyMessage* message);
 
 private:
     void ShowReadout();
@@ -102,6 +110,7 @@ private:
     std::shared_ptr<nubraui::controls::UI_Popup> m_property;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_reset;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_frameDisplay;
+    std::shared_ptr<nubraui::controls::UI_StaticImage> m_tweenIcon;
     std::shared_ptr<nubraui::controls::UI_InteractiveControlView> m_stop;
     std::shared_ptr<nubraui::controls::UI_InteractiveControlView> m_play;
     std::shared_ptr<BezierCurveEditor> m_editor;

@@ -65,6 +65,8 @@ void FontEmbeddingTree::InitTree(FontEmbeddingTreeController* controller)
     m_controller = controller;
     if (GetNumberOfColumns() == 0)
         AddColumn(std::max(16.0f, UI_GetLocalRectF().width - 16));
+    // Shown in a scroll view the column is as wide as its visible part.
+    SetAutoResizableColumns({0});
     nubraui::controls::UI_MultiColumnTreeHeaderRow* header = CreateHeaderRow();
     CStringZ title;
     title.LoadString("$$$/FontEmbed/Tree/Font=Font:");
@@ -95,6 +97,7 @@ void FontEmbeddingTree::SelectRowByID(int id, bool)
             if (FontEmbeddingTreeNode* node = NodeOf(child.get()); node && node->fontID == id) {
                 SelectRow(node, true, true);
                 RevealRow(node);
+                LayoutRows();
                 break;
             }
 }
@@ -144,6 +147,7 @@ void FontEmbeddingTree::DeleteSelectedNonFolderRow()
             std::find_if(siblings.begin(), siblings.end(), [row](const auto& r) { return r.get() == row; }) -
             siblings.begin());
         RemoveRow(row);
+        LayoutRows();
         const auto& left = parent->GetChildRows();
         SelectRow(left[i < left.size() ? i : left.size() - 1].get(), true, true);
         return;
@@ -153,6 +157,7 @@ void FontEmbeddingTree::DeleteSelectedNonFolderRow()
         std::find_if(top.begin(), top.end(), [parent](const auto& r) { return r.get() == parent; }) - top.begin());
     SelectRow(row, false, false);
     RemoveRow(parent);
+    LayoutRows();
     const auto& rest = GetTopLevelRows();
     const size_t m = rest.size();
     if (m == 0)
@@ -182,6 +187,39 @@ void FontEmbeddingTree::SortTree()
     });
     for (const auto& folder : GetTopLevelRows())
         OpenRow(folder.get());
+    LayoutRows();
+}
+
+void FontEmbeddingTree::LayoutRows()
+{
+    UI_MultiColumnTree_Kesto::LayoutRows();
+    const float header = GetHeaderRow() ? controls::ItemTree::kHeaderHeight : 0;
+    if (header <= 0)
+        return;
+    controls::ShiftRowsBelowHeader(*this, header);
+    // The header takes its height of the content: the last row can be
+    // scrolled into view.
+    if (nubraui::ui::UI_ScrollView* scroll = UI_GetScrollViewAncestor()) {
+        const RectF content = GetContentRect();
+        const RectF visible = scroll->UI_GetLocalRectF();
+        UI_SetSize(std::max(content.width, visible.width), std::max(content.height + header, visible.height));
+        scroll->SetContentSize({content.width, content.height + header});
+    }
+}
+
+void FontEmbeddingTree::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    UI_MultiColumnTree_Kesto::UI_Draw(drawbot);
+    const RectF viewed = GetViewedContentRectF();
+    controls::DrawTreeHeader(*this, drawbot, std::max(GetContentRect().width, viewed.x + viewed.width));
+}
+
+bool FontEmbeddingTree::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse)
+{
+    if (mouse.GetAction() == nubraui::ui::MouseEvent::kPress && GetHeaderRow() &&
+        mouse.GetPosition().y < controls::ItemTree::kHeaderHeight)
+        return true;
+    return UI_MultiColumnTree_Kesto::UI_DoMouseEvent(node, mouse);
 }
 
 void FontEmbeddingTree::DrawCell(nubraui::drawbot::Drawbot& drawbot, UI_MultiColumnTreeRow& row, uint32_t column,

@@ -79,9 +79,15 @@ public:
     // or without icons.
     float IconWidth() const { return m_iconWidth; }
     float IconHeight() const { return m_iconHeight; }
-    // Families and, in each, fonts in order of their texts.
+    // Families and, in each, fonts in order of their texts, every family
+    // open and the rows laid out.
     void SortTree();
 
+    // The rows go below the header; the column takes the tree's width.
+    void LayoutRows() override;
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    // A press on the header selects nothing and keeps the selection.
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
     void DrawCell(nubraui::drawbot::Drawbot& drawbot, nubraui::controls::UI_MultiColumnTreeRow& row, uint32_t column,
                   const nubraui::controls::RectF& rect) override;
     std::u16string GetCellString(nubraui::controls::UI_MultiColumnTreeRow* row, uint32_t column) override;

@@ -532,18 +532,53 @@ RectF ItemTree::GetCellTextRect(Row* row, uint32_t column)
     return rect;
 }
 
+void DrawTreeHeader(UI_MultiColumnTree& tree, nubraui::drawbot::Drawbot& drawbot, float right, const TreeHeaderLook& look)
+{
+    nubraui::controls::UI_MultiColumnTreeHeaderRow* header = tree.GetHeaderRow();
+    if (!header)
+        return;
+    constexpr float kHeight = ItemTree::kHeaderHeight;
+    const nubraui::drawbot::ColorRGBA& line = look.lines;
+    drawbot.FillRect({0, 0, right, kHeight}, nubraui::ui::GetColor(nubraui::ui::kRulerBackground));
+    const nubraui::drawbot::ColorRGBA text = nubraui::ui::GetColor(nubraui::ui::kListText);
+    float x = look.left;
+    for (uint32_t i = 0; i < tree.GetNumberOfColumns(); ++i) {
+        const float width = tree.GetColumnWidth(i);
+        const uint32_t id = header->GetColumnAt(i);
+        const std::u16string title = header->GetColumnTitle(id);
+        if (!title.empty())
+            drawbot.DrawTextInWidth(title.c_str(), x + 6, kHeight * 0.5f + 4, ItemTree::kCellFontPoints, text,
+                                    width - look.titleMargin);
+        if (id != 0 && id == header->GetSortColumn() && width > 16) {
+            // The sort direction: a small triangle at the column's right.
+            const float cx = x + width - 10;
+            const float top = header->IsSortDirectionAscending() ? 12.0f : 8.0f;
+            const float step = header->IsSortDirectionAscending() ? -1.0f : 1.0f;
+            for (int k = 0; k < 4; ++k)
+                drawbot.StrokeLine(cx - 3.5f + k, top + step * k, cx + 3.5f - k, top + step * k, text, 1);
+        }
+        x += width;
+        drawbot.StrokeLine(x - 0.5f, 3, x - 0.5f, kHeight - 3, line, 1);
+    }
+    drawbot.StrokeLine(0, kHeight - 0.5f, right, kHeight - 0.5f, line, 1);
+}
+
+void ShiftRowsBelowHeader(nubraui::controls::UI_MultiColumnTree& tree, float height)
+{
+    if (height <= 0)
+        return;
+    for (nubraui::controls::UI_MultiColumnTreeRow* row : tree.GetOpenedRows())
+        for (uint32_t c = 0; c < tree.GetNumberOfColumns(); ++c) {
+            RectF rect = row->GetCellRect(c);
+            rect.y += height;
+            row->SetCellRect(c, rect);
+        }
+}
+
 void ItemTree::LayoutRows()
 {
     UI_MultiColumnTree_Kesto::LayoutRows();
-    const float header = HeaderHeight();
-    if (header <= 0)
-        return;
-    for (Row* row : GetOpenedRows())
-        for (uint32_t c = 0; c < GetNumberOfColumns(); ++c) {
-            RectF rect = row->GetCellRect(c);
-            rect.y += header;
-            row->SetCellRect(c, rect);
-        }
+    ShiftRowsBelowHeader(*this, HeaderHeight());
 }
 
 void ItemTree::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
@@ -565,29 +600,7 @@ void ItemTree::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
             drawbot.StrokeLine(x - 0.5f, HeaderHeight(), x - 0.5f, viewed.y + viewed.height, line, 1);
         }
     }
-    nubraui::controls::UI_MultiColumnTreeHeaderRow* header = GetHeaderRow();
-    if (!header)
-        return;
-    drawbot.FillRect({0, 0, right, kHeaderHeight}, nubraui::ui::GetColor(nubraui::ui::kRulerBackground));
-    const nubraui::drawbot::ColorRGBA text = nubraui::ui::GetColor(nubraui::ui::kListText);
-    float x = 0;
-    for (uint32_t i = 0; i < GetNumberOfColumns(); ++i) {
-        const float width = GetColumnWidth(i);
-        const uint32_t id = header->GetColumnAt(i);
-        const std::u16string title = header->GetColumnTitle(id);
-        if (!title.empty())
-            drawbot.DrawTextInWidth(title.c_str(), x + 6, kHeaderHeight * 0.5f + 4, kCellFontPoints, text, width - 12);
-        if (id != 0 && id == header->GetSortColumn() && width > 16) {
-            const float cx = x + width - 10;
-            const float top = header->IsSortDirectionAscending() ? 12.0f : 8.0f;
-            const float step = header->IsSortDirectionAscending() ? -1.0f : 1.0f;
-            for (int k = 0; k < 4; ++k)
-                drawbot.StrokeLine(cx - 3.5f + k, top + step * k, cx + 3.5f - k, top + step * k, text, 1);
-        }
-        x += width;
-        drawbot.StrokeLine(x - 0.5f, 3, x - 0.5f, kHeaderHeight - 3, line, 1);
-    }
-    drawbot.StrokeLine(0, kHeaderHeight - 0.5f, right, kHeaderHeight - 0.5f, line, 1);
+    DrawTreeHeader(*this, drawbot, right);
 }
 
 void ItemTree::DrawCell(nubraui::drawbot::Drawbot& drawbot, Row& row, uint32_t column, const RectF& rect)

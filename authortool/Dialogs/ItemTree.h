@@ -184,4 +184,20 @@ private:
 };
 using ItemTreeP = std::shared_ptr<ItemTree>;
 
+// How a header row is drawn: where its first column starts (a tree
+// scrolled sideways starts left of 0), the room its titles leave at their
+// columns' ends, and the colour of its separators.
+struct TreeHeaderLook {
+    float left = 0;
+    float titleMargin = 12;
+    nubraui::drawbot::ColorRGBA lines{0.75f, 0.75f, 0.75f, 1.0f};
+};
+// A tree's header row (GetHeaderRow) at the top of the drawing, `right`
+// wide and ItemTree::kHeaderHeight high: the column titles, the sort
+// column's triangle and the separators. Nothing without a header row.
+void DrawTreeHeader(nubraui::controls::UI_MultiColumnTree& tree, nubraui::drawbot::Drawbot& drawbot, float right,
+                    const TreeHeaderLook& look = {});
+// Moves the cells of every opened row `height` down, below a header.
+void ShiftRowsBelowHeader(nubraui::controls::UI_MultiColumnTree& tree, float height);
+
 } // namespace tarvel::controls

@@ -803,8 +803,10 @@ void CMediaBits::UpdateObj(CPicObj* object, int flags)
             return;
         if (flags & kUpdateGone)
             instance->SetBits(nullptr);
-        else if (flags & kUpdateContent)
+        else if (flags & kUpdateContent) {
             instance->SetBits(this);
+            instance->RebuildDisplays();
+        }
         instance->Invalidate(CPicObj::kInvalidateSelf);
     }
 }

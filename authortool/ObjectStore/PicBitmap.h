@@ -116,6 +116,9 @@ public:
     void DrawSelectionDecorators(StageDisplayObject* display, const SRECT& rect) override;
     // Every display object takes the item's bounds.
     bool UpdateSelf(IStagePlayer* player) override;
+    // The item's pixels changed: every display object asks the stage to
+    // build the bitmap (or its outline) again, at the item's bounds.
+    void RebuildDisplays();
     // Drawn into the stage: the display object under the context's parent
     // (made once), placed at the context's index and loaded.
     StageDisplayObject* stageDrawImpl(DrawContext* ctx, bool withChildren) override;

@@ -144,6 +144,16 @@ void CPicBitmap::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
     CPicObj::ReleaseStagePlayerDisplayObjs(player);
 }
 
+void CPicBitmap::RebuildDisplays()
+{
+    const SRECT bounds = DisplayBounds();
+    for (StageDisplayObject* display : displayObjects) {
+        const bool outlined = (display->Flags() & kDisplayOutlined) != 0;
+        display->Shape().SetFlagsAndBounds(outlined ? static_cast<long>(0xFF000000u) : 0, 0, bounds, false, 0);
+        display->Shape().SetBounds(bounds);
+    }
+}
+
 bool CPicBitmap::UpdateSelf(IStagePlayer*)
 {
     SetDisplayBounds();

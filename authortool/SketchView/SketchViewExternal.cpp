@@ -31,6 +31,7 @@
 #include "ImportExport/ImportFile.h"
 #include "ImportExport/ImportedItems.h"
 #include "playerengine/Bitmap.h"
+#include "shell/App.h"
 
 bool CSketchView::WriteXKSForLaunchEdit(const char16_t* path)
 {
@@ -222,6 +223,10 @@ bool CSketchView::UpdateLibraryMediaFromSource(CMediaElem* item, const CString& 
     item->contentModified = true;
     item->xksContentModified = true;
     item->Update(item->IsMediaBits() ? 6 : 4);
+    // The stage keeps what it drew of the instances until it is drawn again.
+    if (kestopro::App* app = kestopro::App::GetApp())
+        if (CSketchView* view = app->GetSketchViewForSketchDoc(dynamic_cast<CSketchDoc*>(item->GetDocModel())))
+            view->InvalidateDocRect(nullptr, false, false);
     return true;
 }
 

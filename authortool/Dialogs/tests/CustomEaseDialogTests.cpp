@@ -2,11 +2,16 @@
 // edit applies nothing, an edit survives switching the property, the one
 // setting shows the all-properties curve, several selected frames get the
 // curves in one step that Undo takes back, and Cancel after Play leaves
-// the frame as it was.
+// the frame as it was; the tween icon beside the curve shows the picture of
+// the interface language.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 #include "SketchView/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
@@ -16,6 +21,8 @@
 #include "ObjectStore/PicLayer.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/PictureControls.h"
+#include "Utility/Language.h"
 #include "ui/UI_TarvelControls_Kesto/BezierCurveEditor.h"
 
 namespace {
@@ -213,6 +220,71 @@ TEST(CustomEaseDialog, CancelAfterPlayRestoresTheOpeningCurves)
     EXPECT_FALSE(s.Frame(0)->HasCustomEase());
     EXPECT_TRUE(s.Curve(0, CustomEase::kAll).IsDefaultEase());
     EXPECT_EQ(s.d.doc.GetCurrentUndo(), nullptr);
+}
+
+// The interface language while it lives.
+struct InterfaceLanguage {
+    explicit InterfaceLanguage(const char16_t* code) : kept(LangPicker::GetInstance().GetUILocale())
+    {
+        LangPicker::GetInstance().SetUILocale(CString(code));
+    }
+    ~InterfaceLanguage() { LangPicker::GetInstance().SetUILocale(kept); }
+    CString kept;
+};
+
+TEST(CustomEaseDialog, TheTweenIconBesideTheCurveShowsTheTweenPicture)
+{
+    {
+        SCOPED_TRACE("the application's resources");
+        dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+        InterfaceLanguage english(u"en_US");
+        EaseTweenStage s;
+        bool changed = false;
+        std::string picture;
+        RectF icon, editor;
+        RunEaseDialog(s, changed, [&](UI_Dialog& window) {
+            auto* image = EaseControl<UI_StaticImage>(window, "UI_ICON_TWEEN");
+            auto* curve = EaseControl<tarvel::BezierCurveEditor>(window, "UI_BEZIERCURVE");
+            ASSERT_TRUE(image && curve);
+            if (UI_PictureP shown = image->GetCurrentPicture())
+                picture = shown->name;
+            icon = image->GetFrame();
+            editor = curve->GetFrame();
+            window.RequestCancel();
+        });
+        EXPECT_EQ(picture, "Tween.png");
+        EXPECT_EQ(icon.width, 22);
+        EXPECT_EQ(icon.height, 80);
+        EXPECT_LE(icon.x + icon.width, editor.x) << "left of the curve";
+    }
+    // A resource folder of its own: "Tween" and a French variant.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tween-icon-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "png");
+    std::ofstream(folder / "png" / "Tween.png") << "english";
+    std::ofstream(folder / "png" / "Tween_fr_fr.png") << "french";
+    dialogtest::TestApp app(folder);
+    struct Case {
+        const char16_t* language;
+        const char* picture;   // null: none
+        const char* bytes;
+    };
+    for (const Case& c : {Case{u"en_US", "Tween.png", "english"}, Case{u"fr_FR", "Tween_fr_fr.png", "french"},
+                          Case{u"de_DE", nullptr, nullptr}}) {
+        SCOPED_TRACE(CString(c.language).ToUtf8());
+        InterfaceLanguage language(c.language);
+        UI_PictureSupplyMessage message(nullptr, 0, 1.0);
+        tarvel::dialogs::CustomEaseIlskDialog::SupplyTweenIconImage(&message);
+        const UI_PictureP& shown = message.GetImage();
+        if (!c.picture) {
+            EXPECT_FALSE(shown) << "no resource of that language";
+            continue;
+        }
+        ASSERT_TRUE(shown && shown->bytes);
+        EXPECT_EQ(shown->name, c.picture);
+        EXPECT_EQ(std::string(shown->bytes->begin(), shown->bytes->end()), c.bytes);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

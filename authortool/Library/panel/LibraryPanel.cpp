@@ -10,6 +10,7 @@
 #include "Utility/MasterHandlers.h"
 #include "Library/panel/LibraryItemPreview.h"
 #include "Library/LibraryItemRef.h"
+#include "Dialogs/ItemTree.h"
 #include "Library/panel/LibraryItemTree.h"
 #include "Library/LibraryController.h"
 #include "Library/panel/LibraryPanelController.h"
@@ -743,33 +744,12 @@ void LibraryPanel::DrawHeader(nubraui::drawbot::Drawbot& drawbot)
     drawbot.SaveState();
     drawbot.Translate(0, GetTreeTop() - kHeaderHeight);
     drawbot.FillRect({0, 0, local.width, kHeaderHeight}, nubraui::ui::GetColor(nubraui::ui::kRulerBackground));
-    const nubraui::drawbot::ColorRGBA text = nubraui::ui::GetColor(nubraui::ui::kListText);
-    const nubraui::drawbot::ColorRGBA line{0.55f, 0.55f, 0.55f, 1.0f};
-    auto* header = m_tree->GetHeaderRow();
-    if (!header) {
-        drawbot.RestoreState();
-        return;
-    }
     // The titles follow the tree's own horizontal scroll.
-    float x = TreeIsWidget() ? -m_tree->GetViewedContentRectF().x : 0.0f;
-    for (uint32_t i = 0; i < m_tree->GetNumberOfColumns(); ++i) {
-        const float width = m_tree->GetColumnWidth(i);
-        const uint32_t id = header->GetColumnAt(i);
-        const std::u16string title = header->GetColumnTitle(id);
-        if (!title.empty())
-            drawbot.DrawTextInWidth(title.c_str(), x + 6, kHeaderHeight * 0.5f + 4, 11, text, width - 18);
-        if (id == header->GetSortColumn() && width > 16) {
-            // The sort direction: a small triangle at the column's right.
-            const float cx = x + width - 10;
-            const float top = header->IsSortDirectionAscending() ? 12.0f : 8.0f;
-            const float step = header->IsSortDirectionAscending() ? -1.0f : 1.0f;
-            for (int k = 0; k < 4; ++k)
-                drawbot.StrokeLine(cx - 3.5f + k, top + step * k, cx + 3.5f - k, top + step * k, text, 1);
-        }
-        x += width;
-        drawbot.StrokeLine(x - 0.5f, 3, x - 0.5f, kHeaderHeight - 3, line, 1);
-    }
-    drawbot.StrokeLine(0, kHeaderHeight - 0.5f, local.width, kHeaderHeight - 0.5f, line, 1);
+    tarvel::controls::TreeHeaderLook look;
+    look.left = TreeIsWidget() ? -m_tree->GetViewedContentRectF().x : 0.0f;
+    look.titleMargin = 18;
+    look.lines = {0.55f, 0.55f, 0.55f, 1.0f};
+    tarvel::controls::DrawTreeHeader(*m_tree, drawbot, local.width, look);
     drawbot.RestoreState();
 }
 

@@ -897,6 +897,55 @@ TEST_F(FramePiFixture, EditEnvelopeWritesEverySoundFrameOfTheRangeWithinItsOwnLe
         EXPECT_EQ(Frame(i)->GetSoundEffect(), 0) << i;
 }
 
+// Frames 10 to 20 selected on three layers: every sound keyframe there
+// takes the effect, the one that starts at frame 9 too; a sound before the
+// range keeps none.
+TEST_F(FramePiFixture, EditEnvelopeOverThreeLayersWritesEverySoundKeyframeOfTheRange)
+{
+    CMediaSound* a = LoadedSoundItem(*this, u"a", 1, 44100);
+    // Keyframes (frame numbers from 1): 10-20; 10-14 and 15-20; 9-20. Each
+    // layer's first keyframe lies before the range.
+    CPicLayer* layers[3] = {t.AddLayer({9, 11}), t.AddLayer({9, 5, 6}), t.AddLayer({8, 12})};
+    const auto key = [](CPicLayer* on, int index) {
+        int i = 0;
+        for (CPicObj* child = on->GetFirstChild(); child; child = child->GetNext())
+            if (CPicFrame* f = child->GetCPicFramePtr(); f && i++ == index)
+                return f;
+        return static_cast<CPicFrame*>(nullptr);
+    };
+    struct Key {
+        int layer;
+        int index;
+        bool inRange;
+    };
+    const Key keys[] = {{0, 0, false}, {0, 1, true}, {1, 1, true}, {1, 2, true}, {2, 1, true}};
+    Setup([&] {
+        for (const Key& k : keys)
+            key(layers[k.layer], k.index)->SetSound(a);
+    });
+    view.frames.ResetList();
+    for (CPicLayer* on : layers)
+        view.frames.AddItem(CFrameSelection(on, 9, 11));
+    model.UpdateModel();
+    EnvelopeDialogRun run([&](nubraui::controls::UI_Dialog& window) {
+        DialogControl<nubraui::controls::UI_Popup>(window, "UI_POP_EFFECT")->UI_UserChose(SndEnvelopeModel::kFadeIn);
+        window.RequestDefault();
+    });
+    EXPECT_EQ(dialogs::DoEditEnvelopeIlskDialog(&model, &view), 1);
+    for (const Key& k : keys) {
+        SCOPED_TRACE(testing::Message() << "layer " << k.layer << ", keyframe " << k.index);
+        CPicFrame* frame = key(layers[k.layer], k.index);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->GetSoundEffect(), k.inRange ? SndEnvelopeModel::kFadeIn : 0);
+        const SoundEnvelope* envelope = frame->GetSoundEnvelope();
+        EXPECT_EQ(envelope ? envelope->Count() : 0, k.inRange ? 2 : 0);
+    }
+    EXPECT_EQ(t.UndoCount(), 1) << "one step";
+    view.HandleEditUndo();
+    for (const Key& k : keys)
+        EXPECT_EQ(key(layers[k.layer], k.index)->GetSoundEffect(), 0);
+}
+
 TEST_F(FramePiFixture, EditEnvelopePlaysUntilCancelAndTheZoomButtonsFollowTheFirstZoom)
 {
     CMediaSound* a = LoadedSoundItem(*this, u"a", 1, 44100);

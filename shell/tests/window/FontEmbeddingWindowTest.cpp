@@ -5,27 +5,40 @@
 // again with its linkage; the program's publish of the saved copy holds
 // its outlines with the glyph count the dialog estimated (and the no-break
 // space the movie adds beside the space) and its class name (read back with
-// python3-yaswfp).
+// python3-yaswfp). On a document without fonts, plus and a family change
+// show the header, the family row and the font row under it, each with its
+// text on screen. A document naming a font the machine lacks offers its
+// mapping once when it is shown, and not again for other pages of it.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/ShownDialogs.h"
 
 #include <QDialog>
+#include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "Dialogs/FontEmbeddingTree.h"
+#include "Dialogs/FontMappingDialog.h"
+#include "Dialogs/ItemTree.h"
+#include "Dialogs/ItemTreeNode.h"
+#include "AppFramework/SketchDocPages.h"
 #include "History/Undo.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/FontElem.h"
 #include "nubraui/controls/Controls.h"
+#include "nubraui/controls/QtMultiColumnTree.h"
 #include "nubraui/dialogs/MessageBox.h"
+#include "shell/AlertHandlers.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
@@ -62,6 +75,167 @@ bool ClickRange(tarvel::UI_KestoListBox& list, const std::u16string& name)
         return true;
     }
     return false;
+}
+
+// The pixels of a band of rows of an image that stand out from the dark
+// list background: the strokes of text (and icons).
+int BrightPixels(const QImage& image, int top, int bottom)
+{
+    int bright = 0;
+    for (int y = std::max(0, top); y < std::min(image.height(), bottom); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 150)
+                ++bright;
+    return bright;
+}
+
+TEST(FontEmbeddingWindow, PlusAndAFamilyChangeShowTheHeaderTheFamilyAndTheFontRow)
+{
+    AppWindowHarness h("kesto_shell_fonts_tests");
+    const fs::path folder = kestotest::ScratchFolder("font-embedding-tree-window");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Text", folder / "Text", fs::copy_options::recursive);
+    ASSERT_TRUE(h.Open(folder / "Text" / "Text.xks"));
+
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::ShownDialogs dialogs;
+    bool shown = false;
+    dialogs.WhenShown([&](QDialog& window) {
+        shown = true;
+        auto* plus = dialogs.Control<UI_InteractiveControlView>("UI_BTN_PLUS");
+        auto* family = dialogs.Control<tarvel::KestoFontNamePreviewPopup>("UI_COMBO_FAMILY");
+        auto* tree = dialogs.Control<tarvel::dialogs::FontEmbeddingTree>("UI_TREE_FONTS");
+        nubraui::controls::QtTreeScrollView* view = nullptr;
+        for (auto* scroll : window.findChildren<nubraui::controls::QtTreeScrollView*>())
+            if (tree && scroll->Tree() == tree)
+                view = scroll;
+        if (!plus || !family || !tree || !view) {
+            ADD_FAILURE() << "not the Font Embedding dialog";
+            return dialogs.current->RequestCancel();
+        }
+        EXPECT_TRUE(tree->GetOpenedRows().empty()) << "the example embeds no font";
+        plus->UI_UserChangedValue(1);
+        const int sans = family->FindStringExact(u"DejaVu Sans");
+        if (sans < 0) {
+            ADD_FAILURE() << "DejaVu Sans is not installed";
+            return dialogs.current->RequestCancel();
+        }
+        family->SetValue(sans);
+        family->PopupSelChanged();
+        QCoreApplication::processEvents();
+        const QImage grab = view->viewport()->grab().toImage();
+        grab.save(QString::fromStdString((folder / "font-embedding-tree.png").string()));
+
+        ASSERT_TRUE(tree->GetHeaderRow());
+        EXPECT_EQ(CString(tree->GetHeaderRow()->GetColumnTitle(tree->GetHeaderRow()->GetColumnAt(0))).ToUtf8(),
+                  "Font:");
+        const auto& rows = tree->GetOpenedRows();
+        ASSERT_EQ(rows.size(), 2u) << "the family and its font";
+        EXPECT_EQ(CString(tree->GetCellString(rows[0], 0)).ToUtf8(), "DejaVu Sans");
+        const std::string font = CString(tree->GetCellString(rows[1], 0)).ToUtf8();
+        EXPECT_NE(font.find("(Font 1)"), std::string::npos) << font;
+        EXPECT_EQ(tree->GetSelectedRowID(), 1) << "the new font stays selected";
+
+        // On screen: the header, then each row in a band of its own below
+        // it, with its text (the font row has no icon).
+        const double scale = grab.devicePixelRatio();
+        int top = static_cast<int>(tarvel::controls::ItemTree::kHeaderHeight * scale);
+        EXPECT_GT(BrightPixels(grab, 0, top), 0) << "the header's title";
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            const RectF cell = rows[i]->GetCellRect(0);
+            EXPECT_GE(cell.y * scale, top) << "below the header and the row above";
+            EXPECT_GT(cell.width, 100) << "the column takes the tree's width";
+            const int from = static_cast<int>(cell.y * scale);
+            const int to = static_cast<int>((cell.y + cell.height) * scale);
+            EXPECT_GT(BrightPixels(grab, from, to), 20) << "the row's text";
+            top = to;
+        }
+        dialogs.current->RequestCancel();
+    });
+    ASSERT_TRUE(h.Choose({"Text", "Font Embedding..."}));
+    ASSERT_TRUE(shown);
+    h.Close();
+}
+
+TEST(FontEmbeddingWindow, ADocumentNamingAMissingFontOffersItsMappingOnce)
+{
+    AppWindowHarness h("kesto_shell_fonts_tests");
+    const fs::path folder = kestotest::ScratchFolder("font-mapping-window");
+    const fs::path copy = folder / "Text";
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Text", copy, fs::copy_options::recursive);
+    // Every text of the copy names a face that no machine has.
+    const fs::path dom = copy / "DOMDocument.xml";
+    std::stringstream text;
+    text << std::ifstream(dom).rdbuf();
+    std::string xml = text.str();
+    const std::string installed = "face=\"NimbusSans-Regular\"";
+    const std::string missing = "face=\"KestoNoSuchFace-Regular\"";
+    int named = 0;
+    for (size_t at = xml.find(installed); at != std::string::npos; at = xml.find(installed, at)) {
+        xml.replace(at, installed.size(), missing);
+        ++named;
+    }
+    ASSERT_GT(named, 0) << "the example's texts name their face";
+    std::ofstream(dom, std::ios::trunc) << xml;
+
+    // The application's dialog handler with the check an interactive
+    // window installs (the harness's window is not interactive).
+    struct RealCheck {
+        kestopro::KsKestoDialogHandler handler;
+        kestoprocore::ui::KestoDialogHandler* previous = kestoprocore::ui::InstallMasterKestoDialogHandler(&handler);
+        RealCheck()
+        {
+            kestopro::KsKestoDialogHandler::SetMissingFontCheck(
+                [](CSketchDoc* document) { tarvel::dialogs::DoMissingFontCheckAndShow(document); });
+        }
+        ~RealCheck()
+        {
+            kestopro::KsKestoDialogHandler::SetMissingFontCheck(nullptr);
+            kestoprocore::ui::InstallMasterKestoDialogHandler(previous);
+        }
+        RealCheck(const RealCheck&) = delete;
+        RealCheck& operator=(const RealCheck&) = delete;
+    } check;
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::ShownDialogs dialogs;
+    int shown = 0;
+    std::vector<std::string> listed;
+    std::string explanation;
+    std::function<void(QDialog&)> answer = [&](QDialog& window) {
+        ++shown;
+        auto* tree = dialogs.Control<tarvel::controls::ItemTree>("UI_ITEM_TREE");
+        auto* label = dialogs.Control<UI_StaticText>("ID_Fontmapping_SomeText");
+        if (!tree || !label) {
+            ADD_FAILURE() << "not the Font Mapping dialog";
+            return dialogs.current->RequestCancel();
+        }
+        explanation = CString(label->GetText()).ToUtf8();
+        for (const auto& row : tree->GetTopLevelRows())
+            if (auto* item = tree->GetItemTreeNode(row.get()))
+                listed.push_back(CString(item->GetLabel(0)).ToUtf8());
+        window.grab().save(QString::fromStdString((folder / "font-mapping.png").string()));
+        // Cancel: the mapping file stays as it is.
+        dialogs.current->RequestCancel();
+        dialogs.WhenShown(answer);
+    };
+    dialogs.WhenShown(answer);
+    auto* opened = dynamic_cast<kestopro::KsDocument*>(h.Open(copy / "Text.xks"));
+    CSketchDoc* doc = opened ? opened->GetSketchDoc() : nullptr;
+    ASSERT_TRUE(doc);
+    h.SettleUntil([&] { return shown > 0; });
+    EXPECT_EQ(shown, 1) << "offered when the document is shown";
+    EXPECT_NE(explanation.find("Text"), std::string::npos) << "names the document: " << explanation;
+    EXPECT_EQ(listed, std::vector<std::string>{"KestoNoSuchFace-Regular"}) << "the missing face, once";
+    EXPECT_TRUE(doc->IsMissingFontCheckDone());
+
+    // Another page of the same document shown: no second offer.
+    CDocumentPage* first = PagesOf(*doc).GetCurrentPage();
+    ASSERT_TRUE(h.Choose({"Insert", "Scene"}));
+    EXPECT_NE(PagesOf(*doc).GetCurrentPage(), first) << "the new scene is shown";
+    h.Settle();
+    EXPECT_EQ(shown, 1) << "once per document";
+    EXPECT_TRUE(alerts.texts.empty()) << CString(alerts.texts.empty() ? u"" : alerts.texts[0]).ToUtf8();
+    h.Close();
 }
 
 CFontElem* Heading(CSketchDoc& doc) { return CFontElem::FindFontElem(&doc, CString(u"Heading")); }

@@ -17,7 +17,11 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocLibrary.h"
 #include "History/Undo.h"
@@ -25,6 +29,9 @@
 #include "Library/LibraryFolder.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/tests/HeldDocument.h"
+#include "ObjectStore/PicPage.h"
+#include "Library/LibraryItemSourceInfo.h"
+#include "Library/UpdateListObj.h"
 
 namespace tarvel {
 namespace {
@@ -506,6 +513,121 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogCountsWhatItReadsAgainAndWhatFailed
         EXPECT_EQ(sorted, (std::vector<uint32_t>{MediaConstItem::kNotToUpdate, MediaConstItem::kFailed}))
             << "the failed sound stays failed, the video's row is unchecked";
     }
+}
+
+// The times a file is opened while a watch on it lives (closes are watched
+// too: alike events that follow each other unread are told once).
+struct OpenCount {
+    explicit OpenCount(const fs::path& file) : fd(inotify_init1(IN_NONBLOCK))
+    {
+        if (fd >= 0)
+            inotify_add_watch(fd, file.c_str(), IN_OPEN | IN_CLOSE);
+    }
+    ~OpenCount()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    OpenCount(const OpenCount&) = delete;
+    OpenCount& operator=(const OpenCount&) = delete;
+    int Take()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                opens += (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) != 0;
+        return opens;
+    }
+    int fd;
+};
+
+// Symbols made from one symbol of a source document: Update opens that
+// document once for all of them and brings each up to date, even the
+// second of two that share the source's identifier.
+TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbols)
+{
+    using model::MediaConstItem;
+    const fs::path folder = fs::temp_directory_path() / ("library-update-symbols-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path sourceFile = folder / "source.ksa";
+    auto* car = dynamic_cast<CDocumentPage*>(Named(media, "Car"));
+    ASSERT_TRUE(car);
+    ASSERT_TRUE(DocumentOf(media).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+    // Made from Car of the source: empty symbols now.
+    const auto linked = [&](const char16_t* name, const char16_t* from) {
+        auto* symbol = new CDocumentPage(&bitmap);
+        symbol->Create(&bitmap, true);
+        symbol->SetLabel(name);
+        symbol->SetSymbolType(CDocumentPage::kMovieClip);
+        bitmap.AddSymbol(symbol, nullptr, true);
+        CLibraryItemSourceInfo* info = symbol->GetLinkageProps()->GetSourceInfo();
+        info->SetFilePath(CString::FromUtf8(sourceFile.string()));
+        info->SetLibraryPath(CString(from));
+        info->SetID(Named(media, CString(from).ToUtf8().c_str())->GetID());
+        return symbol;
+    };
+    CDocumentPage* first = linked(u"First", u"Car");
+    CDocumentPage* second = linked(u"Second", u"Car");
+    CLibraryItem* picture = Named(bitmap, "Bitmap 1");
+    ASSERT_TRUE(picture);
+    bitmap.FreeTransactions(0);
+    // The objects of a symbol's timeline, however deep.
+    const auto layers = [](CLibraryItem* item) {
+        auto* page = dynamic_cast<CDocumentPage*>(item);
+        const std::function<int(CPicObj*)> count = [&count](CPicObj* object) {
+            int n = 1;
+            for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+                n += count(child);
+            return n;
+        };
+        return page && page->GetContent() ? count(page->GetContent()) : -1;
+    };
+    const int carLayers = layers(car);
+    ASSERT_NE(layers(first), carLayers) << "the fixture's symbols differ from the source's";
+
+    OpenCount opens(sourceFile);
+    const auto press = [](UpdateDialogRun& run) {
+        run.drive = [&run](nubraui::controls::UI_Dialog& window, controls::ItemTree&) {
+            UpdateDialogRun::PressUpdate(window);
+            run.statuses.push_back(UpdateDialogRun::Status(window));
+        };
+    };
+    int opensForOne = 0;
+    {
+        SCOPED_TRACE("one symbol");
+        std::vector<CUpdateListObj> list;
+        list.emplace_back(first, true);
+        UpdateDialogRun run;
+        press(run);
+        run.Run(&bitmap, list);
+        EXPECT_EQ(run.statuses.back(), "1 of 1  items updated.");
+        opensForOne = opens.Take();
+        EXPECT_GT(opensForOne, 0) << "the source document was read";
+        first = dynamic_cast<CDocumentPage*>(list[0].item);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(layers(first), carLayers) << "the symbol holds the source's content";
+    }
+    {
+        SCOPED_TRACE("two symbols of one source and a bitmap after them");
+        std::vector<CUpdateListObj> list;
+        list.emplace_back(first, true);
+        list.emplace_back(second, true);
+        list.emplace_back(picture, false);
+        UpdateDialogRun run;
+        press(run);
+        run.Run(&bitmap, list);
+        EXPECT_EQ(run.statuses.back(), "2 of 2  items updated.");
+        EXPECT_EQ(run.states, (std::vector<uint32_t>{MediaConstItem::kUpdated, MediaConstItem::kUpdated,
+                                                     MediaConstItem::kNotToUpdate}));
+        EXPECT_EQ(opens.Take(), opensForOne) << "the source document is opened once for both";
+        EXPECT_EQ(layers(list[1].item), carLayers);
+        EXPECT_EQ(PanelModelName(list[1].item), "Second") << "each keeps its name";
+        EXPECT_NE(list[1].item->GetParentID(), kTrashFolderID) << "the entry names the symbol now in the library";
+        EXPECT_EQ(list[2].item, picture) << "the entry after the two keeps its item";
+    }
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -1,0 +1,126 @@
+// Library > Update... in the whole main window, offscreen, on a copy of the
+// Bitmap example whose item names a picture file that changed: Update reads
+// the file again, and the bitmap's instances on the stage show the new
+// picture at once.
+#include "shell/tests/window/AppWindowHarness.h"
+#include "shell/tests/window/ShownDialogs.h"
+
+#include <QDialog>
+#include <QImage>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "Library/panel/LibraryPanelModel.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaDocument.h"
+#include "nubraui/controls/Controls.h"
+#include "shell/KsDocument.h"
+#include "shell/tests/ShellTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+
+// The viewport's pixels inside a page rectangle (twips) that `wanted` takes.
+template <class F>
+int CountPixels(AppWindowHarness& h, const SRECT& twips, F&& wanted)
+{
+    SketchViewPanel* stage = h.ActiveStage();
+    const QImage grab = stage->GetScrollView()->viewport()->grab().toImage();
+    const QPoint a = AppWindowHarness::ViewportPoint(*stage, SPOINT{twips.xmin, twips.ymin}) * grab.devicePixelRatio();
+    const QPoint b = AppWindowHarness::ViewportPoint(*stage, SPOINT{twips.xmax, twips.ymax}) * grab.devicePixelRatio();
+    int n = 0;
+    for (int y = a.y(); y < b.y(); ++y)
+        for (int x = a.x(); x < b.x(); ++x)
+            n += grab.rect().contains(x, y) && wanted(QColor(grab.pixel(x, y)));
+    return n;
+}
+
+bool Red(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+
+CMediaBits* TheBitmap(CSketchDoc& doc)
+{
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(&doc); item; item = item->nextMedia)
+        if (item->IsMediaBits())
+            return static_cast<CMediaBits*>(item);
+    return nullptr;
+}
+
+TEST(LibraryUpdateWindow, TheStageShowsTheBitmapReadAgain)
+{
+    AppWindowHarness h("kesto_shell_library_update_tests");
+    const fs::path folder = kestotest::ScratchFolder("library-update-window");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Bitmap", folder / "Bitmap", fs::copy_options::recursive);
+    auto* opened = dynamic_cast<kestopro::KsDocument*>(h.Open(folder / "Bitmap" / "Bitmap.xks"));
+    CSketchDoc* doc = opened ? opened->GetSketchDoc() : nullptr;
+    ASSERT_TRUE(doc);
+    CMediaBits* item = TheBitmap(*doc);
+    ASSERT_TRUE(item);
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+    };
+    // Inside the item's second instance (three times as large, turned by
+    // 30 degrees, its middle at 308.8, 112.8): 20 by 20 pixels.
+    const SRECT inside{299 * 20, 319 * 20, 103 * 20, 123 * 20};
+    for (const Case& c : {Case{"a file of the same size", item->bitmap.width, item->bitmap.height},
+                          Case{"a file of another size", 20, 20}}) {
+        SCOPED_TRACE(c.what);
+        h.Settle();
+        ASSERT_GT(CountPixels(h, inside, [](const QColor& c) { return c.lightness() < 230; }), 200)
+            << "the instance is drawn there";
+        ASSERT_EQ(CountPixels(h, inside, Red), 0) << "the picture has no red";
+        // The picture file changes: red all over.
+        const fs::path file = folder / (std::string("red-") + std::to_string(c.width) + ".png");
+        QImage red(c.width, c.height, QImage::Format_ARGB32);
+        red.fill(QColor(255, 0, 0));
+        ASSERT_TRUE(red.save(QString::fromStdString(file.string())));
+        item->SetSourcePath(CString::FromUtf8(file.string()));
+
+        kestotest::ScriptedAlertHandler alerts;
+        kestotest::ShownDialogs dialogs;
+        std::string status;
+        dialogs.WhenShown([&](QDialog&) {
+            auto* update = dialogs.Control<nubraui::controls::UI_InteractiveControlView>("UI_UPDATE_BUTTON");
+            auto* text = dialogs.Control<nubraui::controls::UI_StaticText>("UI_STATUS_TEXT");
+            if (!update || !text) {
+                ADD_FAILURE() << "not the Update Library Items dialog";
+                return dialogs.current->RequestCancel();
+            }
+            update->UI_UserChangedValue(1);
+            status = CString(text->GetText()).ToUtf8();
+            dialogs.current->RequestCancel();
+        });
+        TVectorOfLibraryItems items;
+        items.push_back(item);
+        tarvel::LibraryPanelModel::UpdateItems(doc, items);
+        EXPECT_EQ(status, "1 of 1  items updated.");
+        EXPECT_EQ(item->bitmap.width, c.width) << "the item holds the file's pixels";
+        h.Settle();
+        EXPECT_GT(CountPixels(h, inside, Red), 200) << "the stage shows the new picture";
+        // Back to a picture without red for the next case.
+        QImage blue(16, 16, QImage::Format_ARGB32);
+        blue.fill(QColor(0, 0, 255));
+        const fs::path back = folder / (std::string("blue-") + std::to_string(c.width) + ".png");
+        ASSERT_TRUE(blue.save(QString::fromStdString(back.string())));
+        item->SetSourcePath(CString::FromUtf8(back.string()));
+        dialogs.WhenShown([&](QDialog&) {
+            if (auto* update = dialogs.Control<nubraui::controls::UI_InteractiveControlView>("UI_UPDATE_BUTTON"))
+                update->UI_UserChangedValue(1);
+            dialogs.current->RequestCancel();
+        });
+        tarvel::LibraryPanelModel::UpdateItems(doc, items);
+        h.Settle();
+        EXPECT_EQ(CountPixels(h, inside, Red), 0) << "and again the picture read after it";
+    }
+    h.Close();
+}
+
+} // namespace
