@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "ActionscriptEditor/TextDocumentView.h"
@@ -51,13 +52,29 @@ constexpr uint32_t kMatchedColumn = 1;
 constexpr uint32_t kTypeColumn = 2;
 constexpr uint32_t kFillerColumn = 3;
 constexpr float kDefaultColumnWidth = 80;
-constexpr float kButtonBarHeight = 26;
-// The rows of the font header beyond the two of the other headers.
-constexpr float kFontHeaderExtra = 48;
-// The controls above the list, the list's own minimum and the bar.
-constexpr float kMinimumHeight = 322;
-constexpr float kInitialHeight = 462;
 constexpr int kDefaultMinimumWidth = 286;
+// The head of OPTIONS and RESULT: the title line and its border.
+constexpr float kSectionHead = 20;
+constexpr float kSectionHeadBorder = 2;
+// The names of the sections, by their places in the column: their
+// sub-views in the layout and the keys of their open states.
+constexpr const char16_t* kSectionNames[FindReplaceSectionContainer::kSectionCount] = {
+    u"frSearchType",   u"frCodeHeader",  u"frTextHeader",  u"frFontHeader",   u"frColorHeader",  u"frSymbolHeader",
+    u"frSearchContext", u"frCodeOptions", u"frTextOptions", u"frColorOptions", u"frSearchResult", u"frButtonBar"};
+
+bool HasHead(int section)
+{
+    return section == FindReplaceSectionContainer::kSearchContext || section == FindReplaceSectionContainer::kResults;
+}
+
+// The stored open state of a section (only the low byte counts); OPTIONS
+// and RESULT start closed, the others open.
+bool StoredOpen(int section)
+{
+    const int value = kestoprocore::KSPreferences::GetProfileInt(kFindReplacePrefSection, kSectionNames[section],
+                                                                 HasHead(section) ? 0 : 1);
+    return (value & 0xFF) != 0;
+}
 
 // The application as the engine sees it, with the script editors: a
 // replacement in a script document is an edit of the document's editor, so
@@ -141,6 +158,10 @@ void FindReplaceResultTree::InitTree()
                                LoadLocalizedText("$$$/KESTO/FindReplaceResult/MatchedItems=Matched Items"));
         header->SetColumnTitle(header->GetColumnAt(kTypeColumn),
                                LoadLocalizedText("$$$/KESTO/FindReplaceResult/Type=Type"));
+        // The titles show above the rows; the rows keep the engine's order,
+        // so no column shows a sort direction.
+        header->SetSortColumn(0);
+        header->SetShown(true);
     }
     // Half the width for the location, the rest but 22 for the matched text.
     const float width = UI_GetLocalRectF().width;
@@ -169,6 +190,26 @@ void FindReplaceResultTree::NotifyOfRowDoubleClicked(UI_MultiColumnTreeRow* row,
 {
     if (row && m_panel)
         m_panel->DoubleClickRow(RowToIndex(row));
+}
+
+float FindReplaceMinimumHeight(int searchType, bool optionsOpen, bool resultOpen)
+{
+    // The heights of the layout's sections stacked: the type row, the
+    // header, OPTIONS with the context and the options, RESULT with the
+    // list, the bar. Open and closed OPTIONS by search type; symbols,
+    // sounds, videos and bitmaps share a header.
+    static constexpr float kHeights[8][2] = {{218, 148}, {258, 148}, {222, 196}, {198, 148},
+                                             {174, 148}, {174, 148}, {174, 148}, {174, 148}};
+    const float height =
+        searchType >= 0 && searchType < 8 ? kHeights[searchType][optionsOpen ? 0 : 1] : (optionsOpen ? 126 : 100);
+    return height + (resultOpen ? 78 : 0);
+}
+
+float FindReplacePaletteGrowth(bool floating, bool sectionOpened, float overflow)
+{
+    if (floating && sectionOpened && overflow <= 0)
+        return 0;
+    return overflow;
 }
 
 int FindReplaceMinimumWidth(const std::u16string& localised)
@@ -272,19 +313,25 @@ bool FindReplacePanel::BuildControls(const std::string& layout)
         SetHostedControls({});
         return false;
     }
-    if (!m_type || !m_context || !m_find || !m_replace || !m_tree || !m_findNext || !m_findAll || !m_replaceOne ||
-        !m_replaceAll) {
+    const bool sections = std::all_of(std::begin(m_sectionViews), std::end(m_sectionViews),
+                                      [](const auto& view) { return view != nullptr; });
+    if (!sections || !m_type || !m_context || !m_find || !m_replace || !m_tree || !m_findNext || !m_findAll ||
+        !m_replaceOne || !m_replaceAll) {
         kestoprocore::trace::TraceHost::Get().AppendLine(u"findreplacepanel: a control is missing from the layout");
         m_root.reset();
         m_tree.reset();
         SetHostedControls({});
         return false;
     }
-    LayoutControls();
+    const RectF bounds = UI_GetLocalRectF();
+    m_root->SetFrame({0, 0, bounds.width, bounds.height});
     m_tree->InitTree();
     // The engine reads the preferences and the open documents.
     m_engine = std::make_unique<PanelEngine>(this);
     m_engine->ConstructSectionContainer(&m_sections);
+    // The open states as stored; restoring them stores nothing.
+    for (int section = 0; section < FindReplaceSectionContainer::kSectionCount; ++section)
+        m_sections.OpenSection(section, StoredOpen(section));
     // Both colours start red.
     m_sections.colorHeader.SetFindColor(0xFFFF0000);
     m_sections.colorHeader.SetReplaceColor(0xFFFF0000);
@@ -347,11 +394,16 @@ void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
     for (const auto& field : m_sizeFields)
         if (field)
             field->SetDecimalPlaces(0);
-    m_belowHeaders.clear();
-    for (const char* id : {"UI_OPTIONS_HEAD", "UI_SEARCHCONTEXT", "frCodeOptions", "frTextOptions", "frColorOptions",
-                           "UI_RESULT_HEAD", "UI_RESULT_INFO", "UI_MultiColumnTree"})
-        if (std::shared_ptr<UI_View> view = builder.GetTypedControlForID<UI_View>(id))
-            m_belowHeaders.emplace_back(view, view->GetFrame().y);
+    for (int section = 0; section < FindReplaceSectionContainer::kSectionCount; ++section) {
+        m_sectionViews[section] =
+            builder.GetTypedControlForID<UI_View>(revozodod::utility::UTF16to8(kSectionNames[section]));
+        const float height = m_sectionViews[section] ? m_sectionViews[section]->GetFrame().height : 0;
+        m_contentHeights[section] =
+            HasHead(section) ? std::max(0.0f, height - kSectionHead - kSectionHeadBorder) : height;
+    }
+    m_resultContent = m_contentHeights[FindReplaceSectionContainer::kResults];
+    m_optionsHead = builder.GetTypedControlForID<nubraui::controls::UI_DisclosureTriangleButton>("UI_OPTIONS_HEAD");
+    m_resultHead = builder.GetTypedControlForID<nubraui::controls::UI_DisclosureTriangleButton>("UI_RESULT_HEAD");
     m_libraryHeader = builder.GetTypedControlForID<UI_View>("frSymbolHeader");
     m_libraryFind = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_FIND");
     m_libraryReplace = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_REPLACE");
@@ -455,6 +507,15 @@ void FindReplacePanel::ConnectControls()
             box->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
                 if (!m_showing)
                     ClickColorOption();
+            });
+    const std::pair<nubraui::controls::UI_DisclosureTriangleButton*, int> heads[] = {
+        {m_optionsHead.get(), FindReplaceSectionContainer::kSearchContext},
+        {m_resultHead.get(), FindReplaceSectionContainer::kResults}};
+    for (const auto& [head, section] : heads)
+        if (head)
+            head->NotifyWhenChanged([this, head = head, section = section](UI_ControlChangedMessage*) {
+                if (!m_showing)
+                    OpenSection(section, head->GetValue() != 0);
             });
     m_findNext->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ClickFindNext(); });
     m_findAll->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ClickFindAll(); });
@@ -588,8 +649,8 @@ void FindReplacePanel::ChooseColor(bool replace)
 
 void FindReplacePanel::ShowColorHeader(bool shown)
 {
-    if (m_colorHeader && m_colorHeader->IsVisible() != shown)
-        m_colorHeader->SetVisible(shown);
+    if (!shown)
+        return;
     const FindReplaceColorHeaderModel& model = m_sections.colorHeader;
     if (m_colorFind && ColorWord(m_colorFind->GetColor()) != model.m_findColor.all)
         m_colorFind->SetColor(SwatchColor(model.m_findColor));
@@ -768,10 +829,6 @@ void FindReplacePanel::TypeFontSize(int field)
 
 void FindReplacePanel::ShowFontHeader(bool shown)
 {
-    if (m_fontHeader && m_fontHeader->IsVisible() != shown) {
-        m_fontHeader->SetVisible(shown);
-        LayoutControls();
-    }
     if (!shown)
         return;
     if (m_fontsDirty) {
@@ -800,9 +857,7 @@ void FindReplacePanel::ShowFontHeader(bool shown)
 
 void FindReplacePanel::ShowCodeHeader(bool shown)
 {
-    if (m_codeHeader && m_codeHeader->IsVisible() != shown)
-        m_codeHeader->SetVisible(shown);
-    if (!m_codeFind || !m_codeReplace)
+    if (!shown || !m_codeFind || !m_codeReplace)
         return;
     const FindReplaceCodeHeaderModel& model = m_sections.codeHeader;
     const auto show = [](nubraui::controls::UI_Popup& popup, const std::vector<CString>& history, const CString& text) {
@@ -823,8 +878,6 @@ void FindReplacePanel::ShowCodeHeader(bool shown)
 
 void FindReplacePanel::ShowLibraryHeader(bool shown)
 {
-    if (m_libraryHeader && m_libraryHeader->IsVisible() != shown)
-        m_libraryHeader->SetVisible(shown);
     if (!shown || !m_libraryFind || !m_libraryReplace)
         return;
     FindReplaceSymbolHeaderModel& model = m_sections.libraryHeader;
@@ -979,26 +1032,13 @@ void FindReplacePanel::ShowModels()
     m_find->SetEnabled(texts);
     m_replace->SetEnabled(texts);
     const bool codeSearch = type == FindReplaceManager::kSearchCode;
-    // The text fields are the text search's; the other headers have their
-    // own controls in the same place.
-    const bool textSearch = type == FindReplaceManager::kSearchText;
-    if (m_find->IsVisible() != textSearch)
-        m_find->SetVisible(textSearch);
-    if (m_replace->IsVisible() != textSearch)
-        m_replace->SetVisible(textSearch);
+    // The header and options of the search type, OPTIONS and RESULT as
+    // the engine left them.
+    SyncSections();
     ShowCodeHeader(codeSearch);
     ShowColorHeader(type == FindReplaceManager::kSearchColor);
     ShowFontHeader(type == FindReplaceManager::kSearchFont);
     ShowLibraryHeader(library);
-    // The options of the current search type.
-    const int options = m_sections.GetShownOptions();
-    const std::pair<nubraui::controls::UI_View*, int> views[] = {
-        {m_codeOptionsView.get(), FindReplaceSectionContainer::kCodeOptions},
-        {m_textOptionsView.get(), FindReplaceSectionContainer::kTextOptions},
-        {m_colorOptionsView.get(), FindReplaceSectionContainer::kColorOptions}};
-    for (const auto& [view, index] : views)
-        if (view && view->IsVisible() != (options == index))
-            view->SetVisible(options == index);
     const FindReplaceCodeOptionsModel& code = m_sections.codeOptions;
     ShowCheck(m_codeOptions[0], code.m_wholeWord);
     ShowCheck(m_codeOptions[1], code.m_matchCase);
@@ -1058,48 +1098,167 @@ void FindReplacePanel::ShowRows()
     m_shownLayouts = results.GetLayoutCount();
 }
 
-void FindReplacePanel::LayoutControls()
+void FindReplacePanel::SyncSections()
 {
-    if (!m_root)
+    const bool open[2] = {m_sections.IsSectionOpen(FindReplaceSectionContainer::kSearchContext),
+                          m_sections.IsSectionOpen(FindReplaceSectionContainer::kResults)};
+    if (m_laidHeader == m_sections.GetShownHeader() && m_laidOptions == m_sections.GetShownOptions() &&
+        m_laidOpen[0] == open[0] && m_laidOpen[1] == open[1])
         return;
-    const RectF bounds = UI_GetLocalRectF();
-    m_root->SetFrame({0, 0, bounds.width, bounds.height});
-    const float shift = m_fontHeader && m_fontHeader->IsVisible() ? kFontHeaderExtra : 0;
-    for (const auto& [view, y] : m_belowHeaders) {
-        const RectF frame = view->GetFrame();
-        if (frame.y != y + shift)
-            view->SetFrame({frame.x, y + shift, frame.width, frame.height});
-    }
-    // The list takes the height between the RESULT head and the button bar,
-    // which keeps to the bottom edge.
-    if (m_tree) {
-        const RectF frame = m_tree->GetFrame();
-        m_tree->SetFrame({0, frame.y, bounds.width, std::max(0.0f, bounds.height - kButtonBarHeight - frame.y)});
-    }
-    for (const auto& button : {m_findNext, m_findAll, m_replaceOne, m_replaceAll})
-        if (button) {
-            const RectF frame = button->GetFrame();
-            button->SetFrame({frame.x, std::max(0.0f, bounds.height - kButtonBarHeight + 2), frame.width,
-                              frame.height});
+    // The engine opened RESULT for its matches: stored as a click would.
+    const int sections[2] = {FindReplaceSectionContainer::kSearchContext, FindReplaceSectionContainer::kResults};
+    for (int i = 0; i < 2; ++i)
+        if (m_laidHeader >= 0 && m_laidOpen[i] != open[i]) {
+            kestoprocore::KSPreferences::WriteProfileInt(kFindReplacePrefSection, kSectionNames[sections[i]],
+                                                         open[i] ? 1 : 0);
+            m_toggledSection = sections[i];
         }
+    RebuildLayout(false);
+}
+
+void FindReplacePanel::OpenSection(int section, bool open)
+{
+    if (section < 0 || section >= FindReplaceSectionContainer::kSectionCount)
+        throw std::out_of_range("FindReplacePanel::OpenSection");
+    if (!HasHead(section) || m_sections.IsSectionOpen(section) == open)
+        return;
+    m_sections.OpenSection(section, open);
+    kestoprocore::KSPreferences::WriteProfileInt(kFindReplacePrefSection, kSectionNames[section], open ? 1 : 0);
+    m_toggledSection = section;
+    RebuildLayout(false);
+}
+
+void FindReplacePanel::RebuildLayout(bool fitPanel)
+{
+    using Sections = FindReplaceSectionContainer;
+    const RectF bounds = UI_GetLocalRectF();
+    if (!m_root || bounds.width <= 0 || bounds.height <= 0)
+        return;
+    const bool floating = IsFloating();
+    const bool optionsOpen = m_sections.IsSectionOpen(Sections::kSearchContext);
+    const bool resultOpen = m_sections.IsSectionOpen(Sections::kResults);
+    bool shown[Sections::kSectionCount] = {};
+    for (int section = 0; section < Sections::kSectionCount; ++section)
+        shown[section] = true;
+    for (int section = Sections::kCodeHeader; section <= Sections::kLibraryHeader; ++section)
+        shown[section] = section == m_sections.GetShownHeader();
+    for (int section = Sections::kCodeOptions; section <= Sections::kColorOptions; ++section)
+        shown[section] = optionsOpen && section == m_sections.GetShownOptions();
+    // A docked list starts from its layout height at each stacking.
+    if (!floating)
+        m_resultContent = m_contentHeights[Sections::kResults];
+    // Top to bottom: a section with a head is its head when closed, its
+    // head and its content when open.
+    float tops[Sections::kSectionCount] = {}, heights[Sections::kSectionCount] = {};
+    float y = 0;
+    for (int section = 0; section < Sections::kSectionCount; ++section) {
+        if (!shown[section])
+            continue;
+        const bool open = m_sections.IsSectionOpen(section);
+        const float content = section == Sections::kResults ? m_resultContent : m_contentHeights[section];
+        heights[section] = HasHead(section) ? kSectionHead + kSectionHeadBorder + (open ? content : 0) : content;
+        tops[section] = y;
+        y += heights[section];
+    }
+    const float stack = y;
+    // The least height counts the list at its layout height.
+    const float minimum =
+        stack - (resultOpen ? m_resultContent - m_contentHeights[Sections::kResults] : 0);
+    PELLOWWidgetRef palette = GetHostWidget();
+    if (!fitPanel) {
+        const int toggled = m_toggledSection;
+        m_toggledSection = -1;
+        const float growth = FindReplacePaletteGrowth(floating, toggled >= 0 && m_sections.IsSectionOpen(toggled),
+                                                      stack - bounds.height);
+        PELLOWSize least, size, preferred, most;
+        if (palette && PELLOWPaletteGetMinimumSize(palette, &least) == kPellowOK &&
+            PELLOWPaletteGetSize(palette, &size) == kPellowOK &&
+            PELLOWPaletteGetUnconstrainedPreferredSize(palette, &preferred) == kPellowOK &&
+            PELLOWPaletteGetMaximumSize(palette, &most) == kPellowOK) {
+            least.height = minimum;
+            size.height += growth;
+            preferred.height = size.height;
+            PELLOWPaletteChangeSizes(palette, least, preferred, size, most);
+        }
+    } else if (!m_minSizeSet && palette) {
+        PELLOWSize least;
+        if (PELLOWPaletteGetMinimumSize(palette, &least) == kPellowOK && least.height != minimum) {
+            least.height = minimum;
+            PELLOWSize size, preferred, most;
+            if (PELLOWPaletteGetSize(palette, &size) == kPellowOK &&
+                PELLOWPaletteGetPreferredSize(palette, &preferred) == kPellowOK &&
+                PELLOWPaletteGetMaximumSize(palette, &most) == kPellowOK)
+                PELLOWPaletteChangeSizes(palette, least, preferred, size, most);
+        }
+        m_minSizeSet = true;
+    }
+    // The stack takes the panel's height (as it is now, after a resize
+    // above): the bar keeps to the bottom edge and the open list takes the
+    // height between, never less than its layout height.
+    const RectF now = UI_GetLocalRectF();
+    const float delta = now.height - stack;
+    tops[Sections::kButtonBar] += delta;
+    if (resultOpen && m_resultContent + delta > m_contentHeights[Sections::kResults]) {
+        heights[Sections::kResults] += delta;
+        if (floating)
+            m_resultContent += delta;
+    }
+    for (int section = 0; section < Sections::kSectionCount; ++section) {
+        nubraui::controls::UI_View& view = *m_sectionViews[section];
+        if (view.IsVisible() != shown[section])
+            view.SetVisible(shown[section]);
+        if (shown[section])
+            view.SetFrame({0, tops[section], now.width, heights[section]});
+    }
+    // A closed section's content hides under its head.
+    if (m_context->IsVisible() != optionsOpen)
+        m_context->SetVisible(optionsOpen);
+    if (m_tree->IsVisible() != resultOpen)
+        m_tree->SetVisible(resultOpen);
+    if (resultOpen)
+        m_tree->SetFrame({0, kSectionHead + kSectionHeadBorder, now.width,
+                          std::max(0.0f, heights[Sections::kResults] - kSectionHead - kSectionHeadBorder)});
+    for (const auto& [head, open] : {std::pair{m_optionsHead.get(), optionsOpen}, std::pair{m_resultHead.get(), resultOpen}})
+        if (head && (head->GetValue() != 0) != open) {
+            const bool showing = m_showing;
+            m_showing = true;
+            head->SetValue(open ? 1 : 0);
+            m_showing = showing;
+        }
+    // The palette was fitted to what the column shows now.
+    if (!fitPanel) {
+        m_laidHeader = m_sections.GetShownHeader();
+        m_laidOptions = m_sections.GetShownOptions();
+        m_laidOpen[0] = optionsOpen;
+        m_laidOpen[1] = resultOpen;
+    }
     HostedControlsMoved();
 }
 
 void FindReplacePanel::UI_SizeChanged()
 {
     PellowPanel::UI_SizeChanged();
-    LayoutControls();
+    if (!m_root)
+        return;
+    const RectF bounds = UI_GetLocalRectF();
+    m_root->SetFrame({0, 0, bounds.width, bounds.height});
+    RebuildLayout(true);
 }
 
 PELLOWSize FindReplacePanel::GetMinSize()
 {
     const int width = FindReplaceMinimumWidth(LoadLocalizedText("$$$/FNR_MIN_WIDTH=286"));
-    return {static_cast<float>(width), kMinimumHeight};
+    // The stored states, whatever the engine has now.
+    const int type = kestoprocore::KSPreferences::GetProfileInt(kFindReplacePrefSection, u"FindReplaceSearchType",
+                                                                FindReplaceManager::kSearchText);
+    return {static_cast<float>(width),
+            FindReplaceMinimumHeight(type, StoredOpen(FindReplaceSectionContainer::kSearchContext),
+                                     StoredOpen(FindReplaceSectionContainer::kResults))};
 }
 
 PELLOWSize FindReplacePanel::GetInitialSize()
 {
-    return {GetMinSize().width, kInitialHeight};
+    return GetMinSize();
 }
 
 bool FindReplacePanel::ShouldGrayForView()
@@ -1128,6 +1287,8 @@ void FindReplacePanel::DoLoadStateData(const revozodod::proplist::PropList& stat
         if (state.GetValue(key, width) && std::isfinite(width) && width >= 0)
             m_tree->SetColumnWidth(column, static_cast<float>(width));
     }
+    // The cells and the title row take the widths.
+    m_tree->LayoutRows();
 }
 
 void FindReplacePanel::NotifyVisibility(bool visible)

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QImage>
 #include <QMainWindow>
@@ -13,14 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Preferences/KSPreferences.h"
 #include "Preferences/PemblyHelper.h"
 #include "pembly/Pembly.h"
 #include "AppFramework/SketchDoc.h"
@@ -128,7 +132,6 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         EXPECT_TRUE(panel->IsPanelVisible());
         EXPECT_FALSE(panel->IsDisabled()) << "a document is open";
         EXPECT_EQ(panel->GetMinSize().width, 286);
-        EXPECT_EQ(panel->GetMinSize().height, 322) << "the controls with the options and the list";
         for (const nubraui::controls::UI_View* control :
              std::initializer_list<const nubraui::controls::UI_View*>{
                  panel->GetSearchTypePopup(), panel->GetSearchContextPopup(), panel->GetFindField(),
@@ -151,6 +154,8 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
             EXPECT_EQ(panel->GetColorOption(option)->GetValue(), 1) << option;
             EXPECT_EQ(panel->GetCodeOption(option)->GetValue(), 0) << option;
         }
+        // The options show while OPTIONS is open.
+        panel->OpenSection(kestoauth::FindReplaceSectionContainer::kSearchContext, true);
         EXPECT_TRUE(panel->GetTextOption(0)->IsVisibleInTree());
         EXPECT_FALSE(panel->GetCodeOption(0)->IsVisibleInTree());
 
@@ -701,6 +706,237 @@ TEST(FindReplacePanelUi, ColumnWidthsGoWithThePanelState)
         EXPECT_TRUE(saved.GetValue(kestoauth::kTypeColumnWidth, width));
         ASSERT_TRUE(saved.GetValue(kestoauth::kMatchColumnWidth, width));
         EXPECT_EQ(width, 123.0);
+    }
+    EndHarness(h);
+}
+
+// The title row of the results list as the panel shows it: the widget of
+// the tree's holder.
+QHeaderView* ResultTitles(kestoauth::FindReplaceResultTree& tree)
+{
+    nubraui::ui::SubViewPeer* peer = tree.UI_GetPeer();
+    auto* widget = peer ? static_cast<QWidget*>(peer->PeerPlatformWindow()) : nullptr;
+    // The peer is the holder or the scroll view in it.
+    for (QWidget* holder = widget; holder; holder = holder->parentWidget())
+        if (auto* titles = holder->findChild<QHeaderView*>(QStringLiteral("treeHeader"), Qt::FindDirectChildrenOnly))
+            return titles;
+    return nullptr;
+}
+
+TEST(FindReplacePanelUi, TheResultListShowsItsColumnTitlesAndTheirBordersResizeTheColumns)
+{
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
+        FindReplacePanel* panel = ShowFindReplacePanel(h);
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(panel->GetResultTree());
+        kestoauth::FindReplaceResultTree& tree = *panel->GetResultTree();
+        panel->OpenSection(kestoauth::FindReplaceSectionContainer::kResults, true);
+        h.Settle();
+        QHeaderView* titles = ResultTitles(tree);
+        ASSERT_TRUE(titles) << "the list shows a title row";
+        EXPECT_TRUE(titles->isVisible());
+        const char* const expected[] = {"Location", "Matched Items", "Type", ""};
+        ASSERT_EQ(titles->count(), 4);
+        for (int column = 0; column < 4; ++column) {
+            EXPECT_EQ(titles->model()->headerData(column, Qt::Horizontal).toString().toStdString(), expected[column]);
+            EXPECT_EQ(titles->sectionSize(column),
+                      static_cast<int>(std::lround(tree.GetColumnWidth(static_cast<uint32_t>(column)))))
+                << "column " << column;
+        }
+        EXPECT_FALSE(titles->sectionsMovable()) << "the user cannot move the columns";
+        EXPECT_FALSE(titles->isSortIndicatorShown()) << "the rows keep the engine's order";
+        // The rows start below the titles.
+        const QWidget* scroll = titles->parentWidget()->findChild<QWidget*>(QStringLiteral("treeScrollView"));
+        ASSERT_TRUE(scroll);
+        EXPECT_EQ(scroll->geometry().top(), titles->geometry().bottom() + 1);
+
+        // A column border dragged by the user is the column's width, and
+        // the panel's state keeps it.
+        titles->resizeSection(1, 150);
+        EXPECT_EQ(tree.GetColumnWidth(1), 150.0f);
+        revozodod::proplist::PropList saved;
+        panel->DoSaveStateData(saved);
+        double width = 0;
+        ASSERT_TRUE(saved.GetValue(kestoauth::kMatchColumnWidth, width));
+        EXPECT_EQ(width, 150.0);
+        // A width loaded with the state shows in the titles.
+        revozodod::proplist::PropList loaded;
+        loaded.SetValue(kestoauth::kLocationColumnWidth, 101.0);
+        panel->DoLoadStateData(loaded);
+        h.Settle();
+        EXPECT_EQ(titles->sectionSize(0), 101);
+    }
+    EndHarness(h);
+}
+
+// The palette's height, 0 without a palette.
+float PaletteHeight(FindReplacePanel& panel)
+{
+    PELLOWSize size;
+    return panel.GetHostWidget() && PELLOWPaletteGetSize(panel.GetHostWidget(), &size) == kPellowOK ? size.height
+                                                                                                     : 0.0f;
+}
+
+// The bottom edge of a section's sub-view in the panel.
+float SectionBottom(FindReplacePanel& panel, int section)
+{
+    const nubraui::ui::RectF frame = panel.GetSectionView(section)->GetFrame();
+    return frame.y + frame.height;
+}
+
+// The height of the sections shown, stacked at their layout heights (the
+// list not stretched).
+float Stacked(FindReplacePanel& panel)
+{
+    using Sections = kestoauth::FindReplaceSectionContainer;
+    float stacked = 0;
+    for (int section = 0; section < Sections::kSectionCount; ++section)
+        if (panel.GetSectionView(section)->IsVisible())
+            stacked += section == Sections::kResults && panel.IsSectionOpen(section)
+                           ? 22 + 78
+                           : panel.GetSectionView(section)->GetFrame().height;
+    return stacked;
+}
+
+TEST(FindReplacePanel, APaletteFitsItsSectionsDockedAndGrowsOnlyByTheOverflowFloating)
+{
+    struct Case {
+        bool floating, opened;
+        float overflow, growth;
+    };
+    const Case cases[] = {
+        {false, true, 40, 40},  {false, true, -30, -30}, {false, false, -30, -30}, {false, false, 0, 0},
+        {true, true, 40, 40},   {true, true, -30, 0},    {true, true, 0, 0},       {true, false, -30, -30},
+        {true, false, 25, 25},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kestoauth::FindReplacePaletteGrowth(c.floating, c.opened, c.overflow), c.growth)
+            << "floating " << c.floating << " opened " << c.opened << " overflow " << c.overflow;
+}
+
+TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFollows)
+{
+    using Sections = kestoauth::FindReplaceSectionContainer;
+    using kestoprocore::KSPreferences;
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        // Only the low byte of a stored state counts: 256 is closed.
+        KSPreferences::WriteProfileInt(u"FindReplacePanel", u"frSearchContext", 256);
+        KSPreferences::WriteProfileInt(u"FindReplacePanel", u"frSearchResult", 0);
+        KSPreferences::WriteProfileInt(u"FindReplacePanel", u"FindReplaceSearchType", 1);
+        KSPreferences::WriteProfileInt(u"FindReplacePanel", u"FindReplaceSearchContext", 2);
+        h.Show();
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
+        FindReplacePanel* panel = ShowFindReplacePanel(h);
+        ASSERT_TRUE(panel);
+        h.Settle();
+        EXPECT_TRUE(panel->IsFloating()) << "the workspace opens it floating";
+        EXPECT_EQ(panel->GetMinSize().height, 148);
+        EXPECT_FALSE(panel->IsSectionOpen(Sections::kSearchContext));
+        EXPECT_FALSE(panel->IsSectionOpen(Sections::kResults));
+        EXPECT_FALSE(panel->GetSearchContextPopup()->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetTextOption(0)->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetResultTree()->IsVisibleInTree());
+        EXPECT_TRUE(panel->GetFindField()->IsVisibleInTree());
+        ASSERT_TRUE(panel->GetOptionsHead());
+        ASSERT_TRUE(panel->GetResultHead());
+        // The sections stack: type, text header, the heads of OPTIONS and
+        // RESULT, the bar; the palette fits them.
+        EXPECT_EQ(panel->GetSectionView(Sections::kTextHeader)->GetFrame().y, SectionBottom(*panel, Sections::kSearchType));
+        EXPECT_EQ(panel->GetSectionView(Sections::kSearchContext)->GetFrame().y,
+                  SectionBottom(*panel, Sections::kTextHeader));
+        EXPECT_EQ(panel->GetSectionView(Sections::kSearchContext)->GetFrame().height, 22);
+        EXPECT_EQ(PaletteHeight(*panel), Stacked(*panel)) << "the palette fits the stack";
+        EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height)
+            << "the bar on the bottom edge";
+
+        // A click on the head of OPTIONS opens it and stores it; the
+        // palette grows to fit what no longer fits.
+        const float before = PaletteHeight(*panel), room = panel->UI_GetLocalRectF().height;
+        const auto fits = [panel] {
+            return PaletteHeight(*panel) == Stacked(*panel) &&
+                   SectionBottom(*panel, Sections::kButtonBar) == panel->UI_GetLocalRectF().height;
+        };
+        panel->GetOptionsHead()->Toggle();
+        h.Settle();
+        EXPECT_TRUE(panel->IsSectionOpen(Sections::kSearchContext));
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchContext", -1), 1);
+        EXPECT_TRUE(panel->GetSearchContextPopup()->IsVisibleInTree());
+        EXPECT_TRUE(panel->GetTextOption(0)->IsVisibleInTree());
+        EXPECT_EQ(panel->GetSectionView(Sections::kTextOptions)->GetFrame().y,
+                  SectionBottom(*panel, Sections::kSearchContext));
+        const float opened = SectionBottom(*panel, Sections::kTextOptions) + 22 + 26;
+        EXPECT_GT(opened, room);
+        const float grown = PaletteHeight(*panel);
+        EXPECT_GT(grown, before);
+        EXPECT_TRUE(fits()) << "the sections fit the palette, the bar on the bottom edge";
+        // Closing it shrinks the palette back; the state is stored.
+        panel->GetOptionsHead()->Toggle();
+        h.Settle();
+        EXPECT_FALSE(panel->IsSectionOpen(Sections::kSearchContext));
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchContext", -1), 0);
+        EXPECT_FALSE(panel->GetTextOption(0)->IsVisibleInTree());
+        EXPECT_LT(PaletteHeight(*panel), grown);
+        EXPECT_TRUE(fits());
+
+        // A floating palette made taller keeps its size when a section
+        // opens with room left; the bar stays at the bottom.
+        PELLOWSize least, size, preferred, most;
+        PELLOWWidgetRef palette = panel->GetHostWidget();
+        ASSERT_EQ(PELLOWPaletteGetMinimumSize(palette, &least), kPellowOK);
+        ASSERT_EQ(PELLOWPaletteGetSize(palette, &size), kPellowOK);
+        ASSERT_EQ(PELLOWPaletteGetMaximumSize(palette, &most), kPellowOK);
+        size.height += 300;
+        preferred = size;
+        PELLOWPaletteChangeSizes(palette, least, preferred, size, most);
+        h.Settle();
+        const float tall = PaletteHeight(*panel);
+        panel->GetOptionsHead()->Toggle();
+        h.Settle();
+        EXPECT_TRUE(panel->IsSectionOpen(Sections::kSearchContext));
+        EXPECT_EQ(PaletteHeight(*panel), tall);
+        EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height);
+        // Find All opens RESULT: stored, and the list takes the height
+        // between the heads and the bar.
+        panel->GetFindField()->UI_UserEditedText(u"Score");
+        FindAll(*panel);
+        h.Settle();
+        EXPECT_TRUE(panel->IsSectionOpen(Sections::kResults));
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchResult", -1), 1);
+        EXPECT_TRUE(panel->GetResultTree()->IsVisibleInTree());
+        EXPECT_EQ(PaletteHeight(*panel), tall);
+        EXPECT_EQ(SectionBottom(*panel, Sections::kResults),
+                  panel->GetSectionView(Sections::kButtonBar)->GetFrame().y);
+        EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height);
+        EXPECT_GT(panel->GetResultTree()->GetFrame().height, 78) << "stretched into the room left";
+        // The RESULT head closes it again.
+        panel->GetResultHead()->Toggle();
+        h.Settle();
+        EXPECT_FALSE(panel->IsSectionOpen(Sections::kResults));
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchResult", -1), 0);
+        EXPECT_FALSE(panel->GetResultTree()->IsVisibleInTree());
+        EXPECT_THROW(panel->OpenSection(12, true), std::out_of_range);
+
+        // The least height of every stored search type and state of OPTIONS
+        // and RESULT is the height of the sections stacked.
+        for (const bool options : {false, true})
+            for (const bool result : {false, true})
+                for (int type = 0; type < 8; ++type) {
+                    panel->ChooseSearchType(type);
+                    panel->OpenSection(Sections::kSearchContext, options);
+                    panel->OpenSection(Sections::kResults, result);
+                    h.Settle();
+                    KSPreferences::WriteProfileInt(u"FindReplacePanel", u"FindReplaceSearchType", type);
+                    EXPECT_EQ(panel->GetMinSize().height, Stacked(*panel))
+                        << "type " << type << " options " << options << " result " << result;
+                }
+        EXPECT_EQ(kestoauth::FindReplaceMinimumHeight(9, false, false), 100) << "no header, no options";
+        EXPECT_EQ(kestoauth::FindReplaceMinimumHeight(-1, true, true), 126 + 78);
     }
     EndHarness(h);
 }
