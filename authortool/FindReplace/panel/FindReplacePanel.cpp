@@ -468,14 +468,14 @@ void FindReplacePanel::ConnectControls()
     for (const bool replace : {false, true}) {
         if (tarvel::KestoPreviewPopup* family = replace ? static_cast<tarvel::KestoPreviewPopup*>(m_fontReplace.get())
                                                         : m_fontFind.get())
-            family->NotifyWhenChanged([this, replace](UI_ControlChangedMessage*) {
+            family->NotifyWhenChanged([this, replace](UI_ControlChangedMessage* message) {
                 if (!m_showing)
-                    ChooseFontFamily(replace);
+                    FontFamilyChangedInteractively(replace, message ? message->kind : 0);
             });
         if (tarvel::KestoPreviewPopup* style = replace ? m_fontReplaceStyle.get() : m_fontFindStyle.get())
-            style->NotifyWhenChanged([this, replace](UI_ControlChangedMessage*) {
+            style->NotifyWhenChanged([this, replace](UI_ControlChangedMessage* message) {
                 if (!m_showing)
-                    ChooseFontStyle(replace);
+                    FontStyleChangedInteractively(replace, message ? message->kind : 0);
             });
     }
     for (const auto& box : {m_findSize, m_replaceSize})
@@ -714,6 +714,11 @@ void FindReplacePanel::RefreshFontLists()
             fonts->GetMenuNameForMissingFont(shown, renamed))
             shown = renamed;
         ShowItem(popup, shown.GetString());
+        if (popup.GetCurSel() >= 0)
+            m_fontFamilyIndex[replace ? 1 : 0] = popup.GetCurSel();
+        // The extra entries above the fonts are plain rows.
+        popup.ResizeExtraListItem(0);
+        popup.ResizeExtraListItem(1);
         FillFontStyles(replace);
         m_fontFindStyle->SetShowPreview(preview);
         m_fontReplaceStyle->SetShowPreview(preview);
@@ -746,6 +751,9 @@ void FindReplacePanel::FillFontStyles(bool replace)
     if (!replace && style->GetCount() <= 3) {
         style->RemoveItem(1);
         style->RemoveItem(0);
+    } else if (!replace) {
+        style->ResizeExtraListItem(0);
+        style->ResizeExtraListItem(1);
     }
     style->ChangeToOwnerDraw(true);
     ShowItem(*style, previous.GetString());
@@ -790,16 +798,82 @@ void FindReplacePanel::ChooseFontFamily(bool replace)
                                                 : m_fontFind.get();
     if (!family)
         return;
-    // A family field left with no entry chosen shows the first one.
-    if (family->GetCurSel() < 0 && family->GetCount() > 0)
-        family->SetValue(0);
+    // A family field left with no entry chosen shows the last family
+    // chosen again; an entry chosen is remembered as that.
+    int& last = m_fontFamilyIndex[replace ? 1 : 0];
+    if (family->GetCurSel() < 0 || ShownText(family).IsEmpty()) {
+        if (last >= 0 && last < family->GetCount())
+            family->SetValue(last);
+        else if (family->GetCount() > 0)
+            family->SetValue(0);
+    } else {
+        last = family->GetCurSel();
+    }
     FillFontStyles(replace);
     TakeFontChoice();
 }
 
-void FindReplacePanel::ChooseFontStyle(bool)
+void FindReplacePanel::ChooseFontStyle(bool replace)
 {
+    if (tarvel::KestoPreviewPopup* style = replace ? m_fontReplaceStyle.get() : m_fontFindStyle.get())
+        m_fontStyleIndex[replace ? 1 : 0] = std::max(0, style->GetCurSel());
     TakeFontChoice();
+}
+
+namespace {
+
+// An interaction with a popup's field (Return, focus leaving, Escape)
+// ended with nothing typed in it; a choice from the menu never does.
+bool FieldLeftEmpty(const tarvel::KestoPreviewPopup& popup, int changeKind)
+{
+    return (changeKind == nubraui::controls::kChangeCommitted || changeKind == nubraui::controls::kChangeCancelled) &&
+           popup.nubraui::controls::UI_Popup::GetValueString().empty();
+}
+
+} // namespace
+
+void FindReplacePanel::FontFamilyChangedInteractively(bool replace, int changeKind)
+{
+    tarvel::KestoPreviewPopup* family = replace ? static_cast<tarvel::KestoPreviewPopup*>(m_fontReplace.get())
+                                                : m_fontFind.get();
+    if (!family)
+        return;
+    // Typing completes a family in the field (type-ahead) and Escape gives
+    // back the family the interaction started from; only an interaction
+    // ended on another family lists its styles and changes the search.
+    const int phase = family->InteractionPhase(changeKind);
+    const bool emptied = FieldLeftEmpty(*family, changeKind);
+    if (!emptied && family->PreviewChangedInteractively(phase)) {
+        ChooseFontFamily(replace);
+    } else if (emptied) {
+        // A field left empty shows the last family chosen again.
+        const int last = m_fontFamilyIndex[replace ? 1 : 0];
+        if (last >= 0 && last < family->GetCount())
+            family->SetValue(last);
+    }
+    if (phase >= 2)
+        family->PreviewChangedInteractively(0);
+}
+
+void FindReplacePanel::FontStyleChangedInteractively(bool replace, int changeKind)
+{
+    tarvel::KestoPreviewPopup* style = replace ? m_fontReplaceStyle.get() : m_fontFindStyle.get();
+    if (!style)
+        return;
+    const int phase = style->InteractionPhase(changeKind);
+    const bool emptied = FieldLeftEmpty(*style, changeKind);
+    if (!emptied && style->PreviewChangedInteractively(phase)) {
+        ChooseFontStyle(replace);
+    } else {
+        if (emptied) {
+            const int last = m_fontStyleIndex[replace ? 1 : 0];
+            if (last >= 0 && last < style->GetCount())
+                style->SetValue(last);
+        }
+        TakeFontChoice();
+    }
+    if (phase >= 2)
+        style->PreviewChangedInteractively(0);
 }
 
 void FindReplacePanel::ClickFontSize()
@@ -831,9 +905,15 @@ void FindReplacePanel::ShowFontHeader(bool shown)
 {
     if (!shown)
         return;
-    if (m_fontsDirty) {
-        RefreshFontLists();
-        m_showing = true;
+    // The lists are filled again when the engine asks for it (the search
+    // type became font, or the panel showed with it) and they are stale.
+    const FindReplaceFontHeaderModel& asked = m_sections.fontHeader;
+    if (asked.GetFontMenuUpdates() != m_fontMenuRequests) {
+        m_fontMenuRequests = asked.GetFontMenuUpdates();
+        if (m_fontsDirty) {
+            RefreshFontLists();
+            m_showing = true;
+        }
     }
     const FindReplaceFontHeaderModel& model = m_sections.fontHeader;
     ShowCheck(m_findSize, model.m_findSizeOn);

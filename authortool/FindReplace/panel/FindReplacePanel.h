@@ -140,6 +140,10 @@ public:
     // smallest size searched, 1 the largest, 2 the size written).
     void ChooseFontFamily(bool replace);
     void ChooseFontStyle(bool replace);
+    // A change message of a family or style popup as a step of the user's
+    // interaction with it (typing, Return, Escape, a choice from the menu).
+    void FontFamilyChangedInteractively(bool replace, int changeKind);
+    void FontStyleChangedInteractively(bool replace, int changeKind);
     void ClickFontSize();
     void TypeFontSize(int field);
     // The family popups listed again from the font manager, each keeping
@@ -279,6 +283,12 @@ private:
     bool m_laidOpen[2] = {};
     // The font lists are filled the first time the font header shows.
     bool m_fontsDirty = true;
+    // The family and style last chosen on each side (find, replace): a
+    // field left empty shows them again.
+    int m_fontFamilyIndex[2] = {2, 2};
+    int m_fontStyleIndex[2] = {0, 0};
+    // The engine's requests to list the fonts again that were answered.
+    int m_fontMenuRequests = 0;
     bool m_listeningToFonts = false;
     std::shared_ptr<nubraui::controls::UI_View> m_libraryHeader;
     std::shared_ptr<nubraui::controls::UI_Popup> m_libraryFind;

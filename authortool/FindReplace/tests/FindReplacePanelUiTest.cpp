@@ -621,6 +621,36 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         EXPECT_EQ(find->GetCount(), families);
         EXPECT_EQ(find->GetValueString(), u"DejaVu Sans");
         EXPECT_EQ(replace->GetValueString(), u"DejaVu Sans");
+        // Typing in the family field completes a family without searching
+        // for it yet; Return takes it, Escape gives back the family before,
+        // and a field left empty shows the last family chosen.
+        const int edits = model.GetChangeCount();
+        const auto type = [](tarvel::KestoPreviewPopup& popup, const std::u16string& text) {
+            popup.nubraui::controls::UI_Popup::SetValueString(text);
+            popup.SetValueSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
+            popup.ContinueInteractiveChange(0);
+        };
+        type(*find, u"DejaVu Se");
+        EXPECT_EQ(find->GetCurSel(), find->FindStringExact(u"DejaVu Serif")) << "type-ahead";
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Sans"));
+        EXPECT_EQ(model.GetChangeCount(), edits) << "typing changes no search";
+        find->CancelInteractiveChange();
+        EXPECT_EQ(find->GetValueString(), u"DejaVu Sans") << "Escape gives back the family";
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Sans"));
+        EXPECT_EQ(model.GetChangeCount(), edits);
+        type(*find, u"DejaVu Se");
+        find->FinishInteractiveChange();
+        EXPECT_EQ(find->GetValueString(), u"DejaVu Serif");
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Serif")) << "Return takes the family typed";
+        EXPECT_TRUE(model.m_findFontOn);
+        type(*find, u"DejaVu Sa");
+        type(*find, u"");
+        find->FinishInteractiveChange();
+        EXPECT_EQ(find->GetValueString(), u"DejaVu Serif") << "an emptied field shows the last family";
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Serif"));
+        EXPECT_TRUE(model.m_findFontOn);
+        choose(*find, u"DejaVu Sans");
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Sans"));
 
         // The size range: shown with its check box, whole points, never
         // inverted.
