@@ -8,7 +8,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ActionscriptEditor/ActionscriptFrameTab.h"
+#include "ActionscriptEditor/ActionscriptFrameTabController.h"
 #include "ActionscriptEditor/TextDocumentView.h"
+#include "ObjectStore/PicFrame.h"
+#include "ui/pellow/PanelManager.h"
 #include "FontManagement/FontManager.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/PemblyHelper.h"
@@ -91,34 +95,79 @@ public:
     }
     bool ReplaceScriptText(kestopro::BaseDocument* document, int start, int end, const CString& text) override
     {
-        auto* script = dynamic_cast<kestopro::TextDocument*>(document);
-        kestopro::App* app = kestopro::App::GetApp();
-        kestopro::SketchViewPanelHost* host = app ? app->GetSketchViewPanelHost() : nullptr;
-        // The view of the document's tab, else its own.
-        kestopro::DocumentView* shown = script && host ? host->ViewOf(script) : nullptr;
-        auto* view = dynamic_cast<TextDocumentView*>(shown ? shown : script ? &script->GetView() : nullptr);
-        if (!view || !view->GetEditor() || !script->IsShownWhole())
+        TextDocumentView* view = ScriptView(document);
+        std::pair<int, int> range;
+        if (!view || !EditorRange(view->GetTextString(), start, end, range))
             return false;
-        // The engine counts UTF-16 units of the editor's text; the editor
-        // counts UTF-8 bytes.
-        const std::u16string current = view->GetTextString();
-        if (start < 0 || end < start || static_cast<size_t>(end) > current.size())
-            return false;
-        const std::u16string_view all(current);
-        const auto bytes = [&all](int units) {
-            return static_cast<int>(revozodod::utility::UTF16to8(all.substr(0, static_cast<size_t>(units))).size());
-        };
         nubratexteditor::UI_TextEditor& editor = *view->GetEditor();
         editor.BeginUndoAction();
-        view->SetSelection({bytes(start), bytes(end)});
+        view->SetSelection(range);
         view->ReplaceSelectedText(text.GetString());
         editor.EndUndoAction();
+        return true;
+    }
+    bool SelectScriptText(kestopro::BaseDocument* document, int start, int end) override
+    {
+        TextDocumentView* view = ScriptView(document);
+        std::pair<int, int> range;
+        if (!view || !EditorRange(view->GetTextString(), start, end, range))
+            return false;
+        view->SetSelection(range);
+        return true;
+    }
+    bool SelectFrameScriptText(CPicFrame* frame, int start, int end) override
+    {
+        if (!frame)
+            return false;
+        pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
+        if (!panels.IsPanelShown(pellowhost::kActionsPanel))
+            panels.ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kShow);
+        auto* tab = dynamic_cast<ActionscriptFrameTab*>(panels.FindFirstTabOfType(pellowhost::kActionsPanel).get());
+        if (!tab)
+            return false;
+        // The panel shows the script of the view's current frame, which
+        // the navigation made the frame's.
+        const std::u16string script = frame->Actions().GetActionText().GetString();
+        if (tab->GetTextString() != script)
+            if (ActionscriptFrameTabController* controller = tab->GetController())
+                controller->DocumentViewActivationChanged(GetActiveStageView());
+        std::pair<int, int> range;
+        if (tab->GetTextString() != script || !EditorRange(script, start, end, range))
+            return false;
+        if (const auto& editor = tab->GetEditor())
+            editor->UI_GainKeyboardFocus(3);
+        tab->SetSelection(range);
         return true;
     }
     void BringToFront(kestopro::BaseDocument* document) override { m_app->BringToFront(document); }
     void ShowMessage(const CString& text) override { m_app->ShowMessage(text); }
 
 private:
+    // The editor view of a script or text document shown whole: its tab's,
+    // else its own.
+    static TextDocumentView* ScriptView(kestopro::BaseDocument* document)
+    {
+        auto* script = dynamic_cast<kestopro::TextDocument*>(document);
+        kestopro::App* app = kestopro::App::GetApp();
+        kestopro::SketchViewPanelHost* host = app ? app->GetSketchViewPanelHost() : nullptr;
+        kestopro::DocumentView* shown = script && host ? host->ViewOf(script) : nullptr;
+        auto* view = dynamic_cast<TextDocumentView*>(shown ? shown : script ? &script->GetView() : nullptr);
+        return view && view->GetEditor() && script->IsShownWhole() ? view : nullptr;
+    }
+    // The engine counts UTF-16 units of the editor's text; the editor
+    // counts UTF-8 bytes.
+    static bool EditorRange(const std::u16string& text, int start, int end, std::pair<int, int>& range)
+    {
+        if (start < 0 || end < start || static_cast<size_t>(end) > text.size())
+            return false;
+        const std::u16string_view all(text);
+        const auto bytes = [&all](int units) {
+            return static_cast<int>(revozodod::utility::UTF16to8(all.substr(0, static_cast<size_t>(units))).size());
+        };
+        range = {bytes(start), bytes(end)};
+        return true;
+    }
+
     std::unique_ptr<FindReplaceEnvironment> m_app = FindReplaceManager::MakeApplicationEnvironment();
 };
 

@@ -30,6 +30,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "History/TransactionDescriptor.h"
+#include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/TextDocumentView.h"
 #include "FindReplace/FindReplaceManager.h"
 #include "FindReplace/panel/FindReplacePanel.h"
@@ -41,6 +42,7 @@
 #include "shell/KsDocument.h"
 #include "shell/SketchViewPanelHost.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
+#include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 #include "ObjectStore/PicText.h"
 #include "FindReplace/FindReplaceObjects_p.h"
@@ -378,6 +380,13 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
         EXPECT_EQ(panel->GetSections().codeHeader.FindString(), CString(u"trace"));
         FindAll(*panel);
         EXPECT_EQ(panel->GetSections().results.GetRowCount(), 3) << RowTexts(*panel);
+        // A row selects its match in the editor (after two letters of two
+        // bytes each).
+        panel->ClickRow(1);
+        EXPECT_EQ(view->GetSelectedTextString(), u"trace");
+        std::pair<int, int> selected;
+        view->GetSelection(selected);
+        EXPECT_EQ(selected, (std::pair<int, int>{19, 24}));
         ReplaceAll(*panel);
         h.Settle();
         EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\nlog(2);\n");
@@ -969,6 +978,42 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
         EXPECT_EQ(kestoauth::FindReplaceMinimumHeight(-1, true, true), 126 + 78);
     }
     EndHarness(h);
+}
+
+// A frame script's match shows in the Actions panel, selected.
+TEST(FindReplacePanelUi, AFrameScriptMatchIsSelectedInTheActionsPanel)
+{
+    nubraui::controls::InstallQtControlHosts();
+    nubratexteditor::InstallQtTextEditor();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] {
+        kestoauth::RegisterFindReplacePanel();
+        kestoauth::RegisterActionsPanel();
+    });
+    {
+        h.Show();
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Hello" / "Hello.xks"));
+        FindReplacePanel* panel = ShowFindReplacePanel(h);
+        ASSERT_TRUE(panel);
+        panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchCode);
+        panel->GetCodeFindPopup()->SetValueString(u"hello");
+        panel->GetCodeFindPopup()->ContinueInteractiveChange(0);
+        FindAll(*panel);
+        h.Settle();
+        ASSERT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
+        panel->ClickRow(0);
+        h.Settle();
+        pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
+        EXPECT_TRUE(panels.IsPanelShown(pellowhost::kActionsPanel));
+        auto* actions =
+            dynamic_cast<kestoauth::ActionscriptFrameTab*>(panels.FindFirstTabOfType(pellowhost::kActionsPanel).get());
+        ASSERT_TRUE(actions);
+        EXPECT_EQ(actions->GetTextString().find(u"trace(\"hello\")"), 0u) << "the frame's script";
+        EXPECT_EQ(actions->GetSelectedTextString(), u"hello");
+    }
+    EndHarness(h);
+    kestoauth::UnregisterActionsPanel();
+    nubratexteditor::SetEngineFactory({});
 }
 
 }  // namespace
