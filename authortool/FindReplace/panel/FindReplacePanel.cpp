@@ -519,12 +519,12 @@ void FindReplacePanel::ConnectControls()
                                                         : m_fontFind.get())
             family->NotifyWhenChanged([this, replace](UI_ControlChangedMessage* message) {
                 if (!m_showing)
-                    FontFamilyChangedInteractively(replace, message ? message->kind : 0);
+                    FontPopupChangedInteractively(replace, false, message ? message->kind : 0);
             });
         if (tarvel::KestoPreviewPopup* style = replace ? m_fontReplaceStyle.get() : m_fontFindStyle.get())
             style->NotifyWhenChanged([this, replace](UI_ControlChangedMessage* message) {
                 if (!m_showing)
-                    FontStyleChangedInteractively(replace, message ? message->kind : 0);
+                    FontPopupChangedInteractively(replace, true, message ? message->kind : 0);
             });
     }
     for (const auto& box : {m_findSize, m_replaceSize})
@@ -881,48 +881,34 @@ bool FieldLeftEmpty(const tarvel::KestoPreviewPopup& popup, int changeKind)
 
 } // namespace
 
-void FindReplacePanel::FontFamilyChangedInteractively(bool replace, int changeKind)
+void FindReplacePanel::FontPopupChangedInteractively(bool replace, bool style, int changeKind)
 {
-    tarvel::KestoPreviewPopup* family = replace ? static_cast<tarvel::KestoPreviewPopup*>(m_fontReplace.get())
-                                                : m_fontFind.get();
-    if (!family)
+    tarvel::KestoPreviewPopup* popup =
+        style ? static_cast<tarvel::KestoPreviewPopup*>(replace ? m_fontReplaceStyle.get() : m_fontFindStyle.get())
+              : static_cast<tarvel::KestoPreviewPopup*>(replace ? m_fontReplace.get() : m_fontFind.get());
+    if (!popup)
         return;
-    // Typing completes a family in the field (type-ahead) and Escape gives
-    // back the family the interaction started from; only an interaction
+    // Typing completes an entry in the field (type-ahead) and Escape gives
+    // back the entry the interaction started from; only an interaction
     // ended on another family lists its styles and changes the search.
-    const int phase = family->InteractionPhase(changeKind);
-    const bool emptied = FieldLeftEmpty(*family, changeKind);
-    if (!emptied && family->PreviewChangedInteractively(phase)) {
-        ChooseFontFamily(replace);
-    } else if (emptied) {
-        // A field left empty shows the last family chosen again.
-        const int last = m_fontFamilyIndex[replace ? 1 : 0];
-        if (last >= 0 && last < family->GetCount())
-            family->SetValue(last);
-    }
-    if (phase >= 2)
-        family->PreviewChangedInteractively(0);
-}
-
-void FindReplacePanel::FontStyleChangedInteractively(bool replace, int changeKind)
-{
-    tarvel::KestoPreviewPopup* style = replace ? m_fontReplaceStyle.get() : m_fontFindStyle.get();
-    if (!style)
-        return;
-    const int phase = style->InteractionPhase(changeKind);
-    const bool emptied = FieldLeftEmpty(*style, changeKind);
-    if (!emptied && style->PreviewChangedInteractively(phase)) {
-        ChooseFontStyle(replace);
+    const int phase = popup->InteractionPhase(changeKind);
+    const bool emptied = FieldLeftEmpty(*popup, changeKind);
+    if (!emptied && popup->PreviewChangedInteractively(phase)) {
+        if (style)
+            ChooseFontStyle(replace);
+        else
+            ChooseFontFamily(replace);
     } else {
-        if (emptied) {
-            const int last = m_fontStyleIndex[replace ? 1 : 0];
-            if (last >= 0 && last < style->GetCount())
-                style->SetValue(last);
-        }
-        TakeFontChoice();
+        // A field left empty shows the last family or style chosen again.
+        const int last = (style ? m_fontStyleIndex : m_fontFamilyIndex)[replace ? 1 : 0];
+        if (emptied && last >= 0 && last < popup->GetCount())
+            popup->SetValue(last);
+        // The style searched for follows every step.
+        if (style)
+            TakeFontChoice();
     }
     if (phase >= 2)
-        style->PreviewChangedInteractively(0);
+        popup->PreviewChangedInteractively(0);
 }
 
 void FindReplacePanel::ClickFontSize()

@@ -142,8 +142,7 @@ public:
     void ChooseFontStyle(bool replace);
     // A change message of a family or style popup as a step of the user's
     // interaction with it (typing, Return, Escape, a choice from the menu).
-    void FontFamilyChangedInteractively(bool replace, int changeKind);
-    void FontStyleChangedInteractively(bool replace, int changeKind);
+    void FontPopupChangedInteractively(bool replace, bool style, int changeKind);
     void ClickFontSize();
     void TypeFontSize(int field);
     // The family popups listed again from the font manager, each keeping

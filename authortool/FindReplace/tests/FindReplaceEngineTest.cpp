@@ -961,13 +961,17 @@ TEST_F(FindReplaceEngineTest, ACodeMatchIsSelectedInItsScriptsEditor)
     d.view->SetStagePlayer(&player);
     env->holds = &player.m_refreshHolds;
     Open({&d});
+    // The ranges a click on a row selects.
+    const auto click = [&](int row) {
+        env->selections.clear();
+        sections.results.SetSelectedRowIndex(row);
+        engine->OnLocationClick();
+        return env->selections;
+    };
     Search(FindReplaceManager::kSearchCode, u"go");
     engine->DoFindAll();
     ASSERT_EQ(engine->GetLog().size(), 2u);
-    env->selections.clear();
-    sections.results.SetSelectedRowIndex(1);
-    engine->OnLocationClick();
-    EXPECT_EQ(env->selections, (std::vector<Selected>{{second, 18, 20, 1}})) << "in the Actions panel, stage held";
+    EXPECT_EQ(click(1), (std::vector<Selected>{{second, 18, 20, 1}})) << "in the Actions panel, stage held";
     EXPECT_EQ(player.m_refreshHolds, 0) << "the stage refreshes again after";
     EXPECT_EQ(d.view->ActiveFrame(), 1);
     // Over a line break.
@@ -975,10 +979,7 @@ TEST_F(FindReplaceEngineTest, ACodeMatchIsSelectedInItsScriptsEditor)
     Search(FindReplaceManager::kSearchCode, u";\\n//");
     engine->DoFindAll();
     ASSERT_EQ(engine->GetLog().size(), 1u);
-    env->selections.clear();
-    sections.results.SetSelectedRowIndex(0);
-    engine->OnLocationClick();
-    EXPECT_EQ(env->selections, (std::vector<Selected>{{second, 6, 10, 1}}));
+    EXPECT_EQ(click(0), (std::vector<Selected>{{second, 6, 10, 1}}));
     sections.codeOptions.SetOptions(false, false, false);
     // A script document.
     env->documents.push_back(&script);
@@ -988,15 +989,10 @@ TEST_F(FindReplaceEngineTest, ACodeMatchIsSelectedInItsScriptsEditor)
     Search(FindReplaceManager::kSearchCode, u"ab");
     engine->DoFindAll();
     ASSERT_EQ(engine->GetLog().size(), 2u);
-    env->selections.clear();
-    sections.results.SetSelectedRowIndex(1);
-    engine->OnLocationClick();
-    EXPECT_EQ(env->selections, (std::vector<Selected>{{&script, 12, 14, 0}}));
+    EXPECT_EQ(click(1), (std::vector<Selected>{{&script, 12, 14, 0}}));
     // A script edited since: a match no longer there selects nothing.
     env->scripts[&script] = CString(u"ab");
-    env->selections.clear();
-    engine->OnLocationClick();
-    EXPECT_TRUE(env->selections.empty());
+    EXPECT_TRUE(click(1).empty());
 }
 
 TEST_F(FindReplaceEngineTest, AMovedTextMatchIsFoundAgainInItsLine)

@@ -82,6 +82,17 @@ FindReplacePanel* ShowFindReplacePanel(kestotest::MainWindowHarness& h)
     return FindReplacePanel::FindFirst();
 }
 
+// The window shown, an example opened and the panel shown over it; null
+// when one of them failed.
+FindReplacePanel* ShowPanelOn(kestotest::MainWindowHarness& h, const char* example)
+{
+    h.Show();
+    if (!h.Open(fs::path(KESTO_EXAMPLES_DIR) / example / (std::string(example) + ".xks")))
+        return nullptr;
+    FindReplacePanel* panel = ShowFindReplacePanel(h);
+    return panel && panel->GetResultTree() ? panel : nullptr;
+}
+
 // The application ends and the toolkit's fronts and the panel class go.
 void EndHarness(kestotest::MainWindowHarness& h)
 {
@@ -725,11 +736,8 @@ TEST(FindReplacePanelUi, ColumnWidthsGoWithThePanelState)
     nubraui::controls::InstallQtControlHosts();
     kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
     {
-        h.Show();
-        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
-        FindReplacePanel* panel = ShowFindReplacePanel(h);
+        FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
         ASSERT_TRUE(panel);
-        ASSERT_TRUE(panel->GetResultTree());
         kestoauth::FindReplaceResultTree& tree = *panel->GetResultTree();
         const float location = tree.GetColumnWidth(0), type = tree.GetColumnWidth(2);
         revozodod::proplist::PropList only;
@@ -767,11 +775,8 @@ TEST(FindReplacePanelUi, TheResultListShowsItsColumnTitlesAndTheirBordersResizeT
     nubraui::controls::InstallQtControlHosts();
     kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
     {
-        h.Show();
-        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
-        FindReplacePanel* panel = ShowFindReplacePanel(h);
+        FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
         ASSERT_TRUE(panel);
-        ASSERT_TRUE(panel->GetResultTree());
         kestoauth::FindReplaceResultTree& tree = *panel->GetResultTree();
         panel->OpenSection(kestoauth::FindReplaceSectionContainer::kResults, true);
         h.Settle();
@@ -869,9 +874,7 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
         KSPreferences::WriteProfileInt(u"FindReplacePanel", u"frSearchResult", 0);
         KSPreferences::WriteProfileInt(u"FindReplacePanel", u"FindReplaceSearchType", 1);
         KSPreferences::WriteProfileInt(u"FindReplacePanel", u"FindReplaceSearchContext", 2);
-        h.Show();
-        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
-        FindReplacePanel* panel = ShowFindReplacePanel(h);
+        FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
         ASSERT_TRUE(panel);
         h.Settle();
         EXPECT_TRUE(panel->IsFloating()) << "the workspace opens it floating";
@@ -990,9 +993,7 @@ TEST(FindReplacePanelUi, AFrameScriptMatchIsSelectedInTheActionsPanel)
         kestoauth::RegisterActionsPanel();
     });
     {
-        h.Show();
-        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Hello" / "Hello.xks"));
-        FindReplacePanel* panel = ShowFindReplacePanel(h);
+        FindReplacePanel* panel = ShowPanelOn(h, "Hello");
         ASSERT_TRUE(panel);
         panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
         panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchCode);
