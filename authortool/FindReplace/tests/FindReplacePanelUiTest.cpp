@@ -1017,4 +1017,47 @@ TEST(FindReplacePanelUi, AFrameScriptMatchIsSelectedInTheActionsPanel)
     nubratexteditor::SetEngineFactory({});
 }
 
+// Docked, the palette takes the height of the sections at every open and
+// close, with room left or not (floating, it keeps its room); the bar
+// keeps to the bottom edge of the dock's share.
+TEST(FindReplacePanelUi, DockedThePaletteTakesTheHeightOfTheSections)
+{
+    using Sections = kestoauth::FindReplaceSectionContainer;
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
+        ASSERT_TRUE(panel);
+        panel->OpenSection(Sections::kSearchContext, false);
+        panel->OpenSection(Sections::kResults, false);
+        PELLOWWidgetRef right = pellowhost::PanelManager::Instance().GetOrCreatePellowDock(kPellowAnchorRight);
+        ASSERT_EQ(PELLOWWidgetMove(panel->GetPellowTabPane(), right, -1), kPellowOK);
+        h.Settle();
+        ASSERT_FALSE(panel->IsFloating());
+        const float closed = Stacked(*panel);
+        ASSERT_GT(panel->UI_GetLocalRectF().height, closed + 200) << "the dock leaves room below the sections";
+        for (const int section : {Sections::kSearchContext, Sections::kResults}) {
+            // A palette taller than the sections shrinks to them all the same.
+            PELLOWSize least, size, preferred, most;
+            PELLOWWidgetRef palette = panel->GetHostWidget();
+            ASSERT_EQ(PELLOWPaletteGetMinimumSize(palette, &least), kPellowOK);
+            ASSERT_EQ(PELLOWPaletteGetSize(palette, &size), kPellowOK);
+            ASSERT_EQ(PELLOWPaletteGetMaximumSize(palette, &most), kPellowOK);
+            size.height += 300;
+            preferred = size;
+            PELLOWPaletteChangeSizes(palette, least, preferred, size, most);
+            h.Settle();
+            panel->OpenSection(section, true);
+            h.Settle();
+            EXPECT_GT(Stacked(*panel), closed) << section;
+            EXPECT_EQ(PaletteHeight(*panel), Stacked(*panel)) << "opened " << section;
+            EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height);
+            panel->OpenSection(section, false);
+            h.Settle();
+            EXPECT_EQ(PaletteHeight(*panel), closed) << "closed " << section;
+        }
+    }
+    EndHarness(h);
+}
+
 }  // namespace
