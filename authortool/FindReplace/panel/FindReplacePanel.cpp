@@ -408,17 +408,14 @@ void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
         m_tree->SetPanel(this);
     using nubraui::controls::UI_Checkbox;
     using nubraui::controls::UI_View;
-    m_codeHeader = builder.GetTypedControlForID<UI_View>("frCodeHeader");
     m_codeFind = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_CODE_FIND");
     m_codeReplace = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_CODE_REPLACE");
     // The code popups take typed text.
     for (const auto& popup : {m_codeFind, m_codeReplace})
         if (popup)
             popup->SetPopupType(1);
-    m_colorHeader = builder.GetTypedControlForID<UI_View>("frColorHeader");
     m_colorFind = builder.GetTypedControlForID<nubraui::controls::UI_ColorSwatchButton>("UI_ColorSwatch_FIND");
     m_colorReplace = builder.GetTypedControlForID<nubraui::controls::UI_ColorSwatchButton>("UI_ColorSwatch_REPLACE");
-    m_fontHeader = builder.GetTypedControlForID<UI_View>("frFontHeader");
     m_fontFind = builder.GetTypedControlForID<tarvel::KestoFontNamePreviewPopup>("UI_FontNamePopup_FIND");
     m_fontFindStyle = builder.GetTypedControlForID<tarvel::KestoFontStylePreviewPopup>("UI_FontStylePopup_FIND");
     m_fontReplace = builder.GetTypedControlForID<tarvel::KestoFontNamePreviewPopup>("UI_FontNamePopup_REPLACE");
@@ -453,12 +450,8 @@ void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
     m_resultContent = m_contentHeights[FindReplaceSectionContainer::kResults];
     m_optionsHead = builder.GetTypedControlForID<nubraui::controls::UI_DisclosureTriangleButton>("UI_OPTIONS_HEAD");
     m_resultHead = builder.GetTypedControlForID<nubraui::controls::UI_DisclosureTriangleButton>("UI_RESULT_HEAD");
-    m_libraryHeader = builder.GetTypedControlForID<UI_View>("frSymbolHeader");
     m_libraryFind = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_FIND");
     m_libraryReplace = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_REPLACE");
-    m_codeOptionsView = builder.GetTypedControlForID<UI_View>("frCodeOptions");
-    m_textOptionsView = builder.GetTypedControlForID<UI_View>("frTextOptions");
-    m_colorOptionsView = builder.GetTypedControlForID<UI_View>("frColorOptions");
     const char* const code[] = {"UI_CODE_WHOLEWORD", "UI_CODE_MATCHCASE", "UI_CODE_WILDCARD"};
     const char* const text[] = {"UI_TEXT_WHOLEWORD", "UI_TEXT_MATCHCASE", "UI_TEXT_WILDCARD", "UI_TEXT_FIELDCONTENTS",
                                 "UI_TEXT_FRAMESLAYERS"};
@@ -1464,7 +1457,8 @@ void FindReplacePanel::ListenToMessage(const orrin::app::DocStatusMessage&)
 void FindReplacePanel::ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage&)
 {
     m_fontsDirty = true;
-    if (m_fontHeader && m_fontHeader->IsVisible()) {
+    const auto& header = m_sectionViews[FindReplaceSectionContainer::kFontHeader];
+    if (header && header->IsVisible()) {
         RefreshFontLists();
         ShowModels();
     }

@@ -248,13 +248,10 @@ private:
     std::shared_ptr<nubraui::controls::UI_Popup> m_context;
     std::shared_ptr<nubraui::controls::UI_TextEdit> m_find;
     std::shared_ptr<nubraui::controls::UI_TextEdit> m_replace;
-    std::shared_ptr<nubraui::controls::UI_View> m_codeHeader;
     std::shared_ptr<nubraui::controls::UI_Popup> m_codeFind;
     std::shared_ptr<nubraui::controls::UI_Popup> m_codeReplace;
-    std::shared_ptr<nubraui::controls::UI_View> m_colorHeader;
     std::shared_ptr<nubraui::controls::UI_ColorSwatchButton> m_colorFind;
     std::shared_ptr<nubraui::controls::UI_ColorSwatchButton> m_colorReplace;
-    std::shared_ptr<nubraui::controls::UI_View> m_fontHeader;
     std::shared_ptr<tarvel::KestoFontNamePreviewPopup> m_fontFind;
     std::shared_ptr<tarvel::KestoFontStylePreviewPopup> m_fontFindStyle;
     std::shared_ptr<tarvel::KestoFontNamePreviewPopup> m_fontReplace;
@@ -289,7 +286,6 @@ private:
     // The engine's requests to list the fonts again that were answered.
     int m_fontMenuRequests = 0;
     bool m_listeningToFonts = false;
-    std::shared_ptr<nubraui::controls::UI_View> m_libraryHeader;
     std::shared_ptr<nubraui::controls::UI_Popup> m_libraryFind;
     std::shared_ptr<nubraui::controls::UI_Popup> m_libraryReplace;
     std::shared_ptr<FindReplaceResultTree> m_tree;
@@ -298,9 +294,6 @@ private:
     std::shared_ptr<nubraui::controls::UI_TextButton> m_findAll;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_replaceOne;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_replaceAll;
-    std::shared_ptr<nubraui::controls::UI_View> m_codeOptionsView;
-    std::shared_ptr<nubraui::controls::UI_View> m_textOptionsView;
-    std::shared_ptr<nubraui::controls::UI_View> m_colorOptionsView;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_codeOptions[3];
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_textOptions[5];
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_colorOptions[3];
