@@ -111,6 +111,13 @@ public:
     virtual bool ReplaceScriptText(kestopro::BaseDocument* document, int start, int end, const CString& text) = 0;
     // Brings the document's tab to the front and makes it active.
     virtual void BringToFront(kestopro::BaseDocument* document) = 0;
+    // Selects characters [start, end) of a script or text document's text
+    // in its editor and scrolls them into view; false without an editor.
+    virtual bool SelectScriptText(kestopro::BaseDocument* document, int start, int end) { return false; }
+    // Shows the Actions panel (focused on its first tab) over the frame's
+    // script and selects characters [start, end) of it; false without the
+    // panel.
+    virtual bool SelectFrameScriptText(CPicFrame* frame, int start, int end) { return false; }
     // A message box with an OK button.
     virtual void ShowMessage(const CString& text) = 0;
 };

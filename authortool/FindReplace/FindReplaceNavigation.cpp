@@ -15,6 +15,7 @@
 #include "Geometry/ShapeSelect.h"
 #include "Geometry/ShapeStyle.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/TextBehavior.h"
 #include "Utility/Localizer.h"
 #include "shell/Documents.h"
@@ -30,6 +31,49 @@ CString Quoted(const char* key, const CString& name)
 {
     return CString(LoadLocalizedText(key)) + name + CString(u"'");
 }
+
+// The characters [start, end) of a code match in its script; false when
+// the match is no longer there (control characters compared as blanks, as
+// the match was logged).
+bool CodeRange(const CString& code, const FindReplaceNavPoint& entry, int& start, int& end)
+{
+    if (entry.m_kind != FindReplaceNavPoint::kCode || entry.m_startLine < 0 || entry.m_endLine < entry.m_startLine)
+        return false;
+    start = FindReplaceStringUtils::GetRawIndexForLineAndIndex(code, entry.m_startLine, entry.m_startIndex);
+    end = FindReplaceStringUtils::GetRawIndexForLineAndIndex(code, entry.m_endLine, entry.m_endIndex);
+    int line = 0, column = 0;
+    if (start < 0 || end < start || end > code.GetLength() ||
+        !FindReplaceStringUtils::GetLineAndIndexForRawIndex(code, start, &line, &column) ||
+        line != entry.m_startLine || column != entry.m_startIndex)
+        return false;
+    CString now = code.Mid(start, end - start);
+    FindReplaceStringUtils::ReplaceControlCharacter(now);
+    return now == entry.m_matchText;
+}
+
+// Holds the live stage's refreshes while a navigation changes the view,
+// which then shows the outcome once.
+class StageRefreshHold
+{
+public:
+    explicit StageRefreshHold(CSketchView& view) : m_view(view), m_player(view.GetStagePlayer(false))
+    {
+        if (m_player)
+            m_player->AllowRefresh(false, false, false);
+    }
+    ~StageRefreshHold()
+    {
+        // A player made again meanwhile holds nothing.
+        if (m_player && m_view.GetStagePlayer(false) == m_player)
+            m_player->AllowRefresh(true, true, false);
+    }
+    StageRefreshHold(const StageRefreshHold&) = delete;
+    StageRefreshHold& operator=(const StageRefreshHold&) = delete;
+
+private:
+    CSketchView& m_view;
+    IStagePlayer* m_player;
+};
 
 }  // namespace
 
@@ -127,11 +171,18 @@ void FindReplaceManager::NavigateTo(FindReplaceNavPoint& entry, bool edit)
             return;
     }
     CSketchDoc* drawing = Drawing(document);
-    if (!drawing)
+    if (!drawing) {
+        // A script or text document: the match in its editor.
+        CString code;
+        int start = 0, end = 0;
+        if (m_environment->GetScriptText(document, code) && CodeRange(code, entry, start, end))
+            m_environment->SelectScriptText(document, start, end);
         return;
+    }
     CSketchView* view = m_environment->GetActiveStageView();
     if (!view || view->GetDocument() != drawing || !ValidateNavPoint(entry))
         return;
+    const StageRefreshHold hold(*view);
     CPicObj* object = entry.m_object;
     if (view->ActiveText())
         view->ActivateText(nullptr);
@@ -170,6 +221,14 @@ void FindReplaceManager::NavigateTo(FindReplaceNavPoint& entry, bool edit)
     }
     if (entry.m_kind == FindReplaceNavPoint::kFrameLabel)
         return;
+    if (object->IsPicFrame() && entry.m_kind == FindReplaceNavPoint::kCode) {
+        // A frame script's match: in the Actions panel's editor.
+        auto* frame = static_cast<CPicFrame*>(object);
+        int start = 0, end = 0;
+        if (CodeRange(frame->Actions().GetActionText(), entry, start, end))
+            m_environment->SelectFrameScriptText(frame, start, end);
+        return;
+    }
     if (ITextBehavior* text = object->GetTextBehavior()) {
         object->Select(true, false);
         if (edit) {

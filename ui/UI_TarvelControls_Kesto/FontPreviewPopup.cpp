@@ -129,6 +129,12 @@ void KestoPreviewPopup::UpdateItemHeight()
     m_rowHeight = static_cast<int16_t>(m_fontMenuData.GetIdealRowSize(1, true));
 }
 
+void KestoPreviewPopup::ResizeExtraListItem(int index)
+{
+    if (const nubraui::controls::UI_ListBoxP& list = GetPopupList(); list && index >= 0)
+        list->SetItemHeight(static_cast<size_t>(index), GetFrame().height);
+}
+
 void KestoPreviewPopup::SetupState()
 {
     const int nameWidth = m_fontMenuData.GetMaxFontNameSize(1, true);

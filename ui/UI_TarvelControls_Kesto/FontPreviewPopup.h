@@ -72,6 +72,10 @@ public:
     // "---" adds a disabled, unselectable separator.
     int AddString(const CString& text, uint32_t id);
     void UpdateItemHeight();
+    // The entry's row takes the closed popup's height, lower than a row
+    // that shows a font: the entries above the fonts ("Any font" and its
+    // separator) are plain rows.
+    void ResizeExtraListItem(int index);
     void SetupState();
     void SetShowPreview(bool show);
     void ChangeToOwnerDraw(bool ownerDraw);

@@ -5,9 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
+#include "ActionscriptEditor/ActionscriptFrameTab.h"
+#include "ActionscriptEditor/ActionscriptFrameTabController.h"
 #include "ActionscriptEditor/TextDocumentView.h"
+#include "ObjectStore/PicFrame.h"
+#include "ui/pellow/PanelManager.h"
 #include "FontManagement/FontManager.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/PemblyHelper.h"
@@ -51,13 +56,29 @@ constexpr uint32_t kMatchedColumn = 1;
 constexpr uint32_t kTypeColumn = 2;
 constexpr uint32_t kFillerColumn = 3;
 constexpr float kDefaultColumnWidth = 80;
-constexpr float kButtonBarHeight = 26;
-// The rows of the font header beyond the two of the other headers.
-constexpr float kFontHeaderExtra = 48;
-// The controls above the list, the list's own minimum and the bar.
-constexpr float kMinimumHeight = 322;
-constexpr float kInitialHeight = 462;
 constexpr int kDefaultMinimumWidth = 286;
+// The head of OPTIONS and RESULT: the title line and its border.
+constexpr float kSectionHead = 20;
+constexpr float kSectionHeadBorder = 2;
+// The names of the sections, by their places in the column: their
+// sub-views in the layout and the keys of their open states.
+constexpr const char16_t* kSectionNames[FindReplaceSectionContainer::kSectionCount] = {
+    u"frSearchType",   u"frCodeHeader",  u"frTextHeader",  u"frFontHeader",   u"frColorHeader",  u"frSymbolHeader",
+    u"frSearchContext", u"frCodeOptions", u"frTextOptions", u"frColorOptions", u"frSearchResult", u"frButtonBar"};
+
+bool HasHead(int section)
+{
+    return section == FindReplaceSectionContainer::kSearchContext || section == FindReplaceSectionContainer::kResults;
+}
+
+// The stored open state of a section (only the low byte counts); OPTIONS
+// and RESULT start closed, the others open.
+bool StoredOpen(int section)
+{
+    const int value = kestoprocore::KSPreferences::GetProfileInt(kFindReplacePrefSection, kSectionNames[section],
+                                                                 HasHead(section) ? 0 : 1);
+    return (value & 0xFF) != 0;
+}
 
 // The application as the engine sees it, with the script editors: a
 // replacement in a script document is an edit of the document's editor, so
@@ -74,34 +95,79 @@ public:
     }
     bool ReplaceScriptText(kestopro::BaseDocument* document, int start, int end, const CString& text) override
     {
-        auto* script = dynamic_cast<kestopro::TextDocument*>(document);
-        kestopro::App* app = kestopro::App::GetApp();
-        kestopro::SketchViewPanelHost* host = app ? app->GetSketchViewPanelHost() : nullptr;
-        // The view of the document's tab, else its own.
-        kestopro::DocumentView* shown = script && host ? host->ViewOf(script) : nullptr;
-        auto* view = dynamic_cast<TextDocumentView*>(shown ? shown : script ? &script->GetView() : nullptr);
-        if (!view || !view->GetEditor() || !script->IsShownWhole())
+        TextDocumentView* view = ScriptView(document);
+        std::pair<int, int> range;
+        if (!view || !EditorRange(view->GetTextString(), start, end, range))
             return false;
-        // The engine counts UTF-16 units of the editor's text; the editor
-        // counts UTF-8 bytes.
-        const std::u16string current = view->GetTextString();
-        if (start < 0 || end < start || static_cast<size_t>(end) > current.size())
-            return false;
-        const std::u16string_view all(current);
-        const auto bytes = [&all](int units) {
-            return static_cast<int>(revozodod::utility::UTF16to8(all.substr(0, static_cast<size_t>(units))).size());
-        };
         nubratexteditor::UI_TextEditor& editor = *view->GetEditor();
         editor.BeginUndoAction();
-        view->SetSelection({bytes(start), bytes(end)});
+        view->SetSelection(range);
         view->ReplaceSelectedText(text.GetString());
         editor.EndUndoAction();
+        return true;
+    }
+    bool SelectScriptText(kestopro::BaseDocument* document, int start, int end) override
+    {
+        TextDocumentView* view = ScriptView(document);
+        std::pair<int, int> range;
+        if (!view || !EditorRange(view->GetTextString(), start, end, range))
+            return false;
+        view->SetSelection(range);
+        return true;
+    }
+    bool SelectFrameScriptText(CPicFrame* frame, int start, int end) override
+    {
+        if (!frame)
+            return false;
+        pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
+        if (!panels.IsPanelShown(pellowhost::kActionsPanel))
+            panels.ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kShow);
+        auto* tab = dynamic_cast<ActionscriptFrameTab*>(panels.FindFirstTabOfType(pellowhost::kActionsPanel).get());
+        if (!tab)
+            return false;
+        // The panel shows the script of the view's current frame, which
+        // the navigation made the frame's.
+        const std::u16string script = frame->Actions().GetActionText().GetString();
+        if (tab->GetTextString() != script)
+            if (ActionscriptFrameTabController* controller = tab->GetController())
+                controller->DocumentViewActivationChanged(GetActiveStageView());
+        std::pair<int, int> range;
+        if (tab->GetTextString() != script || !EditorRange(script, start, end, range))
+            return false;
+        if (const auto& editor = tab->GetEditor())
+            editor->UI_GainKeyboardFocus(3);
+        tab->SetSelection(range);
         return true;
     }
     void BringToFront(kestopro::BaseDocument* document) override { m_app->BringToFront(document); }
     void ShowMessage(const CString& text) override { m_app->ShowMessage(text); }
 
 private:
+    // The editor view of a script or text document shown whole: its tab's,
+    // else its own.
+    static TextDocumentView* ScriptView(kestopro::BaseDocument* document)
+    {
+        auto* script = dynamic_cast<kestopro::TextDocument*>(document);
+        kestopro::App* app = kestopro::App::GetApp();
+        kestopro::SketchViewPanelHost* host = app ? app->GetSketchViewPanelHost() : nullptr;
+        kestopro::DocumentView* shown = script && host ? host->ViewOf(script) : nullptr;
+        auto* view = dynamic_cast<TextDocumentView*>(shown ? shown : script ? &script->GetView() : nullptr);
+        return view && view->GetEditor() && script->IsShownWhole() ? view : nullptr;
+    }
+    // The engine counts UTF-16 units of the editor's text; the editor
+    // counts UTF-8 bytes.
+    static bool EditorRange(const std::u16string& text, int start, int end, std::pair<int, int>& range)
+    {
+        if (start < 0 || end < start || static_cast<size_t>(end) > text.size())
+            return false;
+        const std::u16string_view all(text);
+        const auto bytes = [&all](int units) {
+            return static_cast<int>(revozodod::utility::UTF16to8(all.substr(0, static_cast<size_t>(units))).size());
+        };
+        range = {bytes(start), bytes(end)};
+        return true;
+    }
+
     std::unique_ptr<FindReplaceEnvironment> m_app = FindReplaceManager::MakeApplicationEnvironment();
 };
 
@@ -141,6 +207,10 @@ void FindReplaceResultTree::InitTree()
                                LoadLocalizedText("$$$/KESTO/FindReplaceResult/MatchedItems=Matched Items"));
         header->SetColumnTitle(header->GetColumnAt(kTypeColumn),
                                LoadLocalizedText("$$$/KESTO/FindReplaceResult/Type=Type"));
+        // The titles show above the rows; the rows keep the engine's order,
+        // so no column shows a sort direction.
+        header->SetSortColumn(0);
+        header->SetShown(true);
     }
     // Half the width for the location, the rest but 22 for the matched text.
     const float width = UI_GetLocalRectF().width;
@@ -169,6 +239,26 @@ void FindReplaceResultTree::NotifyOfRowDoubleClicked(UI_MultiColumnTreeRow* row,
 {
     if (row && m_panel)
         m_panel->DoubleClickRow(RowToIndex(row));
+}
+
+float FindReplaceMinimumHeight(int searchType, bool optionsOpen, bool resultOpen)
+{
+    // The heights of the layout's sections stacked: the type row, the
+    // header, OPTIONS with the context and the options, RESULT with the
+    // list, the bar. Open and closed OPTIONS by search type; symbols,
+    // sounds, videos and bitmaps share a header.
+    static constexpr float kHeights[8][2] = {{218, 148}, {258, 148}, {222, 196}, {198, 148},
+                                             {174, 148}, {174, 148}, {174, 148}, {174, 148}};
+    const float height =
+        searchType >= 0 && searchType < 8 ? kHeights[searchType][optionsOpen ? 0 : 1] : (optionsOpen ? 126 : 100);
+    return height + (resultOpen ? 78 : 0);
+}
+
+float FindReplacePaletteGrowth(bool floating, bool sectionOpened, float overflow)
+{
+    if (floating && sectionOpened && overflow <= 0)
+        return 0;
+    return overflow;
 }
 
 int FindReplaceMinimumWidth(const std::u16string& localised)
@@ -272,19 +362,25 @@ bool FindReplacePanel::BuildControls(const std::string& layout)
         SetHostedControls({});
         return false;
     }
-    if (!m_type || !m_context || !m_find || !m_replace || !m_tree || !m_findNext || !m_findAll || !m_replaceOne ||
-        !m_replaceAll) {
+    const bool sections = std::all_of(std::begin(m_sectionViews), std::end(m_sectionViews),
+                                      [](const auto& view) { return view != nullptr; });
+    if (!sections || !m_type || !m_context || !m_find || !m_replace || !m_tree || !m_findNext || !m_findAll ||
+        !m_replaceOne || !m_replaceAll) {
         kestoprocore::trace::TraceHost::Get().AppendLine(u"findreplacepanel: a control is missing from the layout");
         m_root.reset();
         m_tree.reset();
         SetHostedControls({});
         return false;
     }
-    LayoutControls();
+    const RectF bounds = UI_GetLocalRectF();
+    m_root->SetFrame({0, 0, bounds.width, bounds.height});
     m_tree->InitTree();
     // The engine reads the preferences and the open documents.
     m_engine = std::make_unique<PanelEngine>(this);
     m_engine->ConstructSectionContainer(&m_sections);
+    // The open states as stored; restoring them stores nothing.
+    for (int section = 0; section < FindReplaceSectionContainer::kSectionCount; ++section)
+        m_sections.OpenSection(section, StoredOpen(section));
     // Both colours start red.
     m_sections.colorHeader.SetFindColor(0xFFFF0000);
     m_sections.colorHeader.SetReplaceColor(0xFFFF0000);
@@ -312,17 +408,14 @@ void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
         m_tree->SetPanel(this);
     using nubraui::controls::UI_Checkbox;
     using nubraui::controls::UI_View;
-    m_codeHeader = builder.GetTypedControlForID<UI_View>("frCodeHeader");
     m_codeFind = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_CODE_FIND");
     m_codeReplace = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_CODE_REPLACE");
     // The code popups take typed text.
     for (const auto& popup : {m_codeFind, m_codeReplace})
         if (popup)
             popup->SetPopupType(1);
-    m_colorHeader = builder.GetTypedControlForID<UI_View>("frColorHeader");
     m_colorFind = builder.GetTypedControlForID<nubraui::controls::UI_ColorSwatchButton>("UI_ColorSwatch_FIND");
     m_colorReplace = builder.GetTypedControlForID<nubraui::controls::UI_ColorSwatchButton>("UI_ColorSwatch_REPLACE");
-    m_fontHeader = builder.GetTypedControlForID<UI_View>("frFontHeader");
     m_fontFind = builder.GetTypedControlForID<tarvel::KestoFontNamePreviewPopup>("UI_FontNamePopup_FIND");
     m_fontFindStyle = builder.GetTypedControlForID<tarvel::KestoFontStylePreviewPopup>("UI_FontStylePopup_FIND");
     m_fontReplace = builder.GetTypedControlForID<tarvel::KestoFontNamePreviewPopup>("UI_FontNamePopup_REPLACE");
@@ -347,17 +440,18 @@ void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
     for (const auto& field : m_sizeFields)
         if (field)
             field->SetDecimalPlaces(0);
-    m_belowHeaders.clear();
-    for (const char* id : {"UI_OPTIONS_HEAD", "UI_SEARCHCONTEXT", "frCodeOptions", "frTextOptions", "frColorOptions",
-                           "UI_RESULT_HEAD", "UI_RESULT_INFO", "UI_MultiColumnTree"})
-        if (std::shared_ptr<UI_View> view = builder.GetTypedControlForID<UI_View>(id))
-            m_belowHeaders.emplace_back(view, view->GetFrame().y);
-    m_libraryHeader = builder.GetTypedControlForID<UI_View>("frSymbolHeader");
+    for (int section = 0; section < FindReplaceSectionContainer::kSectionCount; ++section) {
+        m_sectionViews[section] =
+            builder.GetTypedControlForID<UI_View>(revozodod::utility::UTF16to8(kSectionNames[section]));
+        const float height = m_sectionViews[section] ? m_sectionViews[section]->GetFrame().height : 0;
+        m_contentHeights[section] =
+            HasHead(section) ? std::max(0.0f, height - kSectionHead - kSectionHeadBorder) : height;
+    }
+    m_resultContent = m_contentHeights[FindReplaceSectionContainer::kResults];
+    m_optionsHead = builder.GetTypedControlForID<nubraui::controls::UI_DisclosureTriangleButton>("UI_OPTIONS_HEAD");
+    m_resultHead = builder.GetTypedControlForID<nubraui::controls::UI_DisclosureTriangleButton>("UI_RESULT_HEAD");
     m_libraryFind = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_FIND");
     m_libraryReplace = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_REPLACE");
-    m_codeOptionsView = builder.GetTypedControlForID<UI_View>("frCodeOptions");
-    m_textOptionsView = builder.GetTypedControlForID<UI_View>("frTextOptions");
-    m_colorOptionsView = builder.GetTypedControlForID<UI_View>("frColorOptions");
     const char* const code[] = {"UI_CODE_WHOLEWORD", "UI_CODE_MATCHCASE", "UI_CODE_WILDCARD"};
     const char* const text[] = {"UI_TEXT_WHOLEWORD", "UI_TEXT_MATCHCASE", "UI_TEXT_WILDCARD", "UI_TEXT_FIELDCONTENTS",
                                 "UI_TEXT_FRAMESLAYERS"};
@@ -416,14 +510,14 @@ void FindReplacePanel::ConnectControls()
     for (const bool replace : {false, true}) {
         if (tarvel::KestoPreviewPopup* family = replace ? static_cast<tarvel::KestoPreviewPopup*>(m_fontReplace.get())
                                                         : m_fontFind.get())
-            family->NotifyWhenChanged([this, replace](UI_ControlChangedMessage*) {
+            family->NotifyWhenChanged([this, replace](UI_ControlChangedMessage* message) {
                 if (!m_showing)
-                    ChooseFontFamily(replace);
+                    FontPopupChangedInteractively(replace, false, message ? message->kind : 0);
             });
         if (tarvel::KestoPreviewPopup* style = replace ? m_fontReplaceStyle.get() : m_fontFindStyle.get())
-            style->NotifyWhenChanged([this, replace](UI_ControlChangedMessage*) {
+            style->NotifyWhenChanged([this, replace](UI_ControlChangedMessage* message) {
                 if (!m_showing)
-                    ChooseFontStyle(replace);
+                    FontPopupChangedInteractively(replace, true, message ? message->kind : 0);
             });
     }
     for (const auto& box : {m_findSize, m_replaceSize})
@@ -455,6 +549,15 @@ void FindReplacePanel::ConnectControls()
             box->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
                 if (!m_showing)
                     ClickColorOption();
+            });
+    const std::pair<nubraui::controls::UI_DisclosureTriangleButton*, int> heads[] = {
+        {m_optionsHead.get(), FindReplaceSectionContainer::kSearchContext},
+        {m_resultHead.get(), FindReplaceSectionContainer::kResults}};
+    for (const auto& [head, section] : heads)
+        if (head)
+            head->NotifyWhenChanged([this, head = head, section = section](UI_ControlChangedMessage*) {
+                if (!m_showing)
+                    OpenSection(section, head->GetValue() != 0);
             });
     m_findNext->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ClickFindNext(); });
     m_findAll->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ClickFindAll(); });
@@ -588,8 +691,8 @@ void FindReplacePanel::ChooseColor(bool replace)
 
 void FindReplacePanel::ShowColorHeader(bool shown)
 {
-    if (m_colorHeader && m_colorHeader->IsVisible() != shown)
-        m_colorHeader->SetVisible(shown);
+    if (!shown)
+        return;
     const FindReplaceColorHeaderModel& model = m_sections.colorHeader;
     if (m_colorFind && ColorWord(m_colorFind->GetColor()) != model.m_findColor.all)
         m_colorFind->SetColor(SwatchColor(model.m_findColor));
@@ -653,6 +756,11 @@ void FindReplacePanel::RefreshFontLists()
             fonts->GetMenuNameForMissingFont(shown, renamed))
             shown = renamed;
         ShowItem(popup, shown.GetString());
+        if (popup.GetCurSel() >= 0)
+            m_fontFamilyIndex[replace ? 1 : 0] = popup.GetCurSel();
+        // The extra entries above the fonts are plain rows.
+        popup.ResizeExtraListItem(0);
+        popup.ResizeExtraListItem(1);
         FillFontStyles(replace);
         m_fontFindStyle->SetShowPreview(preview);
         m_fontReplaceStyle->SetShowPreview(preview);
@@ -685,6 +793,9 @@ void FindReplacePanel::FillFontStyles(bool replace)
     if (!replace && style->GetCount() <= 3) {
         style->RemoveItem(1);
         style->RemoveItem(0);
+    } else if (!replace) {
+        style->ResizeExtraListItem(0);
+        style->ResizeExtraListItem(1);
     }
     style->ChangeToOwnerDraw(true);
     ShowItem(*style, previous.GetString());
@@ -729,16 +840,68 @@ void FindReplacePanel::ChooseFontFamily(bool replace)
                                                 : m_fontFind.get();
     if (!family)
         return;
-    // A family field left with no entry chosen shows the first one.
-    if (family->GetCurSel() < 0 && family->GetCount() > 0)
-        family->SetValue(0);
+    // A family field left with no entry chosen shows the last family
+    // chosen again; an entry chosen is remembered as that.
+    int& last = m_fontFamilyIndex[replace ? 1 : 0];
+    if (family->GetCurSel() < 0 || ShownText(family).IsEmpty()) {
+        if (last >= 0 && last < family->GetCount())
+            family->SetValue(last);
+        else if (family->GetCount() > 0)
+            family->SetValue(0);
+    } else {
+        last = family->GetCurSel();
+    }
     FillFontStyles(replace);
     TakeFontChoice();
 }
 
-void FindReplacePanel::ChooseFontStyle(bool)
+void FindReplacePanel::ChooseFontStyle(bool replace)
 {
+    if (tarvel::KestoPreviewPopup* style = replace ? m_fontReplaceStyle.get() : m_fontFindStyle.get())
+        m_fontStyleIndex[replace ? 1 : 0] = std::max(0, style->GetCurSel());
     TakeFontChoice();
+}
+
+namespace {
+
+// An interaction with a popup's field (Return, focus leaving, Escape)
+// ended with nothing typed in it; a choice from the menu never does.
+bool FieldLeftEmpty(const tarvel::KestoPreviewPopup& popup, int changeKind)
+{
+    return (changeKind == nubraui::controls::kChangeCommitted || changeKind == nubraui::controls::kChangeCancelled) &&
+           popup.nubraui::controls::UI_Popup::GetValueString().empty();
+}
+
+} // namespace
+
+void FindReplacePanel::FontPopupChangedInteractively(bool replace, bool style, int changeKind)
+{
+    tarvel::KestoPreviewPopup* popup =
+        style ? static_cast<tarvel::KestoPreviewPopup*>(replace ? m_fontReplaceStyle.get() : m_fontFindStyle.get())
+              : static_cast<tarvel::KestoPreviewPopup*>(replace ? m_fontReplace.get() : m_fontFind.get());
+    if (!popup)
+        return;
+    // Typing completes an entry in the field (type-ahead) and Escape gives
+    // back the entry the interaction started from; only an interaction
+    // ended on another family lists its styles and changes the search.
+    const int phase = popup->InteractionPhase(changeKind);
+    const bool emptied = FieldLeftEmpty(*popup, changeKind);
+    if (!emptied && popup->PreviewChangedInteractively(phase)) {
+        if (style)
+            ChooseFontStyle(replace);
+        else
+            ChooseFontFamily(replace);
+    } else {
+        // A field left empty shows the last family or style chosen again.
+        const int last = (style ? m_fontStyleIndex : m_fontFamilyIndex)[replace ? 1 : 0];
+        if (emptied && last >= 0 && last < popup->GetCount())
+            popup->SetValue(last);
+        // The style searched for follows every step.
+        if (style)
+            TakeFontChoice();
+    }
+    if (phase >= 2)
+        popup->PreviewChangedInteractively(0);
 }
 
 void FindReplacePanel::ClickFontSize()
@@ -768,15 +931,17 @@ void FindReplacePanel::TypeFontSize(int field)
 
 void FindReplacePanel::ShowFontHeader(bool shown)
 {
-    if (m_fontHeader && m_fontHeader->IsVisible() != shown) {
-        m_fontHeader->SetVisible(shown);
-        LayoutControls();
-    }
     if (!shown)
         return;
-    if (m_fontsDirty) {
-        RefreshFontLists();
-        m_showing = true;
+    // The lists are filled again when the engine asks for it (the search
+    // type became font, or the panel showed with it) and they are stale.
+    const FindReplaceFontHeaderModel& asked = m_sections.fontHeader;
+    if (asked.GetFontMenuUpdates() != m_fontMenuRequests) {
+        m_fontMenuRequests = asked.GetFontMenuUpdates();
+        if (m_fontsDirty) {
+            RefreshFontLists();
+            m_showing = true;
+        }
     }
     const FindReplaceFontHeaderModel& model = m_sections.fontHeader;
     ShowCheck(m_findSize, model.m_findSizeOn);
@@ -800,9 +965,7 @@ void FindReplacePanel::ShowFontHeader(bool shown)
 
 void FindReplacePanel::ShowCodeHeader(bool shown)
 {
-    if (m_codeHeader && m_codeHeader->IsVisible() != shown)
-        m_codeHeader->SetVisible(shown);
-    if (!m_codeFind || !m_codeReplace)
+    if (!shown || !m_codeFind || !m_codeReplace)
         return;
     const FindReplaceCodeHeaderModel& model = m_sections.codeHeader;
     const auto show = [](nubraui::controls::UI_Popup& popup, const std::vector<CString>& history, const CString& text) {
@@ -823,8 +986,6 @@ void FindReplacePanel::ShowCodeHeader(bool shown)
 
 void FindReplacePanel::ShowLibraryHeader(bool shown)
 {
-    if (m_libraryHeader && m_libraryHeader->IsVisible() != shown)
-        m_libraryHeader->SetVisible(shown);
     if (!shown || !m_libraryFind || !m_libraryReplace)
         return;
     FindReplaceSymbolHeaderModel& model = m_sections.libraryHeader;
@@ -979,26 +1140,13 @@ void FindReplacePanel::ShowModels()
     m_find->SetEnabled(texts);
     m_replace->SetEnabled(texts);
     const bool codeSearch = type == FindReplaceManager::kSearchCode;
-    // The text fields are the text search's; the other headers have their
-    // own controls in the same place.
-    const bool textSearch = type == FindReplaceManager::kSearchText;
-    if (m_find->IsVisible() != textSearch)
-        m_find->SetVisible(textSearch);
-    if (m_replace->IsVisible() != textSearch)
-        m_replace->SetVisible(textSearch);
+    // The header and options of the search type, OPTIONS and RESULT as
+    // the engine left them.
+    SyncSections();
     ShowCodeHeader(codeSearch);
     ShowColorHeader(type == FindReplaceManager::kSearchColor);
     ShowFontHeader(type == FindReplaceManager::kSearchFont);
     ShowLibraryHeader(library);
-    // The options of the current search type.
-    const int options = m_sections.GetShownOptions();
-    const std::pair<nubraui::controls::UI_View*, int> views[] = {
-        {m_codeOptionsView.get(), FindReplaceSectionContainer::kCodeOptions},
-        {m_textOptionsView.get(), FindReplaceSectionContainer::kTextOptions},
-        {m_colorOptionsView.get(), FindReplaceSectionContainer::kColorOptions}};
-    for (const auto& [view, index] : views)
-        if (view && view->IsVisible() != (options == index))
-            view->SetVisible(options == index);
     const FindReplaceCodeOptionsModel& code = m_sections.codeOptions;
     ShowCheck(m_codeOptions[0], code.m_wholeWord);
     ShowCheck(m_codeOptions[1], code.m_matchCase);
@@ -1058,48 +1206,167 @@ void FindReplacePanel::ShowRows()
     m_shownLayouts = results.GetLayoutCount();
 }
 
-void FindReplacePanel::LayoutControls()
+void FindReplacePanel::SyncSections()
 {
-    if (!m_root)
+    const bool open[2] = {m_sections.IsSectionOpen(FindReplaceSectionContainer::kSearchContext),
+                          m_sections.IsSectionOpen(FindReplaceSectionContainer::kResults)};
+    if (m_laidHeader == m_sections.GetShownHeader() && m_laidOptions == m_sections.GetShownOptions() &&
+        m_laidOpen[0] == open[0] && m_laidOpen[1] == open[1])
         return;
-    const RectF bounds = UI_GetLocalRectF();
-    m_root->SetFrame({0, 0, bounds.width, bounds.height});
-    const float shift = m_fontHeader && m_fontHeader->IsVisible() ? kFontHeaderExtra : 0;
-    for (const auto& [view, y] : m_belowHeaders) {
-        const RectF frame = view->GetFrame();
-        if (frame.y != y + shift)
-            view->SetFrame({frame.x, y + shift, frame.width, frame.height});
-    }
-    // The list takes the height between the RESULT head and the button bar,
-    // which keeps to the bottom edge.
-    if (m_tree) {
-        const RectF frame = m_tree->GetFrame();
-        m_tree->SetFrame({0, frame.y, bounds.width, std::max(0.0f, bounds.height - kButtonBarHeight - frame.y)});
-    }
-    for (const auto& button : {m_findNext, m_findAll, m_replaceOne, m_replaceAll})
-        if (button) {
-            const RectF frame = button->GetFrame();
-            button->SetFrame({frame.x, std::max(0.0f, bounds.height - kButtonBarHeight + 2), frame.width,
-                              frame.height});
+    // The engine opened RESULT for its matches: stored as a click would.
+    const int sections[2] = {FindReplaceSectionContainer::kSearchContext, FindReplaceSectionContainer::kResults};
+    for (int i = 0; i < 2; ++i)
+        if (m_laidHeader >= 0 && m_laidOpen[i] != open[i]) {
+            kestoprocore::KSPreferences::WriteProfileInt(kFindReplacePrefSection, kSectionNames[sections[i]],
+                                                         open[i] ? 1 : 0);
+            m_toggledSection = sections[i];
         }
+    RebuildLayout(false);
+}
+
+void FindReplacePanel::OpenSection(int section, bool open)
+{
+    if (section < 0 || section >= FindReplaceSectionContainer::kSectionCount)
+        throw std::out_of_range("FindReplacePanel::OpenSection");
+    if (!HasHead(section) || m_sections.IsSectionOpen(section) == open)
+        return;
+    m_sections.OpenSection(section, open);
+    kestoprocore::KSPreferences::WriteProfileInt(kFindReplacePrefSection, kSectionNames[section], open ? 1 : 0);
+    m_toggledSection = section;
+    RebuildLayout(false);
+}
+
+void FindReplacePanel::RebuildLayout(bool fitPanel)
+{
+    using Sections = FindReplaceSectionContainer;
+    const RectF bounds = UI_GetLocalRectF();
+    if (!m_root || bounds.width <= 0 || bounds.height <= 0)
+        return;
+    const bool floating = IsFloating();
+    const bool optionsOpen = m_sections.IsSectionOpen(Sections::kSearchContext);
+    const bool resultOpen = m_sections.IsSectionOpen(Sections::kResults);
+    bool shown[Sections::kSectionCount] = {};
+    for (int section = 0; section < Sections::kSectionCount; ++section)
+        shown[section] = true;
+    for (int section = Sections::kCodeHeader; section <= Sections::kLibraryHeader; ++section)
+        shown[section] = section == m_sections.GetShownHeader();
+    for (int section = Sections::kCodeOptions; section <= Sections::kColorOptions; ++section)
+        shown[section] = optionsOpen && section == m_sections.GetShownOptions();
+    // A docked list starts from its layout height at each stacking.
+    if (!floating)
+        m_resultContent = m_contentHeights[Sections::kResults];
+    // Top to bottom: a section with a head is its head when closed, its
+    // head and its content when open.
+    float tops[Sections::kSectionCount] = {}, heights[Sections::kSectionCount] = {};
+    float y = 0;
+    for (int section = 0; section < Sections::kSectionCount; ++section) {
+        if (!shown[section])
+            continue;
+        const bool open = m_sections.IsSectionOpen(section);
+        const float content = section == Sections::kResults ? m_resultContent : m_contentHeights[section];
+        heights[section] = HasHead(section) ? kSectionHead + kSectionHeadBorder + (open ? content : 0) : content;
+        tops[section] = y;
+        y += heights[section];
+    }
+    const float stack = y;
+    // The least height counts the list at its layout height.
+    const float minimum =
+        stack - (resultOpen ? m_resultContent - m_contentHeights[Sections::kResults] : 0);
+    PELLOWWidgetRef palette = GetHostWidget();
+    if (!fitPanel) {
+        const int toggled = m_toggledSection;
+        m_toggledSection = -1;
+        const float growth = FindReplacePaletteGrowth(floating, toggled >= 0 && m_sections.IsSectionOpen(toggled),
+                                                      stack - bounds.height);
+        PELLOWSize least, size, preferred, most;
+        if (palette && PELLOWPaletteGetMinimumSize(palette, &least) == kPellowOK &&
+            PELLOWPaletteGetSize(palette, &size) == kPellowOK &&
+            PELLOWPaletteGetUnconstrainedPreferredSize(palette, &preferred) == kPellowOK &&
+            PELLOWPaletteGetMaximumSize(palette, &most) == kPellowOK) {
+            least.height = minimum;
+            size.height += growth;
+            preferred.height = size.height;
+            PELLOWPaletteChangeSizes(palette, least, preferred, size, most);
+        }
+    } else if (!m_minSizeSet && palette) {
+        PELLOWSize least;
+        if (PELLOWPaletteGetMinimumSize(palette, &least) == kPellowOK && least.height != minimum) {
+            least.height = minimum;
+            PELLOWSize size, preferred, most;
+            if (PELLOWPaletteGetSize(palette, &size) == kPellowOK &&
+                PELLOWPaletteGetPreferredSize(palette, &preferred) == kPellowOK &&
+                PELLOWPaletteGetMaximumSize(palette, &most) == kPellowOK)
+                PELLOWPaletteChangeSizes(palette, least, preferred, size, most);
+        }
+        m_minSizeSet = true;
+    }
+    // The stack takes the panel's height (as it is now, after a resize
+    // above): the bar keeps to the bottom edge and the open list takes the
+    // height between, never less than its layout height.
+    const RectF now = UI_GetLocalRectF();
+    const float delta = now.height - stack;
+    tops[Sections::kButtonBar] += delta;
+    if (resultOpen && m_resultContent + delta > m_contentHeights[Sections::kResults]) {
+        heights[Sections::kResults] += delta;
+        if (floating)
+            m_resultContent += delta;
+    }
+    for (int section = 0; section < Sections::kSectionCount; ++section) {
+        nubraui::controls::UI_View& view = *m_sectionViews[section];
+        if (view.IsVisible() != shown[section])
+            view.SetVisible(shown[section]);
+        if (shown[section])
+            view.SetFrame({0, tops[section], now.width, heights[section]});
+    }
+    // A closed section's content hides under its head.
+    if (m_context->IsVisible() != optionsOpen)
+        m_context->SetVisible(optionsOpen);
+    if (m_tree->IsVisible() != resultOpen)
+        m_tree->SetVisible(resultOpen);
+    if (resultOpen)
+        m_tree->SetFrame({0, kSectionHead + kSectionHeadBorder, now.width,
+                          std::max(0.0f, heights[Sections::kResults] - kSectionHead - kSectionHeadBorder)});
+    for (const auto& [head, open] : {std::pair{m_optionsHead.get(), optionsOpen}, std::pair{m_resultHead.get(), resultOpen}})
+        if (head && (head->GetValue() != 0) != open) {
+            const bool showing = m_showing;
+            m_showing = true;
+            head->SetValue(open ? 1 : 0);
+            m_showing = showing;
+        }
+    // The palette was fitted to what the column shows now.
+    if (!fitPanel) {
+        m_laidHeader = m_sections.GetShownHeader();
+        m_laidOptions = m_sections.GetShownOptions();
+        m_laidOpen[0] = optionsOpen;
+        m_laidOpen[1] = resultOpen;
+    }
     HostedControlsMoved();
 }
 
 void FindReplacePanel::UI_SizeChanged()
 {
     PellowPanel::UI_SizeChanged();
-    LayoutControls();
+    if (!m_root)
+        return;
+    const RectF bounds = UI_GetLocalRectF();
+    m_root->SetFrame({0, 0, bounds.width, bounds.height});
+    RebuildLayout(true);
 }
 
 PELLOWSize FindReplacePanel::GetMinSize()
 {
     const int width = FindReplaceMinimumWidth(LoadLocalizedText("$$$/FNR_MIN_WIDTH=286"));
-    return {static_cast<float>(width), kMinimumHeight};
+    // The stored states, whatever the engine has now.
+    const int type = kestoprocore::KSPreferences::GetProfileInt(kFindReplacePrefSection, u"FindReplaceSearchType",
+                                                                FindReplaceManager::kSearchText);
+    return {static_cast<float>(width),
+            FindReplaceMinimumHeight(type, StoredOpen(FindReplaceSectionContainer::kSearchContext),
+                                     StoredOpen(FindReplaceSectionContainer::kResults))};
 }
 
 PELLOWSize FindReplacePanel::GetInitialSize()
 {
-    return {GetMinSize().width, kInitialHeight};
+    return GetMinSize();
 }
 
 bool FindReplacePanel::ShouldGrayForView()
@@ -1128,6 +1395,8 @@ void FindReplacePanel::DoLoadStateData(const revozodod::proplist::PropList& stat
         if (state.GetValue(key, width) && std::isfinite(width) && width >= 0)
             m_tree->SetColumnWidth(column, static_cast<float>(width));
     }
+    // The cells and the title row take the widths.
+    m_tree->LayoutRows();
 }
 
 void FindReplacePanel::NotifyVisibility(bool visible)
@@ -1188,7 +1457,8 @@ void FindReplacePanel::ListenToMessage(const orrin::app::DocStatusMessage&)
 void FindReplacePanel::ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage&)
 {
     m_fontsDirty = true;
-    if (m_fontHeader && m_fontHeader->IsVisible()) {
+    const auto& header = m_sectionViews[FindReplaceSectionContainer::kFontHeader];
+    if (header && header->IsVisible()) {
         RefreshFontLists();
         ShowModels();
     }

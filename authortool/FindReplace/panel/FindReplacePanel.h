@@ -63,6 +63,20 @@ inline constexpr char kTypeColumnWidth[] = "TypeColumnWidth";
 // is a number above 0.
 int FindReplaceMinimumWidth(const std::u16string& localised);
 
+// The panel's least height for a stored search type (another value than
+// 0 to 7 counts as none), with OPTIONS and RESULT open or closed.
+float FindReplaceMinimumHeight(int searchType, bool optionsOpen, bool resultOpen);
+
+// How much the palette's height changes when the sections no longer fit
+// (`overflow` above 0) or leave room (below 0): a docked palette always
+// fits the sections exactly; a floating one does too, except that a
+// section opened where there is still room leaves it as it is.
+float FindReplacePaletteGrowth(bool floating, bool sectionOpened, float overflow);
+
+// The preference of the panel's sections: a section's open state is
+// stored under its name, open when the low byte is not 0.
+inline constexpr char16_t kFindReplacePrefSection[] = u"FindReplacePanel";
+
 class FindReplacePanel : public pellowhost::PellowPanel,
                          public nubraui::controls::UI_ControlHost,
                          public FindReplacePanelHost,
@@ -126,11 +140,26 @@ public:
     // smallest size searched, 1 the largest, 2 the size written).
     void ChooseFontFamily(bool replace);
     void ChooseFontStyle(bool replace);
+    // A change message of a family or style popup as a step of the user's
+    // interaction with it (typing, Return, Escape, a choice from the menu).
+    void FontPopupChangedInteractively(bool replace, bool style, int changeKind);
     void ClickFontSize();
     void TypeFontSize(int field);
     // The family popups listed again from the font manager, each keeping
     // its family where it is still listed.
     void RefreshFontLists();
+    // OPTIONS (6) or RESULT (10) opened or closed, as a click on its head
+    // does: the open state is stored and the palette fits the sections.
+    void OpenSection(int section, bool open);
+    bool IsSectionOpen(int section) const { return m_sections.IsSectionOpen(section); }
+    // The sub-view of a section, by its place in the column.
+    nubraui::controls::UI_View* GetSectionView(int section) const
+    {
+        return section >= 0 && section < FindReplaceSectionContainer::kSectionCount ? m_sectionViews[section].get()
+                                                                                    : nullptr;
+    }
+    nubraui::controls::UI_DisclosureTriangleButton* GetOptionsHead() const { return m_optionsHead.get(); }
+    nubraui::controls::UI_DisclosureTriangleButton* GetResultHead() const { return m_resultHead.get(); }
     // A check box of the options shown changed.
     void ClickCodeOption();
     void ClickTextOption();
@@ -183,7 +212,15 @@ private:
     void ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage& message) override;
     void InitControls(nubraui::ui::UI_NodeBuilder& builder);
     void ConnectControls();
-    void LayoutControls();
+    // Stacks the shown sections top to bottom. `fitPanel`: after a
+    // section opened or closed or the search type changed, the palette
+    // first takes the height of the stack; then the stack takes the
+    // palette's height: the list is stretched and the bar goes to the
+    // bottom edge.
+    void RebuildLayout(bool fitPanel);
+    // The sections shown and open as the models have them; a change lays
+    // the column out again.
+    void SyncSections();
     // The find and replace texts shown belong to the code header for a code
     // search and to the text header otherwise.
     bool ShowsCodeTexts() const;
@@ -211,13 +248,10 @@ private:
     std::shared_ptr<nubraui::controls::UI_Popup> m_context;
     std::shared_ptr<nubraui::controls::UI_TextEdit> m_find;
     std::shared_ptr<nubraui::controls::UI_TextEdit> m_replace;
-    std::shared_ptr<nubraui::controls::UI_View> m_codeHeader;
     std::shared_ptr<nubraui::controls::UI_Popup> m_codeFind;
     std::shared_ptr<nubraui::controls::UI_Popup> m_codeReplace;
-    std::shared_ptr<nubraui::controls::UI_View> m_colorHeader;
     std::shared_ptr<nubraui::controls::UI_ColorSwatchButton> m_colorFind;
     std::shared_ptr<nubraui::controls::UI_ColorSwatchButton> m_colorReplace;
-    std::shared_ptr<nubraui::controls::UI_View> m_fontHeader;
     std::shared_ptr<tarvel::KestoFontNamePreviewPopup> m_fontFind;
     std::shared_ptr<tarvel::KestoFontStylePreviewPopup> m_fontFindStyle;
     std::shared_ptr<tarvel::KestoFontNamePreviewPopup> m_fontReplace;
@@ -226,13 +260,32 @@ private:
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_replaceSize;
     std::shared_ptr<nubraui::controls::UI_NumberEdit> m_sizeFields[3];
     std::shared_ptr<nubraui::controls::UI_View> m_sizeLabels[2];
+    // The sections' sub-views, their layout heights without head, and
+    // the heads of OPTIONS and RESULT.
+    std::shared_ptr<nubraui::controls::UI_View> m_sectionViews[FindReplaceSectionContainer::kSectionCount];
+    float m_contentHeights[FindReplaceSectionContainer::kSectionCount] = {};
+    std::shared_ptr<nubraui::controls::UI_DisclosureTriangleButton> m_optionsHead;
+    std::shared_ptr<nubraui::controls::UI_DisclosureTriangleButton> m_resultHead;
+    // The list's open height: a floating palette keeps what it gained by
+    // stretching, a docked one starts from the layout height each time.
+    float m_resultContent = 0;
+    // The section whose open state changed last (-1 none).
+    int m_toggledSection = -1;
+    bool m_minSizeSet = false;
+    // What the column showed at the last layout: header, options, the
+    // open states of OPTIONS and RESULT.
+    int m_laidHeader = -1;
+    int m_laidOptions = -1;
+    bool m_laidOpen[2] = {};
     // The font lists are filled the first time the font header shows.
     bool m_fontsDirty = true;
+    // The family and style last chosen on each side (find, replace): a
+    // field left empty shows them again.
+    int m_fontFamilyIndex[2] = {2, 2};
+    int m_fontStyleIndex[2] = {0, 0};
+    // The engine's requests to list the fonts again that were answered.
+    int m_fontMenuRequests = 0;
     bool m_listeningToFonts = false;
-    // The controls below the headers, at their places in the layout; the
-    // font header's extra rows move them down.
-    std::vector<std::pair<std::shared_ptr<nubraui::controls::UI_View>, float>> m_belowHeaders;
-    std::shared_ptr<nubraui::controls::UI_View> m_libraryHeader;
     std::shared_ptr<nubraui::controls::UI_Popup> m_libraryFind;
     std::shared_ptr<nubraui::controls::UI_Popup> m_libraryReplace;
     std::shared_ptr<FindReplaceResultTree> m_tree;
@@ -241,9 +294,6 @@ private:
     std::shared_ptr<nubraui::controls::UI_TextButton> m_findAll;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_replaceOne;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_replaceAll;
-    std::shared_ptr<nubraui::controls::UI_View> m_codeOptionsView;
-    std::shared_ptr<nubraui::controls::UI_View> m_textOptionsView;
-    std::shared_ptr<nubraui::controls::UI_View> m_colorOptionsView;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_codeOptions[3];
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_textOptions[5];
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_colorOptions[3];

@@ -18,6 +18,7 @@
 #include "FindReplace/FindReplaceModels.h"
 #include "FindReplace/FindReplaceMovieBrowser.h"
 #include "FindReplace/tests/FindReplaceTestSupport.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
@@ -940,6 +941,58 @@ TEST_F(FindReplaceEngineTest, NavigationOpensTheSymbolAndBringsTheTabForward)
     EXPECT_FALSE(two.view->InSymbolInPlace());
     EXPECT_EQ(two.view->GetPage(), star);
     EXPECT_TRUE(inStar->IsSelected());
+}
+
+// A code match shows in the editor of its script: a frame script's in the
+// Actions panel, with the live stage's refreshes held while the view goes
+// to the frame; a script document's in its own editor. Each selects the
+// match's characters, over a line break too.
+TEST_F(FindReplaceEngineTest, ACodeMatchIsSelectedInItsScriptsEditor)
+{
+    using Selected = TestEnvironment::Selected;
+    Drawing d(u"Movie");
+    CPicFrame* second = d.Layer()->Create();
+    ASSERT_TRUE(second && second != d.Frame());
+    second->Actions().SetActionText(CString(u"stop();\n// \u00e9t\u00e9 go\ngo();"), true);
+    NamedDocument script(u"Main.as", false);
+    env->scripts[&script] = CString(u"var ab = 1;\nab++;");
+    d.doc->FreeTransactions(0);
+    RecordingStagePlayer player;
+    d.view->SetStagePlayer(&player);
+    env->holds = &player.m_refreshHolds;
+    Open({&d});
+    // The ranges a click on a row selects.
+    const auto click = [&](int row) {
+        env->selections.clear();
+        sections.results.SetSelectedRowIndex(row);
+        engine->OnLocationClick();
+        return env->selections;
+    };
+    Search(FindReplaceManager::kSearchCode, u"go");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    EXPECT_EQ(click(1), (std::vector<Selected>{{second, 18, 20, 1}})) << "in the Actions panel, stage held";
+    EXPECT_EQ(player.m_refreshHolds, 0) << "the stage refreshes again after";
+    EXPECT_EQ(d.view->ActiveFrame(), 1);
+    // Over a line break.
+    sections.codeOptions.SetOptions(false, false, true);
+    Search(FindReplaceManager::kSearchCode, u";\\n//");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(click(0), (std::vector<Selected>{{second, 6, 10, 1}}));
+    sections.codeOptions.SetOptions(false, false, false);
+    // A script document.
+    env->documents.push_back(&script);
+    env->active = &script;
+    orrin::app::DocumentApplication::GetDocStatusNotifier().BroadcastMessage(
+        orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kBecameActive, &script));
+    Search(FindReplaceManager::kSearchCode, u"ab");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    EXPECT_EQ(click(1), (std::vector<Selected>{{&script, 12, 14, 0}}));
+    // A script edited since: a match no longer there selects nothing.
+    env->scripts[&script] = CString(u"ab");
+    EXPECT_TRUE(click(1).empty());
 }
 
 TEST_F(FindReplaceEngineTest, AMovedTextMatchIsFoundAgainInItsLine)

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QImage>
 #include <QMainWindow>
@@ -13,19 +14,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Preferences/KSPreferences.h"
 #include "Preferences/PemblyHelper.h"
 #include "pembly/Pembly.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "History/TransactionDescriptor.h"
+#include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/TextDocumentView.h"
 #include "FindReplace/FindReplaceManager.h"
 #include "FindReplace/panel/FindReplacePanel.h"
@@ -37,6 +42,7 @@
 #include "shell/KsDocument.h"
 #include "shell/SketchViewPanelHost.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
+#include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 #include "ObjectStore/PicText.h"
 #include "FindReplace/FindReplaceObjects_p.h"
@@ -74,6 +80,17 @@ FindReplacePanel* ShowFindReplacePanel(kestotest::MainWindowHarness& h)
                                                   pellowhost::PanelManager::kShow);
     h.Settle();
     return FindReplacePanel::FindFirst();
+}
+
+// The window shown, an example opened and the panel shown over it; null
+// when one of them failed.
+FindReplacePanel* ShowPanelOn(kestotest::MainWindowHarness& h, const char* example)
+{
+    h.Show();
+    if (!h.Open(fs::path(KESTO_EXAMPLES_DIR) / example / (std::string(example) + ".xks")))
+        return nullptr;
+    FindReplacePanel* panel = ShowFindReplacePanel(h);
+    return panel && panel->GetResultTree() ? panel : nullptr;
 }
 
 // The application ends and the toolkit's fronts and the panel class go.
@@ -128,7 +145,6 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         EXPECT_TRUE(panel->IsPanelVisible());
         EXPECT_FALSE(panel->IsDisabled()) << "a document is open";
         EXPECT_EQ(panel->GetMinSize().width, 286);
-        EXPECT_EQ(panel->GetMinSize().height, 322) << "the controls with the options and the list";
         for (const nubraui::controls::UI_View* control :
              std::initializer_list<const nubraui::controls::UI_View*>{
                  panel->GetSearchTypePopup(), panel->GetSearchContextPopup(), panel->GetFindField(),
@@ -151,6 +167,8 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
             EXPECT_EQ(panel->GetColorOption(option)->GetValue(), 1) << option;
             EXPECT_EQ(panel->GetCodeOption(option)->GetValue(), 0) << option;
         }
+        // The options show while OPTIONS is open.
+        panel->OpenSection(kestoauth::FindReplaceSectionContainer::kSearchContext, true);
         EXPECT_TRUE(panel->GetTextOption(0)->IsVisibleInTree());
         EXPECT_FALSE(panel->GetCodeOption(0)->IsVisibleInTree());
 
@@ -373,6 +391,13 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
         EXPECT_EQ(panel->GetSections().codeHeader.FindString(), CString(u"trace"));
         FindAll(*panel);
         EXPECT_EQ(panel->GetSections().results.GetRowCount(), 3) << RowTexts(*panel);
+        // A row selects its match in the editor (after two letters of two
+        // bytes each).
+        panel->ClickRow(1);
+        EXPECT_EQ(view->GetSelectedTextString(), u"trace");
+        std::pair<int, int> selected;
+        view->GetSelection(selected);
+        EXPECT_EQ(selected, (std::pair<int, int>{19, 24}));
         ReplaceAll(*panel);
         h.Settle();
         EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\nlog(2);\n");
@@ -616,6 +641,36 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         EXPECT_EQ(find->GetCount(), families);
         EXPECT_EQ(find->GetValueString(), u"DejaVu Sans");
         EXPECT_EQ(replace->GetValueString(), u"DejaVu Sans");
+        // Typing in the family field completes a family without searching
+        // for it yet; Return takes it, Escape gives back the family before,
+        // and a field left empty shows the last family chosen.
+        const int edits = model.GetChangeCount();
+        const auto type = [](tarvel::KestoPreviewPopup& popup, const std::u16string& text) {
+            popup.nubraui::controls::UI_Popup::SetValueString(text);
+            popup.SetValueSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
+            popup.ContinueInteractiveChange(0);
+        };
+        type(*find, u"DejaVu Se");
+        EXPECT_EQ(find->GetCurSel(), find->FindStringExact(u"DejaVu Serif")) << "type-ahead";
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Sans"));
+        EXPECT_EQ(model.GetChangeCount(), edits) << "typing changes no search";
+        find->CancelInteractiveChange();
+        EXPECT_EQ(find->GetValueString(), u"DejaVu Sans") << "Escape gives back the family";
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Sans"));
+        EXPECT_EQ(model.GetChangeCount(), edits);
+        type(*find, u"DejaVu Se");
+        find->FinishInteractiveChange();
+        EXPECT_EQ(find->GetValueString(), u"DejaVu Serif");
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Serif")) << "Return takes the family typed";
+        EXPECT_TRUE(model.m_findFontOn);
+        type(*find, u"DejaVu Sa");
+        type(*find, u"");
+        find->FinishInteractiveChange();
+        EXPECT_EQ(find->GetValueString(), u"DejaVu Serif") << "an emptied field shows the last family";
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Serif"));
+        EXPECT_TRUE(model.m_findFontOn);
+        choose(*find, u"DejaVu Sans");
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Sans"));
 
         // The size range: shown with its check box, whole points, never
         // inverted.
@@ -681,11 +736,8 @@ TEST(FindReplacePanelUi, ColumnWidthsGoWithThePanelState)
     nubraui::controls::InstallQtControlHosts();
     kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
     {
-        h.Show();
-        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
-        FindReplacePanel* panel = ShowFindReplacePanel(h);
+        FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
         ASSERT_TRUE(panel);
-        ASSERT_TRUE(panel->GetResultTree());
         kestoauth::FindReplaceResultTree& tree = *panel->GetResultTree();
         const float location = tree.GetColumnWidth(0), type = tree.GetColumnWidth(2);
         revozodod::proplist::PropList only;
@@ -701,6 +753,309 @@ TEST(FindReplacePanelUi, ColumnWidthsGoWithThePanelState)
         EXPECT_TRUE(saved.GetValue(kestoauth::kTypeColumnWidth, width));
         ASSERT_TRUE(saved.GetValue(kestoauth::kMatchColumnWidth, width));
         EXPECT_EQ(width, 123.0);
+    }
+    EndHarness(h);
+}
+
+// The title row of the results list as the panel shows it: the widget of
+// the tree's holder.
+QHeaderView* ResultTitles(kestoauth::FindReplaceResultTree& tree)
+{
+    nubraui::ui::SubViewPeer* peer = tree.UI_GetPeer();
+    auto* widget = peer ? static_cast<QWidget*>(peer->PeerPlatformWindow()) : nullptr;
+    // The peer is the holder or the scroll view in it.
+    for (QWidget* holder = widget; holder; holder = holder->parentWidget())
+        if (auto* titles = holder->findChild<QHeaderView*>(QStringLiteral("treeHeader"), Qt::FindDirectChildrenOnly))
+            return titles;
+    return nullptr;
+}
+
+TEST(FindReplacePanelUi, TheResultListShowsItsColumnTitlesAndTheirBordersResizeTheColumns)
+{
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
+        ASSERT_TRUE(panel);
+        kestoauth::FindReplaceResultTree& tree = *panel->GetResultTree();
+        panel->OpenSection(kestoauth::FindReplaceSectionContainer::kResults, true);
+        h.Settle();
+        QHeaderView* titles = ResultTitles(tree);
+        ASSERT_TRUE(titles) << "the list shows a title row";
+        EXPECT_TRUE(titles->isVisible());
+        const char* const expected[] = {"Location", "Matched Items", "Type", ""};
+        ASSERT_EQ(titles->count(), 4);
+        for (int column = 0; column < 4; ++column) {
+            EXPECT_EQ(titles->model()->headerData(column, Qt::Horizontal).toString().toStdString(), expected[column]);
+            EXPECT_EQ(titles->sectionSize(column),
+                      static_cast<int>(std::lround(tree.GetColumnWidth(static_cast<uint32_t>(column)))))
+                << "column " << column;
+        }
+        EXPECT_FALSE(titles->sectionsMovable()) << "the user cannot move the columns";
+        EXPECT_FALSE(titles->isSortIndicatorShown()) << "the rows keep the engine's order";
+        // The rows start below the titles.
+        const QWidget* scroll = titles->parentWidget()->findChild<QWidget*>(QStringLiteral("treeScrollView"));
+        ASSERT_TRUE(scroll);
+        EXPECT_EQ(scroll->geometry().top(), titles->geometry().bottom() + 1);
+
+        // A column border dragged by the user is the column's width, and
+        // the panel's state keeps it.
+        titles->resizeSection(1, 150);
+        EXPECT_EQ(tree.GetColumnWidth(1), 150.0f);
+        revozodod::proplist::PropList saved;
+        panel->DoSaveStateData(saved);
+        double width = 0;
+        ASSERT_TRUE(saved.GetValue(kestoauth::kMatchColumnWidth, width));
+        EXPECT_EQ(width, 150.0);
+        // A width loaded with the state shows in the titles.
+        revozodod::proplist::PropList loaded;
+        loaded.SetValue(kestoauth::kLocationColumnWidth, 101.0);
+        panel->DoLoadStateData(loaded);
+        h.Settle();
+        EXPECT_EQ(titles->sectionSize(0), 101);
+    }
+    EndHarness(h);
+}
+
+// The palette's height, 0 without a palette.
+float PaletteHeight(FindReplacePanel& panel)
+{
+    PELLOWSize size;
+    return panel.GetHostWidget() && PELLOWPaletteGetSize(panel.GetHostWidget(), &size) == kPellowOK ? size.height
+                                                                                                     : 0.0f;
+}
+
+// The bottom edge of a section's sub-view in the panel.
+float SectionBottom(FindReplacePanel& panel, int section)
+{
+    const nubraui::ui::RectF frame = panel.GetSectionView(section)->GetFrame();
+    return frame.y + frame.height;
+}
+
+// The height of the sections shown, stacked at their layout heights (the
+// list not stretched).
+float Stacked(FindReplacePanel& panel)
+{
+    using Sections = kestoauth::FindReplaceSectionContainer;
+    float stacked = 0;
+    for (int section = 0; section < Sections::kSectionCount; ++section)
+        if (panel.GetSectionView(section)->IsVisible())
+            stacked += section == Sections::kResults && panel.IsSectionOpen(section)
+                           ? 22 + 78
+                           : panel.GetSectionView(section)->GetFrame().height;
+    return stacked;
+}
+
+TEST(FindReplacePanel, APaletteFitsItsSectionsDockedAndGrowsOnlyByTheOverflowFloating)
+{
+    struct Case {
+        bool floating, opened;
+        float overflow, growth;
+    };
+    const Case cases[] = {
+        {false, true, 40, 40},  {false, true, -30, -30}, {false, false, -30, -30}, {false, false, 0, 0},
+        {true, true, 40, 40},   {true, true, -30, 0},    {true, true, 0, 0},       {true, false, -30, -30},
+        {true, false, 25, 25},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kestoauth::FindReplacePaletteGrowth(c.floating, c.opened, c.overflow), c.growth)
+            << "floating " << c.floating << " opened " << c.opened << " overflow " << c.overflow;
+}
+
+TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFollows)
+{
+    using Sections = kestoauth::FindReplaceSectionContainer;
+    using kestoprocore::KSPreferences;
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        // Only the low byte of a stored state counts: 256 is closed.
+        KSPreferences::WriteProfileInt(u"FindReplacePanel", u"frSearchContext", 256);
+        KSPreferences::WriteProfileInt(u"FindReplacePanel", u"frSearchResult", 0);
+        KSPreferences::WriteProfileInt(u"FindReplacePanel", u"FindReplaceSearchType", 1);
+        KSPreferences::WriteProfileInt(u"FindReplacePanel", u"FindReplaceSearchContext", 2);
+        FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
+        ASSERT_TRUE(panel);
+        h.Settle();
+        EXPECT_TRUE(panel->IsFloating()) << "the workspace opens it floating";
+        EXPECT_EQ(panel->GetMinSize().height, 148);
+        EXPECT_FALSE(panel->IsSectionOpen(Sections::kSearchContext));
+        EXPECT_FALSE(panel->IsSectionOpen(Sections::kResults));
+        EXPECT_FALSE(panel->GetSearchContextPopup()->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetTextOption(0)->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetResultTree()->IsVisibleInTree());
+        EXPECT_TRUE(panel->GetFindField()->IsVisibleInTree());
+        ASSERT_TRUE(panel->GetOptionsHead());
+        ASSERT_TRUE(panel->GetResultHead());
+        // The sections stack: type, text header, the heads of OPTIONS and
+        // RESULT, the bar; the palette fits them.
+        EXPECT_EQ(panel->GetSectionView(Sections::kTextHeader)->GetFrame().y, SectionBottom(*panel, Sections::kSearchType));
+        EXPECT_EQ(panel->GetSectionView(Sections::kSearchContext)->GetFrame().y,
+                  SectionBottom(*panel, Sections::kTextHeader));
+        EXPECT_EQ(panel->GetSectionView(Sections::kSearchContext)->GetFrame().height, 22);
+        EXPECT_EQ(PaletteHeight(*panel), Stacked(*panel)) << "the palette fits the stack";
+        EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height)
+            << "the bar on the bottom edge";
+
+        // A click on the head of OPTIONS opens it and stores it; the
+        // palette grows to fit what no longer fits.
+        const float before = PaletteHeight(*panel), room = panel->UI_GetLocalRectF().height;
+        const auto fits = [panel] {
+            return PaletteHeight(*panel) == Stacked(*panel) &&
+                   SectionBottom(*panel, Sections::kButtonBar) == panel->UI_GetLocalRectF().height;
+        };
+        panel->GetOptionsHead()->Toggle();
+        h.Settle();
+        EXPECT_TRUE(panel->IsSectionOpen(Sections::kSearchContext));
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchContext", -1), 1);
+        EXPECT_TRUE(panel->GetSearchContextPopup()->IsVisibleInTree());
+        EXPECT_TRUE(panel->GetTextOption(0)->IsVisibleInTree());
+        EXPECT_EQ(panel->GetSectionView(Sections::kTextOptions)->GetFrame().y,
+                  SectionBottom(*panel, Sections::kSearchContext));
+        const float opened = SectionBottom(*panel, Sections::kTextOptions) + 22 + 26;
+        EXPECT_GT(opened, room);
+        const float grown = PaletteHeight(*panel);
+        EXPECT_GT(grown, before);
+        EXPECT_TRUE(fits()) << "the sections fit the palette, the bar on the bottom edge";
+        // Closing it shrinks the palette back; the state is stored.
+        panel->GetOptionsHead()->Toggle();
+        h.Settle();
+        EXPECT_FALSE(panel->IsSectionOpen(Sections::kSearchContext));
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchContext", -1), 0);
+        EXPECT_FALSE(panel->GetTextOption(0)->IsVisibleInTree());
+        EXPECT_LT(PaletteHeight(*panel), grown);
+        EXPECT_TRUE(fits());
+
+        // A floating palette made taller keeps its size when a section
+        // opens with room left; the bar stays at the bottom.
+        PELLOWSize least, size, preferred, most;
+        PELLOWWidgetRef palette = panel->GetHostWidget();
+        ASSERT_EQ(PELLOWPaletteGetMinimumSize(palette, &least), kPellowOK);
+        ASSERT_EQ(PELLOWPaletteGetSize(palette, &size), kPellowOK);
+        ASSERT_EQ(PELLOWPaletteGetMaximumSize(palette, &most), kPellowOK);
+        size.height += 300;
+        preferred = size;
+        PELLOWPaletteChangeSizes(palette, least, preferred, size, most);
+        h.Settle();
+        const float tall = PaletteHeight(*panel);
+        panel->GetOptionsHead()->Toggle();
+        h.Settle();
+        EXPECT_TRUE(panel->IsSectionOpen(Sections::kSearchContext));
+        EXPECT_EQ(PaletteHeight(*panel), tall);
+        EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height);
+        // Find All opens RESULT: stored, and the list takes the height
+        // between the heads and the bar.
+        panel->GetFindField()->UI_UserEditedText(u"Score");
+        FindAll(*panel);
+        h.Settle();
+        EXPECT_TRUE(panel->IsSectionOpen(Sections::kResults));
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchResult", -1), 1);
+        EXPECT_TRUE(panel->GetResultTree()->IsVisibleInTree());
+        EXPECT_EQ(PaletteHeight(*panel), tall);
+        EXPECT_EQ(SectionBottom(*panel, Sections::kResults),
+                  panel->GetSectionView(Sections::kButtonBar)->GetFrame().y);
+        EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height);
+        EXPECT_GT(panel->GetResultTree()->GetFrame().height, 78) << "stretched into the room left";
+        // The RESULT head closes it again.
+        panel->GetResultHead()->Toggle();
+        h.Settle();
+        EXPECT_FALSE(panel->IsSectionOpen(Sections::kResults));
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchResult", -1), 0);
+        EXPECT_FALSE(panel->GetResultTree()->IsVisibleInTree());
+        EXPECT_THROW(panel->OpenSection(12, true), std::out_of_range);
+
+        // The least height of every stored search type and state of OPTIONS
+        // and RESULT is the height of the sections stacked.
+        for (const bool options : {false, true})
+            for (const bool result : {false, true})
+                for (int type = 0; type < 8; ++type) {
+                    panel->ChooseSearchType(type);
+                    panel->OpenSection(Sections::kSearchContext, options);
+                    panel->OpenSection(Sections::kResults, result);
+                    h.Settle();
+                    KSPreferences::WriteProfileInt(u"FindReplacePanel", u"FindReplaceSearchType", type);
+                    EXPECT_EQ(panel->GetMinSize().height, Stacked(*panel))
+                        << "type " << type << " options " << options << " result " << result;
+                }
+        EXPECT_EQ(kestoauth::FindReplaceMinimumHeight(9, false, false), 100) << "no header, no options";
+        EXPECT_EQ(kestoauth::FindReplaceMinimumHeight(-1, true, true), 126 + 78);
+    }
+    EndHarness(h);
+}
+
+// A frame script's match shows in the Actions panel, selected.
+TEST(FindReplacePanelUi, AFrameScriptMatchIsSelectedInTheActionsPanel)
+{
+    nubraui::controls::InstallQtControlHosts();
+    nubratexteditor::InstallQtTextEditor();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] {
+        kestoauth::RegisterFindReplacePanel();
+        kestoauth::RegisterActionsPanel();
+    });
+    {
+        FindReplacePanel* panel = ShowPanelOn(h, "Hello");
+        ASSERT_TRUE(panel);
+        panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchCode);
+        panel->GetCodeFindPopup()->SetValueString(u"hello");
+        panel->GetCodeFindPopup()->ContinueInteractiveChange(0);
+        FindAll(*panel);
+        h.Settle();
+        ASSERT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
+        panel->ClickRow(0);
+        h.Settle();
+        pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
+        EXPECT_TRUE(panels.IsPanelShown(pellowhost::kActionsPanel));
+        auto* actions =
+            dynamic_cast<kestoauth::ActionscriptFrameTab*>(panels.FindFirstTabOfType(pellowhost::kActionsPanel).get());
+        ASSERT_TRUE(actions);
+        EXPECT_EQ(actions->GetTextString().find(u"trace(\"hello\")"), 0u) << "the frame's script";
+        EXPECT_EQ(actions->GetSelectedTextString(), u"hello");
+    }
+    EndHarness(h);
+    kestoauth::UnregisterActionsPanel();
+    nubratexteditor::SetEngineFactory({});
+}
+
+// Docked, the palette takes the height of the sections at every open and
+// close, with room left or not (floating, it keeps its room); the bar
+// keeps to the bottom edge of the dock's share.
+TEST(FindReplacePanelUi, DockedThePaletteTakesTheHeightOfTheSections)
+{
+    using Sections = kestoauth::FindReplaceSectionContainer;
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
+        ASSERT_TRUE(panel);
+        panel->OpenSection(Sections::kSearchContext, false);
+        panel->OpenSection(Sections::kResults, false);
+        PELLOWWidgetRef right = pellowhost::PanelManager::Instance().GetOrCreatePellowDock(kPellowAnchorRight);
+        ASSERT_EQ(PELLOWWidgetMove(panel->GetPellowTabPane(), right, -1), kPellowOK);
+        h.Settle();
+        ASSERT_FALSE(panel->IsFloating());
+        const float closed = Stacked(*panel);
+        ASSERT_GT(panel->UI_GetLocalRectF().height, closed + 200) << "the dock leaves room below the sections";
+        for (const int section : {Sections::kSearchContext, Sections::kResults}) {
+            // A palette taller than the sections shrinks to them all the same.
+            PELLOWSize least, size, preferred, most;
+            PELLOWWidgetRef palette = panel->GetHostWidget();
+            ASSERT_EQ(PELLOWPaletteGetMinimumSize(palette, &least), kPellowOK);
+            ASSERT_EQ(PELLOWPaletteGetSize(palette, &size), kPellowOK);
+            ASSERT_EQ(PELLOWPaletteGetMaximumSize(palette, &most), kPellowOK);
+            size.height += 300;
+            preferred = size;
+            PELLOWPaletteChangeSizes(palette, least, preferred, size, most);
+            h.Settle();
+            panel->OpenSection(section, true);
+            h.Settle();
+            EXPECT_GT(Stacked(*panel), closed) << section;
+            EXPECT_EQ(PaletteHeight(*panel), Stacked(*panel)) << "opened " << section;
+            EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height);
+            panel->OpenSection(section, false);
+            h.Settle();
+            EXPECT_EQ(PaletteHeight(*panel), closed) << "closed " << section;
+        }
     }
     EndHarness(h);
 }

@@ -68,6 +68,25 @@ public:
         fronted.push_back(document);
     }
     void ShowMessage(const CString& text) override { messages.push_back(text.ToUtf8()); }
+    // The ranges selected in editors: a document's or a frame's, with the
+    // live stage's refresh holds at the time.
+    struct Selected {
+        const void* owner;
+        int start, end, holds;
+        bool operator==(const Selected&) const = default;
+    };
+    bool SelectScriptText(BaseDocument* document, int start, int end) override
+    {
+        selections.push_back({document, start, end, holds ? *holds : 0});
+        return true;
+    }
+    bool SelectFrameScriptText(CPicFrame* frame, int start, int end) override
+    {
+        selections.push_back({frame, start, end, holds ? *holds : 0});
+        return true;
+    }
+    std::vector<Selected> selections;
+    const int* holds = nullptr;
 
     std::vector<BaseDocument*> documents;
     BaseDocument* active = nullptr;

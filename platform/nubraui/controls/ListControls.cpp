@@ -149,6 +149,15 @@ RectF UI_ListBox::GetItemRect(size_t index) const
     return {0, m_tops[index], GetFrame().width, m_items[index]->m_rect.height};
 }
 
+void UI_ListBox::SetItemHeight(size_t index, float height)
+{
+    if (index >= m_items.size() || m_items[index]->m_rect.height == height)
+        return;
+    m_items[index]->m_rect.height = std::max(0.0f, height);
+    Relayout(index);
+    Redraw();
+}
+
 void UI_ListBox::SelectItem(size_t index, bool select, bool exclusive)
 {
     if (index >= m_items.size())
@@ -419,6 +428,29 @@ bool UI_PopupListBox::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent& 
     std::u16string text = GetValueString();
     const int start = GetValueSelectionStart();
     const int end = GetValueSelectionEnd();
+    // Return ends what was typed in the field, Escape gives it up.
+    if (key.GetAction() == ui::KeyboardEvent::kPress && IsChangePending()) {
+        if (key.GetKeyCode() == ui::kKeyReturn || key.GetKeyCode() == ui::kKeyPadEnter) {
+            FinishInteractiveChange();
+            return true;
+        }
+        if (key.GetKeyCode() == ui::kKeyEscape) {
+            CancelInteractiveChange();
+            return true;
+        }
+    }
+    // A space comes as a key press only.
+    const bool space = key.GetAction() == ui::KeyboardEvent::kPress && key.GetKeyCode() == ui::kKeySpace &&
+                       key.GetModifiers() == 0;
+    if (space) {
+        // A selection to the end (the rest of a completed entry) goes.
+        const size_t replaced = end >= start ? static_cast<size_t>(end - start) : std::u16string::npos;
+        text.replace(std::min(static_cast<size_t>(std::max(0, start)), text.size()), replaced, 1, u' ');
+        SetValueString(text);
+        SetValueSelection(start + 1, start + 1);
+        ContinueInteractiveChange(key.GetModifiers());
+        return true;
+    }
     if (key.GetAction() == ui::KeyboardEvent::kPress && key.GetKeyCode() == ui::kKeyBackspace) {
         const int from = start < end ? start : std::max(0, start - 1);
         text.erase(static_cast<size_t>(from), static_cast<size_t>(end - from));

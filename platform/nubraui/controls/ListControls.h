@@ -89,6 +89,9 @@ public:
     UI_ListBoxItem* GetItem(size_t index) const { return index < m_items.size() ? m_items[index].get() : nullptr; }
     // The item's rectangle in the list's content coordinates.
     RectF GetItemRect(size_t index) const;
+    // An item's height; the items after it move (an index outside the
+    // list changes nothing).
+    void SetItemHeight(size_t index, float height);
     float GetContentHeight() const { return m_contentHeight; }
 
     // Selects (or deselects) an item; `exclusive` deselects the others.

@@ -348,7 +348,11 @@ using UI_MultiColumnTreeP = std::shared_ptr<UI_MultiColumnTree>;
 
 // The header row of a tree: a column id and a title for every column, in
 // display order (the tree's column index is the display position), the
-// widths through the tree, and the sort column and direction.
+// widths through the tree, and the sort column and direction. A shown
+// header row is a title row above the rows on screen, as wide as the
+// columns, whose column borders the user drags to resize the columns; it
+// shows the sort direction on the sort column (none while the sort column
+// is 0), and the user cannot move its columns.
 class UI_MultiColumnTreeHeaderRow {
 public:
     explicit UI_MultiColumnTreeHeaderRow(UI_MultiColumnTree& tree) : m_tree(tree) {}
@@ -365,6 +369,9 @@ public:
     std::u16string GetColumnTitle(uint32_t id) const;
     void SetColumnWidth(uint32_t id, float width);
     float GetColumnWidth(uint32_t id) const;
+
+    void SetShown(bool shown) { m_shown = shown; }
+    bool IsShown() const { return m_shown; }
 
     uint32_t GetSortColumn() const { return m_sortColumn; }
     void SetSortColumn(uint32_t id) { m_sortColumn = id; }
@@ -383,6 +390,7 @@ private:
     uint32_t m_nextId = 1;
     uint32_t m_sortColumn = 0;
     bool m_ascending = true;
+    bool m_shown = false;
 };
 
 } // namespace nubraui::controls

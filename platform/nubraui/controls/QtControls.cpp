@@ -25,6 +25,8 @@
 #include <QIcon>
 #include <QDialog>
 #include <QFontMetricsF>
+#include <QHeaderView>
+#include <QStandardItemModel>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -895,6 +897,9 @@ public:
             m_scroll->setAcceptDrops(false);
             m_scroll->viewport()->setAcceptDrops(false);
         }
+        // The rows are drawn again after every change of the columns: the
+        // title row follows them then.
+        m_scroll->viewport()->installEventFilter(this);
     }
     QtTreeScrollView* Scroll() const { return m_scroll; }
 
@@ -902,14 +907,105 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        m_scroll->setGeometry(0, 0, width(), height());
+        SyncHeader();
+        PlaceScroll();
         if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(Node()))
             tree->LayoutRows();
     }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_scroll->viewport() && event->type() == QEvent::Paint)
+            SyncHeader();
+        return QWidget::eventFilter(watched, event);
+    }
 
 private:
-    void SyncOwn() override { m_scroll->viewport()->update(); }
+    void SyncOwn() override
+    {
+        SyncHeader();
+        m_scroll->viewport()->update();
+    }
+    // The scroll view takes the height below the title row.
+    void PlaceScroll()
+    {
+        const int top = m_header && !m_header->isHidden() ? m_header->height() : 0;
+        m_scroll->setGeometry(0, top, width(), std::max(0, height() - top));
+    }
+    // The title row of a tree whose header row is shown: its titles, the
+    // tree's column widths, the sort column's direction and the horizontal
+    // scroll of the rows.
+    void SyncHeader()
+    {
+        auto* tree = dynamic_cast<UI_MultiColumnTree*>(Node());
+        UI_MultiColumnTreeHeaderRow* row = tree ? tree->GetHeaderRow() : nullptr;
+        const bool shown = row && row->IsShown();
+        if (!shown) {
+            if (m_header && !m_header->isHidden()) {
+                m_header->hide();
+                PlaceScroll();
+            }
+            return;
+        }
+        m_syncingHeader = true;
+        if (!m_header) {
+            m_titles = new QStandardItemModel(this);
+            m_header = new QHeaderView(Qt::Horizontal, this);
+            m_header->setObjectName(QStringLiteral("treeHeader"));
+            m_header->setModel(m_titles);
+            m_header->setSectionsMovable(false);
+            m_header->setSectionsClickable(false);
+            m_header->setStretchLastSection(false);
+            m_header->setSectionResizeMode(QHeaderView::Interactive);
+            m_header->setMinimumSectionSize(0);
+            m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            // A column border dragged is the tree's column width.
+            QObject::connect(m_header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+                auto* resized = dynamic_cast<UI_MultiColumnTree*>(Node());
+                if (m_syncingHeader || !resized || column < 0 ||
+                    static_cast<uint32_t>(column) >= resized->GetNumberOfColumns())
+                    return;
+                resized->SetColumnWidth(static_cast<uint32_t>(column), static_cast<float>(size));
+                resized->LayoutRows();
+                m_scroll->viewport()->update();
+            });
+            QObject::connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, m_header,
+                             &QHeaderView::setOffset);
+        }
+        const int columns = static_cast<int>(tree->GetNumberOfColumns());
+        if (m_titles->columnCount() != columns)
+            m_titles->setColumnCount(columns);
+        int sortSection = -1;
+        for (int column = 0; column < columns; ++column) {
+            const uint32_t id = row->GetColumnAt(static_cast<uint32_t>(column));
+            const QString title = ToQ(row->GetColumnTitle(id));
+            if (m_titles->headerData(column, Qt::Horizontal).toString() != title)
+                m_titles->setHeaderData(column, Qt::Horizontal, title);
+            const int size = static_cast<int>(std::lround(tree->GetColumnWidth(static_cast<uint32_t>(column))));
+            if (m_header->sectionSize(column) != size)
+                m_header->resizeSection(column, size);
+            if (id != 0 && id == row->GetSortColumn())
+                sortSection = column;
+        }
+        m_header->setSortIndicatorShown(sortSection >= 0);
+        if (sortSection >= 0)
+            m_header->setSortIndicator(sortSection,
+                                       row->IsSortDirectionAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+        m_header->setOffset(m_scroll->horizontalScrollBar()->value());
+        m_header->setFont(font());
+        const int rowHeight = m_header->sizeHint().height();
+        const bool placed = !m_header->isHidden() && m_header->height() == rowHeight && m_header->width() == width();
+        if (!placed) {
+            m_header->setGeometry(0, 0, width(), rowHeight);
+            m_header->show();
+            PlaceScroll();
+        }
+        m_syncingHeader = false;
+    }
+
     QtTreeScrollView* m_scroll;
+    QHeaderView* m_header = nullptr;
+    QStandardItemModel* m_titles = nullptr;
+    bool m_syncingHeader = false;
 };
 
 // A code editor: its component's widget fills the peer while the peer

@@ -526,6 +526,8 @@ void QtPellowPresenter::SyncGroup(PELLOWWidgetRef group, QTabWidget* tabs)
 // the frame, title and tab bars come on top.
 static void FitToPalettes(QDockWidget* dock, QSize size)
 {
+    // The palettes' new minimum sizes first: a pane shrinks below the old.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     dock->resize(size);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QSize content(0, 0);

@@ -63,6 +63,30 @@ TEST_F(FontPopupFillTest, GenericFontsMissingFontsThenTheFamilies)
     EXPECT_EQ(popup.GetFontMenuData().GetCount(), popup.GetCount()) << "an entry for every row";
 }
 
+TEST_F(FontPopupFillTest, EntriesAboveTheFontsStayPlainRowsWhenTheListIsFilledAgain)
+{
+    KestoFontNamePreviewPopup popup(260, 1000);
+    popup.SetFrame({0, 0, 124, 12});
+    for (int fill = 0; fill < 2; ++fill) {
+        popup.ResetContent();
+        popup.AddString(CString(u"Any font"), 1);
+        popup.AddString(CString(KestoPreviewPopup::kSeparator), 0);
+        fontpopups::PopulateFamiliesTarvel(*manager, nullptr, popup, false, false);
+        popup.ResizeExtraListItem(0);
+        popup.ResizeExtraListItem(1);
+        popup.ResizeExtraListItem(popup.GetCount() + 5);
+        const nubraui::controls::UI_ListBoxP& list = popup.GetPopupList();
+        ASSERT_TRUE(list);
+        ASSERT_GT(popup.GetRowHeight(), 12) << "font rows are taller than the closed popup";
+        EXPECT_EQ(list->GetItemRect(0).height, 12) << "fill " << fill;
+        EXPECT_EQ(list->GetItemRect(1).height, 12) << "fill " << fill;
+        EXPECT_EQ(list->GetItemRect(2).y, 24) << "the fonts follow at once";
+        const int serif = IndexOf(popup, u"DejaVu Serif");
+        ASSERT_GT(serif, 2);
+        EXPECT_EQ(list->GetItemRect(static_cast<size_t>(serif)).height, popup.GetRowHeight());
+    }
+}
+
 TEST_F(FontPopupFillTest, StylesOfTheChosenFamily)
 {
     KestoFontNamePreviewPopup families(260, 1000);

@@ -95,6 +95,33 @@ TEST_F(PopupListBoxTest, TheHighlightFollowsTheUsersSelection)
     EXPECT_FALSE(popup.IsPopupShowing()) << "a click on an item closes the list";
 }
 
+TEST_F(PopupListBoxTest, TheFieldTakesSpacesAndReturnEndsWhatWasTypedEscapeGivesItUp)
+{
+    popup.SetPopupType(1);
+    std::vector<int> kinds;
+    popup.NotifyWhenChanged([&](nubraui::controls::UI_ControlChangedMessage* message) { kinds.push_back(message->kind); });
+    const auto press = [this](int16_t code, char16_t character) {
+        return popup.UI_DoKeyboardEvent(&popup, ui::KeyboardEvent(ui::KeyboardEvent::kPress, character, code, false));
+    };
+    const auto typed = [this](char16_t character) {
+        return popup.UI_DoKeyboardEvent(&popup, ui::KeyboardEvent(ui::KeyboardEvent::kChar, character, 0, true));
+    };
+    EXPECT_FALSE(press(ui::kKeyReturn, 13)) << "nothing typed: Return is not the field's";
+    EXPECT_TRUE(typed(u'I'));
+    EXPECT_TRUE(press(ui::kKeySpace, u' '));
+    EXPECT_TRUE(typed(u'1'));
+    EXPECT_EQ(popup.GetValueString(), u"I 1");
+    EXPECT_TRUE(press(ui::kKeyReturn, 13));
+    EXPECT_FALSE(popup.IsChangePending());
+    EXPECT_TRUE(typed(u'x'));
+    EXPECT_TRUE(press(ui::kKeyEscape, 27));
+    EXPECT_FALSE(popup.IsChangePending());
+    const std::vector<int> expected = {nubraui::controls::kChangeEditing, nubraui::controls::kChangeEditing,
+                                       nubraui::controls::kChangeEditing, nubraui::controls::kChangeCommitted,
+                                       nubraui::controls::kChangeEditing, nubraui::controls::kChangeCancelled};
+    EXPECT_EQ(kinds, expected);
+}
+
 TEST_F(PopupListBoxTest, ThePressThatClosesTheListNeverReopensIt)
 {
     const ui::MouseEvent press(ui::MouseEvent::kPress, 1, 1, {10, 10}, 0);
