@@ -332,7 +332,7 @@ TEST(ShapeDialogsWindow, LayerPropertiesFromTheLayersMenuRenamesTheLayerInOneSte
     int steps = -1;
     std::u16string shownName;
     dialogs.WhenShown([&](QDialog& shown) {
-        auto* name = dialogs.Control<nubraui::controls::UI_TextEdit>("UI_LAYER_NAME");
+        auto* name = dialogs.Control<nubraui::controls::UI_TextEdit>("ID_LayerProperties_Name");
         if (!name) {
             ADD_FAILURE() << "not the layer properties dialog";
             return dialogs.current->RequestCancel();
