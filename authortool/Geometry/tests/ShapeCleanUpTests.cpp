@@ -109,6 +109,18 @@ int CuDanglingEnds(SHAPE* s)
     return n;
 }
 
+// Where an area stands in the shape's list (-1: not there), to compare the
+// areas of two shapes built alike.
+int CuAreaPlace(SHAPE* s, SHAPE_AREA* a)
+{
+    int n = 0;
+    for (SHAPE_AREA* k = s->areas; k; k = k->next, ++n) {
+        if (k == a)
+            return n;
+    }
+    return -1;
+}
+
 std::string CuPoint(const SPOINT& p)
 {
     return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
@@ -989,14 +1001,6 @@ TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
     ASSERT_EQ(print, CuFingerprint(unbuilt.get()));
     ASSERT_EQ(0, ShapeBuildAreas(walked.get()));
     ASSERT_EQ(0, ShapeBuildAreas(among.get()));
-    auto placeOf = [](SHAPE* s, SHAPE_AREA* a) {
-        int n = 0;
-        for (SHAPE_AREA* k = s->areas; k; k = k->next, ++n) {
-            if (k == a)
-                return n;
-        }
-        return -1;
-    };
     int inside = 0, sure = 0, filled = 0;
     std::vector<SHAPE_CONTOUR*> near, nearUnbuilt, owners, wholeNear, wholeUnbuilt, wholeOwners;
     for (SCOORD y = -100; y <= 3700; y += 100) {
@@ -1014,7 +1018,7 @@ TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
                 SHAPE_AREA* c = ShapeFindAreaAmongLoops(among.get(), &p, &near);
                 ASSERT_NE(nullptr, a);
                 ASSERT_NE(nullptr, b);
-                EXPECT_EQ(placeOf(walked.get(), a), placeOf(among.get(), b));
+                EXPECT_EQ(CuAreaPlace(walked.get(), a), CuAreaPlace(among.get(), b));
                 EXPECT_EQ(b, c);
                 inside += a->level != 0;
                 // Without the areas, the loops and their owners give the
@@ -1074,14 +1078,6 @@ TEST_F(ShapeMarkMergeTest, TheRowsOfTheEdgesFindWhatTheWalksFind)
         build(walked.get());
         build(rowed.get());
         ASSERT_EQ(CuFingerprint(walked.get()), CuFingerprint(rowed.get()));
-        auto placeOf = [](SHAPE* s, SHAPE_AREA* a) {
-            int n = 0;
-            for (SHAPE_AREA* k = s->areas; k; k = k->next, ++n) {
-                if (k == a)
-                    return n;
-            }
-            return -1;
-        };
         auto contourPlace = [](SHAPE* s, SHAPE_CONTOUR* c) {
             SHAPE_CONTOUR_ITER iter;
             ShapeContourIterInit(&iter, s);
@@ -1118,7 +1114,7 @@ TEST_F(ShapeMarkMergeTest, TheRowsOfTheEdgesFindWhatTheWalksFind)
             unsettle(rowed.get());
             SHAPE_AREA* a = ShapeFindArea(walked.get(), &p);
             SHAPE_AREA* b = ShapeFindArea(rowed.get(), &p, rows);
-            ASSERT_EQ(placeOf(walked.get(), a), placeOf(rowed.get(), b));
+            ASSERT_EQ(CuAreaPlace(walked.get(), a), CuAreaPlace(rowed.get(), b));
             ASSERT_EQ(CuTreeState(walked.get()), CuTreeState(rowed.get()));
             inside += a->level != 0;
             unsettle(walked.get());
@@ -1142,8 +1138,8 @@ TEST_F(ShapeMarkMergeTest, TheRowsOfTheEdgesFindWhatTheWalksFind)
             SCOPED_TRACE(CuPoint(p));
             unsettle(walked.get());
             unsettle(rowed.get());
-            ASSERT_EQ(placeOf(walked.get(), ShapeFindAreaNear(walked.get(), &p, &touchedWalked)),
-                      placeOf(rowed.get(), ShapeFindAreaNear(rowed.get(), &p, &touchedRowed, rows)));
+            ASSERT_EQ(CuAreaPlace(walked.get(), ShapeFindAreaNear(walked.get(), &p, &touchedWalked)),
+                      CuAreaPlace(rowed.get(), ShapeFindAreaNear(rowed.get(), &p, &touchedRowed, rows)));
             ASSERT_EQ(CuTreeState(walked.get()), CuTreeState(rowed.get()));
         }
         ASSERT_EQ(CuTreeState(walked.get()), CuTreeState(rowed.get()));

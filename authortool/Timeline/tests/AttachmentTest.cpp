@@ -160,18 +160,7 @@ TEST_F(AttachmentTest, LayerPropertiesOpenOnTheCurrentLayerOrOnSeveralLayers)
     // The dialog shows one layer's name, or none for several layers; for
     // several it locks them all, as one step on the view's document.
     std::vector<std::string> opened;
-    TimelineDialogsScripted dialogs([&](nubraui::controls::UI_Dialog& window) {
-        auto* name = dynamic_cast<nubraui::controls::UI_TextEdit*>(FindViewByID(window, "ID_LayerProperties_Name"));
-        auto* locked = dynamic_cast<nubraui::controls::UI_Checkbox*>(FindViewByID(window, "ID_LayerProperties_Locked"));
-        ASSERT_TRUE(name && locked) << "the layer properties dialog";
-        if (name->IsEnabled()) {
-            opened.push_back(CString(name->GetText()).ToUtf8());
-            return window.RequestCancel();
-        }
-        opened.push_back("several");
-        locked->Toggle();
-        window.RequestDefault();
-    });
+    TimelineDialogsScripted dialogs(LayerPropertiesLockingSeveral(opened));
     // One whole layer selected: the page's current layer, not the selected one.
     track.mSelection.AddItem(CFrameSelection(b));
     EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.LayerProperties")));

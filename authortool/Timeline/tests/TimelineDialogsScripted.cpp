@@ -4,6 +4,7 @@
 #include "Timeline/TimelineDialogHost.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
+#include "mivrel/String.h"
 
 TimelineDialogsScripted::TimelineDialogsScripted(std::function<void(nubraui::controls::UI_Dialog&)> driver)
 {
@@ -22,4 +23,23 @@ TimelineDialogsScripted::~TimelineDialogsScripted()
 {
     nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
     tarvel::dialogs::SetTimelineDialogHost(nullptr);
+}
+
+std::function<void(nubraui::controls::UI_Dialog&)> LayerPropertiesLockingSeveral(std::vector<std::string>& opened)
+{
+    return [&opened](nubraui::controls::UI_Dialog& window) {
+        auto* name = dynamic_cast<nubraui::controls::UI_TextEdit*>(FindViewByID(window, "ID_LayerProperties_Name"));
+        auto* locked = dynamic_cast<nubraui::controls::UI_Checkbox*>(FindViewByID(window, "ID_LayerProperties_Locked"));
+        if (!name || !locked) {
+            opened.push_back("not the layer properties dialog");
+            return window.RequestCancel();
+        }
+        if (name->IsEnabled()) {
+            opened.push_back(CString(name->GetText()).ToUtf8());
+            return window.RequestCancel();
+        }
+        opened.push_back("several");
+        locked->Toggle();
+        window.RequestDefault();
+    };
 }

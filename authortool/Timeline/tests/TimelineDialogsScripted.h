@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
@@ -25,3 +27,8 @@ public:
 private:
     std::unique_ptr<kestopro::App> m_app;
 };
+
+// A driver of the Layer Properties dialog: for one layer its name goes to
+// `opened` and the dialog is cancelled; for several layers (no name shown)
+// "several" goes there and OK locks them all.
+std::function<void(nubraui::controls::UI_Dialog&)> LayerPropertiesLockingSeveral(std::vector<std::string>& opened);

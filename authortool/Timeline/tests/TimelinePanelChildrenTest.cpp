@@ -544,18 +544,7 @@ TEST_F(TimelineMenuTest, LayerPropertiesOpensForTheClickedLayerOrTheWholeLayersS
     // The dialog shows one layer's name; for several layers it shows none
     // and, OK'd with Lock, locks each of them.
     std::vector<std::string> opened;
-    TimelineDialogsScripted dialogs([&](nubraui::controls::UI_Dialog& window) {
-        auto* name = dynamic_cast<nubraui::controls::UI_TextEdit*>(FindViewByID(window, "ID_LayerProperties_Name"));
-        auto* locked = dynamic_cast<nubraui::controls::UI_Checkbox*>(FindViewByID(window, "ID_LayerProperties_Locked"));
-        ASSERT_TRUE(name && locked) << "the layer properties dialog";
-        if (name->IsEnabled()) {
-            opened.push_back(CString(name->GetText()).ToUtf8());
-            return window.RequestCancel();
-        }
-        opened.push_back("several");
-        locked->Toggle();
-        window.RequestDefault();
-    });
+    TimelineDialogsScripted dialogs(LayerPropertiesLockingSeveral(opened));
     answer = 20;
     ContextClick(Row(1));
     EXPECT_TRUE(Item(20)->enabled);
