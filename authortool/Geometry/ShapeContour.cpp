@@ -1977,6 +1977,48 @@ const std::vector<SHAPE_EDGE*>& ShapeRayRows::At(SCOORD y) const
 
 namespace {
 
+// The crossings of a ray counted for each area it crosses, and the
+// deepest area crossed an odd number of times.
+class AreaCrossingTally {
+public:
+    struct Entry {
+        SHAPE_AREA* area;
+        uint32_t crossings;
+    };
+    void Add(SHAPE_AREA* area, uint32_t n)
+    {
+        auto at = std::find_if(m_entries.begin(), m_entries.end(), [area](const Entry& e) { return e.area == area; });
+        if (at == m_entries.end())
+            m_entries.push_back({area, n});
+        else
+            at->crossings += n;
+    }
+    // False when two areas on the deepest level crossed an odd number of
+    // times leave the answer to the walk's order; else *out is the deepest
+    // (null when none is crossed an odd number of times).
+    bool Deepest(SHAPE_AREA** out) const
+    {
+        SHAPE_AREA* best = nullptr;
+        bool tie = false;
+        for (const Entry& e : m_entries) {
+            if (!(e.crossings & 1))
+                continue;
+            if (!best || e.area->level > best->level) {
+                best = e.area;
+                tie = false;
+            } else if (e.area->level == best->level) {
+                tie = true;
+            }
+        }
+        *out = best;
+        return !tie;
+    }
+    const std::vector<Entry>& Entries() const { return m_entries; }
+
+private:
+    std::vector<Entry> m_entries;
+};
+
 // Whether the walk of the tree along `ray` reads the list holding `e`: the
 // root's always, another node's when its box meets the ray (as QTreeIterNext
 // goes). An edge in no list is read by no walk.
@@ -1999,11 +2041,7 @@ namespace {
 bool FindAreaByRows(SHAPE* shape, const SPOINT* p, const SRECT& ray, const ShapeRayRows& rows, bool eitherSide,
                     SHAPE_AREA** out)
 {
-    struct Crossed {
-        SHAPE_AREA* area;
-        uint16_t crossings;
-    };
-    std::vector<Crossed> crossed;
+    AreaCrossingTally tally;
     for (SHAPE_EDGE* e : rows.At(p->y)) {
         const bool counts = eitherSide ? (e->half[0].area || e->half[1].area) : e->half[0].area != nullptr;
         // One whose hull misses the ray crosses it nowhere.
@@ -2013,34 +2051,19 @@ bool FindAreaByRows(SHAPE* shape, const SPOINT* p, const SRECT& ray, const Shape
         if (n == 0)
             continue;
         for (SHAPE_EDGE_HALF& h : e->half) {
-            if (!h.area)
-                continue;
-            auto at = std::find_if(crossed.begin(), crossed.end(), [&](const Crossed& c) { return c.area == h.area; });
-            if (at == crossed.end())
-                crossed.push_back({h.area, static_cast<uint16_t>(n)});
-            else
-                at->crossings = static_cast<uint16_t>(at->crossings + n);
+            if (h.area)
+                tally.Add(h.area, static_cast<uint32_t>(n));
         }
     }
     SHAPE_AREA* best = nullptr;
-    bool tie = false;
-    for (const Crossed& c : crossed) {
-        if (!(c.crossings & 1))
-            continue;
-        if (!best || c.area->level > best->level) {
-            best = c.area;
-            tie = false;
-        } else if (c.area->level == best->level) {
-            tie = true;
-        }
-    }
-    if (tie)
+    if (!tally.Deepest(&best))
         return false;
+    // The marks the walk's count leaves on the areas it crossed.
     const int32_t stamp = ++shapeTime;
     SHAPE_AREA* hits = nullptr;
-    for (const Crossed& c : crossed) {
+    for (const AreaCrossingTally::Entry& c : tally.Entries()) {
         c.area->visit = stamp;
-        c.area->crossings = c.crossings;
+        c.area->crossings = static_cast<uint16_t>(c.crossings);
         c.area->hitNext = hits;
         hits = c.area;
     }
@@ -2331,11 +2354,7 @@ SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p, const std::ve
     // loops whose bounds hold the point are crossed. A loop whose halves do
     // not all hold one area, or two areas of one level both counting the
     // point as inside, leave the answer to the walk.
-    struct Odd {
-        SHAPE_AREA* area;
-        uint32_t crossings;
-    };
-    std::vector<Odd> counted;
+    AreaCrossingTally counted;
     bool plain = false;
     SHAPE_CONTOUR_ITER loops;
     loops.next = shape->contours;
@@ -2367,26 +2386,10 @@ SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p, const std::ve
         }
         if (!area || sum == 0)
             continue;
-        auto at = std::find_if(counted.begin(), counted.end(), [area](const Odd& o) { return o.area == area; });
-        if (at == counted.end())
-            counted.push_back({area, sum});
-        else
-            at->crossings += sum;
+        counted.Add(area, sum);
     }
     SHAPE_AREA* best = nullptr;
-    bool tied = false;
-    if (!plain) {
-        for (const Odd& o : counted) {
-            if (!(o.crossings & 1))
-                continue;
-            if (!best || o.area->level > best->level) {
-                best = o.area;
-                tied = false;
-            } else if (o.area->level == best->level) {
-                tied = true;
-            }
-        }
-    }
+    const bool tied = !plain && !counted.Deepest(&best);
     if (plain || tied)
         return touched ? ShapeFindAreaNear(shape, p, touched) : ShapeFindArea(shape, p);
     AreaPassRay(shape, p);
