@@ -3,19 +3,21 @@
 #include "Dialogs/PresetDialogs.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cmath>
 
 #include "SketchView/SketchView.h"
+#include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/PasteMotionPropsSpecialIlskDialog.h"
 #include "Dialogs/TarvelIlskForms.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicLayer.h"
-#include "Timeline/standin/TimelineDialogs.h"
+#include "Timeline/TimelineDialogHost.h"
 #include "Utility/PathUtilities.h"
 #include "mivrel/Exceptions.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
 namespace tarvel::model {
 
@@ -139,26 +141,6 @@ bool LayerPropertiesDialogModel::ValidateAndApply()
     return true;
 }
 
-CString LayerPropertiesDialogModel::ColourText(uint32_t colour)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(colour & 0xFFFFFFu));
-    return CString::FromUtf8(text);
-}
-
-bool LayerPropertiesDialogModel::ParseColourText(const CString& text, uint32_t& colour)
-{
-    std::string s = text.ToUtf8();
-    s.erase(0, s.find_first_not_of(' '));
-    s.erase(s.find_last_not_of(' ') + 1);
-    if (!s.empty() && s.front() == '#')
-        s.erase(0, 1);
-    if (s.size() != 6 || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return false;
-    colour = 0xFF000000u | static_cast<uint32_t>(std::stoul(s, nullptr, 16));
-    return true;
-}
-
 } // namespace tarvel::model
 
 namespace tarvel::sketch_controller {
@@ -244,19 +226,24 @@ int RunLayerProperties(std::unique_ptr<model::LayerPropertiesDialogModel> model)
 
 } // namespace
 
+void LayerPropertiesIlskDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    map["swatch"] = custom_controls::SwatchAdapterFactory;
+}
+
 void LayerPropertiesIlskDialog::InitControls()
 {
-    m_name = GetNode<UI_TextEdit>("UI_LAYER_NAME");
-    m_colour = GetNode<UI_TextEdit>("UI_LAYER_COLOR");
-    m_visible = GetNode<UI_Checkbox>("UI_LAYER_VISIBLE");
-    m_locked = GetNode<UI_Checkbox>("UI_LAYER_LOCKED");
-    m_outline = GetNode<UI_Checkbox>("UI_LAYER_OUTLINE");
+    m_name = GetNode<UI_TextEdit>("ID_LayerProperties_Name");
+    m_colour = GetNode<KestoColorSwatchButton>("ID_LayerProperties_LayerColor");
+    m_visible = GetNode<UI_Checkbox>("ID_LayerProperties_Visible");
+    m_locked = GetNode<UI_Checkbox>("ID_LayerProperties_Locked");
+    m_outline = GetNode<UI_Checkbox>("ID_LayerProperties_Viewasoutlines");
     static const char* const kTypeButtons[] = {"ID_LayerProperties_LayerNormal", "ID_LayerProperties_LayerGuide",
                                                "ID_LayerProperties_LayerGuided", "ID_LayerProperties_LayerMask",
                                                "ID_LayerProperties_LayerMasked", "ID_LayerProperties_LayerFolder"};
     for (int i = 0; i < 6; ++i)
         m_types[i] = GetNode<UI_RadioButton>(kTypeButtons[i]);
-    m_height = GetNode<UI_Popup>("UI_LAYER_HEIGHT");
+    m_height = GetNode<UI_Popup>("ID_LayerProperties_LayerHeight");
     const bool several = m_model->m_layer == nullptr;
     if (m_name) {
         utils::SetStringValue(*m_name, m_model->m_name);
@@ -264,10 +251,15 @@ void LayerPropertiesIlskDialog::InitControls()
         // Several layers keep their names.
         m_name->SetEnabled(!several);
     }
-    if (m_colour)
-        utils::SetStringValue(*m_colour, m_model->m_mixedColour ? CString()
-                                                                : model::LayerPropertiesDialogModel::ColourText(
-                                                                      m_model->m_colour));
+    if (m_colour) {
+        // A solid colour without alpha or none.
+        m_colour->SetSwatchOptions(KestoColorSwatchButton::kSwatchNoAlpha | KestoColorSwatchButton::kSwatchSolidsOnly);
+        const uint32_t c = m_model->m_colour;
+        m_colour->SetColor(nubraui::drawbot::ColorRGBA{((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f,
+                                                       (c & 0xFF) / 255.0f, 1.0f});
+        if (m_model->m_mixedColour)
+            m_colour->SetValueUnknown();
+    }
     ShowCheck(m_visible.get(), m_model->m_visible, m_model->m_mixedVisible);
     ShowCheck(m_locked.get(), m_model->m_locked, m_model->m_mixedLocked);
     ShowCheck(m_outline.get(), m_model->m_outline, m_model->m_mixedOutline);
@@ -315,77 +307,118 @@ void LayerPropertiesIlskDialog::OnTypeChosen(int type)
     UpdateControls();
 }
 
+void LayerPropertiesIlskDialog::OnNameChanged()
+{
+    CString text;
+    utils::GetStringValue(*m_name, text);
+    // A character beyond the longest name is not taken.
+    if (text.GetLength() > static_cast<int>(kMaxNameLength)) {
+        utils::SetStringValue(*m_name, m_model->m_name);
+        return;
+    }
+    m_model->m_name = text;
+}
+
+void LayerPropertiesIlskDialog::OnShowChanged()
+{
+    m_model->m_visible = m_visible->GetValue() == 1;
+    m_model->m_mixedVisible = false;
+}
+
+void LayerPropertiesIlskDialog::OnLockChanged()
+{
+    m_model->m_locked = m_locked->GetValue() == 1;
+    m_model->m_mixedLocked = false;
+}
+
+void LayerPropertiesIlskDialog::OnViewLayerChanged()
+{
+    m_model->m_outline = m_outline->GetValue() == 1;
+    m_model->m_mixedOutline = false;
+}
+
+void LayerPropertiesIlskDialog::OnColorChanged()
+{
+    const nubraui::drawbot::ColorRGBA& c = m_colour->GetColor();
+    auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    m_model->m_colour = 0xFF000000u | byte(c.red) << 16 | byte(c.green) << 8 | byte(c.blue);
+    m_model->m_mixedColour = false;
+    if (nubraui::ui::UI_SubView* parent = m_colour->UI_GetParent())
+        parent->UI_GainKeyboardFocus(0);
+}
+
+void LayerPropertiesIlskDialog::OnHeightChanged()
+{
+    m_model->m_heightIndex = std::clamp(static_cast<int>(m_height->GetValue()), 0, 2);
+    m_model->m_mixedHeight = false;
+    m_height->SetValueKnown();
+}
+
 void LayerPropertiesIlskDialog::ConnectControls()
 {
-    // A changed value is no longer mixed: it goes to every layer.
     if (m_name)
-        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            CString text;
-            utils::GetStringValue(*m_name, text);
-            // A character beyond the longest name is not taken.
-            if (text.GetLength() > static_cast<int>(kMaxNameLength)) {
-                utils::SetStringValue(*m_name, m_model->m_name);
-                return;
-            }
-            m_model->m_name = text;
-        });
+        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnNameChanged(); });
     if (m_colour)
-        m_colour->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            CString text;
-            utils::GetStringValue(*m_colour, text);
-            if (model::LayerPropertiesDialogModel::ParseColourText(text, m_model->m_colour))
-                m_model->m_mixedColour = false;
-        });
-    auto check = [](const std::shared_ptr<UI_Checkbox>& box, bool& value, bool& mixed) {
-        if (box)
-            box->NotifyWhenChanged([&value, &mixed, raw = box.get()](UI_ControlChangedMessage*) {
-                value = raw->GetValue() == 1;
-                mixed = false;
-            });
-    };
-    check(m_visible, m_model->m_visible, m_model->m_mixedVisible);
-    check(m_locked, m_model->m_locked, m_model->m_mixedLocked);
-    check(m_outline, m_model->m_outline, m_model->m_mixedOutline);
+        m_colour->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnColorChanged(); });
+    if (m_visible)
+        m_visible->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnShowChanged(); });
+    if (m_locked)
+        m_locked->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnLockChanged(); });
+    if (m_outline)
+        m_outline->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnViewLayerChanged(); });
+    void (LayerPropertiesIlskDialog::*const types[6])() = {
+        &LayerPropertiesIlskDialog::OnTypeNormal, &LayerPropertiesIlskDialog::OnTypeGuide,
+        &LayerPropertiesIlskDialog::OnTypeGuided, &LayerPropertiesIlskDialog::OnTypeMask,
+        &LayerPropertiesIlskDialog::OnTypeMasked, &LayerPropertiesIlskDialog::OnTypeFolder};
     for (int i = 0; i < 6; ++i) {
         if (m_types[i])
-            m_types[i]->NotifyWhenChanged([this, i](UI_ControlChangedMessage*) {
+            m_types[i]->NotifyWhenChanged([this, i, handler = types[i]](UI_ControlChangedMessage*) {
                 if (m_types[i]->GetValue() == 1)
-                    OnTypeChosen(i);
+                    (this->*handler)();
             });
     }
     if (m_height)
-        m_height->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            m_model->m_heightIndex = std::clamp(static_cast<int>(m_height->GetValue()), 0, 2);
-            m_model->m_mixedHeight = false;
-            m_height->SetValueKnown();
-        });
+        m_height->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnHeightChanged(); });
 }
 
-int DoLayerPropertiesIlskDialog(CSketchView* view, CPicLayer* layer)
+int DoLayerPropertiesDialog(CSketchView* view, CPicLayer* layer)
 {
     if (!view || !layer)
         return 2;
     return RunLayerProperties(std::make_unique<model::LayerPropertiesDialogModel>(view, layer));
 }
 
-int DoLayerPropertiesIlskDialog(CSketchView* view, const std::vector<CPicLayer*>& layers)
+int DoLayerPropertiesDialog(CSketchView* view, const std::vector<CPicLayer*>& layers)
 {
     if (!view || std::none_of(layers.begin(), layers.end(), [](CPicLayer* l) { return l != nullptr; }))
         return 2;
     return RunLayerProperties(std::make_unique<model::LayerPropertiesDialogModel>(view, layers));
 }
 
+namespace {
+
+// The timeline's dialogs, as the timeline asks for them.
+class TimelineDialogs final : public TimelineDialogHost
+{
+public:
+    void LayerProperties(CSketchView* view, CPicLayer* layer) override { DoLayerPropertiesDialog(view, layer); }
+    void LayerProperties(CSketchView* view, const std::vector<CPicLayer*>& layers) override
+    {
+        DoLayerPropertiesDialog(view, layers);
+    }
+    int PasteMotionPropsSpecial(bool filters, bool colour, uint32_t& mask) override
+    {
+        return DoPasteMotionPropsSpecialIlskDialog(filters, colour, mask);
+    }
+    CString PresetName(const CString& defaultName) override { return DoPresetNameIlskDialog(defaultName); }
+};
+
+} // namespace
+
 void InstallTimelineDialogs()
 {
-    Hooks& hooks = GetHooks();
-    hooks.layerProperties = [](CSketchView* view, CPicLayer* layer) { DoLayerPropertiesIlskDialog(view, layer); };
-    hooks.layerPropertiesOfLayers = [](CSketchView* view, const std::vector<CPicLayer*>& layers) {
-        DoLayerPropertiesIlskDialog(view, layers);
-    };
-    hooks.pasteMotionPropsSpecial = [](bool filters, bool colour, uint32_t& mask) {
-        return DoPasteMotionPropsSpecialIlskDialog(filters, colour, mask);
-    };
-    hooks.presetName = [](const CString& defaultName) { return DoPresetNameIlskDialog(defaultName); };
+    static TimelineDialogs dialogs;
+    SetTimelineDialogHost(&dialogs);
 }
 
 } // namespace tarvel::dialogs

@@ -33,11 +33,6 @@ public:
     // holding 3D content cannot be a mask.
     void CheckEnableStatus();
 
-    // "#RRGGBB" of a colour; a text that is no such colour (with or
-    // without "#") leaves `colour` alone and answers false.
-    static CString ColourText(uint32_t colour);
-    static bool ParseColourText(const CString& text, uint32_t& colour);
-
     CPicLayer* m_layer = nullptr;
     std::vector<CPicLayer*> m_layers;
     CString m_name;
@@ -46,7 +41,7 @@ public:
     int m_heightIndex = 0;   // 0 .. 2: 100, 200 or 300 percent
     bool m_outline = false;
     int m_type = 0;          // the layer types as the timeline names them; -1 mixed
-    uint32_t m_colour = 0;
+    uint32_t m_colour = 0;   // 0xAARRGGBB
     // Several layers: the values that differ among them.
     bool m_mixedLocked = false;
     bool m_mixedVisible = false;
@@ -75,6 +70,10 @@ void ApplyLayerPropertiesChanges(CSketchView* view, model::LayerPropertiesDialog
 
 } // namespace tarvel::sketch_controller
 
+namespace tarvel {
+class KestoColorSwatchButton;
+}
+
 namespace tarvel::dialogs {
 
 class LayerPropertiesIlskDialog : public TarvelIlskDialog {
@@ -83,22 +82,40 @@ public:
         : TarvelIlskDialog(model), m_model(model)
     {
     }
+    // The outline colour is the application's colour swatch.
+    void InitCustomControlMap(CustomControlMap& map) override;
     void InitControls() override;
     void ConnectControls() override;
     // The type buttons' visibility and enabling from the model's flags.
     void EnableControls();
     // The button of the model's type selected (none while it is mixed).
     void UpdateControls();
-    void OnTypeChosen(int type);
+
+    // The controls' handlers: a changed value is no longer mixed.
+    void OnNameChanged();
+    void OnShowChanged();
+    void OnLockChanged();
+    void OnTypeNormal() { OnTypeChosen(0); }
+    void OnTypeGuide() { OnTypeChosen(1); }
+    void OnTypeGuided() { OnTypeChosen(2); }
+    void OnTypeMask() { OnTypeChosen(3); }
+    void OnTypeMasked() { OnTypeChosen(4); }
+    void OnTypeFolder() { OnTypeChosen(5); }
+    // The swatch's colour; the keyboard focus goes to the swatch's parent.
+    void OnColorChanged();
+    void OnViewLayerChanged();
+    void OnHeightChanged();
 
     // Names are at most this long; a longer text cannot be typed.
     static constexpr size_t kMaxNameLength = 60;
 
 private:
     model::LayerPropertiesDialogModel* m_model;
+    void OnTypeChosen(int type);
+
     std::shared_ptr<nubraui::controls::UI_RadioButton> m_types[6];
     nubraui::controls::UI_TextEditP m_name;
-    nubraui::controls::UI_TextEditP m_colour;
+    std::shared_ptr<KestoColorSwatchButton> m_colour;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_visible;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_locked;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_outline;
@@ -107,8 +124,8 @@ private:
 
 // Modal; 1 on OK (the changes applied), 2 otherwise; 2 at once, showing
 // nothing, without a view or a layer.
-int DoLayerPropertiesIlskDialog(CSketchView* view, CPicLayer* layer);
-int DoLayerPropertiesIlskDialog(CSketchView* view, const std::vector<CPicLayer*>& layers);
+int DoLayerPropertiesDialog(CSketchView* view, CPicLayer* layer);
+int DoLayerPropertiesDialog(CSketchView* view, const std::vector<CPicLayer*>& layers);
 
 // The timeline's Layer Properties, Paste Motion Special and Save as Motion
 // Preset commands ask these dialogs.

@@ -155,32 +155,46 @@ void TraceSettingsIlskDialog::OnNumberChanged(const UI_TextEditP& field, int32_t
     UpdatePreviewButton();
 }
 
+void TraceSettingsIlskDialog::OnColorThresholdChanged()
+{
+    OnNumberChanged(m_threshold, m_model->colorThreshold, m_model->thresholdMinimum, m_model->thresholdMaximum);
+}
+
+void TraceSettingsIlskDialog::OnMinAreaChanged()
+{
+    OnNumberChanged(m_minimumArea, m_model->minimumArea, m_model->areaMinimum, m_model->areaMaximum);
+}
+
+void TraceSettingsIlskDialog::OnCurveFitChanged()
+{
+    m_model->curveFit = utils::GetPopupIndex(*m_curveFit);
+    UpdatePreviewButton();
+}
+
+void TraceSettingsIlskDialog::OnCornerThresholdChanged()
+{
+    m_model->cornerThreshold = utils::GetPopupIndex(*m_corners);
+    UpdatePreviewButton();
+}
+
+void TraceSettingsIlskDialog::OnPreviewButton()
+{
+    m_model->ExecutePreview();
+    // Disabled whatever the outcome, until a setting changes.
+    m_preview->SetEnabled(false);
+}
+
 void TraceSettingsIlskDialog::ConnectControls()
 {
-    if (m_threshold)
-        m_threshold->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            OnNumberChanged(m_threshold, m_model->colorThreshold, m_model->thresholdMinimum,
-                            m_model->thresholdMaximum);
-        });
-    if (m_minimumArea)
-        m_minimumArea->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            OnNumberChanged(m_minimumArea, m_model->minimumArea, m_model->areaMinimum, m_model->areaMaximum);
-        });
-    if (m_curveFit)
-        m_curveFit->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            m_model->curveFit = utils::GetPopupIndex(*m_curveFit);
-            UpdatePreviewButton();
-        });
-    if (m_corners)
-        m_corners->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            m_model->cornerThreshold = utils::GetPopupIndex(*m_corners);
-            UpdatePreviewButton();
-        });
-    if (m_preview)
-        m_preview->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            m_model->ExecutePreview();
-            m_preview->SetEnabled(false);
-        });
+    auto connect = [this](const auto& control, void (TraceSettingsIlskDialog::*handler)()) {
+        if (control)
+            control->NotifyWhenChanged([this, handler](UI_ControlChangedMessage*) { (this->*handler)(); });
+    };
+    connect(m_threshold, &TraceSettingsIlskDialog::OnColorThresholdChanged);
+    connect(m_minimumArea, &TraceSettingsIlskDialog::OnMinAreaChanged);
+    connect(m_curveFit, &TraceSettingsIlskDialog::OnCurveFitChanged);
+    connect(m_corners, &TraceSettingsIlskDialog::OnCornerThresholdChanged);
+    connect(m_preview, &TraceSettingsIlskDialog::OnPreviewButton);
 }
 
 void TraceSettingsIlskDialog::HandleOkButton(bool validated)

@@ -75,6 +75,15 @@ public:
     void HandleOkButton(bool validated) override;
     void UpdatePreviewButton();
 
+    // The controls' handlers. A number out of its range shows the range
+    // message and is put back at the nearer bound, its text selected.
+    void OnColorThresholdChanged();
+    void OnMinAreaChanged();
+    void OnCurveFitChanged();
+    void OnCornerThresholdChanged();
+    // Replaces a standing preview by a trace with the settings shown.
+    void OnPreviewButton();
+
 private:
     void OnNumberChanged(const nubraui::controls::UI_TextEditP& field, int32_t& value, int32_t minimum,
                          int32_t maximum);

@@ -150,6 +150,13 @@ struct SHAPE_UNDO {
     uint16_t editStamp;
     uint16_t redoSide;           // nonzero: reads and writes the edges' redoStamp
     CBezierCurveList* bezierCopy;
+    // The style tables as the record found them (owned copies; their media
+    // entries hold no reference of their own).
+    SHAPE_FILL* fillsCopy;
+    SHAPE_LINE* linesCopy;
+    uint16_t nFillsCopy;
+    uint16_t nLinesCopy;
+    uint16_t tablesSaved;        // nonzero: both copies were made
 };
 
 using ShapeChangeProc = void (*)(void* context);
@@ -348,8 +355,11 @@ int ShapeUndoInit(SHAPE_UNDO* undo, SHAPE* shape);
 // is exhausted too.
 int ShapeUndoSaveEdge(SHAPE_UNDO* undo, SHAPE_EDGE* edge);
 // Restores the recorded state as an edit of its own: removes the edges the
-// recorded edit stamped and recreates the saved ones (without cutting).
-// memFullErr, after the edges recreated so far, when the edge pool runs out.
+// recorded edit stamped and recreates the saved ones (without cutting), and
+// puts the style tables back as they were when the record opened, unless an
+// edge then left refers to an entry past them (an edit the record did not
+// see). memFullErr, after the edges recreated so far, when the edge pool
+// runs out.
 int ShapeUndoApply(SHAPE_UNDO* undo);
 int ShapeUndoFree(SHAPE_UNDO* undo);
 // While the query answers true nothing is saved (the undo system installs it).

@@ -9,6 +9,7 @@
 #include "Geometry/Spin.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -1927,6 +1928,231 @@ SHAPE_AREA* ShapeFindAreaNear(SHAPE* shape, const SPOINT* p, const SRECT* touche
     return crossings.Innermost(shape);
 }
 
+ShapeRayRows::ShapeRayRows(SHAPE* shape) : m_shape(shape)
+{
+    // Every edge of the tree, read without the recount of an edge walk.
+    struct Reach {
+        SHAPE_EDGE* edge;
+        int64_t top;
+        int64_t bottom;
+    };
+    std::vector<Reach> reaches;
+    int64_t top = INT64_MAX;
+    int64_t bottom = INT64_MIN;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    do {
+        if (!iter.node)
+            continue;
+        for (void* link = iter.node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next) {
+            auto* e = static_cast<SHAPE_EDGE*>(link);
+            const CURVE& c = e->curve;
+            const int64_t ymin = std::min({c.anchor1.y, c.control.y, c.anchor2.y});
+            const int64_t ymax = std::max({c.anchor1.y, c.control.y, c.anchor2.y});
+            reaches.push_back({e, ymin, ymax});
+            top = std::min(top, ymin);
+            bottom = std::max(bottom, ymax);
+        }
+    } while (QTreeIterNext(&iter));
+    if (reaches.empty())
+        return;
+    // About four edges to a row where they spread evenly.
+    const int64_t count = std::clamp<int64_t>(static_cast<int64_t>(reaches.size()) / 4, 1, 1 << 16);
+    m_top = top;
+    m_rowHeight = std::max<int64_t>(1, (bottom - top + count) / count);
+    m_rows.resize(static_cast<size_t>((bottom - top) / m_rowHeight + 1));
+    for (const Reach& r : reaches)
+        for (int64_t row = (r.top - top) / m_rowHeight; row <= (r.bottom - top) / m_rowHeight; ++row)
+            m_rows[static_cast<size_t>(row)].push_back(r.edge);
+}
+
+const std::vector<SHAPE_EDGE*>& ShapeRayRows::At(SCOORD y) const
+{
+    static const std::vector<SHAPE_EDGE*> none;
+    if (m_rows.empty() || y < m_top)
+        return none;
+    const int64_t row = (int64_t{y} - m_top) / m_rowHeight;
+    return row < static_cast<int64_t>(m_rows.size()) ? m_rows[static_cast<size_t>(row)] : none;
+}
+
+namespace {
+
+// The crossings of a ray counted for each area it crosses, and the
+// deepest area crossed an odd number of times.
+class AreaCrossingTally {
+public:
+    struct Entry {
+        SHAPE_AREA* area;
+        uint32_t crossings;
+    };
+    void Add(SHAPE_AREA* area, uint32_t n)
+    {
+        auto at = std::find_if(m_entries.begin(), m_entries.end(), [area](const Entry& e) { return e.area == area; });
+        if (at == m_entries.end())
+            m_entries.push_back({area, n});
+        else
+            at->crossings += n;
+    }
+    // False when two areas on the deepest level crossed an odd number of
+    // times leave the answer to the walk's order; else *out is the deepest
+    // (null when none is crossed an odd number of times).
+    bool Deepest(SHAPE_AREA** out) const
+    {
+        SHAPE_AREA* best = nullptr;
+        bool tie = false;
+        for (const Entry& e : m_entries) {
+            if (!(e.crossings & 1))
+                continue;
+            if (!best || e.area->level > best->level) {
+                best = e.area;
+                tie = false;
+            } else if (e.area->level == best->level) {
+                tie = true;
+            }
+        }
+        *out = best;
+        return !tie;
+    }
+    const std::vector<Entry>& Entries() const { return m_entries; }
+
+private:
+    std::vector<Entry> m_entries;
+};
+
+// Whether the walk of the tree along `ray` reads the list holding `e`: the
+// root's always, another node's when its box meets the ray (as QTreeIterNext
+// goes). An edge in no list is read by no walk.
+bool RayWalkReads(const SHAPE_EDGE* e, const SRECT& ray)
+{
+    const QTREE_NODE* node = e->link.back ? e->link.node : nullptr;
+    return node && (!node->parent || RectTestIntersect(&node->box, &ray));
+}
+
+} // namespace
+
+namespace {
+
+// The area a walk along `ray` finds, from the edges of the rows: the walk
+// counts the crossings of each edge it reads for the area on half 0 (and on
+// half 1 when half 0 holds one) or, with `eitherSide`, for each half
+// holding an area. Leaves the marks of the walk's count on the areas.
+// False when two areas on the deepest level crossed an odd number of times
+// leave the answer to the walk's order.
+bool FindAreaByRows(SHAPE* shape, const SPOINT* p, const SRECT& ray, const ShapeRayRows& rows, bool eitherSide,
+                    SHAPE_AREA** out)
+{
+    AreaCrossingTally tally;
+    for (SHAPE_EDGE* e : rows.At(p->y)) {
+        const bool counts = eitherSide ? (e->half[0].area || e->half[1].area) : e->half[0].area != nullptr;
+        // One whose hull misses the ray crosses it nowhere.
+        if (!counts || AreaRayMisses(e->curve, *p) || !RayWalkReads(e, ray))
+            continue;
+        const int n = CurveXRaySect(&e->curve, p, 0);
+        if (n == 0)
+            continue;
+        for (SHAPE_EDGE_HALF& h : e->half) {
+            if (h.area)
+                tally.Add(h.area, static_cast<uint32_t>(n));
+        }
+    }
+    SHAPE_AREA* best = nullptr;
+    if (!tally.Deepest(&best))
+        return false;
+    // The marks the walk's count leaves on the areas it crossed.
+    const int32_t stamp = ++shapeTime;
+    SHAPE_AREA* hits = nullptr;
+    for (const AreaCrossingTally::Entry& c : tally.Entries()) {
+        c.area->visit = stamp;
+        c.area->crossings = static_cast<uint16_t>(c.crossings);
+        c.area->hitNext = hits;
+        hits = c.area;
+    }
+    *out = best ? best : AreaRoot(shape);
+    return true;
+}
+
+} // namespace
+
+SHAPE_AREA* ShapeFindArea(SHAPE* shape, const SPOINT* p, const ShapeRayRows& rows)
+{
+    const SRECT ray = {p->x, 0x1fffffff, p->y, p->y};
+    SHAPE_AREA* found = nullptr;
+    if (rows.Shape() != shape || !FindAreaByRows(shape, p, ray, rows, false, &found))
+        return ShapeFindArea(shape, p);
+    // The walk's recount of every list it reads.
+    AreaPassRay(shape, p);
+    return found;
+}
+
+SHAPE_AREA* ShapeFindAreaNear(SHAPE* shape, const SPOINT* p, const SRECT* touched, const ShapeRayRows& rows)
+{
+    if (RectIsEmpty(touched) || p->x > touched->xmax || p->y < touched->ymin || p->y > touched->ymax)
+        return ShapeFindArea(shape, p, rows);
+    const SRECT ray = {p->x, touched->xmax + 8 * 1280, p->y, p->y};
+    SHAPE_AREA* found = nullptr;
+    if (rows.Shape() != shape || !FindAreaByRows(shape, p, ray, rows, true, &found))
+        return ShapeFindAreaNear(shape, p, touched);
+    AreaPassRay(shape, p);
+    return found;
+}
+
+namespace {
+
+// ShapeContourPointIn reading the rows. The walk of the tree along the ray
+// recounts every list it reads; `recounted` is how far along the ray from
+// this point the lists are recounted already (a recount again would give
+// the same counts), and goes as far as this walk.
+int ContourPointInByRows(SHAPE_CONTOUR* c, const SPOINT* p, const ShapeRayRows& rows, int64_t& recounted)
+{
+    if (c->shape != rows.Shape() || c->nHalves <= contourShortLoop)
+        return ShapeContourPointIn(c, p);
+    if (!RectPointIn(&c->bounds, p) || (c->flags & SHAPE_CONTOUR::contourDegenerate))
+        return 0;
+    const SRECT ray = {p->x, c->bounds.xmax, p->y, p->y};
+    if (c->bounds.xmax > recounted) {
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &c->shape->qtree, 0, &ray);
+        do {
+            if (iter.node && iter.node->list[0]) {
+                iter.node->edgeCount = static_cast<uint16_t>(iter.node->listLength);
+                QTreeNoteRecount();
+            }
+        } while (QTreeIterNext(&iter));
+        recounted = c->bounds.xmax;
+    }
+    // An edge whose hull misses the ray crosses it nowhere.
+    uint32_t sum = 0;
+    for (SHAPE_EDGE* e : rows.At(p->y)) {
+        const int mult = (e->half[0].contour == c ? 1 : 0) + (e->half[1].contour == c ? 1 : 0);
+        if (mult && RayWalkReads(e, ray))
+            sum += static_cast<uint32_t>(CurveXRaySect(&e->curve, p, 0) * mult);
+    }
+    return static_cast<int>(sum & 1);
+}
+
+} // namespace
+
+int ShapeContourPointIn(SHAPE_CONTOUR* c, const SPOINT* p, const ShapeRayRows& rows)
+{
+    int64_t recounted = INT64_MIN;
+    return ContourPointInByRows(c, p, rows, recounted);
+}
+
+SHAPE_CONTOUR* ShapeDoFindContour(SHAPE_CONTOUR* list, const SPOINT* p, const ShapeRayRows& rows)
+{
+    SHAPE_CONTOUR* found = nullptr;
+    int64_t recounted = INT64_MIN;
+    for (SHAPE_CONTOUR* c = list; c;) {
+        if (ContourPointInByRows(c, p, rows, recounted)) {
+            found = c;
+            c = c->children;
+        } else {
+            c = c->next;
+        }
+    }
+    return found;
+}
+
 namespace {
 
 bool loopsMeetingSkipSubtrees = true;
@@ -2128,11 +2354,7 @@ SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p, const std::ve
     // loops whose bounds hold the point are crossed. A loop whose halves do
     // not all hold one area, or two areas of one level both counting the
     // point as inside, leave the answer to the walk.
-    struct Odd {
-        SHAPE_AREA* area;
-        uint32_t crossings;
-    };
-    std::vector<Odd> counted;
+    AreaCrossingTally counted;
     bool plain = false;
     SHAPE_CONTOUR_ITER loops;
     loops.next = shape->contours;
@@ -2164,26 +2386,10 @@ SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p, const std::ve
         }
         if (!area || sum == 0)
             continue;
-        auto at = std::find_if(counted.begin(), counted.end(), [area](const Odd& o) { return o.area == area; });
-        if (at == counted.end())
-            counted.push_back({area, sum});
-        else
-            at->crossings += sum;
+        counted.Add(area, sum);
     }
     SHAPE_AREA* best = nullptr;
-    bool tied = false;
-    if (!plain) {
-        for (const Odd& o : counted) {
-            if (!(o.crossings & 1))
-                continue;
-            if (!best || o.area->level > best->level) {
-                best = o.area;
-                tied = false;
-            } else if (o.area->level == best->level) {
-                tied = true;
-            }
-        }
-    }
+    const bool tied = !plain && !counted.Deepest(&best);
     if (plain || tied)
         return touched ? ShapeFindAreaNear(shape, p, touched) : ShapeFindArea(shape, p);
     AreaPassRay(shape, p);

@@ -1667,6 +1667,30 @@ bool mergeAreasOnDemand = true;
 // loops its lookups can meet alone (true) or of every loop (false).
 bool mergeAreasNearMark = true;
 
+// Whether the lookups of a merge's fills, once there are many of them, read
+// the edges of each shape by rows (true) or walk the trees (false).
+bool mergeRayRows = true;
+
+// The lookups a merge makes by walking the trees before it sorts the edges
+// into rows (which costs about one walk of every edge).
+constexpr int kLookupsBeforeRows = 16;
+
+// The rows of a shape's edges, made once the merge has looked up enough
+// points in it.
+struct MergeRows {
+    SHAPE* shape;
+    int lookups = 0;
+    std::unique_ptr<ShapeRayRows> rows;
+    const ShapeRayRows* Next()
+    {
+        if (!mergeRayRows || ++lookups <= kLookupsBeforeRows)
+            return nullptr;
+        if (!rows)
+            rows = std::make_unique<ShapeRayRows>(shape);
+        return rows.get();
+    }
+};
+
 // True when no edge of `shape` has a control hull that meets `b`.
 bool MergeNothingNear(SHAPE* shape, const SRECT& b)
 {
@@ -1848,6 +1872,9 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
         };
         // A target's edge holding an area whose hull misses the bounds of
         // every outer loop of the shape merged in lies in none of them.
+        // Neither shape's edges change while the fills are looked up.
+        MergeRows fromRows{from};
+        MergeRows toRows{to};
         SRECT loops;
         RectSetEmpty(&loops);
         for (SHAPE_CONTOUR* k = from->contours; k; k = k->next)
@@ -1862,7 +1889,9 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
             SPOINT m;
             CurveCalcPoint(&e->curve, 0x8000, &m);
             if (static_cast<uint32_t>(e->half[0].visit) != mergeId) {
-                if (SHAPE_CONTOUR* k = ShapeDoFindContour(from->contours, &m)) {
+                const ShapeRayRows* rows = fromRows.Next();
+                if (SHAPE_CONTOUR* k = rows ? ShapeDoFindContour(from->contours, &m, *rows)
+                                            : ShapeDoFindContour(from->contours, &m)) {
                     uint16_t fill = MergeMapContourFill(from, k->fill, to);
                     ShapeCoverEdge(to, e, (mode & 2) ? 1 : 0, (mode & 1) ? 1 : 0, fill);
                 }
@@ -1878,8 +1907,11 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
                 // Areas built near the shape alone are read by the lookups
                 // made for them, which count both sides of every edge.
                 const SRECT* touched = areaGuard.near ? &areaGuard.touched : nullptr;
+                const ShapeRayRows* rows = apart ? nullptr : toRows.Next();
                 SHAPE_AREA* a = apart            ? ShapeFindAreaAmongLoops(to, &m, &near, touched)
-                                : areaGuard.near ? ShapeFindAreaNear(to, &m, &areaGuard.touched)
+                                : areaGuard.near ? (rows ? ShapeFindAreaNear(to, &m, &areaGuard.touched, *rows)
+                                                         : ShapeFindAreaNear(to, &m, &areaGuard.touched))
+                                : rows           ? ShapeFindArea(to, &m, *rows)
                                                  : ShapeFindArea(to, &m);
                 if (a)
                     ShapeCoverEdge(to, e, (mode & 2) ? 0 : 1, (mode & 1) ? 0 : 1, a->fill);
@@ -1904,6 +1936,11 @@ void ShapeMergeSetAreasOnDemand(bool on)
 void ShapeMergeSetAreasNearMark(bool on)
 {
     mergeAreasNearMark = on;
+}
+
+void ShapeMergeSetRayRows(bool on)
+{
+    mergeRayRows = on;
 }
 
 int ShapeMergeSelf(SHAPE* shape)

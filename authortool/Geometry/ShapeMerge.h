@@ -123,6 +123,10 @@ void ShapeMergeSetAreasOnDemand(bool on);
 // the default) or of every loop (false). Both give the same drawing. For
 // tests and measurements.
 void ShapeMergeSetAreasNearMark(bool on);
+// Whether the fill lookups of a merge, once there are many, read each
+// shape's edges by rows (true, the default) or walk the trees (false). Both
+// give the same shapes. For tests and measurements.
+void ShapeMergeSetRayRows(bool on);
 
 // ---------------------------------------------------------------------------
 // Contours and areas.
@@ -171,6 +175,34 @@ int ShapeBuildAreasNear(SHAPE* shape, const SRECT* b, SRECT* touched);
 // loop missing `b` that shares a side with one meeting it holds none),
 // where ShapeFindArea reads half 0 alone.
 SHAPE_AREA* ShapeFindAreaNear(SHAPE* shape, const SPOINT* p, const SRECT* touched);
+// The edges of a shape sorted into rows of y by the reach of their control
+// hulls: the edges a horizontal ray from a point can cross, without the
+// walk of every edge the tree's nodes along the ray hold. Taken from the
+// edges as they stand; good while none is added, removed or moved (their
+// styles, contours and areas are read as they are at each lookup).
+class ShapeRayRows {
+public:
+    explicit ShapeRayRows(SHAPE* shape);
+    SHAPE* Shape() const { return m_shape; }
+    // The edges whose hulls reach row y (some whose hulls only come near
+    // it), in no particular order.
+    const std::vector<SHAPE_EDGE*>& At(SCOORD y) const;
+
+private:
+    SHAPE* m_shape;
+    int64_t m_top = 0;
+    int64_t m_rowHeight = 1;
+    std::vector<std::vector<SHAPE_EDGE*>> m_rows;
+};
+// ShapeFindArea and ShapeFindAreaNear reading the rows of the shape's
+// edges: the same area, the tree's counts and the areas' marks left the
+// same (the walk answers where its order decides).
+SHAPE_AREA* ShapeFindArea(SHAPE* shape, const SPOINT* p, const ShapeRayRows& rows);
+SHAPE_AREA* ShapeFindAreaNear(SHAPE* shape, const SPOINT* p, const SRECT* touched, const ShapeRayRows& rows);
+// ShapeContourPointIn and ShapeDoFindContour reading the rows of the
+// contours' shape: the same answers, the tree's counts left the same.
+int ShapeContourPointIn(SHAPE_CONTOUR* contour, const SPOINT* p, const ShapeRayRows& rows);
+SHAPE_CONTOUR* ShapeDoFindContour(SHAPE_CONTOUR* list, const SPOINT* p, const ShapeRayRows& rows);
 // ShapeFreeAreas after ShapeBuildAreasNear (and a merge within `b` since),
 // leaving the tree's counts as that walk of every edge leaves them.
 void ShapeFreeAreasNear(SHAPE* shape, const SRECT* touched);

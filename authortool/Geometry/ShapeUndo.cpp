@@ -4,11 +4,73 @@
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Memory.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
 
 ShapeUndoDisabledProc gUndoDisabled = nullptr;
+
+template <class T>
+T* CopyTable(const T* table, uint16_t count)
+{
+    if (count == 0)
+        return nullptr;
+    T* copy = new (std::nothrow) T[count];
+    if (copy)
+        std::copy(table, table + count, copy);
+    return copy;
+}
+
+// The tables of the shape made those of the record again. Every edge must
+// find its entries in them, and the media of the bitmap fills move their
+// references with the entries.
+void RestoreTables(SHAPE* shape, const SHAPE_UNDO* undo)
+{
+    const bool fillsDiffer = undo->nFillsCopy != shape->nFills
+        || !std::equal(undo->fillsCopy, undo->fillsCopy + undo->nFillsCopy, shape->fills,
+                       [](const SHAPE_FILL& a, const SHAPE_FILL& b) { return std::memcmp(&a, &b, sizeof a) == 0; });
+    const bool linesDiffer = undo->nLinesCopy != shape->nLines
+        || !std::equal(undo->linesCopy, undo->linesCopy + undo->nLinesCopy, shape->lines,
+                       [](const SHAPE_LINE& a, const SHAPE_LINE& b) { return std::memcmp(&a, &b, sizeof a) == 0; });
+    if (!undo->tablesSaved || (!fillsDiffer && !linesDiffer))
+        return;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter)) {
+        if ((edge->half[0].fill & styleIndexMask) > undo->nFillsCopy
+            || (edge->half[1].fill & styleIndexMask) > undo->nFillsCopy
+            || (edge->line & styleIndexMask) > undo->nLinesCopy)
+            return;
+    }
+    if (fillsDiffer) {
+        SHAPE_FILL* fills = nullptr;
+        if (undo->nFillsCopy && SAlloc(static_cast<long>(undo->nFillsCopy) * static_cast<long>(sizeof(SHAPE_FILL)), &fills) != 0)
+            return;
+        std::copy(undo->fillsCopy, undo->fillsCopy + undo->nFillsCopy, fills);
+        for (uint16_t i = 0; i < undo->nFillsCopy; ++i)
+            if (fills[i].style & SHAPE_FILL::fillBitmapBit)
+                ShapeMediaAddRef(fills[i].media);
+        for (uint16_t i = 0; i < shape->nFills; ++i)
+            if (shape->fills[i].style & SHAPE_FILL::fillBitmapBit)
+                ShapeMediaRelease(shape->fills[i].media);
+        SFree(shape->fills);
+        shape->fills = fills;
+        shape->nFills = undo->nFillsCopy;
+        shape->lastFill = 0;
+    }
+    if (linesDiffer) {
+        SHAPE_LINE* lines = nullptr;
+        if (undo->nLinesCopy && SAlloc(static_cast<long>(undo->nLinesCopy) * static_cast<long>(sizeof(SHAPE_LINE)), &lines) != 0)
+            return;
+        std::copy(undo->linesCopy, undo->linesCopy + undo->nLinesCopy, lines);
+        SFree(shape->lines);
+        shape->lines = lines;
+        shape->nLines = undo->nLinesCopy;
+        shape->lastLine = 0;
+    }
+}
 
 } // namespace
 
@@ -21,6 +83,10 @@ int ShapeUndoInit(SHAPE_UNDO* undo, SHAPE* shape)
 {
     undo->shape = shape;
     undo->blocks = nullptr;
+    undo->fillsCopy = nullptr;
+    undo->linesCopy = nullptr;
+    undo->nFillsCopy = undo->nLinesCopy = 0;
+    undo->tablesSaved = 0;
     if (!shape) {
         undo->bezierCopy = nullptr;
         return 0;
@@ -51,6 +117,13 @@ int ShapeUndoInit(SHAPE_UNDO* undo, SHAPE* shape)
         undo->bezierCopy = new CBezierCurveList;
         undo->bezierCopy->Copy(shape->bezierList);
     }
+    // The tables too: an edit appends the styles it brings, and its undo
+    // takes them away again.
+    undo->fillsCopy = CopyTable(shape->fills, shape->nFills);
+    undo->linesCopy = CopyTable(shape->lines, shape->nLines);
+    undo->nFillsCopy = shape->nFills;
+    undo->nLinesCopy = shape->nLines;
+    undo->tablesSaved = (undo->fillsCopy || !shape->nFills) && (undo->linesCopy || !shape->nLines) ? 1 : 0;
     return 0;
 }
 
@@ -136,6 +209,9 @@ int ShapeUndoApply(SHAPE_UNDO* undo)
         }
     }
 
+    if (result == 0)
+        RestoreTables(shape, undo);
+
     if (undo->bezierCopy) {
         delete shape->bezierList;
         shape->bezierList = new CBezierCurveList;
@@ -161,6 +237,12 @@ int ShapeUndoFree(SHAPE_UNDO* undo)
     }
     delete undo->bezierCopy;
     undo->bezierCopy = nullptr;
+    delete[] undo->fillsCopy;
+    delete[] undo->linesCopy;
+    undo->fillsCopy = nullptr;
+    undo->linesCopy = nullptr;
+    undo->nFillsCopy = undo->nLinesCopy = 0;
+    undo->tablesSaved = 0;
     return 0;
 }
 

@@ -9,7 +9,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicText.h"
 #include "Timeline/TimelineModel.h"
-#include "Timeline/standin/TimelineDialogs.h"
+#include "Timeline/TimelineDialogHost.h"
 #include "Timeline/TrackControl.h"
 #include "Utility/CStringZ.h"
 
@@ -168,12 +168,15 @@ void TimelineCommandAttachment::LayerProperties()
             if (item->layer && c.selection->IsLayerSelected(item->layer))
                 layers.push_back(item->layer);
     }
+    tarvel::dialogs::TimelineDialogHost* dialogs = tarvel::dialogs::GetTimelineDialogHost();
+    if (!dialogs)
+        return;
     if (layers.size() < 2) {
         if (CPicLayer* layer = c.model.ActiveLayer())
-            tarvel::dialogs::DoLayerPropertiesDialog(m_view, layer);
+            dialogs->LayerProperties(m_view, layer);
         return;
     }
-    tarvel::dialogs::DoLayerPropertiesDialog(m_view, std::vector<CPicLayer*>(layers));
+    dialogs->LayerProperties(m_view, layers);
 }
 
 bool TimelineCommandAttachment::DoHandleCommand(std::int32_t id)
@@ -331,7 +334,7 @@ bool TimelineCommandAttachment::DoCommandEnabled(std::int32_t id, bool& enabled,
         enabled = true;
         break;
     case kLayerProperties:
-        enabled = tarvel::dialogs::HasLayerPropertiesDialog();
+        enabled = tarvel::dialogs::GetTimelineDialogHost() != nullptr;
         break;
     case kCutLayers:
         enabled = m.OnUpdateCutLayer();
@@ -361,7 +364,7 @@ bool TimelineCommandAttachment::DoCommandEnabled(std::int32_t id, bool& enabled,
             m_view->MotionClipboardFileExists(), m_view->MotionClipboardContainsNewTween());
         break;
     case kSaveAsMotionPreset:
-        enabled = m.OnUpdateSaveMotion(sel) && tarvel::dialogs::HasPresetNameDialog();
+        enabled = m.OnUpdateSaveMotion(sel) && tarvel::dialogs::GetTimelineDialogHost();
         break;
     case kMotionTween:
     case kCreateMotionTween: {

@@ -9,7 +9,6 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
 #include "Timeline/TimelineStep_p.h"
-#include "Timeline/standin/TimelineDialogs.h"
 #include "Timeline/TrackControl.h"
 #include "Utility/MasterHandlers.h"
 

@@ -12,7 +12,6 @@
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TimelineStep_p.h"
 #include "Dialogs/Alerts.h"
-#include "Timeline/standin/TimelineDialogs.h"
 #include "Timeline/TrackControl.h"
 
 using namespace timelinestep;

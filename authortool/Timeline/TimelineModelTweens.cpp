@@ -18,7 +18,7 @@
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TimelineStep_p.h"
 #include "Dialogs/Alerts.h"
-#include "Timeline/standin/TimelineDialogs.h"
+#include "Timeline/TimelineDialogHost.h"
 #include "Timeline/TrackControl.h"
 #include "Utility/MotionPresetsMessages.h"
 #include "Utility/CStringZ.h"
@@ -192,7 +192,8 @@ void TimelineModel::OnSaveMotion(CFrameSelectionList* sel)
     kestopro::FrameMotion& motion = GetFrameMotion();
     if (!span || !motion.IsMotionObject(span, true))
         return;
-    const CString name = tarvel::dialogs::AskPresetName(CString());
+    tarvel::dialogs::TimelineDialogHost* dialogs = tarvel::dialogs::GetTimelineDialogHost();
+    const CString name = dialogs ? dialogs->PresetName(CString()) : CString();
     if (name.IsEmpty())
         return;
     // The name becomes a file name inside the presets folder: one that is
@@ -357,9 +358,10 @@ void TimelineModel::OnPasteMotionPropertiesSpecial(CFrameSelectionList* sel)
     if (!span || clip.xml.IsEmpty())
         return;
     kestopro::FrameMotion& motion = GetFrameMotion();
+    tarvel::dialogs::TimelineDialogHost* dialogs = tarvel::dialogs::GetTimelineDialogHost();
     uint32_t mask = 0xFFFFFFFF;
-    if (tarvel::dialogs::AskPasteMotionPropsSpecial(clip.hasFilters && motion.HasFilterProperties(span),
-            clip.hasColorChanges && motion.HasColorChanges(span), mask) == 1)
+    if (dialogs && dialogs->PasteMotionPropsSpecial(clip.hasFilters && motion.HasFilterProperties(span),
+                                                    clip.hasColorChanges && motion.HasColorChanges(span), mask) == 1)
         PasteMotionPropertiesWithMask(sel, mask);
 }
 

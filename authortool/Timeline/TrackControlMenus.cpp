@@ -13,7 +13,7 @@
 #include "Timeline/FrameMotion.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TrackControl.h"
-#include "Timeline/standin/TimelineDialogs.h"
+#include "Timeline/TimelineDialogHost.h"
 #include "Utility/CStringZ.h"
 
 namespace tarvel {
@@ -116,7 +116,7 @@ void TarvelTrackControl::BuildLayerMenu(TimelineModel& m, TimelineMenu& menu)
                    m.OnUpdateLayerCollapseAll());
     AddSeparator(menu);
     AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_PROPERTIES=Properties...", 20,
-                   m.OnUpdateLayerProperties() && dialogs::HasLayerPropertiesDialog());
+                   m.OnUpdateLayerProperties() && dialogs::GetTimelineDialogHost());
 }
 
 void TarvelTrackControl::HandleLayerMenuCommand(TimelineModel& m, int id)
@@ -157,12 +157,15 @@ void TarvelTrackControl::OnLayerProperties()
     while (CFrameSelection* item = iter.GetNext())
         if (item->layer && mSelection.IsLayerSelected(item->layer))
             layers.push_back(item->layer);
+    dialogs::TimelineDialogHost* host = dialogs::GetTimelineDialogHost();
+    if (!host)
+        return;
     if (layers.size() >= 2) {
-        dialogs::DoLayerPropertiesDialog(mView, layers);
+        host->LayerProperties(mView, layers);
         return;
     }
     if (CPicLayer* layer = SelectedLayer())
-        dialogs::DoLayerPropertiesDialog(mView, layer);
+        host->LayerProperties(mView, layer);
 }
 
 void TarvelTrackControl::PopupLayerMenu(TPoint point, unsigned, const TCHitTestInfo& info)
@@ -283,7 +286,7 @@ void TarvelTrackControl::BuildFrameMenuMotion(TimelineModel& m, TimelineMenu& me
                    "$$$/IDR_FRAMEOPTIONS/ID_FRAME_MOTIONOBJ_CONVERTFRAMEBYFRAME=Convert to Frame-by-Frame Animation",
                    162, all);
     AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_MOTIONOBJ_SAVEMOTION=Save as Motion Preset...", 163,
-                   m.OnUpdateSaveMotion(sel) && dialogs::HasPresetNameDialog());
+                   m.OnUpdateSaveMotion(sel) && dialogs::GetTimelineDialogHost());
     AddSeparator(menu);
     AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_INSERT=Insert Frame", 140, m.OnUpdateFrameInsert());
     AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_DELETE=Remove Frames", 141, m.OnUpdateFrameRemove(sel));
@@ -352,7 +355,7 @@ void TarvelTrackControl::BuildFrameMenuMotion(TimelineModel& m, TimelineMenu& me
     AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_MOTIONOBJ_PASTEPROPERTIES=Paste Properties", 187,
                    m.OnUpdatePasteMotionProperties(sel));
     AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_MOTIONOBJ_PASTEPROPERTIESSPECIAL=Paste Properties Special...",
-                   188, m.OnUpdatePasteMotionPropertiesSpecial(sel) && dialogs::HasPasteMotionPropsSpecialDialog());
+                   188, m.OnUpdatePasteMotionPropertiesSpecial(sel) && dialogs::GetTimelineDialogHost());
     AddSeparator(menu);
     AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_MOTIONOBJ_SPLIT=Split Motion", 189,
                    m.OnUpdateSplitMotionObject(sel));

@@ -1,8 +1,8 @@
 // The timeline's Layer Properties dialog over a stage: one layer's values
 // shown and applied as one undoable step, Cancel changing nothing, several
 // layers with their mixed values left alone and a chosen type given only
-// to the layers that can take it; the colour text; the preset name; the
-// hooks the timeline asks.
+// to the layers that can take it; the colour swatch; the dialogs the
+// timeline reaches through the interface they register.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,14 +14,24 @@
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
-#include "Timeline/standin/TimelineDialogs.h"
+#include "Timeline/TimelineDialogHost.h"
 #include "nubraui/controls/Controls.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
 namespace {
 
 using namespace nubraui::controls;
 using namespace sketchviewtest;
+using tarvel::KestoColorSwatchButton;
 using tarvel::model::LayerPropertiesDialogModel;
+
+// A swatch colour as 0xRRGGBB.
+uint32_t Rgb(const KestoColorSwatchButton& swatch)
+{
+    const nubraui::drawbot::ColorRGBA& c = swatch.GetColor();
+    auto byte = [](float v) { return static_cast<uint32_t>(v * 255.0f + 0.5f); };
+    return byte(c.red) << 16 | byte(c.green) << 8 | byte(c.blue);
+}
 
 template <class T> T* Control(UI_Dialog& window, const char* name)
 {
@@ -77,24 +87,27 @@ TEST(LayerPropertiesDialog, OneLayersValuesAreShownAndOKAppliesThemAsOneStep)
     s.b->SetLayerColor(0xFF4F80FF);
     s.b->SetLocked(true, false);
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
-        auto* name = Control<UI_TextEdit>(window, "UI_LAYER_NAME");
-        auto* colour = Control<UI_TextEdit>(window, "UI_LAYER_COLOR");
-        auto* visible = Control<UI_Checkbox>(window, "UI_LAYER_VISIBLE");
-        auto* locked = Control<UI_Checkbox>(window, "UI_LAYER_LOCKED");
-        auto* outline = Control<UI_Checkbox>(window, "UI_LAYER_OUTLINE");
+        auto* name = Control<UI_TextEdit>(window, "ID_LayerProperties_Name");
+        auto* colour = Control<KestoColorSwatchButton>(window, "ID_LayerProperties_LayerColor");
+        auto* visible = Control<UI_Checkbox>(window, "ID_LayerProperties_Visible");
+        auto* locked = Control<UI_Checkbox>(window, "ID_LayerProperties_Locked");
+        auto* outline = Control<UI_Checkbox>(window, "ID_LayerProperties_Viewasoutlines");
         auto* type = TypeButton(window, CPicLayer::normalLayerIndex);
-        auto* height = Control<UI_Popup>(window, "UI_LAYER_HEIGHT");
+        auto* height = Control<UI_Popup>(window, "ID_LayerProperties_LayerHeight");
         ASSERT_TRUE(name && colour && visible && locked && outline && type && height);
         EXPECT_EQ(name->GetText(), u"B");
         EXPECT_TRUE(name->IsEnabled());
-        EXPECT_EQ(colour->GetText(), u"#4F80FF");
+        EXPECT_EQ(Rgb(*colour), 0x4F80FFu);
+        EXPECT_FALSE(colour->IsValueUnknown());
         EXPECT_EQ(visible->GetValue(), 1);
         EXPECT_EQ(locked->GetValue(), 1);
         EXPECT_EQ(outline->GetValue(), 0);
         EXPECT_EQ(type->GetValue(), 1);
         EXPECT_EQ(height->GetValue(), 0);
         name->UI_UserEditedText(u"Background");
-        colour->UI_UserEditedText(u"00ff00");
+        // A colour taken from the swatch's popup.
+        colour->SetColor(nubraui::drawbot::ColorRGBA{0.0f, 1.0f, 0.0f, 1.0f});
+        colour->SendChangedMessage();
         visible->Toggle();
         locked->Toggle();
         outline->Toggle();
@@ -103,7 +116,7 @@ TEST(LayerPropertiesDialog, OneLayersValuesAreShownAndOKAppliesThemAsOneStep)
         height->UI_UserChose(1);
         window.RequestDefault();
     });
-    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, s.b), 1);
+    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesDialog(&s.view, s.b), 1);
     EXPECT_EQ(run.Runs(), 1);
     EXPECT_EQ(s.b->GetName().ToUtf8(), "Background");
     EXPECT_EQ(s.b->GetLayerColor(), 0xFF00FF00u);
@@ -128,17 +141,17 @@ TEST(LayerPropertiesDialog, CancelOrNoLayerChangesNothing)
     dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
     LayerStage s;
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
-        Control<UI_TextEdit>(window, "UI_LAYER_NAME")->UI_UserEditedText(u"Other");
-        Control<UI_Checkbox>(window, "UI_LAYER_VISIBLE")->Toggle();
+        Control<UI_TextEdit>(window, "ID_LayerProperties_Name")->UI_UserEditedText(u"Other");
+        Control<UI_Checkbox>(window, "ID_LayerProperties_Visible")->Toggle();
         window.RequestCancel();
     });
-    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, s.a), 2);
+    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesDialog(&s.view, s.a), 2);
     EXPECT_EQ(s.a->GetName().ToUtf8(), "A");
     EXPECT_FALSE(s.a->IsHidden());
     EXPECT_EQ(run.Runs(), 1);
-    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, nullptr), 2);
-    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(nullptr, s.a), 2);
-    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, std::vector<CPicLayer*>{}), 2);
+    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesDialog(&s.view, nullptr), 2);
+    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesDialog(nullptr, s.a), 2);
+    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesDialog(&s.view, std::vector<CPicLayer*>{}), 2);
     EXPECT_EQ(run.Runs(), 1) << "nothing shown without a view or a layer";
 }
 
@@ -155,22 +168,22 @@ TEST(LayerPropertiesDialog, SeveralLayersKeepTheirMixedValuesAndTakeATypeOnlyWhe
     s.a->SetLayerColor(0xFF112233);
     s.b->SetLayerColor(0xFF445566);
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
-        auto* name = Control<UI_TextEdit>(window, "UI_LAYER_NAME");
-        auto* locked = Control<UI_Checkbox>(window, "UI_LAYER_LOCKED");
-        auto* visible = Control<UI_Checkbox>(window, "UI_LAYER_VISIBLE");
-        auto* colour = Control<UI_TextEdit>(window, "UI_LAYER_COLOR");
+        auto* name = Control<UI_TextEdit>(window, "ID_LayerProperties_Name");
+        auto* locked = Control<UI_Checkbox>(window, "ID_LayerProperties_Locked");
+        auto* visible = Control<UI_Checkbox>(window, "ID_LayerProperties_Visible");
+        auto* colour = Control<KestoColorSwatchButton>(window, "ID_LayerProperties_LayerColor");
         auto* type = TypeButton(window, CPicLayer::normalLayerIndex);
         ASSERT_TRUE(name && locked && visible && colour && type);
         EXPECT_FALSE(name->IsEnabled());
         EXPECT_TRUE(locked->IsValueUnknown()) << "A is locked, B is not";
         EXPECT_EQ(visible->GetValue(), 1);
-        EXPECT_EQ(colour->GetText(), u"") << "the colours differ";
+        EXPECT_TRUE(colour->IsValueUnknown()) << "the colours differ";
         EXPECT_EQ(type->GetValue(), 1) << "both are normal";
         visible->Toggle();
         TypeButton(window, CPicLayer::maskedLayerIndex)->UI_UserChangedValue(1);
         window.RequestDefault();
     });
-    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, std::vector<CPicLayer*>{s.a, s.b}), 1);
+    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesDialog(&s.view, std::vector<CPicLayer*>{s.a, s.b}), 1);
     EXPECT_TRUE(s.a->IsHidden());
     EXPECT_TRUE(s.b->IsHidden());
     EXPECT_TRUE(s.a->IsLayerLocked()) << "the mixed lock is left alone";
@@ -230,7 +243,7 @@ TEST(LayerPropertiesDialog, TheTypeButtonsOfferWhatTheLayerCanBecome)
             shown = TypeButtons(window);
             window.RequestCancel();
         });
-        EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, s.b), 2);
+        EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesDialog(&s.view, s.b), 2);
         EXPECT_EQ(shown, c.buttons);
     }
 
@@ -243,7 +256,7 @@ TEST(LayerPropertiesDialog, TheTypeButtonsOfferWhatTheLayerCanBecome)
         shown = TypeButtons(window);
         window.RequestDefault();
     });
-    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, std::vector<CPicLayer*>{s.a, s.b}), 1);
+    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesDialog(&s.view, std::vector<CPicLayer*>{s.a, s.b}), 1);
     EXPECT_EQ(shown, "-e- -e- -e- -e- -e- -e-");
     EXPECT_EQ(s.a->GetLayerUIType(), CPicLayer::normalLayerIndex);
     EXPECT_EQ(s.b->GetLayerUIType(), CPicLayer::guideLayerIndex);
@@ -257,60 +270,37 @@ TEST(LayerPropertiesDialog, ANameTakesNoSixtyFirstCharacter)
     const std::u16string sixty(60, u'n');
     std::u16string shown;
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
-        auto* name = Control<UI_TextEdit>(window, "UI_LAYER_NAME");
+        auto* name = Control<UI_TextEdit>(window, "ID_LayerProperties_Name");
         ASSERT_TRUE(name);
         name->UI_UserEditedText(sixty);
         name->UI_UserEditedText(sixty + u"x");
         shown = name->GetText();
         window.RequestDefault();
     });
-    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, s.a), 1);
+    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesDialog(&s.view, s.a), 1);
     EXPECT_EQ(shown, sixty);
     EXPECT_EQ(s.a->GetName().ToUtf8(), std::string(60, 'n'));
 }
 
-TEST(LayerPropertiesDialog, TheOutlineColourIsReadAsSixHexDigits)
-{
-    struct Case {
-        const char16_t* text;
-        bool read;
-        uint32_t colour;
-    };
-    for (const Case& c : {Case{u"#00FF00", true, 0xFF00FF00u}, Case{u" a1b2c3 ", true, 0xFFA1B2C3u},
-                          Case{u"#12345", false, 0xFF000001u}, Case{u"#1234567", false, 0xFF000001u},
-                          Case{u"red", false, 0xFF000001u}, Case{u"", false, 0xFF000001u},
-                          Case{u"#GG0000", false, 0xFF000001u}}) {
-        SCOPED_TRACE(CString(c.text).ToUtf8());
-        uint32_t colour = 0xFF000001u;
-        EXPECT_EQ(LayerPropertiesDialogModel::ParseColourText(CString(c.text), colour), c.read);
-        EXPECT_EQ(colour, c.colour);
-    }
-    EXPECT_EQ(LayerPropertiesDialogModel::ColourText(0xFF4F80FFu).ToUtf8(), "#4F80FF");
-}
-
-// The application installs the dialogs the timeline opens: the layer
+// The application registers the dialogs the timeline opens: the layer
 // properties, Paste Motion Special and the preset name (a name that is no
 // file name keeps the dialog open).
-TEST(LayerPropertiesDialog, TheTimelineHooksOpenTheseDialogs)
+TEST(LayerPropertiesDialog, TheTimelineReachesTheseDialogs)
 {
     dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
     namespace td = tarvel::dialogs;
-    const td::Hooks saved = td::GetHooks();
-    td::GetHooks() = td::Hooks{};
-    EXPECT_FALSE(td::HasLayerPropertiesDialog());
-    EXPECT_FALSE(td::HasPresetNameDialog());
-    EXPECT_FALSE(td::HasPasteMotionPropsSpecialDialog());
+    td::TimelineDialogHost* saved = td::GetTimelineDialogHost();
+    td::SetTimelineDialogHost(nullptr);
     td::InstallTimelineDialogs();
-    EXPECT_TRUE(td::HasLayerPropertiesDialog());
-    EXPECT_TRUE(td::HasPresetNameDialog());
-    EXPECT_TRUE(td::HasPasteMotionPropsSpecialDialog());
+    td::TimelineDialogHost* host = td::GetTimelineDialogHost();
+    ASSERT_NE(host, nullptr);
 
     LayerStage s;
     std::vector<std::string> shown;
     int typed = 0;
     int refusals = 0;
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
-        if (auto* name = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_LAYER_NAME"))) {
+        if (auto* name = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "ID_LayerProperties_Name"))) {
             shown.push_back(CString(name->GetText()).ToUtf8());
             window.RequestCancel();
             return;
@@ -337,16 +327,16 @@ TEST(LayerPropertiesDialog, TheTimelineHooksOpenTheseDialogs)
         field->UI_UserEditedText(u"Bounce");
         window.RequestDefault();
     });
-    td::DoLayerPropertiesDialog(&s.view, s.c);
-    td::DoLayerPropertiesDialog(&s.view, std::vector<CPicLayer*>{s.a, s.b});
+    host->LayerProperties(&s.view, s.c);
+    host->LayerProperties(&s.view, std::vector<CPicLayer*>{s.a, s.b});
     uint32_t mask = 0xFFFFFFFFu;
-    EXPECT_EQ(td::AskPasteMotionPropsSpecial(false, false, mask), 2);
+    EXPECT_EQ(host->PasteMotionPropsSpecial(false, false, mask), 2);
     EXPECT_EQ(mask, 0xFFFFFFFFu);
     EXPECT_EQ(shown, (std::vector<std::string>{"C", "", "paste special"}));
-    EXPECT_EQ(td::AskPresetName(CString()).ToUtf8(), "Bounce");
+    EXPECT_EQ(host->PresetName(CString()).ToUtf8(), "Bounce");
     EXPECT_EQ(typed, 1);
     EXPECT_EQ(refusals, 1);
-    td::GetHooks() = saved;
+    td::SetTimelineDialogHost(saved);
 }
 
 } // namespace

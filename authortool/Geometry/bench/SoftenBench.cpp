@@ -1,6 +1,7 @@
 // Soften Fill Edges (4 steps of 20 twips, inward and outward) on a filled
 // star of 500, 1,000 and 2,000 edges; the complexity fit gives the scaling
-// exponent. Above 1,250 edges the edge cap halves the steps.
+// exponent. Above 1,250 edges the edge cap halves the steps. The _walks
+// runs look the merges' fills up by walking the trees (the reference path).
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSoften.h"
@@ -33,8 +34,9 @@ void SoftenBenchStar(SHAPE* s, int edges)
     ShapeSimplify(s);
 }
 
-void BM_SoftenFillEdges(benchmark::State& state, bool expand)
+void BM_SoftenFillEdges(benchmark::State& state, bool expand, bool rows)
 {
+    ShapeMergeSetRayRows(rows);
     const int edges = static_cast<int>(state.range(0));
     SHAPE source;
     ShapeInit(&source, nullptr);
@@ -52,12 +54,17 @@ void BM_SoftenFillEdges(benchmark::State& state, bool expand)
         state.ResumeTiming();
     }
     ShapeFree(&source);
+    ShapeMergeSetRayRows(true);
     state.SetComplexityN(edges);
 }
 
-BENCHMARK_CAPTURE(BM_SoftenFillEdges, inward, false)
+BENCHMARK_CAPTURE(BM_SoftenFillEdges, inward, false, true)
     ->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK_CAPTURE(BM_SoftenFillEdges, outward, true)
+BENCHMARK_CAPTURE(BM_SoftenFillEdges, outward, true, true)
+    ->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_SoftenFillEdges, inward_walks, false, false)
+    ->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_SoftenFillEdges, outward_walks, true, false)
     ->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Geometry/QTreeIndex.h"
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSoften.h"
 #include "MergeTestSupport.h"
 #include "PlanarMapCheck.h"
 
@@ -106,6 +107,18 @@ int CuDanglingEnds(SHAPE* s)
         }
     }
     return n;
+}
+
+// Where an area stands in the shape's list (-1: not there), to compare the
+// areas of two shapes built alike.
+int CuAreaPlace(SHAPE* s, SHAPE_AREA* a)
+{
+    int n = 0;
+    for (SHAPE_AREA* k = s->areas; k; k = k->next, ++n) {
+        if (k == a)
+            return n;
+    }
+    return -1;
 }
 
 std::string CuPoint(const SPOINT& p)
@@ -860,6 +873,7 @@ struct MkLookups {
     bool topLoopIndex = true;
     bool fillPassOverPlaced = true;
     bool areasNearMark = true;
+    bool rayRows = true;
 };
 
 void MkSetLookups(const MkLookups& l)
@@ -873,6 +887,7 @@ void MkSetLookups(const MkLookups& l)
     ShapeMergeSetAreasNearMark(l.areasNearMark);
     ShapeFindAreaSetHullCheck(l.hullCheck);
     ShapeContourSetNestingIndex(l.nestingIndex);
+    ShapeMergeSetRayRows(l.rayRows);
 }
 
 class ShapeMarkMergeTest : public ::testing::Test {
@@ -938,11 +953,12 @@ TEST_F(ShapeMarkMergeTest, MarksMergedOneByOneMakeTheDrawingThePlainLookupsMake)
         {"top-level loops without their index", {true, true, true, true, true, true, false, true, true}},
         {"fill pass over the whole tree", {true, true, true, true, true, true, true, false, true}},
         {"areas of every loop for marks near others", {true, true, true, true, true, true, true, true, false}},
+        {"fill lookups walking the trees", {true, true, true, true, true, true, true, true, true, false}},
     };
     for (const Case& k : {Case{"dotted row", dottedRow}, Case{"overlapping dots", dottedOverlapping},
                           Case{"stippled", stippled}, Case{"hatched", hatched}}) {
         SCOPED_TRACE(k.name);
-        MkSetLookups({false, false, false, false, false, false, false, false, false});
+        MkSetLookups({false, false, false, false, false, false, false, false, false, false});
         CuShape plain;
         k.build(plain.get());
         EXPECT_EQ("", PlanarMapCheck(plain.get()));
@@ -985,14 +1001,6 @@ TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
     ASSERT_EQ(print, CuFingerprint(unbuilt.get()));
     ASSERT_EQ(0, ShapeBuildAreas(walked.get()));
     ASSERT_EQ(0, ShapeBuildAreas(among.get()));
-    auto placeOf = [](SHAPE* s, SHAPE_AREA* a) {
-        int n = 0;
-        for (SHAPE_AREA* k = s->areas; k; k = k->next, ++n) {
-            if (k == a)
-                return n;
-        }
-        return -1;
-    };
     int inside = 0, sure = 0, filled = 0;
     std::vector<SHAPE_CONTOUR*> near, nearUnbuilt, owners, wholeNear, wholeUnbuilt, wholeOwners;
     for (SCOORD y = -100; y <= 3700; y += 100) {
@@ -1010,7 +1018,7 @@ TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
                 SHAPE_AREA* c = ShapeFindAreaAmongLoops(among.get(), &p, &near);
                 ASSERT_NE(nullptr, a);
                 ASSERT_NE(nullptr, b);
-                EXPECT_EQ(placeOf(walked.get(), a), placeOf(among.get(), b));
+                EXPECT_EQ(CuAreaPlace(walked.get(), a), CuAreaPlace(among.get(), b));
                 EXPECT_EQ(b, c);
                 inside += a->level != 0;
                 // Without the areas, the loops and their owners give the
@@ -1045,6 +1053,149 @@ TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
     EXPECT_GT(filled, 1000);
     ShapeFreeAreas(walked.get());
     ShapeFreeAreas(among.get());
+}
+
+// Over drawings of filled squares with holes and islands, a bent blob, a
+// stroke and dots strewn at random, the rows of the edges find, at random
+// points, the area (whole build and the build near a rectangle) and the
+// innermost contour the walks along the rays find, and leave the tree's
+// counts as the walks leave them.
+TEST_F(ShapeMarkMergeTest, TheRowsOfTheEdgesFindWhatTheWalksFind)
+{
+    for (const uint32_t seed : {3u, 77u, 1024u}) {
+        SCOPED_TRACE(seed);
+        auto build = [seed](SHAPE* s) {
+            MkPolygon(s, {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, 0xff102030u);
+            MkPolygon(s, {{400, 400}, {1600, 400}, {1600, 1600}, {400, 1600}}, 0xffffffffu);
+            MkPolygon(s, {{700, 700}, {1300, 700}, {1000, 1300}}, 0xff405060u);
+            MkDot(s, 1000, 3000, 600, 0xff708090u);
+            CuInsert(s, -200, 2600, 5000, 2600);
+            mergetest::Lcg rng{seed};
+            for (int i = 0; i < 60; ++i)
+                MkDot(s, rng.Next(5000) - 200, rng.Next(3800) - 100, 10 + rng.Next(120), 0xff000000u + (i % 4));
+        };
+        CuShape walked, rowed;
+        build(walked.get());
+        build(rowed.get());
+        ASSERT_EQ(CuFingerprint(walked.get()), CuFingerprint(rowed.get()));
+        auto contourPlace = [](SHAPE* s, SHAPE_CONTOUR* c) {
+            SHAPE_CONTOUR_ITER iter;
+            ShapeContourIterInit(&iter, s);
+            int n = 0;
+            for (SHAPE_CONTOUR* k = ShapeContourIterNext(&iter); k; k = ShapeContourIterNext(&iter), ++n) {
+                if (k == c)
+                    return n;
+            }
+            return -1;
+        };
+        const ShapeRayRows rows(rowed.get());
+        mergetest::Lcg points{seed * 7 + 1};
+        // Counts out of step with the lists (as additions leave them), so
+        // that each lookup shows which lists it recounts.
+        auto unsettle = [](SHAPE* s) {
+            std::vector<QTREE_NODE*> nodes;
+            CuNodes(s->qtree.root, &nodes);
+            for (QTREE_NODE* n : nodes)
+                n->edgeCount = 1;
+        };
+        auto randomPoint = [&] {
+            return mergetest::PointTw(points.Next(5600) - 300, points.Next(4000) - 200);
+        };
+        // The contours and the whole areas.
+        ASSERT_EQ(0, ShapeBuildContours(walked.get()));
+        ASSERT_EQ(0, ShapeBuildContours(rowed.get()));
+        ASSERT_EQ(0, ShapeBuildAreas(walked.get()));
+        ASSERT_EQ(0, ShapeBuildAreas(rowed.get()));
+        int inside = 0;
+        for (int i = 0; i < 3000; ++i) {
+            const SPOINT p = randomPoint();
+            SCOPED_TRACE(CuPoint(p));
+            unsettle(walked.get());
+            unsettle(rowed.get());
+            SHAPE_AREA* a = ShapeFindArea(walked.get(), &p);
+            SHAPE_AREA* b = ShapeFindArea(rowed.get(), &p, rows);
+            ASSERT_EQ(CuAreaPlace(walked.get(), a), CuAreaPlace(rowed.get(), b));
+            ASSERT_EQ(CuTreeState(walked.get()), CuTreeState(rowed.get()));
+            inside += a->level != 0;
+            unsettle(walked.get());
+            unsettle(rowed.get());
+            ASSERT_EQ(contourPlace(walked.get(), ShapeDoFindContour(walked->contours, &p)),
+                      contourPlace(rowed.get(), ShapeDoFindContour(rowed->contours, &p, rows)));
+            ASSERT_EQ(CuTreeState(walked.get()), CuTreeState(rowed.get()));
+        }
+        ASSERT_EQ(CuTreeState(walked.get()), CuTreeState(rowed.get()));
+        EXPECT_GT(inside, 300);
+        ShapeFreeAreas(walked.get());
+        ShapeFreeAreas(rowed.get());
+        // The areas near a rectangle, read as far as they reach.
+        const SRECT b = {mergetest::PointTw(300, 0).x, mergetest::PointTw(2600, 0).x, mergetest::PointTw(0, 200).y,
+                         mergetest::PointTw(0, 2400).y};
+        SRECT touchedWalked, touchedRowed;
+        ASSERT_EQ(0, ShapeBuildAreasNear(walked.get(), &b, &touchedWalked));
+        ASSERT_EQ(0, ShapeBuildAreasNear(rowed.get(), &b, &touchedRowed));
+        for (int i = 0; i < 3000; ++i) {
+            const SPOINT p = {b.xmin + points.Next(b.xmax - b.xmin), b.ymin + points.Next(b.ymax - b.ymin)};
+            SCOPED_TRACE(CuPoint(p));
+            unsettle(walked.get());
+            unsettle(rowed.get());
+            ASSERT_EQ(CuAreaPlace(walked.get(), ShapeFindAreaNear(walked.get(), &p, &touchedWalked)),
+                      CuAreaPlace(rowed.get(), ShapeFindAreaNear(rowed.get(), &p, &touchedRowed, rows)));
+            ASSERT_EQ(CuTreeState(walked.get()), CuTreeState(rowed.get()));
+        }
+        ASSERT_EQ(CuTreeState(walked.get()), CuTreeState(rowed.get()));
+        ShapeFreeAreasNear(walked.get(), &touchedWalked);
+        ShapeFreeAreasNear(rowed.get(), &touchedRowed);
+    }
+}
+
+// Soften Fill Edges, inward and outward, over random stars, a star with a
+// hole and strewn dots: the drawing comes out the same, edge for edge and
+// in the same tree, whether the merges' fill lookups read the rows of the
+// edges or walk the trees.
+TEST_F(ShapeMarkMergeTest, SoftenedDrawingsAreTheSameWithTheRowsOrTheWalks)
+{
+    auto star = [](SHAPE* s, mergetest::Lcg& rng, SCOORD cx, SCOORD cy, int corners, uint32_t color) {
+        PATH path;
+        PathInit(&path);
+        SPOINT first{};
+        for (int i = 0; i < corners; ++i) {
+            const double a = 2 * M_PI * i / corners;
+            const double r = 300 + rng.Next(500);
+            const SPOINT q{cx + static_cast<SCOORD>(std::lround(r * std::cos(a))),
+                           cy + static_cast<SCOORD>(std::lround(r * std::sin(a)))};
+            if (i == 0)
+                first = q;
+            PathAddPoint(&path, &q, 0, 0, 8);
+        }
+        PathAddPoint(&path, &first, 0, 0, 8);
+        MkMergeMark(s, &path, color);
+    };
+    for (const uint32_t seed : {5u, 91u, 4242u}) {
+        for (const bool expand : {false, true}) {
+            SCOPED_TRACE(std::to_string(seed) + (expand ? " outward" : " inward"));
+            auto build = [&](SHAPE* s) {
+                mergetest::Lcg rng{seed};
+                star(s, rng, 1200, 1200, 60 + rng.Next(200), 0xffc02040u);
+                star(s, rng, 3200, 1400, 40 + rng.Next(100), 0xff2040c0u);
+                MkDot(s, 1200, 1200, 150, 0xffffffffu);
+                for (int i = 0; i < 12; ++i)
+                    MkDot(s, rng.Next(4400), rng.Next(2800), 20 + rng.Next(80), 0xff000000u + (i % 3));
+            };
+            const int steps = 2 + static_cast<int>(seed % 4);
+            MkSetLookups({});
+            ShapeMergeSetRayRows(false);
+            CuShape walked;
+            build(walked.get());
+            ASSERT_GT(ShapeSoftenFillEdges(walked.get(), expand, steps, 80).steps, 0);
+            ShapeMergeSetRayRows(true);
+            CuShape rowed;
+            build(rowed.get());
+            ASSERT_GT(ShapeSoftenFillEdges(rowed.get(), expand, steps, 80).steps, 0);
+            EXPECT_GT(rowed->nEdges, 300);
+            EXPECT_EQ(CuFingerprint(walked.get()), CuFingerprint(rowed.get()));
+            EXPECT_EQ(CuTreeState(walked.get()), CuTreeState(rowed.get()));
+        }
+    }
 }
 
 // Over the same kind of drawing (filled squares inside one another, rows of

@@ -264,4 +264,69 @@ TEST_F(ShapeUndoTest, ExhaustedUndoPoolStillSavesEveryChangedEdge)
     ShapeUndoFree(&edit);   // heap blocks go back to the heap, pool blocks to the pool
 }
 
+// An edit appends the styles it brings to the shape's tables; its undo
+// takes them away and its redo brings them back, so the tables are those of
+// each state. Where an edge the record never saw still uses an appended
+// entry, the tables stay whole.
+TEST_F(ShapeUndoTest, StyleTablesFollowUndoAndRedo)
+{
+    SHAPE_FILL red{};
+    red.color.all = 0xffff0000u;
+    SHAPE_FILL black{};
+    black.color.all = 0xff000000u;
+    SHAPE_LINE thin{};
+    ShapeEmptyLine(&thin);
+    thin.thickness = 20;
+    thin.fill.color.all = 0xff0000ffu;
+
+    struct Case {
+        const char* name;
+        bool unrecordedEdgeUsesTheNewFill;
+        uint16_t fillsAfterUndo;
+    };
+    for (const Case c : {Case{"the edit alone", false, 1}, Case{"an unrecorded edge on the new fill", true, 2}}) {
+        SCOPED_TRACE(c.name);
+        ShapeFree(&shape_);
+        ASSERT_EQ(ShapeInit(&shape_, nullptr), 0);
+        const uint16_t r = ShapeFindFill(&shape_, &red);
+        Add(UndoLine(0, 0, 2560, 0), r, 0);
+        EndEdit();
+
+        SHAPE_UNDO edit = {};
+        ShapeUndoInit(&edit, &shape_);
+        const uint16_t b = ShapeFindFill(&shape_, &black);
+        const uint16_t l = ShapeFindLine(&shape_, &thin);
+        Add(UndoLine(0, 2560, 2560, 2560), b, l);
+        EndEdit();
+        ASSERT_EQ(shape_.nFills, 2);
+        ASSERT_EQ(shape_.nLines, 1);
+        if (c.unrecordedEdgeUsesTheNewFill) {
+            Add(UndoLine(0, 5120, 2560, 5120), b, 0);
+            EndEdit();
+        }
+        const auto after = Describe(&shape_);
+
+        SHAPE_UNDO redo = {};
+        ASSERT_EQ(ApplyAgainst(&edit, &redo, true), 0);
+        EXPECT_EQ(shape_.nFills, c.fillsAfterUndo);
+        EXPECT_EQ(shape_.nLines, c.unrecordedEdgeUsesTheNewFill ? 1 : 0);
+        SHAPE_FILL first{};
+        ShapeGetFill(&shape_, 1, &first);
+        EXPECT_EQ(first.color.all, 0xffff0000u);
+        // A style asked for again is found or appended in the restored table.
+        EXPECT_EQ(ShapeFindFill(&shape_, &red), 1);
+
+        SHAPE_UNDO undoAgain = {};
+        ASSERT_EQ(ApplyAgainst(&redo, &undoAgain, false), 0);
+        EXPECT_EQ(Describe(&shape_), after);
+        EXPECT_EQ(shape_.nFills, 2);
+        EXPECT_EQ(shape_.nLines, 1);
+        SHAPE_FILL second{};
+        ShapeGetFill(&shape_, 2, &second);
+        EXPECT_EQ(second.color.all, 0xff000000u);
+        for (SHAPE_UNDO* u : {&edit, &redo, &undoAgain})
+            ShapeUndoFree(u);
+    }
+}
+
 } // namespace shape_undo_tests

@@ -4,12 +4,15 @@
 // keyframe and selected whole: Smooth Curves (strength 50, 180 and 360
 // degrees) and Soften Fill Edges (4 steps of 80 twips, expand). Soften
 // leaves a shape of more than 5,000 edges alone, so its 10,000 edges are
-// ten outlines of 1,000, one on each layer's keyframe.
+// ten outlines of 1,000, one on each layer's keyframe. Soften runs with the
+// merges' fill lookups reading the rows of the edges and, for comparison,
+// walking the trees.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "AppFramework/SketchDocHistory.h"
+#include "Geometry/ShapeMerge.h"
 #include "BenchStage.h"
 #include "History/Undo.h"
 
@@ -83,14 +86,21 @@ void BM_SmoothPreviewStep(benchmark::State& state)
 }
 BENCHMARK(BM_SmoothPreviewStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
-void BM_SoftenPreviewStep(benchmark::State& state)
+// `rows`: the merges' fill lookups read the rows of the edges (as the
+// program does); else they walk the trees (the reference path).
+void BM_SoftenPreviewStep(benchmark::State& state, bool rows)
 {
     const int edges = static_cast<int>(state.range(0));
     benchstage::BenchStage stage;
     Fill(stage, edges / 1000, 1000);
+    ShapeMergeSetRayRows(rows);
     PreviewStep(state, stage, [&] { stage.view->SoftenFillEdges(true, 4, 80); });
+    ShapeMergeSetRayRows(true);
     state.SetComplexityN(edges);
 }
-BENCHMARK(BM_SoftenPreviewStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_SoftenPreviewStep, rows, true)
+    ->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_SoftenPreviewStep, walks, false)
+    ->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -208,6 +209,51 @@ TEST(SketchViewShapeCommands, SoftenNoStepsAndTooManyEdges)
     EXPECT_EQ(big.chosen->shape.nEdges, edges);
     EXPECT_EQ(ShapeCmdAlphaAt(&big.chosen->shape, 1000, 7000), 255);
     EXPECT_NE(log.lines.find(u"more than 5000 edges"), std::u16string::npos);
+}
+
+// Undo gives the frame's drawing back whole, its style tables too: the
+// stroke's fill that Convert Lines to Fills appends and the soft rings'
+// fills go with the steps that brought them.
+TEST(SketchViewShapeCommands, UndoRestoresTheStyleTables)
+{
+    struct Tables {
+        std::vector<uint32_t> fills;
+        uint16_t lines = 0;
+    };
+    auto tablesOf = [](CPicShape* object) {
+        Tables t;
+        for (uint16_t i = 0; i < object->shape.nFills; ++i)
+            t.fills.push_back(object->shape.fills[i].color.all);
+        t.lines = object->shape.nLines;
+        return t;
+    };
+    struct Case {
+        const char* name;
+        bool convert;
+        bool soften;
+    };
+    for (const Case c : {Case{"convert", true, false}, Case{"soften", false, true}, Case{"both", true, true}}) {
+        SCOPED_TRACE(c.name);
+        ShapeCmdScene s;
+        ShapeSelectAll(&s.frame->shape, 1);
+        ShapeCmdSettle(s.frame);
+        const Tables before = tablesOf(s.frame);
+        int steps = 0;
+        if (c.convert) {
+            s.view.OnLinestofills();
+            ++steps;
+        }
+        if (c.soften) {
+            ASSERT_GT(s.view.SoftenFillEdges(true, 4, 80), 0);
+            ++steps;
+        }
+        for (int i = 0; i < steps; ++i)
+            s.view.HandleEditUndo();
+        const Tables after = tablesOf(s.frame);
+        EXPECT_EQ(after.fills, before.fills);
+        EXPECT_EQ(after.lines, before.lines);
+        EXPECT_EQ(ShapeCmdStrokes(&s.frame->shape), 1);
+    }
 }
 
 // Every frame's drawing on the first page of a document.

@@ -89,10 +89,11 @@ TEST_F(AttachmentTest, CommandsActOnTheViewsPageFrameAndSelection)
     for (const char* name : {"Timeline.SelectAllFrames", "Timeline.InsertLayer", "Timeline.InsertLayerFolder"})
         EXPECT_TRUE(Enabled(name)) << name;
     EXPECT_FALSE(Enabled("Timeline.LayerProperties")) << "no dialog: nothing it could do";
-    tarvel::dialogs::GetHooks().layerProperties = [](CSketchView*, CPicLayer*) {};
-    tarvel::dialogs::GetHooks().layerPropertiesOfLayers = [](CSketchView*, const std::vector<CPicLayer*>&) {};
-    EXPECT_TRUE(Enabled("Timeline.LayerProperties"));
-    tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
+    {
+        TimelineDialogsScripted dialogs([](nubraui::controls::UI_Dialog& window) { window.RequestCancel(); });
+        EXPECT_TRUE(Enabled("Timeline.LayerProperties"));
+    }
+    EXPECT_FALSE(Enabled("Timeline.LayerProperties"));
     EXPECT_FALSE(Enabled("Timeline.InsertFrame"));
     ExpectUndoRedo([&] { EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.InsertLayer"))); });
     EXPECT_EQ(t.content->GetNumLayers(), 1);
@@ -156,24 +157,20 @@ TEST_F(AttachmentTest, LayerPropertiesOpenOnTheCurrentLayerOrOnSeveralLayers)
     CPicLayer* b = t.AddLayer({3}, u"B");
     CPicLayer* a = t.AddLayer({3}, u"A");
     a->SetCurrent();
+    // The dialog shows one layer's name, or none for several layers; for
+    // several it locks them all, as one step on the view's document.
     std::vector<std::string> opened;
-    tarvel::dialogs::GetHooks().layerProperties = [&](CSketchView* v, CPicLayer* layer) {
-        EXPECT_EQ(v, &view);
-        opened.push_back(layer->GetName().ToUtf8());
-    };
-    tarvel::dialogs::GetHooks().layerPropertiesOfLayers = [&](CSketchView*,
-                                                               const std::vector<CPicLayer*>& layers) {
-        std::string names;
-        for (CPicLayer* layer : layers)
-            names += layer->GetName().ToUtf8();
-        opened.push_back(names);
-    };
+    TimelineDialogsScripted dialogs(LayerPropertiesLockingSeveral(opened));
     // One whole layer selected: the page's current layer, not the selected one.
     track.mSelection.AddItem(CFrameSelection(b));
     EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.LayerProperties")));
     track.mSelection.AddItem(CFrameSelection(a));
+    const int steps = UndoSteps();
     EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.LayerProperties")));
-    EXPECT_EQ(opened, (std::vector<std::string>{"A", "AB"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"A", "several"}));
+    EXPECT_TRUE(a->IsLayerLocked());
+    EXPECT_TRUE(b->IsLayerLocked());
+    EXPECT_EQ(UndoSteps(), steps + 1);
     // Without a current layer nothing opens.
     track.mSelection.ResetList();
     a->Orphan();

@@ -23,7 +23,8 @@
 #include "Timeline/TimelineCaptures.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TimelinePanel.h"
-#include "Timeline/standin/TimelineDialogs.h"
+#include "Timeline/TimelineDialogHost.h"
+#include "Timeline/tests/TimelineDialogsScripted.h"
 #include "Timeline/PlaybackControl.h"
 #include "Timeline/TimelinePanelChildren.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
@@ -536,20 +537,14 @@ protected:
 // dialog of the clicked layer. A double click on a layer's icon opens it too.
 TEST_F(TimelineMenuTest, LayerPropertiesOpensForTheClickedLayerOrTheWholeLayersSelected)
 {
-    tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
+    tarvel::dialogs::SetTimelineDialogHost(nullptr);
     ContextClick(Row(1));
     ASSERT_TRUE(Item(20));
     EXPECT_FALSE(Item(20)->enabled) << "no dialog: nothing it could do";
+    // The dialog shows one layer's name; for several layers it shows none
+    // and, OK'd with Lock, locks each of them.
     std::vector<std::string> opened;
-    tarvel::dialogs::GetHooks().layerProperties = [&](CSketchView*, CPicLayer* layer) {
-        opened.push_back(layer->GetName().ToUtf8());
-    };
-    tarvel::dialogs::GetHooks().layerPropertiesOfLayers = [&](CSketchView*, const std::vector<CPicLayer*>& list) {
-        std::string names;
-        for (CPicLayer* layer : list)
-            names += layer->GetName().ToUtf8() + " ";
-        opened.push_back(names);
-    };
+    TimelineDialogsScripted dialogs(LayerPropertiesLockingSeveral(opened));
     answer = 20;
     ContextClick(Row(1));
     EXPECT_TRUE(Item(20)->enabled);
@@ -561,7 +556,10 @@ TEST_F(TimelineMenuTest, LayerPropertiesOpensForTheClickedLayerOrTheWholeLayersS
     Track().SetSelection(CFrameSelection(layers[2]));
     Track().OnLayerProperties();
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[1], layers[0]->GetName().ToUtf8() + " " + layers[2]->GetName().ToUtf8() + " ");
+    EXPECT_EQ(opened[1], "several");
+    EXPECT_TRUE(layers[0]->IsLayerLocked());
+    EXPECT_FALSE(layers[1]->IsLayerLocked());
+    EXPECT_TRUE(layers[2]->IsLayerLocked());
     // A double click on the icon of a row.
     Track().ClearSelection(true);
     tarvel::TCHitTestInfo hit;
@@ -578,7 +576,6 @@ TEST_F(TimelineMenuTest, LayerPropertiesOpensForTheClickedLayerOrTheWholeLayersS
     panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kPress, 1, 2, icon, 0));
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[2], hit.layer->GetName().ToUtf8());
-    tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
 }
 
 TEST_F(TimelineMenuTest, TheLayerMenuRunsItsCommandsAndNoneOpensWithoutAView)

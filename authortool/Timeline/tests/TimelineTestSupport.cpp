@@ -19,14 +19,14 @@ TimelineCommandTest::TimelineCommandTest()
     track.SetPage(nullptr);
     tarvel::sketch_controller::SetActiveSketchViewSource([this]() -> CSketchView* { return &view; });
     tarvel::SetTimelineTrackControl(&track);
-    tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
+    tarvel::dialogs::SetTimelineDialogHost(nullptr);
 }
 
 TimelineCommandTest::~TimelineCommandTest()
 {
     tarvel::SetTimelineTrackControl(nullptr);
     tarvel::sketch_controller::SetActiveSketchViewSource(nullptr);
-    tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
+    tarvel::dialogs::SetTimelineDialogHost(nullptr);
     TimelineModel::m_motionPropertiesClipboardData = MotionPropertiesClipboardData{};
 }
 

@@ -16,7 +16,8 @@
 #include "ObjectStore/tests/TimelineEditFixture.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Timeline/TimelineModel.h"
-#include "Timeline/standin/TimelineDialogs.h"
+#include "Timeline/TimelineDialogHost.h"
+#include "Timeline/tests/TimelineDialogsScripted.h"
 #include "Timeline/TrackControl.h"
 
 // The stage view as the document tab's node gives it: its frame selection

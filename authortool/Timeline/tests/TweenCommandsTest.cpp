@@ -21,6 +21,7 @@
 #include "TimelineTestSupport.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/Exceptions.h"
+#include "nubraui/controls/Controls.h"
 
 namespace {
 
@@ -416,22 +417,33 @@ TEST_F(TweenCommandsTest, MotionPropertiesCopiedFrom3DAreNotPastedOnto2D)
     EXPECT_FALSE(Model().OnUpdatePasteMotionProperties(&target));
     EXPECT_TRUE(Model().OnUpdatePasteMotionPropertiesSpecial(&target));
 
-    // A cancelled Paste Special changes nothing; OK pastes with the mask
-    // chosen, the colour choice offered since both spans change colour.
+    // A cancelled Paste Special changes nothing; OK pastes with the groups
+    // chosen (colour transforms alone), the colour choice offered since both
+    // spans change colour.
     bool offeredColour = false;
-    int answer = 0;
-    tarvel::dialogs::GetHooks().pasteMotionPropsSpecial = [&](bool, bool colour, uint32_t& mask) {
-        offeredColour = colour;
-        mask = 0x3C00;
-        return answer;
-    };
+    bool answer = false;
+    TimelineDialogsScripted dialogs([&](nubraui::controls::UI_Dialog& window) {
+        using nubraui::controls::UI_Checkbox;
+        auto* colours = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "ID_PASTEPROPSCOLORXFORM"));
+        ASSERT_TRUE(colours) << "the paste special dialog";
+        offeredColour = colours->IsEnabled();
+        for (const char* name : {"ID_PASTEPROPSPOSITION", "ID_PASTEPROPSROTATION", "ID_PASTEPROPSSCALE",
+                                 "ID_PASTEPROPSSKEW", "ID_PASTEPROPSCOLORXFORM", "ID_PASTEPROPSFILTERS"}) {
+            auto* box = dynamic_cast<UI_Checkbox*>(FindViewByID(window, name));
+            ASSERT_TRUE(box) << name;
+            if (box->IsEnabled() && (box->GetValue() == 1) != (box == colours))
+                box->Toggle();
+        }
+        answer ? window.RequestDefault() : window.RequestCancel();
+    });
     const std::string before = Dump();
     Model().OnPasteMotionPropertiesSpecial(&target);
     EXPECT_EQ(Dump(), before);
     EXPECT_EQ(UndoSteps(), 0);
     EXPECT_TRUE(offeredColour);
-    answer = 1;
+    answer = true;
     ExpectUndoRedo([&] { Model().OnPasteMotionPropertiesSpecial(&target); });
+    EXPECT_EQ(dialogs.runs, 2);
     EXPECT_EQ(MotionDouble::Get(onto->FindFrame(0), "pasted"), "1/1/1/0/2/3c00");
 }
 
@@ -454,7 +466,6 @@ protected:
                  "presets";
         std::filesystem::remove_all(folder);
         TimelineModel::SetMotionPresetsFolderForTesting(CString(folder.string().c_str()));
-        tarvel::dialogs::GetHooks().presetName = [this](const CString&) { return CString(name.c_str()); };
         layer = MotionLayer({{"a", 4}});
         one = Select({CFrameSelection(layer, 1, 1)});
     }
@@ -477,6 +488,23 @@ protected:
 
     std::filesystem::path folder;
     std::u16string name = u"Bounce";
+    // The preset name dialog: `name` typed and OK (a refused name, then
+    // Cancel); Cancel for no name. The dialog's refusals are counted.
+    int refusals = 0;
+    TimelineDialogsScripted dialogs{[this](nubraui::controls::UI_Dialog& window) {
+        auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(FindViewByID(window, "UI_INPUT_TEXT"));
+        if (!field) {
+            // The message refusing the name.
+            ++refusals;
+            return window.RequestDefault();
+        }
+        if (name.empty())
+            return window.RequestCancel();
+        field->UI_UserEditedText(name);
+        window.RequestDefault();
+        if (!window.IsClosed())
+            window.RequestCancel();
+    }};
     CPicLayer* layer = nullptr;
     CFrameSelectionList one;
 };
@@ -513,12 +541,16 @@ TEST_F(MotionPresetTest, APresetIsTheSpansMotionInUtf8WithoutAMark)
 
 TEST_F(MotionPresetTest, NamesThatAreNoPlainFileNamesAndFailedWritesChangeNothing)
 {
+    // Each is refused once: by the name dialog, or by the command when the
+    // dialog lets it through.
     for (const char16_t* bad : {u"../escape", u"a/b", u"..", u"tab\tname"}) {
+        SCOPED_TRACE(CString(bad).ToUtf8());
         name = bad;
         alerts.texts.clear();
+        refusals = 0;
         Model().OnSaveMotion(&one);
         EXPECT_TRUE(Files().empty());
-        EXPECT_EQ(alerts.texts.size(), 1u);
+        EXPECT_EQ(alerts.texts.size() + refusals, 1u);
     }
     EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "escape.xml"));
 

@@ -60,11 +60,14 @@ int Steps(CSketchDoc& doc)
 }
 
 // What the keyframe's own shape holds: its edges, those drawn with a
-// stroke, and the fill styles its edges use.
+// stroke, the fill styles its edges use, and the entries of its style
+// tables.
 struct Drawn {
     int edges = 0;
     int strokes = 0;
     int fills = 0;
+    int fillEntries = 0;
+    int lineEntries = 0;
 };
 
 void AddDrawn(CPicObj* object, Drawn& d)
@@ -82,6 +85,8 @@ void AddDrawn(CPicObj* object, Drawn& d)
                     fills.insert(half.fill & styleIndexMask);
         }
         d.fills += static_cast<int>(fills.size());
+        d.fillEntries += s->nFills;
+        d.lineEntries += s->nLines;
     }
     for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
         AddDrawn(child, d);
@@ -235,6 +240,8 @@ TEST(ShapeDialogsWindow, ConvertSoftenExpandAndOptimizeFromTheShapeMenu)
     const Drawn undone = DrawnOn(*view);
     EXPECT_EQ(undone.edges, oval.edges) << "the drawn oval again";
     EXPECT_EQ(undone.strokes, oval.strokes);
+    EXPECT_EQ(undone.fillEntries, oval.fillEntries) << "the style tables as the oval had them";
+    EXPECT_EQ(undone.lineEntries, oval.lineEntries);
 
     ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
     steps = Steps(*doc);
@@ -325,7 +332,7 @@ TEST(ShapeDialogsWindow, LayerPropertiesFromTheLayersMenuRenamesTheLayerInOneSte
     int steps = -1;
     std::u16string shownName;
     dialogs.WhenShown([&](QDialog& shown) {
-        auto* name = dialogs.Control<nubraui::controls::UI_TextEdit>("UI_LAYER_NAME");
+        auto* name = dialogs.Control<nubraui::controls::UI_TextEdit>("ID_LayerProperties_Name");
         if (!name) {
             ADD_FAILURE() << "not the layer properties dialog";
             return dialogs.current->RequestCancel();
