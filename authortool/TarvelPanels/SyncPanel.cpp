@@ -201,9 +201,12 @@ CString SyncPanelController::GetLastSyncTimeString() const
         std::tm local{};
         const std::time_t when = SyncEngineImpl::m_lastSyncTime;
         localtime_r(&when, &local);
-        char buffer[256];
-        if (std::strftime(buffer, sizeof buffer, "%b %e, %Y; %H:%M", &local) > 0)
-            text = CString::FromUtf8(buffer);
+        // The day without padding ("Jan 3, 2027; 10:36").
+        char month[64];
+        char time[64];
+        if (std::strftime(month, sizeof month, "%b", &local) > 0 &&
+            std::strftime(time, sizeof time, "%Y; %H:%M", &local) > 0)
+            text = CString::FromUtf8(std::string(month) + " " + std::to_string(local.tm_mday) + ", " + time);
     }
     return text;
 }
@@ -737,6 +740,44 @@ void KestoCloudSyncPopup::ListenToMessage(const SyncStatusChangedMessage& messag
     }
     ClosePopupWindow();
     Hide();
+}
+
+// ----- The menu items
+
+bool DoSyncNow()
+{
+    if (SyncPanel* panel = SyncPanel::FindFirst())
+        panel->SyncNow();
+    return true;
+}
+
+void DoUpdateSyncNow(bool& enabled, std::u16string& text)
+{
+    enabled = false;
+    if (SyncPanel* panel = SyncPanel::FindFirst()) {
+        CString label;
+        panel->GetSyncNowOption(enabled, label);
+        if (!label.IsEmpty())
+            text = label.Str();
+    }
+}
+
+void DoUpdateLastSync(bool& enabled, std::u16string& text)
+{
+    enabled = false;
+    if (SyncPanel* panel = SyncPanel::FindFirst()) {
+        CString line;
+        panel->GetLastSyncOption(enabled, line);
+        if (!line.IsEmpty())
+            text = line.Str();
+    }
+}
+
+void DoUpdateManageAccount(bool& enabled)
+{
+    enabled = false;
+    if (SyncPanel* panel = SyncPanel::FindFirst())
+        panel->GetManageAccountOption(enabled);
 }
 
 // ----- Registration

@@ -241,6 +241,16 @@ private:
     float m_opacity = 1;
 };
 
+// The application's sync menu items, answered by the open sync panel: Sync
+// Settings Now (its text and state from the status table), the last-sync
+// line (its text; never enabled) and Manage Account (off without
+// internet and while signed out). Without an open panel each is disabled
+// and the command does nothing.
+bool DoSyncNow();
+void DoUpdateSyncNow(bool& enabled, std::u16string& text);
+void DoUpdateLastSync(bool& enabled, std::u16string& text);
+void DoUpdateManageAccount(bool& enabled);
+
 // Registers the panel's class with the panel factory (false removes it).
 void RegisterSyncPanel(bool on = true);
 

@@ -185,11 +185,46 @@ void InstallSettingsSync(App& app)
     });
     kestopro::SyncUIModel::SyncPanel::SetFrontmostQuery([] { return QApplication::activeWindow() != nullptr; });
     // Manage Account opens the account page the setting names (https only).
-    tarvel::dialogs::PrefsPageSyncSettingsView::SetAccountPageOpener([] {
+    const auto accountPage = [] {
         const CString address = kestoprocore::KSPreferences::GetProfileString(u"Settings", u"SyncAccountAddress", u"");
         const QUrl url(QString::fromStdU16String(address.Str()));
-        if (url.isValid() && url.scheme() == QStringLiteral("https"))
+        return url.isValid() && url.scheme() == QStringLiteral("https") ? url : QUrl();
+    };
+    const auto openAccountPage = [accountPage] {
+        if (const QUrl url = accountPage(); !url.isEmpty())
             QDesktopServices::openUrl(url);
+    };
+    tarvel::dialogs::PrefsPageSyncSettingsView::SetAccountPageOpener(openAccountPage);
+    // Help's sync items follow the sync panel; without one they are off.
+    app.GetInitializationHooks().Register("RegisterApplicationCommands", [&app, accountPage, openAccountPage] {
+        const auto registerNamed = [&app](const char* name, auto handler, auto enabler) {
+            if (const std::int32_t id = app.CommandID(name))
+                app.GetCommandHandler().RegisterCommandFunctions(id, std::move(handler), std::move(enabler));
+        };
+        registerNamed(
+            "Help.SyncSettingsNow", [](std::int32_t) { return kestopro::SyncUIModel::DoSyncNow(); },
+            [](orrin::uisupport::EnablementParms& parms) {
+                kestopro::SyncUIModel::DoUpdateSyncNow(parms.enabled, parms.itemText);
+                return true;
+            });
+        registerNamed(
+            "Help.LastSync", [](std::int32_t) { return true; },
+            [](orrin::uisupport::EnablementParms& parms) {
+                kestopro::SyncUIModel::DoUpdateLastSync(parms.enabled, parms.itemText);
+                return true;
+            });
+        registerNamed(
+            "Help.ManageSyncAccount",
+            [openAccountPage](std::int32_t) {
+                openAccountPage();
+                return true;
+            },
+            [accountPage](orrin::uisupport::EnablementParms& parms) {
+                kestopro::SyncUIModel::DoUpdateManageAccount(parms.enabled);
+                // Only where an account page is named.
+                parms.enabled = parms.enabled && !accountPage().isEmpty();
+                return true;
+            });
     });
     app.GetInitApplicationHooks().Register("SettingsSyncFileList", [&app] {
         SyncPrefs::SyncEngineImpl::SetShortcutsFolder(revozodod::filesupport::Dir(

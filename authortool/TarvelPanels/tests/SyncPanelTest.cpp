@@ -132,6 +132,63 @@ TEST_F(SyncPanelTest, TheMenuItemsFollowTheStatusTable)
     }
 }
 
+TEST_F(SyncPanelTest, TheApplicationsSyncItemsAnswerFromTheOpenPanelAndAreOffWithoutOne)
+{
+    using namespace kestopro::SyncUIModel;
+    struct Item {
+        bool enabled;
+        std::u16string text;
+    };
+    const auto items = [] {
+        Item syncNow{true, u"menu"}, line{true, u"menu"}, account{true, u""};
+        DoUpdateSyncNow(syncNow.enabled, syncNow.text);
+        DoUpdateLastSync(line.enabled, line.text);
+        DoUpdateManageAccount(account.enabled);
+        return std::vector<Item>{syncNow, line, account};
+    };
+    std::vector<Item> now = items();
+    EXPECT_TRUE(now[0].enabled);
+    EXPECT_EQ(now[0].text, u"Sync Settings Now");
+    EXPECT_FALSE(now[1].enabled) << "the last-sync line only informs";
+    EXPECT_EQ(now[1].text, u"Last Sync: None");
+    EXPECT_TRUE(now[2].enabled);
+    // The command acts for the status: at idle it syncs, then it pauses.
+    EXPECT_TRUE(DoSyncNow());
+    EXPECT_EQ(Engine()->GetStatus(), kSyncSyncing);
+    EXPECT_EQ(Engine()->GetSyncManager()->QueuedFileNames().size(), 5u);
+    now = items();
+    EXPECT_EQ(now[0].text, u"Pause Sync");
+    EXPECT_EQ(now[1].text, u"Syncing... 0% completed");
+    DoSyncNow();
+    EXPECT_EQ(Engine()->GetStatus(), kSyncPausing);
+    now = items();
+    EXPECT_FALSE(now[0].enabled) << "pausing is no longer offered";
+
+    // Signed out: no sync and no account to manage.
+    SyncEngineImpl::ExitInstance();
+    m_panel = std::make_shared<SyncPanel>(SyncPanel::kPanelID, u"", nullptr);
+    ASSERT_TRUE(m_panel->BuildControls(kLayout));
+    Reach(kSyncSignedOut);
+    now = items();
+    EXPECT_FALSE(now[0].enabled);
+    EXPECT_EQ(now[1].text, u"User Signed Out");
+    EXPECT_FALSE(now[2].enabled);
+
+    // No panel: every item off, its text as the menu has it, nothing done.
+    m_panel.reset();
+    SyncEngineImpl::ExitInstance();
+    KSPreferences::WriteProfileString(u"Settings", u"SyncAccountID", u"tester@example.test");
+    ASSERT_EQ(Engine()->GetStatus(), kSyncIdle);
+    now = items();
+    for (const Item& item : now)
+        EXPECT_FALSE(item.enabled);
+    EXPECT_EQ(now[0].text, u"menu");
+    EXPECT_EQ(now[1].text, u"menu");
+    EXPECT_TRUE(DoSyncNow());
+    EXPECT_EQ(Engine()->GetStatus(), kSyncIdle);
+    EXPECT_TRUE(Engine()->GetSyncManager()->QueuedFileNames().empty());
+}
+
 TEST_F(SyncPanelTest, TheSyncNowItemRetriesAfterErrorsEvenWhereItIsOff)
 {
     for (const Sync_Status status : {kSyncNoInternet, kSyncServerBusy}) {

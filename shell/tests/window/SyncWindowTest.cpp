@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <cstdlib>
@@ -57,15 +58,18 @@ const std::vector<std::uint8_t> kSquareMovie = {
     0x00, 0x00};
 
 // The services and the test identity, in place before the application starts.
+// Without `signedIn` no one is signed in (no account in the settings).
 struct Services {
-    Services()
+    explicit Services(bool signedIn = true)
     {
         storeBefore = credentials::InstallCredentialStore(&store);
         store.Store(settingssync::kSecretSection, u"window-client", u"5d1c2f3e-0000-4000-8000-00000000abcd");
         const auto set = [](const char16_t* key, const std::string& value) {
             KSPreferences::WriteProfileString(u"Settings", key, revozodod::utility::UTF8to16(value).c_str());
         };
-        set(u"SyncAccountID", "tester@example.test");
+        set(u"SyncAccountID", signedIn ? "tester@example.test" : "");
+        set(u"SyncAccountAddress", "");
+        set(u"LastSyncTime", "");
         set(u"SyncClientID", "KestoWindow");
         set(u"SyncClientSecretName", "window-client");
         set(u"SyncIdentityAddress", server.Address() + "/token");
@@ -177,6 +181,57 @@ TEST_F(SyncWindowTest, ThePopupsSyncNowSendsTheSettingsFilesAndTheButtonShowsIdl
     EXPECT_GT(drawn, 20) << "the icon's pixels";
     h.Window()->grab().toImage().save(
         QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-window.png").string()));
+}
+
+TEST_F(SyncWindowTest, HelpSyncSettingsNowSyncsAndTheHelpItemsFollowTheStatus)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    SyncPrefs::SyncEngineImpl::m_lastSyncTime = 0;
+    QAction* syncNow = h.MenuItem({"Help", "Sync Settings Now"});
+    ASSERT_TRUE(syncNow);
+    EXPECT_TRUE(syncNow->isEnabled());
+    QAction* line = h.MenuItem({"Help", "Last Sync: None"});
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->isEnabled());
+    // Manage Account needs an account page to open.
+    QAction* account = h.MenuItem({"Help", "Manage Account..."});
+    ASSERT_TRUE(account);
+    EXPECT_FALSE(account->isEnabled());
+    KSPreferences::WriteProfileString(u"Settings", u"SyncAccountAddress", u"https://account.example.test/");
+    EXPECT_TRUE(h.MenuItem({"Help", "Manage Account..."})->isEnabled());
+    KSPreferences::WriteProfileString(u"Settings", u"SyncAccountAddress", u"http://account.example.test/");
+    EXPECT_FALSE(h.MenuItem({"Help", "Manage Account..."})->isEnabled()) << "https only";
+
+    ASSERT_TRUE(h.Choose({"Help", "Sync Settings Now"}));
+    SyncPrefs::SyncEngineImpl* engine = SyncPrefs::SyncEngineImpl::GetInstance();
+    EXPECT_NE(engine->GetStatus(), kSyncSignedOut);
+    for (int i = 0; i < 500 && engine->GetStatus() == kSyncSyncing; ++i) {
+        QThread::msleep(10);
+        h.Settle();
+    }
+    EXPECT_EQ(engine->GetStatus(), kSyncIdle);
+    {
+        std::lock_guard<std::mutex> lock(services.mutex);
+        EXPECT_TRUE(services.stored.count("Application.xml"));
+        EXPECT_TRUE(services.stored.count("Document.xml"));
+    }
+    EXPECT_FALSE(h.MenuItem({"Help", "Last Sync: None"})) << "the line shows the sync's time";
+    QMenu* help = h.Menu("Help");
+    ASSERT_TRUE(help);
+    int lines = 0;
+    // The date as "Jan 3, 2027; 10:36", the day unpadded.
+    const QRegularExpression when("^Last Sync: \\S+ [1-9][0-9]?, [0-9]{4}; [0-9]{2}:[0-9]{2}$");
+    for (QAction* item : help->actions())
+        if (item->text().startsWith("Last Sync: ")) {
+            ++lines;
+            EXPECT_FALSE(item->isEnabled());
+            EXPECT_TRUE(when.match(item->text()).hasMatch()) << item->text().toStdString();
+        }
+    EXPECT_EQ(lines, 1);
+    help->popup(h.Window()->mapToGlobal(QPoint(200, 0)));
+    h.Settle();
+    help->grab().toImage().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-help-menu.png").string()));
+    help->hide();
 }
 
 TEST_F(SyncWindowTest, EditPreferencesSyncSettingsSyncsNowAndSyncNothingDisablesItsControls)
@@ -357,6 +412,63 @@ TEST_F(SyncWindowTest, DownloadedGridSettingsReachTheOpenDocumentWhenApplied)
     EXPECT_EQ(engine->GetStatus(), kSyncIdle);
     EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Space X", 0), wanted);
     EXPECT_EQ(view->GetDocument()->GetGridSpacingX(), wanted);
+}
+
+// Nobody signed in: the cloud button greyed, the Help items off and the
+// Sync Settings page saying so.
+class SyncSignedOutWindowTest : public ::testing::Test {
+protected:
+    Services services{false};
+    AppWindowHarness h{"kesto_shell_sync_tests"};
+};
+
+TEST_F(SyncSignedOutWindowTest, TheHelpItemsAreOffAndTheSyncSettingsPageSaysNotSignedIn)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    EXPECT_EQ(SyncPrefs::SyncEngineImpl::GetInstance()->GetStatus(), kSyncSignedOut);
+    SyncPanel* panel = SyncPanel::FindFirst();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->IsDisabled());
+    QAction* syncNow = h.MenuItem({"Help", "Sync Settings Now"});
+    ASSERT_TRUE(syncNow);
+    EXPECT_FALSE(syncNow->isEnabled());
+    QAction* line = h.MenuItem({"Help", "User Signed Out"});
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->isEnabled());
+    KSPreferences::WriteProfileString(u"Settings", u"SyncAccountAddress", u"https://account.example.test/");
+    EXPECT_FALSE(h.MenuItem({"Help", "Manage Account..."})->isEnabled());
+
+    using nubraui::controls::FindViewByID;
+    kestotest::ShownDialogs presenter;
+    bool seen = false;
+    presenter.WhenShown([&](QDialog& dialog) {
+        nubraui::controls::UI_Dialog& window = *presenter.current;
+        seen = true;
+        auto* tree = dynamic_cast<tarvel::dialogs::PrefsItemTree*>(FindViewByID(window, "UI_PREFS_TREE"));
+        ASSERT_TRUE(tree);
+        itemtreetest::ClickItem(*tree, itemtreetest::ItemLabelled(*tree, u"Sync Settings"));
+        QApplication::processEvents();
+        auto* signedIn = dynamic_cast<nubraui::controls::UI_StaticText*>(FindViewByID(window, "UI_SYNC_STATIC_SIGNED_ID"));
+        auto* status = dynamic_cast<nubraui::controls::UI_StaticText*>(FindViewByID(window, "UI_SYNC_STATIC_LASTSYNC_TIME"));
+        auto* syncNowButton = dynamic_cast<nubraui::controls::UI_TextButton*>(FindViewByID(window, "UI_SYNC_BTN_SYNCNOW"));
+        auto* manage = dynamic_cast<nubraui::controls::UI_TextButton*>(FindViewByID(window, "UI_SYNC_MANAGE_ACCOUNT"));
+        ASSERT_TRUE(signedIn && status && syncNowButton && manage);
+        EXPECT_EQ(signedIn->GetText(), u"Signed in as: Not Signed In");
+        EXPECT_EQ(status->GetText(), u"Last sync: None");
+        EXPECT_EQ(syncNowButton->GetText(), u"Sync Settings Now");
+        EXPECT_FALSE(syncNowButton->IsEnabled());
+        EXPECT_FALSE(manage->IsEnabled());
+        // Sync Now does nothing while nobody is signed in.
+        syncNowButton->Click();
+        EXPECT_EQ(SyncPrefs::SyncEngineImpl::GetInstance()->GetStatus(), kSyncSignedOut);
+        dialog.grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-settings-signed-out.png").string()));
+        window.RequestCancel();
+    });
+    ASSERT_TRUE(h.Choose({"Edit", "Preferences..."}));
+    EXPECT_TRUE(seen);
+    std::lock_guard<std::mutex> lock(services.mutex);
+    EXPECT_TRUE(services.stored.empty());
 }
 
 } // namespace
