@@ -133,7 +133,8 @@ constexpr std::int32_t kFirstExtensionCommandID = 33900;
 
 // Window > Extensions: a movie of the user's "WindowSWF" per item, each
 // showing or hiding its panel; an item is enabled while its movie is there
-// and checked while its panel shows.
+// and checked while its panel shows. Window > Code Snippets and Window >
+// Quendry do the same for their movies of that folder.
 void InstallExtensionMovies(App& app)
 {
     CSwfPanelFolderInfo* movies = CSwfPanelFolderInfo::GetInstance();
@@ -144,33 +145,40 @@ void InstallExtensionMovies(App& app)
         orrin::uisupport::CommandRegistry::Get().RegisterCommand(name.Str(), static_cast<std::int32_t>(id));
     });
     movies->PopulateWindowSWFMenu(app.GetMenu(u"ExtensionsMenu").get());
-    app.GetCommandHandler().RegisterCommandRangeFunctions(
-        kFirstExtensionCommandID, kFirstExtensionCommandID + 30,
-        [](std::int32_t id) {
-            CSwfPanelFolderInfo* list = CSwfPanelFolderInfo::GetInstance();
-            const CString file = list->GetSWFNameForCommandID(static_cast<std::uint32_t>(id));
-            if (file.IsEmpty())
-                return true;
-            list->m_launchingName = file;
-            const std::u16string& name = file.Str();
-            pellowhost::swfextension::ToggleSWFPanel(name.substr(0, name.size() - 4), list->GetFolderPath().Str());
-            list->m_launchingName.Empty();
+    const auto toggle = [](std::int32_t id) {
+        CSwfPanelFolderInfo* list = CSwfPanelFolderInfo::GetInstance();
+        const CString file = list->GetSWFNameForCommandID(static_cast<std::uint32_t>(id));
+        if (file.IsEmpty())
             return true;
-        },
-        [](orrin::uisupport::EnablementParms& parms) {
-            CSwfPanelFolderInfo* list = CSwfPanelFolderInfo::GetInstance();
-            parms.enabled = list->SWFFileExists(static_cast<std::uint32_t>(parms.commandID));
-            parms.checked = false;
-            if (parms.enabled) {
-                const std::u16string path =
-                    (list->GetFolderPath() + list->GetSWFNameForCommandID(static_cast<std::uint32_t>(parms.commandID)))
-                        .Str();
-                for (const pellowhost::swfextension::OpenSwfPanel& open : pellowhost::swfextension::GetActiveSWFPanels())
-                    if (open.moviePath == path && open.panel)
-                        parms.checked = pellowhost::PanelManager::Instance().IsPanelShown(open.panel->shared_from_this());
-            }
-            return true;
-        });
+        list->m_launchingName = file;
+        const std::u16string& name = file.Str();
+        pellowhost::swfextension::ToggleSWFPanel(name.substr(0, name.size() - 4), list->GetFolderPath().Str());
+        list->m_launchingName.Empty();
+        return true;
+    };
+    const auto enable = [](orrin::uisupport::EnablementParms& parms) {
+        CSwfPanelFolderInfo* list = CSwfPanelFolderInfo::GetInstance();
+        parms.enabled = list->SWFFileExists(static_cast<std::uint32_t>(parms.commandID));
+        parms.checked = false;
+        if (parms.enabled) {
+            const std::u16string path =
+                (list->GetFolderPath() + list->GetSWFNameForCommandID(static_cast<std::uint32_t>(parms.commandID)))
+                    .Str();
+            for (const pellowhost::swfextension::OpenSwfPanel& open : pellowhost::swfextension::GetActiveSWFPanels())
+                if (open.moviePath == path && open.panel)
+                    parms.checked = pellowhost::PanelManager::Instance().IsPanelShown(open.panel->shared_from_this());
+        }
+        return true;
+    };
+    app.GetCommandHandler().RegisterCommandRangeFunctions(kFirstExtensionCommandID, kFirstExtensionCommandID + 30,
+                                                          toggle, enable);
+    // Two movies have Window commands of their own (and no Extensions item).
+    for (const auto& [command, file] : {std::pair{"Window.CodeSnippets", u"Code Snippets.swf"},
+                                        std::pair{"Window.Quendry", u"Quendry.swf"}})
+        if (const std::int32_t id = app.CommandID(command)) {
+            movies->AddCmdIDPanelNameToMap(static_cast<std::uint32_t>(id), CString(file));
+            app.GetCommandHandler().RegisterCommandFunctions(id, toggle, enable);
+        }
 }
 
 // Settings sync: the engine and its list of cloud files at start-up, its

@@ -79,8 +79,11 @@ struct Services {
         const fs::path movies =
             fs::path(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig).Str()) / "WindowSWF";
         fs::create_directories(movies);
-        std::ofstream(movies / "Square.swf", std::ios::binary)
-            .write(reinterpret_cast<const char*>(kSquareMovie.data()), static_cast<std::streamsize>(kSquareMovie.size()));
+        for (const char* name : {"Square.swf", "Code Snippets.swf"})
+            std::ofstream(movies / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(kSquareMovie.data()),
+                       static_cast<std::streamsize>(kSquareMovie.size()));
+        fs::remove(movies / "Quendry.swf");
     }
     ~Services() { credentials::InstallCredentialStore(storeBefore); }
 
@@ -382,6 +385,31 @@ TEST_F(SyncWindowTest, WindowExtensionsOpensTheUsersMovieInAPanelOfItsSize)
     EXPECT_GT(red, 2000) << "the movie's square";
     // The item hides the shown panel again.
     ASSERT_TRUE(h.Choose({"Window", "Extensions", "Square"}));
+    EXPECT_FALSE(pellowhost::PanelManager::Instance().IsPanelShown(panel->shared_from_this()));
+}
+
+TEST_F(SyncWindowTest, WindowCodeSnippetsTogglesItsMovieAndQuendryIsOffWithoutOne)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    EXPECT_FALSE(h.MenuItem({"Window", "Extensions", "Code Snippets"})) << "it has a command of its own";
+    QAction* quendry = h.MenuItem({"Window", "Quendry"});
+    ASSERT_TRUE(quendry);
+    EXPECT_FALSE(quendry->isEnabled()) << "no Quendry.swf";
+    QAction* snippets = h.MenuItem({"Window", "Code Snippets"});
+    ASSERT_TRUE(snippets);
+    EXPECT_TRUE(snippets->isEnabled());
+    EXPECT_FALSE(snippets->isChecked());
+    ASSERT_TRUE(h.Choose({"Window", "Code Snippets"}));
+    const std::vector<pellowhost::swfextension::OpenSwfPanel> open = pellowhost::swfextension::GetActiveSWFPanels();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(fs::path(open[0].moviePath).filename(), "Code Snippets.swf");
+    auto* panel = dynamic_cast<kestoauth::SWFPanel*>(open[0].panel);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->GetName(), u"Code Snippets");
+    EXPECT_EQ(panel->GetHelpID(), u"HELPID_SWFPANEL_CODESNIPPETS");
+    EXPECT_TRUE(pellowhost::PanelManager::Instance().IsPanelShown(panel->shared_from_this()));
+    EXPECT_TRUE(h.MenuItem({"Window", "Code Snippets"})->isChecked());
+    ASSERT_TRUE(h.Choose({"Window", "Code Snippets"}));
     EXPECT_FALSE(pellowhost::PanelManager::Instance().IsPanelShown(panel->shared_from_this()));
 }
 
