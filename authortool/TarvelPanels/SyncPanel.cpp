@@ -9,6 +9,7 @@
 #include "Preferences/PemblyHelper.h"
 #include "SettingsSync/SyncAccessToken.h"
 #include "SettingsSync/SyncEngine.h"
+#include "TarvelDialogs/GenerateSpriteSheetDialogModel.h"
 #include "TarvelDialogs/PreferencesDialog.h"
 #include "revozodod/Errors.h"
 #include "Utility/CStringZ.h"
@@ -82,11 +83,18 @@ void WriteSettingsSection(const char16_t* section)
     kestoprocore::PrefsSection* prefs = KSPreferences::GetInstanceBySection(section);
     if (prefs->WriteXML())
         return;
-    // A document's defaults fill the document and the grid sections.
+    // A document's defaults fill the document and the grid sections, the
+    // sprite-sheet settings' defaults their own. (The sprite-sheet model is
+    // made without a document: it reads the same settings, and makes no
+    // use of the selection nor reports a sheet being made.)
     const std::u16string name(section);
     if (name == u"Document" || name == u"GridGuide") {
         CSketchDoc defaults(4);
         defaults.LoadDefaults();
+        prefs->WriteXML();
+    } else if (name == u"SpriteSheet") {
+        tarvel::model::GenerateSpriteSheetDialogModel defaults(nullptr, nullptr);
+        defaults.LoadSettings();
         prefs->WriteXML();
     }
 }

@@ -66,7 +66,8 @@ enum SyncButtonType : std::int32_t {
 };
 
 // Writes a preference section's file for a sync; an empty "Document" or
-// "GridGuide" section is first filled with a new document's defaults.
+// "GridGuide" section is first filled with a new document's defaults, an
+// empty "SpriteSheet" section with the sprite-sheet settings' defaults.
 void WriteSettingsSection(const char16_t* section);
 
 // The localised text of a key, and the same with "@0" replaced by a value.

@@ -4,6 +4,7 @@
 #include "TarvelPanels/SyncPanel.h"
 
 #include <fstream>
+#include <iterator>
 
 #include "Preferences/tests/PrefsTestRoot.h"
 #include "SettingsSync/CloudSyncFile.h"
@@ -243,6 +244,37 @@ TEST_F(SyncPanelTest, SyncNowHandsOnlyTheChosenGroupsAndNeverAStaleShortcutArchi
     m_panel->GetController()->SyncNow();
     EXPECT_TRUE(document.Exists());
     EXPECT_EQ(Engine()->GetSyncManager()->QueuedFileNames().back(), "Document.xml");
+}
+
+TEST_F(SyncPanelTest, AnEmptyGridOrSpriteSheetSectionIsSentWithItsDefaults)
+{
+    struct Case {
+        const char16_t* flag;
+        const char16_t* section;
+        const char16_t* file;
+        const char* key;  // a default the section then holds
+    };
+    const Case cases[] = {
+        {u"GridGuidSnapping", u"GridGuide", u"GridGuide.xml", "Grid Space X"},
+        {u"SpriteSheet", u"SpriteSheet", u"SpriteSheet.xml", "ImageSize"},
+    };
+    KSPreferences::WriteProfileInt(u"Settings", u"SyncOptions", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(revozodod::utility::UTF16to8(c.section));
+        for (const char16_t* flag :
+             {u"Application", u"DefaultDocument", u"KeyboardShortcuts", u"GridGuidSnapping", u"SpriteSheet"})
+            KSPreferences::WriteProfileBool(u"Settings", flag, std::u16string(flag) == std::u16string(c.flag));
+        const File file(Dir::PrefDir(), c.file);
+        ASSERT_TRUE(KSPreferences::GetInstanceBySection(c.section)->m_propList.IsEmpty());
+        ASSERT_FALSE(file.Exists());
+        m_panel->GetController()->SyncNow();
+        EXPECT_EQ(Engine()->GetSyncManager()->QueuedFileNames().back(), revozodod::utility::UTF16to8(c.file));
+        EXPECT_TRUE(KSPreferences::GetInstanceBySection(c.section)->m_propList.HasKey(c.key));
+        ASSERT_TRUE(file.Exists()) << "the file is sent";
+        std::ifstream written(revozodod::utility::UTF16to8(file.FullPath()));
+        const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(c.key), std::string::npos);
+    }
 }
 
 TEST_F(SyncPanelTest, TheConflictPopupPlacesItsTwoButtonsAtTheRightAndOpensAboveNearTheBottom)
