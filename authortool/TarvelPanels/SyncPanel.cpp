@@ -21,6 +21,7 @@
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowWorkspace.h"
 
 namespace kestopro::SyncUIModel {
 
@@ -141,6 +142,24 @@ std::function<bool()>& FrontmostQuery()
     return query;
 }
 
+
+// The popup's painted background: its controls show as controls of their
+// own over it, and a press none of them takes goes on to the popup window.
+class SyncPopupBackground : public tarvel::UI_PopupBG_Kesto {
+public:
+    bool DrawsOwnChildren() const override { return false; }
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& event) override
+    {
+        UI_View* window = GetParentView();
+        if (!window)
+            return false;
+        const RectF frame = GetFrame();
+        const nubraui::ui::MouseEvent moved(event.GetAction(), event.GetButton(), event.GetClickCount(),
+                                            {event.GetPosition().x + frame.x, event.GetPosition().y + frame.y},
+                                            event.GetModifiers(), event.GetPlatformEvent());
+        return window->UI_DoMouseEvent(window, moved);
+    }
+};
 
 CString Decimal(unsigned value) { return CString::FromUtf8(std::to_string(value)); }
 
@@ -485,11 +504,17 @@ void SyncPanel::ShowPopup(bool fadeIn)
         m_popup = std::make_shared<KestoCloudSyncPopup>(this, m_controller.get());
         m_popup->CreateContents();
         m_popup->PositionControls();
+        // Shown unseen, then faded in.
+        if (fadeIn)
+            m_popup->SetWindowOpacity(0);
+    } else {
+        fadeIn = false;
     }
     RectF button = m_syncButton ? nubraui::controls::GetGlobalRect(*m_syncButton) : RectF{};
     button = {std::floor(button.x), std::floor(button.y), std::ceil(button.width), std::ceil(button.height)};
     m_popup->Place(button);
-    (void)fadeIn;
+    if (fadeIn)
+        m_popup->StartFadeIn();
 }
 
 // ----- The popup's buttons
@@ -514,10 +539,43 @@ KestoCloudSyncPopup::KestoCloudSyncPopup(SyncPanel* panel, SyncPanelController* 
       m_controller(controller)
 {
     SetNodeID("KestoCloudSyncPopup");
+    m_themeFunction = std::make_shared<std::function<void()>>([this] { ThemeChanged(); });
+    if (kestopro::App* app = kestopro::App::GetApp())
+        if (pellowhost::PellowWorkspace* workspace = app->GetPanelWorkspace())
+            workspace->AddThemeChangedFunction(m_themeFunction);
     ListenTo(SyncEngineImpl::GetInstance()->GetBroadcaster());
 }
 
-KestoCloudSyncPopup::~KestoCloudSyncPopup() { StopListening(); }
+KestoCloudSyncPopup::~KestoCloudSyncPopup()
+{
+    if (kestopro::App* app = kestopro::App::GetApp())
+        if (pellowhost::PellowWorkspace* workspace = app->GetPanelWorkspace())
+            workspace->RemoveThemeChangedFunction(m_themeFunction);
+    m_themeFunction.reset();
+    StopListening();
+}
+
+void KestoCloudSyncPopup::ThemeChanged()
+{
+    if (IsShown() && m_background)
+        m_background->Redraw();
+}
+
+void KestoCloudSyncPopup::StartFadeIn()
+{
+    SetWindowOpacity(0);
+    m_opacity = 0;
+    UI_InstallTimer(0.04, m_fadeTimer);
+}
+
+bool KestoCloudSyncPopup::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& event)
+{
+    if (!IsShown() || event.GetAction() != nubraui::ui::MouseEvent::kPress)
+        return false;
+    ClosePopupWindow();
+    Hide();
+    return true;
+}
 
 CString KestoCloudSyncPopup::GetMessageText(SyncMessageType type)
 {
@@ -535,6 +593,7 @@ CString KestoCloudSyncPopup::GetMessageText(SyncMessageType type)
 
 void KestoCloudSyncPopup::CreateContents()
 {
+    ContentsWillChange();
     for (const nubraui::controls::UI_ViewP& child : std::vector<nubraui::controls::UI_ViewP>(GetChildren()))
         RemoveChild(child.get());
     m_background.reset();
@@ -547,7 +606,7 @@ void KestoCloudSyncPopup::CreateContents()
     m_progressText.reset();
 
     const SyncPopupInfo& info = SyncPanel::GetSyncPopupInfo();
-    m_background = std::make_shared<tarvel::UI_PopupBG_Kesto>();
+    m_background = std::make_shared<SyncPopupBackground>();
     m_background->SetVisible(true);
     AppendChild(m_background);
     m_icon = std::make_shared<tarvel::UI_PictureButton_Kesto>();
@@ -606,6 +665,7 @@ void KestoCloudSyncPopup::CreateContents()
     if (!m_secondMessage->GetText().empty())
         width = std::max(width, static_cast<float>(CutToPixels(textWidth(m_secondMessage) + 35 + 10)));
     m_width = width;
+    ContentsChanged();
 }
 
 void KestoCloudSyncPopup::PositionControls()
@@ -727,9 +787,12 @@ bool KestoCloudSyncPopup::UI_DoTimerNotify(int id)
         return true;
     }
     if (id == m_fadeTimer) {
-        m_opacity += 0.02f;
-        if (m_opacity > 1)
+        if (m_opacity > 1) {
             UI_RemoveTimer(m_fadeTimer);
+        } else {
+            m_opacity += 0.02f;
+            SetWindowOpacity(std::min(m_opacity, 1.0f));
+        }
         return true;
     }
     return false;

@@ -212,6 +212,14 @@ public:
     void ClosePopupWindow();
     void ClosedByScreen() override;
     bool UI_DoTimerNotify(int id) override;
+    // A press that reaches the window itself (no control took it) closes it.
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+    // The background repaints in the new theme's colours.
+    void ThemeChanged();
+    // Opening by itself fades the window in over about two seconds.
+    void StartFadeIn();
+    int GetFadeTimerID() const { return m_fadeTimer; }
+    const std::shared_ptr<tarvel::UI_PopupBG_Kesto>& GetBackground() const { return m_background; }
 
     float GetWidth() const { return m_width; }
     const std::shared_ptr<KestoCloudMessageButton>& GetFirstButton() const { return m_first; }
@@ -240,6 +248,7 @@ private:
     SyncPanelController* m_controller;
     float m_width = 220;
     float m_opacity = 1;
+    std::shared_ptr<std::function<void()>> m_themeFunction;
 };
 
 // The application's sync menu items, answered by the open sync panel: Sync

@@ -13,6 +13,7 @@
 #include "SettingsSync/SyncHttp.h"
 #include "credentials/Credentials.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
 
 namespace {
 
@@ -315,6 +316,37 @@ TEST_F(SyncPanelTest, TheConflictPopupPlacesItsTwoButtonsAtTheRightAndOpensAbove
     popup->OnButtonChanged(*popup->GetFirstButton());
     EXPECT_EQ(Engine()->GetSyncManager()->QueuedFileNames().back(), "Document.xml");
     EXPECT_EQ(Engine()->GetStatus(), kSyncSyncing);
+}
+
+TEST_F(SyncPanelTest, APopupOpeningByItselfFadesInOverFiftyTicks)
+{
+    Reach(kSyncConflict);
+    const auto popup = m_panel->GetPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->IsShown());
+    EXPECT_EQ(popup->GetWindowOpacity(), 0);
+    const auto tick = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            EXPECT_TRUE(popup->UI_DoTimerNotify(popup->GetFadeTimerID()));
+    };
+    tick(25);
+    EXPECT_NEAR(popup->GetWindowOpacity(), 0.5, 0.01);
+    tick(30);
+    EXPECT_EQ(popup->GetWindowOpacity(), 1);
+    EXPECT_FALSE(popup->UI_DoTimerNotify(popup->GetFadeTimerID() + 1000)) << "another timer";
+    // A press that reaches the background (no control took it) closes it;
+    // a move does nothing.
+    const auto mouse = [](int action) {
+        return nubraui::ui::MouseEvent(action, 1, 1, {3, 80}, 0);
+    };
+    EXPECT_FALSE(popup->GetBackground()->UI_DoMouseEvent(popup->GetBackground().get(),
+                                                         mouse(nubraui::ui::MouseEvent::kMove)));
+    EXPECT_TRUE(popup->IsShown());
+    EXPECT_TRUE(popup->GetBackground()->UI_DoMouseEvent(popup->GetBackground().get(),
+                                                        mouse(nubraui::ui::MouseEvent::kPress)));
+    EXPECT_FALSE(popup->IsShown());
+    EXPECT_TRUE(popup->IsClosing());
+    EXPECT_EQ(m_panel->GetPopup(), nullptr);
 }
 
 TEST_F(SyncPanelTest, ThePopupShowsProgressWhileSyncingAndClosesWhenIdle)

@@ -1480,6 +1480,27 @@ public:
         else
             releaseMouse();
     }
+    // The node's views are replaced: their widgets let go of them (and go
+    // once the event that replaced them is over), then the new ones show.
+    void DropContentPeers()
+    {
+        if (!m_content)
+            return;
+        for (QWidget* child : m_content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            for (QWidget* inner : child->findChildren<QWidget*>())
+                if (auto* peer = dynamic_cast<PeerBase*>(inner))
+                    peer->Detach();
+            if (auto* peer = dynamic_cast<PeerBase*>(child))
+                peer->Detach();
+            child->hide();
+            child->deleteLater();
+        }
+    }
+    void MakeContentPeers()
+    {
+        if (m_node && m_content)
+            MakeChildPeers(*m_node, m_content);
+    }
     void Forget()
     {
         // The nodes may go before the widgets do.
@@ -1618,6 +1639,7 @@ public:
         if (!frame)
             frame = new PopupFrame(window, ParentWindow());
         frame->Place();
+        frame->setWindowOpacity(window.GetWindowOpacity());
         frame->show();
         frame->raise();
         if (!window.ShowsWithoutActivating())
@@ -1632,6 +1654,21 @@ public:
     {
         if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)
             it->second->Place();
+    }
+    void OpacityChanged(OS_PopupWindow& window) override
+    {
+        if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)
+            it->second->setWindowOpacity(window.GetWindowOpacity());
+    }
+    void ContentsWillChange(OS_PopupWindow& window) override
+    {
+        if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)
+            it->second->DropContentPeers();
+    }
+    void ContentsChanged(OS_PopupWindow& window) override
+    {
+        if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)
+            it->second->MakeContentPeers();
     }
     void Destroyed(OS_PopupWindow& window) override
     {

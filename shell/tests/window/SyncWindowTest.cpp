@@ -5,6 +5,7 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <QDialog>
+#include <QTest>
 #include <QImage>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -37,8 +38,10 @@
 #include "credentials/Credentials.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "revozodod/UTF.h"
+#include "nubraui/ui/Theme.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +187,74 @@ TEST_F(SyncWindowTest, ThePopupsSyncNowSendsTheSettingsFilesAndTheButtonShowsIdl
     EXPECT_GT(drawn, 20) << "the icon's pixels";
     h.Window()->grab().toImage().save(
         QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-window.png").string()));
+}
+
+// The widget that shows a view of the toolkit on screen.
+QWidget* WidgetOf(const nubraui::ui::UI_SubView& view)
+{
+    return view.UI_GetPeer() ? static_cast<QWidget*>(view.UI_GetPeer()->PeerPlatformWindow()) : nullptr;
+}
+
+// Counts the paints a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(SyncWindowTest, ThePopupsButtonsAreClickedOnScreenItRepaintsForANewThemeAndAPressBesideThemClosesIt)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    SyncPanel* panel = SyncPanel::FindFirst();
+    ASSERT_TRUE(panel && panel->GetSyncButton());
+    panel->GetSyncButton()->UI_UserChangedValue(1);
+    h.Settle();
+    const std::shared_ptr<kestopro::SyncUIModel::KestoCloudSyncPopup> popup = panel->GetPopup();
+    ASSERT_TRUE(popup && popup->GetSecondButton());
+    EXPECT_EQ(popup->GetWindowOpacity(), 1) << "a click opens it at once";
+    QWidget* button = WidgetOf(*popup->GetSecondButton());
+    ASSERT_TRUE(button) << "the button is a control on screen";
+    EXPECT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    SyncPrefs::SyncEngineImpl* engine = SyncPrefs::SyncEngineImpl::GetInstance();
+    EXPECT_NE(engine->GetStatus(), kSyncIdle) << "the click synced";
+    // Rebuilt for the sync under way: its new button is on screen too.
+    if (engine->GetStatus() == kSyncSyncing) {
+        ASSERT_TRUE(popup->GetSecondButton());
+        EXPECT_EQ(popup->GetSecondButton()->GetText(), u"Pause");
+        ASSERT_TRUE(WidgetOf(*popup->GetSecondButton()));
+        EXPECT_TRUE(WidgetOf(*popup->GetSecondButton())->isVisible());
+    }
+    for (int i = 0; i < 500 && engine->GetStatus() == kSyncSyncing; ++i) {
+        QThread::msleep(10);
+        h.Settle();
+    }
+    ASSERT_EQ(engine->GetStatus(), kSyncIdle);
+    EXPECT_FALSE(popup->IsShown()) << "idle closes it";
+
+    // Open again: a new theme repaints its background.
+    panel->GetSyncButton()->UI_UserChangedValue(1);
+    h.Settle();
+    const std::shared_ptr<kestopro::SyncUIModel::KestoCloudSyncPopup> again = panel->GetPopup();
+    ASSERT_TRUE(again && again != popup && again->IsShown());
+    QWidget* background = WidgetOf(*again->GetBackground());
+    ASSERT_TRUE(background);
+    h.Settle();
+    PaintCounter counter;
+    background->installEventFilter(&counter);
+    nubraui::ui::AnnounceThemeChange();
+    h.Settle();
+    EXPECT_GT(counter.paints, 0);
+    background->removeEventFilter(&counter);
+    // A press on the popup beside its controls closes it; it goes soon after.
+    QTest::mousePress(background, Qt::LeftButton, Qt::NoModifier, QPoint(3, 80));
+    EXPECT_FALSE(again->IsShown());
+    EXPECT_TRUE(again->IsClosing());
+    EXPECT_EQ(panel->GetPopup(), nullptr);
+    QTest::mouseRelease(background, Qt::LeftButton, Qt::NoModifier, QPoint(3, 80));
 }
 
 TEST_F(SyncWindowTest, HelpSyncSettingsNowSyncsAndTheHelpItemsFollowTheStatus)
