@@ -526,7 +526,7 @@ void KestoCloudMessageButton::Initialize()
     SetText(Localized(label.label).Str());
     SetVisible(true);
     SetValue(0);
-    const nubraui::controls::SizeF size = nubraui::controls::MeasureText(GetText(), GetFontSize());
+    const nubraui::controls::SizeF size = MeasureInOwnFont(GetText());
     m_width = CutToPixels(size.width) + 20;
 }
 
@@ -653,7 +653,7 @@ void KestoCloudSyncPopup::CreateContents()
 
     // The width: the messages' (and the progress text's) with their margins.
     const auto textWidth = [](const std::shared_ptr<nubraui::controls::UI_StaticText>& text) {
-        return nubraui::controls::MeasureText(text->GetText(), text->GetFontSize()).width;
+        return text->MeasureInOwnFont(text->GetText()).width;
     };
     float width = 220;
     if (!m_firstMessage->GetText().empty()) {
@@ -683,7 +683,7 @@ void KestoCloudSyncPopup::PositionControls()
         m_firstMessage->SetFrame({35, 10, w - 40, h1});
     if (m_progressText) {
         const auto pw = static_cast<float>(
-            CutToPixels(nubraui::controls::MeasureText(m_progressText->GetText(), m_progressText->GetFontSize()).width));
+            CutToPixels(m_progressText->MeasureInOwnFont(m_progressText->GetText()).width));
         m_progressText->SetFrame({w - 10 - pw, 10, pw, h1});
     }
     if (m_progress)

@@ -74,12 +74,21 @@ QFont FontOfSize(float size)
     return font;
 }
 
+QFont FontOf(const FontSpec& spec)
+{
+    QFont font = FontOfSize(spec.size);
+    if (!spec.family.empty())
+        font.setFamily(QString::fromStdU16String(spec.family));
+    if (spec.style.find(u"Italic") != std::u16string::npos)
+        font.setItalic(true);
+    if (spec.style.find(u"Bold") != std::u16string::npos)
+        font.setBold(true);
+    return font;
+}
+
 QFont FontOfView(const UI_View& node)
 {
-    QFont font = FontOfSize(node.GetFontSize());
-    if (!node.GetFontFamily().empty())
-        font.setFamily(QString::fromStdU16String(node.GetFontFamily()));
-    return font;
+    return FontOf(node.GetFont());
 }
 
 // What every peer does: follow the node's frame, visibility, enabled state
@@ -1199,15 +1208,20 @@ private:
     std::map<UI_Dialog*, DialogWindow*> m_sessions;
 };
 
-SizeF MeasureWithQt(std::u16string_view text, float fontSize, float wrapWidth)
+SizeF MeasureInFontWithQt(std::u16string_view text, const QFont& font, float wrapWidth)
 {
-    const QFontMetricsF metrics(FontOfSize(fontSize));
+    const QFontMetricsF metrics(font);
     const QString q = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
     const qreal width = wrapWidth > 0 ? wrapWidth : 1.0e6;
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1.0e6),
                                                Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, q);
     return {static_cast<float>(std::ceil(bounds.width())),
             static_cast<float>(std::ceil(std::max(bounds.height(), metrics.height())))};
+}
+
+SizeF MeasureWithQt(std::u16string_view text, float fontSize, float wrapWidth)
+{
+    return MeasureInFontWithQt(text, FontOfSize(fontSize), wrapWidth);
 }
 
 // The open list of a popup list box: a popup window under the popup,
@@ -1716,6 +1730,9 @@ void InstallQtDialogPresenter()
                      static_cast<float>(g.height())};
     });
     SetTextMeasurer(MeasureWithQt);
+    SetFontTextMeasurer([](std::u16string_view text, const FontSpec& font, float wrapWidth) {
+        return MeasureInFontWithQt(text, FontOf(font), wrapWidth);
+    });
     UI_PopupListBox::SetPresenter(PresentList);
     UI_PopupSlider::SetPresenter(PresentSlider);
     UI_PicturePopup::SetMenuPresenter(PresentPictureMenu);

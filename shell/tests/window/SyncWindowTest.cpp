@@ -5,6 +5,7 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QTest>
 #include <QImage>
 #include <QMenuBar>
@@ -364,6 +365,41 @@ TEST_F(SyncWindowTest, EditPreferencesSyncSettingsSyncsNowAndSyncNothingDisables
     std::lock_guard<std::mutex> lock(services.mutex);
     EXPECT_EQ(services.stored.size(), 4u) << "the four settings files (no shortcut sets here)";
     EXPECT_TRUE(services.stored.count("Application.xml"));
+}
+
+TEST_F(SyncWindowTest, TheSyncSettingsPageShowsALongAccountWholeAndItsNoteInItalic)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    KSPreferences::WriteProfileString(u"Settings", u"SyncAccountID",
+                                      u"a.rather.long.account.name.of.the.settings.sync.service@example.test");
+    using nubraui::controls::FindViewByID;
+    kestotest::ShownDialogs presenter;
+    bool seen = false;
+    presenter.WhenShown([&](QDialog& dialog) {
+        nubraui::controls::UI_Dialog& window = *presenter.current;
+        seen = true;
+        auto* tree = dynamic_cast<tarvel::dialogs::PrefsItemTree*>(FindViewByID(window, "UI_PREFS_TREE"));
+        ASSERT_TRUE(tree);
+        itemtreetest::ClickItem(*tree, itemtreetest::ItemLabelled(*tree, u"Sync Settings"));
+        QApplication::processEvents();
+        auto* signedIn = dynamic_cast<nubraui::controls::UI_StaticText*>(FindViewByID(window, "UI_SYNC_STATIC_SIGNED_ID"));
+        auto* note = dynamic_cast<nubraui::controls::UI_StaticText*>(FindViewByID(window, "UI_SYNC_STATIC_APP_NOTE"));
+        ASSERT_TRUE(signedIn && note);
+        EXPECT_EQ(note->GetFontStyleName(), u"Italic");
+        QWidget* noteLabel = WidgetOf(*note);
+        ASSERT_TRUE(noteLabel);
+        EXPECT_TRUE(noteLabel->font().italic());
+        QWidget* line = WidgetOf(*signedIn);
+        ASSERT_TRUE(line);
+        const QString text = QString::fromStdU16String(signedIn->GetText());
+        EXPECT_TRUE(text.endsWith("@example.test"));
+        EXPECT_GE(line->width(), QFontMetrics(line->font()).horizontalAdvance(text)) << "the whole address shows";
+        dialog.grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-settings-long-account.png").string()));
+        window.RequestCancel();
+    });
+    ASSERT_TRUE(h.Choose({"Edit", "Preferences..."}));
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(SyncWindowTest, TheFirstLaunchOfferShowsOnceAndTheQuitWarningOnlyWhileSyncing)
