@@ -495,6 +495,81 @@ TEST_F(SyncWindowTest, WindowExtensionsOpensTheUsersMovieInAPanelOfItsSize)
     EXPECT_FALSE(pellowhost::PanelManager::Instance().IsPanelShown(panel->shared_from_this()));
 }
 
+// The red pixels of the movie's square in a grab.
+int RedPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+        }
+    return count;
+}
+
+TEST_F(SyncWindowTest, AnExtensionPanelComesBackWithASavedWorkspaceAndItsCloseScriptRunsOnce)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    CSketchView* view = h.app.GetActiveSketchView();
+    ASSERT_TRUE(view && view->GetDocument());
+    CSketchDoc* doc = view->GetDocument();
+    ASSERT_TRUE(h.Choose({"Window", "Extensions", "Square"}));
+    std::vector<pellowhost::swfextension::OpenSwfPanel> open = pellowhost::swfextension::GetActiveSWFPanels();
+    ASSERT_EQ(open.size(), 1u);
+    auto* panel = dynamic_cast<kestoauth::SWFPanel*>(open[0].panel);
+    ASSERT_TRUE(panel);
+    const std::u16string movie = open[0].moviePath;
+    pellowhost::PanelManager& manager = pellowhost::PanelManager::Instance();
+    // The user made it larger than its movie before saving.
+    panel->SetCurrentSize(260, 230);
+    h.Settle();
+    const fs::path saved = kestotest::ScratchFolder("extension-workspace") / "With Square.xml";
+    ASSERT_TRUE(manager.SavePanelSet(saved.u16string()));
+
+    // Of two scripts set before closing only the second runs, once.
+    const std::int32_t rate = doc->GetFrameRate();
+    panel->SetJsksOnCloseCallbackScript(CString(u"ks.getDocumentDOM().frameRate = 12;"));
+    panel->SetJsksOnCloseCallbackScript(
+        CString(u"var d = ks.getDocumentDOM(); d.frameRate = d.frameRate + 1;"));
+    ASSERT_TRUE(manager.ClosePanel(panel));
+    h.Settle();
+    const std::int32_t once = doc->GetFrameRate();
+    EXPECT_GT(once, rate) << "the second script ran";
+    EXPECT_TRUE(pellowhost::swfextension::GetActiveSWFPanels().empty() ||
+                !manager.IsPanelShown(pellowhost::swfextension::GetActiveSWFPanels()[0].panel->shared_from_this()));
+
+    // The saved workspace brings the panel back at its saved size.
+    ASSERT_TRUE(manager.LoadPanelSet(saved.u16string(), true, false, true));
+    h.Settle();
+    open = pellowhost::swfextension::GetActiveSWFPanels();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].moviePath, movie);
+    panel = dynamic_cast<kestoauth::SWFPanel*>(open[0].panel);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(manager.IsPanelShown(panel->shared_from_this()));
+    EXPECT_EQ(panel->GetContentWidth(), 260) << "the saved size, not the movie's";
+    EXPECT_EQ(panel->GetContentHeight(), 230);
+    QWidget* shown = nullptr;
+    h.SettleUntil([&] {
+        shown = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
+        return shown && shown->isVisible();
+    });
+    ASSERT_TRUE(shown);
+    QImage grab;
+    for (int i = 0; i < 30 && RedPixels(grab) <= 2000; ++i)
+        h.SettleUntil([&] {
+            grab = shown->grab().toImage();
+            return RedPixels(grab) > 2000;
+        });
+    grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "extension-panel-restored.png").string()));
+    EXPECT_TRUE(panel->IsLoaded());
+    EXPECT_GT(RedPixels(grab), 2000) << "the restored panel plays its movie " << grab.width() << "x" << grab.height();
+    // Closed again with no script set: nothing runs.
+    ASSERT_TRUE(manager.ClosePanel(panel));
+    h.Settle();
+    EXPECT_EQ(doc->GetFrameRate(), once);
+}
+
 TEST_F(SyncWindowTest, WindowCodeSnippetsTogglesItsMovieAndQuendryIsOffWithoutOne)
 {
     ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
