@@ -463,6 +463,16 @@ void SyncPanel::UI_SizeChanged()
 
 bool SyncPanel::ShouldGrayForView() { return GetUserID().IsEmpty(); }
 
+bool SyncPanel::UI_WantsToLetMouseDownPassThroughAtPoint(nubraui::ui::PointF point)
+{
+    if (!m_appBar)
+        return false;
+    // The panel's point in the app bar's coordinates.
+    const RectF bar = m_appBar->GetRootFrame();
+    const nubraui::ui::PointF local{point.x - bar.x, point.y - bar.y};
+    return m_appBar->ChildAt(local) == nullptr;
+}
+
 void SyncPanel::GetSyncNowOption(bool& enabled, CString& text) const
 {
     enabled = false;

@@ -149,6 +149,9 @@ public:
     void FinishCreate() override;
     bool ShouldGrayForView() override;
     void UI_SizeChanged() override;
+    // A press where no control of the app bar lies goes on to the window
+    // behind the panel.
+    bool UI_WantsToLetMouseDownPassThroughAtPoint(nubraui::ui::PointF point) override;
     nubraui::ui::UI_SubView& GetControlHostView() override { return *this; }
 
     static nubraui::controls::UI_ViewP InstantiateCustomControl(const std::u16string& className);

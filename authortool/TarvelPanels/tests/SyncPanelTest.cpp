@@ -191,6 +191,22 @@ TEST_F(SyncPanelTest, TheApplicationsSyncItemsAnswerFromTheOpenPanelAndAreOffWit
     EXPECT_TRUE(Engine()->GetSyncManager()->QueuedFileNames().empty());
 }
 
+TEST_F(SyncPanelTest, APressBesideTheSyncButtonPassesThroughThePanel)
+{
+    struct Case {
+        nubraui::ui::PointF at;
+        bool passes;
+    };
+    for (const Case& c : {Case{{2, 2}, true}, Case{{10, 10}, false}, Case{{27, 27}, false}, Case{{28, 17}, true},
+                          Case{{34, 34}, true}}) {
+        SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
+        EXPECT_EQ(m_panel->UI_WantsToLetMouseDownPassThroughAtPoint(c.at), c.passes);
+    }
+    // Without its controls the panel keeps every press.
+    const auto bare = std::make_shared<SyncPanel>(SyncPanel::kPanelID, u"", nullptr);
+    EXPECT_FALSE(bare->UI_WantsToLetMouseDownPassThroughAtPoint({2, 2}));
+}
+
 TEST_F(SyncPanelTest, TheSyncNowItemRetriesAfterErrorsEvenWhereItIsOff)
 {
     for (const Sync_Status status : {kSyncNoInternet, kSyncServerBusy}) {

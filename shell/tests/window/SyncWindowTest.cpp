@@ -4,6 +4,7 @@
 // shows idle again.
 #include "shell/tests/window/AppWindowHarness.h"
 
+#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QTest>
@@ -256,6 +257,44 @@ TEST_F(SyncWindowTest, ThePopupsButtonsAreClickedOnScreenItRepaintsForANewThemeA
     EXPECT_TRUE(again->IsClosing());
     EXPECT_EQ(panel->GetPopup(), nullptr);
     QTest::mouseRelease(background, Qt::LeftButton, Qt::NoModifier, QPoint(3, 80));
+}
+
+// Counts the presses a widget gets.
+struct PressCounter : QObject {
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        presses += event->type() == QEvent::MouseButtonPress ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(SyncWindowTest, APressBesideTheSyncButtonGoesToTheMenuBarBehindIt)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    SyncPanel* panel = SyncPanel::FindFirst();
+    ASSERT_TRUE(panel && panel->GetSyncButton());
+    QWidget* view = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
+    ASSERT_TRUE(view && view->isVisible());
+    auto* area = qobject_cast<QAbstractScrollArea*>(view);
+    if (!area)
+        area = view->findChild<QAbstractScrollArea*>();
+    ASSERT_TRUE(area);
+    PressCounter bar;
+    h.Window()->menuBar()->installEventFilter(&bar);
+    // The left edge of the panel is empty: the menu bar behind it takes the press.
+    QTest::mousePress(area->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, area->viewport()->height() / 2));
+    QTest::mouseRelease(area->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, area->viewport()->height() / 2));
+    EXPECT_EQ(bar.presses, 1);
+    EXPECT_EQ(panel->GetPopup(), nullptr);
+    // On the button itself the panel keeps it: the popup opens.
+    QWidget* button = WidgetOf(*panel->GetSyncButton());
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    h.Settle();
+    EXPECT_EQ(bar.presses, 1);
+    EXPECT_NE(panel->GetPopup(), nullptr);
+    h.Window()->menuBar()->removeEventFilter(&bar);
 }
 
 TEST_F(SyncWindowTest, HelpSyncSettingsNowSyncsAndTheHelpItemsFollowTheStatus)
