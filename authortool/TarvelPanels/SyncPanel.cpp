@@ -832,26 +832,31 @@ bool DoSyncNow()
     return true;
 }
 
-void DoUpdateSyncNow(bool& enabled, std::u16string& text)
+namespace {
+
+// An item's state and text from one of the open panel's option queries.
+void UpdateFromPanel(bool& enabled, std::u16string& text,
+                     void (SyncPanel::*option)(bool& enabled, CString& text) const)
 {
     enabled = false;
     if (SyncPanel* panel = SyncPanel::FindFirst()) {
-        CString label;
-        panel->GetSyncNowOption(enabled, label);
-        if (!label.IsEmpty())
-            text = label.Str();
+        CString answer;
+        (panel->*option)(enabled, answer);
+        if (!answer.IsEmpty())
+            text = answer.Str();
     }
+}
+
+} // namespace
+
+void DoUpdateSyncNow(bool& enabled, std::u16string& text)
+{
+    UpdateFromPanel(enabled, text, &SyncPanel::GetSyncNowOption);
 }
 
 void DoUpdateLastSync(bool& enabled, std::u16string& text)
 {
-    enabled = false;
-    if (SyncPanel* panel = SyncPanel::FindFirst()) {
-        CString line;
-        panel->GetLastSyncOption(enabled, line);
-        if (!line.IsEmpty())
-            text = line.Str();
-    }
+    UpdateFromPanel(enabled, text, &SyncPanel::GetLastSyncOption);
 }
 
 void DoUpdateManageAccount(bool& enabled)
