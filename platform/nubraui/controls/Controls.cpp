@@ -37,7 +37,7 @@ FontTextMeasurer SetFontTextMeasurer(FontTextMeasurer measurer)
     return previous;
 }
 
-SizeF MeasureText(std::u16string_view text, const FontSpec& font, float wrapWidth)
+SizeF MeasureText(std::u16string_view text, const TextFont& font, float wrapWidth)
 {
     if (FontMeasurer())
         return FontMeasurer()(text, font, wrapWidth);

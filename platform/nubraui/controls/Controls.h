@@ -51,16 +51,16 @@ SizeF MeasureText(std::u16string_view text, float fontSize, float wrapWidth = 0)
 SizeF MeasureTextFixed(std::u16string_view text, float fontSize, float wrapWidth = 0);
 // A font of a view's text: its family ("": the interface's), its style
 // name ("": regular; "Italic", "Bold", "Bold Italic") and its pixel size.
-struct FontSpec {
+struct TextFont {
     std::u16string family;
     std::u16string style;
     float size = 13;
 };
-using FontTextMeasurer = std::function<SizeF(std::u16string_view text, const FontSpec& font, float wrapWidth)>;
+using FontTextMeasurer = std::function<SizeF(std::u16string_view text, const TextFont& font, float wrapWidth)>;
 // Installs a measurer of texts in a given font (empty: each text measured
 // at its font's size alone) and answers the one it replaces.
 FontTextMeasurer SetFontTextMeasurer(FontTextMeasurer measurer);
-SizeF MeasureText(std::u16string_view text, const FontSpec& font, float wrapWidth = 0);
+SizeF MeasureText(std::u16string_view text, const TextFont& font, float wrapWidth = 0);
 // Font sizes here are pixel sizes, the drawing surface's text sizes are
 // points (4 pixels make 3 points on a 96 dpi screen): the size
 // to hand to Drawbot::DrawText for a text measured at `pixels`.
@@ -125,7 +125,7 @@ public:
     // Italic").
     const std::u16string& GetFontStyleName() const { return m_fontStyle; }
     void SetFontStyleName(std::u16string style);
-    FontSpec GetFont() const { return {m_fontFamily, m_fontStyle, m_fontSize}; }
+    TextFont GetFont() const { return {m_fontFamily, m_fontStyle, m_fontSize}; }
     // The size of a text in the view's own font.
     SizeF MeasureInOwnFont(std::u16string_view text, float wrapWidth = 0) const;
 

@@ -74,14 +74,14 @@ QFont FontOfSize(float size)
     return font;
 }
 
-QFont FontOf(const FontSpec& spec)
+QFont FontOf(const TextFont& face)
 {
-    QFont font = FontOfSize(spec.size);
-    if (!spec.family.empty())
-        font.setFamily(QString::fromStdU16String(spec.family));
-    if (spec.style.find(u"Italic") != std::u16string::npos)
+    QFont font = FontOfSize(face.size);
+    if (!face.family.empty())
+        font.setFamily(QString::fromStdU16String(face.family));
+    if (face.style.find(u"Italic") != std::u16string::npos)
         font.setItalic(true);
-    if (spec.style.find(u"Bold") != std::u16string::npos)
+    if (face.style.find(u"Bold") != std::u16string::npos)
         font.setBold(true);
     return font;
 }
@@ -1730,7 +1730,7 @@ void InstallQtDialogPresenter()
                      static_cast<float>(g.height())};
     });
     SetTextMeasurer(MeasureWithQt);
-    SetFontTextMeasurer([](std::u16string_view text, const FontSpec& font, float wrapWidth) {
+    SetFontTextMeasurer([](std::u16string_view text, const TextFont& font, float wrapWidth) {
         return MeasureInFontWithQt(text, FontOf(font), wrapWidth);
     });
     UI_PopupListBox::SetPresenter(PresentList);
