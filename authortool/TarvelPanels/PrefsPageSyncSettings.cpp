@@ -1,5 +1,8 @@
 #include "TarvelPanels/PrefsPageSyncSettings.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Preferences/KSPreferences.h"
 #include "Preferences/PemblyHelper.h"
 #include "SettingsSync/SyncAccessToken.h"
@@ -160,6 +163,8 @@ void PrefsPageSyncSettingsView::InitControls(std::shared_ptr<nubraardwynilsk::UI
     for (int i = 0; i < 5; ++i)
         m_boxes[i] = GetUINodeAs<UI_Checkbox>(engine, kBoxNames[i]);
     m_note = GetUINodeAs<UI_StaticText>(engine, "UI_SYNC_STATIC_APP_NOTE");
+    if (m_note)
+        m_note->SetFontStyleName(u"Italic");
 
     SyncEngineImpl* sync = SyncEngineImpl::GetInstance();
     const bool signedOut = sync->CheckSignedOutStatus();
@@ -170,6 +175,13 @@ void PrefsPageSyncSettingsView::InitControls(std::shared_ptr<nubraardwynilsk::UI
         m_signedIn->SetText(WithValue("$$$/IDS_SYNC_SETTINGS_SIGNEDIN_AS=Signed in as: @0", user).Str());
     if (m_lastSync)
         m_lastSync->SetText(WithValue("$$$/IDS_SYNC_SETTINGS_LAST_SYNC=Last sync: @0", Model()->m_lastSyncText).Str());
+    // Both lines as wide as their texts in their own fonts and 10 more, and
+    // never narrower than room for the status texts that follow.
+    constexpr float kLineWidth = 360;
+    for (const std::shared_ptr<UI_StaticText>& line : {m_signedIn, m_lastSync})
+        if (line)
+            line->SetMinimumWidth(
+                std::max(kLineWidth, std::floor(line->MeasureInOwnFont(line->GetText()).width) + 10));
     if (m_options)
         tarvel::utils::SetPopupIndex(*m_options, Model()->m_syncOptions);
     m_status = sync->GetStatus();

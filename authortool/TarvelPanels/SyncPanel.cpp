@@ -9,6 +9,7 @@
 #include "Preferences/PemblyHelper.h"
 #include "SettingsSync/SyncAccessToken.h"
 #include "SettingsSync/SyncEngine.h"
+#include "TarvelDialogs/GenerateSpriteSheetDialogModel.h"
 #include "TarvelDialogs/PreferencesDialog.h"
 #include "revozodod/Errors.h"
 #include "Utility/CStringZ.h"
@@ -20,6 +21,7 @@
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowWorkspace.h"
 
 namespace kestopro::SyncUIModel {
 
@@ -82,11 +84,18 @@ void WriteSettingsSection(const char16_t* section)
     kestoprocore::PrefsSection* prefs = KSPreferences::GetInstanceBySection(section);
     if (prefs->WriteXML())
         return;
-    // A document's defaults fill the document and the grid sections.
+    // A document's defaults fill the document and the grid sections, the
+    // sprite-sheet settings' defaults their own. (The sprite-sheet model is
+    // made without a document: it reads the same settings, and makes no
+    // use of the selection nor reports a sheet being made.)
     const std::u16string name(section);
     if (name == u"Document" || name == u"GridGuide") {
         CSketchDoc defaults(4);
         defaults.LoadDefaults();
+        prefs->WriteXML();
+    } else if (name == u"SpriteSheet") {
+        tarvel::model::GenerateSpriteSheetDialogModel defaults(nullptr, nullptr);
+        defaults.LoadSettings();
         prefs->WriteXML();
     }
 }
@@ -133,6 +142,24 @@ std::function<bool()>& FrontmostQuery()
     return query;
 }
 
+
+// The popup's painted background: its controls show as controls of their
+// own over it, and a press none of them takes goes on to the popup window.
+class SyncPopupBackground : public tarvel::UI_PopupBG_Kesto {
+public:
+    bool DrawsOwnChildren() const override { return false; }
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& event) override
+    {
+        UI_View* window = GetParentView();
+        if (!window)
+            return false;
+        const RectF frame = GetFrame();
+        const nubraui::ui::MouseEvent moved(event.GetAction(), event.GetButton(), event.GetClickCount(),
+                                            {event.GetPosition().x + frame.x, event.GetPosition().y + frame.y},
+                                            event.GetModifiers(), event.GetPlatformEvent());
+        return window->UI_DoMouseEvent(window, moved);
+    }
+};
 
 CString Decimal(unsigned value) { return CString::FromUtf8(std::to_string(value)); }
 
@@ -201,9 +228,12 @@ CString SyncPanelController::GetLastSyncTimeString() const
         std::tm local{};
         const std::time_t when = SyncEngineImpl::m_lastSyncTime;
         localtime_r(&when, &local);
-        char buffer[256];
-        if (std::strftime(buffer, sizeof buffer, "%b %e, %Y; %H:%M", &local) > 0)
-            text = CString::FromUtf8(buffer);
+        // The day without padding ("Jan 3, 2027; 10:36").
+        char month[64];
+        char time[64];
+        if (std::strftime(month, sizeof month, "%b", &local) > 0 &&
+            std::strftime(time, sizeof time, "%Y; %H:%M", &local) > 0)
+            text = CString::FromUtf8(std::string(month) + " " + std::to_string(local.tm_mday) + ", " + time);
     }
     return text;
 }
@@ -433,6 +463,16 @@ void SyncPanel::UI_SizeChanged()
 
 bool SyncPanel::ShouldGrayForView() { return GetUserID().IsEmpty(); }
 
+bool SyncPanel::UI_WantsToLetMouseDownPassThroughAtPoint(nubraui::ui::PointF point)
+{
+    if (!m_appBar)
+        return false;
+    // The panel's point in the app bar's coordinates.
+    const RectF bar = m_appBar->GetRootFrame();
+    const nubraui::ui::PointF local{point.x - bar.x, point.y - bar.y};
+    return m_appBar->ChildAt(local) == nullptr;
+}
+
 void SyncPanel::GetSyncNowOption(bool& enabled, CString& text) const
 {
     enabled = false;
@@ -474,11 +514,17 @@ void SyncPanel::ShowPopup(bool fadeIn)
         m_popup = std::make_shared<KestoCloudSyncPopup>(this, m_controller.get());
         m_popup->CreateContents();
         m_popup->PositionControls();
+        // Shown unseen, then faded in.
+        if (fadeIn)
+            m_popup->SetWindowOpacity(0);
+    } else {
+        fadeIn = false;
     }
     RectF button = m_syncButton ? nubraui::controls::GetGlobalRect(*m_syncButton) : RectF{};
     button = {std::floor(button.x), std::floor(button.y), std::ceil(button.width), std::ceil(button.height)};
     m_popup->Place(button);
-    (void)fadeIn;
+    if (fadeIn)
+        m_popup->StartFadeIn();
 }
 
 // ----- The popup's buttons
@@ -490,7 +536,7 @@ void KestoCloudMessageButton::Initialize()
     SetText(Localized(label.label).Str());
     SetVisible(true);
     SetValue(0);
-    const nubraui::controls::SizeF size = nubraui::controls::MeasureText(GetText(), GetFontSize());
+    const nubraui::controls::SizeF size = MeasureInOwnFont(GetText());
     m_width = CutToPixels(size.width) + 20;
 }
 
@@ -503,10 +549,43 @@ KestoCloudSyncPopup::KestoCloudSyncPopup(SyncPanel* panel, SyncPanelController* 
       m_controller(controller)
 {
     SetNodeID("KestoCloudSyncPopup");
+    m_themeFunction = std::make_shared<std::function<void()>>([this] { ThemeChanged(); });
+    if (kestopro::App* app = kestopro::App::GetApp())
+        if (pellowhost::PellowWorkspace* workspace = app->GetPanelWorkspace())
+            workspace->AddThemeChangedFunction(m_themeFunction);
     ListenTo(SyncEngineImpl::GetInstance()->GetBroadcaster());
 }
 
-KestoCloudSyncPopup::~KestoCloudSyncPopup() { StopListening(); }
+KestoCloudSyncPopup::~KestoCloudSyncPopup()
+{
+    if (kestopro::App* app = kestopro::App::GetApp())
+        if (pellowhost::PellowWorkspace* workspace = app->GetPanelWorkspace())
+            workspace->RemoveThemeChangedFunction(m_themeFunction);
+    m_themeFunction.reset();
+    StopListening();
+}
+
+void KestoCloudSyncPopup::ThemeChanged()
+{
+    if (IsShown() && m_background)
+        m_background->Redraw();
+}
+
+void KestoCloudSyncPopup::StartFadeIn()
+{
+    SetWindowOpacity(0);
+    m_opacity = 0;
+    UI_InstallTimer(0.04, m_fadeTimer);
+}
+
+bool KestoCloudSyncPopup::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& event)
+{
+    if (!IsShown() || event.GetAction() != nubraui::ui::MouseEvent::kPress)
+        return false;
+    ClosePopupWindow();
+    Hide();
+    return true;
+}
 
 CString KestoCloudSyncPopup::GetMessageText(SyncMessageType type)
 {
@@ -524,6 +603,7 @@ CString KestoCloudSyncPopup::GetMessageText(SyncMessageType type)
 
 void KestoCloudSyncPopup::CreateContents()
 {
+    ContentsWillChange();
     for (const nubraui::controls::UI_ViewP& child : std::vector<nubraui::controls::UI_ViewP>(GetChildren()))
         RemoveChild(child.get());
     m_background.reset();
@@ -536,7 +616,7 @@ void KestoCloudSyncPopup::CreateContents()
     m_progressText.reset();
 
     const SyncPopupInfo& info = SyncPanel::GetSyncPopupInfo();
-    m_background = std::make_shared<tarvel::UI_PopupBG_Kesto>();
+    m_background = std::make_shared<SyncPopupBackground>();
     m_background->SetVisible(true);
     AppendChild(m_background);
     m_icon = std::make_shared<tarvel::UI_PictureButton_Kesto>();
@@ -583,7 +663,7 @@ void KestoCloudSyncPopup::CreateContents()
 
     // The width: the messages' (and the progress text's) with their margins.
     const auto textWidth = [](const std::shared_ptr<nubraui::controls::UI_StaticText>& text) {
-        return nubraui::controls::MeasureText(text->GetText(), text->GetFontSize()).width;
+        return text->MeasureInOwnFont(text->GetText()).width;
     };
     float width = 220;
     if (!m_firstMessage->GetText().empty()) {
@@ -595,6 +675,7 @@ void KestoCloudSyncPopup::CreateContents()
     if (!m_secondMessage->GetText().empty())
         width = std::max(width, static_cast<float>(CutToPixels(textWidth(m_secondMessage) + 35 + 10)));
     m_width = width;
+    ContentsChanged();
 }
 
 void KestoCloudSyncPopup::PositionControls()
@@ -612,7 +693,7 @@ void KestoCloudSyncPopup::PositionControls()
         m_firstMessage->SetFrame({35, 10, w - 40, h1});
     if (m_progressText) {
         const auto pw = static_cast<float>(
-            CutToPixels(nubraui::controls::MeasureText(m_progressText->GetText(), m_progressText->GetFontSize()).width));
+            CutToPixels(m_progressText->MeasureInOwnFont(m_progressText->GetText()).width));
         m_progressText->SetFrame({w - 10 - pw, 10, pw, h1});
     }
     if (m_progress)
@@ -716,9 +797,12 @@ bool KestoCloudSyncPopup::UI_DoTimerNotify(int id)
         return true;
     }
     if (id == m_fadeTimer) {
-        m_opacity += 0.02f;
-        if (m_opacity > 1)
+        if (m_opacity > 1) {
             UI_RemoveTimer(m_fadeTimer);
+        } else {
+            m_opacity += 0.02f;
+            SetWindowOpacity(std::min(m_opacity, 1.0f));
+        }
         return true;
     }
     return false;
@@ -737,6 +821,49 @@ void KestoCloudSyncPopup::ListenToMessage(const SyncStatusChangedMessage& messag
     }
     ClosePopupWindow();
     Hide();
+}
+
+// ----- The menu items
+
+bool DoSyncNow()
+{
+    if (SyncPanel* panel = SyncPanel::FindFirst())
+        panel->SyncNow();
+    return true;
+}
+
+namespace {
+
+// An item's state and text from one of the open panel's option queries.
+void UpdateFromPanel(bool& enabled, std::u16string& text,
+                     void (SyncPanel::*option)(bool& enabled, CString& text) const)
+{
+    enabled = false;
+    if (SyncPanel* panel = SyncPanel::FindFirst()) {
+        CString answer;
+        (panel->*option)(enabled, answer);
+        if (!answer.IsEmpty())
+            text = answer.Str();
+    }
+}
+
+} // namespace
+
+void DoUpdateSyncNow(bool& enabled, std::u16string& text)
+{
+    UpdateFromPanel(enabled, text, &SyncPanel::GetSyncNowOption);
+}
+
+void DoUpdateLastSync(bool& enabled, std::u16string& text)
+{
+    UpdateFromPanel(enabled, text, &SyncPanel::GetLastSyncOption);
+}
+
+void DoUpdateManageAccount(bool& enabled)
+{
+    enabled = false;
+    if (SyncPanel* panel = SyncPanel::FindFirst())
+        panel->GetManageAccountOption(enabled);
 }
 
 // ----- Registration

@@ -66,7 +66,8 @@ enum SyncButtonType : std::int32_t {
 };
 
 // Writes a preference section's file for a sync; an empty "Document" or
-// "GridGuide" section is first filled with a new document's defaults.
+// "GridGuide" section is first filled with a new document's defaults, an
+// empty "SpriteSheet" section with the sprite-sheet settings' defaults.
 void WriteSettingsSection(const char16_t* section);
 
 // The localised text of a key, and the same with "@0" replaced by a value.
@@ -148,6 +149,9 @@ public:
     void FinishCreate() override;
     bool ShouldGrayForView() override;
     void UI_SizeChanged() override;
+    // A press where no control of the app bar lies goes on to the window
+    // behind the panel.
+    bool UI_WantsToLetMouseDownPassThroughAtPoint(nubraui::ui::PointF point) override;
     nubraui::ui::UI_SubView& GetControlHostView() override { return *this; }
 
     static nubraui::controls::UI_ViewP InstantiateCustomControl(const std::u16string& className);
@@ -211,6 +215,14 @@ public:
     void ClosePopupWindow();
     void ClosedByScreen() override;
     bool UI_DoTimerNotify(int id) override;
+    // A press that reaches the window itself (no control took it) closes it.
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+    // The background repaints in the new theme's colours.
+    void ThemeChanged();
+    // Opening by itself fades the window in over about two seconds.
+    void StartFadeIn();
+    int GetFadeTimerID() const { return m_fadeTimer; }
+    const std::shared_ptr<tarvel::UI_PopupBG_Kesto>& GetBackground() const { return m_background; }
 
     float GetWidth() const { return m_width; }
     const std::shared_ptr<KestoCloudMessageButton>& GetFirstButton() const { return m_first; }
@@ -239,7 +251,18 @@ private:
     SyncPanelController* m_controller;
     float m_width = 220;
     float m_opacity = 1;
+    std::shared_ptr<std::function<void()>> m_themeFunction;
 };
+
+// The application's sync menu items, answered by the open sync panel: Sync
+// Settings Now (its text and state from the status table), the last-sync
+// line (its text; never enabled) and Manage Account (off without
+// internet and while signed out). Without an open panel each is disabled
+// and the command does nothing.
+bool DoSyncNow();
+void DoUpdateSyncNow(bool& enabled, std::u16string& text);
+void DoUpdateLastSync(bool& enabled, std::u16string& text);
+void DoUpdateManageAccount(bool& enabled);
 
 // Registers the panel's class with the panel factory (false removes it).
 void RegisterSyncPanel(bool on = true);

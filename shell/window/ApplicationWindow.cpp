@@ -133,7 +133,8 @@ constexpr std::int32_t kFirstExtensionCommandID = 33900;
 
 // Window > Extensions: a movie of the user's "WindowSWF" per item, each
 // showing or hiding its panel; an item is enabled while its movie is there
-// and checked while its panel shows.
+// and checked while its panel shows. Window > Code Snippets and Window >
+// Quendry do the same for their movies of that folder.
 void InstallExtensionMovies(App& app)
 {
     CSwfPanelFolderInfo* movies = CSwfPanelFolderInfo::GetInstance();
@@ -144,33 +145,40 @@ void InstallExtensionMovies(App& app)
         orrin::uisupport::CommandRegistry::Get().RegisterCommand(name.Str(), static_cast<std::int32_t>(id));
     });
     movies->PopulateWindowSWFMenu(app.GetMenu(u"ExtensionsMenu").get());
-    app.GetCommandHandler().RegisterCommandRangeFunctions(
-        kFirstExtensionCommandID, kFirstExtensionCommandID + 30,
-        [](std::int32_t id) {
-            CSwfPanelFolderInfo* list = CSwfPanelFolderInfo::GetInstance();
-            const CString file = list->GetSWFNameForCommandID(static_cast<std::uint32_t>(id));
-            if (file.IsEmpty())
-                return true;
-            list->m_launchingName = file;
-            const std::u16string& name = file.Str();
-            pellowhost::swfextension::ToggleSWFPanel(name.substr(0, name.size() - 4), list->GetFolderPath().Str());
-            list->m_launchingName.Empty();
+    const auto toggle = [](std::int32_t id) {
+        CSwfPanelFolderInfo* list = CSwfPanelFolderInfo::GetInstance();
+        const CString file = list->GetSWFNameForCommandID(static_cast<std::uint32_t>(id));
+        if (file.IsEmpty())
             return true;
-        },
-        [](orrin::uisupport::EnablementParms& parms) {
-            CSwfPanelFolderInfo* list = CSwfPanelFolderInfo::GetInstance();
-            parms.enabled = list->SWFFileExists(static_cast<std::uint32_t>(parms.commandID));
-            parms.checked = false;
-            if (parms.enabled) {
-                const std::u16string path =
-                    (list->GetFolderPath() + list->GetSWFNameForCommandID(static_cast<std::uint32_t>(parms.commandID)))
-                        .Str();
-                for (const pellowhost::swfextension::OpenSwfPanel& open : pellowhost::swfextension::GetActiveSWFPanels())
-                    if (open.moviePath == path && open.panel)
-                        parms.checked = pellowhost::PanelManager::Instance().IsPanelShown(open.panel->shared_from_this());
-            }
-            return true;
-        });
+        list->m_launchingName = file;
+        const std::u16string& name = file.Str();
+        pellowhost::swfextension::ToggleSWFPanel(name.substr(0, name.size() - 4), list->GetFolderPath().Str());
+        list->m_launchingName.Empty();
+        return true;
+    };
+    const auto enable = [](orrin::uisupport::EnablementParms& parms) {
+        CSwfPanelFolderInfo* list = CSwfPanelFolderInfo::GetInstance();
+        parms.enabled = list->SWFFileExists(static_cast<std::uint32_t>(parms.commandID));
+        parms.checked = false;
+        if (parms.enabled) {
+            const std::u16string path =
+                (list->GetFolderPath() + list->GetSWFNameForCommandID(static_cast<std::uint32_t>(parms.commandID)))
+                    .Str();
+            for (const pellowhost::swfextension::OpenSwfPanel& open : pellowhost::swfextension::GetActiveSWFPanels())
+                if (open.moviePath == path && open.panel)
+                    parms.checked = pellowhost::PanelManager::Instance().IsPanelShown(open.panel->shared_from_this());
+        }
+        return true;
+    };
+    app.GetCommandHandler().RegisterCommandRangeFunctions(kFirstExtensionCommandID, kFirstExtensionCommandID + 30,
+                                                          toggle, enable);
+    // Two movies have Window commands of their own (and no Extensions item).
+    for (const auto& [command, file] : {std::pair{"Window.CodeSnippets", u"Code Snippets.swf"},
+                                        std::pair{"Window.Quendry", u"Quendry.swf"}})
+        if (const std::int32_t id = app.CommandID(command)) {
+            movies->AddCmdIDPanelNameToMap(static_cast<std::uint32_t>(id), CString(file));
+            app.GetCommandHandler().RegisterCommandFunctions(id, toggle, enable);
+        }
 }
 
 // Settings sync: the engine and its list of cloud files at start-up, its
@@ -185,11 +193,46 @@ void InstallSettingsSync(App& app)
     });
     kestopro::SyncUIModel::SyncPanel::SetFrontmostQuery([] { return QApplication::activeWindow() != nullptr; });
     // Manage Account opens the account page the setting names (https only).
-    tarvel::dialogs::PrefsPageSyncSettingsView::SetAccountPageOpener([] {
+    const auto accountPage = [] {
         const CString address = kestoprocore::KSPreferences::GetProfileString(u"Settings", u"SyncAccountAddress", u"");
         const QUrl url(QString::fromStdU16String(address.Str()));
-        if (url.isValid() && url.scheme() == QStringLiteral("https"))
+        return url.isValid() && url.scheme() == QStringLiteral("https") ? url : QUrl();
+    };
+    const auto openAccountPage = [accountPage] {
+        if (const QUrl url = accountPage(); !url.isEmpty())
             QDesktopServices::openUrl(url);
+    };
+    tarvel::dialogs::PrefsPageSyncSettingsView::SetAccountPageOpener(openAccountPage);
+    // Help's sync items follow the sync panel; without one they are off.
+    app.GetInitializationHooks().Register("RegisterApplicationCommands", [&app, accountPage, openAccountPage] {
+        const auto registerNamed = [&app](const char* name, auto handler, auto enabler) {
+            if (const std::int32_t id = app.CommandID(name))
+                app.GetCommandHandler().RegisterCommandFunctions(id, std::move(handler), std::move(enabler));
+        };
+        registerNamed(
+            "Help.SyncSettingsNow", [](std::int32_t) { return kestopro::SyncUIModel::DoSyncNow(); },
+            [](orrin::uisupport::EnablementParms& parms) {
+                kestopro::SyncUIModel::DoUpdateSyncNow(parms.enabled, parms.itemText);
+                return true;
+            });
+        registerNamed(
+            "Help.LastSync", [](std::int32_t) { return true; },
+            [](orrin::uisupport::EnablementParms& parms) {
+                kestopro::SyncUIModel::DoUpdateLastSync(parms.enabled, parms.itemText);
+                return true;
+            });
+        registerNamed(
+            "Help.ManageSyncAccount",
+            [openAccountPage](std::int32_t) {
+                openAccountPage();
+                return true;
+            },
+            [accountPage](orrin::uisupport::EnablementParms& parms) {
+                kestopro::SyncUIModel::DoUpdateManageAccount(parms.enabled);
+                // Only where an account page is named.
+                parms.enabled = parms.enabled && !accountPage().isEmpty();
+                return true;
+            });
     });
     app.GetInitApplicationHooks().Register("SettingsSyncFileList", [&app] {
         SyncPrefs::SyncEngineImpl::SetShortcutsFolder(revozodod::filesupport::Dir(

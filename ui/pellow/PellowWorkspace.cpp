@@ -183,6 +183,11 @@ void PellowWorkspace::AddThemeChangedFunction(std::shared_ptr<std::function<void
     });
 }
 
+void PellowWorkspace::RemoveThemeChangedFunction(const std::shared_ptr<std::function<void()>>& function)
+{
+    std::erase(m_themeChanged, function);
+}
+
 PellowImage PellowWorkspace::GetAppIcon() const
 {
     // The toolkit answers 0 for a high-density main window.

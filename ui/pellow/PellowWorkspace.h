@@ -75,6 +75,8 @@ public:
     // The functions called when the toolkit's theme changes (the first is
     // UpdateOnThemeChanged, from Initialize on).
     void AddThemeChangedFunction(std::shared_ptr<std::function<void()>> function);
+    // Drops a function added before (its owner goes away).
+    void RemoveThemeChangedFunction(const std::shared_ptr<std::function<void()>>& function);
     // The main top-level window (node id "MainWindow"), made with the
     // workspace; other top-level windows come from CreateTopLevelWindow.
     PellowTopLevelWindow* GetMainTopLevelWindow() const { return m_mainWindow.get(); }

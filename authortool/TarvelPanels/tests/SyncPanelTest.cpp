@@ -4,6 +4,7 @@
 #include "TarvelPanels/SyncPanel.h"
 
 #include <fstream>
+#include <iterator>
 
 #include "Preferences/tests/PrefsTestRoot.h"
 #include "SettingsSync/CloudSyncFile.h"
@@ -12,6 +13,7 @@
 #include "SettingsSync/SyncHttp.h"
 #include "credentials/Credentials.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
 
 namespace {
 
@@ -132,6 +134,79 @@ TEST_F(SyncPanelTest, TheMenuItemsFollowTheStatusTable)
     }
 }
 
+TEST_F(SyncPanelTest, TheApplicationsSyncItemsAnswerFromTheOpenPanelAndAreOffWithoutOne)
+{
+    using namespace kestopro::SyncUIModel;
+    struct Item {
+        bool enabled;
+        std::u16string text;
+    };
+    const auto items = [] {
+        Item syncNow{true, u"menu"}, line{true, u"menu"}, account{true, u""};
+        DoUpdateSyncNow(syncNow.enabled, syncNow.text);
+        DoUpdateLastSync(line.enabled, line.text);
+        DoUpdateManageAccount(account.enabled);
+        return std::vector<Item>{syncNow, line, account};
+    };
+    std::vector<Item> now = items();
+    EXPECT_TRUE(now[0].enabled);
+    EXPECT_EQ(now[0].text, u"Sync Settings Now");
+    EXPECT_FALSE(now[1].enabled) << "the last-sync line only informs";
+    EXPECT_EQ(now[1].text, u"Last Sync: None");
+    EXPECT_TRUE(now[2].enabled);
+    // The command acts for the status: at idle it syncs, then it pauses.
+    EXPECT_TRUE(DoSyncNow());
+    EXPECT_EQ(Engine()->GetStatus(), kSyncSyncing);
+    EXPECT_EQ(Engine()->GetSyncManager()->QueuedFileNames().size(), 5u);
+    now = items();
+    EXPECT_EQ(now[0].text, u"Pause Sync");
+    EXPECT_EQ(now[1].text, u"Syncing... 0% completed");
+    DoSyncNow();
+    EXPECT_EQ(Engine()->GetStatus(), kSyncPausing);
+    now = items();
+    EXPECT_FALSE(now[0].enabled) << "pausing is no longer offered";
+
+    // Signed out: no sync and no account to manage.
+    SyncEngineImpl::ExitInstance();
+    m_panel = std::make_shared<SyncPanel>(SyncPanel::kPanelID, u"", nullptr);
+    ASSERT_TRUE(m_panel->BuildControls(kLayout));
+    Reach(kSyncSignedOut);
+    now = items();
+    EXPECT_FALSE(now[0].enabled);
+    EXPECT_EQ(now[1].text, u"User Signed Out");
+    EXPECT_FALSE(now[2].enabled);
+
+    // No panel: every item off, its text as the menu has it, nothing done.
+    m_panel.reset();
+    SyncEngineImpl::ExitInstance();
+    KSPreferences::WriteProfileString(u"Settings", u"SyncAccountID", u"tester@example.test");
+    ASSERT_EQ(Engine()->GetStatus(), kSyncIdle);
+    now = items();
+    for (const Item& item : now)
+        EXPECT_FALSE(item.enabled);
+    EXPECT_EQ(now[0].text, u"menu");
+    EXPECT_EQ(now[1].text, u"menu");
+    EXPECT_TRUE(DoSyncNow());
+    EXPECT_EQ(Engine()->GetStatus(), kSyncIdle);
+    EXPECT_TRUE(Engine()->GetSyncManager()->QueuedFileNames().empty());
+}
+
+TEST_F(SyncPanelTest, APressBesideTheSyncButtonPassesThroughThePanel)
+{
+    struct Case {
+        nubraui::ui::PointF at;
+        bool passes;
+    };
+    for (const Case& c : {Case{{2, 2}, true}, Case{{10, 10}, false}, Case{{27, 27}, false}, Case{{28, 17}, true},
+                          Case{{34, 34}, true}}) {
+        SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
+        EXPECT_EQ(m_panel->UI_WantsToLetMouseDownPassThroughAtPoint(c.at), c.passes);
+    }
+    // Without its controls the panel keeps every press.
+    const auto bare = std::make_shared<SyncPanel>(SyncPanel::kPanelID, u"", nullptr);
+    EXPECT_FALSE(bare->UI_WantsToLetMouseDownPassThroughAtPoint({2, 2}));
+}
+
 TEST_F(SyncPanelTest, TheSyncNowItemRetriesAfterErrorsEvenWhereItIsOff)
 {
     for (const Sync_Status status : {kSyncNoInternet, kSyncServerBusy}) {
@@ -188,6 +263,37 @@ TEST_F(SyncPanelTest, SyncNowHandsOnlyTheChosenGroupsAndNeverAStaleShortcutArchi
     EXPECT_EQ(Engine()->GetSyncManager()->QueuedFileNames().back(), "Document.xml");
 }
 
+TEST_F(SyncPanelTest, AnEmptyGridOrSpriteSheetSectionIsSentWithItsDefaults)
+{
+    struct Case {
+        const char16_t* flag;
+        const char16_t* section;
+        const char16_t* file;
+        const char* key;  // a default the section then holds
+    };
+    const Case cases[] = {
+        {u"GridGuidSnapping", u"GridGuide", u"GridGuide.xml", "Grid Space X"},
+        {u"SpriteSheet", u"SpriteSheet", u"SpriteSheet.xml", "ImageSize"},
+    };
+    KSPreferences::WriteProfileInt(u"Settings", u"SyncOptions", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(revozodod::utility::UTF16to8(c.section));
+        for (const char16_t* flag :
+             {u"Application", u"DefaultDocument", u"KeyboardShortcuts", u"GridGuidSnapping", u"SpriteSheet"})
+            KSPreferences::WriteProfileBool(u"Settings", flag, std::u16string(flag) == std::u16string(c.flag));
+        const File file(Dir::PrefDir(), c.file);
+        ASSERT_TRUE(KSPreferences::GetInstanceBySection(c.section)->m_propList.IsEmpty());
+        ASSERT_FALSE(file.Exists());
+        m_panel->GetController()->SyncNow();
+        EXPECT_EQ(Engine()->GetSyncManager()->QueuedFileNames().back(), revozodod::utility::UTF16to8(c.file));
+        EXPECT_TRUE(KSPreferences::GetInstanceBySection(c.section)->m_propList.HasKey(c.key));
+        ASSERT_TRUE(file.Exists()) << "the file is sent";
+        std::ifstream written(revozodod::utility::UTF16to8(file.FullPath()));
+        const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(c.key), std::string::npos);
+    }
+}
+
 TEST_F(SyncPanelTest, TheConflictPopupPlacesItsTwoButtonsAtTheRightAndOpensAboveNearTheBottom)
 {
     nubraui::controls::SetMonitorRectSource([](const RectF&) { return RectF{0, 0, 1000, 600}; });
@@ -226,6 +332,37 @@ TEST_F(SyncPanelTest, TheConflictPopupPlacesItsTwoButtonsAtTheRightAndOpensAbove
     popup->OnButtonChanged(*popup->GetFirstButton());
     EXPECT_EQ(Engine()->GetSyncManager()->QueuedFileNames().back(), "Document.xml");
     EXPECT_EQ(Engine()->GetStatus(), kSyncSyncing);
+}
+
+TEST_F(SyncPanelTest, APopupOpeningByItselfFadesInOverFiftyTicks)
+{
+    Reach(kSyncConflict);
+    const auto popup = m_panel->GetPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->IsShown());
+    EXPECT_EQ(popup->GetWindowOpacity(), 0);
+    const auto tick = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            EXPECT_TRUE(popup->UI_DoTimerNotify(popup->GetFadeTimerID()));
+    };
+    tick(25);
+    EXPECT_NEAR(popup->GetWindowOpacity(), 0.5, 0.01);
+    tick(30);
+    EXPECT_EQ(popup->GetWindowOpacity(), 1);
+    EXPECT_FALSE(popup->UI_DoTimerNotify(popup->GetFadeTimerID() + 1000)) << "another timer";
+    // A press that reaches the background (no control took it) closes it;
+    // a move does nothing.
+    const auto mouse = [](int action) {
+        return nubraui::ui::MouseEvent(action, 1, 1, {3, 80}, 0);
+    };
+    EXPECT_FALSE(popup->GetBackground()->UI_DoMouseEvent(popup->GetBackground().get(),
+                                                         mouse(nubraui::ui::MouseEvent::kMove)));
+    EXPECT_TRUE(popup->IsShown());
+    EXPECT_TRUE(popup->GetBackground()->UI_DoMouseEvent(popup->GetBackground().get(),
+                                                        mouse(nubraui::ui::MouseEvent::kPress)));
+    EXPECT_FALSE(popup->IsShown());
+    EXPECT_TRUE(popup->IsClosing());
+    EXPECT_EQ(m_panel->GetPopup(), nullptr);
 }
 
 TEST_F(SyncPanelTest, ThePopupShowsProgressWhileSyncingAndClosesWhenIdle)

@@ -40,7 +40,7 @@ std::string Encoding::GetName() const
 {
     switch (m_predefined) {
     case kEncodingFontBuiltIn:
-        return "FontSpecific";
+        return "TextFontific";
     case kEncodingMacRoman:
         return "MacRoman";
     case kEncodingUTF16:

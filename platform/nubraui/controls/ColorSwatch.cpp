@@ -106,6 +106,25 @@ void OS_PopupWindow::UI_SetGlobalStructureRect(const RectF& rect)
         ThePopupPresenter()->Moved(*this);
 }
 
+void OS_PopupWindow::SetWindowOpacity(float opacity)
+{
+    m_opacity = std::clamp(opacity, 0.0f, 1.0f);
+    if (ThePopupPresenter())
+        ThePopupPresenter()->OpacityChanged(*this);
+}
+
+void OS_PopupWindow::ContentsWillChange()
+{
+    if (ThePopupPresenter())
+        ThePopupPresenter()->ContentsWillChange(*this);
+}
+
+void OS_PopupWindow::ContentsChanged()
+{
+    if (ThePopupPresenter())
+        ThePopupPresenter()->ContentsChanged(*this);
+}
+
 void OS_PopupWindow::Show()
 {
     m_shown = true;

@@ -47,6 +47,13 @@ public:
     // The screen closed the window (a press outside it, Escape, another
     // window activated).
     virtual void ClosedByScreen() { m_shown = false; }
+    // How opaque the window is on screen, from 0 (not seen) to 1 (the default).
+    void SetWindowOpacity(float opacity);
+    float GetWindowOpacity() const { return m_opacity; }
+    // The window's views are about to be replaced, and have been: the screen
+    // lets go of the old ones and shows the new ones.
+    void ContentsWillChange();
+    void ContentsChanged();
 
     class Presenter {
     public:
@@ -54,6 +61,9 @@ public:
         virtual void Show(OS_PopupWindow& window) = 0;
         virtual void Hide(OS_PopupWindow& window) = 0;
         virtual void Moved(OS_PopupWindow& window) = 0;
+        virtual void OpacityChanged(OS_PopupWindow&) {}
+        virtual void ContentsWillChange(OS_PopupWindow&) {}
+        virtual void ContentsChanged(OS_PopupWindow&) {}
         // The node goes away: its screen side must forget it.
         virtual void Destroyed(OS_PopupWindow&) {}
     };
@@ -73,6 +83,7 @@ public:
 private:
     RectF m_global;
     bool m_shown = false;
+    float m_opacity = 1;
 };
 
 class UI_ColorSwatchButton : public UI_InteractiveControlView {

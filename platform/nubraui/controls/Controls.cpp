@@ -15,6 +15,12 @@ TextMeasurer& Measurer()
     return measurer;
 }
 
+FontTextMeasurer& FontMeasurer()
+{
+    static FontTextMeasurer measurer;
+    return measurer;
+}
+
 } // namespace
 
 TextMeasurer SetTextMeasurer(TextMeasurer measurer)
@@ -22,6 +28,20 @@ TextMeasurer SetTextMeasurer(TextMeasurer measurer)
     TextMeasurer previous = std::move(Measurer());
     Measurer() = std::move(measurer);
     return previous;
+}
+
+FontTextMeasurer SetFontTextMeasurer(FontTextMeasurer measurer)
+{
+    FontTextMeasurer previous = std::move(FontMeasurer());
+    FontMeasurer() = std::move(measurer);
+    return previous;
+}
+
+SizeF MeasureText(std::u16string_view text, const TextFont& font, float wrapWidth)
+{
+    if (FontMeasurer())
+        return FontMeasurer()(text, font, wrapWidth);
+    return MeasureText(text, font.size, wrapWidth);
 }
 
 SizeF MeasureText(std::u16string_view text, float fontSize, float wrapWidth)
@@ -175,6 +195,17 @@ void UI_View::SetFontFamily(std::u16string family)
 {
     m_fontFamily = std::move(family);
     Changed();
+}
+
+void UI_View::SetFontStyleName(std::u16string style)
+{
+    m_fontStyle = std::move(style);
+    Changed();
+}
+
+SizeF UI_View::MeasureInOwnFont(std::u16string_view text, float wrapWidth) const
+{
+    return MeasureText(text, GetFont(), wrapWidth);
 }
 
 void UI_View::SetToolTip(std::u16string text, float width)
@@ -401,8 +432,8 @@ void UI_StaticText::SetMultiLine(bool multiLine)
 SizeF UI_StaticText::GetPreferredSize() const
 {
     const float wrap = m_multiLine ? m_wrapWidth : 0;
-    SizeF size = MeasureText(GetText(), GetFontSize(), wrap);
-    size.width = std::ceil(size.width) + 2;
+    SizeF size = MeasureInOwnFont(GetText(), wrap);
+    size.width = std::max(std::ceil(size.width) + 2, m_minimumWidth);
     size.height = std::max(std::ceil(size.height), std::ceil(1.25f * GetFontSize()));
     if (m_multiLine && m_wrapWidth > 0)
         size.width = std::max(size.width, m_wrapWidth);
@@ -417,7 +448,11 @@ void UI_StaticText::UI_Draw(drawbot::Drawbot& drawbot)
     drawbot::ColorRGBA ink = m_hasTextColor ? m_textColor : drawbot::ColorRGBA{0, 0, 0, 1};
     if (!IsEnabled())
         ink.alpha *= 0.5f;
-    drawbot.DrawText(GetText().c_str(), 0, GetFrame().height / 2 + size * 0.35f, TextPointsOfPixels(size), ink);
+    const float baseline = GetFrame().height / 2 + size * 0.35f;
+    if (GetFontStyleName().find(u"Italic") != std::u16string::npos)
+        drawbot.DrawItalicText(GetText().c_str(), 0, baseline, TextPointsOfPixels(size), ink);
+    else
+        drawbot.DrawText(GetText().c_str(), 0, baseline, TextPointsOfPixels(size), ink);
 }
 
 void UI_StaticText::SetTextColor(const drawbot::ColorRGBA& color)

@@ -49,6 +49,18 @@ using TextMeasurer = std::function<SizeF(std::u16string_view text, float fontSiz
 TextMeasurer SetTextMeasurer(TextMeasurer measurer);
 SizeF MeasureText(std::u16string_view text, float fontSize, float wrapWidth = 0);
 SizeF MeasureTextFixed(std::u16string_view text, float fontSize, float wrapWidth = 0);
+// A font of a view's text: its family ("": the interface's), its style
+// name ("": regular; "Italic", "Bold", "Bold Italic") and its pixel size.
+struct TextFont {
+    std::u16string family;
+    std::u16string style;
+    float size = 13;
+};
+using FontTextMeasurer = std::function<SizeF(std::u16string_view text, const TextFont& font, float wrapWidth)>;
+// Installs a measurer of texts in a given font (empty: each text measured
+// at its font's size alone) and answers the one it replaces.
+FontTextMeasurer SetFontTextMeasurer(FontTextMeasurer measurer);
+SizeF MeasureText(std::u16string_view text, const TextFont& font, float wrapWidth = 0);
 // Font sizes here are pixel sizes, the drawing surface's text sizes are
 // points (4 pixels make 3 points on a 96 dpi screen): the size
 // to hand to Drawbot::DrawText for a text measured at `pixels`.
@@ -109,6 +121,13 @@ public:
     // The font family of the view's text ("": the interface's).
     const std::u16string& GetFontFamily() const { return m_fontFamily; }
     void SetFontFamily(std::u16string family);
+    // The style of the view's font ("": regular; "Italic", "Bold", "Bold
+    // Italic").
+    const std::u16string& GetFontStyleName() const { return m_fontStyle; }
+    void SetFontStyleName(std::u16string style);
+    TextFont GetFont() const { return {m_fontFamily, m_fontStyle, m_fontSize}; }
+    // The size of a text in the view's own font.
+    SizeF MeasureInOwnFont(std::u16string_view text, float wrapWidth = 0) const;
 
     bool UI_WantsKeyboardFocus() override { return m_wantsFocus && m_enabled; }
     void SetWantsKeyboardFocus(bool wants) { m_wantsFocus = wants; }
@@ -157,6 +176,7 @@ private:
     bool m_mouseOver = false;
     float m_fontSize = 13;
     std::u16string m_fontFamily;
+    std::u16string m_fontStyle;
     std::u16string m_toolTip;
     float m_toolTipWidth = 0;
     std::vector<UI_ViewP> m_children;
@@ -287,6 +307,10 @@ public:
     bool IsMultiLine() const { return m_multiLine; }
     void SetWrapWidth(float width) { m_wrapWidth = width; }
     float GetWrapWidth() const { return m_wrapWidth; }
+    // The least width the text asks for when placed (0: its text's width).
+    void SetMinimumWidth(float width) { m_minimumWidth = width; }
+    float GetMinimumWidth() const { return m_minimumWidth; }
+    // The text's size in its own font, at least the minimum width.
     SizeF GetPreferredSize() const override;
     // Drawn by a compound control: one line, vertically centred.
     void UI_Draw(drawbot::Drawbot& drawbot) override;
@@ -304,6 +328,7 @@ private:
     int m_alignment = kAlignLeft;
     bool m_multiLine = false;
     float m_wrapWidth = 0;
+    float m_minimumWidth = 0;
     bool m_hasTextColor = false;
     drawbot::ColorRGBA m_textColor;
 };

@@ -76,12 +76,21 @@ QFont FontOfSize(float size)
     return font;
 }
 
+QFont FontOf(const TextFont& face)
+{
+    QFont font = FontOfSize(face.size);
+    if (!face.family.empty())
+        font.setFamily(QString::fromStdU16String(face.family));
+    if (face.style.find(u"Italic") != std::u16string::npos)
+        font.setItalic(true);
+    if (face.style.find(u"Bold") != std::u16string::npos)
+        font.setBold(true);
+    return font;
+}
+
 QFont FontOfView(const UI_View& node)
 {
-    QFont font = FontOfSize(node.GetFontSize());
-    if (!node.GetFontFamily().empty())
-        font.setFamily(QString::fromStdU16String(node.GetFontFamily()));
-    return font;
+    return FontOf(node.GetFont());
 }
 
 // What every peer does: follow the node's frame, visibility, enabled state
@@ -1295,15 +1304,20 @@ private:
     std::map<UI_Dialog*, DialogWindow*> m_sessions;
 };
 
-SizeF MeasureWithQt(std::u16string_view text, float fontSize, float wrapWidth)
+SizeF MeasureInFontWithQt(std::u16string_view text, const QFont& font, float wrapWidth)
 {
-    const QFontMetricsF metrics(FontOfSize(fontSize));
+    const QFontMetricsF metrics(font);
     const QString q = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
     const qreal width = wrapWidth > 0 ? wrapWidth : 1.0e6;
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1.0e6),
                                                Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, q);
     return {static_cast<float>(std::ceil(bounds.width())),
             static_cast<float>(std::ceil(std::max(bounds.height(), metrics.height())))};
+}
+
+SizeF MeasureWithQt(std::u16string_view text, float fontSize, float wrapWidth)
+{
+    return MeasureInFontWithQt(text, FontOfSize(fontSize), wrapWidth);
 }
 
 // The open list of a popup list box: a popup window under the popup,
@@ -1576,6 +1590,27 @@ public:
         else
             releaseMouse();
     }
+    // The node's views are replaced: their widgets let go of them (and go
+    // once the event that replaced them is over), then the new ones show.
+    void DropContentPeers()
+    {
+        if (!m_content)
+            return;
+        for (QWidget* child : m_content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            for (QWidget* inner : child->findChildren<QWidget*>())
+                if (auto* peer = dynamic_cast<PeerBase*>(inner))
+                    peer->Detach();
+            if (auto* peer = dynamic_cast<PeerBase*>(child))
+                peer->Detach();
+            child->hide();
+            child->deleteLater();
+        }
+    }
+    void MakeContentPeers()
+    {
+        if (m_node && m_content)
+            MakeChildPeers(*m_node, m_content);
+    }
     void Forget()
     {
         // The nodes may go before the widgets do.
@@ -1714,6 +1749,7 @@ public:
         if (!frame)
             frame = new PopupFrame(window, ParentWindow());
         frame->Place();
+        frame->setWindowOpacity(window.GetWindowOpacity());
         frame->show();
         frame->raise();
         if (!window.ShowsWithoutActivating())
@@ -1728,6 +1764,21 @@ public:
     {
         if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)
             it->second->Place();
+    }
+    void OpacityChanged(OS_PopupWindow& window) override
+    {
+        if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)
+            it->second->setWindowOpacity(window.GetWindowOpacity());
+    }
+    void ContentsWillChange(OS_PopupWindow& window) override
+    {
+        if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)
+            it->second->DropContentPeers();
+    }
+    void ContentsChanged(OS_PopupWindow& window) override
+    {
+        if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)
+            it->second->MakeContentPeers();
     }
     void Destroyed(OS_PopupWindow& window) override
     {
@@ -1775,6 +1826,9 @@ void InstallQtDialogPresenter()
                      static_cast<float>(g.height())};
     });
     SetTextMeasurer(MeasureWithQt);
+    SetFontTextMeasurer([](std::u16string_view text, const TextFont& font, float wrapWidth) {
+        return MeasureInFontWithQt(text, FontOf(font), wrapWidth);
+    });
     UI_PopupListBox::SetPresenter(PresentList);
     UI_PopupSlider::SetPresenter(PresentSlider);
     UI_PicturePopup::SetMenuPresenter(PresentPictureMenu);

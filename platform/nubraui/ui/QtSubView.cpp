@@ -526,6 +526,23 @@ void QtScrollView::Pointer(int action, int button, int clickCount, Qt::MouseButt
 
 void QtScrollView::mousePressEvent(QMouseEvent* event)
 {
+    if (m_content && m_content->UI_WantsToLetMouseDownPassThroughAtPoint(ContentPoint(event->position()))) {
+        // To the widget behind this one at that point, as it would have had it.
+        const QPointF global = event->globalPosition();
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        viewport()->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        QWidget* behind = QApplication::widgetAt(global.toPoint());
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        viewport()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        if (behind && behind != this && !isAncestorOf(behind)) {
+            const QPointF local = behind->mapFromGlobal(global);
+            QMouseEvent press(QEvent::MouseButtonPress, local, local, global, event->button(), event->buttons(),
+                              event->modifiers());
+            QApplication::sendEvent(behind, &press);
+            event->accept();
+            return;
+        }
+    }
     Mouse(event, MouseEvent::kPress, 1);
 }
 

@@ -192,6 +192,10 @@ public:
     // Whether the sub-view with the focus takes a key press before the
     // menus' shortcuts do (a field being typed in takes Return).
     virtual bool UI_WantsKeyBeforeShortcuts(const KeyboardEvent&) { return false; }
+    // Whether a press at the point (in this sub-view's coordinates) goes on
+    // to the window behind the sub-view instead (an empty part of a bar
+    // laid over another window).
+    virtual bool UI_WantsToLetMouseDownPassThroughAtPoint(PointF) { return false; }
 
     // ----- Input-method text, for sub-views that take it: the text being
     // composed (empty: composing ended) with its selected range, and the

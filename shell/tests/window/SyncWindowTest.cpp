@@ -4,9 +4,13 @@
 // shows idle again.
 #include "shell/tests/window/AppWindowHarness.h"
 
+#include <QAbstractScrollArea>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QTest>
 #include <QImage>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <cstdlib>
@@ -36,8 +40,10 @@
 #include "credentials/Credentials.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "revozodod/UTF.h"
+#include "nubraui/ui/Theme.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
 
 #include <gtest/gtest.h>
 
@@ -57,15 +63,18 @@ const std::vector<std::uint8_t> kSquareMovie = {
     0x00, 0x00};
 
 // The services and the test identity, in place before the application starts.
+// Without `signedIn` no one is signed in (no account in the settings).
 struct Services {
-    Services()
+    explicit Services(bool signedIn = true)
     {
         storeBefore = credentials::InstallCredentialStore(&store);
         store.Store(settingssync::kSecretSection, u"window-client", u"5d1c2f3e-0000-4000-8000-00000000abcd");
         const auto set = [](const char16_t* key, const std::string& value) {
             KSPreferences::WriteProfileString(u"Settings", key, revozodod::utility::UTF8to16(value).c_str());
         };
-        set(u"SyncAccountID", "tester@example.test");
+        set(u"SyncAccountID", signedIn ? "tester@example.test" : "");
+        set(u"SyncAccountAddress", "");
+        set(u"LastSyncTime", "");
         set(u"SyncClientID", "KestoWindow");
         set(u"SyncClientSecretName", "window-client");
         set(u"SyncIdentityAddress", server.Address() + "/token");
@@ -75,8 +84,11 @@ struct Services {
         const fs::path movies =
             fs::path(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig).Str()) / "WindowSWF";
         fs::create_directories(movies);
-        std::ofstream(movies / "Square.swf", std::ios::binary)
-            .write(reinterpret_cast<const char*>(kSquareMovie.data()), static_cast<std::streamsize>(kSquareMovie.size()));
+        for (const char* name : {"Square.swf", "Code Snippets.swf"})
+            std::ofstream(movies / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(kSquareMovie.data()),
+                       static_cast<std::streamsize>(kSquareMovie.size()));
+        fs::remove(movies / "Quendry.swf");
     }
     ~Services() { credentials::InstallCredentialStore(storeBefore); }
 
@@ -179,6 +191,163 @@ TEST_F(SyncWindowTest, ThePopupsSyncNowSendsTheSettingsFilesAndTheButtonShowsIdl
         QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-window.png").string()));
 }
 
+// The widget that shows a view of the toolkit on screen.
+QWidget* WidgetOf(const nubraui::ui::UI_SubView& view)
+{
+    return view.UI_GetPeer() ? static_cast<QWidget*>(view.UI_GetPeer()->PeerPlatformWindow()) : nullptr;
+}
+
+// Counts the paints a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(SyncWindowTest, ThePopupsButtonsAreClickedOnScreenItRepaintsForANewThemeAndAPressBesideThemClosesIt)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    SyncPanel* panel = SyncPanel::FindFirst();
+    ASSERT_TRUE(panel && panel->GetSyncButton());
+    panel->GetSyncButton()->UI_UserChangedValue(1);
+    h.Settle();
+    const std::shared_ptr<kestopro::SyncUIModel::KestoCloudSyncPopup> popup = panel->GetPopup();
+    ASSERT_TRUE(popup && popup->GetSecondButton());
+    EXPECT_EQ(popup->GetWindowOpacity(), 1) << "a click opens it at once";
+    QWidget* button = WidgetOf(*popup->GetSecondButton());
+    ASSERT_TRUE(button) << "the button is a control on screen";
+    EXPECT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    SyncPrefs::SyncEngineImpl* engine = SyncPrefs::SyncEngineImpl::GetInstance();
+    EXPECT_NE(engine->GetStatus(), kSyncIdle) << "the click synced";
+    // Rebuilt for the sync under way: its new button is on screen too.
+    if (engine->GetStatus() == kSyncSyncing) {
+        ASSERT_TRUE(popup->GetSecondButton());
+        EXPECT_EQ(popup->GetSecondButton()->GetText(), u"Pause");
+        ASSERT_TRUE(WidgetOf(*popup->GetSecondButton()));
+        EXPECT_TRUE(WidgetOf(*popup->GetSecondButton())->isVisible());
+    }
+    for (int i = 0; i < 500 && engine->GetStatus() == kSyncSyncing; ++i) {
+        QThread::msleep(10);
+        h.Settle();
+    }
+    ASSERT_EQ(engine->GetStatus(), kSyncIdle);
+    EXPECT_FALSE(popup->IsShown()) << "idle closes it";
+
+    // Open again: a new theme repaints its background.
+    panel->GetSyncButton()->UI_UserChangedValue(1);
+    h.Settle();
+    const std::shared_ptr<kestopro::SyncUIModel::KestoCloudSyncPopup> again = panel->GetPopup();
+    ASSERT_TRUE(again && again != popup && again->IsShown());
+    QWidget* background = WidgetOf(*again->GetBackground());
+    ASSERT_TRUE(background);
+    h.Settle();
+    PaintCounter counter;
+    background->installEventFilter(&counter);
+    nubraui::ui::AnnounceThemeChange();
+    h.Settle();
+    EXPECT_GT(counter.paints, 0);
+    background->removeEventFilter(&counter);
+    // A press on the popup beside its controls closes it; it goes soon after.
+    QTest::mousePress(background, Qt::LeftButton, Qt::NoModifier, QPoint(3, 80));
+    EXPECT_FALSE(again->IsShown());
+    EXPECT_TRUE(again->IsClosing());
+    EXPECT_EQ(panel->GetPopup(), nullptr);
+    QTest::mouseRelease(background, Qt::LeftButton, Qt::NoModifier, QPoint(3, 80));
+}
+
+// Counts the presses a widget gets.
+struct PressCounter : QObject {
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        presses += event->type() == QEvent::MouseButtonPress ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(SyncWindowTest, APressBesideTheSyncButtonGoesToTheMenuBarBehindIt)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    SyncPanel* panel = SyncPanel::FindFirst();
+    ASSERT_TRUE(panel && panel->GetSyncButton());
+    QWidget* view = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
+    ASSERT_TRUE(view && view->isVisible());
+    auto* area = qobject_cast<QAbstractScrollArea*>(view);
+    if (!area)
+        area = view->findChild<QAbstractScrollArea*>();
+    ASSERT_TRUE(area);
+    PressCounter bar;
+    h.Window()->menuBar()->installEventFilter(&bar);
+    // The left edge of the panel is empty: the menu bar behind it takes the press.
+    QTest::mousePress(area->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, area->viewport()->height() / 2));
+    QTest::mouseRelease(area->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, area->viewport()->height() / 2));
+    EXPECT_EQ(bar.presses, 1);
+    EXPECT_EQ(panel->GetPopup(), nullptr);
+    // On the button itself the panel keeps it: the popup opens.
+    QWidget* button = WidgetOf(*panel->GetSyncButton());
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    h.Settle();
+    EXPECT_EQ(bar.presses, 1);
+    EXPECT_NE(panel->GetPopup(), nullptr);
+    h.Window()->menuBar()->removeEventFilter(&bar);
+}
+
+TEST_F(SyncWindowTest, HelpSyncSettingsNowSyncsAndTheHelpItemsFollowTheStatus)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    SyncPrefs::SyncEngineImpl::m_lastSyncTime = 0;
+    QAction* syncNow = h.MenuItem({"Help", "Sync Settings Now"});
+    ASSERT_TRUE(syncNow);
+    EXPECT_TRUE(syncNow->isEnabled());
+    QAction* line = h.MenuItem({"Help", "Last Sync: None"});
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->isEnabled());
+    // Manage Account needs an account page to open.
+    QAction* account = h.MenuItem({"Help", "Manage Account..."});
+    ASSERT_TRUE(account);
+    EXPECT_FALSE(account->isEnabled());
+    KSPreferences::WriteProfileString(u"Settings", u"SyncAccountAddress", u"https://account.example.test/");
+    EXPECT_TRUE(h.MenuItem({"Help", "Manage Account..."})->isEnabled());
+    KSPreferences::WriteProfileString(u"Settings", u"SyncAccountAddress", u"http://account.example.test/");
+    EXPECT_FALSE(h.MenuItem({"Help", "Manage Account..."})->isEnabled()) << "https only";
+
+    ASSERT_TRUE(h.Choose({"Help", "Sync Settings Now"}));
+    SyncPrefs::SyncEngineImpl* engine = SyncPrefs::SyncEngineImpl::GetInstance();
+    EXPECT_NE(engine->GetStatus(), kSyncSignedOut);
+    for (int i = 0; i < 500 && engine->GetStatus() == kSyncSyncing; ++i) {
+        QThread::msleep(10);
+        h.Settle();
+    }
+    EXPECT_EQ(engine->GetStatus(), kSyncIdle);
+    {
+        std::lock_guard<std::mutex> lock(services.mutex);
+        EXPECT_TRUE(services.stored.count("Application.xml"));
+        EXPECT_TRUE(services.stored.count("Document.xml"));
+    }
+    EXPECT_FALSE(h.MenuItem({"Help", "Last Sync: None"})) << "the line shows the sync's time";
+    QMenu* help = h.Menu("Help");
+    ASSERT_TRUE(help);
+    int lines = 0;
+    // The date as "Jan 3, 2027; 10:36", the day unpadded.
+    const QRegularExpression when("^Last Sync: \\S+ [1-9][0-9]?, [0-9]{4}; [0-9]{2}:[0-9]{2}$");
+    for (QAction* item : help->actions())
+        if (item->text().startsWith("Last Sync: ")) {
+            ++lines;
+            EXPECT_FALSE(item->isEnabled());
+            EXPECT_TRUE(when.match(item->text()).hasMatch()) << item->text().toStdString();
+        }
+    EXPECT_EQ(lines, 1);
+    help->popup(h.Window()->mapToGlobal(QPoint(200, 0)));
+    h.Settle();
+    help->grab().toImage().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-help-menu.png").string()));
+    help->hide();
+}
+
 TEST_F(SyncWindowTest, EditPreferencesSyncSettingsSyncsNowAndSyncNothingDisablesItsControls)
 {
     ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
@@ -235,6 +404,41 @@ TEST_F(SyncWindowTest, EditPreferencesSyncSettingsSyncsNowAndSyncNothingDisables
     std::lock_guard<std::mutex> lock(services.mutex);
     EXPECT_EQ(services.stored.size(), 4u) << "the four settings files (no shortcut sets here)";
     EXPECT_TRUE(services.stored.count("Application.xml"));
+}
+
+TEST_F(SyncWindowTest, TheSyncSettingsPageShowsALongAccountWholeAndItsNoteInItalic)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    KSPreferences::WriteProfileString(u"Settings", u"SyncAccountID",
+                                      u"a.rather.long.account.name.of.the.settings.sync.service@example.test");
+    using nubraui::controls::FindViewByID;
+    kestotest::ShownDialogs presenter;
+    bool seen = false;
+    presenter.WhenShown([&](QDialog& dialog) {
+        nubraui::controls::UI_Dialog& window = *presenter.current;
+        seen = true;
+        auto* tree = dynamic_cast<tarvel::dialogs::PrefsItemTree*>(FindViewByID(window, "UI_PREFS_TREE"));
+        ASSERT_TRUE(tree);
+        itemtreetest::ClickItem(*tree, itemtreetest::ItemLabelled(*tree, u"Sync Settings"));
+        QApplication::processEvents();
+        auto* signedIn = dynamic_cast<nubraui::controls::UI_StaticText*>(FindViewByID(window, "UI_SYNC_STATIC_SIGNED_ID"));
+        auto* note = dynamic_cast<nubraui::controls::UI_StaticText*>(FindViewByID(window, "UI_SYNC_STATIC_APP_NOTE"));
+        ASSERT_TRUE(signedIn && note);
+        EXPECT_EQ(note->GetFontStyleName(), u"Italic");
+        QWidget* noteLabel = WidgetOf(*note);
+        ASSERT_TRUE(noteLabel);
+        EXPECT_TRUE(noteLabel->font().italic());
+        QWidget* line = WidgetOf(*signedIn);
+        ASSERT_TRUE(line);
+        const QString text = QString::fromStdU16String(signedIn->GetText());
+        EXPECT_TRUE(text.endsWith("@example.test"));
+        EXPECT_GE(line->width(), QFontMetrics(line->font()).horizontalAdvance(text)) << "the whole address shows";
+        dialog.grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-settings-long-account.png").string()));
+        window.RequestCancel();
+    });
+    ASSERT_TRUE(h.Choose({"Edit", "Preferences..."}));
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(SyncWindowTest, TheFirstLaunchOfferShowsOnceAndTheQuitWarningOnlyWhileSyncing)
@@ -330,6 +534,106 @@ TEST_F(SyncWindowTest, WindowExtensionsOpensTheUsersMovieInAPanelOfItsSize)
     EXPECT_FALSE(pellowhost::PanelManager::Instance().IsPanelShown(panel->shared_from_this()));
 }
 
+// The red pixels of the movie's square in a grab.
+int RedPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+        }
+    return count;
+}
+
+TEST_F(SyncWindowTest, AnExtensionPanelComesBackWithASavedWorkspaceAndItsCloseScriptRunsOnce)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    CSketchView* view = h.app.GetActiveSketchView();
+    ASSERT_TRUE(view && view->GetDocument());
+    CSketchDoc* doc = view->GetDocument();
+    ASSERT_TRUE(h.Choose({"Window", "Extensions", "Square"}));
+    std::vector<pellowhost::swfextension::OpenSwfPanel> open = pellowhost::swfextension::GetActiveSWFPanels();
+    ASSERT_EQ(open.size(), 1u);
+    auto* panel = dynamic_cast<kestoauth::SWFPanel*>(open[0].panel);
+    ASSERT_TRUE(panel);
+    const std::u16string movie = open[0].moviePath;
+    pellowhost::PanelManager& manager = pellowhost::PanelManager::Instance();
+    // The user made it larger than its movie before saving.
+    panel->SetCurrentSize(260, 230);
+    h.Settle();
+    const fs::path saved = kestotest::ScratchFolder("extension-workspace") / "With Square.xml";
+    ASSERT_TRUE(manager.SavePanelSet(saved.u16string()));
+
+    // Of two scripts set before closing only the second runs, once.
+    const std::int32_t rate = doc->GetFrameRate();
+    panel->SetJsksOnCloseCallbackScript(CString(u"ks.getDocumentDOM().frameRate = 12;"));
+    panel->SetJsksOnCloseCallbackScript(
+        CString(u"var d = ks.getDocumentDOM(); d.frameRate = d.frameRate + 1;"));
+    ASSERT_TRUE(manager.ClosePanel(panel));
+    h.Settle();
+    const std::int32_t once = doc->GetFrameRate();
+    EXPECT_GT(once, rate) << "the second script ran";
+    EXPECT_TRUE(pellowhost::swfextension::GetActiveSWFPanels().empty() ||
+                !manager.IsPanelShown(pellowhost::swfextension::GetActiveSWFPanels()[0].panel->shared_from_this()));
+
+    // The saved workspace brings the panel back at its saved size.
+    ASSERT_TRUE(manager.LoadPanelSet(saved.u16string(), true, false, true));
+    h.Settle();
+    open = pellowhost::swfextension::GetActiveSWFPanels();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].moviePath, movie);
+    panel = dynamic_cast<kestoauth::SWFPanel*>(open[0].panel);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(manager.IsPanelShown(panel->shared_from_this()));
+    EXPECT_EQ(panel->GetContentWidth(), 260) << "the saved size, not the movie's";
+    EXPECT_EQ(panel->GetContentHeight(), 230);
+    QWidget* shown = nullptr;
+    h.SettleUntil([&] {
+        shown = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
+        return shown && shown->isVisible();
+    });
+    ASSERT_TRUE(shown);
+    QImage grab;
+    for (int i = 0; i < 30 && RedPixels(grab) <= 2000; ++i)
+        h.SettleUntil([&] {
+            grab = shown->grab().toImage();
+            return RedPixels(grab) > 2000;
+        });
+    grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "extension-panel-restored.png").string()));
+    EXPECT_TRUE(panel->IsLoaded());
+    EXPECT_GT(RedPixels(grab), 2000) << "the restored panel plays its movie " << grab.width() << "x" << grab.height();
+    // Closed again with no script set: nothing runs.
+    ASSERT_TRUE(manager.ClosePanel(panel));
+    h.Settle();
+    EXPECT_EQ(doc->GetFrameRate(), once);
+}
+
+TEST_F(SyncWindowTest, WindowCodeSnippetsTogglesItsMovieAndQuendryIsOffWithoutOne)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    EXPECT_FALSE(h.MenuItem({"Window", "Extensions", "Code Snippets"})) << "it has a command of its own";
+    QAction* quendry = h.MenuItem({"Window", "Quendry"});
+    ASSERT_TRUE(quendry);
+    EXPECT_FALSE(quendry->isEnabled()) << "no Quendry.swf";
+    QAction* snippets = h.MenuItem({"Window", "Code Snippets"});
+    ASSERT_TRUE(snippets);
+    EXPECT_TRUE(snippets->isEnabled());
+    EXPECT_FALSE(snippets->isChecked());
+    ASSERT_TRUE(h.Choose({"Window", "Code Snippets"}));
+    const std::vector<pellowhost::swfextension::OpenSwfPanel> open = pellowhost::swfextension::GetActiveSWFPanels();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(fs::path(open[0].moviePath).filename(), "Code Snippets.swf");
+    auto* panel = dynamic_cast<kestoauth::SWFPanel*>(open[0].panel);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->GetName(), u"Code Snippets");
+    EXPECT_EQ(panel->GetHelpID(), u"HELPID_SWFPANEL_CODESNIPPETS");
+    EXPECT_TRUE(pellowhost::PanelManager::Instance().IsPanelShown(panel->shared_from_this()));
+    EXPECT_TRUE(h.MenuItem({"Window", "Code Snippets"})->isChecked());
+    ASSERT_TRUE(h.Choose({"Window", "Code Snippets"}));
+    EXPECT_FALSE(pellowhost::PanelManager::Instance().IsPanelShown(panel->shared_from_this()));
+}
+
 TEST_F(SyncWindowTest, DownloadedGridSettingsReachTheOpenDocumentWhenApplied)
 {
     ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
@@ -357,6 +661,63 @@ TEST_F(SyncWindowTest, DownloadedGridSettingsReachTheOpenDocumentWhenApplied)
     EXPECT_EQ(engine->GetStatus(), kSyncIdle);
     EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Space X", 0), wanted);
     EXPECT_EQ(view->GetDocument()->GetGridSpacingX(), wanted);
+}
+
+// Nobody signed in: the cloud button greyed, the Help items off and the
+// Sync Settings page saying so.
+class SyncSignedOutWindowTest : public ::testing::Test {
+protected:
+    Services services{false};
+    AppWindowHarness h{"kesto_shell_sync_tests"};
+};
+
+TEST_F(SyncSignedOutWindowTest, TheHelpItemsAreOffAndTheSyncSettingsPageSaysNotSignedIn)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    EXPECT_EQ(SyncPrefs::SyncEngineImpl::GetInstance()->GetStatus(), kSyncSignedOut);
+    SyncPanel* panel = SyncPanel::FindFirst();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->IsDisabled());
+    QAction* syncNow = h.MenuItem({"Help", "Sync Settings Now"});
+    ASSERT_TRUE(syncNow);
+    EXPECT_FALSE(syncNow->isEnabled());
+    QAction* line = h.MenuItem({"Help", "User Signed Out"});
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->isEnabled());
+    KSPreferences::WriteProfileString(u"Settings", u"SyncAccountAddress", u"https://account.example.test/");
+    EXPECT_FALSE(h.MenuItem({"Help", "Manage Account..."})->isEnabled());
+
+    using nubraui::controls::FindViewByID;
+    kestotest::ShownDialogs presenter;
+    bool seen = false;
+    presenter.WhenShown([&](QDialog& dialog) {
+        nubraui::controls::UI_Dialog& window = *presenter.current;
+        seen = true;
+        auto* tree = dynamic_cast<tarvel::dialogs::PrefsItemTree*>(FindViewByID(window, "UI_PREFS_TREE"));
+        ASSERT_TRUE(tree);
+        itemtreetest::ClickItem(*tree, itemtreetest::ItemLabelled(*tree, u"Sync Settings"));
+        QApplication::processEvents();
+        auto* signedIn = dynamic_cast<nubraui::controls::UI_StaticText*>(FindViewByID(window, "UI_SYNC_STATIC_SIGNED_ID"));
+        auto* status = dynamic_cast<nubraui::controls::UI_StaticText*>(FindViewByID(window, "UI_SYNC_STATIC_LASTSYNC_TIME"));
+        auto* syncNowButton = dynamic_cast<nubraui::controls::UI_TextButton*>(FindViewByID(window, "UI_SYNC_BTN_SYNCNOW"));
+        auto* manage = dynamic_cast<nubraui::controls::UI_TextButton*>(FindViewByID(window, "UI_SYNC_MANAGE_ACCOUNT"));
+        ASSERT_TRUE(signedIn && status && syncNowButton && manage);
+        EXPECT_EQ(signedIn->GetText(), u"Signed in as: Not Signed In");
+        EXPECT_EQ(status->GetText(), u"Last sync: None");
+        EXPECT_EQ(syncNowButton->GetText(), u"Sync Settings Now");
+        EXPECT_FALSE(syncNowButton->IsEnabled());
+        EXPECT_FALSE(manage->IsEnabled());
+        // Sync Now does nothing while nobody is signed in.
+        syncNowButton->Click();
+        EXPECT_EQ(SyncPrefs::SyncEngineImpl::GetInstance()->GetStatus(), kSyncSignedOut);
+        dialog.grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-settings-signed-out.png").string()));
+        window.RequestCancel();
+    });
+    ASSERT_TRUE(h.Choose({"Edit", "Preferences..."}));
+    EXPECT_TRUE(seen);
+    std::lock_guard<std::mutex> lock(services.mutex);
+    EXPECT_TRUE(services.stored.empty());
 }
 
 } // namespace
