@@ -17,7 +17,6 @@
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "Utility/MasterHandlers.h"
 #include "Dialogs/DialogLibraryItemTree.h"
-#include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
@@ -554,6 +553,37 @@ TEST_F(SymPiHeaderFixture, SwapPutsTheChosenSymbolUnderTheSelectedInstancesInOne
     d.doc.Undo();
     EXPECT_EQ(a->GetLibraryPage(), red);
     EXPECT_EQ(b->GetLibraryPage(), red);
+}
+
+// The symbol name of one selected symbol opens that symbol's properties
+// (its name shown, the Edit button there).
+TEST_F(SymPiHeaderFixture, TheSymbolNameOpensTheSymbolsProperties)
+{
+    kestopro::App app;
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+    CPicSymbol* a = Place(0);
+    CPicSymbol* b = Place(2, u"b");
+    Show({a, b});
+    int runs = 0;
+    std::u16string title, name;
+    bool edit = false;
+    auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+        ++runs;
+        title = window.UI_GetTitle();
+        if (auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_NAME")))
+            name = field->GetText();
+        auto* button = nubraui::controls::FindViewByID(window, "UI_EDIT_SYMBOL");
+        edit = button && button->IsVisible();
+        window.RequestCancel();
+    });
+    section->symbolNameButton->SendValueChanged();
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(title, u"Symbol Properties");
+    EXPECT_EQ(name, u"Red");
+    EXPECT_TRUE(edit);
+    EXPECT_EQ(red->GetName().ToUtf8(), "Red");
+    EXPECT_TRUE(Steps().empty());
 }
 
 // ---------------------------------------------------------------------------
