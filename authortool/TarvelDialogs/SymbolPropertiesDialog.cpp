@@ -15,7 +15,6 @@
 #include "Dialogs/CustomControlAdapters.h"
 #include "Library/panel/LibraryItemModel.h"
 #include "Library/panel/LibraryPanelModel.h"
-#include "Library/panel/standin/LibraryDialogs.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelDialogs/SymbolNameIlskDialog.h"
@@ -536,7 +535,6 @@ CDocumentPage* DoDuplicateSymbolIlskDialog(CSketchDoc* document, CDocumentPage* 
 
 void InstallSymbolDialogs()
 {
-    SetDuplicateSymbolDialog(DoDuplicateSymbolIlskDialog);
     SetCreateSymbolDialog(ShowCreateSymbolDialog);
     CSketchView::SetSymbolNamePrompt(DoSymbolNameIlskDialog);
 }

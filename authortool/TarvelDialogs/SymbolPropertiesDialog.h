@@ -168,8 +168,8 @@ int DoSymbolPropertiesDialog(CSketchDoc* document, CDocumentPage* page);
 // scaling; the copy after OK, null otherwise.
 CDocumentPage* DoDuplicateSymbolIlskDialog(CSketchDoc* document, CDocumentPage* page, const CString& proposedName);
 // Makes these dialogs the ones the stage and the Library ask through:
-// Create New Symbol, Convert to Symbol, Duplicate Symbol and the name of a
-// duplicate.
+// Create New Symbol, Convert to Symbol and the name of a duplicate (the
+// Library panel runs Duplicate Symbol itself).
 void InstallSymbolDialogs();
 
 } // namespace tarvel::dialogs

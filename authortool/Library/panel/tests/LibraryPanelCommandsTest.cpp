@@ -54,7 +54,6 @@
 #include "Library/panel/LibrarySelector.h"
 #include "Library/panel/LibraryPanelParts.h"
 #include "ui/UI_TarvelControls_Kesto/ButtonPlacard.h"
-#include "Library/panel/standin/LibraryDialogs.h"
 #include "TarvelDialogs/BitmapPropertiesDialog.h"
 #include "TarvelDialogs/SoundPropertiesDialog.h"
 #include "TarvelDialogs/SoundSettingsIlskDialog.h"
@@ -1382,30 +1381,42 @@ TEST_F(LibraryPanelCommands, MoveToAsksOnANameClashAndKeepsBothWhenAReplaceFails
     UI_Dialog::SetScriptedModalDriver(previous);
 }
 
-TEST_F(LibraryPanelCommands, DuplicateAsksThroughThePromptAndTheSharedLibraryAddressHasItsDialog)
+TEST_F(LibraryPanelCommands, DuplicateOpensTheDuplicateSymbolDialogAndTheSharedLibraryAddressHasItsDialog)
 {
     CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
     panel->Sync();
-    std::vector<std::string> asked;
-    CString answer;
-    auto previous = tarvel::dialogs::SetLibraryPromptAnswer([&](const CString& prompt, const CString& text) {
-        asked.push_back(text.ToUtf8());
-        return answer;
-    });
-    // Duplicate of a symbol: the proposed copy name, then the one given.
-    Select({ball});
-    const size_t count = tween->GetLibraryController()->GetItems().size();
-    answer = CString();
-    commands->HandleMenuCommands(Commands::kDuplicate);
-    EXPECT_EQ(tween->GetLibraryController()->GetItems().size(), count) << "cancelled";
-    EXPECT_EQ(asked.back(), "Ball copy");
-    answer = CString(u"Ball twin");
-    commands->HandleMenuCommands(Commands::kDuplicate);
+    // Duplicate of a symbol: the Duplicate Symbol dialog over the proposed
+    // copy name; Cancel makes nothing, OK the copy under the name typed.
+    std::vector<std::string> asked, titles;
+    std::u16string typed;
+    {
+        using nubraui::controls::UI_Dialog;
+        auto previous = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+            titles.push_back(CString(window.UI_GetTitle()).ToUtf8());
+            auto* name = dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_NAME"));
+            ASSERT_NE(name, nullptr);
+            asked.push_back(CString(name->GetText()).ToUtf8());
+            if (typed.empty()) {
+                window.RequestCancel();
+                return;
+            }
+            name->UI_UserEditedText(typed);
+            window.RequestDefault();
+        });
+        Select({ball});
+        const size_t count = tween->GetLibraryController()->GetItems().size();
+        commands->HandleMenuCommands(Commands::kDuplicate);
+        EXPECT_EQ(tween->GetLibraryController()->GetItems().size(), count) << "cancelled";
+        typed = u"Ball twin";
+        commands->HandleMenuCommands(Commands::kDuplicate);
+        UI_Dialog::SetScriptedModalDriver(previous);
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"Ball copy", "Ball copy"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Duplicate Symbol", "Duplicate Symbol"}));
     CLibraryItem* twin = CommandsItemNamed(tween, "Ball twin");
     ASSERT_TRUE(twin);
     EXPECT_TRUE(twin->IsLibraryDocumentPage());
     EXPECT_EQ(tree->GetSingleSelectedItem(), twin);
-    tarvel::dialogs::SetLibraryPromptAnswer(previous);
     // The shared library address: its own dialog, over the address.
     std::string shown;
     using nubraui::controls::UI_Dialog;
