@@ -260,6 +260,68 @@ TEST(SwapSymbolDialog, DuplicateMakesItsCopyOnlyWhenOkSwaps)
     }
 }
 
+// While Cube is edited: a folder, Cube itself, a symbol holding Cube and a
+// copy of either keep the dialog open and change nothing; Duplicate is
+// enabled on a symbol only; another symbol swaps in.
+TEST(SwapSymbolDialog, TheEditedSymbolItsHolderAndTheirCopiesAreRefused)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    struct Case {
+        const char* name;
+        const char16_t* row;
+        const char16_t* copy;  // typed for Duplicate; null: no Duplicate
+        bool duplicateEnabled;
+        bool closes;
+        const char* shows;
+    } cases[] = {
+        {"a folder", u"Parts", nullptr, false, false, "Ball"},
+        {"the edited symbol", u"Cube", nullptr, true, false, "Ball"},
+        {"a symbol holding it", u"Holder", nullptr, true, false, "Ball"},
+        {"a copy of the edited symbol", u"Cube", u"Cube 2", true, false, "Ball"},
+        {"a copy of its holder", u"Holder", u"Holder 2", true, false, "Ball"},
+        {"another symbol", u"Free", nullptr, true, true, "Free"},
+        {"a copy of another symbol", u"Free", u"Free 2", true, true, "Free 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwapDialogStage s;
+        ASSERT_NE(nullptr, s.instance);
+        s.Convert(u"Free", SRECT{1000, 1200, 0, 200});
+        // Holder holds the instance of Cube on the stage.
+        s.view.DeselectAll();
+        for (CPicObj* child = s.frame->GetFirstChild(); child; child = child->GetNext())
+            if (CPicSymbol* symbol = child->GetCPicSymbolPtr(); symbol && symbol->GetLibraryPage() == s.cube)
+                symbol->Select(true, true);
+        CString holder(u"Holder");
+        ASSERT_NE(nullptr, s.view.DoConvertToSymbol(0, holder, 0, kNoParentID, false, nullptr));
+        ASSERT_NE(nullptr, LibraryOf(s.d.doc).GetLibraryController()->MakeFolderXKS(CString(u"Parts")));
+        s.view.SetPage(s.cube);
+        auto previous = CSketchView::SetSymbolNamePrompt(
+            [&](const TVectorOfLibraryItems&, const TLibraryItemID&, const CString&) { return CString(c.copy); });
+        bool enabled = !c.duplicateEnabled, closed = !c.closes;
+        dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+            ASSERT_TRUE(SwapDialogClick(window, c.row));
+            auto* duplicate = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_DUPLICATE"));
+            ASSERT_NE(duplicate, nullptr);
+            enabled = duplicate->IsEnabled();
+            if (c.copy)
+                duplicate->Click();
+            window.RequestDefault();
+            closed = window.IsClosed();
+            if (!closed)
+                window.RequestCancel();
+        });
+        tarvel::dialogs::DoSwapSymbolIlskDialog(&s.view, {s.instance}, false);
+        CSketchView::SetSymbolNamePrompt(previous);
+        EXPECT_EQ(c.duplicateEnabled, enabled);
+        EXPECT_EQ(c.closes, closed);
+        ASSERT_NE(nullptr, s.instance->GetLibraryPage());
+        EXPECT_EQ(c.shows, s.instance->GetLibraryPage()->GetName().ToUtf8());
+        for (const char16_t* copy : {u"Cube 2", u"Holder 2"})
+            EXPECT_FALSE(s.Named(copy)) << "no copy made";
+    }
+}
+
 CMediaBits* SwapDialogBitmapItem(CSketchDoc& doc, const char16_t* name)
 {
     auto* item = new CMediaBits;
