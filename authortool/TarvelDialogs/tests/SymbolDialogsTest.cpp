@@ -42,6 +42,7 @@
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Controls.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/RegistrationControl.h"
@@ -1079,6 +1080,99 @@ TEST(SymbolPropertiesModel, ANewSymbolProposesTheBaseClassOfItsType)
         model.OnSymbolExportForAS(true);
         EXPECT_EQ(model.baseClass.ToUtf8(), c.base);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The source section of Symbol Properties: Browse reads the chosen
+// document's symbols into the list; OK links the symbol to the one chosen
+// there and updates it. This document, a file that is no document, or a
+// cancelled file dialog leave the source as it was (a caution for the two
+// refused).
+TEST(SymbolPropertiesDialog, TheSourceSectionLinksASymbolOfAnotherDocument)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kesto-symbol-source-test";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path own = folder / "own.xks";
+    const std::filesystem::path notes = folder / "notes.txt";
+    std::ofstream(notes) << "no document";
+    const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
+    struct Case {
+        const char* name;
+        std::string file;  // empty: the file dialog is cancelled
+        bool refused;      // a caution
+        bool linked;
+    } cases[] = {
+        {"another document", tween, false, true},
+        {"cancelled", "", false, false},
+        {"this document", own.string(), true, false},
+        {"no document", notes.string(), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolStage s;
+        s.d.doc.SetPathName(CString::FromUtf8(own.string()).GetString(), false);
+        CDocumentPage* clip = s.Named("Symbol 1");
+        ASSERT_NE(clip, nullptr);
+        alerttest::BoxDriver boxes;
+        auto files = nubraui::dialogs::SetFileDialogBackend(
+            [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+                nubraui::dialogs::FileDialogResult result;
+                result.chosen = !c.file.empty();
+                if (result.chosen)
+                    result.paths = {CString::FromUtf8(c.file).Str()};
+                return result;
+            });
+        std::vector<std::string> updatedFrom;
+        auto updater = tarvel::sketch_controller::SetSymbolUpdater([&](const CString& path, CDocumentPage* page) {
+            updatedFrom.push_back(path.ToUtf8());
+            return page;
+        });
+        std::string before, after;
+        bool listEnabledBefore = true, boxEnabledAfter = false;
+        std::vector<std::u16string> offered;
+        ScriptedRuns runs([&](UI_Dialog& window) {
+            auto* file = dynamic_cast<UI_StaticText*>(FindViewByID(window, "UI_SOURCE_FILE"));
+            auto* list = dynamic_cast<UI_Popup*>(FindViewByID(window, "UI_SOURCE_SYMBOL"));
+            auto* box = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_SOURCE_AUTO_UPDATE"));
+            auto* browse = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_SOURCE_BROWSE"));
+            ASSERT_TRUE(file && list && box && browse);
+            before = CString(file->GetText()).ToUtf8();
+            listEnabledBefore = list->IsEnabled();
+            browse->UI_UserChangedValue(1);
+            after = CString(file->GetText()).ToUtf8();
+            offered = list->GetItems();
+            boxEnabledAfter = box->IsEnabled();
+            if (box->IsEnabled())
+                box->UI_UserChangedValue(1);
+            window.RequestDefault();
+        });
+        EXPECT_EQ(tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, clip), 1);
+        nubraui::dialogs::SetFileDialogBackend(files);
+        tarvel::sketch_controller::SetSymbolUpdater(updater);
+        EXPECT_EQ(before, "None");
+        EXPECT_FALSE(listEnabledBefore) << "no source yet";
+        EXPECT_EQ(boxes.seen.size(), c.refused ? 1u : 0u);
+        EXPECT_EQ(after, c.linked ? "Tween.xks" : "None");
+        EXPECT_EQ(boxEnabledAfter, c.linked);
+        const CLibraryItemSourceInfo* source = clip->GetLinkageProps()->GetSourceInfo();
+        ASSERT_NE(source, nullptr);
+        if (c.linked) {
+            EXPECT_EQ(offered, (std::vector<std::u16string>{u"Ball"})) << "the document's symbols";
+            EXPECT_EQ(source->GetFilePath().ToUtf8(), tween);
+            EXPECT_EQ(source->GetLibraryPath().ToUtf8(), "Ball");
+            EXPECT_EQ(source->GetAutoUpdate(), 1);
+            EXPECT_EQ(updatedFrom.size(), 1u) << "updated on OK";
+        } else {
+            EXPECT_TRUE(offered.empty());
+            EXPECT_TRUE(source->GetFilePath().IsEmpty());
+            EXPECT_TRUE(source->GetLibraryPath().IsEmpty());
+            EXPECT_TRUE(updatedFrom.empty());
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
