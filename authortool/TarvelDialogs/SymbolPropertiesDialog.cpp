@@ -485,6 +485,16 @@ void SymbolPropertiesDialog::UpdateSymbolControls()
     m_model->symbolChangedValues = 0;
 }
 
+void SymbolPropertiesDialog::InitExpandState(corvane::sheet_ptr sheet)
+{
+    // A symbol is linked to its source once it exists: in Symbol Properties.
+    if (sheet) {
+        sheet->set("show_source", m_model->mode == model::SymbolPropertiesModel::kProperties);
+        sheet->update();
+    }
+    LinkagePropertiesDialog::InitExpandState(sheet);
+}
+
 void SymbolPropertiesDialog::UpdateSourceControls()
 {
     const bool linked = !m_model->sourceFilePath.IsEmpty();

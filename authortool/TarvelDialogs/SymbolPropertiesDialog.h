@@ -155,6 +155,8 @@ public:
     void ConnectControls() override;
     // The linkage section folds out (its state is remembered).
     bool IsExpandable() override { return true; }
+    // The source section shows in Symbol Properties only.
+    void InitExpandState(corvane::sheet_ptr sheet) override;
     void UpdateAllDisabledStates() override;
 
 private:

@@ -1110,6 +1110,20 @@ TEST(SymbolPropertiesDialog, TheSourceSectionLinksASymbolOfAnotherDocument)
         {"this document", own.string(), true, false},
         {"no document", notes.string(), true, false},
     };
+    {
+        // Only a symbol that exists is linked: Convert has no source section.
+        SymbolStage s;
+        bool shown = true;
+        ScriptedRuns runs([&](UI_Dialog& window) {
+            auto* group = FindViewByID(window, "UI_SOURCE_GROUP");
+            shown = group && group->IsVisible();
+            window.RequestCancel();
+        });
+        TLibraryItemID root = kNoParentID;
+        EXPECT_EQ(tarvel::dialogs::ShowCreateSymbolDialog(&s.view, true, root), nullptr);
+        EXPECT_EQ(runs.runs, 1);
+        EXPECT_FALSE(shown);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SymbolStage s;
@@ -1131,7 +1145,7 @@ TEST(SymbolPropertiesDialog, TheSourceSectionLinksASymbolOfAnotherDocument)
             return page;
         });
         std::string before, after;
-        bool listEnabledBefore = true, boxEnabledAfter = false;
+        bool listEnabledBefore = true, boxEnabledAfter = false, shown = false;
         std::vector<std::u16string> offered;
         ScriptedRuns runs([&](UI_Dialog& window) {
             auto* file = dynamic_cast<UI_StaticText*>(FindViewByID(window, "UI_SOURCE_FILE"));
@@ -1139,6 +1153,8 @@ TEST(SymbolPropertiesDialog, TheSourceSectionLinksASymbolOfAnotherDocument)
             auto* box = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_SOURCE_AUTO_UPDATE"));
             auto* browse = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_SOURCE_BROWSE"));
             ASSERT_TRUE(file && list && box && browse);
+            auto* group = FindViewByID(window, "UI_SOURCE_GROUP");
+            shown = group && group->IsVisible();
             before = CString(file->GetText()).ToUtf8();
             listEnabledBefore = list->IsEnabled();
             browse->UI_UserChangedValue(1);
@@ -1152,6 +1168,7 @@ TEST(SymbolPropertiesDialog, TheSourceSectionLinksASymbolOfAnotherDocument)
         EXPECT_EQ(tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, clip), 1);
         nubraui::dialogs::SetFileDialogBackend(files);
         tarvel::sketch_controller::SetSymbolUpdater(updater);
+        EXPECT_TRUE(shown);
         EXPECT_EQ(before, "None");
         EXPECT_FALSE(listEnabledBefore) << "no source yet";
         EXPECT_EQ(boxes.seen.size(), c.refused ? 1u : 0u);
@@ -1173,6 +1190,57 @@ TEST(SymbolPropertiesDialog, TheSourceSectionLinksASymbolOfAnotherDocument)
         }
     }
     std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+#include "AppFramework/SymbolUpdate.h"
+
+namespace {
+
+// Symbol Properties linking a symbol to a symbol of another document: OK
+// links it and brings the source's content in as one step; Undo takes back
+// both (the symbol stays, unlinked), Redo brings both again.
+TEST(SymbolPropertiesDialog, LinkingToASourceIsOneStepThatUndoTakesBack)
+{
+    const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
+    SymbolStage s;
+    ASSERT_NE(s.Named("Symbol 1"), nullptr);
+    const std::string before = UndoText(s.view);
+    auto files = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {CString::FromUtf8(tween).Str()};
+            return result;
+        });
+    auto updater = tarvel::sketch_controller::SetSymbolUpdater(
+        [](const CString& path, CDocumentPage* page) { return UpdateSymbol(path, page); });
+    ScriptedRuns runs([&](UI_Dialog& window) {
+        dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_SOURCE_BROWSE"))->UI_UserChangedValue(1);
+        window.RequestDefault();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, s.Named("Symbol 1")), 1);
+    nubraui::dialogs::SetFileDialogBackend(files);
+    tarvel::sketch_controller::SetSymbolUpdater(updater);
+    // The link, and whether the symbol holds anything (the update puts a
+    // page of the source's content in the symbol's place).
+    auto state = [&s] {
+        CDocumentPage* page = nullptr;
+        for (CDocumentPage* p = s.d.doc.GetFirstSymbol(); p; p = p->GetNextPage())
+            if (p->GetName().ToUtf8() == "Symbol 1" && p->GetParentID() != kTrashFolderID)
+                page = p;
+        if (!page)
+            return std::string("(gone)");
+        return "linked to \"" + page->GetLinkageProps()->GetSourceInfo()->GetLibraryPath().ToUtf8() + "\"";
+    };
+    EXPECT_EQ(state(), "linked to \"Ball\"");
+    EXPECT_EQ(UndoText(s.view), "on Undo Symbol Properties");
+    s.view.HandleEditUndo();
+    EXPECT_EQ(state(), "linked to \"\"") << "the symbol stays";
+    EXPECT_EQ(UndoText(s.view), before);
+    s.view.HandleEditRedo();
+    EXPECT_EQ(state(), "linked to \"Ball\"");
 }
 
 } // namespace
