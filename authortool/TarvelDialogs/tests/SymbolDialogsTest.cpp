@@ -1198,14 +1198,19 @@ TEST(SymbolPropertiesDialog, TheSourceSectionLinksASymbolOfAnotherDocument)
 
 namespace {
 
-// Symbol Properties linking a symbol to a symbol of another document: OK
-// links it and brings the source's content in as one step; Undo takes back
-// both (the symbol stays, unlinked), Redo brings both again.
+// Symbol Properties linking a symbol placed on the stage to a symbol of
+// another document: OK links it and brings the source's content in as one
+// step; Undo takes back both (the symbol stays, unlinked), Redo brings both
+// again.
 TEST(SymbolPropertiesDialog, LinkingToASourceIsOneStepThatUndoTakesBack)
 {
     const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
     SymbolStage s;
-    ASSERT_NE(s.Named("Symbol 1"), nullptr);
+    // A symbol with an instance on the stage: the selected box converted.
+    CString converted(u"Box");
+    ASSERT_NE(s.view.DoConvertToSymbol(0, converted, 0, kNoParentID, false, nullptr), nullptr);
+    const char* const linkedName = "Box";
+    ASSERT_NE(s.Named(linkedName), nullptr);
     const std::string before = UndoText(s.view);
     auto files = nubraui::dialogs::SetFileDialogBackend(
         [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
@@ -1220,15 +1225,15 @@ TEST(SymbolPropertiesDialog, LinkingToASourceIsOneStepThatUndoTakesBack)
         dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_SOURCE_BROWSE"))->UI_UserChangedValue(1);
         window.RequestDefault();
     });
-    EXPECT_EQ(tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, s.Named("Symbol 1")), 1);
+    EXPECT_EQ(tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, s.Named(linkedName)), 1);
     nubraui::dialogs::SetFileDialogBackend(files);
     tarvel::sketch_controller::SetSymbolUpdater(updater);
     // The link, and whether the symbol holds anything (the update puts a
     // page of the source's content in the symbol's place).
-    auto state = [&s] {
+    auto state = [&s, linkedName] {
         CDocumentPage* page = nullptr;
         for (CDocumentPage* p = s.d.doc.GetFirstSymbol(); p; p = p->GetNextPage())
-            if (p->GetName().ToUtf8() == "Symbol 1" && p->GetParentID() != kTrashFolderID)
+            if (p->GetName().ToUtf8() == linkedName && p->GetParentID() != kTrashFolderID)
                 page = p;
         if (!page)
             return std::string("(gone)");
