@@ -4199,3 +4199,205 @@ TEST_F(LibraryPanelCommands, ComponentDefinitionEditsTheComponentsParametersAndT
     }
     fs::remove_all(scratch);
 }
+
+#include "Library/LibraryItemSourceInfo.h"
+#include "SketchView/SymbolDialogs.h"
+#include "TarvelDialogs/SwapLibraryItemDialog.h"
+
+namespace {
+
+// The library item of that name outside the trash.
+CDocumentPage* RoadSymbol(CSketchDoc* doc, const char* name)
+{
+    for (CLibraryItem* item : doc->GetLibraryController()->GetItems())
+        if (item->IsLibraryDocumentPage() && item->GetParentID() != kTrashFolderID && CommandsItemName(item) == name)
+            return static_cast<CDocumentPage*>(item);
+    return nullptr;
+}
+
+// A symbol's road: the drawing of a copy of HelloAS3 converted to "Box
+// shape" is linked in Symbol Properties to "Ball" of a copy of the Tween
+// example (updated before publishing; Undo and Redo take the link back and
+// bring it again); Swap Symbol... puts a copy made in its
+// dialog ("Ball twin") under the instance, one step that Undo takes back;
+// saved as a folder and as a binary document both open again with the
+// link and the swap; published from the command line, the movie read by
+// the independent parser places the copy's sprite on the first frame.
+TEST_F(LibraryPanelCommands, ALinkedSymbolSwappedToACopySavesOpensAndPublishes)
+{
+    const fs::path scratch = fs::temp_directory_path() / ("kesto_symbol_road_" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    for (const char* example : {"HelloAS3", "Tween"})
+        fs::copy(fs::path(KESTO_EXAMPLES_DIR) / example, scratch / example, fs::copy_options::recursive);
+    h->Open(scratch / "HelloAS3" / "HelloAS3.xks");
+    CSketchView* view = h->app.GetActiveSketchView();
+    CSketchDoc* hello = view ? view->GetDocument() : nullptr;
+    ASSERT_TRUE(hello);
+    // The example's drawing converted to a movie clip.
+    view->HandleEditSelectAll();
+    CString boxName(u"Box shape");
+    CDocumentPage* box = view->DoConvertToSymbol(2, boxName, 0, kNoParentID, false, nullptr);
+    ASSERT_TRUE(box);
+    CPicSymbol* instance = box->GetFirstInstance();
+    ASSERT_TRUE(instance);
+    panel->ShowDocument(hello);
+    panel->Sync();
+    using nubraui::controls::UI_Dialog;
+    namespace ui = nubraui::controls;
+
+    // Linked: Browse chooses the Tween copy, whose one symbol is taken.
+    const fs::path source = scratch / "Tween" / "Tween.xks";
+    auto files = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {CString::FromUtf8(source.string()).Str()};
+            return result;
+        });
+    auto driver = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+        auto* browse = dynamic_cast<ui::UI_TextButton*>(ui::FindViewByID(window, "UI_SOURCE_BROWSE"));
+        auto* update = dynamic_cast<ui::UI_Checkbox*>(ui::FindViewByID(window, "UI_SOURCE_AUTO_UPDATE"));
+        ASSERT_TRUE(browse && update);
+        browse->UI_UserChangedValue(1);
+        update->UI_UserChangedValue(1);
+        window.RequestDefault();
+    });
+    view->DeselectAll();
+    instance->Select(true, false);
+    h->Settle();
+    EXPECT_EQ(tarvel::dialogs::DoSymbolPropertiesDialog(hello, box), 1);
+    UI_Dialog::SetScriptedModalDriver(driver);
+    nubraui::dialogs::SetFileDialogBackend(files);
+    h->Settle();
+    const auto linked = [](CSketchDoc* doc) {
+        CDocumentPage* page = RoadSymbol(doc, "Box shape");
+        const CLibraryItemSourceInfo* info = page ? page->GetLinkageProps()->GetSourceInfo() : nullptr;
+        if (!info)
+            return std::string("(none)");
+        return fs::path(info->GetFilePath().ToUtf8()).filename().string() + " " + info->GetLibraryPath().ToUtf8() +
+               (info->GetAutoUpdate() ? " updated before publishing" : "");
+    };
+    EXPECT_EQ(linked(hello), "Tween.xks Ball updated before publishing");
+    hello->Undo();
+    EXPECT_EQ(linked(hello), " ") << "unlinked";
+    hello->Redo();
+    EXPECT_EQ(linked(hello), "Tween.xks Ball updated before publishing");
+
+    // Swapped to a copy made in the swap dialog, named in the application's
+    // prompt.
+    tarvel::dialogs::InstallSymbolDialogs();
+    struct Prompts {
+        ~Prompts()
+        {
+            tarvel::dialogs::SetCreateSymbolDialog(nullptr);
+            CSketchView::SetSymbolNamePrompt(nullptr);
+        }
+    } prompts;
+    CDocumentPage* shown = instance->GetLibraryPage();
+    ASSERT_TRUE(shown);
+    view->DeselectAll();
+    instance->Select(true, false);
+    int dialogs = 0;
+    driver = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+        ++dialogs;
+        if (auto* name = dynamic_cast<ui::UI_TextEdit*>(ui::FindViewByID(window, "UI_INPUT_TEXT"))) {
+            name->UI_UserEditedText(u"Ball twin");
+            window.RequestDefault();
+            return;
+        }
+        auto* duplicate = dynamic_cast<ui::UI_TextButton*>(ui::FindViewByID(window, "UI_DUPLICATE"));
+        ASSERT_TRUE(duplicate);
+        EXPECT_TRUE(duplicate->IsEnabled()) << "on the instance's symbol";
+        duplicate->Click();
+        window.RequestDefault();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoSwapSymbolIlskDialog(view, view->GetSelectedObjects(), false), 1);
+    UI_Dialog::SetScriptedModalDriver(driver);
+    EXPECT_EQ(dialogs, 2) << "the swap dialog and the copy's name";
+    CDocumentPage* twin = RoadSymbol(hello, "Ball twin");
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(instance->GetLibraryPage(), twin);
+    hello->Undo();
+    EXPECT_EQ(instance->GetLibraryPage(), shown);
+    EXPECT_FALSE(RoadSymbol(hello, "Ball twin")) << "the copy goes with the step";
+    hello->Redo();
+    ASSERT_TRUE(RoadSymbol(hello, "Ball twin"));
+    EXPECT_EQ(CommandsItemName(instance->GetLibraryPage()), "Ball twin");
+
+    // Saved in both forms and opened again.
+    const fs::path folder = scratch / "Road" / "Road.xks";
+    const fs::path binary = scratch / "road.ksa";
+    ASSERT_TRUE(hello->OnSaveDocument(CString::FromUtf8(folder.string()).GetString()));
+    ASSERT_TRUE(hello->DoFileSaveAs(CString::FromUtf8(binary.string()).GetString(), 10, false));
+    for (const fs::path& path : {folder, binary}) {
+        SCOPED_TRACE(path.filename().string());
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path.string()).GetString()));
+        EXPECT_EQ(linked(&opened), "Tween.xks Ball updated before publishing");
+        CDocumentPage* read = RoadSymbol(&opened, "Ball twin");
+        ASSERT_TRUE(read);
+        CDocumentPage* scene = opened.GetFirstPage();
+        ASSERT_TRUE(scene);
+        // A binary document's page content is read at its first hold.
+        scene->AddRef();
+        struct Held {
+            CDocumentPage* page;
+            ~Held() { page->Release(); }
+        } held{scene};
+        CPicPage* content = scene->GetContent();
+        ASSERT_TRUE(content);
+        CPicLayer* layer = content->GetLayerFromIndex(0);
+        CPicFrame* first = layer ? layer->FindFrame(0) : nullptr;
+        CPicSymbol* placed = nullptr;
+        for (CPicObj* o = first ? first->GetFirstChild() : nullptr; o; o = o->GetNext())
+            if (CPicSymbol* symbol = o->GetCPicSymbolPtr())
+                placed = symbol;
+        ASSERT_TRUE(placed);
+        EXPECT_EQ(placed->GetLibraryPage(), read) << "the instance shows the copy";
+        opened.FreeTransactions(0);
+    }
+
+    // Published: the sprites the movie defines, and what its first frame
+    // places, as the independent parser reads them.
+    const fs::path movie = scratch / "road.swf";
+    const std::string command = std::string("'") + KESTO_PROGRAM + "' --publish '" + folder.string() + "' '" +
+                                movie.string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-yaswfp is not installed";
+    const fs::path reader = scratch / "sprites.py";
+    std::ofstream(reader) << "import sys\n"
+                             "sys.path.insert(0, sys.argv[1])\n"
+                             "from yaswfp import swfparser\n"
+                             "import yaswfp_fixes\n"
+                             "parsed = swfparser.parsefile(sys.argv[2])\n"
+                             "placed = True\n"
+                             "for tag in parsed.tags:\n"
+                             "    if tag.name == 'DefineSprite':\n"
+                             "        print('sprite', tag.CharacterID)\n"
+                             "    elif tag.name == 'ShowFrame':\n"
+                             "        placed = False\n"
+                             "    elif placed and tag.name in ('PlaceObject2', 'PlaceObject3') and "
+                             "getattr(tag, 'PlaceFlagHasCharacter', 0):\n"
+                             "        print('place', tag.CharacterId)\n";
+    const std::string read = "/usr/bin/python3 '" + reader.string() + "' '" +
+                             fs::path(KESTO_YASWFP_ASSETS_SCRIPT).parent_path().string() + "' '" + movie.string() + "'";
+    std::string output;
+    if (FILE* pipe = popen(read.c_str(), "r")) {
+        char buffer[1024];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << output;
+    }
+    std::vector<std::string> sprites, places;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        (line.rfind("sprite ", 0) == 0 ? sprites : places).push_back(line.substr(line.find(' ') + 1));
+    ASSERT_EQ(sprites.size(), 1u) << "one sprite: the copy the stage shows\n" << output;
+    EXPECT_NE(std::find(places.begin(), places.end(), sprites.front()), places.end())
+        << "the first frame places the copy's sprite (beside the example's own drawing)\n" << output;
+    fs::remove_all(scratch);
+}
+
+} // namespace
