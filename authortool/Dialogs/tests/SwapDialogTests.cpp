@@ -13,6 +13,7 @@
 #include "SketchView/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
 #include "Dialogs/DialogLibraryItemTree.h"
+#include "Dialogs/tests/SwapDialogRows.h"
 #include "TarvelDialogs/SwapLibraryItemModels.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
@@ -74,61 +75,6 @@ struct SwapDialogStage {
     bool Named(const char16_t* name) { return LibraryOf(d.doc).LibraryGetHandle(CString(name), 15, nullptr) != nullptr; }
 };
 
-tarvel::controls::DialogLibraryItemTree* SwapDialogTree(UI_Dialog& window)
-{
-    return dynamic_cast<tarvel::controls::DialogLibraryItemTree*>(FindViewByID(window, "UI_TREE"));
-}
-
-// The open swap dialog's shown rows (those below closed folders left out).
-std::vector<tarvel::controls::DialogLibraryItemTree::Row*> SwapDialogShownRows(UI_Dialog& window)
-{
-    std::vector<tarvel::controls::DialogLibraryItemTree::Row*> rows;
-    tarvel::controls::DialogLibraryItemTree* tree = SwapDialogTree(window);
-    for (size_t i = 0; tree && i < tree->CountRows(false); ++i) {
-        auto* row = tree->GetRow(i);
-        bool shown = true;
-        for (auto* parent = row->GetParentRow(); parent; parent = parent->GetParentRow())
-            shown = shown && tree->IsRowOpen(parent);
-        if (shown)
-            rows.push_back(row);
-    }
-    return rows;
-}
-
-// The shown row of the open swap dialog's tree labelled `name`, -1 when
-// none.
-int SwapDialogRow(UI_Dialog& window, const std::u16string& name)
-{
-    const auto rows = SwapDialogShownRows(window);
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (SwapDialogTree(window)->GetCellString(rows[i], 0) == name)
-            return static_cast<int>(i);
-    return -1;
-}
-
-// Clicks (or double-clicks) the row labelled `name` as the user would; false
-// when not shown.
-bool SwapDialogClick(UI_Dialog& window, const std::u16string& name, int clicks = 1)
-{
-    tarvel::controls::DialogLibraryItemTree* tree = SwapDialogTree(window);
-    const int index = SwapDialogRow(window, name);
-    if (!tree || index < 0)
-        return false;
-    auto* row = SwapDialogShownRows(window)[static_cast<size_t>(index)];
-    tree->DeselectAllRows(false);
-    tree->SelectRow(row, true, true);
-    if (clicks > 1 && tree->GetController())
-        tree->GetController()->DoubleClickHandler(tree->GetLibraryItem(row));
-    return true;
-}
-
-std::u16string SwapDialogSelected(UI_Dialog& window)
-{
-    tarvel::controls::DialogLibraryItemTree* tree = SwapDialogTree(window);
-    CLibraryItem* item = tree ? tree->GetSelectedLibraryItem() : nullptr;
-    return item ? tree->GetCellTextForColumn(item, 0) : u"";
-}
-
 CLibraryItem* SwapDialogPreviewed(UI_Dialog& window)
 {
     auto* preview = dynamic_cast<tarvel::custom_controls::LibraryItemPreviewView*>(FindViewByID(window, "UI_PREVIEW"));
@@ -185,14 +131,14 @@ TEST(SwapSymbolDialog, ShowsTheInstancesSymbolAndSwapsOnlyOnOk)
         bool duplicateShown = false, browseShown = true;
         std::u16string dotted;
         dialogtest::ScriptedRun run([&](UI_Dialog& window) {
-            shown = SwapDialogSelected(window);
-            if (auto* marked = SwapDialogTree(window)->GetSavedSelectionRow())
-                dotted = SwapDialogTree(window)->GetCellString(marked, 0);
+            shown = swapdialogtest::Selected(window);
+            if (auto* marked = swapdialogtest::Tree(window)->GetSavedSelectionRow())
+                dotted = swapdialogtest::Tree(window)->GetCellString(marked, 0);
             auto* duplicate = FindViewByID(window, "UI_DUPLICATE");
             duplicateShown = duplicate && duplicate->IsVisible() && duplicate->IsEnabled();
             auto* browse = FindViewByID(window, "UI_BROWSE");
             browseShown = browse && browse->IsVisible();
-            ASSERT_TRUE(SwapDialogClick(window, u"Cube"));
+            ASSERT_TRUE(swapdialogtest::Click(window, u"Cube"));
             previewed = SwapDialogPreviewed(window);
             if (ok)
                 window.RequestDefault();
@@ -237,7 +183,7 @@ TEST(SwapSymbolDialog, DuplicateMakesItsCopyOnlyWhenOkSwaps)
             auto* duplicate = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_DUPLICATE"));
             ASSERT_NE(duplicate, nullptr);
             duplicate->Click();
-            listed = SwapDialogRow(window, u"Ball 2") >= 0;
+            listed = swapdialogtest::Row(window, u"Ball 2") >= 0;
             if (c.ok)
                 window.RequestDefault();
             if (!window.IsClosed())
@@ -300,7 +246,7 @@ TEST(SwapSymbolDialog, TheEditedSymbolItsHolderAndTheirCopiesAreRefused)
             [&](const TVectorOfLibraryItems&, const TLibraryItemID&, const CString&) { return CString(c.copy); });
         bool enabled = !c.duplicateEnabled, closed = !c.closes;
         dialogtest::ScriptedRun run([&](UI_Dialog& window) {
-            ASSERT_TRUE(SwapDialogClick(window, c.row));
+            ASSERT_TRUE(swapdialogtest::Click(window, c.row));
             auto* duplicate = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_DUPLICATE"));
             ASSERT_NE(duplicate, nullptr);
             enabled = duplicate->IsEnabled();
@@ -360,15 +306,15 @@ TEST(SwapBitmapDialog, FoldersOpenOnADoubleClickAndABitmapDoubleClickedSwaps)
     bool hiddenInFolder = false, shownOpened = false, duplicateShown = true, browseShown = false;
     std::u16string shown;
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
-        shown = SwapDialogSelected(window);
-        hiddenInFolder = SwapDialogRow(window, u"Pictures") >= 0 && SwapDialogRow(window, u"other.png") < 0;
-        ASSERT_TRUE(SwapDialogClick(window, u"Pictures", 2));
-        shownOpened = SwapDialogRow(window, u"other.png") > SwapDialogRow(window, u"Pictures");
+        shown = swapdialogtest::Selected(window);
+        hiddenInFolder = swapdialogtest::Row(window, u"Pictures") >= 0 && swapdialogtest::Row(window, u"other.png") < 0;
+        ASSERT_TRUE(swapdialogtest::Click(window, u"Pictures", 2));
+        shownOpened = swapdialogtest::Row(window, u"other.png") > swapdialogtest::Row(window, u"Pictures");
         auto* duplicate = FindViewByID(window, "UI_DUPLICATE");
         duplicateShown = duplicate && duplicate->IsVisible();
         auto* browse = FindViewByID(window, "UI_BROWSE");
         browseShown = browse && browse->IsVisible();
-        ASSERT_TRUE(SwapDialogClick(window, u"other.png", 2));
+        ASSERT_TRUE(swapdialogtest::Click(window, u"other.png", 2));
         if (!window.IsClosed())
             window.RequestCancel();
     });

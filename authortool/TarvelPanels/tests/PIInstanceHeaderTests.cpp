@@ -9,6 +9,7 @@
 #include "SketchView/SketchView.h"
 #include "Library/LibraryController.h"
 #include "Dialogs/DialogLibraryItemTree.h"
+#include "Dialogs/tests/SwapDialogRows.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/tests/SymbolFixture.h"
@@ -258,17 +259,10 @@ TEST_F(InstHdrVideoFixture, SwapOpensTheSwapVideoDialogOnTheInstancesItem)
         auto previous = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
             ++runs;
             title = window.UI_GetTitle();
-            auto* tree = dynamic_cast<tarvel::controls::DialogLibraryItemTree*>(nubraui::controls::FindViewByID(window, "UI_TREE"));
-            ASSERT_NE(tree, nullptr);
-            if (CLibraryItem* item = tree->GetSelectedLibraryItem())
-                first = tree->GetCellTextForColumn(item, 0);
-            for (size_t i = 0; i < tree->CountRows(false); ++i)
-                rows.push_back(tree->GetCellString(tree->GetRow(i), 0));
-            for (size_t i = 0; i < tree->CountRows(false); ++i)
-                if (tree->GetCellString(tree->GetRow(i), 0) == u"B") {
-                    tree->DeselectAllRows(false);
-                    tree->SelectRow(tree->GetRow(i), true, true);
-                }
+            first = swapdialogtest::Selected(window);
+            for (auto* row : swapdialogtest::ShownRows(window))
+                rows.push_back(swapdialogtest::Tree(window)->GetCellString(row, 0));
+            EXPECT_TRUE(swapdialogtest::Click(window, u"B"));
             if (ok)
                 window.RequestDefault();
             else

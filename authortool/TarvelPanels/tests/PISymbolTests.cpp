@@ -17,6 +17,7 @@
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "Utility/MasterHandlers.h"
 #include "Dialogs/DialogLibraryItemTree.h"
+#include "Dialogs/tests/SwapDialogRows.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
@@ -525,15 +526,8 @@ TEST_F(SymPiHeaderFixture, SwapPutsTheChosenSymbolUnderTheSelectedInstancesInOne
         int runs = 0;
         auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
             ++runs;
-            auto* tree = dynamic_cast<tarvel::controls::DialogLibraryItemTree*>(nubraui::controls::FindViewByID(window, "UI_TREE"));
-            ASSERT_NE(tree, nullptr);
-            if (CLibraryItem* item = tree->GetSelectedLibraryItem())
-                first = tree->GetCellTextForColumn(item, 0);
-            for (size_t i = 0; i < tree->CountRows(false); ++i)
-                if (tree->GetCellString(tree->GetRow(i), 0) == u"Blue") {
-                    tree->DeselectAllRows(false);
-                    tree->SelectRow(tree->GetRow(i), true, true);
-                }
+            first = swapdialogtest::Selected(window);
+            EXPECT_TRUE(swapdialogtest::Click(window, u"Blue"));
             if (ok)
                 window.RequestDefault();
             else

@@ -3951,6 +3951,40 @@ TEST_F(LibraryPanelCommands, TheSixOwnUpdateHandlersFillTheirRecordsByTheirRules
 
 namespace {
 
+// Saves the document as a folder document and then as a binary one.
+::testing::AssertionResult SaveInBothForms(CSketchDoc* doc, const fs::path& folder, const fs::path& binary)
+{
+    if (!doc->OnSaveDocument(CString::FromUtf8(folder.string()).GetString()))
+        return ::testing::AssertionFailure() << "not saved as " << folder;
+    if (!doc->DoFileSaveAs(CString::FromUtf8(binary.string()).GetString(), 10, false))
+        return ::testing::AssertionFailure() << "not saved as " << binary;
+    return ::testing::AssertionSuccess();
+}
+
+// Publishes the document file from the command line, as a user's script
+// would.
+::testing::AssertionResult PublishFromCommandLine(const fs::path& document, const fs::path& movie)
+{
+    const std::string command = std::string("'") + KESTO_PROGRAM + "' --publish '" + document.string() + "' '" +
+                                movie.string() + "' > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return ::testing::AssertionFailure() << command;
+    return ::testing::AssertionSuccess();
+}
+
+// What the command printed; its exit status is checked.
+std::string CommandOutput(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[1024];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << output;
+    }
+    return output;
+}
+
 // Linkage... on a movie clip of the HelloAS3 example: the class typed in
 // the dialog is one step that undo takes back, a second symbol cannot take
 // the same class in other letters, the Runtime Shared Library URL... sets
@@ -4046,8 +4080,7 @@ TEST_F(LibraryPanelCommands, LinkageAndTheSharedLibraryAddressOfAnExampleArePubl
     // Saved as a folder and as a binary document and opened again.
     const fs::path folder = scratch / "HelloAS3" / "HelloAS3.xks";
     const fs::path binary = scratch / "hello.ksa";
-    ASSERT_TRUE(hello->OnSaveDocument(CString::FromUtf8(folder.string()).GetString()));
-    ASSERT_TRUE(hello->DoFileSaveAs(CString::FromUtf8(binary.string()).GetString(), 10, false));
+    ASSERT_TRUE(SaveInBothForms(hello, folder, binary));
     for (const fs::path& path : {folder, binary}) {
         SCOPED_TRACE(path.filename().string());
         CSketchDoc opened(0);
@@ -4061,9 +4094,7 @@ TEST_F(LibraryPanelCommands, LinkageAndTheSharedLibraryAddressOfAnExampleArePubl
     }
     // Published from the command line: the class bound to its sprite.
     const fs::path movie = scratch / "hello.swf";
-    const std::string command = std::string("'") + KESTO_PROGRAM + "' --publish '" + folder.string() + "' '" +
-                                movie.string() + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(PublishFromCommandLine(folder, movie));
     std::string published;
     {
         std::ifstream in(movie, std::ios::binary);
@@ -4080,15 +4111,8 @@ TEST_F(LibraryPanelCommands, LinkageAndTheSharedLibraryAddressOfAnExampleArePubl
     EXPECT_EQ(listed, std::vector<std::string>{"Shared"}) << "ExportAssets names what is shared, and only that";
     // The independent parser reads the same asset list.
     if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
-        const std::string read = std::string("/usr/bin/python3 '") + KESTO_YASWFP_ASSETS_SCRIPT + "' '" +
-                                 movie.string() + "'";
-        std::string output;
-        if (FILE* pipe = popen(read.c_str(), "r")) {
-            char buffer[1024];
-            while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-                output.append(buffer, n);
-            EXPECT_EQ(pclose(pipe), 0) << output;
-        }
+        const std::string output = CommandOutput(std::string("/usr/bin/python3 '") + KESTO_YASWFP_ASSETS_SCRIPT +
+                                                 "' '" + movie.string() + "'");
         std::vector<std::string> exported;
         std::istringstream lines(output);
         for (std::string line; std::getline(lines, line);)
@@ -4328,8 +4352,7 @@ TEST_F(LibraryPanelCommands, ALinkedSymbolSwappedToACopySavesOpensAndPublishes)
     // Saved in both forms and opened again.
     const fs::path folder = scratch / "Road" / "Road.xks";
     const fs::path binary = scratch / "road.ksa";
-    ASSERT_TRUE(hello->OnSaveDocument(CString::FromUtf8(folder.string()).GetString()));
-    ASSERT_TRUE(hello->DoFileSaveAs(CString::FromUtf8(binary.string()).GetString(), 10, false));
+    ASSERT_TRUE(SaveInBothForms(hello, folder, binary));
     for (const fs::path& path : {folder, binary}) {
         SCOPED_TRACE(path.filename().string());
         CSketchDoc opened(0);
@@ -4361,9 +4384,7 @@ TEST_F(LibraryPanelCommands, ALinkedSymbolSwappedToACopySavesOpensAndPublishes)
     // Published: the sprites the movie defines, and what its first frame
     // places, as the independent parser reads them.
     const fs::path movie = scratch / "road.swf";
-    const std::string command = std::string("'") + KESTO_PROGRAM + "' --publish '" + folder.string() + "' '" +
-                                movie.string() + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(PublishFromCommandLine(folder, movie));
     if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
         GTEST_SKIP() << "python3-yaswfp is not installed";
     const fs::path reader = scratch / "sprites.py";
@@ -4383,13 +4404,7 @@ TEST_F(LibraryPanelCommands, ALinkedSymbolSwappedToACopySavesOpensAndPublishes)
                              "        print('place', tag.CharacterId)\n";
     const std::string read = "/usr/bin/python3 '" + reader.string() + "' '" +
                              fs::path(KESTO_YASWFP_ASSETS_SCRIPT).parent_path().string() + "' '" + movie.string() + "'";
-    std::string output;
-    if (FILE* pipe = popen(read.c_str(), "r")) {
-        char buffer[1024];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, n);
-        EXPECT_EQ(pclose(pipe), 0) << output;
-    }
+    const std::string output = CommandOutput(read);
     std::vector<std::string> sprites, places;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
