@@ -14,16 +14,30 @@ void CDocPageReference::SetPage(CDocumentPage* page)
 {
     m_page = page;
     // The reference stands where its page stands in the library.
-    SetParentIDDirect(page ? page->GetParentID() : kNoParentID);
+    if (page)
+        SetParentIDDirect(page->GetParentID());
 }
 
 CString CDocPageReference::GetLabel() const
 {
-    if (!m_name.IsEmpty() || !m_page)
+    if (m_pendingDuplicate || !m_page)
         return m_name;
     CString name;
     m_page->GetNameForLibrary(name);
     return name;
+}
+
+void CDocPageReference::GetNameForLibrary(CString& name) const
+{
+    if (!m_name.IsEmpty() || !m_page)
+        name = m_name;
+    else
+        m_page->GetNameForLibrary(name);
+}
+
+int CDocPageReference::GetWantType() const
+{
+    return m_page ? m_page->GetWantType() : 2;
 }
 
 CTime CDocPageReference::GetModDateForLibrary()
@@ -31,10 +45,17 @@ CTime CDocPageReference::GetModDateForLibrary()
     return m_page ? m_page->GetModDateForLibrary() : CTime();
 }
 
-void CDocPageReference::GetKindForLibrary(CString& kind, bool untranslated)
+void CDocPageReference::SetModDateForLibrary(const CTime& time)
 {
     if (m_page)
-        m_page->GetKindForLibrary(kind, untranslated);
+        m_page->SetModDateForLibrary(time);
+}
+
+void CDocPageReference::GetKindForLibrary(CString& kind, bool)
+{
+    // Always the text the user reads.
+    if (m_page)
+        m_page->GetKindForLibrary(kind, false);
     else
         kind = CString();
 }
@@ -43,6 +64,27 @@ int CDocPageReference::GetBitmapIndexForLibrary()
 {
     return m_page ? m_page->GetBitmapIndexForLibrary() : 0;
 }
+
+int CDocPageReference::GetUsageForLibrary() const
+{
+    return m_page ? m_page->GetUsageForLibrary() : 0;
+}
+
+void CDocPageReference::GetUsageStringForLibrary(CString& usage) const
+{
+    if (m_page)
+        m_page->GetUsageStringForLibrary(usage);
+    else
+        usage = CString();
+}
+
+bool CDocPageReference::IsPlayable() { return m_page && m_page->IsPlayable(); }
+bool CDocPageReference::IsEditable() { return m_page && m_page->IsEditable(); }
+bool CDocPageReference::IsUpdatable() { return m_page && m_page->IsUpdatable(); }
+bool CDocPageReference::IsDuplicatable() { return m_page && m_page->IsDuplicatable(); }
+bool CDocPageReference::NeedsUpdating() { return m_page && m_page->NeedsUpdating(); }
+bool CDocPageReference::HasProperties() { return m_page && m_page->HasProperties(); }
+bool CDocPageReference::IsPreviewable() { return m_page && m_page->IsPreviewable(); }
 
 namespace tarvel::sketch_controller {
 

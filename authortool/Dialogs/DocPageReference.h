@@ -20,28 +20,34 @@ public:
     CDocPageReference(CDocumentPage* page, bool pendingDuplicate, const CString& name);
 
     CDocumentPage* GetPage() const { return m_page; }
+    // Without a page the parent folder is kept.
     void SetPage(CDocumentPage* page);
     bool IsPendingDuplicate() const { return m_pendingDuplicate; }
+    // A copy still to make: its own name; otherwise the page's name.
     CString GetLabel() const;
 
-    int GetWantType() const override { return 2; }
+    // What a library list shows and asks is the page's, but for the name
+    // (its own when it has one); nothing the library does to an item
+    // reaches the page through it.
+    int GetWantType() const override;
     CTime GetModDateForLibrary() override;
-    void SetModDateForLibrary(const CTime&) override {}
-    void GetNameForLibrary(CString& name) const override { name = GetLabel(); }
+    void SetModDateForLibrary(const CTime& time) override;
+    void GetNameForLibrary(CString& name) const override;
     void GetKindForLibrary(CString& kind, bool untranslated) override;
     int GetBitmapIndexForLibrary() override;
-    int GetUsageForLibrary() const override { return 0; }
-    void GetUsageStringForLibrary(CString& usage) const override { usage = CString(); }
+    int GetUsageForLibrary() const override;
+    void GetUsageStringForLibrary(CString& usage) const override;
     void SetLibraryItemName(const CString& name) override { m_name = name; }
-    bool IsPlayable() override { return false; }
-    bool IsEditable() override { return false; }
-    bool IsUpdatable() override { return false; }
-    bool IsDuplicatable() override { return false; }
-    bool NeedsUpdating() override { return false; }
-    bool HasProperties() override { return false; }
-    bool IsPreviewable() override { return false; }
+    bool IsPlayable() override;
+    bool IsEditable() override;
+    bool IsUpdatable() override;
+    bool IsDuplicatable() override;
+    bool NeedsUpdating() override;
+    bool HasProperties() override;
+    bool IsPreviewable() override;
     void ReplaceInstances(CLibraryItem*) override {}
     void GetSourceFilePath(CString&) const override {}
+    void Delete() override {}
     void Destroy() override {}
     void DeleteInstances(bool) override {}
     void SaveUndo() override {}

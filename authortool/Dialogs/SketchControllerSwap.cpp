@@ -14,10 +14,12 @@ namespace tarvel::sketch_controller {
 
 namespace {
 
+// The chosen symbol; for a copy still to make, its source, which stands in
+// the copy's place until the copy is made.
 CDocumentPage* ChosenSymbol(model::SwapSymbolModel* model)
 {
     const model::SwapCandidate* chosen = model ? model->Chosen() : nullptr;
-    return chosen && !chosen->pendingCopy ? dynamic_cast<CDocumentPage*>(chosen->item) : nullptr;
+    return chosen ? dynamic_cast<CDocumentPage*>(chosen->item) : nullptr;
 }
 
 } // namespace
@@ -63,7 +65,8 @@ bool SubstitutionIsSafe(CSketchView* view, model::SwapSymbolModel* model)
 bool SwapSymbolInstance(CSketchView* view, model::SwapSymbolModel* model)
 {
     CDocumentPage* chosen = ChosenSymbol(model);
-    if (!view || !chosen || model->m_instances.empty() || !SubstitutionIsSafe(view, model))
+    if (!view || !chosen || model->Chosen()->pendingCopy || model->m_instances.empty() ||
+        !SubstitutionIsSafe(view, model))
         return false;
     if (!view->SwapSymbolInstances(model->m_instances, chosen))
         return false;

@@ -20,12 +20,13 @@ void DuplicateSymbols(model::SwapSymbolModel* model);
 // Whether the chosen symbol may take the instances' place: always when it
 // is what they show; never without a page in the view, a chosen symbol,
 // when it is the timeline shown, or when it holds that timeline somewhere
-// inside.
+// inside. A copy still to make is judged as its source.
 bool SubstitutionIsSafe(CSketchView* view, model::SwapSymbolModel* model);
 // Swaps the instances to the chosen symbol ("Swap Symbol", one step; "Swap
 // Multiple Symbols" around several); an instance exported as a bitmap
 // that can no longer be has that switched off. False without view, model,
-// instances or a chosen symbol, or when the swap was refused.
+// instances or a chosen symbol (a copy still to make is none), or when the
+// swap was refused.
 bool SwapSymbolInstance(CSketchView* view, model::SwapSymbolModel* model);
 // Swaps the bitmap instances to the chosen bitmap; false without one.
 bool SwapBitmapInstance(CSketchView* view, model::SwapBitmapModel* model);

@@ -165,9 +165,8 @@ bool SwapSymbolModel::ValidateAndApply()
         return false;
     if (!chosen->pendingCopy)
         return sketch_controller::SwapSymbolInstance(m_view, this);
-    // A copy holds what its source holds, so it is refused where the
-    // source would hold the timeline shown.
-    if (symbol->GetContent() && symbol->GetContent()->CheckCycle(page))
+    // A copy is judged as its source: refused where the source would be.
+    if (!sketch_controller::SubstitutionIsSafe(m_view, this))
         return false;
     TransactionDescriptor descriptor(m_instances.size() > 1 ? kEditSwapMultipleSymbols : kEditSwapSymbol);
     if (m_instances.size() <= 1)

@@ -270,13 +270,17 @@ bool ApplySymbolPropertiesChanges(Model* model)
                 if (CSketchView* view = model->GetView())
                     view->UpdateTracks(0, 0);
                 page->SetModDateForLibrary(CTime::GetCurrentTime());
+                // The update from the source belongs to the same step, so
+                // that Undo takes back the link and what it brought alike.
+                if (!model->editAfter)
+                    page = UpdateSymbolFromExternalSymbol(model, page);
             },
             CDocumentPage::kTransEdit);
     if (!done)
         return false;
     if (model->editAfter)
         symbolediting::EditSymbol(page, false, 0, false, 0, model->GetView());
-    else
+    else if (!changed)
         UpdateSymbolFromExternalSymbol(model, page);
     if (!changed)
         return true;

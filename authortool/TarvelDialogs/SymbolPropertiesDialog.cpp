@@ -1,8 +1,10 @@
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocViewWrapper.h"
 #include "SketchView/SketchView.h"
 #include "SketchView/SymbolDialogs.h"
 #include "Dialogs/Alerts.h"
@@ -15,14 +17,15 @@
 #include "Dialogs/CustomControlAdapters.h"
 #include "Library/panel/LibraryItemModel.h"
 #include "Library/panel/LibraryPanelModel.h"
-#include "Library/panel/standin/LibraryDialogs.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelDialogs/SymbolNameIlskDialog.h"
 #include "TarvelDialogs/SymbolPropertiesApply.h"
 #include "Utility/CStringZ.h"
+#include "Utility/PathUtilities.h"
 #include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Controls.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
@@ -98,6 +101,8 @@ SymbolPropertiesModel::SymbolPropertiesModel(CSketchDoc* document, CDocumentPage
     initialName = pendingName;
     initialSourceFilePath = sourceFilePath;
     initialSourceLibraryPath = sourceLibraryPath;
+    if (!sourceLibraryPath.IsEmpty())
+        sourceSymbols.push_back(sourceLibraryPath);
     showEditButton = mode == kProperties;
     showFolder = mode != kProperties;
     if (mode == kDuplicate)
@@ -127,6 +132,68 @@ void SymbolPropertiesModel::InitializeFolderPath()
     CString path;
     if (folder && folder->CanBeParent() && folder->GetLibraryPath(path))
         folderPathText = path;
+}
+
+void SymbolPropertiesModel::SetSourceLibraryPath(const CString& path)
+{
+    sourceLibraryPath = path;
+    symbolChangedValues |= kSourceBit;
+}
+
+std::optional<std::vector<CString>> SymbolPropertiesModel::SymbolsOfDocument(const CString& path)
+{
+    if (path.IsEmpty())
+        return std::nullopt;
+    // Read only: the document is never saved, and opening it runs nothing.
+    CSketchDocViewWrapper wrapper(path, true, true);
+    CSketchDoc* other = wrapper.GetDocument();
+    if (!other)
+        return std::nullopt;
+    std::vector<CLibraryItem*> items;
+    other->BuildLibraryItemList(items, 2);
+    std::vector<CString> paths;
+    for (CLibraryItem* item : items) {
+        CString itemPath;
+        if (item->IsLibraryDocumentPage() && item->GetLibraryPath(itemPath) && !itemPath.IsEmpty())
+            paths.push_back(itemPath);
+    }
+    wrapper.closeTempDoc();
+    return paths;
+}
+
+bool SymbolPropertiesModel::ChooseSourceDocument()
+{
+    CSketchDoc* doc = GetDocument();
+    nubraui::dialogs::FileDialogRequest request;
+    request.title = Text("$$$/SymbolProperties/SourceTitle=Select Source Document").Str();
+    request.filters = {
+        {Text("$$$/FileDialogFilter/AllKestoDocuments=All Kesto Documents (*.ksa *.xks)").Str(), u"ksa;xks"},
+        {Text("$$$/IDS_IMPORT_FORMAT_STAR=All Files (*.*)").Str(), u"*"},
+    };
+    if (!sourceFilePath.IsEmpty()) {
+        CString folder = sourceFilePath;
+        GetPathFromFileName(folder);
+        request.initialFolder = folder.Str();
+    }
+    const nubraui::dialogs::FileDialogResult result = nubraui::dialogs::OS_FileOpenDialog(request);
+    if (!result.chosen || result.paths.empty() || result.paths.front().empty())
+        return false;
+    const CString path(result.paths.front());
+    // A symbol is never its own source.
+    if (doc && path == doc->GetPathName()) {
+        alerts::ShowCaution("$$$/SymbolProperties/SourceIsThisDocument=A symbol cannot take its source from its own document.", 0);
+        return false;
+    }
+    const std::optional<std::vector<CString>> symbols = SymbolsOfDocument(path);
+    if (!symbols || symbols->empty()) {
+        alerts::ShowCaution("$$$/SymbolProperties/SourceHasNoSymbols=The document could not be read or holds no symbol.", 0);
+        return false;
+    }
+    sourceFilePath = path;
+    sourceSymbols = *symbols;
+    const bool linked = std::find(sourceSymbols.begin(), sourceSymbols.end(), sourceLibraryPath) != sourceSymbols.end();
+    SetSourceLibraryPath(linked ? sourceLibraryPath : sourceSymbols.front());
+    return true;
 }
 
 bool SymbolPropertiesModel::SelectFolder()
@@ -375,6 +442,10 @@ void SymbolPropertiesDialog::InitControls()
     m_types = GetNode<UI_Popup>("UI_SYMBOL_TYPES");
     m_scale9 = GetNode<UI_Checkbox>("UI_ENABLE_SLICE");
     m_edit = GetNode<UI_TextButton>("UI_EDIT_SYMBOL");
+    m_sourceBrowse = GetNode<UI_TextButton>("UI_SOURCE_BROWSE");
+    m_sourceFile = GetNode<UI_StaticText>("UI_SOURCE_FILE");
+    m_sourceSymbol = GetNode<UI_Popup>("UI_SOURCE_SYMBOL");
+    m_autoUpdate = GetNode<UI_Checkbox>("UI_SOURCE_AUTO_UPDATE");
     // 9-slice scaling needs player 8 and script 2.
     if (auto* box = dynamic_cast<UI_Checkbox_Kesto*>(m_scale9.get())) {
         box->SetupUIEnabler("$$$/private/IDS_UIFEATURE_9SLICESCALING=nine_slice_scaling", 8, 2);
@@ -398,6 +469,7 @@ void SymbolPropertiesDialog::InitControls()
     if (m_types && m_model->typeIndex >= 0)
         m_types->SetValue(static_cast<double>(m_model->typeIndex));
     UpdateSymbolControls();
+    UpdateSourceControls();
     if (m_name)
         m_name->SetSelection(0, -1);
     UpdateAllDisabledStates();
@@ -411,6 +483,43 @@ void SymbolPropertiesDialog::UpdateSymbolControls()
     if ((m_model->symbolChangedValues & model::SymbolPropertiesModel::kGuidesBit) && m_scale9)
         m_scale9->SetValue(m_model->scale9 ? 1 : 0);
     m_model->symbolChangedValues = 0;
+}
+
+void SymbolPropertiesDialog::InitExpandState(corvane::sheet_ptr sheet)
+{
+    // A symbol is linked to its source once it exists: in Symbol Properties.
+    if (sheet) {
+        sheet->set("show_source", m_model->mode == model::SymbolPropertiesModel::kProperties);
+        sheet->update();
+    }
+    LinkagePropertiesDialog::InitExpandState(sheet);
+}
+
+void SymbolPropertiesDialog::UpdateSourceControls()
+{
+    const bool linked = !m_model->sourceFilePath.IsEmpty();
+    if (m_sourceFile) {
+        CString name = m_model->sourceFilePath;
+        name.Replace(u"\\", u"/");
+        const int slash = name.ReverseFind(u'/');
+        if (slash >= 0)
+            name = name.Mid(slash + 1);
+        m_sourceFile->SetText(linked ? name.Str() : model::Text("$$$/SymbolProperties/NoSource=None").Str());
+    }
+    if (m_sourceSymbol) {
+        m_sourceSymbol->RemoveAllItems();
+        for (const CString& path : m_model->sourceSymbols)
+            m_sourceSymbol->AddItem(path.Str());
+        const auto at =
+            std::find(m_model->sourceSymbols.begin(), m_model->sourceSymbols.end(), m_model->sourceLibraryPath);
+        if (at != m_model->sourceSymbols.end())
+            m_sourceSymbol->SetValue(static_cast<double>(at - m_model->sourceSymbols.begin()));
+        utils::EnableCtrl(*m_sourceSymbol, linked && !m_model->sourceSymbols.empty());
+    }
+    if (m_autoUpdate) {
+        m_autoUpdate->SetValue(m_model->autoUpdate ? 1 : 0);
+        utils::EnableCtrl(*m_autoUpdate, linked);
+    }
 }
 
 void SymbolPropertiesDialog::EnableSymbolControls()
@@ -461,6 +570,20 @@ void SymbolPropertiesDialog::ConnectControls()
     if (m_scale9)
         m_scale9->NotifyWhenChanged(
             [this](UI_ControlChangedMessage*) { m_model->scale9 = m_scale9->GetValue() != 0; });
+    if (m_sourceBrowse)
+        m_sourceBrowse->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            if (m_model->ChooseSourceDocument())
+                UpdateSourceControls();
+        });
+    if (m_sourceSymbol)
+        m_sourceSymbol->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            const auto index = static_cast<size_t>(std::max(0.0, m_sourceSymbol->GetValue() + 0.5));
+            if (index < m_model->sourceSymbols.size())
+                m_model->SetSourceLibraryPath(m_model->sourceSymbols[index]);
+        });
+    if (m_autoUpdate)
+        m_autoUpdate->NotifyWhenChanged(
+            [this](UI_ControlChangedMessage*) { m_model->autoUpdate = m_autoUpdate->GetValue() != 0; });
 }
 
 void SymbolPropertiesDialog::OnEditSymbol()
@@ -536,7 +659,6 @@ CDocumentPage* DoDuplicateSymbolIlskDialog(CSketchDoc* document, CDocumentPage* 
 
 void InstallSymbolDialogs()
 {
-    SetDuplicateSymbolDialog(DoDuplicateSymbolIlskDialog);
     SetCreateSymbolDialog(ShowCreateSymbolDialog);
     CSketchView::SetSymbolNamePrompt(DoSymbolNameIlskDialog);
 }

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "Dialogs/LinkagePropertiesDialog.h"
 #include "Dialogs/LinkagePropertiesModel.h"
@@ -109,6 +111,21 @@ public:
     TLibraryItemID sourceID = kNullItemID;
     CString initialSourceFilePath;
     CString initialSourceLibraryPath;
+    // The symbols the source list offers (library paths): those of the
+    // document last chosen, else the linked one alone.
+    std::vector<CString> sourceSymbols;
+    // The source section changed since the dialog last showed it.
+    enum : unsigned { kSourceBit = 0x4 };
+    void SetSourceLibraryPath(const CString& path);
+    // Browse for the source document: a document file other than this one,
+    // read without being shown (no script runs); it becomes the source file,
+    // and its symbol of the linked path, else its first, the source symbol.
+    // False when cancelled, or when the file cannot be read or holds no
+    // symbol (a caution says so); the source stays as it was.
+    bool ChooseSourceDocument();
+    // The library paths of the symbols of the document file at `path`,
+    // opened without being shown; nothing when it cannot be read.
+    static std::optional<std::vector<CString>> SymbolsOfDocument(const CString& path);
 
     // A move into the folder chosen (Move to Folder's rules) instead of
     // the folder the symbol was made for.
@@ -138,6 +155,8 @@ public:
     void ConnectControls() override;
     // The linkage section folds out (its state is remembered).
     bool IsExpandable() override { return true; }
+    // The source section shows in Symbol Properties only.
+    void InitExpandState(corvane::sheet_ptr sheet) override;
     void UpdateAllDisabledStates() override;
 
 private:
@@ -145,6 +164,8 @@ private:
     void EnableSymbolControls();
     void OnEditSymbol();
     void OnFolderPathLink();
+    // The source file's name, the symbol list and the update box.
+    void UpdateSourceControls();
 
     model::SymbolPropertiesModel* m_model;
     std::shared_ptr<nubraui::controls::UI_TextEdit> m_name;
@@ -155,6 +176,10 @@ private:
     std::shared_ptr<nubraui::controls::UI_TextButton> m_folderLink;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_scale9;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_edit;
+    std::shared_ptr<nubraui::controls::UI_TextButton> m_sourceBrowse;
+    std::shared_ptr<nubraui::controls::UI_StaticText> m_sourceFile;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_sourceSymbol;
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_autoUpdate;
 };
 
 // Create New Symbol (`convert` false) or Convert to Symbol for the view:
@@ -168,8 +193,8 @@ int DoSymbolPropertiesDialog(CSketchDoc* document, CDocumentPage* page);
 // scaling; the copy after OK, null otherwise.
 CDocumentPage* DoDuplicateSymbolIlskDialog(CSketchDoc* document, CDocumentPage* page, const CString& proposedName);
 // Makes these dialogs the ones the stage and the Library ask through:
-// Create New Symbol, Convert to Symbol, Duplicate Symbol and the name of a
-// duplicate.
+// Create New Symbol, Convert to Symbol and the name of a duplicate (the
+// Library panel runs Duplicate Symbol itself).
 void InstallSymbolDialogs();
 
 } // namespace tarvel::dialogs

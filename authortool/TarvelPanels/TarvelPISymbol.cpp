@@ -8,7 +8,6 @@
 
 #include "SketchView/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
-#include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "TarvelDialogs/SwapLibraryItemDialog.h"
 #include "TarvelDialogs/MultipleItemsEditDialog.h"
 #include "History/TransactionDescriptor.h"
@@ -16,6 +15,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicSymbol.h"
+#include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -511,7 +511,7 @@ void PISymbolModel::OnOpenSymbolProperties()
     }
     if (pages.size() == 1) {
         pages.front()->AddRef();
-        dialogs::RunSymbolPropertiesDialog(GetDocument(), pages.front());
+        dialogs::DoSymbolPropertiesDialog(GetDocument(), pages.front());
         pages.front()->Release();
     } else if (!pages.empty()) {
         TVectorOfLibraryItems items;

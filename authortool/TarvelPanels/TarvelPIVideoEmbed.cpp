@@ -5,12 +5,12 @@
 #include <cstdio>
 
 #include "SketchView/SketchView.h"
-#include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicVideoStream.h"
+#include "TarvelDialogs/SwapLibraryItemDialog.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "Utility/Localizer.h"
 #include "mivrel/Exceptions.h"
@@ -123,13 +123,13 @@ void PIVideoEmbedModel::OnInstanceNameChange(const CString& name)
     }
 }
 
-void PIVideoEmbedModel::OnSwapVideo(const dialogs::VideoChooser& chooser)
+void PIVideoEmbedModel::OnSwapVideo()
 {
     CSketchView* view = GetManager() ? GetSketchView() : nullptr;
     if (!view)
         return;
     if (CPicVideoStream* v = FindSelectedVideo())
-        dialogs::DoSwapVideoStreamIlskDialog(view, v, chooser);
+        dialogs::DoSwapVideoStreamIlskDialog(view, v);
 }
 
 PIVideoEmbedHeaderSection::~PIVideoEmbedHeaderSection() = default;
@@ -240,20 +240,7 @@ void PIVideoEmbedHeaderController::SwapControlChanged()
 {
     if (!m_model || !m_model->GetManager())
         return;
-    // Without a Swap Video dialog the document's videos are offered as a
-    // menu under the button.
-    m_model->OnSwapVideo([this](CSketchDoc* doc, CMediaVideoStream* current) -> CMediaVideoStream* {
-        const std::vector<CMediaVideoStream*> videos = dialogs::DocumentVideos(doc);
-        std::vector<std::u16string> names;
-        for (CMediaVideoStream* video : videos) {
-            CString name;
-            video->GetNameForLibrary(name);
-            names.push_back(name.Str());
-        }
-        const auto at = std::find(videos.begin(), videos.end(), current);
-        const int chosen = dialogs::ChooseFromMenu(names, static_cast<int>(at - videos.begin()), m_swap.get());
-        return chosen >= 0 ? videos[static_cast<size_t>(chosen)] : nullptr;
-    });
+    m_model->OnSwapVideo();
 }
 
 } // namespace tarvel

@@ -3,7 +3,6 @@
 // and, for embedded video, its size, length and amount of data.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,8 +32,8 @@ public:
     void SetTargetInfo(CSketchView* view, CPicObj* object);
     void ApplyInstanceNameChanges(const CString& name);
     void OnInstanceNameChange(const CString& name);
-    // The runner chooses the new video, without one `chooser`.
-    void OnSwapVideo(const std::function<CMediaVideoStream*(CSketchDoc*, CMediaVideoStream*)>& chooser = {});
+    // Swap Video for the selected video instance.
+    void OnSwapVideo();
     // The first selected video instance of the view's editable frames.
     CPicVideoStream* FindSelectedVideo() const;
 

@@ -704,11 +704,16 @@ CDocumentPage* UpdateSymbolFromDoc(CDocumentModel* source, CDocumentPage* target
             *refused = true;
     }
     target->SetID(ownID);
-    // The instances only carried the symbol over.
-    for (CPicObj* object : objects) {
-        if (CPicSymbol* instance = object->GetCPicSymbolPtr())
-            instance->Detach();
-        delete object;
+    // The instances only carried the symbol over. They never stood on a page
+    // of the document, so their going is no part of an edit that is open:
+    // a record of them would outlive them.
+    {
+        ContextUndoOff off(nullptr);
+        for (CPicObj* object : objects) {
+            if (CPicSymbol* instance = object->GetCPicSymbolPtr())
+                instance->Detach();
+            delete object;
+        }
     }
     if (result) {
         // The updated symbol stands where the target stood, under its name,

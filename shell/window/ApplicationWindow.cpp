@@ -20,7 +20,6 @@
 #include "Dialogs/TargetNavigationControl.h"
 #include "Dialogs/MoveGuideIlskDialog.h"
 #include "Dialogs/PresetShapeIlskDialogs.h"
-#include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "Dialogs/VideoImportWizardDialog.h"
 #include "ui/pellow/SwfExtensionPanels.h"
 #include "Utility/ConfigurationFolders.h"
@@ -558,10 +557,6 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // A script file given at launch or dropped on the window runs or opens
     // as the user answers.
     app.SetScriptOpenQuestion(tarvel::dialogs::AskUserShouldRunJSKS);
-    // The Properties panel's symbol name opens the symbol's properties.
-    tarvel::dialogs::GetSymbolInstanceDialogRunners().symbolProperties = [](CSketchDoc* doc, CDocumentPage* symbol) {
-        tarvel::dialogs::DoSymbolPropertiesDialog(doc, symbol);
-    };
     // File > Publish Settings and the Properties panel's target button open
     // the Publish Settings dialog; its pages go at shut-down.
     tarvel::dialogs::InstallPublishSettingsDialog(app);

@@ -156,31 +156,45 @@ TEST(DialogLibraryTreeAdapter, TheAdapterMakesTheTreeWhateverTheIdentifier)
     DialogLibraryTreeView::SetMaker(nullptr);
 }
 
+// A stage whose red box was converted to the movie clip "Ball", its
+// instance left on the stage, and the symbol moved into the folder
+// "Shapes".
+struct BallStage {
+    sketchviewtest::StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    sketchviewtest::TestSketchView view;
+    CDocumentPage* ball = nullptr;
+    CLibraryItem* folder = nullptr;
+    BallStage()
+    {
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+        view.Zoom(3277, nullptr);
+        auto* box = new CPicShape(false);
+        layer->FindFrame(0)->AddChild(box, CPicObj::kLast);
+        sketchviewtest::AddFilledRect(box, SRECT{0, 400, 0, 400}, sketchviewtest::kRed);
+        box->SetObjectBits(CPicShape::kDrawingObject);
+        box->Select(true, true);
+        CString name(u"Ball");
+        ball = view.DoConvertToSymbol(2, name, 0, kNoParentID, false, nullptr);
+        if (CLibraryController* controller = LibraryOf(d.doc).GetLibraryController())
+            folder = controller->MakeFolderXKS(CString(u"Shapes"));
+        if (ball && folder)
+            ball->SetParentID(folder->GetID());
+    }
+    ~BallStage() { view.SetPage(&d.scene); }
+};
+
 // The lists dialogs show: copies of the folders, and for symbols a
 // reference to each symbol page; a symbol page then finds its reference's
 // row in the tree.
 TEST(DialogLibraryTreeLists, FoldersAreCopiedAndSymbolsListedThroughReferences)
 {
-    sketchviewtest::StageDocument d;
-    CPicLayer* layer = d.AddLayer({1});
-    CPicFrame* frame = layer->FindFrame(0);
-    sketchviewtest::TestSketchView view;
-    layer->SetCurrent();
-    view.SetPage(&d.scene);
-    view.Zoom(3277, nullptr);
-    auto* box = new CPicShape(false);
-    frame->AddChild(box, CPicObj::kLast);
-    sketchviewtest::AddFilledRect(box, SRECT{0, 400, 0, 400}, sketchviewtest::kRed);
-    box->SetObjectBits(CPicShape::kDrawingObject);
-    box->Select(true, true);
-    CString name(u"Ball");
-    CDocumentPage* ball = view.DoConvertToSymbol(2, name, 0, kNoParentID, false, nullptr);
-    ASSERT_NE(ball, nullptr);
-    CLibraryController* controller = LibraryOf(d.doc).GetLibraryController();
-    ASSERT_NE(controller, nullptr);
-    CLibraryItem* folder = controller->MakeFolderXKS(CString(u"Shapes"));
-    ASSERT_NE(folder, nullptr);
-    ball->SetParentID(folder->GetID());
+    BallStage stage;
+    sketchviewtest::StageDocument& d = stage.d;
+    CDocumentPage* ball = stage.ball;
+    CLibraryItem* folder = stage.folder;
+    ASSERT_TRUE(ball && folder);
 
     struct Case {
         int flags, kind;
@@ -217,7 +231,61 @@ TEST(DialogLibraryTreeLists, FoldersAreCopiedAndSymbolsListedThroughReferences)
         tree->SetSavedSelectionItem(ball);
         EXPECT_EQ(tree->GetSavedSelectionRow(), tree->GetTreeRow(reference));
     }
-    view.SetPage(&d.scene);
+}
+
+// A reference shows what its page shows (kind, icon, use count, date),
+// with its own name for a copy still to make, and nothing done to the
+// reference reaches the page but its date.
+TEST(DialogLibraryTreeLists, APageReferenceShowsItsPageAndKeepsThePageAsItIs)
+{
+    BallStage stage;
+    CDocumentPage* ball = stage.ball;
+    CLibraryItem* folder = stage.folder;
+    ASSERT_TRUE(ball && folder);
+    ASSERT_EQ(ball->GetUsageForLibrary(), 1) << "the instance the conversion left";
+    CString kind, usage;
+    ball->GetKindForLibrary(kind, false);
+    ball->GetUsageStringForLibrary(usage);
+    struct Case {
+        const char* name;
+        bool pending;
+        const char16_t* own;
+        const char* shown;
+    } cases[] = {
+        {"the symbol", false, u"", "Ball"},
+        {"a copy to make", true, u"Ball copy", "Ball copy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDocPageReference reference(ball, c.pending, CString(c.own));
+        EXPECT_EQ(NameOf(&reference), c.shown);
+        EXPECT_EQ(reference.GetLabel().ToUtf8(), c.shown);
+        EXPECT_EQ(reference.GetParentID(), folder->GetID());
+        EXPECT_EQ(reference.GetUsageForLibrary(), 1);
+        CString text;
+        reference.GetUsageStringForLibrary(text);
+        EXPECT_EQ(text, usage);
+        reference.GetKindForLibrary(text, true);
+        EXPECT_EQ(text, kind) << "the text the user reads";
+        EXPECT_EQ(reference.GetBitmapIndexForLibrary(), ball->GetBitmapIndexForLibrary());
+        EXPECT_EQ(reference.GetWantType(), ball->GetWantType());
+        EXPECT_EQ(reference.IsPreviewable(), ball->IsPreviewable());
+        EXPECT_EQ(reference.IsEditable(), ball->IsEditable());
+        EXPECT_EQ(reference.HasProperties(), ball->HasProperties());
+        EXPECT_FALSE(reference.CanBeParent());
+        // Renaming or deleting the reference leaves the page alone.
+        reference.SetLibraryItemName(CString(u"Other"));
+        reference.Delete();
+        EXPECT_EQ(NameOf(&reference), "Other");
+        EXPECT_EQ(NameOf(ball), "Ball");
+        EXPECT_EQ(ball->GetParentID(), folder->GetID());
+        EXPECT_EQ(reference.GetParentID(), folder->GetID());
+        const CTime when(2001, 2, 3, 4, 5, 6);
+        reference.SetModDateForLibrary(when);
+        EXPECT_TRUE(ball->GetModDateForLibrary() == when);
+        reference.SetPage(nullptr);
+        EXPECT_EQ(reference.GetParentID(), folder->GetID()) << "kept without a page";
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "SketchView/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
 #include "Dialogs/DialogLibraryItemTree.h"
+#include "Dialogs/tests/SwapDialogRows.h"
 #include "TarvelDialogs/SwapLibraryItemModels.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
@@ -74,61 +75,6 @@ struct SwapDialogStage {
     bool Named(const char16_t* name) { return LibraryOf(d.doc).LibraryGetHandle(CString(name), 15, nullptr) != nullptr; }
 };
 
-tarvel::controls::DialogLibraryItemTree* SwapDialogTree(UI_Dialog& window)
-{
-    return dynamic_cast<tarvel::controls::DialogLibraryItemTree*>(FindViewByID(window, "UI_TREE"));
-}
-
-// The open swap dialog's shown rows (those below closed folders left out).
-std::vector<tarvel::controls::DialogLibraryItemTree::Row*> SwapDialogShownRows(UI_Dialog& window)
-{
-    std::vector<tarvel::controls::DialogLibraryItemTree::Row*> rows;
-    tarvel::controls::DialogLibraryItemTree* tree = SwapDialogTree(window);
-    for (size_t i = 0; tree && i < tree->CountRows(false); ++i) {
-        auto* row = tree->GetRow(i);
-        bool shown = true;
-        for (auto* parent = row->GetParentRow(); parent; parent = parent->GetParentRow())
-            shown = shown && tree->IsRowOpen(parent);
-        if (shown)
-            rows.push_back(row);
-    }
-    return rows;
-}
-
-// The shown row of the open swap dialog's tree labelled `name`, -1 when
-// none.
-int SwapDialogRow(UI_Dialog& window, const std::u16string& name)
-{
-    const auto rows = SwapDialogShownRows(window);
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (SwapDialogTree(window)->GetCellString(rows[i], 0) == name)
-            return static_cast<int>(i);
-    return -1;
-}
-
-// Clicks (or double-clicks) the row labelled `name` as the user would; false
-// when not shown.
-bool SwapDialogClick(UI_Dialog& window, const std::u16string& name, int clicks = 1)
-{
-    tarvel::controls::DialogLibraryItemTree* tree = SwapDialogTree(window);
-    const int index = SwapDialogRow(window, name);
-    if (!tree || index < 0)
-        return false;
-    auto* row = SwapDialogShownRows(window)[static_cast<size_t>(index)];
-    tree->DeselectAllRows(false);
-    tree->SelectRow(row, true, true);
-    if (clicks > 1 && tree->GetController())
-        tree->GetController()->DoubleClickHandler(tree->GetLibraryItem(row));
-    return true;
-}
-
-std::u16string SwapDialogSelected(UI_Dialog& window)
-{
-    tarvel::controls::DialogLibraryItemTree* tree = SwapDialogTree(window);
-    CLibraryItem* item = tree ? tree->GetSelectedLibraryItem() : nullptr;
-    return item ? tree->GetCellTextForColumn(item, 0) : u"";
-}
-
 CLibraryItem* SwapDialogPreviewed(UI_Dialog& window)
 {
     auto* preview = dynamic_cast<tarvel::custom_controls::LibraryItemPreviewView*>(FindViewByID(window, "UI_PREVIEW"));
@@ -185,14 +131,14 @@ TEST(SwapSymbolDialog, ShowsTheInstancesSymbolAndSwapsOnlyOnOk)
         bool duplicateShown = false, browseShown = true;
         std::u16string dotted;
         dialogtest::ScriptedRun run([&](UI_Dialog& window) {
-            shown = SwapDialogSelected(window);
-            if (auto* marked = SwapDialogTree(window)->GetSavedSelectionRow())
-                dotted = SwapDialogTree(window)->GetCellString(marked, 0);
+            shown = swapdialogtest::Selected(window);
+            if (auto* marked = swapdialogtest::Tree(window)->GetSavedSelectionRow())
+                dotted = swapdialogtest::Tree(window)->GetCellString(marked, 0);
             auto* duplicate = FindViewByID(window, "UI_DUPLICATE");
             duplicateShown = duplicate && duplicate->IsVisible() && duplicate->IsEnabled();
             auto* browse = FindViewByID(window, "UI_BROWSE");
             browseShown = browse && browse->IsVisible();
-            ASSERT_TRUE(SwapDialogClick(window, u"Cube"));
+            ASSERT_TRUE(swapdialogtest::Click(window, u"Cube"));
             previewed = SwapDialogPreviewed(window);
             if (ok)
                 window.RequestDefault();
@@ -237,7 +183,7 @@ TEST(SwapSymbolDialog, DuplicateMakesItsCopyOnlyWhenOkSwaps)
             auto* duplicate = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_DUPLICATE"));
             ASSERT_NE(duplicate, nullptr);
             duplicate->Click();
-            listed = SwapDialogRow(window, u"Ball 2") >= 0;
+            listed = swapdialogtest::Row(window, u"Ball 2") >= 0;
             if (c.ok)
                 window.RequestDefault();
             if (!window.IsClosed())
@@ -257,6 +203,68 @@ TEST(SwapSymbolDialog, DuplicateMakesItsCopyOnlyWhenOkSwaps)
             EXPECT_EQ(s.ball, s.instance->GetLibraryPage());
             EXPECT_FALSE(s.Named(u"Ball 2"));
         }
+    }
+}
+
+// While Cube is edited: a folder, Cube itself, a symbol holding Cube and a
+// copy of either keep the dialog open and change nothing; Duplicate is
+// enabled on a symbol only; another symbol swaps in.
+TEST(SwapSymbolDialog, TheEditedSymbolItsHolderAndTheirCopiesAreRefused)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    struct Case {
+        const char* name;
+        const char16_t* row;
+        const char16_t* copy;  // typed for Duplicate; null: no Duplicate
+        bool duplicateEnabled;
+        bool closes;
+        const char* shows;
+    } cases[] = {
+        {"a folder", u"Parts", nullptr, false, false, "Ball"},
+        {"the edited symbol", u"Cube", nullptr, true, false, "Ball"},
+        {"a symbol holding it", u"Holder", nullptr, true, false, "Ball"},
+        {"a copy of the edited symbol", u"Cube", u"Cube 2", true, false, "Ball"},
+        {"a copy of its holder", u"Holder", u"Holder 2", true, false, "Ball"},
+        {"another symbol", u"Free", nullptr, true, true, "Free"},
+        {"a copy of another symbol", u"Free", u"Free 2", true, true, "Free 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwapDialogStage s;
+        ASSERT_NE(nullptr, s.instance);
+        s.Convert(u"Free", SRECT{1000, 1200, 0, 200});
+        // Holder holds the instance of Cube on the stage.
+        s.view.DeselectAll();
+        for (CPicObj* child = s.frame->GetFirstChild(); child; child = child->GetNext())
+            if (CPicSymbol* symbol = child->GetCPicSymbolPtr(); symbol && symbol->GetLibraryPage() == s.cube)
+                symbol->Select(true, true);
+        CString holder(u"Holder");
+        ASSERT_NE(nullptr, s.view.DoConvertToSymbol(0, holder, 0, kNoParentID, false, nullptr));
+        ASSERT_NE(nullptr, LibraryOf(s.d.doc).GetLibraryController()->MakeFolderXKS(CString(u"Parts")));
+        s.view.SetPage(s.cube);
+        auto previous = CSketchView::SetSymbolNamePrompt(
+            [&](const TVectorOfLibraryItems&, const TLibraryItemID&, const CString&) { return CString(c.copy); });
+        bool enabled = !c.duplicateEnabled, closed = !c.closes;
+        dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+            ASSERT_TRUE(swapdialogtest::Click(window, c.row));
+            auto* duplicate = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_DUPLICATE"));
+            ASSERT_NE(duplicate, nullptr);
+            enabled = duplicate->IsEnabled();
+            if (c.copy)
+                duplicate->Click();
+            window.RequestDefault();
+            closed = window.IsClosed();
+            if (!closed)
+                window.RequestCancel();
+        });
+        tarvel::dialogs::DoSwapSymbolIlskDialog(&s.view, {s.instance}, false);
+        CSketchView::SetSymbolNamePrompt(previous);
+        EXPECT_EQ(c.duplicateEnabled, enabled);
+        EXPECT_EQ(c.closes, closed);
+        ASSERT_NE(nullptr, s.instance->GetLibraryPage());
+        EXPECT_EQ(c.shows, s.instance->GetLibraryPage()->GetName().ToUtf8());
+        for (const char16_t* copy : {u"Cube 2", u"Holder 2"})
+            EXPECT_FALSE(s.Named(copy)) << "no copy made";
     }
 }
 
@@ -298,15 +306,15 @@ TEST(SwapBitmapDialog, FoldersOpenOnADoubleClickAndABitmapDoubleClickedSwaps)
     bool hiddenInFolder = false, shownOpened = false, duplicateShown = true, browseShown = false;
     std::u16string shown;
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
-        shown = SwapDialogSelected(window);
-        hiddenInFolder = SwapDialogRow(window, u"Pictures") >= 0 && SwapDialogRow(window, u"other.png") < 0;
-        ASSERT_TRUE(SwapDialogClick(window, u"Pictures", 2));
-        shownOpened = SwapDialogRow(window, u"other.png") > SwapDialogRow(window, u"Pictures");
+        shown = swapdialogtest::Selected(window);
+        hiddenInFolder = swapdialogtest::Row(window, u"Pictures") >= 0 && swapdialogtest::Row(window, u"other.png") < 0;
+        ASSERT_TRUE(swapdialogtest::Click(window, u"Pictures", 2));
+        shownOpened = swapdialogtest::Row(window, u"other.png") > swapdialogtest::Row(window, u"Pictures");
         auto* duplicate = FindViewByID(window, "UI_DUPLICATE");
         duplicateShown = duplicate && duplicate->IsVisible();
         auto* browse = FindViewByID(window, "UI_BROWSE");
         browseShown = browse && browse->IsVisible();
-        ASSERT_TRUE(SwapDialogClick(window, u"other.png", 2));
+        ASSERT_TRUE(swapdialogtest::Click(window, u"other.png", 2));
         if (!window.IsClosed())
             window.RequestCancel();
     });

@@ -16,7 +16,6 @@
 #include "Library/panel/LibrarySelector.h"
 #include "TarvelDialogs/MoveToFolderDialog.h"
 #include "TarvelDialogs/UserPropertiesIlskDialog.h"
-#include "Library/panel/standin/LibraryDialogs.h"
 #include "TarvelDialogs/BitmapPropertiesDialog.h"
 #include "TarvelDialogs/MultipleItemsEditDialog.h"
 #include "TarvelDialogs/SoundPropertiesDialog.h"
@@ -1095,7 +1094,7 @@ void LibraryPanelController::DuplicateSelectedItem()
     CLibraryItem* item = GetSingleSelectedItem();
     if (!item)
         return;
-    if (CLibraryItem* made = LibraryPanelModel::DuplicateItem(Document(), item)) {
+    if (CLibraryItem* made = LibraryPanelModel::DuplicateItem(Document(), item, dialogs::DoDuplicateSymbolIlskDialog)) {
         m_panel->Sync();
         SelectAndRevealItem(made);
     }

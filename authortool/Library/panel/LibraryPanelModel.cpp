@@ -16,7 +16,6 @@
 #include "AppFramework/MediaDocument.h"
 #include "Library/LinkageProps.h"
 #include "Dialogs/Alerts.h"
-#include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/UpdateMediaIlskDialog.h"
 #include "ImportExport/SoundSettings.h"
 #include "SWFExport/SymbolExport.h"
@@ -210,7 +209,7 @@ int LibraryPanelModel::DetermineContextMenuForLibraryItems(const TVectorOfLibrar
     return kLibraryMenuMixed;
 }
 
-CLibraryItem* LibraryPanelModel::DuplicateItem(CSketchDoc* doc, CLibraryItem* item)
+CLibraryItem* LibraryPanelModel::DuplicateItem(CSketchDoc* doc, CLibraryItem* item, const DuplicateSymbolDialog& dialog)
 {
     CLibraryController* controller = doc ? LibraryOf(*doc).GetLibraryController() : nullptr;
     if (!controller)
@@ -219,7 +218,7 @@ CLibraryItem* LibraryPanelModel::DuplicateItem(CSketchDoc* doc, CLibraryItem* it
     if (auto* page = item && item->IsLibraryDocumentPage() ? dynamic_cast<CDocumentPage*>(item) : nullptr) {
         CString proposed;
         controller->GetItems().GenerateNameForDupe(item, proposed, false);
-        made = dialogs::DoDuplicateSymbolDialog(doc, page, proposed);
+        made = dialog ? dialog(doc, page, proposed) : nullptr;
     } else if (item) {
         made = controller->DuplicateItem(item);
     }

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class CDocumentPage;
 class CFontElem;
 class CMediaBits;
 class CSoundSettings;
@@ -51,10 +52,13 @@ public:
     static void FormatInfoText(int count, bool searchResult, CString& out);
     static int DetermineContextMenuForLibraryItems(const TVectorOfLibraryItems& items);
     static bool LibItemFilePathCompare(CLibraryItem* a, CLibraryItem* b);
-    // A symbol through the duplicate symbol dialog (with a proposed copy
-    // name), anything else through the library controller; the new item
-    // or null. A new item marks the document modified.
-    static CLibraryItem* DuplicateItem(CSketchDoc* doc, CLibraryItem* item);
+    // The Duplicate Symbol dialog: given the symbol and the proposed copy
+    // name, the copy it made, null when cancelled.
+    using DuplicateSymbolDialog = std::function<CDocumentPage*(CSketchDoc*, CDocumentPage*, const CString&)>;
+    // A symbol through `dialog` (with a proposed copy name), anything else
+    // through the library controller; the new item or null. A new item marks
+    // the document modified.
+    static CLibraryItem* DuplicateItem(CSketchDoc* doc, CLibraryItem* item, const DuplicateSymbolDialog& dialog);
     // Runs the update media dialog over the updatable items, sorted by
     // source file; with none, says that all are up to date.
     static void UpdateItems(CSketchDoc* doc, const TVectorOfLibraryItems& items);

@@ -42,6 +42,7 @@
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Controls.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/RegistrationControl.h"
@@ -1079,6 +1080,172 @@ TEST(SymbolPropertiesModel, ANewSymbolProposesTheBaseClassOfItsType)
         model.OnSymbolExportForAS(true);
         EXPECT_EQ(model.baseClass.ToUtf8(), c.base);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The source section of Symbol Properties: Browse reads the chosen
+// document's symbols into the list; OK links the symbol to the one chosen
+// there and updates it. This document, a file that is no document, or a
+// cancelled file dialog leave the source as it was (a caution for the two
+// refused).
+TEST(SymbolPropertiesDialog, TheSourceSectionLinksASymbolOfAnotherDocument)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kesto-symbol-source-test";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path own = folder / "own.xks";
+    const std::filesystem::path notes = folder / "notes.txt";
+    std::ofstream(notes) << "no document";
+    const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
+    struct Case {
+        const char* name;
+        std::string file;  // empty: the file dialog is cancelled
+        bool refused;      // a caution
+        bool linked;
+    } cases[] = {
+        {"another document", tween, false, true},
+        {"cancelled", "", false, false},
+        {"this document", own.string(), true, false},
+        {"no document", notes.string(), true, false},
+    };
+    {
+        // Only a symbol that exists is linked: Convert has no source section.
+        SymbolStage s;
+        bool shown = true;
+        ScriptedRuns runs([&](UI_Dialog& window) {
+            auto* group = FindViewByID(window, "UI_SOURCE_GROUP");
+            shown = group && group->IsVisible();
+            window.RequestCancel();
+        });
+        TLibraryItemID root = kNoParentID;
+        EXPECT_EQ(tarvel::dialogs::ShowCreateSymbolDialog(&s.view, true, root), nullptr);
+        EXPECT_EQ(runs.runs, 1);
+        EXPECT_FALSE(shown);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolStage s;
+        s.d.doc.SetPathName(CString::FromUtf8(own.string()).GetString(), false);
+        CDocumentPage* clip = s.Named("Symbol 1");
+        ASSERT_NE(clip, nullptr);
+        alerttest::BoxDriver boxes;
+        auto files = nubraui::dialogs::SetFileDialogBackend(
+            [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+                nubraui::dialogs::FileDialogResult result;
+                result.chosen = !c.file.empty();
+                if (result.chosen)
+                    result.paths = {CString::FromUtf8(c.file).Str()};
+                return result;
+            });
+        std::vector<std::string> updatedFrom;
+        auto updater = tarvel::sketch_controller::SetSymbolUpdater([&](const CString& path, CDocumentPage* page) {
+            updatedFrom.push_back(path.ToUtf8());
+            return page;
+        });
+        std::string before, after;
+        bool listEnabledBefore = true, boxEnabledAfter = false, shown = false;
+        std::vector<std::u16string> offered;
+        ScriptedRuns runs([&](UI_Dialog& window) {
+            auto* file = dynamic_cast<UI_StaticText*>(FindViewByID(window, "UI_SOURCE_FILE"));
+            auto* list = dynamic_cast<UI_Popup*>(FindViewByID(window, "UI_SOURCE_SYMBOL"));
+            auto* box = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_SOURCE_AUTO_UPDATE"));
+            auto* browse = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_SOURCE_BROWSE"));
+            ASSERT_TRUE(file && list && box && browse);
+            auto* group = FindViewByID(window, "UI_SOURCE_GROUP");
+            shown = group && group->IsVisible();
+            before = CString(file->GetText()).ToUtf8();
+            listEnabledBefore = list->IsEnabled();
+            browse->UI_UserChangedValue(1);
+            after = CString(file->GetText()).ToUtf8();
+            offered = list->GetItems();
+            boxEnabledAfter = box->IsEnabled();
+            if (box->IsEnabled())
+                box->UI_UserChangedValue(1);
+            window.RequestDefault();
+        });
+        EXPECT_EQ(tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, clip), 1);
+        nubraui::dialogs::SetFileDialogBackend(files);
+        tarvel::sketch_controller::SetSymbolUpdater(updater);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(before, "None");
+        EXPECT_FALSE(listEnabledBefore) << "no source yet";
+        EXPECT_EQ(boxes.seen.size(), c.refused ? 1u : 0u);
+        EXPECT_EQ(after, c.linked ? "Tween.xks" : "None");
+        EXPECT_EQ(boxEnabledAfter, c.linked);
+        const CLibraryItemSourceInfo* source = clip->GetLinkageProps()->GetSourceInfo();
+        ASSERT_NE(source, nullptr);
+        if (c.linked) {
+            EXPECT_EQ(offered, (std::vector<std::u16string>{u"Ball"})) << "the document's symbols";
+            EXPECT_EQ(source->GetFilePath().ToUtf8(), tween);
+            EXPECT_EQ(source->GetLibraryPath().ToUtf8(), "Ball");
+            EXPECT_EQ(source->GetAutoUpdate(), 1);
+            EXPECT_EQ(updatedFrom.size(), 1u) << "updated on OK";
+        } else {
+            EXPECT_TRUE(offered.empty());
+            EXPECT_TRUE(source->GetFilePath().IsEmpty());
+            EXPECT_TRUE(source->GetLibraryPath().IsEmpty());
+            EXPECT_TRUE(updatedFrom.empty());
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+#include "AppFramework/SymbolUpdate.h"
+
+namespace {
+
+// Symbol Properties linking a symbol placed on the stage to a symbol of
+// another document: OK links it and brings the source's content in as one
+// step; Undo takes back both (the symbol stays, unlinked), Redo brings both
+// again.
+TEST(SymbolPropertiesDialog, LinkingToASourceIsOneStepThatUndoTakesBack)
+{
+    const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
+    SymbolStage s;
+    // A symbol with an instance on the stage: the selected box converted.
+    CString converted(u"Box");
+    ASSERT_NE(s.view.DoConvertToSymbol(0, converted, 0, kNoParentID, false, nullptr), nullptr);
+    const char* const linkedName = "Box";
+    ASSERT_NE(s.Named(linkedName), nullptr);
+    const std::string before = UndoText(s.view);
+    auto files = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {CString::FromUtf8(tween).Str()};
+            return result;
+        });
+    auto updater = tarvel::sketch_controller::SetSymbolUpdater(
+        [](const CString& path, CDocumentPage* page) { return UpdateSymbol(path, page); });
+    ScriptedRuns runs([&](UI_Dialog& window) {
+        dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_SOURCE_BROWSE"))->UI_UserChangedValue(1);
+        window.RequestDefault();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, s.Named(linkedName)), 1);
+    nubraui::dialogs::SetFileDialogBackend(files);
+    tarvel::sketch_controller::SetSymbolUpdater(updater);
+    // The link, and whether the symbol holds anything (the update puts a
+    // page of the source's content in the symbol's place).
+    auto state = [&s, linkedName] {
+        CDocumentPage* page = nullptr;
+        for (CDocumentPage* p = s.d.doc.GetFirstSymbol(); p; p = p->GetNextPage())
+            if (p->GetName().ToUtf8() == linkedName && p->GetParentID() != kTrashFolderID)
+                page = p;
+        if (!page)
+            return std::string("(gone)");
+        return "linked to \"" + page->GetLinkageProps()->GetSourceInfo()->GetLibraryPath().ToUtf8() + "\"";
+    };
+    EXPECT_EQ(state(), "linked to \"Ball\"");
+    EXPECT_EQ(UndoText(s.view), "on Undo Symbol Properties");
+    s.view.HandleEditUndo();
+    EXPECT_EQ(state(), "linked to \"\"") << "the symbol stays";
+    EXPECT_EQ(UndoText(s.view), before);
+    s.view.HandleEditRedo();
+    EXPECT_EQ(state(), "linked to \"Ball\"");
 }
 
 } // namespace

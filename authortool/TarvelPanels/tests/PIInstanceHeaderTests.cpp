@@ -4,18 +4,20 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/LibraryDocument.h"
+#include "AppFramework/SketchDocModel.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "Library/LibraryController.h"
-#include "nubraui/ui/ContextMenuPresenter.h"
-#include "orrin/Menus.h"
-#include "Dialogs/standin/SymbolInstanceDialogs.h"
+#include "Dialogs/DialogLibraryItemTree.h"
+#include "Dialogs/tests/SwapDialogRows.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "TarvelPanels/TarvelPISWF.h"
 #include "TarvelPanels/TarvelPIVideoEmbed.h"
 #include "nubraui/controls/Controls.h"
+#include "shell/App.h"
+#include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 
@@ -214,10 +216,9 @@ TEST_F(InstHdrVideoFixture, EmbeddedAndLinkedVideoShowTheirKindSourceAndInformat
     EXPECT_FALSE(section->symbolNameText->IsVisible());
 }
 
-TEST_F(InstHdrVideoFixture, ANameIsOneStepEvenUnchangedAndSwapTakesTheChosenItem)
+TEST_F(InstHdrVideoFixture, ANameIsOneStepEvenUnchanged)
 {
     CMediaVideoStream* a = Item(CMediaVideoStream::kVP6, u"A", u"a.flv");
-    CMediaVideoStream* b = Item(CMediaVideoStream::kVP6, u"B", u"b.flv");
     CPicVideoStream* video = Place(a);
     Select({video});
     section->GetController()->UpdateInspector();
@@ -228,48 +229,54 @@ TEST_F(InstHdrVideoFixture, ANameIsOneStepEvenUnchangedAndSwapTakesTheChosenItem
     d.doc.Undo();
     d.doc.Undo();
     EXPECT_TRUE(video->InstanceName().IsEmpty());
-
-    auto& runners = dialogs::GetSymbolInstanceDialogRunners();
-    runners.chooseVideo = [&](CSketchDoc*, CMediaVideoStream* current) { return current == a ? b : nullptr; };
-    section->swapButton->SendValueChanged();
-    runners.chooseVideo = {};
-    EXPECT_EQ(video->MediaVideoStream(), b);
 }
 
-// Answers a menu with the item of a given text.
-class InstHdrMenuAnswer : public nubraui::ui::ContextMenuPresenter {
-public:
-    explicit InstHdrMenuAnswer(std::u16string pick) : m_pick(std::move(pick))
-    {
-        nubraui::ui::SetContextMenuPresenter(this);
-    }
-    ~InstHdrMenuAnswer() override { nubraui::ui::SetContextMenuPresenter(nullptr); }
-    std::int32_t Present(const orrin::uisupport::Menu& menu, nubraui::ui::UI_Node*, nubraui::ui::PointF) override
-    {
-        for (int i = 0; i < menu.GetItemCount(); ++i)
-            if (menu.GetItemText(i) == m_pick)
-                return menu.GetItemCommand(i);
-        return 0;
-    }
-
-private:
-    std::u16string m_pick;
-};
-
-TEST_F(InstHdrVideoFixture, WithoutASwapDialogTheLibrarysVideosAreOfferedAsAMenu)
+// Swap opens the Swap Video dialog on the library's folders and videos with
+// the instance's item chosen: Cancel keeps it, OK puts the chosen video in
+// as one step that Undo takes back.
+TEST_F(InstHdrVideoFixture, SwapOpensTheSwapVideoDialogOnTheInstancesItem)
 {
+    kestopro::App app;
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+    tarvel::controls::DialogLibraryItemTree::Install();
     CMediaVideoStream* a = Item(CMediaVideoStream::kVP6, u"A", u"a.flv");
     CMediaVideoStream* b = Item(CMediaVideoStream::kVP6, u"B", u"b.flv");
     CLibraryController* library = GetLibraryController(&d.doc);
     ASSERT_TRUE(library);
-    library->Add(a);
-    library->Add(b);
+    for (CMediaVideoStream* item : {a, b}) {
+        item->Create(ModelOf(&d.doc), true);
+        library->Add(item);
+    }
     CPicVideoStream* video = Place(a);
     Select({video});
     section->GetController()->UpdateInspector();
-    InstHdrMenuAnswer answer(u"B");
-    section->swapButton->SendValueChanged();
-    EXPECT_EQ(video->MediaVideoStream(), b);
+    using nubraui::controls::UI_Dialog;
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        int runs = 0;
+        std::u16string title, first;
+        std::vector<std::u16string> rows;
+        auto previous = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+            ++runs;
+            title = window.UI_GetTitle();
+            first = swapdialogtest::Selected(window);
+            for (auto* row : swapdialogtest::ShownRows(window))
+                rows.push_back(swapdialogtest::Tree(window)->GetCellString(row, 0));
+            EXPECT_TRUE(swapdialogtest::Click(window, u"B"));
+            if (ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+        });
+        section->swapButton->SendValueChanged();
+        UI_Dialog::SetScriptedModalDriver(previous);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(title, u"Swap Video");
+        EXPECT_EQ(first, u"A") << "the instance's video";
+        EXPECT_EQ(rows, (std::vector<std::u16string>{u"A", u"B"}));
+        EXPECT_EQ(video->MediaVideoStream(), ok ? b : a);
+        EXPECT_EQ(StepTypes(), ok ? std::vector<int>{47} : std::vector<int>{});
+    }
     d.doc.Undo();
     EXPECT_EQ(video->MediaVideoStream(), a);
 }

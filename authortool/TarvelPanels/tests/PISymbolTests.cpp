@@ -17,7 +17,7 @@
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "Utility/MasterHandlers.h"
 #include "Dialogs/DialogLibraryItemTree.h"
-#include "Dialogs/standin/SymbolInstanceDialogs.h"
+#include "Dialogs/tests/SwapDialogRows.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
@@ -526,15 +526,8 @@ TEST_F(SymPiHeaderFixture, SwapPutsTheChosenSymbolUnderTheSelectedInstancesInOne
         int runs = 0;
         auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
             ++runs;
-            auto* tree = dynamic_cast<tarvel::controls::DialogLibraryItemTree*>(nubraui::controls::FindViewByID(window, "UI_TREE"));
-            ASSERT_NE(tree, nullptr);
-            if (CLibraryItem* item = tree->GetSelectedLibraryItem())
-                first = tree->GetCellTextForColumn(item, 0);
-            for (size_t i = 0; i < tree->CountRows(false); ++i)
-                if (tree->GetCellString(tree->GetRow(i), 0) == u"Blue") {
-                    tree->DeselectAllRows(false);
-                    tree->SelectRow(tree->GetRow(i), true, true);
-                }
+            first = swapdialogtest::Selected(window);
+            EXPECT_TRUE(swapdialogtest::Click(window, u"Blue"));
             if (ok)
                 window.RequestDefault();
             else
@@ -554,6 +547,37 @@ TEST_F(SymPiHeaderFixture, SwapPutsTheChosenSymbolUnderTheSelectedInstancesInOne
     d.doc.Undo();
     EXPECT_EQ(a->GetLibraryPage(), red);
     EXPECT_EQ(b->GetLibraryPage(), red);
+}
+
+// The symbol name of one selected symbol opens that symbol's properties
+// (its name shown, the Edit button there).
+TEST_F(SymPiHeaderFixture, TheSymbolNameOpensTheSymbolsProperties)
+{
+    kestopro::App app;
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+    CPicSymbol* a = Place(0);
+    CPicSymbol* b = Place(2, u"b");
+    Show({a, b});
+    int runs = 0;
+    std::u16string title, name;
+    bool edit = false;
+    auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+        ++runs;
+        title = window.UI_GetTitle();
+        if (auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_NAME")))
+            name = field->GetText();
+        auto* button = nubraui::controls::FindViewByID(window, "UI_EDIT_SYMBOL");
+        edit = button && button->IsVisible();
+        window.RequestCancel();
+    });
+    section->symbolNameButton->SendValueChanged();
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(title, u"Symbol Properties");
+    EXPECT_EQ(name, u"Red");
+    EXPECT_TRUE(edit);
+    EXPECT_EQ(red->GetName().ToUtf8(), "Red");
+    EXPECT_TRUE(Steps().empty());
 }
 
 // ---------------------------------------------------------------------------

@@ -1,3 +1,4 @@
 sheet symbol_properties {
     is_expanded : true;
+    show_source : true;
 }

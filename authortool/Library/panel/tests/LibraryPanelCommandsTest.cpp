@@ -54,7 +54,6 @@
 #include "Library/panel/LibrarySelector.h"
 #include "Library/panel/LibraryPanelParts.h"
 #include "ui/UI_TarvelControls_Kesto/ButtonPlacard.h"
-#include "Library/panel/standin/LibraryDialogs.h"
 #include "TarvelDialogs/BitmapPropertiesDialog.h"
 #include "TarvelDialogs/SoundPropertiesDialog.h"
 #include "TarvelDialogs/SoundSettingsIlskDialog.h"
@@ -1382,30 +1381,42 @@ TEST_F(LibraryPanelCommands, MoveToAsksOnANameClashAndKeepsBothWhenAReplaceFails
     UI_Dialog::SetScriptedModalDriver(previous);
 }
 
-TEST_F(LibraryPanelCommands, DuplicateAsksThroughThePromptAndTheSharedLibraryAddressHasItsDialog)
+TEST_F(LibraryPanelCommands, DuplicateOpensTheDuplicateSymbolDialogAndTheSharedLibraryAddressHasItsDialog)
 {
     CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
     panel->Sync();
-    std::vector<std::string> asked;
-    CString answer;
-    auto previous = tarvel::dialogs::SetLibraryPromptAnswer([&](const CString& prompt, const CString& text) {
-        asked.push_back(text.ToUtf8());
-        return answer;
-    });
-    // Duplicate of a symbol: the proposed copy name, then the one given.
-    Select({ball});
-    const size_t count = tween->GetLibraryController()->GetItems().size();
-    answer = CString();
-    commands->HandleMenuCommands(Commands::kDuplicate);
-    EXPECT_EQ(tween->GetLibraryController()->GetItems().size(), count) << "cancelled";
-    EXPECT_EQ(asked.back(), "Ball copy");
-    answer = CString(u"Ball twin");
-    commands->HandleMenuCommands(Commands::kDuplicate);
+    // Duplicate of a symbol: the Duplicate Symbol dialog over the proposed
+    // copy name; Cancel makes nothing, OK the copy under the name typed.
+    std::vector<std::string> asked, titles;
+    std::u16string typed;
+    {
+        using nubraui::controls::UI_Dialog;
+        auto previous = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+            titles.push_back(CString(window.UI_GetTitle()).ToUtf8());
+            auto* name = dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_NAME"));
+            ASSERT_NE(name, nullptr);
+            asked.push_back(CString(name->GetText()).ToUtf8());
+            if (typed.empty()) {
+                window.RequestCancel();
+                return;
+            }
+            name->UI_UserEditedText(typed);
+            window.RequestDefault();
+        });
+        Select({ball});
+        const size_t count = tween->GetLibraryController()->GetItems().size();
+        commands->HandleMenuCommands(Commands::kDuplicate);
+        EXPECT_EQ(tween->GetLibraryController()->GetItems().size(), count) << "cancelled";
+        typed = u"Ball twin";
+        commands->HandleMenuCommands(Commands::kDuplicate);
+        UI_Dialog::SetScriptedModalDriver(previous);
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"Ball copy", "Ball copy"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Duplicate Symbol", "Duplicate Symbol"}));
     CLibraryItem* twin = CommandsItemNamed(tween, "Ball twin");
     ASSERT_TRUE(twin);
     EXPECT_TRUE(twin->IsLibraryDocumentPage());
     EXPECT_EQ(tree->GetSingleSelectedItem(), twin);
-    tarvel::dialogs::SetLibraryPromptAnswer(previous);
     // The shared library address: its own dialog, over the address.
     std::string shown;
     using nubraui::controls::UI_Dialog;
@@ -3940,6 +3951,40 @@ TEST_F(LibraryPanelCommands, TheSixOwnUpdateHandlersFillTheirRecordsByTheirRules
 
 namespace {
 
+// Saves the document as a folder document and then as a binary one.
+::testing::AssertionResult SaveInBothForms(CSketchDoc* doc, const fs::path& folder, const fs::path& binary)
+{
+    if (!doc->OnSaveDocument(CString::FromUtf8(folder.string()).GetString()))
+        return ::testing::AssertionFailure() << "not saved as " << folder;
+    if (!doc->DoFileSaveAs(CString::FromUtf8(binary.string()).GetString(), 10, false))
+        return ::testing::AssertionFailure() << "not saved as " << binary;
+    return ::testing::AssertionSuccess();
+}
+
+// Publishes the document file from the command line, as a user's script
+// would.
+::testing::AssertionResult PublishFromCommandLine(const fs::path& document, const fs::path& movie)
+{
+    const std::string command = std::string("'") + KESTO_PROGRAM + "' --publish '" + document.string() + "' '" +
+                                movie.string() + "' > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return ::testing::AssertionFailure() << command;
+    return ::testing::AssertionSuccess();
+}
+
+// What the command printed; its exit status is checked.
+std::string CommandOutput(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[1024];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << output;
+    }
+    return output;
+}
+
 // Linkage... on a movie clip of the HelloAS3 example: the class typed in
 // the dialog is one step that undo takes back, a second symbol cannot take
 // the same class in other letters, the Runtime Shared Library URL... sets
@@ -4035,8 +4080,7 @@ TEST_F(LibraryPanelCommands, LinkageAndTheSharedLibraryAddressOfAnExampleArePubl
     // Saved as a folder and as a binary document and opened again.
     const fs::path folder = scratch / "HelloAS3" / "HelloAS3.xks";
     const fs::path binary = scratch / "hello.ksa";
-    ASSERT_TRUE(hello->OnSaveDocument(CString::FromUtf8(folder.string()).GetString()));
-    ASSERT_TRUE(hello->DoFileSaveAs(CString::FromUtf8(binary.string()).GetString(), 10, false));
+    ASSERT_TRUE(SaveInBothForms(hello, folder, binary));
     for (const fs::path& path : {folder, binary}) {
         SCOPED_TRACE(path.filename().string());
         CSketchDoc opened(0);
@@ -4050,9 +4094,7 @@ TEST_F(LibraryPanelCommands, LinkageAndTheSharedLibraryAddressOfAnExampleArePubl
     }
     // Published from the command line: the class bound to its sprite.
     const fs::path movie = scratch / "hello.swf";
-    const std::string command = std::string("'") + KESTO_PROGRAM + "' --publish '" + folder.string() + "' '" +
-                                movie.string() + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(PublishFromCommandLine(folder, movie));
     std::string published;
     {
         std::ifstream in(movie, std::ios::binary);
@@ -4069,15 +4111,8 @@ TEST_F(LibraryPanelCommands, LinkageAndTheSharedLibraryAddressOfAnExampleArePubl
     EXPECT_EQ(listed, std::vector<std::string>{"Shared"}) << "ExportAssets names what is shared, and only that";
     // The independent parser reads the same asset list.
     if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
-        const std::string read = std::string("/usr/bin/python3 '") + KESTO_YASWFP_ASSETS_SCRIPT + "' '" +
-                                 movie.string() + "'";
-        std::string output;
-        if (FILE* pipe = popen(read.c_str(), "r")) {
-            char buffer[1024];
-            while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-                output.append(buffer, n);
-            EXPECT_EQ(pclose(pipe), 0) << output;
-        }
+        const std::string output = CommandOutput(std::string("/usr/bin/python3 '") + KESTO_YASWFP_ASSETS_SCRIPT +
+                                                 "' '" + movie.string() + "'");
         std::vector<std::string> exported;
         std::istringstream lines(output);
         for (std::string line; std::getline(lines, line);)
@@ -4188,3 +4223,196 @@ TEST_F(LibraryPanelCommands, ComponentDefinitionEditsTheComponentsParametersAndT
     }
     fs::remove_all(scratch);
 }
+
+#include "Library/LibraryItemSourceInfo.h"
+#include "SketchView/SymbolDialogs.h"
+#include "TarvelDialogs/SwapLibraryItemDialog.h"
+
+namespace {
+
+// The library item of that name outside the trash.
+CDocumentPage* RoadSymbol(CSketchDoc* doc, const char* name)
+{
+    for (CLibraryItem* item : doc->GetLibraryController()->GetItems())
+        if (item->IsLibraryDocumentPage() && item->GetParentID() != kTrashFolderID && CommandsItemName(item) == name)
+            return static_cast<CDocumentPage*>(item);
+    return nullptr;
+}
+
+// A symbol's road: the drawing of a copy of HelloAS3 converted to "Box
+// shape" is linked in Symbol Properties to "Ball" of a copy of the Tween
+// example (updated before publishing; Undo and Redo take the link back and
+// bring it again); Swap Symbol... puts a copy made in its
+// dialog ("Ball twin") under the instance, one step that Undo takes back;
+// saved as a folder and as a binary document both open again with the
+// link and the swap; published from the command line, the movie read by
+// the independent parser places the copy's sprite on the first frame.
+TEST_F(LibraryPanelCommands, ALinkedSymbolSwappedToACopySavesOpensAndPublishes)
+{
+    const fs::path scratch = fs::temp_directory_path() / ("kesto_symbol_road_" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    for (const char* example : {"HelloAS3", "Tween"})
+        fs::copy(fs::path(KESTO_EXAMPLES_DIR) / example, scratch / example, fs::copy_options::recursive);
+    h->Open(scratch / "HelloAS3" / "HelloAS3.xks");
+    CSketchView* view = h->app.GetActiveSketchView();
+    CSketchDoc* hello = view ? view->GetDocument() : nullptr;
+    ASSERT_TRUE(hello);
+    // The example's drawing converted to a movie clip.
+    view->HandleEditSelectAll();
+    CString boxName(u"Box shape");
+    CDocumentPage* box = view->DoConvertToSymbol(2, boxName, 0, kNoParentID, false, nullptr);
+    ASSERT_TRUE(box);
+    CPicSymbol* instance = box->GetFirstInstance();
+    ASSERT_TRUE(instance);
+    panel->ShowDocument(hello);
+    panel->Sync();
+    using nubraui::controls::UI_Dialog;
+    namespace ui = nubraui::controls;
+
+    // Linked: Browse chooses the Tween copy, whose one symbol is taken.
+    const fs::path source = scratch / "Tween" / "Tween.xks";
+    auto files = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {CString::FromUtf8(source.string()).Str()};
+            return result;
+        });
+    auto driver = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+        auto* browse = dynamic_cast<ui::UI_TextButton*>(ui::FindViewByID(window, "UI_SOURCE_BROWSE"));
+        auto* update = dynamic_cast<ui::UI_Checkbox*>(ui::FindViewByID(window, "UI_SOURCE_AUTO_UPDATE"));
+        ASSERT_TRUE(browse && update);
+        browse->UI_UserChangedValue(1);
+        update->UI_UserChangedValue(1);
+        window.RequestDefault();
+    });
+    view->DeselectAll();
+    instance->Select(true, false);
+    h->Settle();
+    EXPECT_EQ(tarvel::dialogs::DoSymbolPropertiesDialog(hello, box), 1);
+    UI_Dialog::SetScriptedModalDriver(driver);
+    nubraui::dialogs::SetFileDialogBackend(files);
+    h->Settle();
+    const auto linked = [](CSketchDoc* doc) {
+        CDocumentPage* page = RoadSymbol(doc, "Box shape");
+        const CLibraryItemSourceInfo* info = page ? page->GetLinkageProps()->GetSourceInfo() : nullptr;
+        if (!info)
+            return std::string("(none)");
+        return fs::path(info->GetFilePath().ToUtf8()).filename().string() + " " + info->GetLibraryPath().ToUtf8() +
+               (info->GetAutoUpdate() ? " updated before publishing" : "");
+    };
+    EXPECT_EQ(linked(hello), "Tween.xks Ball updated before publishing");
+    hello->Undo();
+    EXPECT_EQ(linked(hello), " ") << "unlinked";
+    hello->Redo();
+    EXPECT_EQ(linked(hello), "Tween.xks Ball updated before publishing");
+
+    // Swapped to a copy made in the swap dialog, named in the application's
+    // prompt.
+    tarvel::dialogs::InstallSymbolDialogs();
+    struct Prompts {
+        ~Prompts()
+        {
+            tarvel::dialogs::SetCreateSymbolDialog(nullptr);
+            CSketchView::SetSymbolNamePrompt(nullptr);
+        }
+    } prompts;
+    CDocumentPage* shown = instance->GetLibraryPage();
+    ASSERT_TRUE(shown);
+    view->DeselectAll();
+    instance->Select(true, false);
+    int dialogs = 0;
+    driver = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+        ++dialogs;
+        if (auto* name = dynamic_cast<ui::UI_TextEdit*>(ui::FindViewByID(window, "UI_INPUT_TEXT"))) {
+            name->UI_UserEditedText(u"Ball twin");
+            window.RequestDefault();
+            return;
+        }
+        auto* duplicate = dynamic_cast<ui::UI_TextButton*>(ui::FindViewByID(window, "UI_DUPLICATE"));
+        ASSERT_TRUE(duplicate);
+        EXPECT_TRUE(duplicate->IsEnabled()) << "on the instance's symbol";
+        duplicate->Click();
+        window.RequestDefault();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoSwapSymbolIlskDialog(view, view->GetSelectedObjects(), false), 1);
+    UI_Dialog::SetScriptedModalDriver(driver);
+    EXPECT_EQ(dialogs, 2) << "the swap dialog and the copy's name";
+    CDocumentPage* twin = RoadSymbol(hello, "Ball twin");
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(instance->GetLibraryPage(), twin);
+    hello->Undo();
+    EXPECT_EQ(instance->GetLibraryPage(), shown);
+    EXPECT_FALSE(RoadSymbol(hello, "Ball twin")) << "the copy goes with the step";
+    hello->Redo();
+    ASSERT_TRUE(RoadSymbol(hello, "Ball twin"));
+    EXPECT_EQ(CommandsItemName(instance->GetLibraryPage()), "Ball twin");
+
+    // Saved in both forms and opened again.
+    const fs::path folder = scratch / "Road" / "Road.xks";
+    const fs::path binary = scratch / "road.ksa";
+    ASSERT_TRUE(SaveInBothForms(hello, folder, binary));
+    for (const fs::path& path : {folder, binary}) {
+        SCOPED_TRACE(path.filename().string());
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path.string()).GetString()));
+        EXPECT_EQ(linked(&opened), "Tween.xks Ball updated before publishing");
+        CDocumentPage* read = RoadSymbol(&opened, "Ball twin");
+        ASSERT_TRUE(read);
+        CDocumentPage* scene = opened.GetFirstPage();
+        ASSERT_TRUE(scene);
+        // A binary document's page content is read at its first hold.
+        scene->AddRef();
+        struct Held {
+            CDocumentPage* page;
+            ~Held() { page->Release(); }
+        } held{scene};
+        CPicPage* content = scene->GetContent();
+        ASSERT_TRUE(content);
+        CPicLayer* layer = content->GetLayerFromIndex(0);
+        CPicFrame* first = layer ? layer->FindFrame(0) : nullptr;
+        CPicSymbol* placed = nullptr;
+        for (CPicObj* o = first ? first->GetFirstChild() : nullptr; o; o = o->GetNext())
+            if (CPicSymbol* symbol = o->GetCPicSymbolPtr())
+                placed = symbol;
+        ASSERT_TRUE(placed);
+        EXPECT_EQ(placed->GetLibraryPage(), read) << "the instance shows the copy";
+        opened.FreeTransactions(0);
+    }
+
+    // Published: the sprites the movie defines, and what its first frame
+    // places, as the independent parser reads them.
+    const fs::path movie = scratch / "road.swf";
+    ASSERT_TRUE(PublishFromCommandLine(folder, movie));
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-yaswfp is not installed";
+    const fs::path reader = scratch / "sprites.py";
+    std::ofstream(reader) << "import sys\n"
+                             "sys.path.insert(0, sys.argv[1])\n"
+                             "from yaswfp import swfparser\n"
+                             "import yaswfp_fixes\n"
+                             "parsed = swfparser.parsefile(sys.argv[2])\n"
+                             "placed = True\n"
+                             "for tag in parsed.tags:\n"
+                             "    if tag.name == 'DefineSprite':\n"
+                             "        print('sprite', tag.CharacterID)\n"
+                             "    elif tag.name == 'ShowFrame':\n"
+                             "        placed = False\n"
+                             "    elif placed and tag.name in ('PlaceObject2', 'PlaceObject3') and "
+                             "getattr(tag, 'PlaceFlagHasCharacter', 0):\n"
+                             "        print('place', tag.CharacterId)\n";
+    const std::string read = "/usr/bin/python3 '" + reader.string() + "' '" +
+                             fs::path(KESTO_YASWFP_ASSETS_SCRIPT).parent_path().string() + "' '" + movie.string() + "'";
+    const std::string output = CommandOutput(read);
+    std::vector<std::string> sprites, places;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        (line.rfind("sprite ", 0) == 0 ? sprites : places).push_back(line.substr(line.find(' ') + 1));
+    ASSERT_EQ(sprites.size(), 1u) << "one sprite: the copy the stage shows\n" << output;
+    EXPECT_NE(std::find(places.begin(), places.end(), sprites.front()), places.end())
+        << "the first frame places the copy's sprite (beside the example's own drawing)\n" << output;
+    fs::remove_all(scratch);
+}
+
+} // namespace

@@ -342,7 +342,6 @@ TEST_F(LibraryPanelModelTest, ACustomIconFileMustBeASmallDecodablePng)
 } // namespace tarvel
 
 #include "Dialogs/tests/AlertTestSupport.h"
-#include "Library/panel/standin/LibraryDialogs.h"
 #include "AppFramework/SketchDocModel.h"
 
 namespace tarvel {
@@ -354,27 +353,32 @@ TEST_F(LibraryPanelModelTest, DuplicatesGoThroughTheDialogForSymbolsAndTheContro
     CLibraryFolder* folder = LibraryPanelModel::MakeNewFolder(&media, kNoParentID);
     ASSERT_TRUE(car && folder);
     CString proposed;
-    auto old = dialogs::SetDuplicateSymbolAnswer([&proposed](CSketchDoc*, CDocumentPage*, const CString& name) {
+    int asked = 0;
+    const LibraryPanelModel::DuplicateSymbolDialog cancel = [&](CSketchDoc*, CDocumentPage*, const CString& name) {
+        ++asked;
         proposed = name;
         return nullptr;
-    });
+    };
     DocumentOf(media).SetModifiedFlag(false);
-    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, car), nullptr);
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, car, cancel), nullptr);
     EXPECT_EQ(proposed.ToUtf8(), "Car copy");
     EXPECT_FALSE(DocumentOf(media).IsModified());
     // An answered dialog gives its page and marks the document.
     auto* page = dynamic_cast<CDocumentPage*>(car);
-    dialogs::SetDuplicateSymbolAnswer([page](CSketchDoc*, CDocumentPage*, const CString&) { return page; });
-    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, car), car);
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(
+                  &media, car, [page](CSketchDoc*, CDocumentPage*, const CString&) { return page; }),
+              car);
     EXPECT_TRUE(DocumentOf(media).IsModified());
-    dialogs::SetDuplicateSymbolAnswer(old);
-    // The stand-in answers as a cancel; the controller copies symbols only.
+    // No dialog duplicates no symbol; the controller copies symbols only,
+    // so the dialog is never asked for anything else.
     DocumentOf(media).SetModifiedFlag(false);
-    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, car), nullptr);
-    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, folder), nullptr);
-    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, Named(media, "Chime")), nullptr);
+    asked = 0;
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, car, {}), nullptr);
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, folder, cancel), nullptr);
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, Named(media, "Chime"), cancel), nullptr);
+    EXPECT_EQ(asked, 0);
     EXPECT_FALSE(DocumentOf(media).IsModified());
-    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, nullptr), nullptr);
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, nullptr, cancel), nullptr);
 }
 
 // The Update dialog run headless: the driver reads what it shows, may
