@@ -17,6 +17,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Publish/PubFormatsProperties.h"
 #include "SketchView/SketchView.h"
+#include "TarvelDialogs/FLVLoadDimDialog.h"
 #include "TarvelDialogs/MediaDialogSupport.h"
 #include "Utility/URI.h"
 #include "Utility/VideoContentPathUtils.h"
@@ -180,7 +181,7 @@ void ContentPathModel::DoOK()
     reading.SetWantDimensions(m_wantDimensions);
     reading.SetWantCuepoints(true);
     reading.SetContentPath(load.Str().c_str());
-    if (dialogs::DoFLVLoadDimDialog(reading) != 1) {
+    if (dialogs::DoFLVLoadDimDialog(&reading) != 1) {
         m_storePathOnFailure = reading.m_storePathOnFailure;
         m_keepPreviousPath = reading.m_keepPreviousPath;
         m_loadFailed = 1;

@@ -1,8 +1,15 @@
 // The player preview of the video measuring dialog: it plays the measuring
 // movie unseen and keeps what the movie reports of a video (its size,
 // duration, frame rate, codecs and cue points), handing each report on to
-// the dialog that shows it.
+// the dialog that shows it. The measuring movie is a reader of our own
+// whose calls reach the player as a movie's calls do; a debug build plays
+// "CuePointLoaderDebug.swf" of the configuration folder instead when there
+// is one. The dialog's ticks come through the preview's timers.
 #pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "ImportExport/DimReplies.h"
 #include "mivrel/String.h"
@@ -23,6 +30,17 @@ public:
     // string, 0 otherwise.
     int QXA_CallFunctionCallback(const char16_t* name, const QXAFunctionArgList& arguments);
 
+    // Starts measuring the model's content path; the reader's calls wait
+    // for DeliverReplies.
+    void Reload(const CuePointsModel& model);
+    // The waiting calls, in order, through the player; false when none
+    // waited.
+    bool DeliverReplies();
+
+    using TimerNotify = std::function<bool(int id)>;
+    void SetTimerNotify(TimerNotify notify) { m_timerNotify = std::move(notify); }
+    bool UI_DoTimerNotify(int id) override { return m_timerNotify ? m_timerNotify(id) : false; }
+
     int GetVideoWidth() const { return m_replies.m_width; }
     int GetVideoHeight() const { return m_replies.m_height; }
     const CString& GetVideoFrameRate() const { return m_replies.m_videoFrameRate; }
@@ -33,6 +51,8 @@ public:
 private:
     DimReplyListener* m_dialog = nullptr;
     DimReplies m_replies;
+    std::vector<std::string> m_waiting;
+    TimerNotify m_timerNotify;
 };
 
 } // namespace tarvel::dialogs

@@ -23,6 +23,7 @@
 #include "Stage/tests/StageFixture.h"
 #include "TarvelDialogs/ContentPathDialog.h"
 #include "TarvelDialogs/tests/FileChooser.h"
+#include "TarvelDialogs/tests/MeasuringRuns.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
@@ -190,6 +191,8 @@ TEST(ContentPathDialog, TheMatchChoiceIsRememberedAndOkMeasuresTheClip)
         auto model = s.Model("");
         bool seen = false;
         dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+            if (dialogtest::TickMeasuring(window) >= 0)
+                return;
             auto* match = Find<UI_Checkbox>(window, "ID_ContentPath_MatchDim");
             auto* download = Find<UI_Checkbox>(window, "ID_ContentPath_DownloadFlv");
             ASSERT_TRUE(match && download);
@@ -211,6 +214,8 @@ TEST(ContentPathDialog, TheMatchChoiceIsRememberedAndOkMeasuresTheClip)
     mine.FromXMLString(CString(u"t,500,n,mine,t,2,d,0,p,0"), ValueInfo::kValueTypeVideoCuePoints, 0, false);
     model->SetValue(mine);
     dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+        if (dialogtest::TickMeasuring(window) >= 0)
+            return;
         auto* field = Find<UI_TextEdit>(window, "ID_ContentPath_Edit");
         auto* match = Find<UI_Checkbox>(window, "ID_ContentPath_MatchDim");
         ASSERT_TRUE(field && match);
@@ -232,6 +237,8 @@ TEST(ContentPathDialog, TheMatchChoiceIsRememberedAndOkMeasuresTheClip)
     auto next = s.Model(clip.string());
     int ticked = -1;
     dialogtest::LayoutRuns again([&](UI_Dialog& window) {
+        if (dialogtest::TickMeasuring(window) >= 0)
+            return;
         if (auto* match = Find<UI_Checkbox>(window, "ID_ContentPath_MatchDim"))
             ticked = static_cast<int>(match->GetValue());
         window.RequestCancel();
@@ -241,23 +248,25 @@ TEST(ContentPathDialog, TheMatchChoiceIsRememberedAndOkMeasuresTheClip)
     EXPECT_EQ(next->m_loadFailed, 1);
 }
 
-// A stream address of an MPEG-4 file is rewritten on OK in every form; it is
-// not read here, so the measurement fails and the previous path is kept.
-TEST(ContentPathDialog, OkRewritesAStreamAddressAndAFailedMeasurementKeepsThePath)
+// A stream address of an MPEG-4 file is rewritten on OK in every form; no
+// measuring reaches it, so the wait ends at its limit with the size unknown.
+TEST(ContentPathDialog, OkRewritesAStreamAddressAndTheWaitEndsWithTheSizeUnknown)
 {
     Stage s;
     auto model = s.Model("");
     dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+        if (dialogtest::TickMeasuring(window) >= 0)
+            return;
         auto* field = Find<UI_TextEdit>(window, "ID_ContentPath_Edit");
         ASSERT_TRUE(field);
         field->UI_UserEditedText(u"rtmp://server/app/clip.mp4");
         window.RequestDefault();
     });
-    EXPECT_EQ(tarvel::dialogs::DoContentPathDialog(model.get()), 2);
+    EXPECT_EQ(tarvel::dialogs::DoContentPathDialog(model.get()), 1);
     EXPECT_EQ(model->m_editText.ToUtf8(), "rtmp://server/app/mp4:clip.mp4");
     EXPECT_EQ(model->GetContentPath().ToUtf8(), "rtmp://server/app/mp4:clip.mp4");
-    EXPECT_EQ(model->m_loadFailed, 1);
-    EXPECT_TRUE(model->m_keepPreviousPath);
+    EXPECT_EQ(model->m_loadFailed, 0);
+    EXPECT_EQ(model->m_width, -1);
 }
 
 // Browsing: a file inside the movie's folder is named relative to it, one
@@ -276,6 +285,8 @@ TEST(ContentPathDialog, BrowsingNamesAFileBesideTheMovieRelatively)
     dialogtest::FileChooser chooser;
     std::string relative, full, cancelled;
     dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+        if (dialogtest::TickMeasuring(window) >= 0)
+            return;
         auto* field = Find<UI_TextEdit>(window, "ID_ContentPath_Edit");
         auto* browse = Find<tarvel::UI_PictureButton_Kesto>(window, "ID_ContentPath_Browse");
         ASSERT_TRUE(field && browse);

@@ -29,6 +29,7 @@
 #include "Publish/PubSwfProperties.h"
 #include "SketchView/SketchView.h"
 #include "TarvelPanels/PIComponentParameters.h"
+#include "TarvelDialogs/tests/MeasuringRuns.h"
 #include "Dialogs/ItemTree.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/App.h"
@@ -399,6 +400,8 @@ TEST_F(CompPiSectionFixture, TheContentPathOpensItsDialogAndTheComponentTakesThe
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         int runs = 0;
         auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+            if (dialogtest::TickMeasuring(window) >= 0)
+                return;
             ++runs;
             auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(
                 nubraui::controls::FindViewByID(window, "ID_ContentPath_Edit"));
