@@ -3,6 +3,7 @@
 // match choice enabled only with a path, the cue point choice hidden, and
 // Cancel before OK.
 #include "TarvelDialogs/ContentPathDialog.h"
+#include "TarvelDialogs/FLVLoadDimDialog.h"
 
 #include "Dialogs/tests/DialogScreenSupport.h"
 
@@ -87,4 +88,28 @@ TEST_F(ContentPathScreenTest, ThePathTheMatchChoiceAndTheButtonsAsShown)
         EXPECT_EQ(tarvel::dialogs::DoContentPathDialog(&model), 2);
         EXPECT_TRUE(checked);
     }
+}
+
+// The measuring wait on screen: the progress bar and Cancel, the measuring
+// player unseen; Cancel ends it with the measurement not taken.
+TEST_F(ContentPathScreenTest, TheMeasuringWaitShowsItsProgressAndCancel)
+{
+    bool checked = false;
+    WhenModal([&](QDialog& dialog) {
+        QApplication::processEvents();
+        QPushButton* cancel = dialogscreen::ButtonWithText(dialog, QStringLiteral("Cancel"));
+        EXPECT_TRUE(cancel);
+        EXPECT_EQ(dialogscreen::ButtonWithText(dialog, QStringLiteral("OK")), nullptr);
+        Shot(dialog, "measuring");
+        checked = true;
+        if (cancel)
+            cancel->click();
+        else
+            dialog.reject();
+    });
+    tarvel::CuePointsModel model;
+    model.SetContentPath(u"http://server/clip.flv");
+    EXPECT_EQ(tarvel::dialogs::DoFLVLoadDimDialog(&model), 2);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(model.m_width, -1);
 }
