@@ -1,5 +1,7 @@
 #include "TarvelDialogs/FLVLoadDimDialog.h"
 
+#include <functional>
+
 #include "Utility/VideoContentPathUtils.h"
 #include "nubraui/controls/Controls.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
@@ -12,6 +14,14 @@ using namespace nubraui::controls;
 namespace {
 
 constexpr double kTickSeconds = 0.25;
+
+// The progress bar hears the dialog's ticks.
+class TickingProgressBar : public UI_ProgressBar
+{
+public:
+    bool UI_DoTimerNotify(int id) override { return notify ? notify(id) : false; }
+    std::function<bool(int)> notify;
+};
 
 class ProgressBarAdapter : public nubraardwynilsk::ClientWidgetAdapter
 {
@@ -28,7 +38,7 @@ nubraardwynilsk::ClientWidgetAdapterP ProgressBarFactory(const corvane::dictiona
                                                          const nubraardwynilsk::WidgetNode&,
                                                          const nubraardwynilsk::FactoryToken&)
 {
-    auto bar = std::make_shared<UI_ProgressBar>();
+    auto bar = std::make_shared<TickingProgressBar>();
     float width = 300;
     float height = 16;
     if (auto it = parameters.find(corvane::name_t("width")); it != parameters.end() && it->second.is_number())
@@ -39,7 +49,7 @@ nubraardwynilsk::ClientWidgetAdapterP ProgressBarFactory(const corvane::dictiona
     return std::make_shared<ProgressBarAdapter>(bar);
 }
 
-// The timer ids of the dialog's player window.
+// The timer ids of the dialog's progress bar.
 int s_nextTimerID = 0x464C5600;
 } // namespace
 
@@ -57,10 +67,10 @@ FLVLoadDimDialog::~FLVLoadDimDialog()
     if (pObject == this)
         pObject = nullptr;
     StopTimer();
-    if (m_playerWnd) {
-        m_playerWnd->SetTimerNotify({});
+    if (auto* bar = dynamic_cast<TickingProgressBar*>(m_progressBar.get()))
+        bar->notify = {};
+    if (m_playerWnd)
         m_playerWnd->SetDialog(nullptr);
-    }
     m_progressBar.reset();
 }
 
@@ -84,18 +94,19 @@ void FLVLoadDimDialog::InitControls()
     }
     if (m_progressBar)
         m_progressBar->SetProgress(0, static_cast<unsigned>(m_tickLimit));
-    // The ticks come through the player window's timers; without one the
-    // wait has nothing to wait for and ends at once as at the limit.
-    if (m_playerWnd) {
+    // The ticks come through the progress bar's timer.
+    if (auto* bar = dynamic_cast<TickingProgressBar*>(m_progressBar.get())) {
         if (m_timerID == 0) {
-            m_playerWnd->SetTimerNotify([this](int id) { return UI_DoTimerNotify(id); });
+            bar->notify = [this](int id) { return UI_DoTimerNotify(id); };
             m_timerID = ++s_nextTimerID;
         }
-        m_playerWnd->UI_InstallTimer(kTickSeconds, m_timerID);
-    } else {
-        SetResponse(1);
-        Close();
+        bar->UI_InstallTimer(kTickSeconds, m_timerID);
     }
+}
+
+nubraui::ui::UI_SubView* FLVLoadDimDialog::GetTimerHost() const
+{
+    return m_progressBar.get();
 }
 
 bool FLVLoadDimDialog::UI_DoTimerNotify(int id)
@@ -136,8 +147,8 @@ void FLVLoadDimDialog::StopTimer()
 {
     if (m_timerID == 0)
         return;
-    if (m_playerWnd)
-        m_playerWnd->UI_RemoveTimer(m_timerID, false);
+    if (m_progressBar)
+        m_progressBar->UI_RemoveTimer(m_timerID, false);
     m_timerID = 0;
 }
 

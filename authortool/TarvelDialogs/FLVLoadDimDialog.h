@@ -3,7 +3,8 @@
 // metadata and cue points into a cue points model. It closes by itself
 // when cue points arrive after the size, when playback ends, on an error,
 // or at the tick limit (5 for a local file, 11 otherwise); Cancel ends it
-// early. Layout: the resource "FlvLoadDim".
+// early. The ticks come through the progress bar's timer. Layout: the
+// resource "FlvLoadDim".
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,9 @@
 
 namespace nubraui::controls {
 class UI_ProgressBar;
+}
+namespace nubraui::ui {
+class UI_SubView;
 }
 
 namespace tarvel::model {
@@ -60,6 +64,8 @@ public:
     int GetTickLimit() const { return m_tickLimit; }
     int GetTimerID() const { return m_timerID; }
     DimAndCuePointPlayerWnd* GetPlayerWnd() const { return m_playerWnd; }
+    // The node whose timer ticks (the progress bar).
+    nubraui::ui::UI_SubView* GetTimerHost() const;
 
     // The live dialog (one at a time), null when none.
     static FLVLoadDimDialog* pObject;

@@ -107,7 +107,7 @@ TEST(FLVLoadDimDialog, TheWaitEndsAtTheLimitOnCuePointsOnTheEndOfPlaybackOrOnAnE
                 }
                 if (window.IsClosed() || dialog->GetTimerID() == 0)
                     break;
-                dialog->GetPlayerWnd()->UI_FireTimer(dialog->GetTimerID());
+                dialog->GetTimerHost()->UI_FireTimer(dialog->GetTimerID());
                 ++ticks;
             }
         });

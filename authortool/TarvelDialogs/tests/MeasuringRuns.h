@@ -18,8 +18,8 @@ inline int TickMeasuring(nubraui::controls::UI_Dialog& window, int ticks = 20)
     int count = 0;
     using tarvel::dialogs::FLVLoadDimDialog;
     while (count < ticks && !window.IsClosed() && FLVLoadDimDialog::pObject &&
-           FLVLoadDimDialog::pObject->GetPlayerWnd() && FLVLoadDimDialog::pObject->GetTimerID() != 0) {
-        FLVLoadDimDialog::pObject->GetPlayerWnd()->UI_FireTimer(FLVLoadDimDialog::pObject->GetTimerID());
+           FLVLoadDimDialog::pObject->GetTimerHost() && FLVLoadDimDialog::pObject->GetTimerID() != 0) {
+        FLVLoadDimDialog::pObject->GetTimerHost()->UI_FireTimer(FLVLoadDimDialog::pObject->GetTimerID());
         ++count;
     }
     return count;
