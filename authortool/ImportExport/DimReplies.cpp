@@ -11,22 +11,6 @@ namespace tarvel {
 
 namespace {
 
-bool SameNoCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z')
-            x = static_cast<char16_t>(x - u'A' + u'a');
-        if (y >= u'A' && y <= u'Z')
-            y = static_cast<char16_t>(y - u'A' + u'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // The message of a call read as the children of a "message" element.
 class Message
 {
@@ -145,7 +129,7 @@ int DimReplies::HandleCall(const CString& name, const QXAFunctionArgList& argume
             CString status;
             if (message.Get(u"status", status)) {
                 for (const ErrorRow& row : kErrors) {
-                    if (!SameNoCase(status.View(), row.status))
+                    if (status.CompareNoCase(row.status) != 0)
                         continue;
                     if (row.text) {
                         CStringZ line;
@@ -159,7 +143,7 @@ int DimReplies::HandleCall(const CString& name, const QXAFunctionArgList& argume
         } else if (is(u"onStatusHandler")) {
             Message message(text);
             CString status;
-            if (message.Get(u"status", status) && SameNoCase(status.View(), u"NetStream.Play.Stop"))
+            if (message.Get(u"status", status) && status.CompareNoCase(u"NetStream.Play.Stop") == 0)
                 listener->Finish(1);
         } else if (is(u"onCuepoints")) {
             if (model && !model->m_xmpCuePoints) {

@@ -131,10 +131,10 @@ bool ContentPathModel::RewriteStreamAddress(CString& text)
     CURI(text).GetParts(scheme, host, port, path, query, fragment);
     const std::u16string folder = FolderOf(path.View());
     const std::u16string file = folder.empty() ? std::u16string() : std::u16string(path.View().substr(folder.size()));
-    std::u16string last(text.View().substr(text.GetLength() >= 4 ? text.GetLength() - 4 : 0));
-    std::transform(last.begin(), last.end(), last.begin(),
-                   [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; });
-    if ((last != u".f4v" && last != u".mp4" && last != u".m4v") || Contains(text, u"mp4:"))
+    const CString last(text.View().substr(text.GetLength() >= 4 ? text.GetLength() - 4 : 0));
+    const bool mpeg4 = last.CompareNoCase(u".f4v") == 0 || last.CompareNoCase(u".mp4") == 0 ||
+                       last.CompareNoCase(u".m4v") == 0;
+    if (!mpeg4 || Contains(text, u"mp4:"))
         return false;
     std::u16string newPath;
     constexpr std::u16string_view kVod = u"/vod/";

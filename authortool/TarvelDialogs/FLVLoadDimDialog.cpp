@@ -161,11 +161,9 @@ void FLVLoadDimDialog::Finish(int response)
 
 void FLVLoadDimDialog::OnError()
 {
-    StopTimer();
     if (CuePointsModel* model = GetCuePointsModel())
         model->m_keepPreviousPath = true;
-    SetResponse(0);
-    Close();
+    Finish(0);
 }
 
 int DoFLVLoadDimDialog(CuePointsModel* model)

@@ -4,10 +4,9 @@
 // the dialog that shows it. The measuring movie is a reader of our own
 // whose calls reach the player as a movie's calls do; a debug build plays
 // "CuePointLoaderDebug.swf" of the configuration folder instead when there
-// is one. The dialog's ticks come through the preview's timers.
+// is one.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,10 +36,6 @@ public:
     // waited.
     bool DeliverReplies();
 
-    using TimerNotify = std::function<bool(int id)>;
-    void SetTimerNotify(TimerNotify notify) { m_timerNotify = std::move(notify); }
-    bool UI_DoTimerNotify(int id) override { return m_timerNotify ? m_timerNotify(id) : false; }
-
     int GetVideoWidth() const { return m_replies.m_width; }
     int GetVideoHeight() const { return m_replies.m_height; }
     const CString& GetVideoFrameRate() const { return m_replies.m_videoFrameRate; }
@@ -52,7 +47,6 @@ private:
     DimReplyListener* m_dialog = nullptr;
     DimReplies m_replies;
     std::vector<std::string> m_waiting;
-    TimerNotify m_timerNotify;
 };
 
 } // namespace tarvel::dialogs
