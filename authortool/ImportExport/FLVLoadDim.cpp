@@ -1,7 +1,9 @@
 #include "ImportExport/FLVLoadDim.h"
 
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "ImportExport/FlvMetadata.h"
 #include "Utility/VideoContentPathUtils.h"
@@ -113,6 +115,69 @@ int DoFLVLoadDimDialog(CuePointsModel& model)
     // Waiting cue points are merged even when the video holds none.
     model.MergeCuePoints();
     return 1;
+}
+
+namespace {
+
+// One call of the measuring movie with its one string argument.
+std::string ReplyCall(const char* name, const CString& argument)
+{
+    return std::string("<invoke name=\"") + name + "\" returntype=\"xml\"><arguments>" +
+           CuePointsModel::GetExternalInterfaceXML(ValueInfo::kValueTypeString, argument.Str().c_str()).ToUtf8() +
+           "</arguments></invoke>";
+}
+
+// An element of a message, its text escaped.
+CString MessageElement(const char16_t* name, const CString& text)
+{
+    CString escaped = CuePointsModel::GetExternalInterfaceXML(ValueInfo::kValueTypeString, text.Str().c_str());
+    // "<string>" ... "</string>" around the escaped text.
+    const std::u16string_view view = escaped.View();
+    const std::u16string_view inner = view.size() >= 17 ? view.substr(8, view.size() - 17) : std::u16string_view();
+    return CString(std::u16string(u"<") + name + u">" + std::u16string(inner) + u"</" + name + u">");
+}
+
+CString DecimalText(int32_t value)
+{
+    return CString::FromUtf8(std::to_string(value));
+}
+
+} // namespace
+
+std::vector<std::string> MeasuringReplies(const CuePointsModel& model)
+{
+    const std::string file = LocalFile(model);
+    if (file.empty())
+        return {};
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(file), error))
+        return {ReplyCall("onError", CString(u"<status>NetStream.Play.StreamNotFound</status>"))};
+    CuePointsModel measured;
+    measured.m_contentPathKind = model.m_contentPathKind;
+    measured.m_absoluteContentPath = model.m_absoluteContentPath;
+    measured.m_contentPath = model.m_contentPath;
+    if (DoFLVLoadDimDialog(measured) != 1)
+        return {ReplyCall("onError", CString(u"<status>NetStream.Play.FileStructureInvalid</status>"))};
+    CString message;
+    if (measured.m_width >= 0 && measured.m_height >= 0) {
+        message += MessageElement(u"width", DecimalText(measured.m_width));
+        message += MessageElement(u"height", DecimalText(measured.m_height));
+    }
+    const struct {
+        const char16_t* name;
+        const CString& value;
+    } fields[] = {
+        {u"videocodecid", measured.m_videoCodecID}, {u"audiocodecid", measured.m_audioCodecID},
+        {u"avcprofile", measured.m_avcProfile},     {u"avclevel", measured.m_avcLevel},
+        {u"duration", measured.m_duration},         {u"videoframerate", measured.m_videoFrameRate},
+    };
+    for (const auto& f : fields)
+        if (!f.value.IsEmpty())
+            message += MessageElement(f.name, f.value);
+    std::vector<std::string> calls{ReplyCall("isReady", message)};
+    if (!measured.m_cuePoints.empty())
+        calls.push_back(ReplyCall("onCuepoints", CuePointText(measured.m_cuePoints)));
+    return calls;
 }
 
 } // namespace tarvel::dialogs

@@ -2,6 +2,9 @@
 // rate, codecs and cue points, into a cue points model, without a window.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "ImportExport/CuePointsModel.h"
 
 namespace tarvel::dialogs {
@@ -11,5 +14,13 @@ namespace tarvel::dialogs {
 // merged with the waiting ones): 1 when the file was read, else 0 with the
 // model's unknowns kept. An address other than a local file is not read.
 int DoFLVLoadDimDialog(CuePointsModel& model);
+
+// What the measuring movie would tell its host of the model's content
+// path, as the player passes a movie's calls (UTF-8 request texts): for a
+// file read, "isReady" with its size and metadata and, when it has cue
+// points, "onCuepoints"; "onError" with "NetStream.Play.StreamNotFound"
+// for a missing file and "NetStream.Play.FileStructureInvalid" for one
+// that does not read. Nothing for an address other than a local file.
+std::vector<std::string> MeasuringReplies(const CuePointsModel& model);
 
 } // namespace tarvel::dialogs

@@ -13,6 +13,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "SketchView/SketchView.h"
 #include "TarvelDialogs/CollectionManagerDialog.h"
+#include "TarvelDialogs/ContentPathDialog.h"
 #include "TarvelDialogs/ListManagerDialog.h"
 #include "Utility/Localizer.h"
 #include "Utility/TraceHost.h"
@@ -871,8 +872,9 @@ bool PIComponentParametersSection::CreateControlsForPropertyRow(TreeRow* row, co
             button->NotifyWhenChanged(
                 [this, b = button.get()](UI_ControlChangedMessage*) { ComponentValueInfoButtonChanged(b); });
             place(button, 18, 80, false);
-            // The video values have no editor here.
-            button->SetEnabled(!IsVideoType(kind));
+            // The content path has its dialog; the other video values have
+            // no editor here.
+            button->SetEnabled(kind == ValueInfo::kValueTypeVideoContentPath || !IsVideoType(kind));
         }
         break;
     }
@@ -1129,6 +1131,11 @@ void PIComponentParametersSection::ComponentValueInfoButtonChanged(UI_View* cont
     if (!record || !m_controller)
         return;
     const NameValueInfo* parameter = m_controller->ParameterOfRow(record->rowId);
+    if (parameter && parameter->m_value.m_valueType == ValueInfo::kValueTypeVideoContentPath) {
+        EditContentPath(record->rowId);
+        control->Redraw();
+        return;
+    }
     if (!parameter || IsVideoType(parameter->m_value.m_valueType))
         return;
     m_controller->SuspendUpdates();
@@ -1148,6 +1155,60 @@ void PIComponentParametersSection::ComponentValueInfoButtonChanged(UI_View* cont
         control->Redraw();
     }
     m_controller->ResumeUpdates();
+}
+
+void PIComponentParametersSection::EditContentPath(int64_t rowId)
+{
+    PIComponentModel* model = m_controller ? m_controller->GetComponentModel() : nullptr;
+    const NameValueInfo* parameter = m_controller ? m_controller->ParameterOfRow(rowId) : nullptr;
+    if (!model || !parameter)
+        return;
+    CSketchView* view = model->GetManager() ? model->GetSketchView() : nullptr;
+    ContentPathModel content;
+    if (view)
+        content.m_document = view->GetDocument();
+    content.m_component = model->GetTarget();
+    const ValueInfo previous = parameter->m_value;
+    content.SetContentPath(previous.GetValue().Str().c_str());
+    // The component's cue points go in with its path and come back measured.
+    int64_t cueRow = -1;
+    const std::vector<int64_t>& rows = m_controller->GetRowIds();
+    for (int i = 0; i < model->parameters.GetCount() && i < static_cast<int>(rows.size()); ++i)
+        if (model->parameters[i].m_value.m_valueType == ValueInfo::kValueTypeVideoCuePoints) {
+            content.SetValue(model->parameters[i].m_value);
+            cueRow = rows[i];
+            break;
+        }
+    m_controller->SuspendUpdates();
+    const int answer = dialogs::DoContentPathDialog(&content);
+    content.UnloadComponentDisplayObject();
+    const bool store = answer == 1 || !content.m_keepPreviousPath || content.m_storePathOnFailure;
+    if (store) {
+        ValueInfo path = previous;
+        path.SetValue(content.GetContentPath());
+        m_controller->SetPropertyValue(rowId, path);
+    }
+    if (answer == 1) {
+        if (cueRow >= 0) {
+            ValueInfo cues;
+            content.GetValue(cues);
+            m_controller->SetPropertyValue(cueRow, cues);
+        }
+        if (CDocumentPage* page = view ? view->GetPage() : nullptr) {
+            TransactionBlock block(page);
+            block.BeginTransaction(CDocumentPage::kTransEdit,
+                                   TransactionDescriptor(PIComponentParametersController::kEditSetInstanceProperty));
+            try {
+                content.ScaleComponent();
+                block.EndTransaction();
+            } catch (CException* e) {
+                block.AbortTransaction(e);
+                block.EndTransaction();
+            }
+        }
+    }
+    m_controller->ResumeUpdates();
+    UpdateAllPropertyRows();
 }
 
 void PIComponentParametersSection::ShowHideItems(bool)

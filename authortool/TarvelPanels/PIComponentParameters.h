@@ -229,6 +229,9 @@ public:
     void ValuePopupComboChanged(nubraui::controls::UI_View* control, int kind);
     void ColorControlChanged(nubraui::controls::UI_View* control);
     void ComponentValueInfoButtonChanged(nubraui::controls::UI_View* control);
+    // The content path dialog on a video component's path: the path, the
+    // cue points and the component's size follow the measured video.
+    void EditContentPath(int64_t rowId);
     // Enables Remove, Move Up and Move Down while a row is selected.
     void EnableButtons();
 

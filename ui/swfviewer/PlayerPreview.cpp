@@ -10,7 +10,7 @@
 #include "revozodod/UTF.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
 #include "ui/swfviewer/PlayerView.h"
-#include "ui/swfviewer/standin/DimAndCuePointPlayerWnd.h"
+#include "ui/swfviewer/DimAndCuePointPlayerWnd.h"
 
 namespace tarvel {
 

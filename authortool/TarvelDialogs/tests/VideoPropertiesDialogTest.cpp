@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -332,4 +333,96 @@ TEST(VideoPropertiesDialog, UpdateOfAMovedSourceAndExport)
     ASSERT_TRUE(back->ImportFLV(ModelOf(&s.d.doc), CString::FromUtf8(written.string()).Str().c_str(), &codec, false,
                                 true, false));
     EXPECT_EQ(back->CountFrames(), frames);
+}
+
+namespace {
+
+// A video whose update fails while armed.
+class FailingVideo : public CMediaVideoStream
+{
+public:
+    FailingVideo() : CMediaVideoStream(CMediaVideoStream::kScriptVideo) {}
+    void Update(int flags) override
+    {
+        if (armed)
+            throw std::runtime_error("the update failed");
+        CMediaVideoStream::Update(flags);
+    }
+    bool armed = false;
+};
+
+} // namespace
+
+// OK refused: a taken name gives the name field the focus back; a failure
+// while applying takes the step back, shows the error and keeps the
+// dialog open. Either way the item keeps its name.
+TEST(VideoPropertiesDialog, ARefusedOkKeepsTheDialogOpen)
+{
+    VideoStage s;
+    s.Object(u"taken");
+    auto* failing = new FailingVideo;
+    failing->InitializeSound();
+    failing->CreatePoster();
+    s.Add(failing, u"clip");
+    const struct {
+        const char* what;
+        bool fail;
+        const char* message;
+        bool focusOnName;
+    } cases[] = {
+        {"a taken name", false, "is already taken", true},
+        {"an update that fails", true, "Could not complete operation because of an unknown error.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int steps = Steps(s.d.doc);
+        Messages messages;
+        bool open = false;
+        bool focused = false;
+        dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+            auto* name = Find<UI_TextEdit>(window, "UI_INPUT_SYMBOL");
+            auto* ok = Find<UI_TextButton>(window, "UI_OK");
+            ASSERT_TRUE(name && ok);
+            name->UI_UserEditedText(c.fail ? u"renamed" : u"taken");
+            ok->UI_GainKeyboardFocus(3);
+            failing->armed = c.fail;
+            window.RequestDefault();
+            failing->armed = false;
+            open = !window.IsClosed();
+            focused = name->UI_HasKeyboardFocus();
+            window.RequestCancel();
+        });
+        EXPECT_EQ(tarvel::dialogs::DoVideoPropertiesIlskDialog(&s.d.doc, *failing, failing), 2);
+        EXPECT_TRUE(open);
+        EXPECT_EQ(focused, c.focusOnName);
+        ASSERT_EQ(messages.Texts().size(), 1u);
+        EXPECT_NE(messages.Texts()[0].find(c.message), std::string::npos) << messages.Texts()[0];
+        EXPECT_EQ(failing->GetLabel().ToUtf8(), "clip");
+        EXPECT_EQ(Steps(s.d.doc), steps) << "no step left behind";
+    }
+}
+
+// Update of a source stored relative to the saved document reads the file
+// beside the document.
+TEST(VideoPropertiesDialog, UpdateResolvesARelativeSourceBesideTheDocument)
+{
+    VideoStage s;
+    s.d.doc.SetPathName(CString::FromUtf8((Scratch() / "movie.ksa").string()).GetString(), false);
+    Clip("beside.flv");
+    CMediaVideoStream* video = s.Object(u"video");
+    video->mediaType = 2;
+    video->SetSourcePath(CString(u"beside.flv"));
+    Messages messages;
+    int frames = -1;
+    dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+        auto* update = Find<UI_TextButton>(window, "UI_BTN_UPDATE");
+        ASSERT_TRUE(update);
+        EXPECT_TRUE(update->IsEnabled());
+        update->Click();
+        frames = video->CountFrames();
+        window.RequestCancel();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoVideoPropertiesIlskDialog(&s.d.doc, *video, video), 2);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_GT(frames, 0) << "the frames of the file beside the document";
 }

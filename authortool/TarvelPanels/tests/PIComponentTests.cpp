@@ -6,7 +6,10 @@
 // renaming in place, and the section's buttons and height.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 #include <functional>
 #include <type_traits>
 #include <sstream>
@@ -19,11 +22,14 @@
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Publish/PubSwfProperties.h"
 #include "SketchView/SketchView.h"
 #include "TarvelPanels/PIComponentParameters.h"
+#include "TarvelDialogs/tests/MeasuringRuns.h"
 #include "Dialogs/ItemTree.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/App.h"
@@ -363,6 +369,67 @@ TEST_F(CompPiSectionFixture, ValueButtonsOpenTheEditorOfTheirType)
     auto* skinButton = ControlOf<KestoTextPictureButton>(3);
     ASSERT_TRUE(skinButton);
     EXPECT_FALSE(skinButton->IsEnabled()) << "a video skin has no editor here";
+}
+
+// The content path opens its dialog: OK on a clip stores the path, keeps
+// the component's own script cue point in its cue points and gives the
+// component the clip's size; Cancel changes nothing.
+TEST_F(CompPiSectionFixture, TheContentPathOpensItsDialogAndTheComponentTakesTheClip)
+{
+    kestopro::App app;
+    const std::filesystem::path resources = kestopro::ResourceManager::FindResourceFolder();
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(resources));
+    const std::filesystem::path clip =
+        std::filesystem::temp_directory_path() / ("kesto_pi_clip_" + std::to_string(::getpid()) + ".flv");
+    std::filesystem::copy_file(resources / ".." / ".." / "examples" / "Import" / "sources" / "clip.flv", clip,
+                               std::filesystem::copy_options::overwrite_existing);
+    Build();
+    // 160 by 120 pixels.
+    picshapetest::AddFilledRect(static_cast<CPicShape*>(component->GetContent()->GetFirstChild()->GetFirstChild()),
+                                SRECT{0, 3200, 0, 2400}, 0xff3366ccu);
+    NameValueInfo path = MakeParameter(u"", u"contentPath", u"", ValueInfo::kValueTypeVideoContentPath);
+    NameValueInfo cues = MakeParameter(u"", u"cuePoints", u"", ValueInfo::kValueTypeVideoCuePoints);
+    cues.m_value.FromXMLString(CString(u"t,500,n,mine,t,2,d,0,p,0"), ValueInfo::kValueTypeVideoCuePoints, 0, false);
+    CPicSymbol* s = PlaceComponent({path, cues});
+    Show(s);
+    auto* button = ControlOf<KestoTextPictureButton>(0);
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->IsEnabled());
+    const std::string typed = clip.string();
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        int runs = 0;
+        auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+            if (dialogtest::TickMeasuring(window) >= 0)
+                return;
+            ++runs;
+            auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(
+                nubraui::controls::FindViewByID(window, "ID_ContentPath_Edit"));
+            ASSERT_TRUE(field);
+            field->UI_UserEditedText(CString::FromUtf8(typed).Str());
+            if (ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+        });
+        section->ComponentValueInfoButtonChanged(button);
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
+        EXPECT_EQ(runs, 1);
+        MATRIX m;
+        s->GetMatrix(&m);
+        if (!ok) {
+            EXPECT_TRUE(Value(s, 0).IsEmpty());
+            EXPECT_EQ(m.a, fixed1);
+            continue;
+        }
+        EXPECT_EQ(Value(s, 0).ToUtf8(), typed);
+        ValueInfo stored = s->GetPropertyInstance().m_instanceProps[1].m_value;
+        EXPECT_EQ(stored.ToString().ToUtf8().find("mine") != std::string::npos, true) << stored.ToString().ToUtf8();
+        // 64 by 48 pixels: 0.4 of the box each way.
+        EXPECT_NEAR(m.a, 0.4 * fixed1, 2);
+        EXPECT_NEAR(m.d, 0.4 * fixed1, 2);
+    }
+    std::filesystem::remove(clip);
 }
 
 TEST_F(CompPiSectionFixture, MovingAtTheEndsDoesNothingAndRemoveNeedsASelection)

@@ -146,6 +146,35 @@ TEST_F(SubViewTest, TimersAreKeptPerIdAndOnlyInstalledOnesFire)
     EXPECT_EQ(log, (std::vector<std::string>{"v timer 3"}));
 }
 
+// A timer installed before the view has its peer (a layout's control set
+// up before its window is made) runs once the peer comes; a removed one
+// does not.
+TEST_F(SubViewTest, TimersInstalledBeforeThePeerRunOnIt)
+{
+    struct Peer : SubViewPeer {
+        std::vector<std::string> installed;
+        void PeerInvalidate(const RectF*) override {}
+        void PeerUpdateNow() override {}
+        void PeerInstallTimer(int id, double seconds, bool precise) override
+        {
+            installed.push_back(std::to_string(id) + " " + std::to_string(seconds) + (precise ? " precise" : ""));
+        }
+        void PeerRemoveTimer(int) override {}
+        void PeerGainKeyboardFocus() override {}
+        bool PeerIsShown() const override { return true; }
+        PointF PeerGlobalToLocal(PointF global) const override { return global; }
+        PointF PeerGlobalMousePosition() const override { return {}; }
+    } peer;
+    LoggingView view("v", log);
+    view.UI_InstallTimer(0.25, 7);
+    view.UI_InstallTimer(0.5, 8, false);
+    view.UI_InstallTimer(1, 9);
+    view.UI_RemoveTimer(9);
+    view.UI_SetPeer(&peer);
+    EXPECT_EQ(peer.installed, (std::vector<std::string>{"7 0.250000 precise", "8 0.500000"}));
+    view.UI_SetPeer(nullptr);
+}
+
 TEST_F(SubViewTest, InvalidAreaGrowsUntilPaintedAndScrollViewsClamp)
 {
     LoggingView view("v", log);

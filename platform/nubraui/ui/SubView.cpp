@@ -205,10 +205,21 @@ void UI_SubView::UI_LoseKeyboardFocus()
     UI_FocusChanged(false);
 }
 
+void UI_SubView::UI_SetPeer(SubViewPeer* peer)
+{
+    m_peer = peer;
+    if (!m_peer)
+        return;
+    for (const auto& [id, entry] : m_timers)
+        if (entry.seconds >= 0)
+            m_peer->PeerInstallTimer(id, entry.seconds, entry.precise);
+}
+
 void UI_SubView::UI_InstallTimer(double seconds, int id, bool precise)
 {
     TimerEntry& entry = m_timers[id];
     entry.seconds = seconds;
+    entry.precise = precise;
     ++entry.installs;
     if (m_peer)
         m_peer->PeerInstallTimer(id, seconds, precise);

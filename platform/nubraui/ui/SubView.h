@@ -76,7 +76,8 @@ public:
     virtual UI_ScrollView* AsScrollView() { return nullptr; }
     SubViewPeer* UI_GetPeer() const { return m_peer; }
     // The peer tells its sub-view when it comes and goes (not owned).
-    void UI_SetPeer(SubViewPeer* peer) { m_peer = peer; }
+    // A timer installed before the peer came runs on it from now on.
+    void UI_SetPeer(SubViewPeer* peer);
 
     // ----- Size.
     // The local rectangle: origin 0, 0 and the sub-view's size; `screen`
@@ -224,6 +225,7 @@ private:
     struct TimerEntry {
         double seconds = -1;
         int installs = 0;
+        bool precise = true;
     };
     std::map<int, TimerEntry> m_timers;
     static inline UI_SubView* s_focus = nullptr;

@@ -3,7 +3,7 @@
 // a short memory read, the resource address, and the operations that go to
 // the player unchanged.
 #include "ui/swfviewer/PlayerPreview.h"
-#include "ui/swfviewer/standin/DimAndCuePointPlayerWnd.h"
+#include "ui/swfviewer/DimAndCuePointPlayerWnd.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +222,41 @@ TEST_F(PlayerPreviewTest, TheVideoMeasuringPreviewIsMadeForAnyNameAndStartsWithN
                                                         nubraardwynilsk::FactoryToken{});
     EXPECT_EQ(sized->GetPreferredSize().width, 320);
     EXPECT_EQ(sized->GetPreferredSize().height, 100);
+}
+
+// The movie's calls reach the measuring preview through its player: the
+// size goes into the preview and into the model of the dialog that shows
+// it, the end of playback closes that dialog with response 1.
+TEST_F(PlayerPreviewTest, TheMeasuringMoviesCallsReachTheDialogThroughThePlayer)
+{
+    struct Dialog : tarvel::DimReplyListener {
+        tarvel::CuePointsModel model;
+        int response = -1;
+        tarvel::CuePointsModel* GetCuePointsModel() override { return &model; }
+        void Finish(int r) override { response = r; }
+        void OnError() override { response = 0; }
+    } dialog;
+    auto preview = std::make_shared<tarvel::dialogs::DimAndCuePointPlayerWnd>();
+    ASSERT_NE(preview->GetPlayerInstance(), nullptr);
+    preview->SetDialog(&dialog);
+    preview->InstallCallFunctionHandler();
+    auto* player = preview->GetPlayerInstance();
+    EXPECT_EQ(player->QXA_CallFunction("<invoke name=\"isReady\" returntype=\"xml\"><arguments><string>"
+                                       "&lt;width&gt;64&lt;/width&gt;&lt;height&gt;48&lt;/height&gt;</string>"
+                                       "</arguments></invoke>",
+                                       nullptr),
+              0);
+    EXPECT_EQ(preview->GetVideoWidth(), 64);
+    EXPECT_EQ(dialog.model.m_width, 64);
+    EXPECT_EQ(dialog.model.m_height, 48);
+    EXPECT_EQ(player->QXA_CallFunction("<invoke name=\"isReady\"><arguments><number>1</number></arguments></invoke>",
+                                       nullptr),
+              1);
+    EXPECT_EQ(dialog.response, -1);
+    player->QXA_CallFunction("<invoke name=\"onStatusHandler\"><arguments><string>&lt;status&gt;"
+                             "NetStream.Play.Stop&lt;/status&gt;</string></arguments></invoke>",
+                             nullptr);
+    EXPECT_EQ(dialog.response, 1);
 }
 
 // The layouts' generic slot shows a player preview for "UI_PREVIEW" once

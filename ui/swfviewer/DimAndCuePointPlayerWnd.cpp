@@ -1,0 +1,67 @@
+#include "ui/swfviewer/DimAndCuePointPlayerWnd.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "ImportExport/FLVLoadDim.h"
+#include "Utility/ConfigurationFolders.h"
+#include "ui/swfviewer/KestoPlayerInstance.h"
+
+namespace tarvel::dialogs {
+
+void DimAndCuePointPlayerWnd::InstallCallFunctionHandler()
+{
+    if (auto* player = GetPlayerInstance())
+        player->SetCallFunctionHandler([this](const char16_t* name, QXAFunctionArgList& arguments) {
+            return static_cast<QXError>(QXA_CallFunctionCallback(name, arguments));
+        });
+}
+
+int DimAndCuePointPlayerWnd::QXA_CallFunctionCallback(const char16_t* name, const QXAFunctionArgList& arguments)
+{
+    return m_replies.HandleCall(CString(name ? name : u""), arguments, m_dialog);
+}
+
+void DimAndCuePointPlayerWnd::Reload(const CuePointsModel& model)
+{
+    m_waiting.clear();
+#ifndef NDEBUG
+    const CString debugMovie =
+        SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig) + CString(u"CuePointLoaderDebug.swf");
+    std::error_code error;
+    if (std::filesystem::is_regular_file(std::filesystem::path(debugMovie.ToUtf8()), error) &&
+        LoadFileFromDisk(debugMovie.Str(), true)) {
+        std::string result;
+        QXP_CallFunction2("<invoke name=\"reload\" returntype=\"xml\"><arguments>" +
+                              CuePointsModel::GetExternalInterfaceXML(ValueInfo::kValueTypeVideoContentPath,
+                                                                      model.m_contentPath.Str().c_str())
+                                  .ToUtf8() +
+                              "</arguments></invoke>",
+                          result);
+        return;
+    }
+#endif
+    m_waiting = MeasuringReplies(model);
+}
+
+bool DimAndCuePointPlayerWnd::DeliverReplies()
+{
+    if (m_waiting.empty())
+        return false;
+    const std::vector<std::string> calls = std::move(m_waiting);
+    m_waiting.clear();
+    for (const std::string& call : calls) {
+        if (auto* player = GetPlayerInstance()) {
+            player->QXA_CallFunction(call.c_str(), nullptr);
+        } else {
+            CString name;
+            QXAFunctionArgList arguments;
+            ParseCallFunctionRequest(call.c_str(), name, arguments);
+            QXA_CallFunctionCallback(name.Str().c_str(), arguments);
+            DeleteFunctionArguments(arguments);
+        }
+    }
+    return true;
+}
+
+} // namespace tarvel::dialogs
