@@ -4,6 +4,8 @@
 #include <QMetaObject>
 
 #include "Debugger/panels/DebugConsole.h"
+#include "Debugger/panels/VariablesPanel.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "SketchView/SketchView.h"
 #include "revozodod/FileSupport.h"
 #include "Utility/ChildProcess.h"
@@ -45,6 +47,8 @@ void DebuggerHost::LeaveDebugWorkspace()
 {
     if (kestoauth::DebugConsole* console = kestoauth::DebugConsole::FindFirst())
         console->Shutdown();
+    if (kestoauth::VariablesPanel* variables = kestoauth::VariablesPanel::FindFirst())
+        variables->Shutdown();
     if (!m_savedWorkspace.empty())
         pellowhost::PellowWorkspaceUtil::SetCurrentWorkspace(m_savedWorkspace);
     m_savedWorkspace.clear();
@@ -90,6 +94,19 @@ int DebuggerHost::ActiveStackIndex()
 {
     kestoauth::DebugConsole* console = kestoauth::DebugConsole::FindFirst();
     return console ? console->ActiveStackIndex() : -1;
+}
+
+void DebuggerHost::UpdateVariables(int kind, const std::u16string& xml)
+{
+    kestoauth::VariablesPanel* panel = kestoauth::VariablesPanel::FindFirst();
+    if (!panel)
+        return;
+    if (kind == kNotifyVariables)
+        panel->UpdateVariables(xml);
+    else if (kind == kNotifyMembers)
+        panel->UpdateMembers(xml);
+    else if (kind == kNotifyExpandedMembers)
+        panel->UpdateExpandedMembers(xml);
 }
 
 } // namespace kestopro

@@ -28,6 +28,7 @@ public:
     void EnableCallStackTree(bool enable) override;
     void UpdateTopFrame(const std::u16string& stackXML) override;
     int ActiveStackIndex() override;
+    void UpdateVariables(int kind, const std::u16string& xml) override;
 
 private:
     App& m_app;

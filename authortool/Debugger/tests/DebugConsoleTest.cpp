@@ -11,6 +11,7 @@
 #include "Debugger/tests/DebuggerStandIns.h"
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "shell/ResourceManager.h"
+#include "nubraui/ui/ContextMenuPresenter.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 
 namespace {
@@ -72,6 +73,38 @@ TEST(DebugConsole, TheStackFillsTheListAndTheToolbarFollowsTheControls)
     EXPECT_EQ(tree->FrameCount(), 0u);
     EXPECT_EQ(Enabled(panel), "00000");
     EXPECT_EQ(panel.ActiveStackIndex(), -1);
+}
+
+int g_beeps = 0;
+
+// The list is titled; choosing a frame while the movie runs only beeps,
+// while it is stopped it asks for that frame's variables.
+TEST(DebugConsole, AFrameChosenWhileTheMovieRunsOnlyBeeps)
+{
+    vrextest::DebuggerStandIns standIns;
+    vrextest::Output output;
+    DebugConsole panel(DebugConsole::kPanelID, u"Debug Console");
+    ASSERT_TRUE(panel.BuildControls(Layout()));
+    kestoauth::DebugConsoleTree* tree = panel.GetController()->GetTree();
+    ASSERT_NE(tree->GetHeaderRow(), nullptr);
+    EXPECT_EQ(vrextest::U8(tree->GetHeaderRow()->GetColumnTitle(tree->GetHeaderRow()->GetColumnAt(0))), "Call Stack");
+
+    g_beeps = 0;
+    nubraui::ui::SetBeepFunction([] { ++g_beeps; });
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    manager->RemoteDebugAS3Movie();
+    panel.UpdateTopFrame(u"<s><fm l=\"one\" f=\"1\"/><fm l=\"two\" f=\"1\"/></s>");
+    standIns.calls.clear();
+    tree->SelectRow(tree->GetTopLevelRows()[1].get(), true, true);
+    EXPECT_EQ(g_beeps, 1);
+    EXPECT_TRUE(standIns.calls.empty());
+
+    manager->PostNotification(kNotifyControlState, std::string("<st rs=\"1\" tm=\"1\"/>"));
+    standIns.host.RunAll();
+    tree->SelectRow(tree->GetTopLevelRows()[0].get(), true, true);
+    EXPECT_EQ(g_beeps, 1);
+    EXPECT_EQ(standIns.calls, std::vector<std::string>{"vars(0)"});
+    nubraui::ui::SetBeepFunction(nullptr);
 }
 
 } // namespace
