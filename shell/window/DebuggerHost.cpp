@@ -6,6 +6,10 @@
 #include "Debugger/panels/DebugConsole.h"
 #include "Debugger/panels/VariablesPanel.h"
 #include "Debugger/vrex/VrexDebugManager.h"
+#include "ActionscriptEditor/ScriptSelector.h"
+#include "ObjectStore/PicFrame.h"
+#include "SWFExport/FrameDebugData.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "SketchView/SketchView.h"
 #include "revozodod/FileSupport.h"
 #include "Utility/ChildProcess.h"
@@ -71,6 +75,16 @@ bool DebuggerHost::OpenScriptFile(const std::u16string& path)
 {
     revozodod::filesupport::File file(path);
     return m_app.OpenDocument(&file) != nullptr;
+}
+
+bool DebuggerHost::ShowFrameOfScript(void* frameDebugData)
+{
+    const auto* data = static_cast<const CFrameDebugData*>(frameDebugData);
+    CPicFrame* frame = data ? data->GetPicFrame() : nullptr;
+    if (!frame)
+        return false;
+    CDocumentPage* page = data->script && data->script->m_page ? data->script->m_page : frame->OwnerPage();
+    return CScriptSelector::ActivateFrame(frame->OwnerDoc(), page, frame);
 }
 
 bool DebuggerHost::IsCallStackPanelOpen()
