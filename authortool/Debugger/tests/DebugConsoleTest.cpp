@@ -3,12 +3,11 @@
 // following the debugger's controls.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Debugger/panels/DebugConsole.h"
 #include "Debugger/tests/DebuggerStandIns.h"
+#include "Debugger/tests/PanelLayout.h"
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "shell/ResourceManager.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
@@ -17,14 +16,6 @@
 namespace {
 
 using kestoauth::DebugConsole;
-
-std::string Layout()
-{
-    std::ifstream in(kestopro::ResourceManager::FindResourceFolder() / "xml" / "debugconsole.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Enabled(const DebugConsole& panel)
 {
@@ -39,7 +30,7 @@ TEST(DebugConsole, TheStackFillsTheListAndTheToolbarFollowsTheControls)
     vrextest::DebuggerStandIns standIns;
     vrextest::Output output;
     DebugConsole panel(DebugConsole::kPanelID, u"Debug Console");
-    ASSERT_TRUE(panel.BuildControls(Layout()));
+    ASSERT_TRUE(panel.BuildControls(vrextest::PanelLayout("debugconsole")));
     ASSERT_NE(panel.GetController(), nullptr);
     kestoauth::DebugConsoleTree* tree = panel.GetController()->GetTree();
     ASSERT_NE(tree, nullptr);
@@ -84,7 +75,7 @@ TEST(DebugConsole, AFrameChosenWhileTheMovieRunsOnlyBeeps)
     vrextest::DebuggerStandIns standIns;
     vrextest::Output output;
     DebugConsole panel(DebugConsole::kPanelID, u"Debug Console");
-    ASSERT_TRUE(panel.BuildControls(Layout()));
+    ASSERT_TRUE(panel.BuildControls(vrextest::PanelLayout("debugconsole")));
     kestoauth::DebugConsoleTree* tree = panel.GetController()->GetTree();
     ASSERT_NE(tree->GetHeaderRow(), nullptr);
     EXPECT_EQ(vrextest::U8(tree->GetHeaderRow()->GetColumnTitle(tree->GetHeaderRow()->GetColumnAt(0))), "Call Stack");

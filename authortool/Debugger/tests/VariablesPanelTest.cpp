@@ -4,12 +4,11 @@
 // checked before they are sent, and the display options of the flyout menu.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Debugger/panels/VariablesPanel.h"
 #include "Debugger/tests/DebuggerStandIns.h"
+#include "Debugger/tests/PanelLayout.h"
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
@@ -22,14 +21,6 @@ using kestoauth::VariableItem;
 using kestoauth::VariablesPanel;
 using kestoauth::VariablesTree;
 using Row = VariablesTree::Row;
-
-std::string VariablesLayout()
-{
-    std::ifstream in(kestopro::ResourceManager::FindResourceFolder() / "xml" / "variablespanel.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Each row as "name=value", children indented, "-" for a placeholder and
 // "+" after a closed row with children.
@@ -74,7 +65,7 @@ TEST(VariablesPanel, RowsComeFromTheDocumentsAndOpenRowsAreAskedForAgain)
 {
     Stopped stopped;
     VariablesPanel& panel = stopped.panel;
-    ASSERT_TRUE(panel.BuildControls(VariablesLayout()));
+    ASSERT_TRUE(panel.BuildControls(vrextest::PanelLayout("variablespanel")));
     VariablesTree* tree = panel.GetController()->GetTree();
     ASSERT_NE(tree, nullptr);
     stopped.standIns.host.activeStack = 0;
@@ -147,7 +138,7 @@ TEST(VariablesPanel, EditedValuesAreCheckedThenSentWithTheParentsPath)
 
     Stopped stopped;
     VariablesPanel& panel = stopped.panel;
-    ASSERT_TRUE(panel.BuildControls(VariablesLayout()));
+    ASSERT_TRUE(panel.BuildControls(vrextest::PanelLayout("variablespanel")));
     VariablesTree* tree = panel.GetController()->GetTree();
     panel.UpdateVariables(u"<v><var l=\"o\" i=\"3\" c=\"1\"/><var l=\"k\" t=\"0\" v=\"1\" e=\"0\"/></v>");
     Row* o = tree->GetTopLevelRows()[0].get();
@@ -198,7 +189,7 @@ TEST(VariablesPanel, TheDisplayOptionsAreStoredAndSent)
     {
         Stopped stopped;
         VariablesPanel& panel = stopped.panel;
-        ASSERT_TRUE(panel.BuildControls(VariablesLayout()));
+        ASSERT_TRUE(panel.BuildControls(vrextest::PanelLayout("variablespanel")));
         pellowhost::FlyoutMenu menu;
         panel.PopulateFlyoutMenu(menu);
         std::string items;
