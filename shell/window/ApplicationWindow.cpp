@@ -77,6 +77,7 @@
 #include "nubraui/QtFront.h"
 #include "Debugger/DebuggerCommandAttachment.h"
 #include "Debugger/panels/DebugConsole.h"
+#include "Debugger/panels/VariablesPanel.h"
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "shell/window/DebuggerHost.h"
 #include "nubraui/audio/QtAudio.h"
@@ -606,8 +607,9 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     kestoauth::RegisterTextDocumentTabs();
     // Window > Output builds the Output panel.
     kestoauth::RegisterOutputPanel();
-    // Debug > Debug Console builds the call stack panel.
+    // Window > Debug Panels builds the call stack and Variables panels.
     kestoauth::RegisterDebugConsolePanel();
+    kestoauth::RegisterVariablesPanel();
     // The compilers' messages go to the Compiler Errors panel (Window >
     // Compiler Errors), which the first message opens.
     m_errors = std::make_unique<kestoauth::ErrorsPanelController>();
@@ -839,6 +841,7 @@ void ApplicationWindow::Close()
     m_tabs.reset();
     kestoauth::UnregisterOutputPanel();
     kestoauth::UnregisterDebugConsolePanel();
+    kestoauth::UnregisterVariablesPanel();
     kestoauth::UnregisterErrorsPanel();
     tarvel::UnregisterMotionPresetsPanel();
     m_errors.reset();

@@ -4,6 +4,12 @@
 #include <QMetaObject>
 
 #include "Debugger/panels/DebugConsole.h"
+#include "Debugger/panels/VariablesPanel.h"
+#include "Debugger/vrex/VrexDebugManager.h"
+#include "ActionscriptEditor/ScriptSelector.h"
+#include "ObjectStore/PicFrame.h"
+#include "SWFExport/FrameDebugData.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "SketchView/SketchView.h"
 #include "revozodod/FileSupport.h"
 #include "Utility/ChildProcess.h"
@@ -45,6 +51,8 @@ void DebuggerHost::LeaveDebugWorkspace()
 {
     if (kestoauth::DebugConsole* console = kestoauth::DebugConsole::FindFirst())
         console->Shutdown();
+    if (kestoauth::VariablesPanel* variables = kestoauth::VariablesPanel::FindFirst())
+        variables->Shutdown();
     if (!m_savedWorkspace.empty())
         pellowhost::PellowWorkspaceUtil::SetCurrentWorkspace(m_savedWorkspace);
     m_savedWorkspace.clear();
@@ -69,6 +77,16 @@ bool DebuggerHost::OpenScriptFile(const std::u16string& path)
     return m_app.OpenDocument(&file) != nullptr;
 }
 
+bool DebuggerHost::ShowFrameOfScript(void* frameDebugData)
+{
+    const auto* data = static_cast<const CFrameDebugData*>(frameDebugData);
+    CPicFrame* frame = data ? data->GetPicFrame() : nullptr;
+    if (!frame)
+        return false;
+    CDocumentPage* page = data->script && data->script->m_page ? data->script->m_page : frame->OwnerPage();
+    return CScriptSelector::ActivateFrame(frame->OwnerDoc(), page, frame);
+}
+
 bool DebuggerHost::IsCallStackPanelOpen()
 {
     return kestoauth::DebugConsole::FindFirst() != nullptr;
@@ -90,6 +108,19 @@ int DebuggerHost::ActiveStackIndex()
 {
     kestoauth::DebugConsole* console = kestoauth::DebugConsole::FindFirst();
     return console ? console->ActiveStackIndex() : -1;
+}
+
+void DebuggerHost::UpdateVariables(int kind, const std::u16string& xml)
+{
+    kestoauth::VariablesPanel* panel = kestoauth::VariablesPanel::FindFirst();
+    if (!panel)
+        return;
+    if (kind == kNotifyVariables)
+        panel->UpdateVariables(xml);
+    else if (kind == kNotifyMembers)
+        panel->UpdateMembers(xml);
+    else if (kind == kNotifyExpandedMembers)
+        panel->UpdateExpandedMembers(xml);
 }
 
 } // namespace kestopro

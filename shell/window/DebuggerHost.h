@@ -24,10 +24,12 @@ public:
     void BringToFront(const std::u16string& application) override;
     void OpenWith(const std::u16string& file, const std::u16string& application) override;
     bool OpenScriptFile(const std::u16string& path) override;
+    bool ShowFrameOfScript(void* frameDebugData) override;
     bool IsCallStackPanelOpen() override;
     void EnableCallStackTree(bool enable) override;
     void UpdateTopFrame(const std::u16string& stackXML) override;
     int ActiveStackIndex() override;
+    void UpdateVariables(int kind, const std::u16string& xml) override;
 
 private:
     App& m_app;

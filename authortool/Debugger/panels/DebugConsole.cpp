@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "Debugger/panels/VariablesPanel.h"
 #include "Debugger/vrex/VrexDebugManager.h"
+#include "Debugger/vrex/VrexText.h"
+#include "nubraui/ui/ContextMenuPresenter.h"
 #include "Utility/Localizer.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/ui/Theme.h"
@@ -36,6 +39,8 @@ void DebugConsoleTree::InitTree(DebugConsoleController* controller)
     if (m_initialized)
         return;
     AddColumn(1000.0f);
+    nubraui::controls::UI_MultiColumnTreeHeaderRow* header = CreateHeaderRow();
+    header->SetColumnTitle(header->GetColumnAt(0), vrex::Localized("$$$/IDS_CALLSTACKTITLE=Call Stack").Str());
     SetWantsKeyboardFocus(false);
     SetSelectionChangedCallback([this] {
         if (!m_selecting)
@@ -101,8 +106,10 @@ void DebugConsoleTree::SelectFirstRow()
 void DebugConsoleTree::SelectStackFrame()
 {
     CVrexDebugManager* manager = CVrexDebugManager::Instance();
-    if (!manager->IsSuspended())
+    if (!manager->IsSuspended()) {
+        nubraui::ui::UI_Beep();
         return;
+    }
     const int index = GetSelectedRowIndex();
     if (m_initialized && !m_frames.empty())
         manager->NavigateToStackFrame(FindFrame(index));
@@ -172,6 +179,8 @@ void DebugConsoleController::UpdateToolbarControls()
     for (int i = 0; i < 5; ++i)
         if (m_buttons[i])
             m_buttons[i]->SetEnabled(can[i]);
+    if (VariablesPanel* variables = VariablesPanel::FindFirst())
+        variables->EnablePanelTree(can[0]);
 }
 
 void DebugConsoleController::Shutdown()

@@ -3,27 +3,19 @@
 // following the debugger's controls.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Debugger/panels/DebugConsole.h"
 #include "Debugger/tests/DebuggerStandIns.h"
+#include "Debugger/tests/PanelLayout.h"
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "shell/ResourceManager.h"
+#include "nubraui/ui/ContextMenuPresenter.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 
 namespace {
 
 using kestoauth::DebugConsole;
-
-std::string Layout()
-{
-    std::ifstream in(kestopro::ResourceManager::FindResourceFolder() / "xml" / "debugconsole.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Enabled(const DebugConsole& panel)
 {
@@ -38,7 +30,7 @@ TEST(DebugConsole, TheStackFillsTheListAndTheToolbarFollowsTheControls)
     vrextest::DebuggerStandIns standIns;
     vrextest::Output output;
     DebugConsole panel(DebugConsole::kPanelID, u"Debug Console");
-    ASSERT_TRUE(panel.BuildControls(Layout()));
+    ASSERT_TRUE(panel.BuildControls(vrextest::PanelLayout("debugconsole")));
     ASSERT_NE(panel.GetController(), nullptr);
     kestoauth::DebugConsoleTree* tree = panel.GetController()->GetTree();
     ASSERT_NE(tree, nullptr);
@@ -72,6 +64,38 @@ TEST(DebugConsole, TheStackFillsTheListAndTheToolbarFollowsTheControls)
     EXPECT_EQ(tree->FrameCount(), 0u);
     EXPECT_EQ(Enabled(panel), "00000");
     EXPECT_EQ(panel.ActiveStackIndex(), -1);
+}
+
+int g_beeps = 0;
+
+// The list is titled; choosing a frame while the movie runs only beeps,
+// while it is stopped it asks for that frame's variables.
+TEST(DebugConsole, AFrameChosenWhileTheMovieRunsOnlyBeeps)
+{
+    vrextest::DebuggerStandIns standIns;
+    vrextest::Output output;
+    DebugConsole panel(DebugConsole::kPanelID, u"Debug Console");
+    ASSERT_TRUE(panel.BuildControls(vrextest::PanelLayout("debugconsole")));
+    kestoauth::DebugConsoleTree* tree = panel.GetController()->GetTree();
+    ASSERT_NE(tree->GetHeaderRow(), nullptr);
+    EXPECT_EQ(vrextest::U8(tree->GetHeaderRow()->GetColumnTitle(tree->GetHeaderRow()->GetColumnAt(0))), "Call Stack");
+
+    g_beeps = 0;
+    nubraui::ui::SetBeepFunction([] { ++g_beeps; });
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    manager->RemoteDebugAS3Movie();
+    panel.UpdateTopFrame(u"<s><fm l=\"one\" f=\"1\"/><fm l=\"two\" f=\"1\"/></s>");
+    standIns.calls.clear();
+    tree->SelectRow(tree->GetTopLevelRows()[1].get(), true, true);
+    EXPECT_EQ(g_beeps, 1);
+    EXPECT_TRUE(standIns.calls.empty());
+
+    manager->PostNotification(kNotifyControlState, std::string("<st rs=\"1\" tm=\"1\"/>"));
+    standIns.host.RunAll();
+    tree->SelectRow(tree->GetTopLevelRows()[0].get(), true, true);
+    EXPECT_EQ(g_beeps, 1);
+    EXPECT_EQ(standIns.calls, std::vector<std::string>{"vars(0)"});
+    nubraui::ui::SetBeepFunction(nullptr);
 }
 
 } // namespace

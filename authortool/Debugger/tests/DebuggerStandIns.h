@@ -78,7 +78,7 @@ public:
     }
     bool SetVariableDisplayFlag(int flag, bool value, int frame) override
     {
-        return Note("flag(" + std::to_string(flag) + ")");
+        return Note("flag(" + std::to_string(flag) + ", " + (value ? "on" : "off") + ")");
     }
     bool SetVariableValue(const std::vector<long long>& ids, const std::u16string& name,
                           const std::u16string& value) override
@@ -116,6 +116,8 @@ public:
         tasks.push_back(std::move(task));
         return true;
     }
+    // The call stack panel's chosen frame (-1: the panel is closed).
+    int ActiveStackIndex() override { return activeStack; }
     void EnterDebugWorkspace() override { notes.push_back("enter workspace"); }
     void LeaveDebugWorkspace() override { notes.push_back("leave workspace"); }
     void BringToFront(const std::u16string& application) override { notes.push_back("front " + U8(application)); }
@@ -147,6 +149,7 @@ public:
     std::mutex mutex;
     std::vector<std::function<void()>> tasks;
     std::vector<std::string> notes;
+    int activeStack = -1;
 };
 
 

@@ -29,9 +29,6 @@ public:
     // The page of the view's last Test Scene, null when the last test was
     // of the whole movie.
     virtual CDocumentPage* LastTestScenePage(CSketchView*) { return nullptr; }
-    // Makes the stage view show and select the frame whose script the
-    // movie stopped in; false when it cannot.
-    virtual bool ShowFrameOfScript(void* /*frameDebugData*/) { return false; }
 };
 
 class VrexDebugHost {
@@ -45,6 +42,11 @@ public:
     // Opens the script file in a document tab (or brings its tab forward);
     // false when it cannot.
     virtual bool OpenScriptFile(const std::u16string&) { return false; }
+    // Shows the frame whose script the movie stopped in (a CFrameDebugData):
+    // its document's window, its page, the keyframe selected in the
+    // timeline and the Actions panel shown and focused; false when it
+    // cannot.
+    virtual bool ShowFrameOfScript(void* /*frameDebugData*/) { return false; }
     // The drawing of an application document (null for other documents).
     virtual CSketchDoc* SketchDocOf(orrin::document::DocumentInterface*) { return nullptr; }
     // Stores the current workspace and switches to "Debug".

@@ -611,6 +611,7 @@ void CVrexDebugManager::SetVariableValue(const std::vector<long long>& ids, cons
     s_threadManager->SetVariableValue(ids, name.Str(), value.Str());
 }
 
+bool CVrexDebugManager::TopStackFrameIsActive() const { return Host().ActiveStackIndex() == 0; }
 bool CVrexDebugManager::IsSuspended() const { return s_toolbarState->CanResume(); }
 bool CVrexDebugManager::CanContinue() const { return s_toolbarState->CanResume(); }
 bool CVrexDebugManager::CanPause() const { return s_toolbarState->CanSuspend(); }

@@ -171,6 +171,9 @@ public:
     void SetVariableDisplayFlag(int flag, bool value);
     void SetVariableValue(const std::vector<long long>& ids, const CString& name, const CString& value);
     bool IsSuspended() const;
+    // The call stack panel is open with its top frame chosen: only then
+    // may the Variables panel's values be edited.
+    bool TopStackFrameIsActive() const;
     bool CanContinue() const;
     bool CanPause() const;
     bool CanStop() const;

@@ -280,7 +280,7 @@ bool CVrexDebugManager::NavigateToStopLocation(bool external, const CString& loc
         shown = std::filesystem::is_regular_file(std::filesystem::path(location.ToUtf8()), error) &&
                 CurrentVrexHost().OpenScriptFile(location.Str());
     } else {
-        shown = frameDebugData && CurrentVrexViews().ShowFrameOfScript(frameDebugData);
+        shown = frameDebugData && CurrentVrexHost().ShowFrameOfScript(frameDebugData);
     }
     if (!shown) {
         OutputLine(Localized("$$$/IDS_DEBUG_SOURCENOTFOUND=Cannot display source code at this location."));

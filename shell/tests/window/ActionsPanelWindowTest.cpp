@@ -27,6 +27,10 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ASCompiler/tests/support/ScriptedCompiler.h"
+#include "Debugger/vrex/VrexDebugManager.h"
+#include "SWFExport/FrameDebugData.h"
+#include "SWFExport/FrameScriptMap.h"
+#include "Utility/TraceHost.h"
 #include "Stage/ViewCommandHandler.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
@@ -385,6 +389,52 @@ namespace {
 // Commands > Run Command... of a script that sets the Actions panel's text:
 // the panel opens on the keyframe the view shows and its editor shows the
 // text.
+// A debugger stop in a frame script shows that keyframe in the Actions
+// panel and marks the line; a record whose frame is gone says so in the
+// Output panel.
+TEST_F(ActionsPanelWindowTest, ADebuggerStopInAFrameScriptShowsItsKeyframe)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    CSketchDoc* doc = h.app.GetActiveSketchView()->GetDocument();
+    CPicFrame* frame = KeyframeOf(doc, u"Oval");
+    ASSERT_TRUE(frame);
+    LayerScript script(false);
+    script.m_page = PagesOf(*doc).GetFirstPage();
+    script.m_frame = frame;
+    LineToNameInfo info;
+    CFrameDebugData data(&script, &info, 1, u"Scene 1::frame1");
+
+    struct Marks : orrin::messaging::Listener<const kestoauth::DebugExecutionChangedMessage&> {
+        void ListenToMessage(const kestoauth::DebugExecutionChangedMessage& message) override
+        {
+            lines.push_back(message.frameScript ? message.line : -100);
+        }
+        std::vector<int> lines;
+    } marks;
+    marks.ListenTo(CVrexDebugManager::GetDebugExecutionBroadcaster());
+    struct Output : kestoprocore::trace::TraceHandler {
+        void HandleAppendString(const std::u16string& text) override { written += text; }
+        std::u16string written;
+    } output;
+    kestoprocore::trace::TraceHandler* previous = kestoprocore::trace::InstallMasterTraceHandler(&output);
+    EXPECT_TRUE(CVrexDebugManager::Instance()->NavigateToStopLocation(false, u"frame1", 3, &data));
+    h.Settle();
+    ActionscriptFrameTab* panel = ActionscriptFrameTab::FindOpenPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->IsPanelVisible());
+    EXPECT_EQ(panel->GetController()->GetActiveFrame(), frame);
+    EXPECT_TRUE(frame->Layer()->IsCurrent());
+    EXPECT_EQ(marks.lines, std::vector<int>{2});
+
+    LayerScript gone(false);
+    CFrameDebugData lost(&gone, &info, 1, u"Scene 1::frame9");
+    EXPECT_FALSE(CVrexDebugManager::Instance()->NavigateToStopLocation(false, u"frame9", 3, &lost));
+    kestoprocore::trace::InstallMasterTraceHandler(previous);
+    EXPECT_EQ(CString(output.written).ToUtf8(), "Cannot display source code at this location.\n");
+    EXPECT_EQ(marks.lines, std::vector<int>{2});
+    marks.StopListening();
+}
+
 TEST_F(ActionsPanelWindowTest, AScriptRunFromTheCommandsMenuSetsTheEditorsText)
 {
     const fs::path folder = kestotest::ScratchFolder("actions-script");
