@@ -248,9 +248,9 @@ bool VideoImportCompletePageModel::ValidateAndApply()
 // ----- The skin page
 
 VideoImportSkinPageModel::VideoImportSkinPageModel(TarvelWizardDialogModel* wizardModel)
-    : TarvelWizardPageModel(wizardModel)
+    : TarvelWizardPageModel(wizardModel), SelectSkinIlskDialogModel(nullptr)
 {
-    Initialize();
+    VideoImportSkinPageModel::Initialize();
 }
 
 void VideoImportSkinPageModel::Initialize()

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "Dialogs/SelectSkin.h"
+#include "Dialogs/SelectSkinIlskDialogModel.h"
 #include "Dialogs/TarvelWizardDialog.h"
 
 class CEncoderPreset;
@@ -185,10 +185,10 @@ public:
 
 // The skin page's answers: the playback component's skin choice, started
 // from the remembered skin of the document's script family.
-class VideoImportSkinPageModel : public TarvelWizardPageModel, public SelectSkin {
+class VideoImportSkinPageModel : public TarvelWizardPageModel, public SelectSkinIlskDialogModel {
 public:
     explicit VideoImportSkinPageModel(TarvelWizardDialogModel* wizardModel);
-    void Initialize();
+    void Initialize() override;
     // Remembers the skin and writes the three skin answers.
     bool ValidateAndApply() override;
 };

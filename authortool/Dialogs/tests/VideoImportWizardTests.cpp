@@ -331,6 +331,129 @@ TEST(VideoImportSkinPageModel, TheSkinListAndTheAnswersOnNext)
     fs::remove(app / "Other.swf");
 }
 
+// The remembered colour and alpha follow a colourable skin file of the
+// script 3 family; None, the custom entry and the older family leave them.
+TEST(VideoImportSkinPageModel, TheColourIsRememberedOnlyForASkinFileOfScriptThree)
+{
+    const fs::path app(
+        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
+                                              SketchUtilities::kAppConfig)
+            .ToUtf8());
+    ASSERT_FALSE(app.empty());
+    std::ofstream(app / "Tinted.swf") << "FWS";
+    struct Cleanup {
+        fs::path file;
+        ~Cleanup()
+        {
+            SelectSkin::SetDefaultSkinColor(CString(u"#666666"));
+            SelectSkin::SetDefaultSkinAlpha(CString(u"0.85"));
+            std::error_code error;
+            fs::remove(file, error);
+        }
+    } cleanup{app / "Tinted.swf"};
+    enum Choice { kFile, kNone, kCustom };
+    const struct {
+        int script;
+        Choice choice;
+        bool remembered;
+    } cases[] = {
+        {3, kFile, true}, {3, kNone, false}, {3, kCustom, false}, {2, kFile, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.script << " " << c.choice);
+        SelectSkin::SetDefaultSkinColor(CString(u"#666666"));
+        SelectSkin::SetDefaultSkinAlpha(CString(u"0.85"));
+        const HeldDocument held = MakeHeldDocument();
+        held->AddProfile(CString(u"Default"));
+        held->WritePublishProfileInt(u"Vector", u"Version", c.script < 3 ? 8 : 10);
+        held->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", c.script);
+        VideoWizard w(nullptr, held.get());
+        ASSERT_EQ(w.model.GetScriptVersion(), c.script);
+        model::VideoImportSkinPageModel page(&w.model);
+        const auto tinted = std::find(page.m_skinNames.begin(), page.m_skinNames.end(), CString(u"Tinted.swf"));
+        ASSERT_NE(tinted, page.m_skinNames.end());
+        const int file = static_cast<int>(tinted - page.m_skinNames.begin());
+        // Through another entry first, so each choice is a change.
+        ASSERT_TRUE(page.Select(c.choice == kFile ? 0 : file));
+        ASSERT_TRUE(page.Select(c.choice == kFile ? file : c.choice == kNone ? 0 : page.m_customIndex));
+        page.m_skinColor = CString(u"#123456");
+        page.m_skinAlpha = CString(u"0.5");
+        ASSERT_TRUE(page.ValidateAndApply());
+        EXPECT_EQ(SelectSkin::GetDefaultSkinColor().ToUtf8(), c.remembered ? "#123456" : "#666666");
+        EXPECT_EQ(SelectSkin::GetDefaultSkinAlpha().ToUtf8(), c.remembered ? "0.5" : "0.85");
+        // The answers carry the texts whatever the skin.
+        EXPECT_EQ(Text(w.data, Set::componentSkinColor).ToUtf8(), "#123456");
+    }
+}
+
+// The chooser's model reads the caller's choice, offers its skin as the
+// custom URL, and on OK gives the whole choice back and remembers it.
+TEST(SelectSkinIlskDialogModel, TheCallersChoiceInAndOut)
+{
+    SelectSkin choice;
+    choice.m_skinColor = CString(u"#102030");
+    choice.m_skinAlpha = CString(u"0.4");
+    choice.Init(CString(u"http://h/Skin.swf"), 3);
+    choice.m_separatorIndex = 2;
+    choice.m_customIndex = 3;
+    choice.m_selectedIndex = 3;
+    {
+        // Cancel: only the caller's custom URL has changed.
+        model::SelectSkinIlskDialogModel cancelled(&choice);
+        EXPECT_EQ(cancelled.m_customUrl.ToUtf8(), "http://h/Skin.swf");
+        EXPECT_EQ(cancelled.m_skinColor.ToUtf8(), "#102030");
+        EXPECT_EQ(cancelled.m_scriptVersion, 3);
+        EXPECT_FALSE(cancelled.m_customUrlEdited);
+    }
+    EXPECT_EQ(choice.m_customUrl.ToUtf8(), "http://h/Skin.swf");
+    EXPECT_EQ(choice.m_skinPath.ToUtf8(), "http://h/Skin.swf");
+
+    SelectSkin::SetDefaultSkinColor(CString(u"#666666"));
+    model::SelectSkinIlskDialogModel dialog(&choice);
+    dialog.m_skinUrls = {CString(), CString(u"file:///s/A.swf"), CString(), CString()};
+    dialog.m_selectedIndex = 1;
+    dialog.m_skinPath = CString(u"A.swf");
+    dialog.m_colorEnabled = true;
+    dialog.SetColorFromSwatch(0x80abcdefu);
+    EXPECT_EQ(dialog.m_skinColor.ToUtf8(), "#abcdef");
+    EXPECT_EQ(dialog.m_skinAlpha.ToUtf8(), "0.5");
+    ASSERT_TRUE(dialog.ValidateAndApply());
+    EXPECT_EQ(choice.GetSkinPath().ToUtf8(), "A.swf");
+    EXPECT_EQ(choice.GetSkinLivePreviewPath().ToUtf8(), "file:///s/A.swf");
+    EXPECT_TRUE(choice.m_colorEnabled);
+    EXPECT_EQ(choice.m_skinAlpha.ToUtf8(), "0.5");
+    EXPECT_EQ(SelectSkin::GetDefaultSkinPath(3).ToUtf8(), "A.swf");
+    EXPECT_EQ(SelectSkin::GetDefaultSkinColor().ToUtf8(), "#abcdef");
+    SelectSkin::SetDefaultSkinColor(CString(u"#666666"));
+    SelectSkin::SetDefaultSkinAlpha(CString(u"0.85"));
+
+    const struct {
+        uint32_t argb;
+        const char* color;
+        const char* alpha;
+    } swatches[] = {{0xff000000u, "#000000", "1"}, {0x00000001u, "#000001", "0"}, {0xd9666666u, "#666666", "0.85"}};
+    for (const auto& c : swatches) {
+        dialog.SetColorFromSwatch(c.argb);
+        EXPECT_EQ(dialog.m_skinColor.ToUtf8(), c.color);
+        EXPECT_EQ(dialog.m_skinAlpha.ToUtf8(), c.alpha);
+    }
+}
+
+TEST(SelectSkinIlskDialogModel, TheSizeTextNamesTheSizesAboveZero)
+{
+    const struct {
+        int width, height;
+        const char* text;
+    } cases[] = {
+        {320, 240, "Minimum width: 320    Minimum height: 240"},
+        {0, 45, "Minimum height: 45    No minimum width"},
+        {1000, -1, "Minimum width: 1000    No minimum height"},
+        {0, 0, "No minimum width or height"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(model::SkinSizeText(c.width, c.height).ToUtf8(), c.text);
+}
+
 // The default preset of a player version comes from "KestoPlayer<N>.xml" in
 // the configuration's Encoders folder: only a file of the expected shape
 // names one.
