@@ -67,8 +67,8 @@ void SelectSkin::BuildSkinList()
     m_skinNames.clear();
     m_skinUrls.clear();
     CStringZ none, custom;
-    none.LoadString("$$$/SelectSkin/None=None");
-    custom.LoadString("$$$/SelectSkin/Custom=Custom Skin URL");
+    none.LoadString("$$$/SelectSkinView/IDS_SKIN_NONE=None");
+    custom.LoadString("$$$/SelectSkinView/IDS_SKIN_CUSTOM=Custom Skin URL");
     m_skinNames.push_back(none);
     m_skinUrls.push_back(CString());
     for (SketchUtilities::ConfigPathType kind : {SketchUtilities::kUserConfig, SketchUtilities::kAppConfig})
@@ -80,7 +80,7 @@ void SelectSkin::BuildSkinList()
             m_skinUrls.push_back(FileURI(file));
         }
     m_separatorIndex = static_cast<int>(m_skinNames.size());
-    m_skinNames.push_back(CString(u"-"));
+    m_skinNames.push_back(CString(std::u16string(53, u'-')));
     m_skinUrls.push_back(CString());
     m_customIndex = m_separatorIndex + 1;
     m_skinNames.push_back(custom);

@@ -22,6 +22,8 @@ public:
     virtual void CallFunction(const std::string& name) = 0;
     // False when no reply came.
     virtual bool CallFunction2(const std::string& request, std::string& reply) = 0;
+    // Plays a movie of the application's resources.
+    virtual void LoadResourceMovie(const std::u16string& name) {}
 };
 
 struct InvokeArgument {

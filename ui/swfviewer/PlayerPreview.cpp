@@ -10,6 +10,7 @@
 #include "revozodod/UTF.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
 #include "ui/swfviewer/PlayerView.h"
+#include "ui/swfviewer/SkinPreviewPlayer.h"
 #include "ui/swfviewer/standin/DimAndCuePointPlayerWnd.h"
 
 namespace tarvel {
@@ -282,6 +283,7 @@ nubraardwynilsk::ClientWidgetAdapterP DimPlayerPreviewAdapterFactory(const corva
 void InstallPlaceholderPlayerPreview()
 {
     custom_controls::SetPlaceholderPlayerPreviewMaker([] { return std::make_shared<PlayerPreview>(); });
+    InstallSkinPreviewPlayer();
 }
 
 } // namespace tarvel

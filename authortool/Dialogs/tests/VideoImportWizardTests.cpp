@@ -20,6 +20,10 @@
 #include "Preferences/KSPreferences.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Dialogs/SelectSkin.h"
+#include "Dialogs/CustomControlAdapters.h"
+#include "Dialogs/SelectSkinView.h"
+#include "orrin/Timers.h"
+#include <optional>
 #include "mp4/tests/Mp4Boxes.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -728,3 +732,144 @@ TEST(VideoImportWizardDialog, TheSourcePageFollowsTheURLAndTheBrowsedFile)
 }
 
 } // namespace
+
+namespace {
+
+// The preview's player: records the requests and answers the two queries.
+struct SkinPlayer : dialogs::SkinPreviewPlayer {
+    void SetVariable(const std::string& name, const std::string& value) override
+    {
+        sent.push_back("var " + name + "=" + value);
+    }
+    void CallFunction(const std::string& name) override { sent.push_back("call " + name); }
+    bool CallFunction2(const std::string& request, std::string& reply) override
+    {
+        sent.push_back(request);
+        const bool size = request == R"(<invoke name="getDimensions"/>)";
+        const std::optional<std::string>& answer = size ? dimensions : colourable;
+        if (!answer)
+            return false;
+        reply = *answer;
+        return true;
+    }
+    void LoadResourceMovie(const std::u16string& name) override { sent.push_back("movie " + CString(name).ToUtf8()); }
+    std::vector<std::string> sent;
+    std::optional<std::string> dimensions;
+    std::optional<std::string> colourable;
+};
+
+} // namespace
+
+// The skin page plays the chosen skin in its preview: a skin file is
+// loaded and asked for its size (five times at most) and whether it takes
+// a colour; None loads no skin; the custom entry hides the skin, so a
+// typed URL never plays; the separator changes nothing.
+TEST(VideoImportWizardDialog, TheSkinPagePlaysTheChosenSkinInItsPreview)
+{
+    const fs::path app(
+        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
+                                              SketchUtilities::kAppConfig)
+            .ToUtf8());
+    ASSERT_FALSE(app.empty());
+    std::ofstream(app / "Framed.swf") << "FWS";
+    std::ofstream(app / "Plain.swf") << "FWS";
+    SelectSkin::SetDefaultSkinPath(CString(u"Framed.swf"), 3);
+    SkinPlayer* player = nullptr;
+    custom_controls::SetPlaceholderPlayerPreviewMaker([] { return std::make_shared<nubraui::controls::UI_View>(); });
+    dialogs::SetSkinPreviewPlayerMaker([&](nubraui::controls::UI_View&) {
+        auto made = std::make_unique<SkinPlayer>();
+        player = made.get();
+        return made;
+    });
+    struct Restore {
+        fs::path folder;
+        ~Restore()
+        {
+            custom_controls::SetPlaceholderPlayerPreviewMaker(nullptr);
+            dialogs::SetSkinPreviewPlayerMaker(nullptr);
+            std::error_code error;
+            fs::remove(folder / "Framed.swf", error);
+            fs::remove(folder / "Plain.swf", error);
+        }
+    } restore{app};
+
+    dialogtest::TestApp testApp{KESTO_SOURCE_RESOURCES_DIR};
+    const HeldDocument held = MakeHeldDocument();
+    held->AddProfile(CString(u"Default"));
+    held->WritePublishProfileInt(u"Vector", u"Version", 10);
+    held->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+    VideoWizard w(nullptr, held.get());
+    w.model.SetClipFilePath(CString::FromUtf8(WriteFlv("skinned.flv").string()));
+    dialogs::VideoImportWizardDialog dialog(&w.model);
+    auto& clock = orrin::uisupport::ManualTimerBackend::Get();
+    const std::string framedUri = "file://" + (app / "Framed.swf").string();
+    dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog&) {
+        ASSERT_TRUE(player);
+        // The remembered skin was loaded as the wizard started.
+        ASSERT_GE(player->sent.size(), 3u);
+        EXPECT_EQ(player->sent[0], "movie SkinLoaderAS3");
+        EXPECT_EQ(player->sent[1],
+                  R"(<invoke name="setColor"><arguments><number>0x666666</number><number>0.85</number></arguments></invoke>)");
+        EXPECT_EQ(player->sent[2],
+                  R"(<invoke name="loadIt"><arguments><string>)" + framedUri + "</string></arguments></invoke>");
+        dialog.GetNode<nubraui::controls::UI_TextButton>("UI_OK")->Click();
+        ASSERT_EQ(std::string(dialog.GetCurrentPage()->GetName()), "show_skin_page");
+        auto& sizeText = *dialog.GetNode<nubraui::controls::UI_StaticText>("UI_WIDTH_HEIGHT");
+        auto& swatch = *dialog.GetNode<nubraui::controls::UI_View>("UI_SKIN_COLOR");
+        // A skin that never answers: five queries, then no minimum size.
+        player->sent.clear();
+        for (int i = 0; i < 8; ++i)
+            clock.Advance(250);
+        EXPECT_EQ(std::count(player->sent.begin(), player->sent.end(), R"(<invoke name="getDimensions"/>)"), 5);
+        EXPECT_EQ(sizeText.GetText(), u"No minimum width or height");
+        EXPECT_FALSE(swatch.IsEnabled());
+
+        auto& popup = *dialog.GetNode<nubraui::controls::UI_Popup>("UI_POPUP_SKIN");
+        const auto names = w.data.CountKeys(Set::componentSkinURL);
+        EXPECT_EQ(names, 0u);
+        int plain = -1, separator = -1;
+        for (size_t i = 0; i < popup.GetItems().size(); ++i) {
+            if (popup.GetItems()[i] == u"Plain.swf")
+                plain = static_cast<int>(i);
+            if (popup.GetItems()[i] == std::u16string(53, u'-'))
+                separator = static_cast<int>(i);
+        }
+        ASSERT_GE(plain, 1);
+        ASSERT_GT(separator, plain);
+        // A skin that answers: its size, and a colour it takes.
+        player->dimensions = "<object><property id=\"minWidth\"><number>320</number></property>"
+                             "<property id=\"minHeight\"><number>42</number></property></object>";
+        player->colourable = "<true/>";
+        popup.UI_UserChangedValue(plain);
+        clock.Advance(250);
+        EXPECT_EQ(sizeText.GetText(), u"Minimum width: 320    Minimum height: 42");
+        EXPECT_TRUE(swatch.IsEnabled());
+        // The separator puts the list back; the same entry again does nothing.
+        player->sent.clear();
+        popup.UI_UserChangedValue(separator);
+        EXPECT_EQ(static_cast<int>(popup.GetValue()), plain);
+        popup.UI_UserChangedValue(plain);
+        EXPECT_TRUE(player->sent.empty());
+        // The custom entry: the skin hidden, the typed URL never played.
+        popup.UI_UserChangedValue(separator + 1);
+        auto& url = *dialog.GetNode<nubraui::controls::UI_TextEdit>("UI_EDIT_URL");
+        EXPECT_TRUE(url.IsEnabled());
+        url.UI_UserEditedText(u"http://elsewhere/Skin.swf");
+        for (int i = 0; i < 8; ++i)
+            clock.Advance(250);
+        EXPECT_EQ(player->sent, std::vector<std::string>{R"(<invoke name="hideIt"/>)"});
+        EXPECT_FALSE(swatch.IsEnabled());
+        // None loads no skin; the typed URL is kept for the custom entry.
+        popup.UI_UserChangedValue(0);
+        EXPECT_EQ(player->sent.back(), R"(<invoke name="loadIt"><arguments><string></string></arguments></invoke>)");
+        popup.UI_UserChangedValue(separator + 1);
+        EXPECT_EQ(url.GetText(), u"http://elsewhere/Skin.swf");
+        dialog.GetNode<nubraui::controls::UI_TextButton>("UI_OK")->Click();
+        EXPECT_EQ(std::string(dialog.GetCurrentPage()->GetName()), "show_complete_page");
+        dialog.GetNode<nubraui::controls::UI_TextButton>("UI_OK")->Click();
+    });
+    dialog.Launch(u"VideoImportWizard", u"VideoImportWizard", nullptr);
+    EXPECT_EQ(dialog.GetResponse(), 1);
+    EXPECT_EQ(Text(w.data, Set::componentSkinURL).ToUtf8(), "http://elsewhere/Skin.swf");
+    SelectSkin::SetDefaultSkinPath(CString(), 3);
+}
