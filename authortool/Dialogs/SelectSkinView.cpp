@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/TarvelIlskDialog.h"
 #include "orrin/Timers.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
@@ -313,6 +314,43 @@ void SelectSkinView::SetSizeText(const CString& text)
 {
     if (auto label = std::dynamic_pointer_cast<UI_StaticText>(m_sizeText))
         utils::SetStringValue(*label, text);
+}
+
+// ----- The chooser dialog
+
+SelectSkinIlskDialog::SelectSkinIlskDialog(model::SelectSkinIlskDialogModel* model)
+    : TarvelIlskDialog(model), SelectSkinView(model)
+{
+}
+
+SelectSkinIlskDialog::~SelectSkinIlskDialog() = default;
+
+void SelectSkinIlskDialog::InitControls()
+{
+    DoInitControls(*this);
+}
+
+void SelectSkinIlskDialog::ConnectControls()
+{
+    DoConnectControls();
+}
+
+void SelectSkinIlskDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    map["placeholder"] = custom_controls::KestoPlaceholderAdapterFactory;
+    map["swatch"] = custom_controls::SwatchAdapterFactory;
+    map["popup"] = custom_controls::UI_Popup_KestoAdapterFactory;
+}
+
+int DoSelectSkinIlskDialog(SelectSkin& choice)
+{
+    auto model = std::make_unique<model::SelectSkinIlskDialogModel>(&choice);
+    auto dialog = std::make_unique<SelectSkinIlskDialog>(model.get());
+    dialog->Launch(u"SelectSkinIlskDialog", u"", nullptr);
+    const int response = dialog->GetResponse();
+    dialog.reset();
+    model.reset();
+    return response == 1 ? 1 : 2;
 }
 
 } // namespace tarvel::dialogs

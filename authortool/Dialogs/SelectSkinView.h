@@ -9,6 +9,7 @@
 
 #include "Dialogs/SelectSkinIlskDialogModel.h"
 #include "Dialogs/SkinPreviewCalls.h"
+#include "Dialogs/TarvelIlskDialog.h"
 #include "nubraui/controls/Controls.h"
 
 namespace orrin::uisupport {
@@ -19,8 +20,6 @@ class UI_ColorSwatchButton;
 }
 
 namespace tarvel::dialogs {
-
-class TarvelIlskDialog;
 
 // The scripting of a preview control ("UI_PREVIEW"); the preview lives
 // above the dialogs, so the application installs the maker. Without one,
@@ -77,5 +76,26 @@ private:
     std::unique_ptr<SkinPreviewPlayer> m_player;
     std::unique_ptr<orrin::uisupport::Timer> m_timer;
 };
+
+} // namespace tarvel::dialogs
+
+namespace tarvel::dialogs {
+
+// The skin chooser as a dialog of its own (the video component's skin
+// parameter).
+class SelectSkinIlskDialog : public TarvelIlskDialog, public SelectSkinView {
+public:
+    explicit SelectSkinIlskDialog(model::SelectSkinIlskDialogModel* model);
+    ~SelectSkinIlskDialog() override;
+    void InitControls() override;
+    void ConnectControls() override;
+    void InitCustomControlMap(CustomControlMap& map) override;
+    // Cancel before OK.
+    int GetButtonLayout() override { return 1; }
+};
+
+// Runs the chooser on the caller's choice: 1 after OK (the choice then
+// holds the dialog's whole state), 2 otherwise.
+int DoSelectSkinIlskDialog(SelectSkin& choice);
 
 } // namespace tarvel::dialogs

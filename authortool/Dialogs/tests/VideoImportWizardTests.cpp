@@ -873,3 +873,65 @@ TEST(VideoImportWizardDialog, TheSkinPagePlaysTheChosenSkinInItsPreview)
     EXPECT_EQ(Text(w.data, Set::componentSkinURL).ToUtf8(), "http://elsewhere/Skin.swf");
     SelectSkin::SetDefaultSkinPath(CString(), 3);
 }
+
+// The chooser dialog on a caller's choice: a skin no folder has opens on
+// the custom entry with its URL, kept by OK; a listed skin opens on its
+// entry; Cancel leaves the choice as it was (its custom URL aside).
+TEST(SelectSkinIlskDialog, TheCallersSkinOpensTheDialogAndOKGivesTheChoiceBack)
+{
+    dialogtest::TestApp testApp{KESTO_SOURCE_RESOURCES_DIR};
+    const fs::path app(
+        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
+                                              SketchUtilities::kAppConfig)
+            .ToUtf8());
+    ASSERT_FALSE(app.empty());
+    std::ofstream(app / "Listed.swf") << "FWS";
+    struct Cleanup {
+        fs::path file;
+        ~Cleanup()
+        {
+            std::error_code error;
+            fs::remove(file, error);
+            SelectSkin::SetDefaultSkinPath(CString(), 3);
+        }
+    } cleanup{app / "Listed.swf"};
+    const struct {
+        const char16_t* skin;
+        bool ok;
+        const char* shownURL;
+        const char* chosen;  // GetSkinPath after the run
+    } cases[] = {
+        {u"http://h/S.swf", true, "http://h/S.swf", "http://h/S.swf"},
+        {u"Listed.swf", true, "", "Listed.swf"},
+        {u"Listed.swf", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.skin).ToUtf8() + (c.ok ? " OK" : " Cancel"));
+        SelectSkin choice;
+        choice.m_skinColor = CString(u"#666666");
+        choice.m_skinAlpha = CString(u"0.85");
+        choice.Init(CString(c.skin), 3);
+        int runs = 0;
+        dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+            ++runs;
+            auto* url = dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_EDIT_URL"));
+            auto* popup = dynamic_cast<nubraui::controls::UI_Popup*>(nubraui::controls::FindViewByID(window, "UI_POPUP_SKIN"));
+            ASSERT_TRUE(url && popup);
+            EXPECT_EQ(CString(url->GetText()).ToUtf8(), c.shownURL);
+            EXPECT_EQ(url->IsEnabled(), std::string(c.shownURL) != "");
+            const auto& items = popup->GetItems();
+            EXPECT_EQ(items[static_cast<size_t>(popup->GetValue())],
+                      std::string(c.shownURL).empty() ? u"Listed.swf" : u"Custom Skin URL");
+            if (c.ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+        });
+        EXPECT_EQ(dialogs::DoSelectSkinIlskDialog(choice), c.ok ? 1 : 2);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(choice.GetSkinPath().ToUtf8(), c.chosen);
+        EXPECT_EQ(choice.m_customUrl.ToUtf8(), CString(c.skin).ToUtf8());
+        if (c.ok)
+            EXPECT_EQ(SelectSkin::GetDefaultSkinPath(3).ToUtf8(), c.chosen);
+    }
+}
