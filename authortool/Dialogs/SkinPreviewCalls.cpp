@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "Utility/XmlReader.h"
+#include "revozodod/XmlUtils.h"
 
 namespace tarvel::dialogs {
 
@@ -36,19 +37,7 @@ int LeadingInteger(const std::u16string& text)
 
 CString EscapeXmlText(const CString& text)
 {
-    std::u16string out;
-    out.reserve(text.Str().size());
-    for (char16_t c : text.Str()) {
-        switch (c) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'>': out += u"&gt;"; break;
-        case u'"': out += u"&quot;"; break;
-        case u'\'': out += u"&apos;"; break;
-        default: out += c;
-        }
-    }
-    return CString(out);
+    return CString(revozodod::xml::utils::EncodeReservedCharacters(text.Str()));
 }
 
 CString InvokeRequest(const CString& name, const std::vector<InvokeArgument>& arguments)

@@ -79,6 +79,13 @@ struct VideoWizard {
     model::VideoImportWizardDialogModel model;
 };
 
+// The skins folder of a configuration kind, made when missing.
+fs::path SkinsFolder(SketchUtilities::ConfigPathType kind)
+{
+    return fs::path(
+        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true, kind).ToUtf8());
+}
+
 TEST(VideoImportWizardModel, TheClipPathIsWrittenWhenItChanges)
 {
     VideoWizard empty;
@@ -287,14 +294,8 @@ TEST(SelectSkin, TheChoiceAndTheRememberedPreferences)
 TEST(VideoImportSkinPageModel, TheSkinListAndTheAnswersOnNext)
 {
     // A user skin named like an application one is listed once.
-    const fs::path user(
-        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
-                                              SketchUtilities::kUserConfig)
-            .ToUtf8());
-    const fs::path app(
-        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
-                                              SketchUtilities::kAppConfig)
-            .ToUtf8());
+    const fs::path user = SkinsFolder(SketchUtilities::kUserConfig);
+    const fs::path app = SkinsFolder(SketchUtilities::kAppConfig);
     ASSERT_FALSE(user.empty());
     ASSERT_FALSE(app.empty());
     std::ofstream(user / "Fixture.swf") << "FWS";
@@ -339,10 +340,7 @@ TEST(VideoImportSkinPageModel, TheSkinListAndTheAnswersOnNext)
 // script 3 family; None, the custom entry and the older family leave them.
 TEST(VideoImportSkinPageModel, TheColourIsRememberedOnlyForASkinFileOfScriptThree)
 {
-    const fs::path app(
-        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
-                                              SketchUtilities::kAppConfig)
-            .ToUtf8());
+    const fs::path app = SkinsFolder(SketchUtilities::kAppConfig);
     ASSERT_FALSE(app.empty());
     std::ofstream(app / "Tinted.swf") << "FWS";
     struct Cleanup {
@@ -766,10 +764,7 @@ struct SkinPlayer : dialogs::SkinPreviewPlayer {
 // typed URL never plays; the separator changes nothing.
 TEST(VideoImportWizardDialog, TheSkinPagePlaysTheChosenSkinInItsPreview)
 {
-    const fs::path app(
-        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
-                                              SketchUtilities::kAppConfig)
-            .ToUtf8());
+    const fs::path app = SkinsFolder(SketchUtilities::kAppConfig);
     ASSERT_FALSE(app.empty());
     std::ofstream(app / "Framed.swf") << "FWS";
     std::ofstream(app / "Plain.swf") << "FWS";
@@ -880,10 +875,7 @@ TEST(VideoImportWizardDialog, TheSkinPagePlaysTheChosenSkinInItsPreview)
 TEST(SelectSkinIlskDialog, TheCallersSkinOpensTheDialogAndOKGivesTheChoiceBack)
 {
     dialogtest::TestApp testApp{KESTO_SOURCE_RESOURCES_DIR};
-    const fs::path app(
-        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
-                                              SketchUtilities::kAppConfig)
-            .ToUtf8());
+    const fs::path app = SkinsFolder(SketchUtilities::kAppConfig);
     ASSERT_FALSE(app.empty());
     std::ofstream(app / "Listed.swf") << "FWS";
     struct Cleanup {
