@@ -39,8 +39,8 @@ SelectSkinView::SelectSkinView(model::SelectSkinIlskDialogModel* model) : m_skin
 
 SelectSkinView::~SelectSkinView()
 {
-    if (m_url && m_url->UI_HasKeyboardFocus() && m_url->GetParentView())
-        m_url->GetParentView()->UI_GainKeyboardFocus(3);
+    if (m_url && m_url->UI_HasKeyboardFocus())
+        m_url->UI_LoseKeyboardFocus();
     m_timer.reset();
     m_skinModel = nullptr;
 }
