@@ -67,8 +67,8 @@ void SelectSkin::BuildSkinList()
     m_skinNames.clear();
     m_skinUrls.clear();
     CStringZ none, custom;
-    none.LoadString("$$$/SelectSkin/None=None");
-    custom.LoadString("$$$/SelectSkin/Custom=Custom Skin URL");
+    none.LoadString("$$$/SelectSkinView/IDS_SKIN_NONE=None");
+    custom.LoadString("$$$/SelectSkinView/IDS_SKIN_CUSTOM=Custom Skin URL");
     m_skinNames.push_back(none);
     m_skinUrls.push_back(CString());
     for (SketchUtilities::ConfigPathType kind : {SketchUtilities::kUserConfig, SketchUtilities::kAppConfig})
@@ -80,19 +80,27 @@ void SelectSkin::BuildSkinList()
             m_skinUrls.push_back(FileURI(file));
         }
     m_separatorIndex = static_cast<int>(m_skinNames.size());
-    m_skinNames.push_back(CString(u"-"));
+    m_skinNames.push_back(CString(std::u16string(53, u'-')));
     m_skinUrls.push_back(CString());
     m_customIndex = m_separatorIndex + 1;
     m_skinNames.push_back(custom);
     m_skinUrls.push_back(CString());
     if (m_skinPath.IsEmpty()) {
         m_selectedIndex = 0;
-        return;
+    } else {
+        const auto found = std::find(m_skinNames.begin() + 1, m_skinNames.begin() + m_separatorIndex, m_skinPath);
+        m_selectedIndex = found == m_skinNames.begin() + m_separatorIndex
+                              ? m_customIndex
+                              : static_cast<int>(found - m_skinNames.begin());
     }
-    const auto found = std::find(m_skinNames.begin() + 1, m_skinNames.begin() + m_separatorIndex, m_skinPath);
-    m_selectedIndex = found == m_skinNames.begin() + m_separatorIndex
-                          ? m_customIndex
-                          : static_cast<int>(found - m_skinNames.begin());
+    UpdateColorEnabled();
+}
+
+void SelectSkin::UpdateColorEnabled()
+{
+    // A skin file of the script 3 family takes a colour; None and a custom
+    // URL do not.
+    m_colorEnabled = m_scriptVersion >= 3 && m_selectedIndex > 0 && m_selectedIndex < m_separatorIndex;
 }
 
 bool SelectSkin::Select(int index)
@@ -102,6 +110,7 @@ bool SelectSkin::Select(int index)
     m_selectedIndex = index;
     if (index != m_customIndex && index != 0)
         m_skinPath = m_skinNames[static_cast<size_t>(index)];
+    UpdateColorEnabled();
     return true;
 }
 

@@ -31,6 +31,8 @@ public:
     void BuildSkinList();
     // Selects an entry: the separator changes nothing; false then.
     bool Select(int index);
+    // Whether the selection takes a background colour and alpha.
+    void UpdateColorEnabled();
 
     static CString GetDefaultSkinColor();
     static void SetDefaultSkinColor(const CString& color);

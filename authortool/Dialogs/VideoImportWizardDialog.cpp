@@ -248,9 +248,9 @@ bool VideoImportCompletePageModel::ValidateAndApply()
 // ----- The skin page
 
 VideoImportSkinPageModel::VideoImportSkinPageModel(TarvelWizardDialogModel* wizardModel)
-    : TarvelWizardPageModel(wizardModel)
+    : TarvelWizardPageModel(wizardModel), SelectSkinIlskDialogModel(nullptr)
 {
-    Initialize();
+    VideoImportSkinPageModel::Initialize();
 }
 
 void VideoImportSkinPageModel::Initialize()
@@ -330,8 +330,17 @@ TarvelWizardPage* VideoImportWizardDialog::FindPage(const char* name) const
 // ----- The skin page
 
 VideoImportSkinPage::VideoImportSkinPage(TarvelWizardDialog* wizard, model::VideoImportSkinPageModel* model)
-    : TarvelWizardPage(wizard, "$$$/VideoImportWizard/Page/Skin=Skinning", "show_skin_page", model), m_model(model)
+    : TarvelWizardPage(wizard, "$$$/VideoImportWizard/Page/Skin=Skinning", "show_skin_page", model),
+      SelectSkinView(model), m_model(model)
 {
+}
+
+VideoImportSkinPage::~VideoImportSkinPage() = default;
+
+void VideoImportSkinPage::OnShow()
+{
+    TarvelWizardPage::OnShow();
+    AdjustTextPos();
 }
 
 TarvelWizardPage* VideoImportSkinPage::GetNextPage()
@@ -342,10 +351,9 @@ TarvelWizardPage* VideoImportSkinPage::GetNextPage()
 
 void VideoImportSkinPage::InitControls()
 {
-    m_popup = Need<UI_Popup>(*GetWizard(), "UI_POPUP_SKIN");
-    m_url = Need<UI_TextEdit>(*GetWizard(), "UI_EDIT_URL");
-    m_urlLabel = Need<UI_StaticText>(*GetWizard(), "UI_EDIT_URL_label");
-    if (auto message = Need<UI_StaticText>(*GetWizard(), "ID_VidimpSedrinSkinPage_Message")) {
+    DoInitControls(*GetWizard());
+    m_message = Need<UI_StaticText>(*GetWizard(), "ID_VidimpSedrinSkinPage_Message");
+    if (auto message = std::dynamic_pointer_cast<UI_StaticText>(m_message)) {
         CStringZ text;
         text.LoadString(
             "$$$/VidimpSedrinSkinPage/Label/Message=The video's skin determines the appearance and position of the "
@@ -356,37 +364,11 @@ void VideoImportSkinPage::InitControls()
             "down box.");
         utils::SetStringValue(*message, text);
     }
-    if (m_popup) {
-        utils::PopupItems items;
-        for (const CString& name : m_model->m_skinNames)
-            utils::AddPopupItem(items, name);
-        utils::InitializePopup(*m_popup, items);
-    }
-    if (m_url)
-        utils::SetStringValue(*m_url, m_model->m_customUrl);
-    UpdateControls();
-}
-
-void VideoImportSkinPage::UpdateControls()
-{
-    if (m_popup)
-        utils::SetPopupIndex(*m_popup, m_model->m_selectedIndex);
-    const bool custom = m_model->m_selectedIndex == m_model->m_customIndex;
-    for (const UI_ViewP& view : {static_cast<UI_ViewP>(m_url), m_urlLabel})
-        if (view)
-            utils::EnableCtrl(*view, custom);
 }
 
 void VideoImportSkinPage::ConnectControls()
 {
-    if (m_popup)
-        m_popup->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            m_model->Select(utils::GetPopupIndex(*m_popup));
-            UpdateControls();
-        });
-    if (m_url)
-        m_url->NotifyWhenChanged(
-            [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_url, m_model->m_customUrl); });
+    DoConnectControls();
 }
 
 // ----- The embedding page

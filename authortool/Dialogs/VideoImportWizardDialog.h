@@ -11,7 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "Dialogs/SelectSkin.h"
+#include "Dialogs/SelectSkinIlskDialogModel.h"
+#include "Dialogs/SelectSkinView.h"
 #include "Dialogs/TarvelWizardDialog.h"
 
 class CEncoderPreset;
@@ -185,10 +186,10 @@ public:
 
 // The skin page's answers: the playback component's skin choice, started
 // from the remembered skin of the document's script family.
-class VideoImportSkinPageModel : public TarvelWizardPageModel, public SelectSkin {
+class VideoImportSkinPageModel : public TarvelWizardPageModel, public SelectSkinIlskDialogModel {
 public:
     explicit VideoImportSkinPageModel(TarvelWizardDialogModel* wizardModel);
-    void Initialize();
+    void Initialize() override;
     // Remembers the skin and writes the three skin answers.
     bool ValidateAndApply() override;
 };
@@ -243,19 +244,20 @@ private:
     std::shared_ptr<nubraui::controls::UI_TextEdit> m_url;
 };
 
-class VideoImportSkinPage : public TarvelWizardPage {
+class VideoImportSkinPage : public TarvelWizardPage, private SelectSkinView {
 public:
     VideoImportSkinPage(TarvelWizardDialog* wizard, model::VideoImportSkinPageModel* model);
+    ~VideoImportSkinPage() override;
+    void OnShow() override;
     TarvelWizardPage* GetNextPage() override;
     void InitControls() override;
     void ConnectControls() override;
+    // The chooser (tests drive its preview).
+    SelectSkinView& GetSkinView() { return *this; }
 
 private:
-    void UpdateControls();
     model::VideoImportSkinPageModel* m_model;
-    std::shared_ptr<nubraui::controls::UI_Popup> m_popup;
-    std::shared_ptr<nubraui::controls::UI_TextEdit> m_url;
-    nubraui::controls::UI_ViewP m_urlLabel;
+    nubraui::controls::UI_ViewP m_message;
 };
 
 class VideoImportEmbedPage : public TarvelWizardPage {

@@ -11,6 +11,7 @@
 #include "ui/swfviewer/KestoPlayerInstance.h"
 #include "ui/swfviewer/PlayerView.h"
 #include "ui/swfviewer/DimAndCuePointPlayerWnd.h"
+#include "ui/swfviewer/SkinPreviewPlayer.h"
 
 namespace tarvel {
 
@@ -282,6 +283,7 @@ nubraardwynilsk::ClientWidgetAdapterP DimPlayerPreviewAdapterFactory(const corva
 void InstallPlaceholderPlayerPreview()
 {
     custom_controls::SetPlaceholderPlayerPreviewMaker([] { return std::make_shared<PlayerPreview>(); });
+    InstallSkinPreviewPlayer();
 }
 
 } // namespace tarvel

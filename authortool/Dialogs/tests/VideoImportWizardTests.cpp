@@ -20,6 +20,10 @@
 #include "Preferences/KSPreferences.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Dialogs/SelectSkin.h"
+#include "Dialogs/CustomControlAdapters.h"
+#include "Dialogs/SelectSkinView.h"
+#include "orrin/Timers.h"
+#include <optional>
 #include "mp4/tests/Mp4Boxes.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -74,6 +78,13 @@ struct VideoWizard {
     CString result;
     model::VideoImportWizardDialogModel model;
 };
+
+// The skins folder of a configuration kind, made when missing.
+fs::path SkinsFolder(SketchUtilities::ConfigPathType kind)
+{
+    return fs::path(
+        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true, kind).ToUtf8());
+}
 
 TEST(VideoImportWizardModel, TheClipPathIsWrittenWhenItChanges)
 {
@@ -283,14 +294,8 @@ TEST(SelectSkin, TheChoiceAndTheRememberedPreferences)
 TEST(VideoImportSkinPageModel, TheSkinListAndTheAnswersOnNext)
 {
     // A user skin named like an application one is listed once.
-    const fs::path user(
-        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
-                                              SketchUtilities::kUserConfig)
-            .ToUtf8());
-    const fs::path app(
-        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
-                                              SketchUtilities::kAppConfig)
-            .ToUtf8());
+    const fs::path user = SkinsFolder(SketchUtilities::kUserConfig);
+    const fs::path app = SkinsFolder(SketchUtilities::kAppConfig);
     ASSERT_FALSE(user.empty());
     ASSERT_FALSE(app.empty());
     std::ofstream(user / "Fixture.swf") << "FWS";
@@ -329,6 +334,126 @@ TEST(VideoImportSkinPageModel, TheSkinListAndTheAnswersOnNext)
     fs::remove(user / "Fixture.swf");
     fs::remove(app / "Fixture.swf");
     fs::remove(app / "Other.swf");
+}
+
+// The remembered colour and alpha follow a colourable skin file of the
+// script 3 family; None, the custom entry and the older family leave them.
+TEST(VideoImportSkinPageModel, TheColourIsRememberedOnlyForASkinFileOfScriptThree)
+{
+    const fs::path app = SkinsFolder(SketchUtilities::kAppConfig);
+    ASSERT_FALSE(app.empty());
+    std::ofstream(app / "Tinted.swf") << "FWS";
+    struct Cleanup {
+        fs::path file;
+        ~Cleanup()
+        {
+            SelectSkin::SetDefaultSkinColor(CString(u"#666666"));
+            SelectSkin::SetDefaultSkinAlpha(CString(u"0.85"));
+            std::error_code error;
+            fs::remove(file, error);
+        }
+    } cleanup{app / "Tinted.swf"};
+    enum Choice { kFile, kNone, kCustom };
+    const struct {
+        int script;
+        Choice choice;
+        bool remembered;
+    } cases[] = {
+        {3, kFile, true}, {3, kNone, false}, {3, kCustom, false}, {2, kFile, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.script << " " << c.choice);
+        SelectSkin::SetDefaultSkinColor(CString(u"#666666"));
+        SelectSkin::SetDefaultSkinAlpha(CString(u"0.85"));
+        const HeldDocument held = MakeHeldDocument();
+        held->AddProfile(CString(u"Default"));
+        held->WritePublishProfileInt(u"Vector", u"Version", c.script < 3 ? 8 : 10);
+        held->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", c.script);
+        VideoWizard w(nullptr, held.get());
+        ASSERT_EQ(w.model.GetScriptVersion(), c.script);
+        model::VideoImportSkinPageModel page(&w.model);
+        const auto tinted = std::find(page.m_skinNames.begin(), page.m_skinNames.end(), CString(u"Tinted.swf"));
+        ASSERT_NE(tinted, page.m_skinNames.end());
+        const int file = static_cast<int>(tinted - page.m_skinNames.begin());
+        // Through another entry first, so each choice is a change.
+        ASSERT_TRUE(page.Select(c.choice == kFile ? 0 : file));
+        ASSERT_TRUE(page.Select(c.choice == kFile ? file : c.choice == kNone ? 0 : page.m_customIndex));
+        page.m_skinColor = CString(u"#123456");
+        page.m_skinAlpha = CString(u"0.5");
+        ASSERT_TRUE(page.ValidateAndApply());
+        EXPECT_EQ(SelectSkin::GetDefaultSkinColor().ToUtf8(), c.remembered ? "#123456" : "#666666");
+        EXPECT_EQ(SelectSkin::GetDefaultSkinAlpha().ToUtf8(), c.remembered ? "0.5" : "0.85");
+        // The answers carry the texts whatever the skin.
+        EXPECT_EQ(Text(w.data, Set::componentSkinColor).ToUtf8(), "#123456");
+    }
+}
+
+// The chooser's model reads the caller's choice, offers its skin as the
+// custom URL, and on OK gives the whole choice back and remembers it.
+TEST(SelectSkinIlskDialogModel, TheCallersChoiceInAndOut)
+{
+    SelectSkin choice;
+    choice.m_skinColor = CString(u"#102030");
+    choice.m_skinAlpha = CString(u"0.4");
+    choice.Init(CString(u"http://h/Skin.swf"), 3);
+    choice.m_separatorIndex = 2;
+    choice.m_customIndex = 3;
+    choice.m_selectedIndex = 3;
+    {
+        // Cancel: only the caller's custom URL has changed.
+        model::SelectSkinIlskDialogModel cancelled(&choice);
+        EXPECT_EQ(cancelled.m_customUrl.ToUtf8(), "http://h/Skin.swf");
+        EXPECT_EQ(cancelled.m_skinColor.ToUtf8(), "#102030");
+        EXPECT_EQ(cancelled.m_scriptVersion, 3);
+        EXPECT_FALSE(cancelled.m_customUrlEdited);
+    }
+    EXPECT_EQ(choice.m_customUrl.ToUtf8(), "http://h/Skin.swf");
+    EXPECT_EQ(choice.m_skinPath.ToUtf8(), "http://h/Skin.swf");
+
+    SelectSkin::SetDefaultSkinColor(CString(u"#666666"));
+    model::SelectSkinIlskDialogModel dialog(&choice);
+    dialog.m_skinUrls = {CString(), CString(u"file:///s/A.swf"), CString(), CString()};
+    dialog.m_selectedIndex = 1;
+    dialog.m_skinPath = CString(u"A.swf");
+    dialog.m_colorEnabled = true;
+    dialog.SetColorFromSwatch(0x80abcdefu);
+    EXPECT_EQ(dialog.m_skinColor.ToUtf8(), "#abcdef");
+    EXPECT_EQ(dialog.m_skinAlpha.ToUtf8(), "0.5");
+    ASSERT_TRUE(dialog.ValidateAndApply());
+    EXPECT_EQ(choice.GetSkinPath().ToUtf8(), "A.swf");
+    EXPECT_EQ(choice.GetSkinLivePreviewPath().ToUtf8(), "file:///s/A.swf");
+    EXPECT_TRUE(choice.m_colorEnabled);
+    EXPECT_EQ(choice.m_skinAlpha.ToUtf8(), "0.5");
+    EXPECT_EQ(SelectSkin::GetDefaultSkinPath(3).ToUtf8(), "A.swf");
+    EXPECT_EQ(SelectSkin::GetDefaultSkinColor().ToUtf8(), "#abcdef");
+    SelectSkin::SetDefaultSkinColor(CString(u"#666666"));
+    SelectSkin::SetDefaultSkinAlpha(CString(u"0.85"));
+
+    const struct {
+        uint32_t argb;
+        const char* color;
+        const char* alpha;
+    } swatches[] = {{0xff000000u, "#000000", "1"}, {0x00000001u, "#000001", "0"}, {0xd9666666u, "#666666", "0.85"}};
+    for (const auto& c : swatches) {
+        dialog.SetColorFromSwatch(c.argb);
+        EXPECT_EQ(dialog.m_skinColor.ToUtf8(), c.color);
+        EXPECT_EQ(dialog.m_skinAlpha.ToUtf8(), c.alpha);
+    }
+}
+
+TEST(SelectSkinIlskDialogModel, TheSizeTextNamesTheSizesAboveZero)
+{
+    const struct {
+        int width, height;
+        const char* text;
+    } cases[] = {
+        {320, 240, "Minimum width: 320    Minimum height: 240"},
+        {0, 45, "Minimum height: 45    No minimum width"},
+        {1000, -1, "Minimum width: 1000    No minimum height"},
+        {0, 0, "No minimum width or height"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(model::SkinSizeText(c.width, c.height).ToUtf8(), c.text);
 }
 
 // The default preset of a player version comes from "KestoPlayer<N>.xml" in
@@ -605,3 +730,200 @@ TEST(VideoImportWizardDialog, TheSourcePageFollowsTheURLAndTheBrowsedFile)
 }
 
 } // namespace
+
+namespace {
+
+// The preview's player: records the requests and answers the two queries.
+struct SkinPlayer : dialogs::SkinPreviewPlayer {
+    void SetVariable(const std::string& name, const std::string& value) override
+    {
+        sent.push_back("var " + name + "=" + value);
+    }
+    void CallFunction(const std::string& name) override { sent.push_back("call " + name); }
+    bool CallFunction2(const std::string& request, std::string& reply) override
+    {
+        sent.push_back(request);
+        const bool size = request == R"(<invoke name="getDimensions"/>)";
+        const std::optional<std::string>& answer = size ? dimensions : colourable;
+        if (!answer)
+            return false;
+        reply = *answer;
+        return true;
+    }
+    void LoadResourceMovie(const std::u16string& name) override { sent.push_back("movie " + CString(name).ToUtf8()); }
+    std::vector<std::string> sent;
+    std::optional<std::string> dimensions;
+    std::optional<std::string> colourable;
+};
+
+} // namespace
+
+// The skin page plays the chosen skin in its preview: a skin file is
+// loaded and asked for its size (five times at most) and whether it takes
+// a colour; None loads no skin; the custom entry hides the skin, so a
+// typed URL never plays; the separator changes nothing.
+TEST(VideoImportWizardDialog, TheSkinPagePlaysTheChosenSkinInItsPreview)
+{
+    const fs::path app = SkinsFolder(SketchUtilities::kAppConfig);
+    ASSERT_FALSE(app.empty());
+    std::ofstream(app / "Framed.swf") << "FWS";
+    std::ofstream(app / "Plain.swf") << "FWS";
+    SelectSkin::SetDefaultSkinPath(CString(u"Framed.swf"), 3);
+    SkinPlayer* player = nullptr;
+    custom_controls::SetPlaceholderPlayerPreviewMaker([] { return std::make_shared<nubraui::controls::UI_View>(); });
+    dialogs::SetSkinPreviewPlayerMaker([&](nubraui::controls::UI_View&) {
+        auto made = std::make_unique<SkinPlayer>();
+        player = made.get();
+        return made;
+    });
+    struct Restore {
+        fs::path folder;
+        ~Restore()
+        {
+            custom_controls::SetPlaceholderPlayerPreviewMaker(nullptr);
+            dialogs::SetSkinPreviewPlayerMaker(nullptr);
+            std::error_code error;
+            fs::remove(folder / "Framed.swf", error);
+            fs::remove(folder / "Plain.swf", error);
+        }
+    } restore{app};
+
+    dialogtest::TestApp testApp{KESTO_SOURCE_RESOURCES_DIR};
+    const HeldDocument held = MakeHeldDocument();
+    held->AddProfile(CString(u"Default"));
+    held->WritePublishProfileInt(u"Vector", u"Version", 10);
+    held->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+    VideoWizard w(nullptr, held.get());
+    w.model.SetClipFilePath(CString::FromUtf8(WriteFlv("skinned.flv").string()));
+    dialogs::VideoImportWizardDialog dialog(&w.model);
+    auto& clock = orrin::uisupport::ManualTimerBackend::Get();
+    const std::string framedUri = "file://" + (app / "Framed.swf").string();
+    dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog&) {
+        ASSERT_TRUE(player);
+        // The remembered skin was loaded as the wizard started.
+        ASSERT_GE(player->sent.size(), 3u);
+        EXPECT_EQ(player->sent[0], "movie SkinLoaderAS3");
+        EXPECT_EQ(player->sent[1],
+                  R"(<invoke name="setColor"><arguments><number>0x666666</number><number>0.85</number></arguments></invoke>)");
+        EXPECT_EQ(player->sent[2],
+                  R"(<invoke name="loadIt"><arguments><string>)" + framedUri + "</string></arguments></invoke>");
+        dialog.GetNode<nubraui::controls::UI_TextButton>("UI_OK")->Click();
+        ASSERT_EQ(std::string(dialog.GetCurrentPage()->GetName()), "show_skin_page");
+        auto& sizeText = *dialog.GetNode<nubraui::controls::UI_StaticText>("UI_WIDTH_HEIGHT");
+        auto& swatch = *dialog.GetNode<nubraui::controls::UI_View>("UI_SKIN_COLOR");
+        // A skin that never answers: five queries, then no minimum size.
+        player->sent.clear();
+        for (int i = 0; i < 8; ++i)
+            clock.Advance(250);
+        EXPECT_EQ(std::count(player->sent.begin(), player->sent.end(), R"(<invoke name="getDimensions"/>)"), 5);
+        EXPECT_EQ(sizeText.GetText(), u"No minimum width or height");
+        EXPECT_FALSE(swatch.IsEnabled());
+
+        auto& popup = *dialog.GetNode<nubraui::controls::UI_Popup>("UI_POPUP_SKIN");
+        const auto names = w.data.CountKeys(Set::componentSkinURL);
+        EXPECT_EQ(names, 0u);
+        int plain = -1, separator = -1;
+        for (size_t i = 0; i < popup.GetItems().size(); ++i) {
+            if (popup.GetItems()[i] == u"Plain.swf")
+                plain = static_cast<int>(i);
+            if (popup.GetItems()[i] == std::u16string(53, u'-'))
+                separator = static_cast<int>(i);
+        }
+        ASSERT_GE(plain, 1);
+        ASSERT_GT(separator, plain);
+        // A skin that answers: its size, and a colour it takes.
+        player->dimensions = "<object><property id=\"minWidth\"><number>320</number></property>"
+                             "<property id=\"minHeight\"><number>42</number></property></object>";
+        player->colourable = "<true/>";
+        popup.UI_UserChangedValue(plain);
+        clock.Advance(250);
+        EXPECT_EQ(sizeText.GetText(), u"Minimum width: 320    Minimum height: 42");
+        EXPECT_TRUE(swatch.IsEnabled());
+        // The separator puts the list back; the same entry again does nothing.
+        player->sent.clear();
+        popup.UI_UserChangedValue(separator);
+        EXPECT_EQ(static_cast<int>(popup.GetValue()), plain);
+        popup.UI_UserChangedValue(plain);
+        EXPECT_TRUE(player->sent.empty());
+        // The custom entry: the skin hidden, the typed URL never played.
+        popup.UI_UserChangedValue(separator + 1);
+        auto& url = *dialog.GetNode<nubraui::controls::UI_TextEdit>("UI_EDIT_URL");
+        EXPECT_TRUE(url.IsEnabled());
+        url.UI_UserEditedText(u"http://elsewhere/Skin.swf");
+        for (int i = 0; i < 8; ++i)
+            clock.Advance(250);
+        EXPECT_EQ(player->sent, std::vector<std::string>{R"(<invoke name="hideIt"/>)"});
+        EXPECT_FALSE(swatch.IsEnabled());
+        // None loads no skin; the typed URL is kept for the custom entry.
+        popup.UI_UserChangedValue(0);
+        EXPECT_EQ(player->sent.back(), R"(<invoke name="loadIt"><arguments><string></string></arguments></invoke>)");
+        popup.UI_UserChangedValue(separator + 1);
+        EXPECT_EQ(url.GetText(), u"http://elsewhere/Skin.swf");
+        dialog.GetNode<nubraui::controls::UI_TextButton>("UI_OK")->Click();
+        EXPECT_EQ(std::string(dialog.GetCurrentPage()->GetName()), "show_complete_page");
+        dialog.GetNode<nubraui::controls::UI_TextButton>("UI_OK")->Click();
+    });
+    dialog.Launch(u"VideoImportWizard", u"VideoImportWizard", nullptr);
+    EXPECT_EQ(dialog.GetResponse(), 1);
+    EXPECT_EQ(Text(w.data, Set::componentSkinURL).ToUtf8(), "http://elsewhere/Skin.swf");
+    SelectSkin::SetDefaultSkinPath(CString(), 3);
+}
+
+// The chooser dialog on a caller's choice: a skin no folder has opens on
+// the custom entry with its URL, kept by OK; a listed skin opens on its
+// entry; Cancel leaves the choice as it was (its custom URL aside).
+TEST(SelectSkinIlskDialog, TheCallersSkinOpensTheDialogAndOKGivesTheChoiceBack)
+{
+    dialogtest::TestApp testApp{KESTO_SOURCE_RESOURCES_DIR};
+    const fs::path app = SkinsFolder(SketchUtilities::kAppConfig);
+    ASSERT_FALSE(app.empty());
+    std::ofstream(app / "Listed.swf") << "FWS";
+    struct Cleanup {
+        fs::path file;
+        ~Cleanup()
+        {
+            std::error_code error;
+            fs::remove(file, error);
+            SelectSkin::SetDefaultSkinPath(CString(), 3);
+        }
+    } cleanup{app / "Listed.swf"};
+    const struct {
+        const char16_t* skin;
+        bool ok;
+        const char* shownURL;
+        const char* chosen;  // GetSkinPath after the run
+    } cases[] = {
+        {u"http://h/S.swf", true, "http://h/S.swf", "http://h/S.swf"},
+        {u"Listed.swf", true, "", "Listed.swf"},
+        {u"Listed.swf", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.skin).ToUtf8() + (c.ok ? " OK" : " Cancel"));
+        SelectSkin choice;
+        choice.m_skinColor = CString(u"#666666");
+        choice.m_skinAlpha = CString(u"0.85");
+        choice.Init(CString(c.skin), 3);
+        int runs = 0;
+        dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+            ++runs;
+            auto* url = dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_EDIT_URL"));
+            auto* popup = dynamic_cast<nubraui::controls::UI_Popup*>(nubraui::controls::FindViewByID(window, "UI_POPUP_SKIN"));
+            ASSERT_TRUE(url && popup);
+            EXPECT_EQ(CString(url->GetText()).ToUtf8(), c.shownURL);
+            EXPECT_EQ(url->IsEnabled(), std::string(c.shownURL) != "");
+            const auto& items = popup->GetItems();
+            EXPECT_EQ(items[static_cast<size_t>(popup->GetValue())],
+                      std::string(c.shownURL).empty() ? u"Listed.swf" : u"Custom Skin URL");
+            if (c.ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+        });
+        EXPECT_EQ(dialogs::DoSelectSkinIlskDialog(choice), c.ok ? 1 : 2);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(choice.GetSkinPath().ToUtf8(), c.chosen);
+        EXPECT_EQ(choice.m_customUrl.ToUtf8(), CString(c.skin).ToUtf8());
+        if (c.ok)
+            EXPECT_EQ(SelectSkin::GetDefaultSkinPath(3).ToUtf8(), c.chosen);
+    }
+}

@@ -324,3 +324,38 @@ TEST(SubViewFocusAdvance, EnclosingViewsHearOfTheFocusInsideThem)
     EXPECT_EQ(outer.heard.size(), 2u);
     inner.UI_LoseKeyboardFocus();
 }
+
+namespace {
+// The screen side of a sub-view, counting the times it is asked for the
+// window's focus.
+struct FocusCountingPeer : SubViewPeer {
+    void PeerInvalidate(const RectF*) override {}
+    void PeerUpdateNow() override {}
+    void PeerInstallTimer(int, double, bool) override {}
+    void PeerRemoveTimer(int) override {}
+    void PeerGainKeyboardFocus() override { ++focusRequests; }
+    bool PeerIsShown() const override { return true; }
+    PointF PeerGlobalToLocal(PointF global) const override { return global; }
+    PointF PeerGlobalMousePosition() const override { return {}; }
+    int focusRequests = 0;
+};
+} // namespace
+
+// A sub-view that has the focus already still brings its widget the
+// window's focus when asked again: the widget may have lost it meanwhile
+// (to a button or a radio button clicked), or never have got it (asked
+// while disabled).
+TEST(SubViewFocus, AskingAgainBringsTheWidgetTheWindowsFocus)
+{
+    FocusView root, field;
+    field.UI_SetParent(&root);
+    FocusCountingPeer peer;
+    field.UI_SetPeer(&peer);
+    field.UI_GainKeyboardFocus(2);
+    ASSERT_TRUE(field.UI_HasKeyboardFocus());
+    EXPECT_EQ(peer.focusRequests, 1);
+    field.UI_GainKeyboardFocus(2);
+    EXPECT_TRUE(field.UI_HasKeyboardFocus());
+    EXPECT_EQ(peer.focusRequests, 2);
+    field.UI_SetPeer(nullptr);
+}

@@ -133,8 +133,12 @@ void UI_SubView::UI_Paint(drawbot::Drawbot& drawbot, const RectF&)
 void UI_SubView::UI_GainKeyboardFocus(int reason)
 {
     // Focused already (a native control taking its window's focus back):
-    // the enclosing views hear of it again.
+    // the enclosing views hear of it again, and the widget takes the
+    // window's focus, which it may have lost to a click elsewhere or never
+    // got (asked while disabled).
     if (s_focus == this) {
+        if (m_peer)
+            m_peer->PeerGainKeyboardFocus();
         TellOuterViews();
         return;
     }

@@ -45,6 +45,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -259,6 +260,7 @@ TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
     const size_t nodes = static_cast<CMediaVideoStream*>(item)->Nodes(CMediaVideoStream::kVideoList).size();
     const std::vector<std::vector<uint8_t>> packets = Packets(*static_cast<CMediaVideoStream*>(item));
     ASSERT_EQ(packets.size(), nodes);
+    const long spanFrames = span->GetDuration();
     for (const fs::path& saved : {folder / "video" / "video.xks", folder / "video.ksa"}) {
         SCOPED_TRACE(saved.string());
         const fs::path typed = saved.extension() == ".xks" ? folder / "video.xks" : saved;
@@ -283,6 +285,34 @@ TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
         EXPECT_EQ(static_cast<CMediaVideoStream*>(video)->Nodes(CMediaVideoStream::kVideoList).size(), nodes);
         EXPECT_EQ(static_cast<CMediaVideoStream*>(video)->mediaType, CMediaVideoStream::kScreenVideo);
         EXPECT_EQ(Packets(*static_cast<CMediaVideoStream*>(video)), packets);
+
+        // Published by the program and read by an independent reader: one
+        // video stream (60) and a frame (61) for each of the clip's frames,
+        // in a movie as long as the span.
+        const fs::path movie = folder / (saved.stem().string() + "-" + saved.extension().string().substr(1) + ".swf");
+        const std::string command = std::string("'") + KESTO_PROGRAM + "' --publish '" + saved.string() + "' '" +
+                                    movie.string() + "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::string read;
+        if (FILE* pipe = ::popen(("/usr/bin/python3 '" KESTO_YASWFP_SCRIPT "' '" + movie.string() + "'").c_str(), "r")) {
+            char buffer[4096];
+            while (std::fgets(buffer, sizeof buffer, pipe))
+                read += buffer;
+            ::pclose(pipe);
+        }
+        std::vector<std::string> codes;
+        std::istringstream words(read);
+        for (std::string word; words >> word;)
+            codes.push_back(word);
+        ASSERT_GE(codes.size(), 6u) << read;
+        EXPECT_TRUE(codes[0] == "FWS" || codes[0] == "CWS") << read;
+        EXPECT_EQ(codes[2], std::to_string(spanFrames)) << read;
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), "60"), 1) << read;
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), "61"), 12) << read;  // WriteClip's frames
+        EXPECT_EQ(std::count_if(codes.begin(), codes.end(), [](const std::string& c) { return c.back() == '!'; }), 0)
+            << read;
+        const auto stream = std::find(codes.begin() + 6, codes.end(), "60");
+        EXPECT_LT(stream, std::find(codes.begin() + 6, codes.end(), "61")) << read;
     }
 
     // The folder without the item's data file: the item is read again from
