@@ -41,6 +41,7 @@ void DebugConsoleTree::InitTree(DebugConsoleController* controller)
     AddColumn(1000.0f);
     nubraui::controls::UI_MultiColumnTreeHeaderRow* header = CreateHeaderRow();
     header->SetColumnTitle(header->GetColumnAt(0), vrex::Localized("$$$/IDS_CALLSTACKTITLE=Call Stack").Str());
+    header->SetShown(true);
     SetWantsKeyboardFocus(false);
     SetSelectionChangedCallback([this] {
         if (!m_selecting)

@@ -193,6 +193,7 @@ void VariablesTree::InitTree()
     m_valueColumn = header->GetColumnAt(1);
     header->SetColumnTitle(m_nameColumn, vrex::Localized("$$$/IDS_NAME=Name").Str());
     header->SetColumnTitle(m_valueColumn, vrex::Localized("$$$/IDS_VALUE=Value").Str());
+    header->SetShown(true);
     SetWantsKeyboardFocus(true);
     m_initialized = true;
 }

@@ -79,6 +79,7 @@ TEST(DebugConsole, AFrameChosenWhileTheMovieRunsOnlyBeeps)
     kestoauth::DebugConsoleTree* tree = panel.GetController()->GetTree();
     ASSERT_NE(tree->GetHeaderRow(), nullptr);
     EXPECT_EQ(vrextest::U8(tree->GetHeaderRow()->GetColumnTitle(tree->GetHeaderRow()->GetColumnAt(0))), "Call Stack");
+    EXPECT_TRUE(tree->GetHeaderRow()->IsShown()) << "the title row shows above the frames";
 
     g_beeps = 0;
     nubraui::ui::SetBeepFunction([] { ++g_beeps; });

@@ -68,6 +68,8 @@ TEST(VariablesPanel, RowsComeFromTheDocumentsAndOpenRowsAreAskedForAgain)
     ASSERT_TRUE(panel.BuildControls(vrextest::PanelLayout("variablespanel")));
     VariablesTree* tree = panel.GetController()->GetTree();
     ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->GetHeaderRow(), nullptr);
+    EXPECT_TRUE(tree->GetHeaderRow()->IsShown()) << "the Name and Value titles show above the rows";
     stopped.standIns.host.activeStack = 0;
 
     // The root element and unknown attributes are ignored; the entity
