@@ -817,6 +817,21 @@ TEST(FindReplacePanelUi, TheResultListShowsItsColumnTitlesAndTheirBordersResizeT
     EndHarness(h);
 }
 
+// Makes the panel's palette taller by `by` as a user's drag would; false
+// when the palette does not answer.
+bool MakePaletteTaller(FindReplacePanel& panel, float by)
+{
+    PELLOWSize least, size, preferred, most;
+    PELLOWWidgetRef palette = panel.GetHostWidget();
+    if (PELLOWPaletteGetMinimumSize(palette, &least) != kPellowOK || PELLOWPaletteGetSize(palette, &size) != kPellowOK ||
+        PELLOWPaletteGetMaximumSize(palette, &most) != kPellowOK)
+        return false;
+    size.height += by;
+    preferred = size;
+    PELLOWPaletteChangeSizes(palette, least, preferred, size, most);
+    return true;
+}
+
 // The palette's height, 0 without a palette.
 float PaletteHeight(FindReplacePanel& panel)
 {
@@ -928,14 +943,7 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
 
         // A floating palette made taller keeps its size when a section
         // opens with room left; the bar stays at the bottom.
-        PELLOWSize least, size, preferred, most;
-        PELLOWWidgetRef palette = panel->GetHostWidget();
-        ASSERT_EQ(PELLOWPaletteGetMinimumSize(palette, &least), kPellowOK);
-        ASSERT_EQ(PELLOWPaletteGetSize(palette, &size), kPellowOK);
-        ASSERT_EQ(PELLOWPaletteGetMaximumSize(palette, &most), kPellowOK);
-        size.height += 300;
-        preferred = size;
-        PELLOWPaletteChangeSizes(palette, least, preferred, size, most);
+        ASSERT_TRUE(MakePaletteTaller(*panel, 300));
         h.Settle();
         const float tall = PaletteHeight(*panel);
         panel->GetOptionsHead()->Toggle();
@@ -1038,14 +1046,7 @@ TEST(FindReplacePanelUi, DockedThePaletteTakesTheHeightOfTheSections)
         ASSERT_GT(panel->UI_GetLocalRectF().height, closed + 200) << "the dock leaves room below the sections";
         for (const int section : {Sections::kSearchContext, Sections::kResults}) {
             // A palette taller than the sections shrinks to them all the same.
-            PELLOWSize least, size, preferred, most;
-            PELLOWWidgetRef palette = panel->GetHostWidget();
-            ASSERT_EQ(PELLOWPaletteGetMinimumSize(palette, &least), kPellowOK);
-            ASSERT_EQ(PELLOWPaletteGetSize(palette, &size), kPellowOK);
-            ASSERT_EQ(PELLOWPaletteGetMaximumSize(palette, &most), kPellowOK);
-            size.height += 300;
-            preferred = size;
-            PELLOWPaletteChangeSizes(palette, least, preferred, size, most);
+            ASSERT_TRUE(MakePaletteTaller(*panel, 300));
             h.Settle();
             panel->OpenSection(section, true);
             h.Settle();
