@@ -10,6 +10,7 @@
 
 #include "CodeView/CodeModel/CodeModelClasspathManager.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
+#include "orrin/AppBase.h"
 #include "CodeView/CodeModel/tests/RecordingConnection.h"
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
 #include "Stage/tests/StageFixture.h"
@@ -143,6 +144,20 @@ TEST_F(CodeModelProjectsTest, AScriptSavedInPlaceIsReadAgainAndOneSavedElsewhere
     EXPECT_EQ(Calls(), (std::vector<std::string>{"openFile(/w/B.as)"}));
     EXPECT_EQ(model->GetCurrentFile(), u"/w/B.as");
     model->CloseFile(u"/w/B.as");
+}
+
+TEST_F(CodeModelProjectsTest, AScriptDocumentThatClosesIsClosedInTheService)
+{
+    kestopro::ASDocument script(revozodod::filesupport::File(u"/w/C.as"));
+    kestopro::ASDocument other(revozodod::filesupport::File(u"/w/D.as"));
+    model->OpenFile(u"/w/C.as");
+    Calls();
+    auto& status = orrin::app::DocumentApplication::GetDocStatusNotifier();
+    status.BroadcastMessage(orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kBecameActive, &script));
+    status.BroadcastMessage(orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing, &other));
+    EXPECT_EQ(Calls(), std::vector<std::string>{}) << "only an open file closes, and only when its document closes";
+    status.BroadcastMessage(orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing, &script));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"closeFile(/w/C.as)"}));
 }
 
 TEST_F(CodeModelProjectsTest, AScriptFileOpensInItsTargetsProject)

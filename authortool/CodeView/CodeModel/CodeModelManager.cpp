@@ -13,6 +13,7 @@
 #include "CodeView/CodeModel/CodeModelJNIDozade.h"
 #include "ObjectStore/DocumentPage.h"
 #include "SketchView/SketchView.h"
+#include "orrin/AppBase.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
 #include "shell/KsDocument.h"
@@ -125,6 +126,8 @@ CodeModelManager::CodeModelManager()
     static_cast<Saving&>(*this).ListenTo(kestopro::messaging::GetKsDocumentSaveMessageBroadcaster());
     static_cast<GlobalPaths&>(*this).ListenTo(kestopro::messaging::GetGlobalPathPrefrencesChangedMessageBroadcaster());
     static_cast<EditorPrefs&>(*this).ListenTo(kestopro::messaging::GetEditorPrefrencesChangedMessageBroadcaster());
+    using Status = orrin::messaging::Listener<const orrin::app::DocStatusMessage&>;
+    static_cast<Status&>(*this).ListenTo(orrin::app::DocumentApplication::GetDocStatusNotifier());
 }
 
 CodeModelManager::~CodeModelManager()
@@ -140,6 +143,8 @@ CodeModelManager::~CodeModelManager()
     static_cast<Saving&>(*this).StopListeningTo(kestopro::messaging::GetKsDocumentSaveMessageBroadcaster());
     static_cast<GlobalPaths&>(*this).StopListeningTo(kestopro::messaging::GetGlobalPathPrefrencesChangedMessageBroadcaster());
     static_cast<EditorPrefs&>(*this).StopListeningTo(kestopro::messaging::GetEditorPrefrencesChangedMessageBroadcaster());
+    using Status = orrin::messaging::Listener<const orrin::app::DocStatusMessage&>;
+    static_cast<Status&>(*this).StopListeningTo(orrin::app::DocumentApplication::GetDocStatusNotifier());
 }
 
 void CodeModelManager::ListenToMessage(const kestopro::messaging::GlobalPathPrefrencesChangedMessage&)
@@ -173,6 +178,15 @@ void CodeModelManager::ListenToMessage(const kestopro::messaging::UnlinkKsDocume
 {
     if (auto* drawing = dynamic_cast<kestopro::KsDocument*>(message.document))
         NotifyDocumentClosed(drawing->GetSketchDoc());
+}
+
+void CodeModelManager::ListenToMessage(const orrin::app::DocStatusMessage& message)
+{
+    if (!message.IsClosing())
+        return;
+    auto* document = dynamic_cast<kestopro::BaseDocument*>(message.GetDocument());
+    if (document && document->IsASDocument())
+        CloseFile(document->GetPathName());
 }
 
 void CodeModelManager::ListenToMessage(const kestopro::messaging::KsDocumentSaveMessage& message)

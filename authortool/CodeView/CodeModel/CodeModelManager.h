@@ -20,6 +20,10 @@
 
 class CSketchDoc;
 
+namespace orrin::app {
+class DocStatusMessage;
+}
+
 namespace kestopro {
 class DocumentView;
 class DocumentViewActivationChangedMessage;
@@ -37,7 +41,8 @@ class CodeModelManager : private orrin::messaging::Listener<const kestopro::Docu
                          private orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>,
                          private orrin::messaging::Listener<const kestopro::messaging::KsDocumentSaveMessage&>,
                          private orrin::messaging::Listener<const kestopro::messaging::GlobalPathPrefrencesChangedMessage&>,
-                         private orrin::messaging::Listener<const kestopro::messaging::EditorPrefrencesChangedMessage&> {
+                         private orrin::messaging::Listener<const kestopro::messaging::EditorPrefrencesChangedMessage&>,
+                         private orrin::messaging::Listener<const orrin::app::DocStatusMessage&> {
 public:
     static CodeModelManager* Instance();
     // The manager when it exists, else null.
@@ -157,6 +162,9 @@ private:
     void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
     void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override;
     void ListenToMessage(const kestopro::messaging::KsDocumentSaveMessage& message) override;
+    // A script document that closes is closed in the service (script
+    // documents send no unlink message).
+    void ListenToMessage(const orrin::app::DocStatusMessage& message) override;
     // The global class paths: every project whose class path changed is
     // sent again. The project file cap: sent, and every project again.
     void ListenToMessage(const kestopro::messaging::GlobalPathPrefrencesChangedMessage& message) override;
