@@ -8,10 +8,12 @@ namespace kestoauth {
 
 namespace {
 
-// The history keeps each text once, the most recent first, at most 10.
-void Remember(std::vector<CString>& history, const CString& text)
+// The history keeps each text once (case counts), the most recent first, at
+// most 10. An empty text is kept only where `keepEmpty` says (the replace
+// side: replacing with nothing is a choice to offer again).
+void Remember(std::vector<CString>& history, const CString& text, bool keepEmpty)
 {
-    if (text.IsEmpty())
+    if (text.IsEmpty() && !keepEmpty)
         return;
     history.erase(std::remove(history.begin(), history.end(), text), history.end());
     history.insert(history.begin(), text);
@@ -42,12 +44,12 @@ void FindReplaceCodeHeaderModel::SetReplaceString(const CString& text)
 
 void FindReplaceCodeHeaderModel::UpdateFindHistory()
 {
-    Remember(m_findHistory, m_findString);
+    Remember(m_findHistory, m_findString, false);
 }
 
 void FindReplaceCodeHeaderModel::UpdateReplaceHistory()
 {
-    Remember(m_replaceHistory, m_replaceString);
+    Remember(m_replaceHistory, m_replaceString, true);
 }
 
 void FindReplaceTextHeaderModel::SetFindString(const CString& text)

@@ -3,6 +3,8 @@
 // included), lines and columns.
 #include <gtest/gtest.h>
 
+#include "FindReplace/FindReplaceModels.h"
+
 #include "FindReplace/FindReplaceStringUtils.h"
 #include "JavaScript/Interp/JSInterp.h"
 
@@ -127,6 +129,34 @@ TEST_F(StringUtilsTest, LinesAndColumns)
     strings::ReplaceControlCharacter(row);
     EXPECT_EQ(row, CString(u"a b  c"));
     EXPECT_EQ(strings::RowText(CString(u"0123456789\n0123456789abcde"), 20), CString(u"0123456789 012345678"));
+}
+
+// The code header's histories: newest first, each text once (case counts),
+// at most ten; an empty find text is not kept, an empty replace text is.
+TEST(FindReplaceCodeHistories, NewestFirstEachTextOnceTenAtMostAndAnEmptyReplaceKept)
+{
+    kestoauth::FindReplaceCodeHeaderModel model;
+    for (int i = 1; i <= 11; ++i) {
+        model.SetFindString(CString(std::u16string(u"find") + char16_t(u'a' + i - 1)));
+        model.UpdateFindHistory();
+    }
+    ASSERT_EQ(model.m_findHistory.size(), 10u) << "the ten newest";
+    EXPECT_EQ(model.m_findHistory.front(), CString(u"findk"));
+    EXPECT_EQ(model.m_findHistory.back(), CString(u"findb"));
+    model.SetFindString(CString(u"findf"));
+    model.UpdateFindHistory();
+    EXPECT_EQ(model.m_findHistory.front(), CString(u"findf"));
+    EXPECT_EQ(model.m_findHistory.size(), 10u) << "a text given again moves to the front";
+    model.SetFindString(CString());
+    model.UpdateFindHistory();
+    EXPECT_EQ(model.m_findHistory.front(), CString(u"findf")) << "an empty find text adds nothing";
+
+    for (const char16_t* text : {u"Abc", u"abc", u"", u"x", u""}) {
+        model.SetReplaceString(CString(text));
+        model.UpdateReplaceHistory();
+    }
+    const std::vector<CString> expected{CString(u""), CString(u"x"), CString(u"abc"), CString(u"Abc")};
+    EXPECT_EQ(model.m_replaceHistory, expected) << "an empty replace text stands once, first; case counts";
 }
 
 }  // namespace
