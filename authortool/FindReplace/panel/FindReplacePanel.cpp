@@ -1016,7 +1016,9 @@ void FindReplacePanel::ShowLibraryHeader(bool shown)
             popup.SetValueKnown();
             popup.SetValue(static_cast<double>(at - names.begin()));
         }
-        popup.SetEnabled(!names.empty());
+        // The replace side also follows the engine (no replacing across
+        // every open document).
+        popup.SetEnabled(!names.empty() && (!replace || model.m_replaceEnabled));
     }
 }
 

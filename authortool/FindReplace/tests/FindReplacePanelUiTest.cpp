@@ -461,6 +461,15 @@ TEST(FindReplacePanelUi, TheSymbolSearchListsTheLibrarySymbols)
         for (int row = 0; row < panel->GetSections().results.GetRowCount(); ++row)
             EXPECT_NE(panel->GetSections().results.GetRow(row).context.Find(u"Box"), -1) << RowTexts(*panel);
         EXPECT_TRUE(panel->GetLibraryFindPopup()->UI_HasKeyboardFocus());
+        // Across every open document nothing is replaced: the replace
+        // popup is off there, and on again for the current document.
+        EXPECT_TRUE(panel->GetLibraryReplacePopup()->IsEnabled());
+        const double context = panel->GetSearchContextPopup()->GetValue();
+        panel->GetSearchContextPopup()->UI_UserChose(3);
+        EXPECT_TRUE(panel->GetLibraryFindPopup()->IsEnabled());
+        EXPECT_FALSE(panel->GetLibraryReplacePopup()->IsEnabled()) << "all open documents";
+        panel->GetSearchContextPopup()->UI_UserChose(static_cast<int>(context));
+        EXPECT_TRUE(panel->GetLibraryReplacePopup()->IsEnabled());
         panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
         EXPECT_TRUE(panel->GetFindField()->IsVisibleInTree());
         EXPECT_FALSE(panel->GetLibraryFindPopup()->IsVisibleInTree());
