@@ -99,12 +99,17 @@ void FindReplaceFontHeaderModel::SetFlags(bool findFont, bool findStyle, bool fi
 
 void FindReplaceColorHeaderModel::SetFindColor(uint32_t argb)
 {
+    // Choosing the colour shown again is no change (the search goes on).
+    if (m_findColor.all == argb)
+        return;
     m_findColor.all = argb;
     Changed();
 }
 
 void FindReplaceColorHeaderModel::SetReplaceColor(uint32_t argb)
 {
+    if (m_replaceColor.all == argb)
+        return;
     m_replaceColor.all = argb;
     Changed();
 }
@@ -119,12 +124,17 @@ void FindReplaceSymbolHeaderModel::RefreshList(const std::vector<CString>& names
 
 void FindReplaceSymbolHeaderModel::SelectSearchName(const CString& name)
 {
+    // Choosing the name shown again is no change.
+    if (m_search == name)
+        return;
     m_search = name;
     Changed();
 }
 
 void FindReplaceSymbolHeaderModel::SelectReplaceName(const CString& name)
 {
+    if (m_replace == name)
+        return;
     m_replace = name;
     Changed();
 }

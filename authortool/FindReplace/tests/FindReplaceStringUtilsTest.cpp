@@ -159,4 +159,29 @@ TEST(FindReplaceCodeHistories, NewestFirstEachTextOnceTenAtMostAndAnEmptyReplace
     EXPECT_EQ(model.m_replaceHistory, expected) << "an empty replace text stands once, first; case counts";
 }
 
+// Choosing the colour or the library name shown again is no change: the
+// search is not restarted.
+TEST(FindReplaceHeaderModels, ChoosingTheValueShownAgainIsNoChange)
+{
+    kestoauth::FindReplaceColorHeaderModel colors;
+    colors.SetFindColor(0xFF112233u);
+    colors.SetReplaceColor(0xFF445566u);
+    const int colorChanges = colors.GetChangeCount();
+    colors.SetFindColor(0xFF112233u);
+    colors.SetReplaceColor(0xFF445566u);
+    EXPECT_EQ(colors.GetChangeCount(), colorChanges);
+    colors.SetReplaceColor(0xFF000000u);
+    EXPECT_EQ(colors.GetChangeCount(), colorChanges + 1);
+
+    kestoauth::FindReplaceSymbolHeaderModel names;
+    names.SelectSearchName(CString(u"Ball"));
+    names.SelectReplaceName(CString(u"Box"));
+    const int nameChanges = names.GetChangeCount();
+    names.SelectSearchName(CString(u"Ball"));
+    names.SelectReplaceName(CString(u"Box"));
+    EXPECT_EQ(names.GetChangeCount(), nameChanges);
+    names.SelectSearchName(CString(u"Box"));
+    EXPECT_EQ(names.GetChangeCount(), nameChanges + 1);
+}
+
 }  // namespace
