@@ -202,7 +202,7 @@ void FontsTest::FontEmbeddingTest(const TestContext&)
     entry = table->FindByID(CString(u"30ABCD"));
     KS_UNITTEST_ASSERT_MSG(entry == NULL, "UniGlyphEmbedManager should NOT find range 30ABCD");
 
-    const CString rangeStr(u"1|3|5|17");
+    CString rangeStr(u"1|3|5|17");
     KS_UNITTEST_ASSERT(EmbedRanges::GetNumRanges(CString(u"")) == 0);
     KS_UNITTEST_ASSERT(EmbedRanges::GetNumRanges(rangeStr) == 4);
     KS_UNITTEST_ASSERT(EmbedRanges::GetRangeItem(rangeStr, 0) == 1);
@@ -211,6 +211,18 @@ void FontsTest::FontEmbeddingTest(const TestContext&)
     KS_UNITTEST_ASSERT(EmbedRanges::GetRangeItem(rangeStr, 10) == 0);
     KS_UNITTEST_ASSERT(EmbedRanges::DoesRangeContainID(rangeStr, 5));
     KS_UNITTEST_ASSERT(!EmbedRanges::DoesRangeContainID(rangeStr, 35));
+    // A range already listed is not added again; a new one goes last.
+    EmbedRanges::AddRangeItem(rangeStr, 5);
+    EmbedRanges::AddRangeItem(rangeStr, 2);
+    KS_UNITTEST_ASSERT(rangeStr == CString(u"1|3|5|17|2"));
+    KS_UNITTEST_ASSERT(EmbedRanges::DoesRangeContainID(rangeStr, 2));
+    KS_UNITTEST_ASSERT(EmbedRanges::GetNumRanges(rangeStr) == 5);
+    CString mergeStr(u"9999|3|12|4");
+    EmbedRanges::MergeRanges(rangeStr, mergeStr);
+    KS_UNITTEST_ASSERT(mergeStr == CString(u"9999|3|12|4|1|5|17|2"));
+    KS_UNITTEST_ASSERT(EmbedRanges::ValidateEmdeddedRanges(rangeStr));
+    KS_UNITTEST_ASSERT(EmbedRanges::ValidateEmdeddedRanges(mergeStr));
+    KS_UNITTEST_ASSERT(EmbedRanges::ValidateEmdeddedRanges(CString(u"")));
 }
 
 } // namespace KestoUnitTests
