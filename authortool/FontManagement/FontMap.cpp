@@ -34,6 +34,9 @@ CFontMap*& TheMap()
 
 bool Writable(const CString& name)
 {
+    // A name longer than any font's is dropped when the file is read.
+    if (name.GetLength() > FontaroFontManagerBase::kNameBufferLength)
+        return false;
     for (char16_t c : name.View())
         if (c == u',' || c == u'\r' || c == u'\n')
             return false;
@@ -193,12 +196,16 @@ std::string CFontMap::SaveText()
             continue;
         }
         if (Writable(it->first) && Writable(it->second.substitute)) {
-            text += it->first.ToUtf8();
-            text += ',';
-            text += it->second.substitute.ToUtf8();
-            text += ',';
-            text += std::to_string(it->second.charSet);
-            text += '\n';
+            std::string line = it->first.ToUtf8();
+            line += ',';
+            line += it->second.substitute.ToUtf8();
+            line += ',';
+            line += std::to_string(it->second.charSet);
+            line += '\n';
+            // The reader throws away a file over its cap whole: the lines
+            // that would pass it are not written (they stay in memory).
+            if (text.size() + line.size() <= kMaxFileSize)
+                text += line;
         }
         ++it;
     }

@@ -231,6 +231,38 @@ TEST(FontMap, WritingLeavesOutDeletedEntriesAndNamesThatBreakALine)
     EXPECT_EQ(map->GetEntries().at(u"\u00C9l\u00E9gante").charSet, 200);
 }
 
+// The reader throws away a file over its cap whole, so the writer stops at
+// the cap: a map of many long names still reads back at the next start.
+TEST(FontMap, AWrittenMapStaysWithinTheReadersCap)
+{
+    // Names of 240 characters (the longest a font has is 256): 70,000 of
+    // them make more than the cap.
+    constexpr int kEntries = 70000;
+    {
+        fonttest::ManagedFonts fonts;
+        REQUIRE_FONTS(fonts);
+        CFontMap* map = CFontMap::GetInstance();
+        for (int i = 0; i < kEntries; ++i) {
+            std::u16string name(232, u'a' + static_cast<char16_t>(i % 26));
+            name += revozodod::utility::UTF8to16(std::to_string(10000000 + i));
+            map->AddFont(CString(name), u"DejaVuSans", 0);
+        }
+        // A name longer than any font's is not written: the reader drops it.
+        map->AddFont(CString(std::u16string(300, u'z')), u"DejaVuSans", 0);
+        EXPECT_TRUE(map->SaveToFile());
+        EXPECT_LE(fs::file_size(MapPath()), CFontMap::kMaxFileSize);
+        EXPECT_EQ(map->GetEntries().size(), static_cast<size_t>(kEntries) + 1) << "every entry stays in memory";
+        EXPECT_EQ(ReadMap().find(std::string(300, 'z')), std::string::npos);
+    }
+    const size_t written = fs::file_size(MapPath());
+    EXPECT_GT(written, CFontMap::kMaxFileSize - 300) << "as many lines as fit";
+    fonttest::ManagedFonts again;
+    const size_t read = CFontMap::GetInstance()->GetEntries().size();
+    EXPECT_GT(read, 60000u) << "the file is read at the next start";
+    EXPECT_LT(read, static_cast<size_t>(kEntries));
+    fs::remove(MapPath());
+}
+
 TEST(FontMap, AFailedWriteIsReportedAndLeavesWhatWasThere)
 {
     fonttest::ManagedFonts fonts(fontaro::testing::kFourFaceFamily);
