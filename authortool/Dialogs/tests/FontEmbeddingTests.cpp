@@ -318,10 +318,19 @@ TEST(FontEmbeddingTree, RowTextsLookupAndDeletionSelectANeighbour)
 
     TreeRows lookup;
     FontEmbeddingTreeNode* sans = lookup.Family(u"Sans", {{u"One", 1}});
-    lookup.Family(u"Regular (One)", {});
+    FontEmbeddingTreeNode* regular = lookup.Family(u"Regular (One)", {});
     EXPECT_EQ(lookup.tree->FindFontRow(CString(u"Sans")), sans);
     EXPECT_EQ(lookup.tree->FindFontRow(CString(u"sans")), nullptr) << "exact text only";
-    EXPECT_NE(lookup.tree->FindFontRow(CString(u"Regular (One)")), nullptr) << "the top-level row, not the font row";
+    EXPECT_EQ(lookup.tree->FindFontRow(CString(u"Regular (One)")), regular) << "the top-level row, not the font row";
+    TreeRows childOnly;
+    childOnly.Family(u"Sans", {{u"One", 1}});
+    const std::u16string fontRowText = childOnly.tree->GetTopLevelRows().front()->GetChildRows().front()
+                                           ? static_cast<FontEmbeddingTreeNode*>(
+                                                 childOnly.tree->GetTopLevelRows().front()->GetChildRows().front().get())
+                                                 ->displayName
+                                           : std::u16string();
+    ASSERT_FALSE(fontRowText.empty());
+    EXPECT_EQ(childOnly.tree->FindFontRow(CString(fontRowText)), nullptr) << "font rows are not searched";
     lookup.tree->SelectRow(sans, true, true);
     EXPECT_EQ(lookup.tree->GetSelectedRowID(), -1) << "a family row";
     EXPECT_EQ(lookup.tree->GetFirstChildRowOfSelectedFolderRow()->fontID, 1);
