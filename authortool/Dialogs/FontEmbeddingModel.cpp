@@ -342,6 +342,9 @@ bool FontEmbeddingModel::ValidateAndApply()
     }
     if (changed) {
         DocumentOf(*m_document).SetModifiedFlag(true);
+        // The document's fonts changed: the font menus and previews follow.
+        if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance())
+            fonts->NotifyFontsAreDirty(true);
         CFontInfo::InvalidateMappedKeys();
         if (IStagePlayer* player = PlayersOf(*m_document).GetStagePlayer())
             player->ResetVeldsparFontMappings();

@@ -24,6 +24,7 @@
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "FontManagement/FontManager.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
@@ -237,6 +238,30 @@ TEST(FontEmbeddingModel, OKAppliesChangedRecordsAsOneStepAndNothingWithoutAChang
     EXPECT_TRUE(CFontElem::FindFontElem(&d.doc, CString(u"Gone")));
     EXPECT_FALSE(CFontElem::FindFontElem(&d.doc, CString(u"Made")));
     (void)gone;
+}
+
+// A change the dialog applies tells the font manager that the document's
+// fonts changed (the font menus and text previews follow); OK without a
+// change tells nothing.
+TEST(FontEmbeddingModel, AnAppliedChangeTellsThatTheFontsChanged)
+{
+    struct Heard : orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&> {
+        int count = 0;
+        void ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage&) override { ++count; }
+    } heard;
+    heard.ListenTo(ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
+    FontDocument d;
+    d.AddFont(u"Kept", 1);
+    {
+        FontEmbeddingModel unchanged(&d.doc);
+        ASSERT_TRUE(unchanged.ValidateAndApply());
+        EXPECT_EQ(heard.count, 0);
+    }
+    FontEmbeddingModel model(&d.doc);
+    model.FindFont(1)->embedRanges = CString(u"1|3");
+    ASSERT_TRUE(model.ValidateAndApply());
+    EXPECT_EQ(heard.count, 1);
+    heard.StopListeningTo(ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
 }
 
 class FontEmbeddingLookup : public WithFonts {};
