@@ -32,6 +32,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "nubraui/ui/Input.h"
+#include "nubraui/ui/SubView.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
@@ -253,6 +254,10 @@ TEST_F(PresetsPanelTest, TheSearchShowsFlatCopiesOfTheMatchingRowsAndCarriesTheS
 {
     Open();
     MotionPresetsPanelController& commands = *panel->GetController();
+    // An empty search field that reports a change reads the folders again.
+    Write(custom / "Early.xml", kMotion);
+    commands.TypeSearchText(u"");
+    EXPECT_NE(Row(u"Custom Presets/Early"), nullptr);
     Select({u"Custom Presets/Tricks/Spin"});
     commands.TypeSearchText(u"PRE");
     ASSERT_EQ(panel->GetTreeInUse(), panel->GetFilteredTree());
@@ -285,7 +290,52 @@ TEST_F(PresetsPanelTest, TheSearchShowsFlatCopiesOfTheMatchingRowsAndCarriesTheS
     EXPECT_NE(Row(u"Custom Presets/Fresh"), nullptr);
     EXPECT_EQ(panel->GetMainTree()->GetSingleSelectedItem(), Row(u"Custom Presets/Tricks/Spin"));
     EXPECT_TRUE(Row(u"Custom Presets/Tricks")->IsOpen()) << "revealed";
-    EXPECT_EQ(Info(), CString(u"9 items"));
+    EXPECT_EQ(Info(), CString(u"10 items"));
+
+    // The clear button does the same.
+    commands.TypeSearchText(u"fresh");
+    ASSERT_EQ(panel->GetTreeInUse(), panel->GetFilteredTree());
+    Write(custom / "Cleared.xml", kMotion);
+    panel->GetSearchField()->UI_UserClearedText();
+    EXPECT_EQ(panel->GetTreeInUse(), panel->GetMainTree());
+    EXPECT_NE(Row(u"Custom Presets/Cleared"), nullptr);
+    EXPECT_EQ(Info(), CString(u"11 items"));
+}
+
+TEST_F(PresetsPanelTest, ARenameInTheSearchListSelectsTheRenamedRowAndScrollsToIt)
+{
+    for (int i = 10; i < 30; ++i)
+        Write(custom / ("Step " + std::to_string(i) + ".xml"), kMotion);
+    Open();
+    panel->GetController()->TypeSearchText(u"step");
+    MotionPresetsTree* list = panel->GetFilteredTree();
+    ASSERT_EQ(panel->GetTreeInUse(), list);
+    // The list shown two rows at a time; put back where it was at the end.
+    nubraui::ui::UI_ScrollView scroll;
+    scroll.UI_SetSize(240, 40);
+    struct Shown {
+        nubraui::ui::UI_ScrollView& scroll;
+        MotionPresetsTree* list;
+        nubraui::ui::UI_SubView* parent = list->UI_GetParent();
+        ~Shown()
+        {
+            scroll.SetContent(nullptr);
+            list->UI_SetParent(parent);
+        }
+    } shown{scroll, list};
+    scroll.SetContent(list);
+    list->LayoutRows();
+    ASSERT_FLOAT_EQ(scroll.GetScrollPosition().y, 0);
+    ASSERT_TRUE(list->GetController()->FinishEditNameInRow(list->FindRowByPath(CString(u"Step 10")), CString(u"Step 99")));
+    EXPECT_TRUE(fs::exists(custom / "Step 99.xml"));
+    MotionPresetsTreeNode* renamed = list->GetSingleSelectedItem();
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->displayName, CString(u"Step 99"));
+    EXPECT_EQ(renamed, list->GetTopLevelRows().back().get()) << "sorted last";
+    const nubraui::ui::RectF cell = renamed->GetCellRect(0);
+    const nubraui::ui::RectF viewed = list->GetViewedContentRectF();
+    EXPECT_GE(cell.y, viewed.y);
+    EXPECT_LE(cell.y + cell.height, viewed.y + viewed.height) << "scrolled to " << viewed.y;
 }
 
 TEST_F(PresetsPanelTest, CommandsAndButtonsFollowTheSelectionTheSearchAndTheActiveView)
@@ -794,6 +844,22 @@ TEST_F(PresetsPanelTest, SaveWritesTheSelectedTweensMotionBesideTheSelectedPrese
     nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
     EXPECT_EQ(shown, u"");
     EXPECT_TRUE(alerts.boxes.empty());
+
+    // The clip let go while the name is asked: no motion to save, and the
+    // message says what to select.
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+        auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_INPUT_TEXT"));
+        ASSERT_TRUE(field);
+        RunScript(u"document.selectNone();", u"deselect.jsks");
+        field->UI_UserEditedText(u"Gone");
+        window.RequestDefault();
+    });
+    panel->GetController()->SaveButtonChanged();
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
+    ASSERT_EQ(alerts.boxes.size(), 1u);
+    EXPECT_EQ(alerts.boxes[0].text.find(u"In order to save your animation"), 0u) << CString(alerts.boxes[0].text).ToUtf8();
+    EXPECT_FALSE(fs::exists(custom / "Tricks" / "Gone.xml"));
+
     std::ifstream in(custom / "Tricks" / "Hop.xml", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind("<AnimationCore", 0), 0u) << text.substr(0, 40);
