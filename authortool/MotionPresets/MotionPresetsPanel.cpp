@@ -1381,7 +1381,7 @@ void MotionPresetsPanel::DoLoadStateData(const revozodod::proplist::PropList& pr
     if (!m_splitter)
         return;
     float split = 0.5f;
-    if (!properties.GetValue(kSplitterPercentKey, split))
+    if (!properties.GetValue(kPanelMotionPresetsSplitterPercent, split))
         split = 0.5f;
     SetSplitPercentage(split);
 }
@@ -1389,7 +1389,7 @@ void MotionPresetsPanel::DoLoadStateData(const revozodod::proplist::PropList& pr
 void MotionPresetsPanel::DoSaveStateData(revozodod::proplist::PropList& properties)
 {
     if (m_splitter)
-        properties.SetValue(kSplitterPercentKey, m_splitter->GetSplitPercentage());
+        properties.SetValue(kPanelMotionPresetsSplitterPercent, m_splitter->GetSplitPercentage());
 }
 
 // ----- Menus

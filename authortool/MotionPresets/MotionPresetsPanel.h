@@ -183,12 +183,14 @@ private:
     std::weak_ptr<nubraui::controls::UI_MultiColumnTreeRow> m_previewed;
 };
 
+// The panel state's key of the split between the preview and the rest.
+inline constexpr const char* kPanelMotionPresetsSplitterPercent = "MotionPresetsSplitterPercentPropertyKey";
+
 class MotionPresetsPanel : public pellowhost::PellowPanel,
                            public nubraui::controls::UI_ControlHost,
                            public JSObjPresetPanel::PanelHost {
 public:
     static constexpr pellowhost::ITabType kPanelID = 270;
-    static constexpr const char* kSplitterPercentKey = "MotionPresetsSplitterPercentPropertyKey";
     static constexpr float kDividerSize = 6;
 
     MotionPresetsPanel(pellowhost::ITabType tabType, std::u16string title);

@@ -1041,7 +1041,7 @@ TEST_F(PresetsPanelTest, TheSplitKeepsFortyPixelsBelowTheDividerAndIsSaved)
     panel->SetSplitPercentage(0.3f);
     panel->DoSaveStateData(state);
     float saved = 0;
-    ASSERT_TRUE(state.GetValue(MotionPresetsPanel::kSplitterPercentKey, saved));
+    ASSERT_TRUE(state.GetValue(tarvel::kPanelMotionPresetsSplitterPercent, saved));
     EXPECT_FLOAT_EQ(saved, 0.3f);
 }
 
@@ -1088,7 +1088,7 @@ TEST_F(PresetsPanelTest, DraggingTheDividerMovesTheLowerViewAndKeepsFortyPixelsB
     revozodod::proplist::PropList state;
     panel->DoSaveStateData(state);
     float saved = 0;
-    ASSERT_TRUE(state.GetValue(MotionPresetsPanel::kSplitterPercentKey, saved));
+    ASSERT_TRUE(state.GetValue(tarvel::kPanelMotionPresetsSplitterPercent, saved));
     EXPECT_FLOAT_EQ(saved, (151.0f + 6) / 400);
 }
 
