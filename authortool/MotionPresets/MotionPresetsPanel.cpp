@@ -270,7 +270,7 @@ void MotionPresetsPanelController::EnableContextMenuItems(orrin::uisupport::Menu
 void MotionPresetsPanelController::SetFocusToTree()
 {
     if (MotionPresetsTree* tree = m_panel->GetTreeInUse())
-        tree->UI_GainKeyboardFocus(0);
+        tree->SetFocus();
 }
 
 bool MotionPresetsPanelController::UpdateFilter()

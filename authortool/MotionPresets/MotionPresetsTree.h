@@ -97,6 +97,8 @@ public:
     // The search text, lower-cased (the panel builds the filtered list).
     void SetFilter(const CString& text);
     const CString& GetFilter() const { return m_filter; }
+    // Asks for the keyboard focus.
+    void SetFocus() { UI_GainKeyboardFocus(0); }
 
     // A new folder row (not read-only, one level below the parent, closed)
     // under `parent`, sorted in, selected and revealed.

@@ -845,6 +845,57 @@ TEST_F(PresetsPanelTest, SaveWritesTheSelectedTweensMotionBesideTheSelectedPrese
     EXPECT_EQ(shown, u"");
     EXPECT_TRUE(alerts.boxes.empty());
 
+    // A taken name asks first. No keeps the file; so does a write that
+    // fails; Yes replaces it, keeping its row and its preview movie.
+    const fs::path hop = custom / "Tricks" / "Hop.xml";
+    fs::path blocker = hop;
+    blocker += ".writing";
+    Write(hop, kMotion);
+    Write(custom / "Tricks" / "Hop.swf", "movie");
+    const uint64_t hopRow = Row(u"Custom Presets/Tricks/Hop")->GetSerial();
+    auto content = [&hop] {
+        std::ifstream in(hop, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    struct Case {
+        const char* what;
+        int answer;
+        bool writeFails;
+        bool replaced;
+        const char16_t* message;  // after the question; null: none
+    };
+    const std::vector<Case> cases{
+        {"No", 7, false, false, nullptr},
+        {"Yes, the write fails", 6, true, false, u"The preset could not be saved."},
+        {"Yes", 6, false, true, nullptr},
+    };
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver([](nubraui::controls::UI_Dialog& window) {
+        auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_INPUT_TEXT"));
+        ASSERT_TRUE(field);
+        field->UI_UserEditedText(u"Hop");
+        window.RequestDefault();
+    });
+    for (const Case& c : cases) {
+        alerts.boxes.clear();
+        alerts.answers = {c.answer};
+        if (c.writeFails)
+            fs::create_directory(blocker);
+        Select({u"Custom Presets/Tricks/Spin"});
+        panel->GetController()->SaveButtonChanged();
+        fs::remove_all(blocker);
+        ASSERT_EQ(alerts.boxes.size(), c.message ? 2u : 1u) << c.what;
+        EXPECT_EQ(alerts.boxes[0].text.find(u"A preset named 'Hop' already exists at this location."), 0u) << c.what;
+        if (c.message)
+            EXPECT_EQ(alerts.boxes[1].text, c.message) << c.what;
+        EXPECT_EQ(content() != kMotion, c.replaced) << c.what;
+        ASSERT_NE(Row(u"Custom Presets/Tricks/Hop"), nullptr) << c.what;
+        EXPECT_EQ(Row(u"Custom Presets/Tricks/Hop")->GetSerial(), hopRow) << c.what;
+        EXPECT_TRUE(fs::exists(custom / "Tricks" / "Hop.swf")) << c.what;
+    }
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
+    alerts.boxes.clear();
+    alerts.answers.clear();
+
     // The clip let go while the name is asked: no motion to save, and the
     // message says what to select.
     nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
