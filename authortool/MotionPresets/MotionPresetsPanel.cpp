@@ -187,9 +187,10 @@ void MotionPresetsPanelController::ConnectControls()
     MotionPresetsPanel& panel = *m_panel;
     if (panel.m_search)
         panel.m_search->NotifyWhenChanged([this](UI_ControlChangedMessage* message) {
+            // Typing gives editing notices; the clear button, after emptying
+            // the field as typing would, a change of its own.
             const int kind = message ? message->kind : nubraui::controls::kChangeValue;
-            // The clear button empties the field as one change of its own.
-            if (kind == nubraui::controls::kChangeValue && m_panel->m_search->GetText().empty())
+            if (kind == nubraui::controls::kChangeValue)
                 SearchClearChanged();
             else
                 SearchTextChanged(kind);
@@ -269,7 +270,7 @@ void MotionPresetsPanelController::EnableContextMenuItems(orrin::uisupport::Menu
 void MotionPresetsPanelController::SetFocusToTree()
 {
     if (MotionPresetsTree* tree = m_panel->GetTreeInUse())
-        tree->UI_GainKeyboardFocus(0);
+        tree->SetFocus();
 }
 
 bool MotionPresetsPanelController::UpdateFilter()
@@ -289,7 +290,7 @@ void MotionPresetsPanelController::SearchTextChanged(int kind)
         tree->SetFilter(m_searchText);
     if (searching && m_searchText != old) {
         m_panel->ShowFilteredTree(true);
-    } else if (!searching && !old.IsEmpty()) {
+    } else if (!searching) {
         m_panel->RefreshTree();
         m_panel->ShowFilteredTree(false);
     }
@@ -329,7 +330,8 @@ void MotionPresetsPanelController::SaveButtonChanged()
 {
     if (!m_searchText.IsEmpty())
         return;
-    if (!MotionPresetsPanel::GetPresetPicFrame()) {
+    // No motion to save: say what to select.
+    auto askForTween = [] {
         SketchUtilities::DisplayMessageBox(
             MotionPresetsPanel::IsSelectionOldTween()
                 ? "$$$/IDS_MP_SELECT_TWEEN2_SAVE=A preset cannot be saved from the selected tween. To use presets, "
@@ -337,6 +339,9 @@ void MotionPresetsPanelController::SaveButtonChanged()
                 : "$$$/IDS_MP_SELECT_TWEEN_SAVE=In order to save your animation as a custom motion preset, first "
                   "you need to select a tween object on Stage.",
             0, false);
+    };
+    if (!MotionPresetsPanel::GetPresetPicFrame()) {
+        askForTween();
         return;
     }
     const CString name = dialogs::DoPresetNameIlskDialog(CString());
@@ -348,8 +353,13 @@ void MotionPresetsPanelController::SaveButtonChanged()
         target = GetMotionPresetsRowPtr(target->GetParentRow());
     if (!target || target->readOnly)
         target = m_panel->GetCustomPresetsRow();
-    if (!m_panel->SavePresetInto(target, name, true))
+    switch (m_panel->SavePresetInto(target, name, true)) {
+    case MotionPresetsPanel::SaveOutcome::kNoMotion: askForTween(); break;
+    case MotionPresetsPanel::SaveOutcome::kFailed:
         SketchUtilities::DisplayMessageBox("$$$/IDS_MP_SAVE_FAILED=The preset could not be saved.", 0, false);
+        break;
+    default: break;
+    }
 }
 
 void MotionPresetsPanelController::AddFolderButtonChanged()
@@ -625,9 +635,16 @@ bool MotionPresetsPanelTreeController::FinishEditNameInRow(MotionPresetsTreeNode
         m_panel->RefreshTree();
         m_panel->ShowFilteredTree(true);
         m_panel->GetFilteredTree()->SelectRowByFullPath(path);
+        m_panel->GetFilteredTree()->RevealSelectedRow(false);
     }
     m_panel->UpdateButtonStatus();
     return true;
+}
+
+std::optional<nubraui::controls::TextFont> MotionPresetsPanelTreeController::GetFont()
+{
+    // Pixels of the cells' 11 points.
+    return nubraui::controls::TextFont{{}, {}, MotionPresetsTree::kCellFontPoints * 4 / 3};
 }
 
 MotionPresetsTreeNode* MotionPresetsPanelTreeController::GetUserPresetsNode()
@@ -1235,19 +1252,19 @@ CString MotionPresetsPanel::PreviewPathOf(const CString& presetPath)
     return presetPath.Left(std::max(0, presetPath.GetLength() - cut)) + CString(u"swf");
 }
 
-bool MotionPresetsPanel::SavePresetInto(MotionPresetsTreeNode* folder, const CString& name, bool ask)
+MotionPresetsPanel::SaveOutcome MotionPresetsPanel::SavePresetInto(MotionPresetsTreeNode* folder, const CString& name, bool ask)
 {
     if (!IsWritableFolder(folder) || !IsPlainPresetName(name) || !m_tree)
-        return false;
+        return SaveOutcome::kFailed;
     CPicFrame* frame = GetPresetPicFrame();
     CString xml;
     if (!frame || !frame->GetMotionObjectXML(xml, name.Str().c_str()) || xml.IsEmpty())
-        return false;
+        return SaveOutcome::kNoMotion;
     const CString path = folder->GetFullPath() + CString(u"/") + name + CString(u".xml");
     const bool existed = Exists(path);
     if (existed) {
         if (!ask)
-            return false;
+            return SaveOutcome::kFailed;
         const bool suppressed = m_controller && m_controller->refreshSuppressed;
         if (m_controller)
             m_controller->refreshSuppressed = true;
@@ -1261,14 +1278,14 @@ bool MotionPresetsPanel::SavePresetInto(MotionPresetsTreeNode* folder, const CSt
         if (m_controller)
             m_controller->refreshSuppressed = suppressed;
         if (answer != 6)
-            return true;
+            return SaveOutcome::kDeclined;
     }
     if (!WriteXMLString(path, xml))
-        return false;
+        return SaveOutcome::kFailed;
     if (!existed && !m_tree->AddPreset(folder, name, name + CString(u".xml")))
-        return false;
+        return SaveOutcome::kFailed;
     UpdateInfoText();
-    return true;
+    return SaveOutcome::kSaved;
 }
 
 bool MotionPresetsPanel::ImportPreset(const CString& sourcePath, const CString& name, bool ask)
@@ -1364,7 +1381,7 @@ void MotionPresetsPanel::DoLoadStateData(const revozodod::proplist::PropList& pr
     if (!m_splitter)
         return;
     float split = 0.5f;
-    if (!properties.GetValue(kSplitterPercentKey, split))
+    if (!properties.GetValue(kPanelMotionPresetsSplitterPercent, split))
         split = 0.5f;
     SetSplitPercentage(split);
 }
@@ -1372,7 +1389,7 @@ void MotionPresetsPanel::DoLoadStateData(const revozodod::proplist::PropList& pr
 void MotionPresetsPanel::DoSaveStateData(revozodod::proplist::PropList& properties)
 {
     if (m_splitter)
-        properties.SetValue(kSplitterPercentKey, m_splitter->GetSplitPercentage());
+        properties.SetValue(kPanelMotionPresetsSplitterPercent, m_splitter->GetSplitPercentage());
 }
 
 // ----- Menus
@@ -1540,7 +1557,7 @@ bool MotionPresetsPanel::AddNewPreset(const CString& namePath)
     }
     if (!IsWritableFolder(folder))
         return false;
-    return SavePresetInto(folder, name, false);
+    return SavePresetInto(folder, name, false) == SaveOutcome::kSaved;
 }
 
 bool MotionPresetsPanel::DeleteItem(const CString& namePath, bool folders)

@@ -169,6 +169,8 @@ public:
     static void AddContextItem(orrin::uisupport::Menu& menu, const char* key, int position, unsigned id);
     bool DoubleClickHandler(MotionPresetsTreeNode* row, nubraui::ui::PointF point, uint8_t modifiers) override;
     bool FinishEditNameInRow(MotionPresetsTreeNode* row, const CString& newName) override;
+    // The panel's row font: the interface's, at the tree's cell size.
+    std::optional<nubraui::controls::TextFont> GetFont() override;
     MotionPresetsTreeNode* GetUserPresetsNode() override;
     bool MoveItemsIntoFolder(MotionPresetsTreeNode* target, const std::vector<MotionPresetsTreeNode*>& rows,
                              bool askOnConflict) override;
@@ -181,12 +183,14 @@ private:
     std::weak_ptr<nubraui::controls::UI_MultiColumnTreeRow> m_previewed;
 };
 
+// The panel state's key of the split between the preview and the rest.
+inline constexpr const char* kPanelMotionPresetsSplitterPercent = "MotionPresetsSplitterPercentPropertyKey";
+
 class MotionPresetsPanel : public pellowhost::PellowPanel,
                            public nubraui::controls::UI_ControlHost,
                            public JSObjPresetPanel::PanelHost {
 public:
     static constexpr pellowhost::ITabType kPanelID = 270;
-    static constexpr const char* kSplitterPercentKey = "MotionPresetsSplitterPercentPropertyKey";
     static constexpr float kDividerSize = 6;
 
     MotionPresetsPanel(pellowhost::ITabType tabType, std::u16string title);
@@ -291,8 +295,15 @@ public:
     // Runs a script preset once as one undoable step of the active
     // document; false when the file is not there or the run failed.
     static bool RunScriptPreset(const CString& path);
+    // What writing a preset came to.
+    enum class SaveOutcome {
+        kSaved,     // written (and a new file's row added)
+        kDeclined,  // the replace question was not answered Yes
+        kNoMotion,  // the selection gives no motion text
+        kFailed,    // refused, or the file or its row could not be made
+    };
     // Writes a preset of the selected motion into a folder row.
-    bool SavePresetInto(MotionPresetsTreeNode* folder, const CString& name, bool ask);
+    SaveOutcome SavePresetInto(MotionPresetsTreeNode* folder, const CString& name, bool ask);
 
     // ----- Panel.
     void FinishCreate() override;

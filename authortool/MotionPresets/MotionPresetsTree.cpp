@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Dialogs/ItemTree.h"
+#include "nubraui/ui/SubView.h"
 #include "Utility/PathUtilities.h"
 #include "Utility/StringUtilities.h"
 
@@ -113,11 +114,13 @@ float MotionPresetsTree::GetMaxWidth() const
 {
     if (!m_controller)
         return 0;
+    const std::optional<nubraui::controls::TextFont> font = m_controller->GetFont();
     float widest = 0;
     for (Row* shown : GetOpenedRows()) {
         const MotionPresetsTreeNode* row = GetMotionPresetsRowPtr(shown);
-        widest = std::max(widest, row->level * kIndent + 20 + MeasureCellString(nullptr, row->displayName.Str()) +
-                                      IconWidth(*row));
+        const float name = font ? nubraui::controls::MeasureText(row->displayName.Str(), *font).width
+                                : MeasureCellString(nullptr, row->displayName.Str());
+        widest = std::max(widest, row->level * kIndent + 20 + name + IconWidth(*row));
     }
     return widest;
 }
@@ -184,7 +187,11 @@ void MotionPresetsTree::RemoveRow(MotionPresetsTreeNode* row, bool throughParent
     if (throughParent && row->GetParentRow()) {
         SelectRow(row, false, false);
         GetMotionPresetsRowPtr(row->GetParentRow())->RemoveChild(row);
+        ComputeOpenedRowsList();
         LayoutRows();
+        // The tree never stays without a selection.
+        if (GetSelectedRows().empty() && !GetTopLevelRows().empty())
+            SelectRow(GetTopLevelRows().front().get(), true, true);
         return;
     }
     SelectRow(row, false, false);
@@ -297,14 +304,31 @@ void MotionPresetsTree::SelectAndRevealRow(MotionPresetsTreeNode* row, bool forc
     RevealRow(row, force);
 }
 
-void MotionPresetsTree::RevealRow(MotionPresetsTreeNode* row, bool)
+void MotionPresetsTree::RevealRow(MotionPresetsTreeNode* row, bool force)
 {
     if (!row)
         return;
     for (Row* parent = row->GetParentRow(); parent; parent = parent->GetParentRow())
         OpenRow(parent);
+    ComputeOpenedRowsList();
     LayoutRows();
-    UI_MultiColumnTree_Kesto::RevealRow(row);
+    RectF rect = row->GetCellRect(0);
+    if (rect.height <= 0 || force) {
+        rect.y = static_cast<float>(GetVisibleRowIndex(row)) * (GetRowHeight() + 1) + 1;
+        rect.height = GetRowHeight();
+    }
+    // The scroll view moves no further than it takes to show the row whole.
+    nubraui::ui::UI_ScrollView* scroll = UI_GetScrollViewAncestor();
+    if (!scroll)
+        return;
+    const RectF viewed = GetViewedContentRectF();
+    nubraui::ui::PointF to = scroll->GetScrollPosition();
+    if (rect.y < viewed.y)
+        to.y = rect.y;
+    else if (rect.y + rect.height > viewed.y + viewed.height)
+        to.y = rect.y + rect.height - viewed.height;
+    if (to.y != scroll->GetScrollPosition().y)
+        scroll->ScrollTo(to);
 }
 
 void MotionPresetsTree::RevealSelectedRow(bool force)

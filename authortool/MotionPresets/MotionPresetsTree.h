@@ -8,10 +8,12 @@
 // the panel through MotionPresetsTreeController.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "MotionPresets/MotionPresetsTreeNode.h"
+#include "nubraui/controls/Controls.h"
 #include "shell/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
 
@@ -44,6 +46,9 @@ public:
     virtual bool DoubleClickHandler(MotionPresetsTreeNode*, nubraui::ui::PointF, uint8_t) { return false; }
     // An in-place rename was committed with a text other than the name.
     virtual bool FinishEditNameInRow(MotionPresetsTreeNode*, const CString&) { return false; }
+    // The font the display names are measured in; none: the tree's own
+    // cell font.
+    virtual std::optional<nubraui::controls::TextFont> GetFont() { return std::nullopt; }
     virtual MotionPresetsTreeNode* GetUserPresetsNode() { return nullptr; }
     virtual bool MoveItemsIntoFolder(MotionPresetsTreeNode*, const std::vector<MotionPresetsTreeNode*>&, bool)
     {
@@ -85,12 +90,15 @@ public:
     // Every column's sort data is the display name.
     static std::u16string OnCellSortDataRequest(Row* row, uint32_t column);
     void SortTree();
-    // The column: the tree's width less 21, or the widest shown row.
+    // The column: the tree's width less 21, or the widest shown row (its
+    // name in the controller's font).
     float GetMaxWidth() const;
     void SetWidth();
     // The search text, lower-cased (the panel builds the filtered list).
     void SetFilter(const CString& text);
     const CString& GetFilter() const { return m_filter; }
+    // Asks for the keyboard focus.
+    void SetFocus() { UI_GainKeyboardFocus(0); }
 
     // A new folder row (not read-only, one level below the parent, closed)
     // under `parent`, sorted in, selected and revealed.

@@ -32,6 +32,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "nubraui/ui/Input.h"
+#include "nubraui/ui/SubView.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
@@ -253,6 +254,10 @@ TEST_F(PresetsPanelTest, TheSearchShowsFlatCopiesOfTheMatchingRowsAndCarriesTheS
 {
     Open();
     MotionPresetsPanelController& commands = *panel->GetController();
+    // An empty search field that reports a change reads the folders again.
+    Write(custom / "Early.xml", kMotion);
+    commands.TypeSearchText(u"");
+    EXPECT_NE(Row(u"Custom Presets/Early"), nullptr);
     Select({u"Custom Presets/Tricks/Spin"});
     commands.TypeSearchText(u"PRE");
     ASSERT_EQ(panel->GetTreeInUse(), panel->GetFilteredTree());
@@ -285,7 +290,52 @@ TEST_F(PresetsPanelTest, TheSearchShowsFlatCopiesOfTheMatchingRowsAndCarriesTheS
     EXPECT_NE(Row(u"Custom Presets/Fresh"), nullptr);
     EXPECT_EQ(panel->GetMainTree()->GetSingleSelectedItem(), Row(u"Custom Presets/Tricks/Spin"));
     EXPECT_TRUE(Row(u"Custom Presets/Tricks")->IsOpen()) << "revealed";
-    EXPECT_EQ(Info(), CString(u"9 items"));
+    EXPECT_EQ(Info(), CString(u"10 items"));
+
+    // The clear button does the same.
+    commands.TypeSearchText(u"fresh");
+    ASSERT_EQ(panel->GetTreeInUse(), panel->GetFilteredTree());
+    Write(custom / "Cleared.xml", kMotion);
+    panel->GetSearchField()->UI_UserClearedText();
+    EXPECT_EQ(panel->GetTreeInUse(), panel->GetMainTree());
+    EXPECT_NE(Row(u"Custom Presets/Cleared"), nullptr);
+    EXPECT_EQ(Info(), CString(u"11 items"));
+}
+
+TEST_F(PresetsPanelTest, ARenameInTheSearchListSelectsTheRenamedRowAndScrollsToIt)
+{
+    for (int i = 10; i < 30; ++i)
+        Write(custom / ("Step " + std::to_string(i) + ".xml"), kMotion);
+    Open();
+    panel->GetController()->TypeSearchText(u"step");
+    MotionPresetsTree* list = panel->GetFilteredTree();
+    ASSERT_EQ(panel->GetTreeInUse(), list);
+    // The list shown two rows at a time; put back where it was at the end.
+    nubraui::ui::UI_ScrollView scroll;
+    scroll.UI_SetSize(240, 40);
+    struct Shown {
+        nubraui::ui::UI_ScrollView& scroll;
+        MotionPresetsTree* list;
+        nubraui::ui::UI_SubView* parent = list->UI_GetParent();
+        ~Shown()
+        {
+            scroll.SetContent(nullptr);
+            list->UI_SetParent(parent);
+        }
+    } shown{scroll, list};
+    scroll.SetContent(list);
+    list->LayoutRows();
+    ASSERT_FLOAT_EQ(scroll.GetScrollPosition().y, 0);
+    ASSERT_TRUE(list->GetController()->FinishEditNameInRow(list->FindRowByPath(CString(u"Step 10")), CString(u"Step 99")));
+    EXPECT_TRUE(fs::exists(custom / "Step 99.xml"));
+    MotionPresetsTreeNode* renamed = list->GetSingleSelectedItem();
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->displayName, CString(u"Step 99"));
+    EXPECT_EQ(renamed, list->GetTopLevelRows().back().get()) << "sorted last";
+    const nubraui::ui::RectF cell = renamed->GetCellRect(0);
+    const nubraui::ui::RectF viewed = list->GetViewedContentRectF();
+    EXPECT_GE(cell.y, viewed.y);
+    EXPECT_LE(cell.y + cell.height, viewed.y + viewed.height) << "scrolled to " << viewed.y;
 }
 
 TEST_F(PresetsPanelTest, CommandsAndButtonsFollowTheSelectionTheSearchAndTheActiveView)
@@ -794,6 +844,73 @@ TEST_F(PresetsPanelTest, SaveWritesTheSelectedTweensMotionBesideTheSelectedPrese
     nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
     EXPECT_EQ(shown, u"");
     EXPECT_TRUE(alerts.boxes.empty());
+
+    // A taken name asks first. No keeps the file; so does a write that
+    // fails; Yes replaces it, keeping its row and its preview movie.
+    const fs::path hop = custom / "Tricks" / "Hop.xml";
+    fs::path blocker = hop;
+    blocker += ".writing";
+    Write(hop, kMotion);
+    Write(custom / "Tricks" / "Hop.swf", "movie");
+    const uint64_t hopRow = Row(u"Custom Presets/Tricks/Hop")->GetSerial();
+    auto content = [&hop] {
+        std::ifstream in(hop, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    struct Case {
+        const char* what;
+        int answer;
+        bool writeFails;
+        bool replaced;
+        const char16_t* message;  // after the question; null: none
+    };
+    const std::vector<Case> cases{
+        {"No", 7, false, false, nullptr},
+        {"Yes, the write fails", 6, true, false, u"The preset could not be saved."},
+        {"Yes", 6, false, true, nullptr},
+    };
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver([](nubraui::controls::UI_Dialog& window) {
+        auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_INPUT_TEXT"));
+        ASSERT_TRUE(field);
+        field->UI_UserEditedText(u"Hop");
+        window.RequestDefault();
+    });
+    for (const Case& c : cases) {
+        alerts.boxes.clear();
+        alerts.answers = {c.answer};
+        if (c.writeFails)
+            fs::create_directory(blocker);
+        Select({u"Custom Presets/Tricks/Spin"});
+        panel->GetController()->SaveButtonChanged();
+        fs::remove_all(blocker);
+        ASSERT_EQ(alerts.boxes.size(), c.message ? 2u : 1u) << c.what;
+        EXPECT_EQ(alerts.boxes[0].text.find(u"A preset named 'Hop' already exists at this location."), 0u) << c.what;
+        if (c.message)
+            EXPECT_EQ(alerts.boxes[1].text, c.message) << c.what;
+        EXPECT_EQ(content() != kMotion, c.replaced) << c.what;
+        ASSERT_NE(Row(u"Custom Presets/Tricks/Hop"), nullptr) << c.what;
+        EXPECT_EQ(Row(u"Custom Presets/Tricks/Hop")->GetSerial(), hopRow) << c.what;
+        EXPECT_TRUE(fs::exists(custom / "Tricks" / "Hop.swf")) << c.what;
+    }
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
+    alerts.boxes.clear();
+    alerts.answers.clear();
+
+    // The clip let go while the name is asked: no motion to save, and the
+    // message says what to select.
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+        auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_INPUT_TEXT"));
+        ASSERT_TRUE(field);
+        RunScript(u"document.selectNone();", u"deselect.jsks");
+        field->UI_UserEditedText(u"Gone");
+        window.RequestDefault();
+    });
+    panel->GetController()->SaveButtonChanged();
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
+    ASSERT_EQ(alerts.boxes.size(), 1u);
+    EXPECT_EQ(alerts.boxes[0].text.find(u"In order to save your animation"), 0u) << CString(alerts.boxes[0].text).ToUtf8();
+    EXPECT_FALSE(fs::exists(custom / "Tricks" / "Gone.xml"));
+
     std::ifstream in(custom / "Tricks" / "Hop.xml", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind("<AnimationCore", 0), 0u) << text.substr(0, 40);
@@ -975,7 +1092,7 @@ TEST_F(PresetsPanelTest, TheSplitKeepsFortyPixelsBelowTheDividerAndIsSaved)
     panel->SetSplitPercentage(0.3f);
     panel->DoSaveStateData(state);
     float saved = 0;
-    ASSERT_TRUE(state.GetValue(MotionPresetsPanel::kSplitterPercentKey, saved));
+    ASSERT_TRUE(state.GetValue(tarvel::kPanelMotionPresetsSplitterPercent, saved));
     EXPECT_FLOAT_EQ(saved, 0.3f);
 }
 
@@ -1022,7 +1139,7 @@ TEST_F(PresetsPanelTest, DraggingTheDividerMovesTheLowerViewAndKeepsFortyPixelsB
     revozodod::proplist::PropList state;
     panel->DoSaveStateData(state);
     float saved = 0;
-    ASSERT_TRUE(state.GetValue(MotionPresetsPanel::kSplitterPercentKey, saved));
+    ASSERT_TRUE(state.GetValue(tarvel::kPanelMotionPresetsSplitterPercent, saved));
     EXPECT_FLOAT_EQ(saved, (151.0f + 6) / 400);
 }
 

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "MotionPresets/MotionPresetsTree.h"
 #include "nubraui/ui/Input.h"
+#include "nubraui/ui/SubView.h"
 #include "shell/ResourceManager.h"
 #include <stdlib.h>
 
@@ -72,6 +74,7 @@ public:
     }
     void SelectionChangedHandler() override { ++selectionChanges; }
     MotionPresetsTreeNode* GetUserPresetsNode() override { return user; }
+    std::optional<nubraui::controls::TextFont> GetFont() override { return font; }
     bool MoveItemsIntoFolder(MotionPresetsTreeNode* target, const std::vector<MotionPresetsTreeNode*>& rows,
                              bool ask) override
     {
@@ -81,6 +84,7 @@ public:
         return true;
     }
     MotionPresetsTreeNode* user = nullptr;
+    std::optional<nubraui::controls::TextFont> font;
     MotionPresetsTreeNode* movedInto = nullptr;
     std::vector<MotionPresetsTreeNode*> moved;
     bool asked = false;
@@ -293,6 +297,39 @@ TEST_F(PresetsTreeTest, PathsFindRowsExactlyAndOpeningGoesDown)
     tree->RevealSelectedRow(true);
 }
 
+TEST_F(PresetsTreeTest, RevealingScrollsTheRowWhollyIntoViewAndNoFurther)
+{
+    // A view of two rows over the eight rows, all open.
+    nubraui::ui::UI_ScrollView scroll;
+    scroll.UI_SetSize(200, 40);
+    scroll.SetContent(tree.get());
+    defaults->OpenRow(true, true);
+    custom->OpenRow(true, true);
+    tree->LayoutRows();
+    const float step = MotionPresetsTree::kRowHeight + 1;
+    struct Step {
+        const char* what;
+        MotionPresetsTreeNode* row;
+        bool force;
+        float scrolled;
+    };
+    const std::vector<Step> steps{
+        {"the last row: its bottom at the view's", deep, false, 7 * step + MotionPresetsTree::kRowHeight - 40},
+        {"a row already shown: no scroll", b, false, 7 * step + MotionPresetsTree::kRowHeight - 40},
+        {"a row above: its top at the view's", spin, false, 3 * step},
+        {"forced: one pixel lower", defaults, true, 1},
+        {"the first row", defaults, false, 0},
+    };
+    for (const Step& s : steps) {
+        tree->RevealRow(s.row, s.force);
+        EXPECT_FLOAT_EQ(scroll.GetScrollPosition().y, s.scrolled) << s.what;
+    }
+    tree->SelectRow(a, true, true);
+    tree->RevealSelectedRow(false);
+    EXPECT_FLOAT_EQ(scroll.GetScrollPosition().y, 5 * step + MotionPresetsTree::kRowHeight - 40) << "the selected row";
+    scroll.SetContent(nullptr);
+}
+
 TEST_F(PresetsTreeTest, AddedRowsAreSortedInSelectedAndRevealedAndPruningKeepsOuterCustomRows)
 {
     MotionPresetsTreeNode* added = nullptr;
@@ -320,6 +357,12 @@ TEST_F(PresetsTreeTest, AddedRowsAreSortedInSelectedAndRevealedAndPruningKeepsOu
     tree->RemoveRow(b, true);
     EXPECT_EQ(tree->FindRowByPath(CString(u"Custom Presets/b/Deep")), nullptr);
     EXPECT_EQ(tree->CountAllRows(), 7u);
+    EXPECT_EQ(tree->GetSingleSelectedItem(), a) << "a selection remains: it stays";
+    // Taking the last selected row out selects the first top row.
+    tree->RemoveRow(a, true);
+    EXPECT_EQ(tree->GetSingleSelectedItem(), defaults);
+    const std::vector<nubraui::controls::UI_MultiColumnTreeRow*>& shown = tree->GetOpenedRows();
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), a), shown.end());
 }
 
 TEST_F(PresetsTreeTest, ClicksAndRenamesReachTheControllerOnlyForCustomRows)
@@ -392,11 +435,23 @@ TEST_F(PresetsTreeTest, TheColumnFitsTheTreeOrItsWidestShownRow)
     EXPECT_EQ(tree->GetColumnWidth(0), 300 - MotionPresetsTree::kIndent);
     custom->OpenRow(true, true);
     tree->LayoutRows();
-    Add(deep, u"A rather long preset name that needs far more room than the tree has", false, u"Long.xml");
+    MotionPresetsTreeNode* longest =
+        Add(deep, u"A rather long preset name that needs far more room than the tree has", false, u"Long.xml");
     tree->OpenRow(deep);
     tree->LayoutRows();
     tree->SetWidth();
     EXPECT_GT(tree->GetColumnWidth(0), 300 - MotionPresetsTree::kIndent);
+    // Names are measured in the controller's font.
+    const float inCellFont = tree->GetColumnWidth(0);
+    controller.font = nubraui::controls::TextFont{{}, {}, 40};
+    tree->SetWidth();
+    const nubraui::drawbot::BufferImageP icon = MotionPresetsTree::GetIconForRow(longest, false);
+    const float expected = 3 * MotionPresetsTree::kIndent + 20 +
+                           nubraui::controls::MeasureText(longest->displayName.Str(), *controller.font).width +
+                           (icon ? static_cast<float>(icon->Width()) : 0.0f);
+    EXPECT_FLOAT_EQ(tree->GetColumnWidth(0), expected);
+    EXPECT_GT(tree->GetColumnWidth(0), inCellFont);
+    controller.font.reset();
     MotionPresetsTree empty;
     empty.InitTree(&controller);
     const float before = empty.GetColumnWidth(0);

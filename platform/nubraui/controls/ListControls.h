@@ -222,7 +222,13 @@ class UI_ClearButtonTextEdit : public UI_TextEdit {
 public:
     UI_ClearButtonTextEdit() : UI_TextEdit(0) {}
     virtual void GetClearButtonImage(UI_PictureSupplyMessage* message);
-    void UI_UserClearedText() { UI_UserEditedText({}); }
+    // The clear button: the field emptied as the user's edit, then a value
+    // change of its own.
+    void UI_UserClearedText()
+    {
+        UI_UserEditedText({});
+        SendValueChanged();
+    }
 };
 
 // A search field: the clearing text field with an option popup (a picture

@@ -503,6 +503,17 @@ public:
         // user's edit).
         if (auto* search = dynamic_cast<UI_SearchBox*>(&node)) {
             setClearButtonEnabled(true);
+            // Qt empties the field as the user's edit; the node then hears
+            // the clear button's own change, once Qt is done.
+            for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+                if (action->objectName().endsWith(QStringLiteral("clearaction")))
+                    connect(
+                        action, &QAction::triggered, this,
+                        [this] {
+                            if (auto* box = NodeAs<UI_SearchBox>(*this))
+                                box->SendValueChanged();
+                        },
+                        Qt::QueuedConnection);
             m_magnifier = addAction(MagnifierIcon(*search), QLineEdit::LeadingPosition);
             m_magnifier->setObjectName(QStringLiteral("searchMagnifier"));
             if (const std::shared_ptr<UI_PicturePopup>& options = search->GetOptionPopup())

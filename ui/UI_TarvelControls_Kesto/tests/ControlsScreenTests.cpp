@@ -292,9 +292,15 @@ TEST_P(ControlsScreenTest, AMultiLineFieldHoldsLineBreaksAndTheSearchFieldItsMag
         if (button->defaultAction() == clear)
             clearButton = button;
     ASSERT_NE(clearButton, nullptr);
+    std::vector<int> heard;
+    search->NotifyWhenChanged([&heard](nubraui::controls::UI_ControlChangedMessage* message) {
+        heard.push_back(message ? message->kind : -1);
+    });
     clearButton->click();
     QApplication::processEvents();
     EXPECT_EQ(search->GetText(), u"");
+    // Heard as typing would be, then as the clear button's own change.
+    EXPECT_EQ(heard, (std::vector<int>{nubraui::controls::kChangeEditing, nubraui::controls::kChangeValue}));
     delete box;
 }
 
