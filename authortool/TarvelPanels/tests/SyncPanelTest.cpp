@@ -389,6 +389,36 @@ TEST_F(SyncPanelTest, ThePopupShowsProgressWhileSyncingAndClosesWhenIdle)
     EXPECT_EQ(m_panel->GetPopup(), nullptr);
 }
 
+TEST_F(SyncPanelTest, TheIdlePopupShowsTheAccountAndTheLastSyncOrThatSyncIsTurnedOff)
+{
+    struct Case {
+        int syncOptions;
+        const char16_t* second;
+        const char16_t* button;
+        bool buttonEnabled;
+    };
+    const Case cases[] = {
+        {0, u"", u"Sync Settings Now", true}, // never synced: no last-sync line
+        {2, u"Sync Settings is disabled", u"Manage Sync Settings...", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.syncOptions);
+        KSPreferences::WriteProfileInt(u"Settings", u"SyncOptions", c.syncOptions);
+        ASSERT_EQ(Engine()->GetStatus(), kSyncIdle);
+        m_panel->ShowPopup(false);
+        const auto popup = m_panel->GetPopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->GetFirstMessage()->GetText(), u"tester@example.test");
+        EXPECT_EQ(popup->GetSecondMessage()->GetText(), c.second);
+        EXPECT_EQ(popup->GetFirstButton(), nullptr);
+        ASSERT_NE(popup->GetSecondButton(), nullptr);
+        EXPECT_EQ(popup->GetSecondButton()->GetText(), c.button);
+        EXPECT_EQ(popup->GetProgressBar(), nullptr);
+        popup->ClosePopupWindow();
+        popup->Hide();
+    }
+}
+
 TEST_F(SyncPanelTest, LosingTheActivationClosesThePopupAndOtherChangesLeaveItOpen)
 {
     using nubraui::controls::OS_PopupWindow;
