@@ -11,6 +11,7 @@
 #include "SettingsSync/SyncEngine.h"
 #include "TarvelDialogs/GenerateSpriteSheetDialogModel.h"
 #include "TarvelDialogs/PreferencesDialog.h"
+#include "nubraui/controls/Dialog.h"
 #include "revozodod/Errors.h"
 #include "Utility/CStringZ.h"
 #include "revozodod/UTF.h"
@@ -558,6 +559,10 @@ KestoCloudSyncPopup::KestoCloudSyncPopup(SyncPanel* panel, SyncPanelController* 
 
 KestoCloudSyncPopup::~KestoCloudSyncPopup()
 {
+    // Going while a modal window is up must not bring the window the popup
+    // opened over back above it.
+    if (nubraui::controls::IsModalWindowOpen())
+        ClearOwner();
     if (kestopro::App* app = kestopro::App::GetApp())
         if (pellowhost::PellowWorkspace* workspace = app->GetPanelWorkspace())
             workspace->RemoveThemeChangedFunction(m_themeFunction);
@@ -785,8 +790,15 @@ void KestoCloudSyncPopup::ClosePopupWindow()
 
 void KestoCloudSyncPopup::ClosedByScreen()
 {
-    OS_PopupWindow::ClosedByScreen();
+    UI_ActivationChanged(kDeactivated);
+}
+
+void KestoCloudSyncPopup::UI_ActivationChanged(int activation)
+{
+    if (activation != kDeactivated)
+        return;
     ClosePopupWindow();
+    Hide();
 }
 
 bool KestoCloudSyncPopup::UI_DoTimerNotify(int id)

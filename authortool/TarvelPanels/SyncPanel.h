@@ -213,7 +213,10 @@ public:
     static CString GetMessageText(SyncMessageType type);
     void OnButtonChanged(KestoCloudMessageButton& button);
     void ClosePopupWindow();
+    // The screen closing the window counts as losing the activation.
     void ClosedByScreen() override;
+    // Losing the activation closes and hides it; other changes do nothing.
+    void UI_ActivationChanged(int activation) override;
     bool UI_DoTimerNotify(int id) override;
     // A press that reaches the window itself (no control took it) closes it.
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;

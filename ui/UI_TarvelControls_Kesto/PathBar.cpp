@@ -192,7 +192,7 @@ void UI_PopupWindow::ClosedByScreen()
 {
     if (!IsShown())
         return;
-    UI_ActivationChanged(2);
+    UI_ActivationChanged(kDeactivated);
     if (IsShown()) {
         // Without a parent to close it, the window is simply gone.
         UI_SetShown(false);
@@ -202,7 +202,7 @@ void UI_PopupWindow::ClosedByScreen()
 
 void UI_PopupWindow::UI_ActivationChanged(int state)
 {
-    if (state == 2 && IsShown() && m_parent)
+    if (state == kDeactivated && IsShown() && m_parent)
         m_parent->ClosePopup();
 }
 

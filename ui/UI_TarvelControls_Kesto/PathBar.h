@@ -74,8 +74,8 @@ public:
     // The screen closing the window is its deactivation.
     void ClosedByScreen() override;
 
-    // 2: deactivated.
-    virtual void UI_ActivationChanged(int state);
+    // Losing the activation closes it.
+    void UI_ActivationChanged(int state) override;
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
     bool UI_DoPreMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;

@@ -5,6 +5,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "Preferences/tests/PrefsTestRoot.h"
 #include "SettingsSync/CloudSyncFile.h"
@@ -12,6 +14,7 @@
 #include "SettingsSync/SyncEngine.h"
 #include "SettingsSync/SyncHttp.h"
 #include "credentials/Credentials.h"
+#include "nubraui/controls/Dialog.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 
@@ -384,6 +387,120 @@ TEST_F(SyncPanelTest, ThePopupShowsProgressWhileSyncingAndClosesWhenIdle)
     EXPECT_FALSE(popup->IsShown());
     EXPECT_TRUE(popup->IsClosing());
     EXPECT_EQ(m_panel->GetPopup(), nullptr);
+}
+
+TEST_F(SyncPanelTest, TheIdlePopupShowsTheAccountAndTheLastSyncOrThatSyncIsTurnedOff)
+{
+    struct Case {
+        int syncOptions;
+        const char16_t* second;
+        const char16_t* button;
+        bool buttonEnabled;
+    };
+    const Case cases[] = {
+        {0, u"", u"Sync Settings Now", true}, // never synced: no last-sync line
+        {2, u"Sync Settings is disabled", u"Manage Sync Settings...", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.syncOptions);
+        KSPreferences::WriteProfileInt(u"Settings", u"SyncOptions", c.syncOptions);
+        ASSERT_EQ(Engine()->GetStatus(), kSyncIdle);
+        m_panel->ShowPopup(false);
+        const auto popup = m_panel->GetPopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->GetFirstMessage()->GetText(), u"tester@example.test");
+        EXPECT_EQ(popup->GetSecondMessage()->GetText(), c.second);
+        EXPECT_EQ(popup->GetFirstButton(), nullptr);
+        ASSERT_NE(popup->GetSecondButton(), nullptr);
+        EXPECT_EQ(popup->GetSecondButton()->GetText(), c.button);
+        EXPECT_EQ(popup->GetProgressBar(), nullptr);
+        popup->ClosePopupWindow();
+        popup->Hide();
+    }
+}
+
+TEST_F(SyncPanelTest, LosingTheActivationClosesThePopupAndOtherChangesLeaveItOpen)
+{
+    using nubraui::controls::OS_PopupWindow;
+    Reach(kSyncConflict);
+    struct Case {
+        int activation;
+        bool closes;
+    };
+    for (const Case c : {Case{0, false}, Case{OS_PopupWindow::kActivated, false},
+                         Case{OS_PopupWindow::kDeactivated, true}}) {
+        SCOPED_TRACE(c.activation);
+        m_panel->ShowPopup(false);
+        const auto popup = m_panel->GetPopup();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->IsShown());
+        popup->UI_ActivationChanged(c.activation);
+        EXPECT_EQ(popup->IsShown(), !c.closes);
+        EXPECT_EQ(popup->IsClosing(), c.closes);
+        EXPECT_EQ(m_panel->GetPopup() == nullptr, c.closes) << "the next opening makes a new popup";
+        if (c.closes) {
+            // A press that follows closes nothing twice.
+            popup->UI_DoMouseEvent(popup.get(), nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1,
+                                                                        {3, 80}, 0));
+            EXPECT_TRUE(popup->IsClosing());
+        }
+    }
+}
+
+// The screen side of popups, as the popup tells it.
+class PopupScreenLog : public nubraui::controls::OS_PopupWindow::Presenter {
+public:
+    void Show(nubraui::controls::OS_PopupWindow&) override {}
+    void Hide(nubraui::controls::OS_PopupWindow&) override {}
+    void Moved(nubraui::controls::OS_PopupWindow&) override {}
+    void OwnerCleared(nubraui::controls::OS_PopupWindow&) override { calls.emplace_back("owner cleared"); }
+    void Destroyed(nubraui::controls::OS_PopupWindow&) override { calls.emplace_back("destroyed"); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(SyncPanelTest, APopupGoingWhileAModalWindowIsUpLetsGoOfItsOwnerFirst)
+{
+    using nubraui::controls::UI_Dialog;
+    enum class When { NoModal, ModalRun, ModalSession };
+    struct Case {
+        When when;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {When::NoModal, {"destroyed"}},
+        {When::ModalRun, {"owner cleared", "destroyed"}},
+        {When::ModalSession, {"owner cleared", "destroyed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.when));
+        PopupScreenLog log;
+        auto* before = nubraui::controls::OS_PopupWindow::SetPresenter(&log);
+        m_panel->ShowPopup(false);
+        auto popup = m_panel->GetPopup();
+        ASSERT_NE(popup, nullptr);
+        m_panel->ReleasePopup();
+        UI_Dialog dialog;
+        switch (c.when) {
+        case When::NoModal:
+            popup.reset();
+            break;
+        case When::ModalRun: {
+            auto driverBefore = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog&) { popup.reset(); });
+            dialog.RunModal();
+            UI_Dialog::SetScriptedModalDriver(driverBefore);
+            break;
+        }
+        case When::ModalSession:
+            dialog.BeginModal();
+            popup.reset();
+            dialog.EndModal();
+            break;
+        }
+        nubraui::controls::OS_PopupWindow::SetPresenter(before);
+        EXPECT_EQ(popup, nullptr);
+        EXPECT_EQ(log.calls, c.calls);
+        EXPECT_FALSE(nubraui::controls::IsModalWindowOpen()) << "the dialog's run is over";
+    }
 }
 
 } // namespace

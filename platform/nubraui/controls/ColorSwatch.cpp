@@ -106,6 +106,12 @@ void OS_PopupWindow::UI_SetGlobalStructureRect(const RectF& rect)
         ThePopupPresenter()->Moved(*this);
 }
 
+void OS_PopupWindow::ClearOwner()
+{
+    if (ThePopupPresenter())
+        ThePopupPresenter()->OwnerCleared(*this);
+}
+
 void OS_PopupWindow::SetWindowOpacity(float opacity)
 {
     m_opacity = std::clamp(opacity, 0.0f, 1.0f);

@@ -47,6 +47,13 @@ public:
     // The screen closed the window (a press outside it, Escape, another
     // window activated).
     virtual void ClosedByScreen() { m_shown = false; }
+    // The window's activation changed (kDeactivated: it lost it); by
+    // default nothing happens.
+    enum Activation : int { kActivated = 1, kDeactivated = 2 };
+    virtual void UI_ActivationChanged(int) {}
+    // The window stops belonging to the window it opened over (its owner):
+    // its going then leaves that window's place and activation alone.
+    void ClearOwner();
     // How opaque the window is on screen, from 0 (not seen) to 1 (the default).
     void SetWindowOpacity(float opacity);
     float GetWindowOpacity() const { return m_opacity; }
@@ -66,6 +73,7 @@ public:
         virtual void ContentsChanged(OS_PopupWindow&) {}
         // The node goes away: its screen side must forget it.
         virtual void Destroyed(OS_PopupWindow&) {}
+        virtual void OwnerCleared(OS_PopupWindow&) {}
     };
     // Answers the presenter it replaces; null: none.
     static Presenter* SetPresenter(Presenter* presenter);

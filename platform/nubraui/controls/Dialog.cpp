@@ -1,5 +1,7 @@
 #include "nubraui/controls/Dialog.h"
 
+#include <utility>
+
 namespace nubraui::controls {
 
 namespace {
@@ -16,11 +18,38 @@ UI_Dialog::ScriptedDriver& TheDriver()
     return driver;
 }
 
+// The dialogs running modally or in a modal session now.
+int gModalDialogs = 0;
+
+std::function<bool()>& TheModalWindowQuery()
+{
+    static std::function<bool()> query;
+    return query;
+}
+
 } // namespace
+
+bool IsModalWindowOpen()
+{
+    if (const std::function<bool()>& query = TheModalWindowQuery())
+        return query();
+    return gModalDialogs > 0;
+}
+
+void SetModalWindowQuery(std::function<bool()> query)
+{
+    TheModalWindowQuery() = std::move(query);
+}
 
 UI_Dialog::UI_Dialog()
 {
     SetVisible(false);
+}
+
+UI_Dialog::~UI_Dialog()
+{
+    if (m_session)
+        --gModalDialogs;
 }
 
 UI_Dialog::Presenter* UI_Dialog::SetPresenter(Presenter* presenter)
@@ -92,6 +121,7 @@ int UI_Dialog::RunModal()
     m_closed = false;
     m_result = 0;
     SetVisible(true);
+    ++gModalDialogs;
     if (Presenter* presenter = ThePresenter()) {
         presenter->RunModal(*this);
     } else if (TheDriver()) {
@@ -99,6 +129,7 @@ int UI_Dialog::RunModal()
         ScriptedDriver driver = TheDriver();
         driver(*this);
     }
+    --gModalDialogs;
     if (!m_closed)
         Close(0);
     m_running = false;
@@ -125,6 +156,7 @@ void UI_Dialog::BeginModal()
     if (m_running || m_session)
         return;
     m_session = true;
+    ++gModalDialogs;
     m_closed = false;
     m_result = 0;
     SetVisible(true);
@@ -149,6 +181,7 @@ void UI_Dialog::EndModal()
     if (!m_session)
         return;
     m_session = false;
+    --gModalDialogs;
     m_closed = true;
     SetVisible(false);
     if (Presenter* presenter = ThePresenter())

@@ -24,6 +24,8 @@ using UI_DialogP = std::shared_ptr<UI_Dialog>;
 class UI_Dialog : public UI_View {
 public:
     UI_Dialog();
+    // A dialog that goes in its modal session ends it.
+    ~UI_Dialog() override;
 
     void UI_SetTitle(std::u16string title);
     const std::u16string& UI_GetTitle() const { return m_title; }
@@ -126,5 +128,11 @@ UI_View* FindViewByID(UI_View& root, const std::string& id);
 UI_TextButton* FindMarkedButton(UI_View& root, bool defaultButton);
 // The dialog window a view lies in; null when none.
 UI_Dialog* EnclosingDialog(UI_View* view);
+
+// Whether a modal window is open: on screen the platform's answer (the Qt
+// front installs it), headless a dialog running modally or in a modal
+// session. An empty query restores the headless answer.
+bool IsModalWindowOpen();
+void SetModalWindowQuery(std::function<bool()> query);
 
 } // namespace nubraui::controls

@@ -1791,6 +1791,11 @@ public:
         if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)
             it->second->MakeContentPeers();
     }
+    void OwnerCleared(OS_PopupWindow& window) override
+    {
+        if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)
+            it->second->setParent(nullptr, it->second->windowFlags());
+    }
     void Destroyed(OS_PopupWindow& window) override
     {
         auto it = m_frames.find(&window);
@@ -1815,6 +1820,7 @@ void InstallQtDialogPresenter()
     UI_Dialog::SetPresenter(&presenter);
     static QtPopupPresenter popups;
     OS_PopupWindow::SetPresenter(&popups);
+    SetModalWindowQuery([] { return QApplication::activeModalWidget() != nullptr; });
     SetPopupMouseTap(&popups);
     static QtScreenSampler sampler;
     SetScreenSampler(&sampler);

@@ -1,4 +1,7 @@
 #include "nubraui/QtFront.h"
+#include "nubraui/controls/ColorSwatch.h"
+#include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/QtControls.h"
 #include "nubraui/ui/QtSubView.h"
 #include "nubraui/ui/Theme.h"
 
@@ -9,6 +12,7 @@
 #include "orrin/Timers.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QInputMethodEvent>
 #include <QTabletEvent>
 #include <QKeyEvent>
@@ -488,4 +492,42 @@ TEST(QtScrollViewKeys, EachCapsLockPressTogglesTheCapsLockBit)
     EXPECT_NE(on(), before);
     capsLock();
     EXPECT_EQ(on(), before);
+}
+
+// A popup window that lets go of its owner is a window of its own, and the
+// screen says when a modal window is up.
+TEST(QtPopupWindow, ClearingTheOwnerTakesThePopupOffTheWindowItOpenedOverAndModalWindowsAreReported)
+{
+    nubraui::controls::InstallQtDialogPresenter();
+    QMainWindow owner;
+    owner.show();
+    QApplication::processEvents();
+    const auto popupFrames = [] {
+        std::vector<QWidget*> frames;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowType() == Qt::Popup && top->isVisible())
+                frames.push_back(top);
+        return frames;
+    };
+    auto popup = std::make_shared<nubraui::controls::OS_PopupWindow>();
+    popup->UI_SetGlobalStructureRect({20, 20, 60, 30});
+    popup->Show();
+    ASSERT_EQ(popupFrames().size(), 1u);
+    QWidget* frame = popupFrames().front();
+    EXPECT_EQ(frame->parentWidget(), &owner);
+    popup->ClearOwner();
+    EXPECT_EQ(frame->parentWidget(), nullptr);
+    popup.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popupFrames().empty());
+
+    EXPECT_FALSE(nubraui::controls::IsModalWindowOpen());
+    QDialog modal(&owner);
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(nubraui::controls::IsModalWindowOpen());
+    modal.hide();
+    QApplication::processEvents();
+    EXPECT_FALSE(nubraui::controls::IsModalWindowOpen());
 }
