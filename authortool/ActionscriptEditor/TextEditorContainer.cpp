@@ -806,6 +806,14 @@ bool TextEditorContainer::GetWholeWord() const
     return m_editor->GetSearchFlag(nubratexteditor::kSearchWholeWord);
 }
 
+namespace {
+std::function<void()>& AdvancedFindFocusProc()
+{
+    static std::function<void()> proc;
+    return proc;
+}
+} // namespace
+
 bool TextEditorContainer::CanFindAdvanced()
 {
     pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance();
@@ -826,6 +834,13 @@ void TextEditorContainer::FindAdvanced()
     }
     manager->ShowPanel(panel, pellowhost::PanelManager::kShow, false);
     pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(panel.get(), true, true);
+    if (AdvancedFindFocusProc())
+        AdvancedFindFocusProc()();
+}
+
+void TextEditorContainer::SetAdvancedFindFocusProc(std::function<void()> proc)
+{
+    AdvancedFindFocusProc() = std::move(proc);
 }
 
 void TextEditorContainer::PlaceFindBar(float height)

@@ -20,6 +20,8 @@
 // 1 and 2 reach only the active text container (CScriptSelector).
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -210,8 +212,12 @@ public:
     bool GetMatchCase() const;
     void SetWholeWord(bool on);
     bool GetWholeWord() const;
-    // Shows, focuses or opens the Find and Replace panel.
+    // Shows, focuses or opens the Find and Replace panel; a panel that was
+    // open already gets its initial focus through the installed function.
     void FindAdvanced();
+    // Installed by the Find and Replace panel: gives the open panel's find
+    // control the focus (null removes it).
+    static void SetAdvancedFindFocusProc(std::function<void()> proc);
     // Whether there is a Find and Replace panel to show.
     static bool CanFindAdvanced();
     // At once: the find bar at its open height (the find button down), or

@@ -1,5 +1,7 @@
 #include "FindReplace/panel/FindReplacePanel.h"
 
+#include "ActionscriptEditor/TextEditorContainer.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -1469,6 +1471,14 @@ void FindReplacePanel::ListenToMessage(const ksadocmodel::messaging::FontsChange
 void RegisterFindReplacePanel()
 {
     pellowhost::PanelFactory::RegisterPanelClass(FindReplacePanel::kPanelID, &FindReplacePanel::Make);
+    // The code editor's advanced find gives the open panel's find control
+    // the focus.
+    TextEditorContainer::SetAdvancedFindFocusProc([] {
+        pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance();
+        const pellowhost::PanelRef tab = manager ? manager->FindFirstTabOfType(FindReplacePanel::kPanelID) : nullptr;
+        if (auto* panel = dynamic_cast<FindReplacePanel*>(tab.get()))
+            panel->ChangeInitialFocus();
+    });
     // The searches' usage events go to the usage log with the others.
     FindReplaceManager::SetUsageLogProc([](const char* category, const CString& name) {
         PemblyHelper::LogPemblyEvent(revozodod::utility::UTF8to16(category ? category : "").c_str(), nullptr,
@@ -1479,6 +1489,7 @@ void RegisterFindReplacePanel()
 void UnregisterFindReplacePanel()
 {
     pellowhost::PanelFactory::RegisterPanelClass(FindReplacePanel::kPanelID, nullptr);
+    TextEditorContainer::SetAdvancedFindFocusProc(nullptr);
 }
 
 } // namespace kestoauth

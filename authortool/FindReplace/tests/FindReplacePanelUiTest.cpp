@@ -426,6 +426,13 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
                 ++shown;
             }
         EXPECT_EQ(shown, 1) << "the find popup's widget";
+        // The editor's advanced find on the open panel gives its find
+        // control the focus.
+        panel->GetSearchContextPopup()->UI_GainKeyboardFocus(3);
+        ASSERT_FALSE(panel->GetCodeFindPopup()->UI_HasKeyboardFocus());
+        view->FindAdvanced();
+        h.Settle();
+        EXPECT_TRUE(panel->GetCodeFindPopup()->UI_HasKeyboardFocus());
     }
     EndHarness(h);
     nubratexteditor::SetEngineFactory({});
