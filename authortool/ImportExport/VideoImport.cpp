@@ -450,6 +450,14 @@ std::u16string CVideoImport::EncodeFirstText()
                              "preset; Import then brings the encoded file in.");
 }
 
+std::u16string CVideoImport::EncodeNowQuestion()
+{
+    return LoadLocalizedText("$$$/VideoImport/EncodeNow=This file holds H.264 or MPEG-4 video, which cannot be "
+                             "embedded as it stands. Encode it into FLV first with the encoder this program carries? "
+                             "Yes opens Import Video with the encoder working on the file; when it is done, browse "
+                             "to the encoded file there and import it.");
+}
+
 bool CVideoImport::AddInstanceAlert(int frames)
 {
     const std::u16string count = CString::FromUtf8(std::to_string(frames)).Str();
@@ -628,11 +636,13 @@ CString CVideoImport::SkinAlphaFromCollection(const CWizardDataCollection* answe
 }
 
 bool CVideoImport::ImportFile(CSketchDoc& doc, CPicShape* target, const CString& path, bool toStage,
-                              bool* cancelled, bool preview, ViewActions* view)
+                              bool* cancelled, bool preview, ViewActions* view, bool launchEncoder)
 {
     if (cancelled)
         *cancelled = false;
     CWizardDataCollection answers;
+    if (launchEncoder)
+        answers.ReplaceNumber(SetStr::launchEncoder, 1, 0);
     CSedrinVideoImportEncoder encoder;
     CString outputPath;
     if (!s_wizard || s_wizard(&doc, path, toStage, answers, encoder, outputPath) != 1) {
@@ -690,7 +700,15 @@ bool CVideoImport::ImportFile(const CFileType& type, CPicShape* target, const CS
     CDocumentPage* page = target->OwnerPage();
     const bool toStage = !page || !page->IsTemporary();
     bool cancelled = false;
-    ImportFile(*doc, target, path, toStage, &cancelled, false);
+    // Into the library a video is only embedded, and H.264 or MPEG-4 video
+    // is encoded into FLV before that: the author is asked, and Yes opens
+    // the wizard with the encoder launched on the file.
+    const bool encode = !toStage && NeedsEncodingToEmbed(path);
+    if (encode && SketchUtilities::DisplayMessageBox(EncodeNowQuestion().c_str(),
+                                                     alertstyle::kYesNo | alertstyle::kIconWarning,
+                                                     false) != alertstyle::kAnswerYes)
+        return true;
+    ImportFile(*doc, target, path, toStage, &cancelled, false, nullptr, encode);
     return true;
 }
 
