@@ -844,6 +844,17 @@ TEST(ImportVideoWindow, ImportToLibraryOfAnMp4OffersToEncodeItAtItsOwnSize)
         [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
             return nubraui::dialogs::FileDialogResult{};  // the untitled document stays unsaved
         });
+    // No: nothing opens, nothing is imported, nothing more is said.
+    {
+        WizardDriver unasked([](WizardDriver& w) { w.Cancel(); });
+        alerts.answers = {alertstyle::kAnswerNo};
+        ASSERT_TRUE(h.ChooseWithFiles({"File", "Import", "Import to Library..."}, {source}));
+        EXPECT_EQ(unasked.runs, 0);
+        EXPECT_EQ(alerts.texts.size(), 1u);
+        EXPECT_FALSE(MediaDocument::GetFirstMedia(doc));
+        alerts.texts.clear();
+        alerts.flags.clear();
+    }
     alerts.answers = {alertstyle::kAnswerYes};
     std::string fileShown, preset, encodedPath;
     {
