@@ -636,13 +636,11 @@ CString CVideoImport::SkinAlphaFromCollection(const CWizardDataCollection* answe
 }
 
 bool CVideoImport::ImportFile(CSketchDoc& doc, CPicShape* target, const CString& path, bool toStage,
-                              bool* cancelled, bool preview, ViewActions* view, bool launchEncoder)
+                              bool* cancelled, bool preview, ViewActions* view)
 {
     if (cancelled)
         *cancelled = false;
     CWizardDataCollection answers;
-    if (launchEncoder)
-        answers.ReplaceNumber(SetStr::launchEncoder, 1, 0);
     CSedrinVideoImportEncoder encoder;
     CString outputPath;
     if (!s_wizard || s_wizard(&doc, path, toStage, answers, encoder, outputPath) != 1) {
@@ -700,15 +698,7 @@ bool CVideoImport::ImportFile(const CFileType& type, CPicShape* target, const CS
     CDocumentPage* page = target->OwnerPage();
     const bool toStage = !page || !page->IsTemporary();
     bool cancelled = false;
-    // Into the library a video is only embedded, and H.264 or MPEG-4 video
-    // is encoded into FLV before that: the author is asked, and Yes opens
-    // the wizard with the encoder launched on the file.
-    const bool encode = !toStage && NeedsEncodingToEmbed(path);
-    if (encode && SketchUtilities::DisplayMessageBox(EncodeNowQuestion().c_str(),
-                                                     alertstyle::kYesNo | alertstyle::kIconWarning,
-                                                     false) != alertstyle::kAnswerYes)
-        return true;
-    ImportFile(*doc, target, path, toStage, &cancelled, false, nullptr, encode);
+    ImportFile(*doc, target, path, toStage, &cancelled, false);
     return true;
 }
 

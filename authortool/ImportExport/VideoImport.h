@@ -179,10 +179,9 @@ public:
     static bool ImportFile(const CFileType& type, CPicShape* target, const CString& path);
     // The Import Video command: the wizard without a file chosen first.
     static bool WizardDialog(CSketchDoc& doc, ViewActions* view);
-    // Runs the wizard and carries out its answers; with `launchEncoder` the
-    // wizard opens with the encoder launched on the file.
+    // Runs the wizard and carries out its answers.
     static bool ImportFile(CSketchDoc& doc, CPicShape* target, const CString& path, bool toStage, bool* cancelled,
-                           bool preview, ViewActions* view = nullptr, bool launchEncoder = false);
+                           bool preview, ViewActions* view = nullptr);
     // A check of the type with a null target, else the file embedded into
     // the library without a user interface; `itemName` gets the item's name.
     static bool ImportFileForXKS(const CFileType& type, CPicShape* target, const CString& path, CString& itemName);
