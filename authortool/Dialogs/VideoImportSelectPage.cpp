@@ -93,10 +93,20 @@ void VideoImportSelectPageModel::Initialize()
         m_appSpecifier = Label("$$$/private/IDS_APP_SPECIFIER=kesto-13.0");
         CExtSedrin::InitDozade(m_appSpecifier);
     }
+    m_launchRequested = false;
     if (VideoImportWizardDialogModel* wizard = Wizard()) {
         wizard->GetWizardData().FindString(Set::selectFilePath, m_sourceFilePath, CString(), 0);
-        if (!m_sourceFilePath.IsEmpty())
+        double launch = 0;
+        wizard->GetWizardData().FindNumber(Set::launchEncoder, launch, 0, 0);
+        // The file goes to the encoder for embedding: nothing to warn of.
+        if (launch != 0 && !m_sourceFilePath.IsEmpty()) {
+            m_launchRequested = true;
+            m_sourceType = kVideoSourceEmbedded;
+            m_deployMethod = ConvertSelectionTypeToDeployMethod(kVideoSourceEmbedded);
+            m_isMPEG4 = CVideoImport::IsMPEG4(m_sourceFilePath);
+        } else if (!m_sourceFilePath.IsEmpty()) {
             CheckFileTypeAndDisplayWarnings();
+        }
     }
 }
 
@@ -530,6 +540,10 @@ void VideoImportSelectPage::ConnectControls()
         UpdateControls();
     });
     m_model->m_encoderChanged = [this] { UpdateControls(); };
+    if (m_model->TakeLaunchRequest() && m_launch) {
+        m_model->OnLaunchSedrin();
+        UpdateControls();
+    }
 }
 
 void VideoImportSelectPage::HideAllInfoBox()

@@ -9,9 +9,11 @@
 #include "ObjectStore/WizardDataCollection.h"
 #include "Publish/PubFormatsProperties.h"
 #include "SketchView/SketchView.h"
+#include "TestMovie/PlayerManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/Localizer.h"
+#include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
 #include "shell/App.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
@@ -513,9 +515,33 @@ void VideoImportCompletePage::RearrangeControls()
 
 // ----- The entry
 
+namespace {
+
+// The document's player takes video files as they are (device video).
+bool TargetsDeviceVideo(CSketchDoc& document)
+{
+    const CString id = document.GetPublishProfileString(u"Vector", u"External Player", u"");
+    PlayerLibrary* player = id.IsEmpty() ? nullptr : PlayerManager::Instance()->GetPlayerLibraryByID(id);
+    return player && player->GetFeatureSupport(CString(u"deviceVideo")) == 1;
+}
+
+} // namespace
+
 int DoVideoImportWizardDialog(CSketchDoc* document, const CString& clipPath, bool flag, CWizardDataCollection& data,
                               CSedrinVideoImportEncoder& encoder, CString& resultPath)
 {
+    // Into the library a video is embedded (or, for a device player,
+    // bundled as it is); H.264 or MPEG-4 video is encoded into FLV before it
+    // is embedded: the author is asked, and Yes opens the wizard with the
+    // encoder launched on the file.
+    if (!flag && document && !clipPath.IsEmpty() && CVideoImport::NeedsEncodingToEmbed(clipPath) &&
+        !TargetsDeviceVideo(*document)) {
+        if (SketchUtilities::DisplayMessageBox(CVideoImport::EncodeNowQuestion().c_str(),
+                                               alertstyle::kYesNo | alertstyle::kIconWarning,
+                                               false) != alertstyle::kAnswerYes)
+            return 2;
+        data.ReplaceNumber(CVideoImport::SetStr::launchEncoder, 1, 0);
+    }
     auto model = std::make_unique<model::VideoImportWizardDialogModel>(
         document, clipPath.IsEmpty() ? nullptr : clipPath.GetString(), flag, data, encoder, resultPath);
     auto dialog = std::make_unique<VideoImportWizardDialog>(model.get());

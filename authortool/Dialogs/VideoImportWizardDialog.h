@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Dialogs/SelectSkinIlskDialogModel.h"
@@ -129,6 +130,8 @@ public:
     bool EncodePending() const { return m_encodePending; }
     const CString& FileToEncode() const { return m_fileToEncode; }
     const CString& OutputFolder() const { return m_outputFolder; }
+    // True once when the wizard was opened to launch the encoder on its file.
+    bool TakeLaunchRequest() { return std::exchange(m_launchRequested, false); }
 
 private:
     CString m_appSpecifier;
@@ -142,6 +145,7 @@ private:
     bool m_wasSedrinRunning = false;
     CString m_fileToEncode;
     CString m_outputFolder;
+    bool m_launchRequested = false;
 };
 
 class VideoImportEmbedPageModel : public TarvelWizardPageModel {

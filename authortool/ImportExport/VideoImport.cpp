@@ -450,6 +450,14 @@ std::u16string CVideoImport::EncodeFirstText()
                              "preset; Import then brings the encoded file in.");
 }
 
+std::u16string CVideoImport::EncodeNowQuestion()
+{
+    return LoadLocalizedText("$$$/VideoImport/EncodeNow=This file holds H.264 or MPEG-4 video, which cannot be "
+                             "embedded as it stands. Encode it into FLV first with the encoder this program carries? "
+                             "Yes opens Import Video with the encoder working on the file; when it is done, browse "
+                             "to the encoded file there and import it.");
+}
+
 bool CVideoImport::AddInstanceAlert(int frames)
 {
     const std::u16string count = CString::FromUtf8(std::to_string(frames)).Str();

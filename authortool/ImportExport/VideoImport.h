@@ -144,6 +144,9 @@ public:
         static constexpr const char16_t* componentSkinAlpha = u"componentskinalpha";
         static constexpr const char16_t* selectFilePath = u"sourcefilepath";
         static constexpr const char16_t* showHelpWhenDone = u"showhelpwhendone";
+        // Set before the wizard opens: it embeds the chosen file and
+        // launches the encoder on it at once.
+        static constexpr const char16_t* launchEncoder = u"launchencoder";
     };
     enum { kAudioSeparate = 0, kAudioIntegrated = 1, kAudioNone = 2 };
     enum { kImportIntoTimeline = 0, kImportIntoMovieClip = 1, kImportIntoGraphic = 2 };
@@ -196,6 +199,8 @@ public:
     // What an H.264 or MPEG-4 file needs before it is embedded: encoding
     // into FLV with the program's encoder.
     static std::u16string EncodeFirstText();
+    // The same need as a question: Yes encodes the file now.
+    static std::u16string EncodeNowQuestion();
     // A file of the MP4 family (H.264 video, or any file that begins with
     // an "ftyp" box) and no FLV file: it is encoded before it is embedded.
     static bool NeedsEncodingToEmbed(const CString& path);

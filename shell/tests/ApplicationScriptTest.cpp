@@ -106,6 +106,15 @@ TEST(ApplicationScript, ForceCrashEndsTheProgramAfterTheRecoveryCopies)
     for (const auto& entry : fs::recursive_directory_iterator(folder / "home"))
         copy = copy || entry.path().filename().string().rfind("RECOVER_Untitled-1_", 0) == 0;
     EXPECT_TRUE(copy) << errors;
+    // The list the next start offers from names the copy.
+    std::string listed;
+    for (const auto& entry : fs::recursive_directory_iterator(folder / "home"))
+        if (entry.path().filename() == "AutoRecoverFilenames.txt") {
+            std::ifstream list(entry.path());
+            std::getline(list, listed);
+        }
+    EXPECT_EQ(fs::path(listed).filename().string().rfind("RECOVER_Untitled-1_", 0), 0u) << listed;
+    EXPECT_TRUE(fs::exists(listed)) << listed;
     fs::remove_all(folder);
 }
 

@@ -592,6 +592,20 @@ TEST_F(KsDocumentTest, TheListFileSkipsLongLinesMissingFilesAndRepeats)
     EXPECT_FALSE(app->RemoveActiveAutoRecoverFilename(U16(b)));
 }
 
+// At the start, Yes to the offer opens the listed copy a session kept.
+TEST_F(KsDocumentTest, TheOfferedRecoveryCopyOpensOnYes)
+{
+    const fs::path copy = kestotest::MakeDrawingDocument(folder / "RECOVER_Kept" / "RECOVER_Kept.xks");
+    std::ofstream(revozodod::utility::UTF16to8(App::GetAutoRecoverListPath()), std::ios::binary) << copy.string()
+                                                                                                  << "\n";
+    alerts.answers = {alertstyle::kAnswerYes};
+    app->LoadActiveAutoRecoverFilenames();
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(alerts.texts[0].rfind(u"1 auto-recover file has been detected", 0), 0u);
+    ASSERT_EQ(app->GetDocuments().size(), 1u);
+    EXPECT_TRUE(app->GetBaseDocumentIfOpen(revozodod::filesupport::File(U16(copy))));
+}
+
 } // namespace
 
 namespace {

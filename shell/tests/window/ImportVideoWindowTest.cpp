@@ -21,6 +21,7 @@
 #include "Library/LibraryController.h"
 #include "Dialogs/VideoImportWizardDialog.h"
 #include "ImportExport/ExtSedrin.h"
+#include "ImportExport/FLVLoadDim.h"
 #include "ImportExport/VideoImport.h"
 #include "ImportExport/tests/VideoFixtures.h"
 #include "ObjectStore/DocumentPage.h"
@@ -824,4 +825,78 @@ TEST(ImportVideoWindow, ALaunchedEncoderEncodesTheFileForTheAuthorToImport)
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_NE(CString(alerts.texts.front()).ToUtf8().find("for embedded video. Please select an FLV file."), std::string::npos)
         << CString(alerts.texts.front()).ToUtf8();
+}
+
+// Import to Library of an H.264 file: the file cannot be embedded as it
+// stands, so the message says it is encoded first and offers it; Yes opens
+// the video import wizard on the file with the encoder launched on it, the
+// preselected preset keeping the source's 160 by 120.
+TEST(ImportVideoWindow, ImportToLibraryOfAnMp4OffersToEncodeItAtItsOwnSize)
+{
+    const fs::path folder = kestotest::ScratchFolder("import-library-mp4");
+    const fs::path source = folder / "clip.mp4";
+    ASSERT_TRUE(sedrintest::WriteSourceVideo(source.string(), 160, 120, 25, 25, sedrintest::Sound::kNone));
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
+    CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
+    auto previousFiles = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            return nubraui::dialogs::FileDialogResult{};  // the untitled document stays unsaved
+        });
+    // No: nothing opens, nothing is imported, nothing more is said.
+    {
+        WizardDriver unasked([](WizardDriver& w) { w.Cancel(); });
+        alerts.answers = {alertstyle::kAnswerNo};
+        ASSERT_TRUE(h.ChooseWithFiles({"File", "Import", "Import to Library..."}, {source}));
+        EXPECT_EQ(unasked.runs, 0);
+        EXPECT_EQ(alerts.texts.size(), 1u);
+        EXPECT_FALSE(MediaDocument::GetFirstMedia(doc));
+        alerts.texts.clear();
+        alerts.flags.clear();
+    }
+    alerts.answers = {alertstyle::kAnswerYes};
+    std::string fileShown, preset, encodedPath;
+    {
+        WizardDriver wizard([&](WizardDriver& w) {
+            fileShown = CString(w.CurrentFile()).ToUtf8();
+            auto* page = tarvel::model::VideoImportSelectPageModel::pTimerHandler;
+            ASSERT_TRUE(page);
+            const int before = CExtSedrin::LastEncodeJob();
+            for (int i = 0; i < 600 && encodedPath.empty(); ++i) {
+                page->TimerFunc();
+                if (CExtSedrin::LastEncodeJob() != before) {
+                    const sedrin::Job job = CExtSedrin::EncodeJob(CExtSedrin::LastEncodeJob());
+                    if (job.state != sedrin::Job::kQueued && job.state != sedrin::Job::kRunning)
+                        encodedPath = job.output;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            preset = page->Wizard()->GetEncoder().m_preset.ToUtf8();
+            w.Cancel();
+        });
+        ASSERT_TRUE(h.ChooseWithFiles({"File", "Import", "Import to Library..."}, {source}));
+        EXPECT_EQ(wizard.runs, 1);
+    }
+    nubraui::dialogs::SetFileDialogBackend(previousFiles);
+    ASSERT_FALSE(alerts.texts.empty());
+    const std::string asked = CString(alerts.texts.front()).ToUtf8();
+    EXPECT_NE(asked.find("cannot be embedded as it stands. Encode it into FLV first with the encoder this program "
+                         "carries?"),
+              std::string::npos)
+        << asked;
+    EXPECT_TRUE(alerts.flags.front() & alertstyle::kYesNo) << asked;
+    // The wizard's file went to the encoder.
+    EXPECT_EQ(fileShown, " ");
+    EXPECT_EQ(preset, "FLV - H.263 at the source's size, 24 fps (700 kbit/s)");
+    EXPECT_EQ(encodedPath, (folder / "clip.flv").string());
+    ASSERT_TRUE(fs::exists(folder / "clip.flv"));
+    tarvel::CuePointsModel measured;
+    measured.SetWantDimensions(true);
+    measured.SetContentPath(kestotest::U16(folder / "clip.flv").c_str());
+    ASSERT_EQ(tarvel::dialogs::DoFLVLoadDimDialog(measured), 1);
+    EXPECT_EQ(measured.m_width, 160);
+    EXPECT_EQ(measured.m_height, 120);
+    // Nothing is in the library until the author imports the encoded file.
+    EXPECT_FALSE(MediaDocument::GetFirstMedia(doc));
 }
