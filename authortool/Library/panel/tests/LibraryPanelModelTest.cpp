@@ -548,7 +548,8 @@ struct OpenCount {
 
 // Symbols made from one symbol of a source document: Update opens that
 // document once for all of them and brings each up to date, even the
-// second of two that share the source's identifier.
+// second of two that share the source's identifier, and a symbol listed
+// twice only once.
 TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbols)
 {
     using model::MediaConstItem;
@@ -630,6 +631,43 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbo
         EXPECT_EQ(PanelModelName(list[1].item), "Second") << "each keeps its name";
         EXPECT_NE(list[1].item->GetParentID(), kTrashFolderID) << "the entry names the symbol now in the library";
         EXPECT_EQ(list[2].item, picture) << "the entry after the two keeps its item";
+        second = dynamic_cast<CDocumentPage*>(list[1].item);
+    }
+    {
+        SCOPED_TRACE("one symbol listed twice");
+        // What a run adds to the library: a replaced page and what it used
+        // stay in the trash; the second listing adds none.
+        struct Run {
+            int listed;
+            const char* status;
+        };
+        const auto pages = [&] {
+            int n = 0;
+            for (CDocumentPage* page = bitmap.GetFirstSymbol(); page; page = page->GetNextPage())
+                ++n;
+            return n;
+        };
+        std::vector<int> added;
+        for (const Run& c : {Run{1, "1 of 1  items updated."}, Run{2, "2 of 2  items updated."}}) {
+            SCOPED_TRACE(c.listed);
+            const int pagesBefore = pages();
+            std::vector<CUpdateListObj> list(c.listed, CUpdateListObj(second, true));
+            UpdateDialogRun run;
+            press(run);
+            run.Run(&bitmap, list);
+            EXPECT_EQ(run.statuses.back(), c.status);
+            EXPECT_EQ(run.states, std::vector<uint32_t>(c.listed, MediaConstItem::kUpdated));
+            second = dynamic_cast<CDocumentPage*>(list[0].item);
+            ASSERT_TRUE(second);
+            EXPECT_NE(second->GetParentID(), kTrashFolderID);
+            EXPECT_EQ(layers(second), carLayers);
+            for (const CUpdateListObj& entry : list)
+                EXPECT_EQ(entry.item, second) << "every entry names the one page the update made";
+            added.push_back(pages() - pagesBefore);
+        }
+        ASSERT_EQ(added.size(), 2u);
+        EXPECT_GT(added[0], 0);
+        EXPECT_EQ(added[1], added[0]) << "listed twice, the symbol is brought up to date once";
     }
     fs::remove_all(folder);
 }
