@@ -1,7 +1,8 @@
 // Library > Update... in the whole main window, offscreen, on a copy of the
 // Bitmap example whose item names a picture file that changed: Update reads
 // the file again, and the bitmap's instances on the stage, and a shape the
-// bitmap fills, show the new picture at once.
+// bitmap fills, show the new picture at once; saved as a folder and as one
+// file, the document keeps it.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/ShownDialogs.h"
 
@@ -167,6 +168,30 @@ TEST(LibraryUpdateWindow, TheStageShowsTheBitmapReadAgain)
         h.Settle();
         for (const Place& at : places)
             EXPECT_EQ(CountPixels(h, at.inside, Red), 0) << at.what << " shows the picture read after it";
+    }
+    // The picture read last is the one saved, as a folder and as one file.
+    const fs::path folderForm = folder / "Saved" / "Saved.xks";
+    const fs::path binary = folder / "Saved.ksa";
+    fs::create_directories(folderForm.parent_path());
+    doc->SetOpenedAsXKSFolder(true);
+    ASSERT_TRUE(doc->OnSaveDocument(folderForm.u16string().c_str()));
+    doc->SetOpenedAsXKSFolder(false);
+    ASSERT_TRUE(doc->DoFileSaveAs(kestotest::U16(binary).c_str(), 130, false));
+    h.Settle();
+    ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    const auto blue = [](const QColor& c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
+    for (const fs::path& saved : {folderForm, binary}) {
+        SCOPED_TRACE(saved.string());
+        auto* ks = dynamic_cast<kestopro::KsDocument*>(h.Open(saved));
+        CSketchDoc* again = ks ? ks->GetSketchDoc() : nullptr;
+        ASSERT_TRUE(again);
+        CMediaBits* reopened = TheBitmap(*again);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(reopened->bitmap.width, 16);
+        h.Settle();
+        for (const Place& at : places)
+            EXPECT_GT(CountPixels(h, at.inside, blue), 200) << at.what;
+        ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
     }
     h.Close();
 }
