@@ -477,13 +477,25 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogCountsWhatItReadsAgainAndWhatFailed
         std::vector<CUpdateListObj> list;
         list.emplace_back(picture, true);
         UpdateDialogRun run;
-        run.drive = [&](nubraui::controls::UI_Dialog& window, controls::ItemTree&) {
+        std::vector<uint32_t> clicked;
+        run.drive = [&](nubraui::controls::UI_Dialog& window, controls::ItemTree& tree) {
             UpdateDialogRun::PressUpdate(window);
             run.statuses.push_back(UpdateDialogRun::Status(window));
+            // The updated row, clicked: unchecked, then checked again.
+            for (int i = 0; i < 2; ++i)
+                for (const auto& row : tree.GetTopLevelRows()) {
+                    const nubraui::controls::RectF cell = row->GetCellRect(0);
+                    const nubraui::ui::MouseEvent press(nubraui::ui::MouseEvent::kPress, 1, 1,
+                                                        {cell.x + 4, cell.y + 4}, 0);
+                    tree.UI_DoMouseEvent(&tree, press);
+                    clicked.push_back(dynamic_cast<MediaConstItem*>(tree.GetItemTreeNode(row.get()))->state);
+                }
+            UpdateDialogRun::PressUpdate(window);
         };
         run.Run(&bitmap, list);
         EXPECT_EQ(run.statuses.back(), "1 of 1  items updated.");
-        EXPECT_EQ(run.states, std::vector<uint32_t>{MediaConstItem::kUpdated});
+        EXPECT_EQ(clicked, (std::vector<uint32_t>{MediaConstItem::kNotToUpdate, MediaConstItem::kToUpdate}));
+        EXPECT_EQ(run.states, std::vector<uint32_t>{MediaConstItem::kUpdated}) << "and updated again";
         EXPECT_NE(picture->bitmap.width, before) << "the pixels are the file's";
         EXPECT_TRUE(picture->contentModified);
         EXPECT_TRUE(DocumentOf(bitmap).IsModified());
