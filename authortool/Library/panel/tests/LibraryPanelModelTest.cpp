@@ -529,6 +529,28 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogCountsWhatItReadsAgainAndWhatFailed
         EXPECT_EQ(sorted, (std::vector<uint32_t>{MediaConstItem::kNotToUpdate, MediaConstItem::kFailed}))
             << "the failed sound stays failed, the video's row is unchecked";
     }
+    {
+        SCOPED_TRACE("the path column: 420 wide, or as wide as the longest path");
+        auto* picture = dynamic_cast<CMediaBits*>(Named(bitmap, "Bitmap 1"));
+        ASSERT_TRUE(picture);
+        struct Case {
+            std::string path;
+            bool wider;
+        };
+        for (const Case& c : {Case{"a.png", false}, Case{"/" + std::string(300, 'x') + ".png", true}}) {
+            picture->SetSourcePath(CString::FromUtf8(c.path));
+            std::vector<CUpdateListObj> list;
+            list.emplace_back(picture, false);
+            UpdateDialogRun run;
+            float width = 0;
+            run.drive = [&](nubraui::controls::UI_Dialog&, controls::ItemTree& tree) { width = tree.GetColumnWidth(1); };
+            run.Run(&bitmap, list);
+            if (c.wider)
+                EXPECT_GT(width, 420.f);
+            else
+                EXPECT_EQ(width, 420.f);
+        }
+    }
 }
 
 // The times a file is opened while a watch on it lives (closes are watched
