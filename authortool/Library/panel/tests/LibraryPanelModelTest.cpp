@@ -582,8 +582,8 @@ struct OpenCount {
 
 // Symbols made from one symbol of a source document: Update opens that
 // document once for all of them and brings each up to date, even the
-// second of two that share the source's identifier, and a symbol listed
-// twice only once.
+// second of two that share the source's identifier; symbols of two source
+// documents open them in turn; a symbol listed twice is updated once.
 TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbols)
 {
     using model::MediaConstItem;
@@ -595,20 +595,20 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbo
     ASSERT_TRUE(car);
     ASSERT_TRUE(DocumentOf(media).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
     // Made from Car of the source: empty symbols now.
-    const auto linked = [&](const char16_t* name, const char16_t* from) {
+    const auto linked = [&](const char16_t* name, const char16_t* from, const fs::path& file) {
         auto* symbol = new CDocumentPage(&bitmap);
         symbol->Create(&bitmap, true);
         symbol->SetLabel(name);
         symbol->SetSymbolType(CDocumentPage::kMovieClip);
         bitmap.AddSymbol(symbol, nullptr, true);
         CLibraryItemSourceInfo* info = symbol->GetLinkageProps()->GetSourceInfo();
-        info->SetFilePath(CString::FromUtf8(sourceFile.string()));
+        info->SetFilePath(CString::FromUtf8(file.string()));
         info->SetLibraryPath(CString(from));
         info->SetID(Named(media, CString(from).ToUtf8().c_str())->GetID());
         return symbol;
     };
-    CDocumentPage* first = linked(u"First", u"Car");
-    CDocumentPage* second = linked(u"Second", u"Car");
+    CDocumentPage* first = linked(u"First", u"Car", sourceFile);
+    CDocumentPage* second = linked(u"Second", u"Car", sourceFile);
     CLibraryItem* picture = Named(bitmap, "Bitmap 1");
     ASSERT_TRUE(picture);
     bitmap.FreeTransactions(0);
@@ -665,7 +665,29 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbo
         EXPECT_EQ(PanelModelName(list[1].item), "Second") << "each keeps its name";
         EXPECT_NE(list[1].item->GetParentID(), kTrashFolderID) << "the entry names the symbol now in the library";
         EXPECT_EQ(list[2].item, picture) << "the entry after the two keeps its item";
+        first = dynamic_cast<CDocumentPage*>(list[0].item);
         second = dynamic_cast<CDocumentPage*>(list[1].item);
+    }
+    {
+        SCOPED_TRACE("symbols of two source documents, in turn");
+        const fs::path otherFile = folder / "other.ksa";
+        ASSERT_TRUE(DocumentOf(media).OnSaveDocument(CString::FromUtf8(otherFile.string()).GetString()));
+        CDocumentPage* third = linked(u"Third", u"Car", otherFile);
+        OpenCount otherOpens(otherFile);
+        std::vector<CUpdateListObj> list;
+        list.emplace_back(first, true);
+        list.emplace_back(third, true);
+        list.emplace_back(second, true);
+        UpdateDialogRun run;
+        press(run);
+        run.Run(&bitmap, list);
+        EXPECT_EQ(run.statuses.back(), "3 of 3  items updated.");
+        EXPECT_EQ(opens.Take(), 2 * opensForOne) << "the first document again after the other";
+        EXPECT_EQ(otherOpens.Take(), opensForOne);
+        EXPECT_EQ(layers(list[1].item), carLayers);
+        EXPECT_EQ(PanelModelName(list[1].item), "Third");
+        first = dynamic_cast<CDocumentPage*>(list[0].item);
+        second = dynamic_cast<CDocumentPage*>(list[2].item);
     }
     {
         SCOPED_TRACE("one symbol listed twice");
