@@ -633,15 +633,21 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbo
             run.statuses.push_back(UpdateDialogRun::Status(window));
         };
     };
-    int opensForOne = 0;
-    {
-        SCOPED_TRACE("one symbol");
-        std::vector<CUpdateListObj> list;
-        list.emplace_back(first, true);
+    // The dialog over `list`, Update pressed: the last status, and the
+    // rows' states in `states`.
+    const auto update = [&](std::vector<CUpdateListObj>& list, std::vector<uint32_t>* states = nullptr) {
         UpdateDialogRun run;
         press(run);
         run.Run(&bitmap, list);
-        EXPECT_EQ(run.statuses.back(), "1 of 1  items updated.");
+        if (states)
+            *states = run.states;
+        return run.statuses.back();
+    };
+    int opensForOne = 0;
+    {
+        SCOPED_TRACE("one symbol");
+        std::vector<CUpdateListObj> list{{first, true}};
+        EXPECT_EQ(update(list), "1 of 1  items updated.");
         opensForOne = opens.Take();
         EXPECT_GT(opensForOne, 0) << "the source document was read";
         first = dynamic_cast<CDocumentPage*>(list[0].item);
@@ -650,16 +656,11 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbo
     }
     {
         SCOPED_TRACE("two symbols of one source and a bitmap after them");
-        std::vector<CUpdateListObj> list;
-        list.emplace_back(first, true);
-        list.emplace_back(second, true);
-        list.emplace_back(picture, false);
-        UpdateDialogRun run;
-        press(run);
-        run.Run(&bitmap, list);
-        EXPECT_EQ(run.statuses.back(), "2 of 2  items updated.");
-        EXPECT_EQ(run.states, (std::vector<uint32_t>{MediaConstItem::kUpdated, MediaConstItem::kUpdated,
-                                                     MediaConstItem::kNotToUpdate}));
+        std::vector<CUpdateListObj> list{{first, true}, {second, true}, {picture, false}};
+        std::vector<uint32_t> states;
+        EXPECT_EQ(update(list, &states), "2 of 2  items updated.");
+        EXPECT_EQ(states, (std::vector<uint32_t>{MediaConstItem::kUpdated, MediaConstItem::kUpdated,
+                                                 MediaConstItem::kNotToUpdate}));
         EXPECT_EQ(opens.Take(), opensForOne) << "the source document is opened once for both";
         EXPECT_EQ(layers(list[1].item), carLayers);
         EXPECT_EQ(PanelModelName(list[1].item), "Second") << "each keeps its name";
@@ -674,14 +675,8 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbo
         ASSERT_TRUE(DocumentOf(media).OnSaveDocument(CString::FromUtf8(otherFile.string()).GetString()));
         CDocumentPage* third = linked(u"Third", u"Car", otherFile);
         OpenCount otherOpens(otherFile);
-        std::vector<CUpdateListObj> list;
-        list.emplace_back(first, true);
-        list.emplace_back(third, true);
-        list.emplace_back(second, true);
-        UpdateDialogRun run;
-        press(run);
-        run.Run(&bitmap, list);
-        EXPECT_EQ(run.statuses.back(), "3 of 3  items updated.");
+        std::vector<CUpdateListObj> list{{first, true}, {third, true}, {second, true}};
+        EXPECT_EQ(update(list), "3 of 3  items updated.");
         EXPECT_EQ(opens.Take(), 2 * opensForOne) << "the first document again after the other";
         EXPECT_EQ(otherOpens.Take(), opensForOne);
         EXPECT_EQ(layers(list[1].item), carLayers);
@@ -708,11 +703,9 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbo
             SCOPED_TRACE(c.listed);
             const int pagesBefore = pages();
             std::vector<CUpdateListObj> list(c.listed, CUpdateListObj(second, true));
-            UpdateDialogRun run;
-            press(run);
-            run.Run(&bitmap, list);
-            EXPECT_EQ(run.statuses.back(), c.status);
-            EXPECT_EQ(run.states, std::vector<uint32_t>(c.listed, MediaConstItem::kUpdated));
+            std::vector<uint32_t> states;
+            EXPECT_EQ(update(list, &states), c.status);
+            EXPECT_EQ(states, std::vector<uint32_t>(c.listed, MediaConstItem::kUpdated));
             second = dynamic_cast<CDocumentPage*>(list[0].item);
             ASSERT_TRUE(second);
             EXPECT_NE(second->GetParentID(), kTrashFolderID);
