@@ -1,6 +1,7 @@
 #include "Library/panel/UpdateMediaIlskDialog.h"
 
 #include <algorithm>
+#include <map>
 
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/MediaDocument.h"
@@ -213,6 +214,11 @@ void UpdateMediaIlskDialog::UpdateMedia()
         source.reset();
         sourcePath = CString();
     };
+    // What each item became in this run (null: it failed), by the item and
+    // by what it became: an item listed again is not brought up to date a
+    // second time (a symbol's replaced page would be replaced again, its
+    // content once more kept in the trash), its row shares the outcome.
+    std::map<const CLibraryItem*, CLibraryItem*> outcome;
     size_t rowIndex = 0;
     for (CUpdateListObj& entry : *m_model->list) {
         if (!entry.item)
@@ -221,6 +227,16 @@ void UpdateMediaIlskDialog::UpdateMedia()
         ++rowIndex;
         if (!entry.update)
             continue;
+        if (const auto done = outcome.find(entry.item); done != outcome.end()) {
+            ++attempted;
+            if (done->second) {
+                entry.item = done->second;
+                ++updated;
+            }
+            if (row)
+                row->state = done->second ? MediaConstItem::kUpdated : MediaConstItem::kFailed;
+            continue;
+        }
         if (auto* symbol = entry.item->IsLibraryDocumentPage() ? dynamic_cast<CDocumentPage*>(entry.item) : nullptr) {
             CString full;
             CreateFullPath(&full, base, SourceOf(symbol));
@@ -234,6 +250,9 @@ void UpdateMediaIlskDialog::UpdateMedia()
                     closeSource();
             }
             CDocumentPage* made = source ? UpdateSymbolFromDoc(source->GetDocument(), symbol) : nullptr;
+            outcome[symbol] = made;
+            if (made)
+                outcome[made] = made;
             RebuildItemList(false);
             if (made) {
                 entry.item = made;
@@ -248,7 +267,9 @@ void UpdateMediaIlskDialog::UpdateMedia()
             // Other media (video) is neither read again nor counted.
             if (!media->IsMediaBits() && !media->IsMediaSound())
                 continue;
-            if (CSketchView::UpdateLibraryMediaFromSource(media, base)) {
+            const bool read = CSketchView::UpdateLibraryMediaFromSource(media, base);
+            outcome[media] = read ? media : nullptr;
+            if (read) {
                 if (row) {
                     row->name = NameOf(media);
                     row->path = SourceOf(media);

@@ -1,7 +1,8 @@
 // Library > Update... in the whole main window, offscreen, on a copy of the
 // Bitmap example whose item names a picture file that changed: Update reads
-// the file again, and the bitmap's instances on the stage show the new
-// picture at once.
+// the file again, and the bitmap's instances on the stage, and a shape the
+// bitmap fills, show the new picture at once; saved as a folder and as one
+// file, the document keeps it.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/ShownDialogs.h"
 
@@ -16,8 +17,11 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Library/panel/LibraryPanelModel.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -52,6 +56,34 @@ CMediaBits* TheBitmap(CSketchDoc& doc)
     return nullptr;
 }
 
+// The first shape under `object`, however deep.
+CPicShape* FirstShape(CPicObj* object)
+{
+    if (object->IsPicShape())
+        return static_cast<CPicShape*>(object);
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+        if (CPicShape* shape = FirstShape(child))
+            return shape;
+    return nullptr;
+}
+
+// Every fill of `shape` becomes a repeating fill of `item`, one bitmap
+// pixel four page pixels, from the page point `origin` (twips).
+void FillWithBitmap(CPicShape& shape, CMediaBits& item, SPOINT origin)
+{
+    for (uint16_t i = 0; i < shape.shape.nFills; ++i) {
+        SHAPE_FILL& fill = shape.shape.fills[i];
+        ShapeMediaRelease(fill.media);
+        fill = SHAPE_FILL{};
+        fill.style = SHAPE_FILL::fillBitmap;
+        fill.matrix = MATRIX{80 << 16, 0, 0, 80 << 16, origin.x, origin.y};
+        fill.media = &item;
+        fill.bits = &item.bitmap;
+        ShapeMediaAddRef(&item);
+    }
+    shape.Invalidate(CPicObj::kInvalidateSelf);
+}
+
 TEST(LibraryUpdateWindow, TheStageShowsTheBitmapReadAgain)
 {
     AppWindowHarness h("kesto_shell_library_update_tests");
@@ -62,21 +94,36 @@ TEST(LibraryUpdateWindow, TheStageShowsTheBitmapReadAgain)
     ASSERT_TRUE(doc);
     CMediaBits* item = TheBitmap(*doc);
     ASSERT_TRUE(item);
+    // A rectangle away from the instances, filled with the bitmap.
+    h.Draw(Qt::Key_R, SPOINT{150 * 20, 220 * 20}, SPOINT{270 * 20, 330 * 20});
+    CPicShape* rectangle = FirstShape(doc->GetFirstPage()->GetContent());
+    ASSERT_TRUE(rectangle);
+    ASSERT_GT(rectangle->shape.nFills, 0);
+    FillWithBitmap(*rectangle, *item, SPOINT{150 * 20, 220 * 20});
+    h.ActiveStage()->GetSketchView()->InvalidateDocRect(nullptr, false, false);
     struct Case {
         const char* what;
         int width;
         int height;
     };
+    struct Place {
+        const char* what;
+        SRECT inside;
+    };
     // Inside the item's second instance (three times as large, turned by
-    // 30 degrees, its middle at 308.8, 112.8): 20 by 20 pixels.
-    const SRECT inside{299 * 20, 319 * 20, 103 * 20, 123 * 20};
+    // 30 degrees, its middle at 308.8, 112.8): 20 by 20 pixels; inside the
+    // rectangle: 60 by 60.
+    const Place places[] = {{"the instance", SRECT{299 * 20, 319 * 20, 103 * 20, 123 * 20}},
+                            {"the bitmap fill", SRECT{170 * 20, 230 * 20, 240 * 20, 300 * 20}}};
     for (const Case& c : {Case{"a file of the same size", item->bitmap.width, item->bitmap.height},
                           Case{"a file of another size", 20, 20}}) {
         SCOPED_TRACE(c.what);
         h.Settle();
-        ASSERT_GT(CountPixels(h, inside, [](const QColor& c) { return c.lightness() < 230; }), 200)
-            << "the instance is drawn there";
-        ASSERT_EQ(CountPixels(h, inside, Red), 0) << "the picture has no red";
+        for (const Place& at : places) {
+            ASSERT_GT(CountPixels(h, at.inside, [](const QColor& c) { return c.lightness() < 230; }), 200)
+                << at.what << " is drawn there";
+            ASSERT_EQ(CountPixels(h, at.inside, Red), 0) << at.what << ": the picture has no red";
+        }
         // The picture file changes: red all over.
         const fs::path file = folder / (std::string("red-") + std::to_string(c.width) + ".png");
         QImage red(c.width, c.height, QImage::Format_ARGB32);
@@ -104,7 +151,8 @@ TEST(LibraryUpdateWindow, TheStageShowsTheBitmapReadAgain)
         EXPECT_EQ(status, "1 of 1  items updated.");
         EXPECT_EQ(item->bitmap.width, c.width) << "the item holds the file's pixels";
         h.Settle();
-        EXPECT_GT(CountPixels(h, inside, Red), 200) << "the stage shows the new picture";
+        for (const Place& at : places)
+            EXPECT_GT(CountPixels(h, at.inside, Red), 200) << at.what << " shows the new picture";
         // Back to a picture without red for the next case.
         QImage blue(16, 16, QImage::Format_ARGB32);
         blue.fill(QColor(0, 0, 255));
@@ -118,7 +166,32 @@ TEST(LibraryUpdateWindow, TheStageShowsTheBitmapReadAgain)
         });
         tarvel::LibraryPanelModel::UpdateItems(doc, items);
         h.Settle();
-        EXPECT_EQ(CountPixels(h, inside, Red), 0) << "and again the picture read after it";
+        for (const Place& at : places)
+            EXPECT_EQ(CountPixels(h, at.inside, Red), 0) << at.what << " shows the picture read after it";
+    }
+    // The picture read last is the one saved, as a folder and as one file.
+    const fs::path folderForm = folder / "Saved" / "Saved.xks";
+    const fs::path binary = folder / "Saved.ksa";
+    fs::create_directories(folderForm.parent_path());
+    doc->SetOpenedAsXKSFolder(true);
+    ASSERT_TRUE(doc->OnSaveDocument(folderForm.u16string().c_str()));
+    doc->SetOpenedAsXKSFolder(false);
+    ASSERT_TRUE(doc->DoFileSaveAs(kestotest::U16(binary).c_str(), 130, false));
+    h.Settle();
+    ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    const auto blue = [](const QColor& c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
+    for (const fs::path& saved : {folderForm, binary}) {
+        SCOPED_TRACE(saved.string());
+        auto* ks = dynamic_cast<kestopro::KsDocument*>(h.Open(saved));
+        CSketchDoc* again = ks ? ks->GetSketchDoc() : nullptr;
+        ASSERT_TRUE(again);
+        CMediaBits* reopened = TheBitmap(*again);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(reopened->bitmap.width, 16);
+        h.Settle();
+        for (const Place& at : places)
+            EXPECT_GT(CountPixels(h, at.inside, blue), 200) << at.what;
+        ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
     }
     h.Close();
 }

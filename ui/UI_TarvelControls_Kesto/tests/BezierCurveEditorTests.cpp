@@ -136,6 +136,25 @@ TEST_F(CurveEditorTest, SegmentPressInsertsAndDragsAndOneUndoRemovesIt)
     EXPECT_EQ(editor->GetCurve().GetNumPoints(), 2);
 }
 
+TEST_F(CurveEditorTest, DraggingAHandleOfASmoothPointTurnsTheOtherAtItsLengthAtThePress)
+{
+    // An inserted point is smooth: at (40, 30), its in handle at
+    // (23.3, 46.7), its out handle at (56.7, 13.3).
+    Drag(54, 54, {{40, 30}});
+    const EasePoint inserted = editor->GetCurve().GetPoint(1);
+    ASSERT_EQ(inserted.tangentMode, 1);
+    const double inLength = inserted.anchor.Distance(inserted.inTangent);
+    // The out handle dragged right of the point, 30 px and then 20 px away:
+    // the in handle points left, at the length it had when pressed.
+    Drag(static_cast<float>(inserted.outTangent.x), static_cast<float>(inserted.outTangent.y), {{70, 30}, {60, 30}});
+    const EasePoint p = editor->GetCurve().GetPoint(1);
+    EXPECT_NEAR(p.anchor.x, 40, 1e-4) << "the anchor stays";
+    EXPECT_NEAR(p.outTangent.x, 60, 1e-4);
+    EXPECT_NEAR(p.outTangent.y, 30, 1e-4);
+    EXPECT_NEAR(p.inTangent.x, 40 - inLength, 1e-3);
+    EXPECT_NEAR(p.inTangent.y, 30, 1e-3);
+}
+
 TEST_F(CurveEditorTest, OptionPressDeletesAnInteriorAnchorOnly)
 {
     Drag(54, 54, {{40, 30}});

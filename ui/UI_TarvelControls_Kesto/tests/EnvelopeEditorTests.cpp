@@ -375,5 +375,22 @@ TEST(EnvelopeEditorTest, TheCursorIsTheMoveCursorOverAShownMarkerOnly)
     EXPECT_EQ(uint32_t(EnvelopeEditor::kNormalCursor), resources.GetShown().id);
 }
 
+TEST(EnvelopeEditorTest, AMarkerScrolledOutOfViewShowsNoMoveCursorButAPressOnItsLastPlaceTakesIt)
+{
+    EditorFixture f;
+    f.model.soundOut = 30000;  // its line at x 407.5
+    f.Paint();
+    ASSERT_TRUE(f.editor->IsOutMarkerShown());
+    f.model.scroll = 60000;  // the out line now left of the view
+    f.Paint();
+    ASSERT_FALSE(f.editor->IsOutMarkerShown());
+    auto& resources = nubraui::ui::GetAppResourceManager();
+    f.editor->UI_DoCursor(f.editor.get(), {405, 150}, 0);
+    EXPECT_EQ(uint32_t(EnvelopeEditor::kNormalCursor), resources.GetShown().id);
+    f.editor->UI_DoMouseEvent(f.editor.get(), Mouse(MouseEvent::kPress, 405, 150));
+    EXPECT_EQ(SndEnvelopeModel::kOutMarker, f.model.hitMode) << "the out marker is taken";
+    UI_NodeManager::Get(true)->DispatchMouseEvent(Mouse(MouseEvent::kRelease, 405, 150));
+}
+
 } // namespace
 } // namespace tarvel

@@ -477,13 +477,25 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogCountsWhatItReadsAgainAndWhatFailed
         std::vector<CUpdateListObj> list;
         list.emplace_back(picture, true);
         UpdateDialogRun run;
-        run.drive = [&](nubraui::controls::UI_Dialog& window, controls::ItemTree&) {
+        std::vector<uint32_t> clicked;
+        run.drive = [&](nubraui::controls::UI_Dialog& window, controls::ItemTree& tree) {
             UpdateDialogRun::PressUpdate(window);
             run.statuses.push_back(UpdateDialogRun::Status(window));
+            // The updated row, clicked: unchecked, then checked again.
+            for (int i = 0; i < 2; ++i)
+                for (const auto& row : tree.GetTopLevelRows()) {
+                    const nubraui::controls::RectF cell = row->GetCellRect(0);
+                    const nubraui::ui::MouseEvent press(nubraui::ui::MouseEvent::kPress, 1, 1,
+                                                        {cell.x + 4, cell.y + 4}, 0);
+                    tree.UI_DoMouseEvent(&tree, press);
+                    clicked.push_back(dynamic_cast<MediaConstItem*>(tree.GetItemTreeNode(row.get()))->state);
+                }
+            UpdateDialogRun::PressUpdate(window);
         };
         run.Run(&bitmap, list);
         EXPECT_EQ(run.statuses.back(), "1 of 1  items updated.");
-        EXPECT_EQ(run.states, std::vector<uint32_t>{MediaConstItem::kUpdated});
+        EXPECT_EQ(clicked, (std::vector<uint32_t>{MediaConstItem::kNotToUpdate, MediaConstItem::kToUpdate}));
+        EXPECT_EQ(run.states, std::vector<uint32_t>{MediaConstItem::kUpdated}) << "and updated again";
         EXPECT_NE(picture->bitmap.width, before) << "the pixels are the file's";
         EXPECT_TRUE(picture->contentModified);
         EXPECT_TRUE(DocumentOf(bitmap).IsModified());
@@ -517,6 +529,28 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogCountsWhatItReadsAgainAndWhatFailed
         EXPECT_EQ(sorted, (std::vector<uint32_t>{MediaConstItem::kNotToUpdate, MediaConstItem::kFailed}))
             << "the failed sound stays failed, the video's row is unchecked";
     }
+    {
+        SCOPED_TRACE("the path column: 420 wide, or as wide as the longest path");
+        auto* picture = dynamic_cast<CMediaBits*>(Named(bitmap, "Bitmap 1"));
+        ASSERT_TRUE(picture);
+        struct Case {
+            std::string path;
+            bool wider;
+        };
+        for (const Case& c : {Case{"a.png", false}, Case{"/" + std::string(300, 'x') + ".png", true}}) {
+            picture->SetSourcePath(CString::FromUtf8(c.path));
+            std::vector<CUpdateListObj> list;
+            list.emplace_back(picture, false);
+            UpdateDialogRun run;
+            float width = 0;
+            run.drive = [&](nubraui::controls::UI_Dialog&, controls::ItemTree& tree) { width = tree.GetColumnWidth(1); };
+            run.Run(&bitmap, list);
+            if (c.wider)
+                EXPECT_GT(width, 420.f);
+            else
+                EXPECT_EQ(width, 420.f);
+        }
+    }
 }
 
 // The times a file is opened while a watch on it lives (closes are watched
@@ -548,7 +582,8 @@ struct OpenCount {
 
 // Symbols made from one symbol of a source document: Update opens that
 // document once for all of them and brings each up to date, even the
-// second of two that share the source's identifier.
+// second of two that share the source's identifier; symbols of two source
+// documents open them in turn; a symbol listed twice is updated once.
 TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbols)
 {
     using model::MediaConstItem;
@@ -560,20 +595,20 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbo
     ASSERT_TRUE(car);
     ASSERT_TRUE(DocumentOf(media).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
     // Made from Car of the source: empty symbols now.
-    const auto linked = [&](const char16_t* name, const char16_t* from) {
+    const auto linked = [&](const char16_t* name, const char16_t* from, const fs::path& file) {
         auto* symbol = new CDocumentPage(&bitmap);
         symbol->Create(&bitmap, true);
         symbol->SetLabel(name);
         symbol->SetSymbolType(CDocumentPage::kMovieClip);
         bitmap.AddSymbol(symbol, nullptr, true);
         CLibraryItemSourceInfo* info = symbol->GetLinkageProps()->GetSourceInfo();
-        info->SetFilePath(CString::FromUtf8(sourceFile.string()));
+        info->SetFilePath(CString::FromUtf8(file.string()));
         info->SetLibraryPath(CString(from));
         info->SetID(Named(media, CString(from).ToUtf8().c_str())->GetID());
         return symbol;
     };
-    CDocumentPage* first = linked(u"First", u"Car");
-    CDocumentPage* second = linked(u"Second", u"Car");
+    CDocumentPage* first = linked(u"First", u"Car", sourceFile);
+    CDocumentPage* second = linked(u"Second", u"Car", sourceFile);
     CLibraryItem* picture = Named(bitmap, "Bitmap 1");
     ASSERT_TRUE(picture);
     bitmap.FreeTransactions(0);
@@ -598,15 +633,21 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbo
             run.statuses.push_back(UpdateDialogRun::Status(window));
         };
     };
-    int opensForOne = 0;
-    {
-        SCOPED_TRACE("one symbol");
-        std::vector<CUpdateListObj> list;
-        list.emplace_back(first, true);
+    // The dialog over `list`, Update pressed: the last status, and the
+    // rows' states in `states`.
+    const auto update = [&](std::vector<CUpdateListObj>& list, std::vector<uint32_t>* states = nullptr) {
         UpdateDialogRun run;
         press(run);
         run.Run(&bitmap, list);
-        EXPECT_EQ(run.statuses.back(), "1 of 1  items updated.");
+        if (states)
+            *states = run.states;
+        return run.statuses.back();
+    };
+    int opensForOne = 0;
+    {
+        SCOPED_TRACE("one symbol");
+        std::vector<CUpdateListObj> list{{first, true}};
+        EXPECT_EQ(update(list), "1 of 1  items updated.");
         opensForOne = opens.Take();
         EXPECT_GT(opensForOne, 0) << "the source document was read";
         first = dynamic_cast<CDocumentPage*>(list[0].item);
@@ -615,21 +656,67 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbo
     }
     {
         SCOPED_TRACE("two symbols of one source and a bitmap after them");
-        std::vector<CUpdateListObj> list;
-        list.emplace_back(first, true);
-        list.emplace_back(second, true);
-        list.emplace_back(picture, false);
-        UpdateDialogRun run;
-        press(run);
-        run.Run(&bitmap, list);
-        EXPECT_EQ(run.statuses.back(), "2 of 2  items updated.");
-        EXPECT_EQ(run.states, (std::vector<uint32_t>{MediaConstItem::kUpdated, MediaConstItem::kUpdated,
-                                                     MediaConstItem::kNotToUpdate}));
+        std::vector<CUpdateListObj> list{{first, true}, {second, true}, {picture, false}};
+        std::vector<uint32_t> states;
+        EXPECT_EQ(update(list, &states), "2 of 2  items updated.");
+        EXPECT_EQ(states, (std::vector<uint32_t>{MediaConstItem::kUpdated, MediaConstItem::kUpdated,
+                                                 MediaConstItem::kNotToUpdate}));
         EXPECT_EQ(opens.Take(), opensForOne) << "the source document is opened once for both";
         EXPECT_EQ(layers(list[1].item), carLayers);
         EXPECT_EQ(PanelModelName(list[1].item), "Second") << "each keeps its name";
         EXPECT_NE(list[1].item->GetParentID(), kTrashFolderID) << "the entry names the symbol now in the library";
         EXPECT_EQ(list[2].item, picture) << "the entry after the two keeps its item";
+        first = dynamic_cast<CDocumentPage*>(list[0].item);
+        second = dynamic_cast<CDocumentPage*>(list[1].item);
+    }
+    {
+        SCOPED_TRACE("symbols of two source documents, in turn");
+        const fs::path otherFile = folder / "other.ksa";
+        ASSERT_TRUE(DocumentOf(media).OnSaveDocument(CString::FromUtf8(otherFile.string()).GetString()));
+        CDocumentPage* third = linked(u"Third", u"Car", otherFile);
+        OpenCount otherOpens(otherFile);
+        std::vector<CUpdateListObj> list{{first, true}, {third, true}, {second, true}};
+        EXPECT_EQ(update(list), "3 of 3  items updated.");
+        EXPECT_EQ(opens.Take(), 2 * opensForOne) << "the first document again after the other";
+        EXPECT_EQ(otherOpens.Take(), opensForOne);
+        EXPECT_EQ(layers(list[1].item), carLayers);
+        EXPECT_EQ(PanelModelName(list[1].item), "Third");
+        first = dynamic_cast<CDocumentPage*>(list[0].item);
+        second = dynamic_cast<CDocumentPage*>(list[2].item);
+    }
+    {
+        SCOPED_TRACE("one symbol listed twice");
+        // What a run adds to the library: a replaced page and what it used
+        // stay in the trash; the second listing adds none.
+        struct Run {
+            int listed;
+            const char* status;
+        };
+        const auto pages = [&] {
+            int n = 0;
+            for (CDocumentPage* page = bitmap.GetFirstSymbol(); page; page = page->GetNextPage())
+                ++n;
+            return n;
+        };
+        std::vector<int> added;
+        for (const Run& c : {Run{1, "1 of 1  items updated."}, Run{2, "2 of 2  items updated."}}) {
+            SCOPED_TRACE(c.listed);
+            const int pagesBefore = pages();
+            std::vector<CUpdateListObj> list(c.listed, CUpdateListObj(second, true));
+            std::vector<uint32_t> states;
+            EXPECT_EQ(update(list, &states), c.status);
+            EXPECT_EQ(states, std::vector<uint32_t>(c.listed, MediaConstItem::kUpdated));
+            second = dynamic_cast<CDocumentPage*>(list[0].item);
+            ASSERT_TRUE(second);
+            EXPECT_NE(second->GetParentID(), kTrashFolderID);
+            EXPECT_EQ(layers(second), carLayers);
+            for (const CUpdateListObj& entry : list)
+                EXPECT_EQ(entry.item, second) << "every entry names the one page the update made";
+            added.push_back(pages() - pagesBefore);
+        }
+        ASSERT_EQ(added.size(), 2u);
+        EXPECT_GT(added[0], 0);
+        EXPECT_EQ(added[1], added[0]) << "listed twice, the symbol is brought up to date once";
     }
     fs::remove_all(folder);
 }
