@@ -82,6 +82,14 @@ struct VideoWizard {
 // The skins folder of a configuration kind, made when missing.
 fs::path SkinsFolder(SketchUtilities::ConfigPathType kind)
 {
+    // The application's own folder is shared by every test process; the
+    // cases that put skins there get a private one (each case runs in a
+    // process of its own).
+    if (kind == SketchUtilities::kAppConfig) {
+        const fs::path app = fs::path(std::getenv("KESTO_TEST_ROOT")) / "app";
+        fs::create_directories(app);
+        setenv("KESTO_APP_DIR", app.c_str(), 1);
+    }
     return fs::path(
         SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true, kind).ToUtf8());
 }
