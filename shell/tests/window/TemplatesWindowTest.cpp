@@ -312,7 +312,7 @@ TEST(TemplatesWindow, ANewClassIsSavedAsTheCompilerReadsItAndTestMovieRunsIt)
     clip.insert(head + 10, " extends MovieClip");
     const std::size_t opened = clip.find('{');
     ASSERT_NE(opened, std::string::npos);
-    clip.insert(opened + 1, " import flash.display.MovieClip;");
+    clip.insert(opened + 1, " import kesto.display.MovieClip;");
     const std::size_t body = clip.find("// constructor code");
     ASSERT_NE(body, std::string::npos);
     clip.insert(body, "trace(\"ball made\"); ");
