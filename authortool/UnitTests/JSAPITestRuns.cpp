@@ -21,11 +21,6 @@ namespace {
 
 constexpr const char* kSource = "authortool/UnitTests/JSAPITest";
 
-UTF8String U8(const UTF16String& text)
-{
-    return revozodod::utility::UTF16to8(text);
-}
-
 } // namespace
 
 void RunScriptAndVerifyDiffs(const TestContext& context, JSAPITestScriptRunner& runner, bool verbose)
@@ -80,7 +75,7 @@ void RunScriptAndVerifyDiffs(const TestContext& context, JSAPITestScriptRunner& 
             app->CloseSpecificDocument(doc, true);
     if (runner.m_checkReturnValue && !(returnValue == CString(u"true"))) {
         const std::string text = "returnValue == nubracore::utility::AsciiToUTF16(\"true\") : " +
-                                 U8(runner.m_scriptFile.FullPath()) + " gave \"" + returnValue.ToUtf8() + "\"";
+                                 revozodod::utility::UTF16to8(runner.m_scriptFile.FullPath()) + " gave \"" + returnValue.ToUtf8() + "\"";
         ThrowTestFailure(text.c_str(), kSource, __LINE__, "RunScriptAndVerifyDiffs");
     }
     const PlayerTargetAutoUpdatedMessage message = listener.LastOrNone();

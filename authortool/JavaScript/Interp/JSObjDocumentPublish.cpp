@@ -237,12 +237,9 @@ bool GetPublishProperty(ScriptCall& call, CSketchDoc* doc, int tinyid, JS::Mutab
     }
 }
 
-bool SetPublishProperty(ScriptCall& call, CSketchDoc* doc, int tinyid, JS::HandleValue value, bool& handled)
+// The properties whose setting writes into the current publish profile.
+static bool WritesTheProfile(int tinyid)
 {
-    handled = true;
-    // A document without a publish profile (none is made for a new document
-    // while no player is installed) would keep no setting and still report
-    // success: the setting gets a profile of the default name first.
     switch (tinyid) {
     case kASVersion:
     case kDocClass:
@@ -251,13 +248,20 @@ bool SetPublishProperty(ScriptCall& call, CSketchDoc* doc, int tinyid, JS::Handl
     case kSourcePath:
     case kLibraryPath:
     case kExternalLibraryPath:
-        doc->EnsurePublishProfile();
-        break;
+        return true;
     default:
-        if (SwitchOf(tinyid))
-            doc->EnsurePublishProfile();
-        break;
+        return SwitchOf(tinyid) != nullptr;
     }
+}
+
+bool SetPublishProperty(ScriptCall& call, CSketchDoc* doc, int tinyid, JS::HandleValue value, bool& handled)
+{
+    handled = true;
+    // A document without a publish profile (none is made for a new document
+    // while no player is installed) would keep no setting and still report
+    // success: the setting gets a profile of the default name first.
+    if (WritesTheProfile(tinyid))
+        doc->EnsurePublishProfile();
     if (const Switch* s = SwitchOf(tinyid)) {
         bool on = JS::ToBoolean(value);
         if (tinyid == kAS3Dialect) {
