@@ -1145,8 +1145,8 @@ bool FilterSection::CreateControlsForPropertyRow(TreeRow* row)
     }
     case kFilterValueGradient:
     case kFilterValueBevelGradient: {
-        // The swatch's popup offers the gradient fills; the one chosen
-        // gives the row all of its stops.
+        // The swatch's popup is a gradient editor; every edit there gives
+        // the row all of its stops.
         auto swatch = std::make_shared<KestoColorSwatchButton>(0);
         swatch->SetOptionFlags(KestoColorSwatchButton::kSwatchGradientEditor);
         // The bevel's gradient keeps its middle stop where it is.

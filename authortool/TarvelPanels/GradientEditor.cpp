@@ -7,6 +7,7 @@
 #include "Cursor/KsCursor.h"
 #include "Renderer/tarvel/Previews.h"
 #include "nubraui/ui/Theme.h"
+#include "shell/App.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 
 namespace tarvel {
@@ -192,7 +193,6 @@ void GradientEditor::SyncValues(const GradientEditor& other)
     m_dragAllowed = other.m_dragAllowed;
     m_stopPopupOpen = other.m_stopPopupOpen;
     m_forColorPanel = other.m_forColorPanel;
-    m_stopColorEditing = other.m_stopColorEditing;
     // The band and bar follow this editor's own size; its markers are its
     // own children.
     Layout();
@@ -448,6 +448,18 @@ void GradientEditor::ShowActiveBulbPopup(PointF point)
     m_stopPopupOpen = false;
 }
 
+bool GradientEditor::IsStopColorBeingEdited() const
+{
+    for (const GradientBulbP& bulb : m_bulbs)
+        if (const KestoSwatchPopup* popup = bulb->GetPopup();
+            popup && !popup->IsClosing() &&
+            (popup->IsShown() ||
+             (dynamic_cast<const KestoColorSwatchPopup*>(popup) &&
+              static_cast<const KestoColorSwatchPopup*>(popup)->mColorDialogOpen)))
+            return true;
+    return false;
+}
+
 void GradientEditor::MouseMove(PointF point)
 {
     if (m_selected < 0 || m_selected >= m_count)
@@ -582,9 +594,31 @@ bool GradientEditor::GradientEditorInputCapture::DoMouseEvent(const MouseEvent& 
 
 // ----- The popup
 
+namespace {
+
+// The popup's background, which draws the editor over itself: the editor
+// takes the mouse and chooses the cursor there.
+class EditorBackground : public UI_PopupBG_Kesto {
+public:
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node*, const MouseEvent& event) override
+    {
+        return DispatchMouseToChild(event);
+    }
+    bool UI_DoCursor(nubraui::ui::UI_Node*, nubraui::ui::PointF point, uint8_t modifiers) override
+    {
+        nubraui::controls::UI_View* child = ChildAt(point);
+        if (!child)
+            return false;
+        const VRect f = child->GetFrame();
+        return child->UI_DoCursor(child, {point.x - f.x, point.y - f.y}, modifiers);
+    }
+};
+
+}  // namespace
+
 GradientEditorPopup::GradientEditorPopup(nubraui::ui::UI_Node* owner)
     : KestoSwatchPopup(owner), m_container(std::make_shared<nubraui::controls::UI_View>()),
-      m_background(std::make_shared<UI_PopupBG_Kesto>()), m_editor(std::make_shared<GradientEditor>())
+      m_background(std::make_shared<EditorBackground>()), m_editor(std::make_shared<GradientEditor>())
 {
     SetNodeID("GradientEditorPopup");
     AppendChild(m_container);
@@ -593,6 +627,71 @@ GradientEditorPopup::GradientEditorPopup(nubraui::ui::UI_Node* owner)
     m_editor->InstallGradientChangedFunction(std::make_shared<std::function<void()>>([this] {
         SendColorChangedMessage();
     }));
+    UI_RegisterMouseFilter(true);
+}
+
+GradientEditorPopup::~GradientEditorPopup()
+{
+    UI_RegisterMouseFilter(false);
+}
+
+void GradientEditorPopup::UI_Show(bool show)
+{
+    if (show) {
+        UI_SetShown(true);
+        KestoSwatchPopup::UI_Show(true);
+        return;
+    }
+    if (IsClosing())
+        return;
+    if (nubraui::ui::UI_NodeManager* nodes = nubraui::ui::UI_NodeManager::Get();
+        nodes && nodes->GetInputCapture() && nodes->GetInputCapture()->GetNode() == m_editor.get())
+        nodes->EndInputCapture(false);
+    SendColorChangedMessage();
+    UI_SetShown(false);
+    KestoSwatchPopup::UI_Show(false);
+    ClosePopupWindow();
+}
+
+namespace {
+
+bool ColorPickerDialogOpen()
+{
+    const kestopro::App* app = kestopro::App::GetApp();
+    return app && app->pickerDialogOpen;
+}
+
+}  // namespace
+
+bool GradientEditorPopup::UI_DoPreMouseEvent(nubraui::ui::UI_Node* node, const MouseEvent& event)
+{
+    if (event.GetAction() != MouseEvent::kPress || !IsShown() || IsClosing())
+        return false;
+    for (auto* sub = dynamic_cast<nubraui::ui::UI_SubView*>(node); sub; sub = sub->UI_GetParent())
+        if (dynamic_cast<KestoSwatchPopup*>(sub))
+            return false;
+    if (ColorPickerDialogOpen())
+        return false;
+    const bool onOwner = node && node == mOwner;
+    UI_Hide(true);
+    return onOwner;
+}
+
+void GradientEditorPopup::UI_ActivationChanged(int state)
+{
+    if (state != kDeactivated || IsClosing())
+        return;
+    if (m_editor->IsStopPopupOpening() || m_editor->IsStopColorBeingEdited() || ColorPickerDialogOpen())
+        return;
+    UI_Hide(true);
+}
+
+void GradientEditorPopup::ClosedByScreen()
+{
+    const bool wasShown = IsShown();
+    KestoSwatchPopup::ClosedByScreen();
+    if (wasShown)
+        UI_ActivationChanged(kDeactivated);
 }
 
 void GradientEditorPopup::UI_SizeChanged()

@@ -121,8 +121,8 @@ public:
         bool m_moved = false;
     };
 
-    // The colour stops' edit status (a marker's popup opened or closed).
-    bool IsStopColorBeingEdited() const { return m_stopColorEditing; }
+    // A marker's colour popup is open (its colour dialog counts with it).
+    bool IsStopColorBeingEdited() const;
     bool IsStopPopupOpening() const { return m_stopPopupOpen; }
     bool IsDragAllowed() const { return m_dragAllowed; }
 
@@ -148,16 +148,26 @@ private:
     bool m_stopPopupOpen = false;
     bool m_forColorPanel = false;
     std::vector<GradientBulbP> m_bulbs;
-    bool m_stopColorEditing = false;
 };
 using GradientEditorP = std::shared_ptr<GradientEditor>;
 
 // The swatch button's popup for a gradient: a gradient editor on the
-// popup's background; every edit goes back to the button.
+// popup's background; every edit goes back to the button. A press outside
+// it (other than in a stop's colour popup) and its deactivation hide it,
+// unless a stop's colour is being chosen; hiding gives the button the
+// gradient once more and closes the popup.
 class GradientEditorPopup : public KestoSwatchPopup {
 public:
     explicit GradientEditorPopup(nubraui::ui::UI_Node* owner);
+    ~GradientEditorPopup() override;
     int GetDesiredWidth() override { return 269; }
+    void UI_Show(bool show) override;
+    // Every press of the application while the popup is shown; a press on
+    // the popup's own button hides it and goes no further.
+    bool UI_DoPreMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+    void UI_ActivationChanged(int state) override;
+    // The screen closed the window: its deactivation.
+    void ClosedByScreen() override;
     void SetInitialColor(const TarvelColorDef& color, bool unknown) override;
     TarvelColorDef GetCurrentColor() const override;
     // Type 0 fixes the stop at ratio 0 (and frees 128), any other type the

@@ -627,8 +627,10 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Window > Align builds the Align panel.
     kestoauth::RegisterAlignPanel();
     // The colour manager keeps its hidden gradient editor and makes the
-    // Color panel's from it.
+    // Color panel's from it; a swatch button that edits a gradient (the
+    // filters' gradients) opens a gradient editor in its popup.
     tarvel::InstallGradientEditorHooks();
+    tarvel::InstallGradientEditorPopup();
     // Window > Color builds the Color panel; a drag in its picker commits
     // when the left button is let go.
     kestoauth::RegisterColorPanel();

@@ -10,6 +10,7 @@
 #include "ColorManagement/manager/ColorManager.h"
 #include "TarvelPanels/GradientEditor.h"
 #include "nubraui/ui/Input.h"
+#include "shell/App.h"
 
 namespace {
 
@@ -256,6 +257,101 @@ TEST(GradientEditorPopup, AGradientButtonOpensTheEditorAndTakesEveryEdit)
     EXPECT_EQ(button->GetColorDef().GetShapeFill()->gradCount, 4);
     EXPECT_EQ(button->GetColorDef().GetShapeFill()->posArray[1], 60);
     button->GetPopup()->UI_Show(false);
+    tarvel::KestoColorSwatchButton::SetGradientPopupFactory({});
+}
+
+}  // namespace
+
+namespace {
+
+// The popup of a gradient button hides on a press anywhere outside it and
+// on its deactivation, handing the button the gradient once more; a press
+// in a stop's colour popup, an open colour dialog or a stop's colour being
+// chosen keeps it; a press on its own button hides it and goes no further.
+TEST(GradientEditorPopup, APressOutsideOrItsDeactivationHidesItUnlessAStopColourIsBeingChosen)
+{
+    std::unique_ptr<kestopro::App> ownApp;
+    if (!kestopro::App::GetApp())
+        ownApp = std::make_unique<kestopro::App>();
+    kestopro::App& app = *kestopro::App::GetApp();
+    tarvel::InstallGradientEditorPopup();
+    enum Action { kPressElsewhere, kPressOwner, kPressInside, kPressInStopPopup, kPressWithDialog,
+                  kDeactivate, kDeactivateWithStopPopup, kDeactivateWithDialog, kClosedByScreen };
+    const struct {
+        const char* name;
+        Action action;
+        bool hides;
+        bool consumed;
+    } cases[] = {
+        {"a press on another control", kPressElsewhere, true, false},
+        {"a press on the popup's own button", kPressOwner, true, true},
+        {"a press in the editor", kPressInside, false, false},
+        {"a press in a stop's colour popup", kPressInStopPopup, false, false},
+        {"a press while the colour dialog is open", kPressWithDialog, false, false},
+        {"the deactivation", kDeactivate, true, false},
+        {"the deactivation while a stop's colour popup is open", kDeactivateWithStopPopup, false, false},
+        {"the deactivation while the colour dialog is open", kDeactivateWithDialog, false, false},
+        {"the screen closing the window", kClosedByScreen, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto button =
+            std::make_shared<tarvel::KestoColorSwatchButton>(tarvel::KestoColorSwatchButton::kSwatchGradientEditor);
+        TarvelColorDef def({0, 0, 0, 1}, true);
+        def.SetShapeFill(Gradient({{0, 0xFFFF0000}, {255, 0xFF0000FF}}));
+        button->SetColor(def);
+        button->ShowPopup(true);
+        auto* popup = dynamic_cast<tarvel::GradientEditorPopup*>(button->GetPopup());
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->IsShown());
+        popup->SetFrame({0, 0, 269, 60});
+        tarvel::GradientEditor& editor = popup->GetEditor();
+        // Loaded without a callback: only the hiding hands it on.
+        const SHAPE_FILL three = Gradient({{0, 0xFFFF0000}, {100, 0xFF00FF00}, {255, 0xFF0000FF}});
+        editor.SetGradient(&three);
+        auto elsewhere = std::make_shared<nubraui::controls::UI_View>();
+        const MouseEvent press(MouseEvent::kPress, 1, 1, {5, 5}, 0);
+        bool consumed = false;
+        tarvel::KestoSwatchPopup* stopPopup = nullptr;
+        if (c.action == kPressInStopPopup || c.action == kDeactivateWithStopPopup) {
+            const nubraui::controls::RectF m = editor.MarkerRect(editor.GetStopRatio(editor.GetActiveIndex()));
+            editor.ShowActiveBulbPopup({m.x + m.width / 2, m.y + m.height / 2});
+            stopPopup = editor.GetBulbs()[editor.GetActiveIndex()]->GetPopup();
+            ASSERT_NE(stopPopup, nullptr);
+            EXPECT_TRUE(editor.IsStopColorBeingEdited());
+        }
+        app.pickerDialogOpen = c.action == kPressWithDialog || c.action == kDeactivateWithDialog;
+        switch (c.action) {
+        case kPressElsewhere:
+        case kPressWithDialog: consumed = popup->UI_DoPreMouseEvent(elsewhere.get(), press); break;
+        case kPressOwner: consumed = popup->UI_DoPreMouseEvent(button.get(), press); break;
+        case kPressInside: consumed = popup->UI_DoPreMouseEvent(&editor, press); break;
+        case kPressInStopPopup:
+            consumed = popup->UI_DoPreMouseEvent(
+                dynamic_cast<tarvel::KestoColorSwatchPopup*>(stopPopup)->GetGrid(), press);
+            break;
+        case kDeactivate:
+        case kDeactivateWithStopPopup:
+        case kDeactivateWithDialog: popup->UI_ActivationChanged(tarvel::KestoSwatchPopup::kDeactivated); break;
+        case kClosedByScreen: popup->ClosedByScreen(); break;
+        }
+        app.pickerDialogOpen = false;
+        EXPECT_EQ(consumed, c.consumed);
+        EXPECT_EQ(!popup->IsShown() && popup->IsClosing(), c.hides);
+        EXPECT_EQ(button->GetPopup() == nullptr, c.hides) << "the closed popup lets go of its button";
+        EXPECT_EQ(button->GetColorDef().GetShapeFill()->gradCount, c.hides ? 3 : 2)
+            << "hiding hands the button the gradient";
+        if (auto* open = dynamic_cast<tarvel::KestoColorSwatchPopup*>(stopPopup)) {
+            // The stop's popup gone, the deactivation hides the editor.
+            open->CloseSavingChanges(false);
+            EXPECT_FALSE(editor.IsStopColorBeingEdited());
+            popup->UI_ActivationChanged(tarvel::KestoSwatchPopup::kDeactivated);
+            EXPECT_TRUE(popup->IsClosing());
+        }
+        if (!popup->IsClosing())
+            popup->UI_Show(false);
+        EXPECT_EQ(button->GetPopup(), nullptr);
+    }
     tarvel::KestoColorSwatchButton::SetGradientPopupFactory({});
 }
 

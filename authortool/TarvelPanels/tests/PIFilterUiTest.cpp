@@ -38,6 +38,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/FilterSection.h"
+#include "TarvelPanels/GradientEditor.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "TarvelPanels/tests/PIPanelTestWindow.h"
 #include "kestopro/workspace/TarvelSketchView.h"
@@ -429,8 +430,9 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
 
         // A gradient glow below the other two: its gradient row, past the
         // tree's layout height, takes the click, and its swatch opens the
-        // popup on screen.
+        // gradient editor on screen (as the application installs it).
         nubraui::controls::InstallQtDialogPresenter();
+        tarvel::InstallGradientEditorPopup();
         const std::vector<std::u16string>& items = filters->GetAddPopup()->GetItems();
         const auto item = [&](const std::u16string& name) {
             const auto at = std::find(items.begin(), items.end(), name);
@@ -453,17 +455,15 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
         auto* swatch = dynamic_cast<tarvel::KestoColorSwatchButton*>(filters->GetValueControl(gradientRow));
         ASSERT_TRUE(swatch);
         ASSERT_NO_FATAL_FAILURE(click(valueControl(gradientRow)));
-        auto* popup = dynamic_cast<tarvel::KestoColorSwatchPopup*>(swatch->GetPopup());
-        ASSERT_TRUE(popup) << "the click opened the swatch's popup";
+        auto* popup = dynamic_cast<tarvel::GradientEditorPopup*>(swatch->GetPopup());
+        ASSERT_TRUE(popup) << "the click opened the gradient editor";
         QWidget* popupWindow = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && top->windowType() == Qt::Popup)
                 popupWindow = top;
         ASSERT_TRUE(popupWindow);
         EXPECT_TRUE(popupWindow->isVisible());
-        popupWindow->grab().toImage().save(
-            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "filters_gradient_popup.png").string()));
-        // The first gradient of the popup's last row, clicked.
+        EXPECT_EQ(popupWindow->width(), 269);
         const auto glowStops = [&] {
             const CObList* list = box->GetGraphicEffect()->GetFilters();
             auto* glow = dynamic_cast<CGradientGlowEffect*>(list->GetAt(list->FindIndex(2)));
@@ -473,17 +473,44 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
             return out;
         };
         const auto stopsBefore = glowStops();
+        ASSERT_EQ(popup->GetEditor().GetStopCount(), static_cast<int>(stopsBefore.size()))
+            << "the editor shows the glow's stops";
+        popupWindow->grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "filters_gradient_popup.png").string()));
+        // A click on the bar where no stop is adds one there: one step.
         atStart = stepCount();
         {
-            const QPoint at(10, popupWindow->height() - 12);
+            const nubraui::controls::RectF bar = popup->GetEditor().GetBarRect();
+            const QPoint at(static_cast<int>(bar.x + bar.width / 3), static_cast<int>(bar.y + bar.height / 2));
             QWidget* target = popupWindow->childAt(at) ? popupWindow->childAt(at) : popupWindow;
             h.Click(target, target->mapFrom(popupWindow, at));
+            const auto after = glowStops();
+            ASSERT_EQ(after.size(), stopsBefore.size() + 1);
+            const tarvel::GradientEditor& editor = popup->GetEditor();
+            std::vector<std::pair<int, uint32_t>> shown;
+            for (int i = 0; i < editor.GetStopCount(); ++i)
+                shown.emplace_back(editor.GetStopRatio(i), editor.GetStopColor(i).all);
+            EXPECT_EQ(after, shown) << "the glow takes the editor's stops";
+            EXPECT_GT(after[1].first, after[0].first);
+            EXPECT_LT(after[1].first, after[2].first);
+            EXPECT_EQ(stepCount(), atStart + 1);
         }
-        const auto after = glowStops();
-        EXPECT_NE(after, stopsBefore);
-        EXPECT_GE(after.size(), 2u);
-        EXPECT_EQ(stepCount(), atStart + 1);
+        popupWindow->grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "filters_gradient_popup_stop.png").string()));
+        // A press outside the popup hides it and lets the swatch go of it.
+        {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(-20, -20), popupWindow->mapToGlobal(QPointF(-20, -20)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(popupWindow, &press);
+            settle();
+        }
+        EXPECT_FALSE(popupWindow->isVisible());
+        settleUntil([&] { return swatch->GetPopup() == nullptr; });
+        EXPECT_EQ(swatch->GetPopup(), nullptr);
+        EXPECT_EQ(glowStops().size(), stopsBefore.size() + 1) << "the glow keeps the new stop";
+        tarvel::KestoColorSwatchButton::SetGradientPopupFactory({});
         grab("filters_gradient.png");
     }
     h.Close();
 }
+

@@ -26,6 +26,7 @@
 #include "ObjectStore/PicPage.h"
 #include "TarvelPanels/AlignPanel.h"
 #include "TarvelPanels/ColorPanel.h"
+#include "TarvelPanels/GradientEditor.h"
 #include "TarvelPanels/InfoPanel.h"
 #include "TarvelPanels/SwatchPanel.h"
 #include "TarvelPanels/TransformPanel.h"
@@ -146,6 +147,17 @@ TEST_F(SelectionPanelsWindowTest, ThePanelsEditTheRectangleInOneStepEachAndItSav
     EXPECT_DOUBLE_EQ(info->widthEdit->GetValue(), 100);
     EXPECT_DOUBLE_EQ(info->heightEdit->GetValue(), 50);
     EXPECT_GT(swatches->GetGrid()->GetNumItems(), 0);
+    {
+        // A swatch button that edits a gradient (the filters') opens the
+        // gradient editor in the application.
+        auto gradient = std::make_shared<tarvel::KestoColorSwatchButton>(
+            tarvel::KestoColorSwatchButton::kSwatchGradientEditor);
+        gradient->ShowPopup(true);
+        EXPECT_NE(dynamic_cast<tarvel::GradientEditorPopup*>(gradient->GetPopup()), nullptr);
+        if (gradient->GetPopup())
+            gradient->GetPopup()->UI_Show(false);
+        h.Settle();
+    }
 
     // Align > left edge, to the stage.
     size_t before = Steps(doc);
