@@ -333,6 +333,24 @@ void ApplyCenterPointChange(CSketchView* view, CPicObj* object, const Matrix3D& 
     object->Invalidate(CPicObj::kInvalidateSelf);
 }
 
+void DrawMoveCenterFeedback(CSketchView* view, CPicObj* object, const Matrix3D& move,
+                            const Matrix3D& inverseBetween, const SPOINT3D& from, bool motion)
+{
+    ThreeDInstance* record = object ? object->GetThreeDInstance() : nullptr;
+    if (!record)
+        return;
+    SPOINT3D moved = Moved3D(move, from);
+    if (motion)
+        moved = Moved3D(inverseBetween, moved);
+    record->SetCenter3D(moved, false);
+    object->Invalidate(CPicObj::kInvalidateSelf);
+    if (!view)
+        return;
+    if (IStagePlayer* player = view->GetStagePlayer(false))
+        player->CacheChangedObjects(object);
+    view->Refresh3DHandleArea();
+}
+
 CPicFrame* MotionTweenOf(CPicObj* object)
 {
     CPicObj* parent = object ? object->GetParent() : nullptr;

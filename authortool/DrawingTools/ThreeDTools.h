@@ -285,5 +285,12 @@ void DoSnapPoint(CSketchView* view, SPOINT* point);
 // target the tween's frames follow the new centre, and the object keeps its
 // place at the playhead there, its centre standing where the move put it.
 void ApplyCenterPointChange(CSketchView* view, CPicObj* object, const Matrix3D& move);
+// Shows the object's 3D centre moved by `move` without recording it: the
+// point `from` moved, and for a motion tween's target (`motion`) carried
+// back by `inverseBetween` from where the tween shows it at the playhead
+// into the object's own placement. The live stage and the 3D handle are
+// told.
+void DrawMoveCenterFeedback(CSketchView* view, CPicObj* object, const Matrix3D& move,
+                            const Matrix3D& inverseBetween, const SPOINT3D& from, bool motion);
 // The keyframe of the motion tween whose target the object is, or null.
 CPicFrame* MotionTweenOf(CPicObj* object);

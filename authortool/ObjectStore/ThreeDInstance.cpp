@@ -469,6 +469,8 @@ int ThreeDInstance::Get3DAxisPts(SPOINT points[4], int length, int kind, bool* f
     const Matrix3D& m = m_matrix3D;
     SPOINT3D c;
     GetCenter3D(c, true);
+    if (HasMotionTargetCenter() && m_owner && m_owner->BelongsToMotionObject())
+        c = m_motionTargetCenter;
     IStagePlayer* player = m_owner ? m_owner->GetStagePlayer() : nullptr;
     points[0] = SPOINT{c.x, c.y};
     // A centre at or behind the eye has no place on the stage: no axes

@@ -206,6 +206,14 @@ public:
     bool Get3DTweenable() const { return m_3DTweenable; }
     void Set3DTweenable(bool on) { m_3DTweenable = on; }
 
+    // The 3D centre a motion tween's target shows while a panel previews a
+    // turn of it (where the tween places the point at the playhead), in
+    // place of its own; unset while x is 0x80000000.
+    bool HasMotionTargetCenter() const { return m_motionTargetCenter.x != rectEmptyValue; }
+    const SPOINT3D& GetMotionTargetCenter() const { return m_motionTargetCenter; }
+    void SetMotionTargetCenter(const SPOINT3D& point) { m_motionTargetCenter = point; }
+    void ClearMotionTargetCenter() { m_motionTargetCenter.x = rectEmptyValue; }
+
     // 4 while a motion tween's target carries a previewed matrix of its own
     // in place of its tween's (the Properties panel's 3D scrub), else 0.
     int Get3DState() const { return m_3DState; }

@@ -6,7 +6,11 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MotionEditUndo.h"
 #include "ObjectStore/MotionPathShape.h"
+#include "ObjectStore/PicASObj.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/ThreeDInstance.h"
@@ -188,6 +192,10 @@ void TransformModel::RestoreSnapshot()
         CPicObj* object = m_savedObjects[i];
         if (!object)
             continue;
+        // Where it stands now is drawn afresh too.
+        SRECT extents;
+        object->GetExtents(&extents);
+        object->GetUpdate().Add(&extents);
         MATRIX saved = m_savedMatrices[i];
         if (object->BelongsToNewAnimationSpan()) {
             object->SetAnimationXFormMatrix(&saved, 0, true);
@@ -378,8 +386,16 @@ void TransformModel::ApplyTransformToMotionObject(CPicObj* object, bool scale, d
     CPicFrame* frame = object->BelongsToMotionObject() ? object->GetFrameFromPicObj() : nullptr;
     if (!frame)
         return;
-    if (saveUndo)
+    if (saveUndo) {
         frame->SaveUndo(nullptr);
+        if (frame->Has3DMotionProperties()) {
+            object->Invalidate(CPicObj::kInvalidateSelf);
+            if (object->IsPicSymbol())
+                static_cast<CPicSymbol*>(object)->SaveUndo();
+            else if (auto* scripted = mivrel::DynamicDowncast<CPicASObj>(object))
+                scripted->SaveUndo();
+        }
+    }
     double w = widthPercent, h = heightPercent, r = rotation, sh = skewH, sv = skewV;
     frame->SetTransformPanelValuesForMotionObject(scale ? &w : nullptr, scale ? &h : nullptr, rotate ? &r : nullptr,
                                                   rotate ? nullptr : &sh, rotate ? nullptr : &sv, true, true, false,
@@ -474,6 +490,26 @@ void TransformModel::Drop3DSnapshot()
     m_haveClipSnapshot = false;
 }
 
+namespace {
+
+// The live stage shows a clip where the document places it now.
+void PushToStage(IStagePlayer* player, CPicObj* clip)
+{
+    if (clip->HasMatrix3D()) {
+        Matrix3D m;
+        if (!clip->BelongsTo3DMotionObject() || !clip->GetAnimationXForm3DMatrix(&m, 0, true, true))
+            clip->GetAdjustedMatrix3D(&m, true);
+        player->UpdateTransform3D(clip, m);
+        return;
+    }
+    MATRIX m;
+    if (!clip->BelongsToMotionObject() || !clip->GetAnimationXFormMatrix(&m, 0, true, true))
+        clip->GetMatrix(&m);
+    player->UpdateTransform(clip, m);
+}
+
+}  // namespace
+
 void TransformModel::Apply3DTransform(double x, double y, double z, bool commit, bool global)
 {
     CSketchView* view = PanelActiveView();
@@ -488,7 +524,8 @@ void TransformModel::Apply3DTransform(double x, double y, double z, bool commit,
     for (double v : {x, y, z})
         if (!std::isfinite(v) || std::fabs(v) >= 1e7)
             return;
-    global = global || object->BelongsToMotionObject();
+    const bool motion = object->BelongsToMotionObject();
+    global = global || motion;
     if (m_haveClipSnapshot) {
         for (size_t i = 0; i < m_clips.size(); ++i)
             m_clips[i]->SetMatrix3D(m_savedClipMatrices[i], true);
@@ -505,6 +542,11 @@ void TransformModel::Apply3DTransform(double x, double y, double z, bool commit,
     }
     Matrix3D m3;
     object->GetMatrix3D(&m3);
+    // A tween's target: the change from its own 3D matrix to the one at the
+    // playhead, where it is seen and turned.
+    Matrix3D between;
+    if (motion)
+        object->GetAnimationBetweenFrame3DMatrix(&between, 0, true);
     if (!m_haveClipSnapshot) {
         m_savedClipMatrices.assign(m_clips.size(), Matrix3D());
         m_savedClipCentres.assign(m_clips.size(), SPOINT3D{0, 0, 0});
@@ -518,7 +560,17 @@ void TransformModel::Apply3DTransform(double x, double y, double z, bool commit,
             threeD->GetCenter3D(m_rotationCentre, true);
         else
             GetLocalCenterPt(object, &m_rotationCentre);
+        if (motion)
+            Matrix3DApplyPoint(between, m_rotationCentre, m_rotationCentre);
         m_haveClipSnapshot = true;
+    }
+    // The centre the handle shows: a flat tween's target shows its own.
+    SPOINT3D shownCentre = m_rotationCentre;
+    const bool centreFromTween = motion && !object->BelongsTo3DMotionObject();
+    if (centreFromTween) {
+        Matrix3D back = between;
+        if (back.invert())
+            Matrix3DApplyPoint(back, m_rotationCentre, shownCentre);
     }
     double ax = 0, ay = 0, az = 0;
     threeD->Get3DRotationAngle(ax, ay, az);
@@ -543,39 +595,96 @@ void TransformModel::Apply3DTransform(double x, double y, double z, bool commit,
         Matrix3D::mulInPlace(r, t, m3);
     }
     const bool editMultiple = view->EditMultiple();
+    IStagePlayer* player = view->GetStagePlayer(false);
     if (r.isIdentity()) {
+        // The starting angles: the stage shows the clips as they were.
+        if (player)
+            for (CPicObj* clip : m_clips)
+                PushToStage(player, clip);
+        threeD->ClearMotionTargetCenter();
         Drop3DSnapshot();
         view->InvalidateDocRect(nullptr, false, false);
         return;
     }
     if (!commit) {
-        for (CPicObj* clip : m_clips)
-            if (ThreeDInstance* clip3D = clip->GetThreeDInstance()) {
-                if (clip != object || global)
-                    clip3D->Concat3DMatrix(r, false);
-                else
-                    clip3D->PreConcat3DMatrix(pre);
+        if (!centreFromTween)
+            threeD->SetMotionTargetCenter(shownCentre);
+        for (size_t i = 0; i < m_clips.size(); ++i) {
+            CPicObj* clip = m_clips[i];
+            if (player)
+                player->CacheChangedObjects(clip);
+            ThreeDInstance* clip3D = clip->GetThreeDInstance();
+            if (!clip3D)
+                continue;
+            if (clip->BelongsToMotionObject()) {
+                // The tween's target shows the matrix the turn gives it at
+                // the playhead, in place of its tween's.
+                clip3D->SetCenter3D(m_savedClipCentres[i], false);
+                Matrix3D turned;
+                clip->Calculate3DMatrixFor3DToolChange(&turned, 0, 0, 0, dx, dy, dz, 0, true, editMultiple);
+                clip->SetMatrix3D(turned, true);
+                clip3D->Set3DState(4);
+            } else if (clip != object || global) {
+                clip3D->Concat3DMatrix(r, false);
+            } else {
+                clip3D->PreConcat3DMatrix(pre);
             }
+            if (player) {
+                Matrix3D shown;
+                if (clip->BelongsTo3DMotionObject())
+                    clip->GetMatrix3D(&shown);
+                else
+                    clip->GetAdjustedMatrix3D(&shown, true);
+                player->UpdateTransform3D(clip, shown);
+            }
+        }
+        if (player)
+            player->QXP_DoPlay();
         view->InvalidateDocRect(nullptr, false, false);
         return;
     }
+    threeD->ClearMotionTargetCenter();
     TransactionDescriptor descriptor(kEdit3DRotation);
     descriptor.SetArguments(2,
                             DescriptorPoint3{static_cast<int32_t>(dx * 20), static_cast<int32_t>(dy * 20),
                                              static_cast<int32_t>(dz * 20)},
                             global);
+    // A tween's target goes back to its tween's placement before the tween
+    // takes the turn.
+    for (size_t i = 0; i < m_clips.size(); ++i)
+        if (ThreeDInstance* clip3D = m_clips[i]->GetThreeDInstance(); clip3D && m_clips[i]->BelongsToMotionObject()) {
+            clip3D->Set3DState(0);
+            clip3D->SetCenter3D(m_savedClipCentres[i], false);
+        }
     if (view->GetPage()) {
         TransactionBlock block(view->GetPage());
         block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
         try {
-            for (CPicObj* clip : m_clips)
-                if (ThreeDInstance* clip3D = clip->GetThreeDInstance()) {
-                    if (clip != object || global)
-                        clip3D->Transform3D(r, editMultiple, clip != object);
-                    else
-                        clip3D->PreTransform3D(pre, editMultiple, false);
-                    clip3D->Add3DRotationAngle(dx, dy, dz, editMultiple);
+            for (CPicObj* clip : m_clips) {
+                ThreeDInstance* clip3D = clip->GetThreeDInstance();
+                if (!clip3D)
+                    continue;
+                if (clip->BelongsToMotionObject()) {
+                    {
+                        // The tween's motion is saved whole (the turn may
+                        // also give it 3D).
+                        const MotionEditUndo undo(clip->GetFrameFromPicObj());
+                        ApplyMotion3DAngleChange(clip, dx, dy, dz, nullptr, editMultiple);
+                    }
+                    if (player) {
+                        player->CacheChangedObjects(clip);
+                        view->SetRefreshFlag();
+                    }
+                    continue;
                 }
+                if (clip != object || global)
+                    clip3D->Transform3D(r, editMultiple, clip != object);
+                else
+                    clip3D->PreTransform3D(pre, editMultiple, false);
+                clip3D->Add3DRotationAngle(dx, dy, dz, editMultiple);
+                if (player)
+                    player->CacheChangedObjects(clip);
+            }
             view->ClearSelProxy();
         } catch (CException* e) {
             block.AbortTransaction(e);
@@ -650,8 +759,28 @@ void TransformModel::Apply3DCenter(double x, double y, double z, bool commit)
         m_haveSaved3DCentre = true;
     }
     const SPOINT3D target{static_cast<SCOORD>(x * 20), static_cast<SCOORD>(y * 20), static_cast<SCOORD>(z * 20)};
+    // The point as the panel shows it: for a tween's target, where the
+    // tween carries it at the playhead.
+    const bool motion = object->BelongsToMotionObject();
+    SPOINT3D current;
+    threeD->GetCenter3D(current, true);
+    Matrix3D between, back;
+    if (motion) {
+        object->GetAnimationBetweenFrame3DMatrix(&between, 0, true);
+        Matrix3DApplyPoint(between, current, current);
+        back = between;
+        if (!back.invert())
+            back = Matrix3D();
+    }
+    Matrix3D move;
+    move.move(static_cast<float>(target.x - current.x), static_cast<float>(target.y - current.y),
+              static_cast<float>(target.z - current.z));
     if (!commit) {
-        threeD->SetCenter3D(target, false);
+        SPOINT flat;
+        object->GetCenter(&flat);
+        DrawMoveCenterFeedback(view, object, move, back, current, motion);
+        object->SetCenter(&flat);
+        threeD->Set3DState(0);
         return;
     }
     TransactionDescriptor descriptor(kEdit3DCenter);
@@ -660,7 +789,13 @@ void TransformModel::Apply3DCenter(double x, double y, double z, bool commit)
         TransactionBlock block(view->GetPage());
         block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
         try {
-            threeD->SetCenter3D(target, true);
+            if (motion) {
+                ApplyCenterPointChange(view, object, move);
+            } else {
+                threeD->SetCenter3D(target, true);
+                if (IStagePlayer* player = view->GetStagePlayer(false))
+                    player->CacheChangedObjects(object);
+            }
         } catch (CException* e) {
             block.AbortTransaction(e);
         } catch (CException& e) {
@@ -680,6 +815,9 @@ bool TransformModel::ModelUpdated3DCenter(double& x, double& y, double& z, bool&
         return result;
     SPOINT3D c;
     threeD->GetCenter3D(c, false);
+    Matrix3D between;
+    if (object->BelongsToMotionObject() && object->GetAnimationBetweenFrame3DMatrix(&between, 0, true))
+        Matrix3DApplyPoint(between, c, c);
     const double cx = c.x / 20.0, cy = c.y / 20.0, cz = c.z / 20.0;
     if (object == m_last3DObject && cx == x && cy == y && cz == z)
         return false;

@@ -11,6 +11,13 @@
 
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
+#include "ObjectStore/tests/SymbolFixture.h"
+#include "Timeline/FrameMotion.h"
 #include "Preferences/KSPreferences.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "TarvelPanels/tests/SelectionPanelsFixture.h"
@@ -272,6 +279,155 @@ TEST_F(TransformPanelTest, ThreeDRotationIsOneStepAndTheCentreGoesInPixels)
     EXPECT_DOUBLE_EQ(cx, 10.35);
     steps = Steps();
     EXPECT_EQ(steps.back(), TransformModel::kEdit3DCenter);
+}
+
+}  // namespace
+
+namespace {
+
+// A view whose host has a timeline: its frame selection is `selection`.
+class TimelineView : public TestSketchView {
+public:
+    CFrameSelectionList* GetFrameSelectionList() override { return &selection; }
+    CFrameSelectionList selection;
+};
+
+// A motion tween's target turned in 3D from the panel, on a flat tween and
+// on one with 3D: each preview shows the target the tween's turn at the
+// playhead in place of its tween's placement and pushes it to the live
+// stage; the commit gives the turn to the tween as one step, which Undo
+// takes back.
+TEST(TransformModelMotion, AMotionTweensTargetPreviewsTheTweensTurnAndCommitsItAsOneStep)
+{
+    for (const bool threeDTween : {false, true}) {
+        SCOPED_TRACE(threeDTween ? "a tween with 3D" : "a flat tween");
+        symboltest::SymbolDocument d;
+        CDocumentPage* symbol = d.AddSymbol(1, {1});
+        CPicSymbol* instance = d.Place(symbol);
+        CPicLayer* layer = d.key->GetParent()->GetCPicLayerPtr();
+        TimelineView view;
+        d.key->SetDuration(10);
+        instance->Select(true, false);
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+        view.selection.AddItem(CFrameSelection(layer, 0, 1));
+        view.CreateNewMotionTween(true, false);
+        CPicFrame* span = d.key;
+        ASSERT_TRUE(span->IsMotionObject(true));
+        CPicObj* target = span->GetMotionTargetObject();
+        ASSERT_NE(target, nullptr);
+        if (threeDTween) {
+            kestopro::GetFrameMotion().ConvertMotionObject2Dto3D(span);
+            kestopro::GetFrameMotion().RecalculateMotionObjectFrames(span);
+        }
+        view.DeselectAll();
+        target->Select(true, false);
+        ASSERT_EQ(view.GetSelected3DObj(), target);
+        ASSERT_TRUE(target->BelongsToMotionObject());
+        EXPECT_EQ(target->BelongsTo3DMotionObject(), threeDTween);
+        ThreeDInstance* threeD = target->GetThreeDInstance();
+        ASSERT_NE(threeD, nullptr);
+        RecordingStagePlayer player;
+        view.SetStagePlayer(&player);
+        kestoauth::SetPanelActiveViewSource([&] { return &view; });
+        d.doc.FreeTransactions(0);
+        TransformModel model;
+
+        model.Apply3DTransform(0, 20, 0, false, true);
+        EXPECT_EQ(threeD->Get3DState(), 4) << "the target shows a matrix of its own";
+        Matrix3D turned;
+        target->Calculate3DMatrixFor3DToolChange(&turned, 0, 0, 0, 0, 20, 0, 0, true, false);
+        Matrix3D shown;
+        target->GetMatrix3D(&shown);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(shown.m[i], turned.m[i], 1e-3) << i;
+        EXPECT_GT(player.m_transform3DUpdates, 0);
+        EXPECT_EQ(player.m_qxpPlaySteps, 1) << "the live stage shows the step";
+        // Only a tween with 3D places the handle's centre where it turns.
+        EXPECT_EQ(threeD->HasMotionTargetCenter(), threeDTween);
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        d.doc.GetUndoDescriptors(undo, redo, out);
+        EXPECT_TRUE(undo.empty()) << "a preview records nothing";
+
+        model.Apply3DTransform(0, 30, 0, true, true);
+        EXPECT_EQ(threeD->Get3DState(), 0);
+        EXPECT_FALSE(threeD->HasMotionTargetCenter());
+        double x = 0, y = 0, z = 0;
+        threeD->Get3DRotationAngle(x, y, z);
+        EXPECT_NEAR(y, 30, 1e-6);
+        d.doc.GetUndoDescriptors(undo, redo, out);
+        ASSERT_EQ(undo.size(), 1u);
+        EXPECT_EQ(undo[0].GetEditType(), TransformModel::kEdit3DRotation);
+        view.HandleEditUndo();
+        threeD = target->GetThreeDInstance();
+        ASSERT_NE(threeD, nullptr);
+        threeD->Get3DRotationAngle(x, y, z);
+        EXPECT_NEAR(y, 0, 1e-6) << "Undo takes the turn back";
+        kestoauth::SetPanelActiveViewSource({});
+        view.SetStagePlayer(nullptr);
+    }
+}
+
+
+// The 3D transformation point of a tween's target is shown and typed where
+// the tween carries it at the playhead: 100 pixels to the right at the last
+// frame of a tween moving that far. A preview moves the target's own point
+// so that it shows at the typed place, and leaves its 2D point alone.
+TEST(TransformModelMotion, ATweensTargetShowsAndTakesItsThreeDPointWhereTheTweenCarriesIt)
+{
+    symboltest::SymbolDocument d;
+    CDocumentPage* symbol = d.AddSymbol(1, {1});
+    CPicSymbol* instance = d.Place(symbol);
+    CPicLayer* layer = d.key->GetParent()->GetCPicLayerPtr();
+    TimelineView view;
+    d.key->SetDuration(10);
+    instance->Select(true, false);
+    layer->SetCurrent();
+    view.SetPage(&d.scene);
+    view.selection.AddItem(CFrameSelection(layer, 0, 1));
+    view.CreateNewMotionTween(true, false);
+    CPicFrame* span = d.key;
+    ASSERT_TRUE(span->IsMotionObject(true));
+    CPicObj* target = span->GetMotionTargetObject();
+    ASSERT_NE(target, nullptr);
+    view.SetActiveFrame(9);
+    view.DeselectAll();
+    target->Select(true, false);
+    MATRIX right;
+    MatrixIdentity(&right);
+    right.tx = 2000;
+    view.TransformSelection(&right, false, false, false, true, true);
+    view.DeselectAll();
+    target->Select(true, false);
+    ASSERT_EQ(view.GetSelected3DObj(), target);
+    ThreeDInstance* threeD = target->GetThreeDInstance();
+    ASSERT_NE(threeD, nullptr);
+    Matrix3D between;
+    ASSERT_TRUE(target->GetAnimationBetweenFrame3DMatrix(&between, 0, true));
+    ASSERT_NEAR(between.m[12], 2000, 1) << "the tween carries its target 2000 twips right";
+    kestoauth::SetPanelActiveViewSource([&] { return &view; });
+    TransformModel model;
+
+    SPOINT3D own;
+    threeD->GetCenter3D(own, false);
+    double x = 0, y = 0, z = 0;
+    bool force = false;
+    ASSERT_TRUE(model.ModelUpdated3DCenter(x, y, z, force));
+    EXPECT_NEAR(x, (own.x + 2000) / 20.0, 0.06) << "the point where the tween shows it";
+    EXPECT_NEAR(y, own.y / 20.0, 0.06);
+
+    SPOINT flat;
+    target->GetCenter(&flat);
+    model.Apply3DCenter(x + 5, y, z, false);
+    SPOINT3D moved;
+    threeD->GetCenter3D(moved, false);
+    EXPECT_NEAR(moved.x, own.x + 100, 2) << "its own point, carried back from the playhead";
+    SPOINT flatAfter;
+    target->GetCenter(&flatAfter);
+    EXPECT_EQ(flatAfter.x, flat.x);
+    EXPECT_EQ(flatAfter.y, flat.y);
+    kestoauth::SetPanelActiveViewSource({});
 }
 
 }  // namespace
