@@ -457,24 +457,45 @@ void InfoController::UpdateInspector(bool creating, bool applyToolMatrix)
     CPicObj* o = GetXFormObj(&r, &n, &hasShape, &all3D, applyToolMatrix ? &m_toolMatrix : nullptr);
     const bool symbol = o && o->IsPicSymbol();
     if ((m_useCenter || symbol) && n == 1 && !RectIsEmpty(&r)) {
-        const int32_t w = r.xmax - r.xmin, h = r.ymax - r.ymin;
+        int32_t w = r.xmax - r.xmin, h = r.ymax - r.ymin;
         if (hasShape || !o) {
             const SPOINT c{r.xmin + w / 2, r.ymin + h / 2};
             r = {c.x, c.x + w, c.y, c.y + h};
         } else {
+            // An object of a motion tween (not one in 3D) is measured where
+            // the tween shows it at the playhead.
+            const bool motion3D = o->BelongsTo3DMotionObject();
+            const bool animated = o->BelongsToNewAnimationSpan() && !motion3D;
+            if (SRECT shown; animated && o->GetAnimationFrame(&shown, 0, true) && !RectIsEmpty(&shown)) {
+                r = shown;
+                w = r.xmax - r.xmin;
+                h = r.ymax - r.ymin;
+            }
+            auto byTool = [&](SPOINT& point) {
+                const SPOINT q = point;
+                MatrixTransformPoint(&m_toolMatrix, &q, &point);
+            };
             SPOINT p;
             if (symbol && !m_useCenter) {
                 MATRIX m;
                 MatrixIdentity(&m);
-                if (!(o->BelongsToNewAnimationSpan() && o->GetAnimationXFormMatrix(&m, 0, true, true)))
+                if (!(animated && o->GetAnimationXFormMatrix(&m, 0, true, true)))
                     o->GetMatrix(&m);
                 p = {m.tx, m.ty};
-            } else {
+                if (applyToolMatrix && !motion3D)
+                    byTool(p);
+            } else if (o->HasCenter()) {
+                // The stored point, carried by the tween to the playhead.
                 o->GetCenter(&p);
-            }
-            if (applyToolMatrix && !o->BelongsTo3DMotionObject()) {
-                const SPOINT q = p;
-                MatrixTransformPoint(&m_toolMatrix, &q, &p);
+                if (MATRIX between; animated && o->GetAnimationBetweenFrameMatrix(&between, 0, true)) {
+                    const SPOINT q = p;
+                    MatrixTransformPoint(&between, &q, &p);
+                }
+                if (applyToolMatrix && !motion3D)
+                    byTool(p);
+            } else {
+                // Without one, the middle of the bounds shown.
+                p = {r.xmin + w / 2, r.ymin + h / 2};
             }
             r = {p.x, p.x + w, p.y, p.y + h};
         }

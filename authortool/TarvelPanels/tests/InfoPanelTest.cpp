@@ -11,6 +11,10 @@
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/tests/SymbolFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "TarvelPanels/tests/SelectionPanelsFixture.h"
@@ -18,6 +22,7 @@
 #include "TarvelPanels/PanelActiveView.h"
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
 
 namespace {
 
@@ -100,6 +105,60 @@ TEST_F(InfoPanelTest, TheCursorShowsInTheDocumentsUnitsAndTheColourUnderItOnce)
     SelectedBox(frame, SRECT{0, 2000, 0, 2000});
     c->CursorReadout({m.tx + 50, m.ty + 50});
     EXPECT_EQ(Colour(), (std::vector<std::string>{"0", "0", "FF", "100%"})) << "the blue box";
+}
+
+// Over the keyframe's own drawing: a stroke's colour on a stroke, the
+// fill's inside a fill; a colour of all zeros (a stroke, or a solid fill,
+// as a read document may hold them) reads as red, green and blue 1 at
+// alpha 0, so that it still shows.
+TEST_F(InfoPanelTest, OverTheKeyframesDrawingTheStrokeOrTheFillGivesTheColour)
+{
+    view.SetZoomMatrix(MATRIX{3277, 0, 0, 3277, 0, 0});
+    MATRIX m;
+    view.DocToDevice(&m, false, false);
+    picshapetest::AddFilledRect(frame, SRECT{0, 2000, 0, 2000}, 0x8000FF00);
+    picshapetest::AddFilledRect(frame, SRECT{3000, 5000, 0, 2000}, 0x01020304);
+    auto stroke = [&](SCOORD y, uint32_t argb) {
+        SHAPE_LINE line;
+        ShapeEmptyLine(&line);
+        line.thickness = 40;
+        line.fill.color.all = argb;
+        const uint16_t index = ShapeFindLine(&frame->shape, &line);
+        const SPOINT a{0, y << shapeUnitShift}, b{2000 << shapeUnitShift, y << shapeUnitShift};
+        CURVE curve;
+        CurveSetLine(&a, &b, &curve);
+        SHAPE_EDGE* edge = nullptr;
+        ASSERT_EQ(ShapeEdgeCreate(&curve, &edge), 0);
+        edge->line = index;
+        ASSERT_EQ(ShapeMergeSplitEdge(&frame->shape, edge), 0);
+    };
+    stroke(3000, 0xFF000000);
+    stroke(4000, 0x04030201);
+    // The two placeholder colours become all zeros.
+    for (int i = 0; i < frame->shape.nFills; ++i)
+        if (frame->shape.fills[i].color.all == 0x01020304)
+            frame->shape.fills[i].color.all = 0;
+    for (int i = 0; i < frame->shape.nLines; ++i)
+        if (frame->shape.lines[i].fill.color.all == 0x04030201)
+            frame->shape.lines[i].fill.color.all = 0;
+    frame->Invalidate(CPicObj::kInvalidateSelf);
+    const struct {
+        const char* where;
+        SPOINT twips;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"the green fill", {1000, 1000}, {"0", "255", "0", "50%"}},
+        {"the green fill by its unstroked edge", {1000, 40}, {"0", "255", "0", "50%"}},
+        {"the black stroke", {1000, 3000}, {"0", "0", "0", "100%"}},
+        {"a stroke of all zeros", {1000, 4000}, {"1", "1", "1", "0%"}},
+        {"a fill of all zeros", {4000, 1000}, {"1", "1", "1", "0%"}},
+        {"the empty stage", {8000, 8000}, {"-", "-", "-", "-"}},
+    };
+    for (const auto& c2 : cases) {
+        SCOPED_TRACE(c2.where);
+        c->CursorReadout({m.tx + c2.twips.x / 20, m.ty + c2.twips.y / 20});
+        EXPECT_EQ(Colour(), c2.shown);
+    }
 }
 
 TEST_F(InfoPanelTest, FieldsShowTheSelectionAndNothingSelectedLeavesThemBlank)
@@ -195,6 +254,73 @@ TEST_F(InfoPanelTest, ARectangleOutsideTheLimitsIsRefusedOnceAndTheFieldsComeBac
     }
     EXPECT_TRUE(Steps().empty());
     InfoController::SetCautionFunction({});
+}
+
+}  // namespace
+
+namespace {
+
+// A view whose host has a timeline: its frame selection is `selection`.
+class InfoTimelineView : public TestSketchView {
+public:
+    CFrameSelectionList* GetFrameSelectionList() override { return &selection; }
+    CFrameSelectionList selection;
+};
+
+// At the last frame of a motion tween that carries its target 100 pixels
+// to the right, X shows the target where the tween shows it: its
+// registration point with the centre button off, its transformation point
+// carried by the tween with the button on.
+TEST(InfoPanelMotion, ATweensTargetShowsItsPointWhereTheTweenCarriesIt)
+{
+    symboltest::SymbolDocument d;
+    CDocumentPage* symbol = d.AddSymbol(1, {1});
+    CPicSymbol* instance = d.Place(symbol);
+    CPicLayer* layer = d.key->GetParent()->GetCPicLayerPtr();
+    InfoTimelineView view;
+    d.key->SetDuration(10);
+    instance->Select(true, false);
+    layer->SetCurrent();
+    view.SetPage(&d.scene);
+    view.selection.AddItem(CFrameSelection(layer, 0, 1));
+    view.CreateNewMotionTween(true, false);
+    CPicFrame* span = d.key;
+    ASSERT_TRUE(span->IsMotionObject(true));
+    CPicObj* target = span->GetMotionTargetObject();
+    ASSERT_NE(target, nullptr);
+    const SPOINT point{1300, 700};
+    target->SetCenter(&point);
+    MATRIX own;
+    target->GetMatrix(&own);
+    view.SetActiveFrame(9);
+    view.DeselectAll();
+    target->Select(true, false);
+    MATRIX right;
+    MatrixIdentity(&right);
+    right.tx = 2000;
+    view.TransformSelection(&right, false, false, false, true, true);
+    view.DeselectAll();
+    target->Select(true, false);
+    MATRIX between;
+    ASSERT_TRUE(target->GetAnimationBetweenFrameMatrix(&between, 0, true));
+    ASSERT_EQ(between.tx, 2000) << "the tween carries its target 2000 twips right";
+    kestoauth::SetPanelActiveViewSource([&] { return &view; });
+    for (const bool centre : {false, true}) {
+        SCOPED_TRACE(centre ? "the transformation point" : "the registration point");
+        kestoprocore::KSPreferences::WriteProfileInt(u"Inspectors", u"UseCenterPt", centre ? 1 : 0);
+        InfoPanel panel{InfoPanel::kPanelID, u"Info"};
+        ASSERT_TRUE(panel.BuildControls(PanelLayout("infopanel.xml")));
+        InfoController* c = panel.GetController();
+        ASSERT_NE(c, nullptr);
+        c->UpdateInspector(false, false);
+        ASSERT_TRUE(panel.positionXEdit->IsEnabled());
+        const SCOORD x = centre ? point.x + 2000 : own.tx + 2000;
+        const SCOORD y = centre ? point.y : own.ty;
+        EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), x / 20.0);
+        EXPECT_DOUBLE_EQ(panel.positionYEdit->GetValue(), y / 20.0);
+    }
+    kestoprocore::KSPreferences::WriteProfileInt(u"Inspectors", u"UseCenterPt", 0);
+    kestoauth::SetPanelActiveViewSource({});
 }
 
 }  // namespace
