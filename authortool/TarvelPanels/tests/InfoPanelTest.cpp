@@ -11,10 +11,6 @@
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
-#include "ObjectStore/FrameSelection.h"
-#include "ObjectStore/PicLayer.h"
-#include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/tests/SymbolFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "TarvelPanels/tests/SelectionPanelsFixture.h"
@@ -260,51 +256,24 @@ TEST_F(InfoPanelTest, ARectangleOutsideTheLimitsIsRefusedOnceAndTheFieldsComeBac
 
 namespace {
 
-// A view whose host has a timeline: its frame selection is `selection`.
-class InfoTimelineView : public TestSketchView {
-public:
-    CFrameSelectionList* GetFrameSelectionList() override { return &selection; }
-    CFrameSelectionList selection;
-};
-
 // At the last frame of a motion tween that carries its target 100 pixels
 // to the right, X shows the target where the tween shows it: its
 // registration point with the centre button off, its transformation point
 // carried by the tween with the button on.
 TEST(InfoPanelMotion, ATweensTargetShowsItsPointWhereTheTweenCarriesIt)
 {
-    symboltest::SymbolDocument d;
-    CDocumentPage* symbol = d.AddSymbol(1, {1});
-    CPicSymbol* instance = d.Place(symbol);
-    CPicLayer* layer = d.key->GetParent()->GetCPicLayerPtr();
-    InfoTimelineView view;
-    d.key->SetDuration(10);
-    instance->Select(true, false);
-    layer->SetCurrent();
-    view.SetPage(&d.scene);
-    view.selection.AddItem(CFrameSelection(layer, 0, 1));
-    view.CreateNewMotionTween(true, false);
-    CPicFrame* span = d.key;
-    ASSERT_TRUE(span->IsMotionObject(true));
-    CPicObj* target = span->GetMotionTargetObject();
+    MotionTweenScene scene;
+    CPicObj* target = scene.target;
     ASSERT_NE(target, nullptr);
     const SPOINT point{1300, 700};
     target->SetCenter(&point);
     MATRIX own;
     target->GetMatrix(&own);
-    view.SetActiveFrame(9);
-    view.DeselectAll();
-    target->Select(true, false);
-    MATRIX right;
-    MatrixIdentity(&right);
-    right.tx = 2000;
-    view.TransformSelection(&right, false, false, false, true, true);
-    view.DeselectAll();
-    target->Select(true, false);
+    scene.MoveRightAtTheEnd();
     MATRIX between;
     ASSERT_TRUE(target->GetAnimationBetweenFrameMatrix(&between, 0, true));
     ASSERT_EQ(between.tx, 2000) << "the tween carries its target 2000 twips right";
-    kestoauth::SetPanelActiveViewSource([&] { return &view; });
+    kestoauth::SetPanelActiveViewSource([&] { return &scene.view; });
     for (const bool centre : {false, true}) {
         SCOPED_TRACE(centre ? "the transformation point" : "the registration point");
         kestoprocore::KSPreferences::WriteProfileInt(u"Inspectors", u"UseCenterPt", centre ? 1 : 0);

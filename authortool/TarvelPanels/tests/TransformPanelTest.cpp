@@ -11,12 +11,8 @@
 
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
-#include "ObjectStore/FrameSelection.h"
-#include "ObjectStore/PicLayer.h"
-#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
-#include "ObjectStore/tests/SymbolFixture.h"
 #include "Timeline/FrameMotion.h"
 #include "Preferences/KSPreferences.h"
 #include "SketchView/tests/SketchViewFixture.h"
@@ -285,13 +281,6 @@ TEST_F(TransformPanelTest, ThreeDRotationIsOneStepAndTheCentreGoesInPixels)
 
 namespace {
 
-// A view whose host has a timeline: its frame selection is `selection`.
-class TimelineView : public TestSketchView {
-public:
-    CFrameSelectionList* GetFrameSelectionList() override { return &selection; }
-    CFrameSelectionList selection;
-};
-
 // A motion tween's target turned in 3D from the panel, on a flat tween and
 // on one with 3D: each preview shows the target the tween's turn at the
 // playhead in place of its tween's placement and pushes it to the live
@@ -301,20 +290,11 @@ TEST(TransformModelMotion, AMotionTweensTargetPreviewsTheTweensTurnAndCommitsItA
 {
     for (const bool threeDTween : {false, true}) {
         SCOPED_TRACE(threeDTween ? "a tween with 3D" : "a flat tween");
-        symboltest::SymbolDocument d;
-        CDocumentPage* symbol = d.AddSymbol(1, {1});
-        CPicSymbol* instance = d.Place(symbol);
-        CPicLayer* layer = d.key->GetParent()->GetCPicLayerPtr();
-        TimelineView view;
-        d.key->SetDuration(10);
-        instance->Select(true, false);
-        layer->SetCurrent();
-        view.SetPage(&d.scene);
-        view.selection.AddItem(CFrameSelection(layer, 0, 1));
-        view.CreateNewMotionTween(true, false);
-        CPicFrame* span = d.key;
-        ASSERT_TRUE(span->IsMotionObject(true));
-        CPicObj* target = span->GetMotionTargetObject();
+        MotionTweenScene scene;
+        auto& d = scene.d;
+        auto& view = scene.view;
+        CPicFrame* span = scene.span;
+        CPicObj* target = scene.target;
         ASSERT_NE(target, nullptr);
         if (threeDTween) {
             kestopro::GetFrameMotion().ConvertMotionObject2Dto3D(span);
@@ -376,30 +356,11 @@ TEST(TransformModelMotion, AMotionTweensTargetPreviewsTheTweensTurnAndCommitsItA
 // so that it shows at the typed place, and leaves its 2D point alone.
 TEST(TransformModelMotion, ATweensTargetShowsAndTakesItsThreeDPointWhereTheTweenCarriesIt)
 {
-    symboltest::SymbolDocument d;
-    CDocumentPage* symbol = d.AddSymbol(1, {1});
-    CPicSymbol* instance = d.Place(symbol);
-    CPicLayer* layer = d.key->GetParent()->GetCPicLayerPtr();
-    TimelineView view;
-    d.key->SetDuration(10);
-    instance->Select(true, false);
-    layer->SetCurrent();
-    view.SetPage(&d.scene);
-    view.selection.AddItem(CFrameSelection(layer, 0, 1));
-    view.CreateNewMotionTween(true, false);
-    CPicFrame* span = d.key;
-    ASSERT_TRUE(span->IsMotionObject(true));
-    CPicObj* target = span->GetMotionTargetObject();
+    MotionTweenScene scene;
+    auto& view = scene.view;
+    CPicObj* target = scene.target;
     ASSERT_NE(target, nullptr);
-    view.SetActiveFrame(9);
-    view.DeselectAll();
-    target->Select(true, false);
-    MATRIX right;
-    MatrixIdentity(&right);
-    right.tx = 2000;
-    view.TransformSelection(&right, false, false, false, true, true);
-    view.DeselectAll();
-    target->Select(true, false);
+    scene.MoveRightAtTheEnd();
     ASSERT_EQ(view.GetSelected3DObj(), target);
     ThreeDInstance* threeD = target->GetThreeDInstance();
     ASSERT_NE(threeD, nullptr);
