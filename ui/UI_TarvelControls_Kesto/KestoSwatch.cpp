@@ -778,6 +778,10 @@ bool KestoColorSwatchPopup::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const Mo
 
 void KestoColorSwatchPopup::CloseSavingChanges(bool save)
 {
+    // Handing on the colour may let the popup's last holder go (a gradient
+    // editor makes its stop markers again): the popup lives until its
+    // close is done.
+    const std::shared_ptr<nubraui::controls::UI_View> keep = weak_from_this().lock();
     EndSampling();
     mSaveChanges = save;
     mAlphaField->SetEnabled(false);

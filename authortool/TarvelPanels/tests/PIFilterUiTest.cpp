@@ -497,6 +497,42 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
         }
         popupWindow->grab().toImage().save(
             QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "filters_gradient_popup_stop.png").string()));
+        // A click on the new stop's marker opens its colour popup over the
+        // editor, which stays; a swatch chosen there colours the stop and
+        // the glow in one more step.
+        {
+            tarvel::GradientEditor& editor = popup->GetEditor();
+            const int active = editor.GetActiveIndex();
+            ASSERT_EQ(active, 1);
+            const nubraui::controls::RectF marker = editor.MarkerRect(editor.GetStopRatio(active));
+            const QPoint at(static_cast<int>(marker.x + marker.width / 2), static_cast<int>(marker.y + marker.height - 3));
+            QWidget* target = popupWindow->childAt(at) ? popupWindow->childAt(at) : popupWindow;
+            h.Click(target, target->mapFrom(popupWindow, at));
+            auto* stopPopup = dynamic_cast<tarvel::KestoColorSwatchPopup*>(editor.GetBulbs()[active]->GetPopup());
+            ASSERT_TRUE(stopPopup) << "the marker's colour popup";
+            EXPECT_TRUE(stopPopup->IsShown());
+            EXPECT_TRUE(editor.IsStopColorBeingEdited());
+            QWidget* stopWindow = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->windowType() == Qt::Popup && top != popupWindow)
+                    stopWindow = top;
+            ASSERT_TRUE(stopWindow);
+            EXPECT_TRUE(popupWindow->isVisible()) << "the editor stays under it";
+            stopWindow->grab().toImage().save(QString::fromStdString(
+                (fs::path(KESTO_TEST_OUTPUT_DIR) / "filters_gradient_stop_colour.png").string()));
+            const uint32_t before = editor.GetStopColor(active).all;
+            atStart = stepCount();
+            const nubraui::controls::RectF grid = nubraui::controls::GetGlobalRect(*stopPopup->GetGrid());
+            const nubraui::controls::RectF placed = stopPopup->UI_GetGlobalStructureRect();
+            const QPoint cell(static_cast<int>(grid.x - placed.x + 7), static_cast<int>(grid.y - placed.y + 7));
+            h.Click(stopWindow, cell);
+            settle();
+            EXPECT_FALSE(stopWindow->isVisible()) << "the swatch chosen closes the stop's popup";
+            EXPECT_TRUE(popupWindow->isVisible());
+            EXPECT_NE(editor.GetStopColor(active).all, before);
+            EXPECT_EQ(glowStops()[1].second, editor.GetStopColor(active).all);
+            EXPECT_EQ(stepCount(), atStart + 1);
+        }
         // A press outside the popup hides it and lets the swatch go of it.
         {
             QMouseEvent press(QEvent::MouseButtonPress, QPointF(-20, -20), popupWindow->mapToGlobal(QPointF(-20, -20)),
