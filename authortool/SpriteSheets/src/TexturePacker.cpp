@@ -117,6 +117,17 @@ void TexturePacker::AddChangedCallback(const std::shared_ptr<std::function<void(
     changedCallbacks.push_back(callback);
 }
 
+uint32_t TexturePacker::GetImageBackground() const
+{
+    return imageExporter ? imageExporter->BackgroundColor().all : 0;
+}
+
+void TexturePacker::RemoveChangedCallback(const std::shared_ptr<std::function<void()>>& callback)
+{
+    changedCallbacks.erase(std::remove(changedCallbacks.begin(), changedCallbacks.end(), callback),
+                           changedCallbacks.end());
+}
+
 void TexturePacker::DirtyThePacking(uint8_t bits)
 {
     if (bits & kDirtyFrames) {

@@ -118,6 +118,9 @@ public:
     void SetAllowTrimming(bool on);
     void SetStackDuplicateFrames(bool on);
     void SetImageExporter(std::shared_ptr<CImageExporter> exporter);
+    // The image exporter's background colour (ARGB, alpha in the top
+    // byte); 0 without an exporter.
+    uint32_t GetImageBackground() const;
 
     bool GetAutosize() const { return autosize; }
     // With an automatic size, the size of the last packing.
@@ -205,6 +208,8 @@ public:
 
     // Change notification: called after every marking, in the order added.
     void AddChangedCallback(const std::shared_ptr<std::function<void()>>& callback);
+    // Takes a callback out again (one that is not there: nothing happens).
+    void RemoveChangedCallback(const std::shared_ptr<std::function<void()>>& callback);
     void DirtyThePacking(uint8_t bits);
 
     // The worker count of the max-rects packing (four by default); 0 runs
