@@ -243,7 +243,7 @@ void GenerateSpriteSheetDialog::ShowSelectedSprite()
     const auto& items = m_model->Items();
     const size_t row = static_cast<size_t>(SelectedRow());
     if (m_animationPreview && row < items.size())
-        m_animationPreview->PreviewSprite(items[row]->GetItem());
+        m_animationPreview->PreviewSprite(items[row]->GetSourceKey());
 }
 
 void GenerateSpriteSheetDialog::ConnectControls()

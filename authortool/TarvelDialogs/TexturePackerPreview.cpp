@@ -78,6 +78,13 @@ RectT<float> Edges(const ui::RectF& r)
     return {r.x, r.y, r.x + r.width, r.y + r.height};
 }
 
+// The width a number field asks for to show its value, with a little room
+// on both sides.
+float FieldWidth(const UI_HotTextNumber_Kesto& field)
+{
+    return std::ceil(field.MeasureInOwnFont(field.GetDisplayText()).width) + 6;
+}
+
 bool Pressed(const controls::UI_ControlChangedMessage* message)
 {
     return !message || message->kind == controls::kChangeValue;
@@ -142,7 +149,7 @@ void UI_TexturePacker_Preview::PreviewSpriteSheet(bool sheetView)
     m_zoomField->SetFontSize(kFieldFontSize);
     m_zoomField->SetUnitLabel(Text("$$$/Dialog/SpriteSheet/StaticText/PercentSign=%"));
     m_zoomField->SetNumber(static_cast<double>(kMaxZoom));
-    const float zoomWidth = m_zoomField->GetPreferredSize().width + 3;
+    const float zoomWidth = FieldWidth(*m_zoomField) + 3;
     m_zoomField->SetNumber(100);
     m_zoomField->SetToolTip(Text("$$$/Dialog/SpriteSheet/Zoom/tooltip=Zoom"), kToolTipWidth);
     m_zoomField->NotifyWhenChangedInteractively(
@@ -179,7 +186,7 @@ void UI_TexturePacker_Preview::PreviewSpriteSheet(bool sheetView)
         m_frameField->SetFontSize(kFieldFontSize);
         m_frameField->SetUnitLabel({});
         m_frameField->SetNumber(9999);
-        const float frameWidth = m_frameField->GetPreferredSize().width;
+        const float frameWidth = FieldWidth(*m_frameField);
         m_frameField->SetToolTip(Text("$$$/TimelinePanel/CurrentFrame/tooltip=Current Frame"), kToolTipWidth);
         m_frameField->NotifyWhenChangedInteractively(
             [this](const UI_InteractiveControlChangedMessage& message) { FrameNumberChanged(&message); });

@@ -35,7 +35,9 @@
 #include "SpriteSheets/src/PackedFrame.h"
 #include "TarvelDialogs/GenerateSpriteSheetDialog.h"
 #include "TarvelDialogs/GenerateSpriteSheetDialogModel.h"
+#include "TarvelDialogs/TexturePackerPreview.h"
 #include "nubraui/controls/Controls.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
@@ -512,6 +514,19 @@ TEST(GenerateSpriteSheetDialog, ShowsTheItemsAndFollowsEveryChange)
         list->ItemRequestsSelectionChange(dynamic_cast<tarvel::UI_KestoListBoxItem*>(list->GetItem(heroRow)), 0,
                                           false);
         EXPECT_EQ(Control<UI_StaticText>(window, "uiNumberOfFramesStr")->GetText(), u"1 frame");
+        // The animation preview plays the selected row's frames: Hero's
+        // one, then Walk's three.
+        auto* animation = Control<SpriteSheet::UI_TexturePacker_Preview>(window, "UI_ANIMATION_PREVIEW");
+        ASSERT_TRUE(animation);
+        EXPECT_EQ(animation->GetFrameCount(), 1u);
+        list->SelectItem(1 - heroRow, true, true);
+        list->ItemRequestsSelectionChange(dynamic_cast<tarvel::UI_KestoListBoxItem*>(list->GetItem(1 - heroRow)), 0,
+                                          false);
+        EXPECT_EQ(animation->GetFrameCount(), 3u);
+        EXPECT_EQ(animation->GetFrameField()->GetMaximum(), 3);
+        list->SelectItem(heroRow, true, true);
+        list->ItemRequestsSelectionChange(dynamic_cast<tarvel::UI_KestoListBoxItem*>(list->GetItem(heroRow)), 0,
+                                          false);
         EXPECT_EQ(Control<UI_StaticText>(window, "uiDurationStr")->GetText(), u"Duration: 1 second");
         EXPECT_EQ(Control<UI_StaticText>(window, "uiFrameRateStr")->GetText(), u"Frame rate: 1 fps");
         EXPECT_FALSE(quality->IsVisible());
