@@ -144,6 +144,8 @@ void UI_TexturePacker_Preview::PreviewSpriteSheet(bool sheetView)
         return;
     m_rowBuilt = true;
     m_zoomField = std::make_shared<UI_HotTextNumber_Kesto>();
+    m_zoomField->SetFormatFlags(controls::UI_HotTextNumber::kFormatClampToRange |
+                                controls::UI_HotTextNumber::kFormatShowUnit);
     m_zoomField->SetMinimum(static_cast<double>(kMinFieldZoom));
     m_zoomField->SetMaximum(static_cast<double>(kMaxZoom));
     m_zoomField->SetFontSize(kFieldFontSize);
@@ -181,6 +183,7 @@ void UI_TexturePacker_Preview::PreviewSpriteSheet(bool sheetView)
             m_row.push_back(button);
         }
         m_frameField = std::make_shared<UI_HotTextNumber_Kesto>();
+        m_frameField->SetFormatFlags(controls::UI_HotTextNumber::kFormatClampToRange);
         m_frameField->SetMinimum(1);
         m_frameField->SetMaximum(9999);
         m_frameField->SetFontSize(kFieldFontSize);

@@ -106,6 +106,11 @@ TEST(SpriteSheetPreview, TheRowOfEachViewAndTheZoomByFieldAndWheel)
     // The field keeps to its range; the content follows the zoom.
     sheet.TypeZoom(u"5000");
     EXPECT_EQ(sheet.preview->GetZoomPercent(), 2000u);
+    EXPECT_EQ(sheet.preview->GetZoomField()->GetDisplayText(), u"2000%");
+    sheet.TypeZoom(u"3");
+    EXPECT_EQ(sheet.preview->GetZoomPercent(), 8u);
+    EXPECT_EQ(sheet.preview->GetZoomField()->GetDisplayText(), u"8%");
+    sheet.TypeZoom(u"2000");
     EXPECT_FLOAT_EQ(sheet.preview->GetContentRect().width, static_cast<float>(sheet.packer.GetSheetWidth()) * 20);
     // The point under the mouse stays under it.
     sheet.TypeZoom(u"400");
