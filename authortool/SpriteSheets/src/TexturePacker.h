@@ -187,8 +187,15 @@ public:
     // The sheet as the image format encodes it, made by `supplier`; empty
     // without an exporter, without pixels or without a supplier.
     std::shared_ptr<nubraui::drawbot::BufferImage> GetDrawbotSpriteSheet(nubraui::drawbot::DrawSupplier* supplier);
-    // The size in bytes of the encoded sheet.
+    // The size in bytes of the encoded sheet (0 when it cannot be encoded).
     uint64_t GetExportedImageSize();
+    // The encoded sheet itself (empty when it cannot be encoded).
+    const std::vector<uint8_t>& GetEncodedSpriteSheet()
+    {
+        GetPackedSpriteSheet();
+        EncodePreview();
+        return previewBytes;
+    }
     // The frames of one source (null: the first frame's source) for the
     // animation preview, with the untrimmed frame size.
     void CollectVisualFrameInfo(const void* source, int& width, int& height, std::vector<visualFrame>& info);
@@ -239,6 +246,10 @@ private:
     IStagePlayer* LiveStage() const;
     uint32_t Background(bool premultiplied) const;
     void DropPreview();
+    // The sheet encoded by the exporter (in memory, or through a file of
+    // the packer's own for an exporter that writes files only) into
+    // previewBytes; false when it could not be.
+    bool EncodePreview();
 
     CDocumentModel* document;
     std::shared_ptr<CImageExporter> imageExporter;
@@ -246,6 +257,9 @@ private:
     std::filesystem::path previewFolder;
     std::filesystem::path previewFile;
     std::shared_ptr<nubraui::drawbot::BufferImage> previewImage;
+    // The sheet as the exporter encodes it, while the image is current.
+    std::vector<uint8_t> previewBytes;
+    bool previewEncoded = false;
     SpriteSheet::IExport* layoutPlugin = nullptr;
     bool autosize = true;
     uint64_t sheetWidth = 0;
