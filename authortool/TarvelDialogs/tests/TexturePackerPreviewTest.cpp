@@ -275,23 +275,31 @@ TEST(SpriteSheetPreview, AnimationTintsAroundTheFrameAndSaysWhenItHasNone)
     EXPECT_EQ(f.preview->GetShownMessage(), UI_TexturePacker_Preview::kLowMemoryMessage);
 }
 
-TEST(SpriteSheetPreview, APreviewThatGoesTakesItsCallbackAlong)
+TEST(SpriteSheetPreview, APreviewLetsGoOfItsPackersCallback)
 {
-    TexturePacker packer(nullptr);
+    TexturePacker first(nullptr), second(nullptr);
     int heard = 0;
     auto other = std::make_shared<std::function<void()>>([&heard] { ++heard; });
-    {
-        auto preview = std::make_shared<UI_TexturePacker_Preview>();
-        preview->SetTexturePacker(&packer);
-        packer.AddChangedCallback(other);
-        preview->PreviewSpriteSheet(true);
-    }
-    // The packer tells the callbacks that are left only.
-    packer.SetAllowRotate(true);
-    EXPECT_EQ(heard, 1);
-    packer.RemoveChangedCallback(other);
-    packer.SetAllowRotate(false);
-    EXPECT_EQ(heard, 1);
+    first.AddChangedCallback(other);
+    auto preview = std::make_shared<UI_TexturePacker_Preview>();
+    preview->SetTexturePacker(&first);
+    preview->PreviewSpriteSheet(true);
+    preview->RefreshPreview();
+    ASSERT_FALSE(preview->IsDirty());
+    first.SetAllowRotate(true);
+    EXPECT_TRUE(preview->IsDirty());
+    // On another packer the first one's changes no longer reach it.
+    preview->SetTexturePacker(&second);
+    preview->RefreshPreview();
+    first.SetAllowRotate(false);
+    EXPECT_FALSE(preview->IsDirty());
+    second.SetAllowRotate(true);
+    EXPECT_TRUE(preview->IsDirty());
+    // Gone, it leaves nothing behind in its packer; other callbacks stay.
+    preview.reset();
+    second.SetAllowRotate(false);
+    first.SetAllowRotate(true);
+    EXPECT_EQ(heard, 3);
 }
 
 } // namespace
