@@ -73,6 +73,27 @@ uint32_t PixelOf(const BufferImage& image, int x, int y)
     return row[x];
 }
 
+// Draws the visible part of the content pixel by pixel at the surface's
+// density: `shade(vx, vy, cx, cy, pixel)` gets each pixel's centre in view
+// and in content coordinates and the pixel, filled with `fill` before.
+template <class Shade>
+void RenderVisible(Drawbot& drawbot, const ui::RectF& visible, ui::PointF scroll, uint32_t fill, Shade shade)
+{
+    const int scale = std::max(1, static_cast<int>(std::lround(drawbot.GetScaleFactor())));
+    const int vw = static_cast<int>(visible.width) * scale, vh = static_cast<int>(visible.height) * scale;
+    if (vw <= 0 || vh <= 0)
+        return;
+    std::vector<uint32_t> pixels(static_cast<size_t>(vw) * static_cast<size_t>(vh), fill);
+    for (int py = 0; py < vh; ++py) {
+        const float vy = (static_cast<float>(py) + 0.5f) / static_cast<float>(scale);
+        for (int px = 0; px < vw; ++px) {
+            const float vx = (static_cast<float>(px) + 0.5f) / static_cast<float>(scale);
+            shade(vx, vy, vx + scroll.x, vy + scroll.y, pixels[static_cast<size_t>(py) * vw + px]);
+        }
+    }
+    drawbot.DrawPixels(reinterpret_cast<const uint8_t*>(pixels.data()), vw, vh, vw * 4, {0, 0, vw, vh}, 0, 0);
+}
+
 RectT<float> Edges(const ui::RectF& r)
 {
     return {r.x, r.y, r.x + r.width, r.y + r.height};
@@ -374,46 +395,48 @@ void UI_TexturePacker_Preview::StepFrame(bool forward)
     Redraw();
 }
 
-void UI_TexturePacker_Preview::RewindPressed(const controls::UI_ControlChangedMessage* message)
+void UI_TexturePacker_Preview::MoveBy(const controls::UI_ControlChangedMessage* message, Move move)
 {
     if (!Pressed(message))
         return;
     Pause();
-    if (m_sheetView)
+    const size_t n = m_visualFrames.size();
+    if (m_sheetView || n == 0)
         return;
-    m_currentFrame = 0;
+    switch (move) {
+    case kToFirst:
+        m_currentFrame = 0;
+        break;
+    case kToLast:
+        m_currentFrame = n - 1;
+        break;
+    case kBack:
+    case kNext:
+        StepFrame(move == kNext);
+        return;
+    }
     ShowFrameNumber();
     Redraw();
+}
+
+void UI_TexturePacker_Preview::RewindPressed(const controls::UI_ControlChangedMessage* message)
+{
+    MoveBy(message, kToFirst);
 }
 
 void UI_TexturePacker_Preview::BackPressed(const controls::UI_ControlChangedMessage* message)
 {
-    if (!Pressed(message))
-        return;
-    Pause();
-    if (!m_sheetView)
-        StepFrame(false);
+    MoveBy(message, kBack);
 }
 
 void UI_TexturePacker_Preview::NextPressed(const controls::UI_ControlChangedMessage* message)
 {
-    if (!Pressed(message))
-        return;
-    Pause();
-    if (!m_sheetView)
-        StepFrame(true);
+    MoveBy(message, kNext);
 }
 
 void UI_TexturePacker_Preview::ForwardPressed(const controls::UI_ControlChangedMessage* message)
 {
-    if (!Pressed(message))
-        return;
-    Pause();
-    if (m_sheetView || m_visualFrames.empty())
-        return;
-    m_currentFrame = m_visualFrames.size() - 1;
-    ShowFrameNumber();
-    Redraw();
+    MoveBy(message, kToLast);
 }
 
 void UI_TexturePacker_Preview::PlayPausePressed(const controls::UI_ControlChangedMessage* message)
@@ -620,35 +643,20 @@ void UI_TexturePacker_Preview::DrawSheet(Drawbot& drawbot)
     // The checkerboard moves with a sheet smaller than the control, and
     // stays put under a larger one.
     const bool checkerUnderSheetOnly = local.width > sheetW * z || local.height > sheetH * z;
-    const int scale = std::max(1, static_cast<int>(std::lround(drawbot.GetScaleFactor())));
-    const int vw = static_cast<int>(visible.width) * scale, vh = static_cast<int>(visible.height) * scale;
-    if (vw <= 0 || vh <= 0)
-        return;
     const uint32_t outside = Word(ui::GetColor(ui::kPasteboardColor));
-    std::vector<uint32_t> pixels(static_cast<size_t>(vw) * static_cast<size_t>(vh), outside);
     const float zoomedW = sheetW * z, zoomedH = sheetH * z;
-    for (int py = 0; py < vh; ++py) {
-        const float vy = (static_cast<float>(py) + 0.5f) / static_cast<float>(scale);
-        const float cy = vy + m_scroll.y;
-        for (int px = 0; px < vw; ++px) {
-            const float vx = (static_cast<float>(px) + 0.5f) / static_cast<float>(scale);
-            const float cx = vx + m_scroll.x;
-            const bool onSheet = cx < zoomedW && cy < zoomedH;
-            uint32_t& out = pixels[static_cast<size_t>(py) * vw + px];
-            if (checker && (onSheet || !checkerUnderSheetOnly)) {
-                const float tx = checkerUnderSheetOnly ? cx : vx, ty = checkerUnderSheetOnly ? cy : vy;
-                out = PixelOf(*checker, static_cast<int>(tx) % checker->Width(),
-                              static_cast<int>(ty) % checker->Height());
-            }
-            if (!onSheet)
-                continue;
-            const int sx = std::min(image->Width() - 1, static_cast<int>(cx / z));
-            const int sy = std::min(image->Height() - 1, static_cast<int>(cy / z));
-            const uint32_t src = PixelOf(*image, sx, sy);
-            out = Over(src, out);
+    RenderVisible(drawbot, visible, m_scroll, outside, [&](float vx, float vy, float cx, float cy, uint32_t& out) {
+        const bool onSheet = cx < zoomedW && cy < zoomedH;
+        if (checker && (onSheet || !checkerUnderSheetOnly)) {
+            const float tx = checkerUnderSheetOnly ? cx : vx, ty = checkerUnderSheetOnly ? cy : vy;
+            out = PixelOf(*checker, static_cast<int>(tx) % checker->Width(), static_cast<int>(ty) % checker->Height());
         }
-    }
-    drawbot.DrawPixels(reinterpret_cast<const uint8_t*>(pixels.data()), vw, vh, vw * 4, {0, 0, vw, vh}, 0, 0);
+        if (!onSheet)
+            return;
+        const int sx = std::min(image->Width() - 1, static_cast<int>(cx / z));
+        const int sy = std::min(image->Height() - 1, static_cast<int>(cy / z));
+        out = Over(PixelOf(*image, sx, sy), out);
+    });
     if (m_stackedFrames.empty())
         return;
     drawbot.SaveState();
@@ -711,42 +719,27 @@ void UI_TexturePacker_Preview::DrawAnimation(Drawbot& drawbot)
     if (p1.x == p0.x || p2.y == p0.y)
         frameRect = {p0.x, p1.y, p2.x - p0.x, p0.y - p1.y};
     const RectF visible = GetVisibleRect();
-    const int scale = std::max(1, static_cast<int>(std::lround(drawbot.GetScaleFactor())));
-    const int vw = static_cast<int>(visible.width) * scale, vh = static_cast<int>(visible.height) * scale;
-    if (vw <= 0 || vh <= 0)
-        return;
     const uint32_t fill = alpha == 255 ? Premultiplied(background) : Word(ui::GetColor(ui::kPasteboardColor));
-    std::vector<uint32_t> pixels(static_cast<size_t>(vw) * static_cast<size_t>(vh), fill);
     const uint32_t tint = Premultiplied(background);
-    for (int py = 0; py < vh; ++py) {
-        const float vy = (static_cast<float>(py) + 0.5f) / static_cast<float>(scale);
-        const float cy = vy + m_scroll.y;
-        for (int px = 0; px < vw; ++px) {
-            const float vx = (static_cast<float>(px) + 0.5f) / static_cast<float>(scale);
-            const float cx = vx + m_scroll.x;
-            uint32_t& out = pixels[static_cast<size_t>(py) * vw + px];
-            if (checker)
-                out = PixelOf(*checker, static_cast<int>(vx) % checker->Width(),
-                              static_cast<int>(vy) % checker->Height());
-            if (det != 0) {
-                const double rx = cx - p0.x, ry = cy - p0.y;
-                const double u = (rx * by - ry * bx) / det, v = (ax * ry - ay * rx) / det;
-                if (u >= 0 && u < 1 && v >= 0 && v < 1) {
-                    const int sx = std::clamp(static_cast<int>(f.packedX + u * f.packedWidth), 0, image->Width() - 1);
-                    const int sy =
-                        std::clamp(static_cast<int>(f.packedY + v * f.packedHeight), 0, image->Height() - 1);
-                    out = Over(PixelOf(*image, sx, sy), out);
-                }
-            }
-            if (alpha > 0 && alpha < 255) {
-                const bool inFrame = cx >= frameRect.x && cy >= frameRect.y && cx < frameRect.x + frameRect.width &&
-                                     cy < frameRect.y + frameRect.height;
-                if (!inFrame)
-                    out = Over(tint, out);
+    RenderVisible(drawbot, visible, m_scroll, fill, [&](float vx, float vy, float cx, float cy, uint32_t& out) {
+        if (checker)
+            out = PixelOf(*checker, static_cast<int>(vx) % checker->Width(), static_cast<int>(vy) % checker->Height());
+        if (det != 0) {
+            const double rx = cx - p0.x, ry = cy - p0.y;
+            const double u = (rx * by - ry * bx) / det, v = (ax * ry - ay * rx) / det;
+            if (u >= 0 && u < 1 && v >= 0 && v < 1) {
+                const int sx = std::clamp(static_cast<int>(f.packedX + u * f.packedWidth), 0, image->Width() - 1);
+                const int sy = std::clamp(static_cast<int>(f.packedY + v * f.packedHeight), 0, image->Height() - 1);
+                out = Over(PixelOf(*image, sx, sy), out);
             }
         }
-    }
-    drawbot.DrawPixels(reinterpret_cast<const uint8_t*>(pixels.data()), vw, vh, vw * 4, {0, 0, vw, vh}, 0, 0);
+        if (alpha > 0 && alpha < 255) {
+            const bool inFrame = cx >= frameRect.x && cy >= frameRect.y && cx < frameRect.x + frameRect.width &&
+                                 cy < frameRect.y + frameRect.height;
+            if (!inFrame)
+                out = Over(tint, out);
+        }
+    });
 }
 
 void UI_TexturePacker_Preview::DrawScrollBars(Drawbot& drawbot)

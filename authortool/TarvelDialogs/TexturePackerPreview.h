@@ -129,6 +129,9 @@ private:
     void PlaceRow();
     void ShowFrameNumber();
     void StepFrame(bool forward);
+    // A playback button: pauses, then moves the current frame.
+    enum Move { kToFirst, kBack, kNext, kToLast };
+    void MoveBy(const nubraui::controls::UI_ControlChangedMessage* message, Move move);
     void SetPlayPauseLook();
     void EnableRow(bool enable);
     void ApplyZoom(uint64_t percent);

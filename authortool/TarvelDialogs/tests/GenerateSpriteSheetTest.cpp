@@ -36,8 +36,8 @@
 #include "TarvelDialogs/GenerateSpriteSheetDialog.h"
 #include "TarvelDialogs/GenerateSpriteSheetDialogModel.h"
 #include "TarvelDialogs/TexturePackerPreview.h"
+#include "TarvelDialogs/tests/FileChooser.h"
 #include "nubraui/controls/Controls.h"
-#include "nubraui/dialogs/FileDialogs.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
@@ -592,25 +592,16 @@ TEST(GenerateSpriteSheetDialog, BrowseChoosesTheImageFile)
     SheetDocument d;
     d.doc.GetLibraryController()->SelectAll(false);
     d.walk->Select(true);
-    std::vector<nubraui::dialogs::FileDialogRequest> asked;
-    bool choose = true;
     const std::u16string chosen = CString::FromUtf8((root / "chosen.png").string()).Str();
-    auto previous = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& request) {
-            asked.push_back(request);
-            nubraui::dialogs::FileDialogResult result;
-            result.chosen = choose;
-            if (choose)
-                result.paths.push_back(chosen);
-            return result;
-        });
+    dialogtest::FileChooser chooser;
+    chooser.paths = {chosen};
     dialogtest::LayoutRuns run([&](UI_Dialog& window) {
         auto* name = Control<UI_TextEdit>(window, "uiFileNameEdit");
         auto* browse = Control<UI_TextButton>(window, "uiFileBrowseButton");
         ASSERT_TRUE(name && browse);
         browse->Click();
         EXPECT_EQ(name->GetText(), chosen);
-        choose = false;
+        chooser.paths.clear();
         Control<UI_Popup>(window, "uiImageFormatPopup")->UI_UserChose(3);
         browse->Click();
         EXPECT_EQ(CString(name->GetText()).Right(10), CString(u"chosen.jpg")) << "a cancelled chooser keeps the name";
@@ -618,8 +609,8 @@ TEST(GenerateSpriteSheetDialog, BrowseChoosesTheImageFile)
         Control<UI_TextButton>(window, "uiDoExportButton")->Click();
     });
     tarvel::dialogs::DoGenerateSpriteSheetDialog(&d.doc, nullptr);
-    nubraui::dialogs::SetFileDialogBackend(previous);
     EXPECT_EQ(run.runs, 1);
+    const auto& asked = chooser.requests;
     ASSERT_EQ(asked.size(), 2u);
     ASSERT_EQ(asked[0].filters.size(), 1u);
     EXPECT_EQ(asked[0].filters[0].extension, u"png");
