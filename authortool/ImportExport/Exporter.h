@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"
@@ -87,6 +88,13 @@ class CImageExporter : public CExporter {
 public:
     // Writes an already rendered buffer to `path`.
     virtual bool ExportFromBitBuffer(CBitBuffer* buffer, const CString& path) = 0;
+    // The bytes ExportFromBitBuffer would write, into memory; false when
+    // the buffer cannot be encoded or the exporter writes files only.
+    virtual bool EncodeBitBuffer(CBitBuffer*, std::vector<uint8_t>& out)
+    {
+        out.clear();
+        return false;
+    }
     // Without the full stop.
     virtual CString FileExtension() = 0;
     // 8 or 32.

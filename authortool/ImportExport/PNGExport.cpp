@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "Geometry/GraphicEffectList.h"
@@ -452,26 +453,58 @@ bool PNGExport::ExportFromLibrary(CPicObj* item)
     return WriteFile(outputPath, buffer, type, interlaceType, filterType, false);
 }
 
-bool PNGExport::ExportFromBitBuffer(CBitBuffer* buffer, const CString& path)
+namespace {
+
+// Encodes a rendered buffer as its depth asks (8-bit palette, 24-bit, or
+// 32-bit with straight alpha, the buffer premultiplied again afterwards)
+// through `write`, given the colour type and whether the palette keeps
+// its transparency.
+bool EncodeRendered(CBitBuffer& buffer, const std::function<bool(int colorType, bool transparency)>& write)
 {
-    if (!buffer || !buffer->BitsValid() || (buffer->width() == 0 && buffer->height() == 0) || path.IsEmpty())
+    if (!buffer.BitsValid() || (buffer.width() == 0 && buffer.height() == 0))
         return false;
-    if (buffer->depth() == 8)
-        return WriteFile(path, *buffer, PNG_COLOR_TYPE_PALETTE, interlaceType, filterType, true);
-    if (buffer->depth() != 32)
+    if (buffer.depth() == 8)
+        return write(PNG_COLOR_TYPE_PALETTE, true);
+    if (buffer.depth() != 32)
         return false;
-    if (!buffer->HasAlpha())
-        return WriteFile(path, *buffer, PNG_COLOR_TYPE_RGB, interlaceType, filterType, false);
-    exportrender::Unpremultiply(*buffer);
+    if (!buffer.HasAlpha())
+        return write(PNG_COLOR_TYPE_RGB, false);
+    exportrender::Unpremultiply(buffer);
     bool written = false;
     try {
-        written = WriteFile(path, *buffer, PNG_COLOR_TYPE_RGB_ALPHA, interlaceType, filterType, false);
+        written = write(PNG_COLOR_TYPE_RGB_ALPHA, false);
     } catch (...) {
-        exportrender::Premultiply(*buffer);
+        exportrender::Premultiply(buffer);
         throw;
     }
-    exportrender::Premultiply(*buffer);
+    exportrender::Premultiply(buffer);
     return written;
+}
+
+} // namespace
+
+bool PNGExport::ExportFromBitBuffer(CBitBuffer* buffer, const CString& path)
+{
+    if (!buffer || path.IsEmpty())
+        return false;
+    return EncodeRendered(*buffer, [&](int colorType, bool transparency) {
+        return WriteFile(path, *buffer, colorType, interlaceType, filterType, transparency);
+    });
+}
+
+bool PNGExport::EncodeBitBuffer(CBitBuffer* buffer, std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (!buffer)
+        return false;
+    return EncodeRendered(*buffer, [&](int colorType, bool transparency) {
+        PngSink sink;
+        const bool encoded = Encode(*buffer, colorType, interlaceType, filterType, transparency, sink);
+        if (encoded)
+            out.assign(sink.memory, sink.memory + sink.size);
+        std::free(sink.memory);
+        return encoded;
+    });
 }
 
 bool PNGExport::WriteToMemory(const CBitBuffer& buffer, std::vector<uint8_t>& out)

@@ -36,6 +36,7 @@ public:
     // Width and height, everything else as a fresh profile; false.
     bool SetOptionsFromFile(const CString& path, int width, int height) override;
     bool ExportFromBitBuffer(CBitBuffer* buffer, const CString& path) override;
+    bool EncodeBitBuffer(CBitBuffer* buffer, std::vector<uint8_t>& out) override;
     CString FileExtension() override { return CString(u"png"); }
     int ColorDepth() override { return depthFormat == kDepth8 ? 8 : 32; }
     SRGB BackgroundColor() override { return background; }

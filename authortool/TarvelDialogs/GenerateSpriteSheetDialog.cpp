@@ -8,6 +8,7 @@
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/NumberFieldFactories.h"
 #include "Dialogs/OwnControlAdapter.h"
+#include "TarvelDialogs/TexturePackerPreview.h"
 #include "Utility/CStringZ.h"
 #include "Utility/PathUtilities.h"
 #include "nubraui/controls/Dialog.h"
@@ -16,114 +17,6 @@
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
-
-namespace SpriteSheet {
-
-using namespace nubraui::controls;
-
-// The packed sheet fitted into the control over a checkerboard, or the
-// first frame of one source. It redraws whenever the packer changes; the
-// packer's callback only holds the view weakly, so a preview that goes
-// leaves nothing behind to call.
-class SheetPreview : public UI_View {
-public:
-    void SetTexturePacker(TexturePacker* packer)
-    {
-        m_packer = packer;
-        if (!packer)
-            return;
-        std::weak_ptr<SheetPreview> self = std::static_pointer_cast<SheetPreview>(UI_View::shared_from_this());
-        m_callback = std::make_shared<std::function<void()>>([self] {
-            if (auto preview = self.lock())
-                preview->Redraw();
-        });
-        packer->AddChangedCallback(m_callback);
-    }
-    void PreviewSpriteSheet(bool whole)
-    {
-        m_whole = whole;
-        Redraw();
-    }
-    void PreviewSprite(ksadocmodel::IAcceptVisitor* item)
-    {
-        m_source = item;
-        Redraw();
-    }
-
-    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override
-    {
-        const RectF frame = GetFrame();
-        const int width = static_cast<int>(frame.width);
-        const int height = static_cast<int>(frame.height);
-        if (width <= 0 || height <= 0)
-            return;
-        std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                pixels[static_cast<size_t>(y) * width + x] = ((x / 8 + y / 8) % 2) ? 0xFFCCCCCCu : 0xFFFFFFFFu;
-        nubraui::drawbot::DrawSupplier* supplier = drawbot.GetSupplier();
-        std::shared_ptr<nubraui::drawbot::BufferImage> image =
-            m_packer && supplier ? m_packer->GetDrawbotSpriteSheet(supplier) : nullptr;
-        if (image && image->Width() > 0 && image->Height() > 0) {
-            // The part of the sheet to show: all of it, or the first frame
-            // of the chosen source.
-            int left = 0, top = 0, right = image->Width(), bottom = image->Height();
-            if (!m_whole) {
-                int w = 0, h = 0;
-                std::vector<TexturePacker::visualFrame> info;
-                m_packer->CollectVisualFrameInfo(m_source, w, h, info);
-                if (!info.empty() && info.front().packedWidth > 0) {
-                    left = static_cast<int>(info.front().packedX);
-                    top = static_cast<int>(info.front().packedY);
-                    right = std::min(right, left + static_cast<int>(info.front().packedWidth));
-                    bottom = std::min(bottom, top + static_cast<int>(info.front().packedHeight));
-                }
-            }
-            Blit(*image, left, top, right, bottom, pixels, width, height);
-        }
-        drawbot.DrawPixels(reinterpret_cast<const uint8_t*>(pixels.data()), width, height, width * 4,
-                           {0, 0, width, height}, 0, 0);
-        drawbot.StrokeRect({0, 0, frame.width, frame.height}, {0.5f, 0.5f, 0.5f, 1.0f}, 1.0f);
-    }
-
-private:
-    // Scaled down (never up past 1:1 for the whole sheet) and centred,
-    // premultiplied over the checkerboard.
-    static void Blit(const nubraui::drawbot::BufferImage& image, int left, int top, int right, int bottom,
-                     std::vector<uint32_t>& out, int width, int height)
-    {
-        const int sw = right - left, sh = bottom - top;
-        if (sw <= 0 || sh <= 0)
-            return;
-        const double scale = std::min({1.0, static_cast<double>(width) / sw, static_cast<double>(height) / sh});
-        const int dw = std::max(1, static_cast<int>(sw * scale)), dh = std::max(1, static_cast<int>(sh * scale));
-        const int ox = (width - dw) / 2, oy = (height - dh) / 2;
-        const uint8_t* data = image.Data();
-        for (int y = 0; y < dh; ++y) {
-            const int sy = top + std::min(sh - 1, static_cast<int>(y / scale));
-            const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(sy) * image.RowBytes());
-            for (int x = 0; x < dw; ++x) {
-                const int sx = left + std::min(sw - 1, static_cast<int>(x / scale));
-                const uint32_t src = row[sx];
-                uint32_t& dst = out[static_cast<size_t>(oy + y) * width + ox + x];
-                const uint32_t inverse = 255 - (src >> 24);
-                uint32_t result = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const uint32_t c = ((src >> shift) & 0xFF) + ((dst >> shift) & 0xFF) * inverse / 255;
-                    result |= std::min<uint32_t>(c, 255) << shift;
-                }
-                dst = result;
-            }
-        }
-    }
-
-    TexturePacker* m_packer = nullptr;
-    std::shared_ptr<std::function<void()>> m_callback;
-    ksadocmodel::IAcceptVisitor* m_source = nullptr;
-    bool m_whole = true;
-};
-
-} // namespace SpriteSheet
 
 namespace tarvel::dialogs {
 
@@ -178,7 +71,7 @@ nubraardwynilsk::ClientWidgetAdapterP PreviewFactory(const corvane::dictionary_t
                                                      const nubraardwynilsk::WidgetNode& node,
                                                      const nubraardwynilsk::FactoryToken&)
 {
-    auto preview = std::make_shared<SpriteSheet::SheetPreview>();
+    auto preview = std::make_shared<SpriteSheet::UI_TexturePacker_Preview>();
     preview->SetNodeID(node.name);
     return std::make_shared<custom_controls::ViewAdapter>(preview, parameters);
 }
@@ -192,7 +85,14 @@ GenerateSpriteSheetDialog::GenerateSpriteSheetDialog(GenerateSpriteSheetDialogMo
 {
 }
 
-GenerateSpriteSheetDialog::~GenerateSpriteSheetDialog() = default;
+GenerateSpriteSheetDialog::~GenerateSpriteSheetDialog()
+{
+    // The previews may outlive the dialog in the layout's hands; the packer
+    // does not hear of them after it.
+    for (auto* preview : {m_sheetPreview.get(), m_animationPreview.get()})
+        if (preview)
+            preview->SetTexturePacker(nullptr);
+}
 
 CString GenerateSpriteSheetDialog::FileSizeText(uint64_t size)
 {
@@ -224,9 +124,9 @@ void GenerateSpriteSheetDialog::InitControls()
     m_duration = GetNode<UI_StaticText>("uiDurationStr");
     m_total = GetNode<UI_StaticText>("uiTotalFramesStr");
     m_fileSize = GetNode<UI_StaticText>("uiImageFileSizeStr");
-    m_sheetPreview = std::dynamic_pointer_cast<SpriteSheet::SheetPreview>(GetNode<UI_View>("UI_SPRITESHEET_PREVIEW"));
+    m_sheetPreview = std::dynamic_pointer_cast<SpriteSheet::UI_TexturePacker_Preview>(GetNode<UI_View>("UI_SPRITESHEET_PREVIEW"));
     m_animationPreview =
-        std::dynamic_pointer_cast<SpriteSheet::SheetPreview>(GetNode<UI_View>("UI_ANIMATION_PREVIEW"));
+        std::dynamic_pointer_cast<SpriteSheet::UI_TexturePacker_Preview>(GetNode<UI_View>("UI_ANIMATION_PREVIEW"));
     m_imageFormat = GetNode<UI_Popup>("uiImageFormatPopup");
     m_jpegQuality = GetNode<UI_NumberEdit>("uiJpegQuality");
     m_swatch = GetNode<KestoColorSwatchButton>("uiBackgroundColorSwatch");
@@ -250,8 +150,10 @@ void GenerateSpriteSheetDialog::InitControls()
     if (m_symbolInfo)
         m_symbolInfo->SetText(Text("$$$/Dialog/SpriteSheet/StaticText/SymbolInfo=Symbol information").Str());
     for (auto* preview : {m_sheetPreview.get(), m_animationPreview.get()})
-        if (preview && m_model)
+        if (preview && m_model) {
             preview->SetTexturePacker(&m_model->Packer());
+            preview->PreviewSpriteSheet(preview == m_sheetPreview.get());
+        }
     for (auto* icon : {m_overflowWarning.get(), m_duplicateWarning.get()})
         if (icon)
             icon->SetImageSupplyFunction(
@@ -305,10 +207,6 @@ void GenerateSpriteSheetDialog::SetupControls()
     if (m_shapePad)
         m_shapePad->SetNumber(static_cast<double>(packer.GetShapePadding()));
     ShowFileName();
-    if (m_sheetPreview)
-        m_sheetPreview->PreviewSpriteSheet(true);
-    if (m_animationPreview)
-        m_animationPreview->PreviewSpriteSheet(false);
     UpdateSizeControls();
     UpdateSymbolInfoControls();
     UpdateWarnings();
@@ -345,7 +243,7 @@ void GenerateSpriteSheetDialog::ShowSelectedSprite()
     const auto& items = m_model->Items();
     const size_t row = static_cast<size_t>(SelectedRow());
     if (m_animationPreview && row < items.size())
-        m_animationPreview->PreviewSprite(items[row]->GetItem());
+        m_animationPreview->PreviewSprite(items[row]->GetSourceKey());
 }
 
 void GenerateSpriteSheetDialog::ConnectControls()

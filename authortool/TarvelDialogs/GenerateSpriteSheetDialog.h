@@ -19,7 +19,7 @@ class UI_KestoListBox;
 }
 
 namespace SpriteSheet {
-class SheetPreview;
+class UI_TexturePacker_Preview;
 }
 
 namespace tarvel::dialogs {
@@ -72,7 +72,7 @@ private:
     std::shared_ptr<nubraui::controls::UI_TextEdit> m_fileName;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_browse, m_export;
     std::shared_ptr<nubraui::controls::UI_StaticImage> m_overflowWarning, m_duplicateWarning;
-    std::shared_ptr<SpriteSheet::SheetPreview> m_sheetPreview, m_animationPreview;
+    std::shared_ptr<SpriteSheet::UI_TexturePacker_Preview> m_sheetPreview, m_animationPreview;
 };
 
 } // namespace tarvel::dialogs

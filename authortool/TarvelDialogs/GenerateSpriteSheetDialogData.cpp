@@ -50,6 +50,7 @@ public:
         packer.RemoveSymbol(m_page);
     }
     ksadocmodel::IAcceptVisitor* GetItem() override { return m_page; }
+    const void* GetSourceKey() override { return m_page; }
 
 private:
     CDocumentPage* m_page;
@@ -78,6 +79,7 @@ public:
         packer.RemoveBitmap(m_bits);
     }
     ksadocmodel::IAcceptVisitor* GetItem() override { return m_bits; }
+    const void* GetSourceKey() override { return m_bits; }
 
 private:
     CMediaBits* m_bits;
@@ -120,6 +122,7 @@ public:
         packer.RemoveSymbol(m_instance);
     }
     ksadocmodel::IAcceptVisitor* GetItem() override { return m_instance; }
+    const void* GetSourceKey() override { return m_instance; }
 
 private:
     CPicSymbol* m_instance;
@@ -150,6 +153,7 @@ public:
         packer.RemoveBitmap(m_instance);
     }
     ksadocmodel::IAcceptVisitor* GetItem() override { return m_instance; }
+    const void* GetSourceKey() override { return m_instance; }
 
 private:
     CPicBitmap* m_instance;

@@ -32,6 +32,10 @@ public:
     virtual void AddToSpriteSheet(TexturePacker& packer) = 0;
     virtual void RemoveFromSpriteSheet(TexturePacker& packer) = 0;
     virtual ksadocmodel::IAcceptVisitor* GetItem() = 0;
+    // The object the packer knows the item's frames by (the page, bitmap or
+    // instance itself, not its visitor interface, which may lie elsewhere
+    // in the object).
+    virtual const void* GetSourceKey() = 0;
 
     // The item is on the sheet.
     bool included = false;

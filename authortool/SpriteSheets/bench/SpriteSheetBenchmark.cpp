@@ -1,7 +1,9 @@
 // Speed of the sprite sheet engine: max-rects packing on worker threads
 // beside the five heuristics one after another on one thread and the row
 // packing; colour reduction by processor count beside the image library's
-// own palette conversion; stacking of many frames.
+// own palette conversion; stacking of many frames; and the dialog's preview
+// after one change of a setting, whole and in its steps (pack, draw,
+// quantise, encode in memory, decode).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -10,9 +12,11 @@
 #include <random>
 #include <vector>
 
+#include "ImportExport/PNGExport.h"
 #include "SpriteSheets/src/BitBufferColorConversion.h"
 #include "SpriteSheets/src/TexturePacker.h"
 #include "SpriteSheets/tests/FakeSprites.h"
+#include "nubraui/drawbot/Drawbot.h"
 #include "playerengine/BitBuffer.h"
 
 namespace {
@@ -150,5 +154,131 @@ void BM_Stacking(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Stacking)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ----- The preview of the Generate Sprite Sheet dialog.
+
+// The decoding of the window's image supplier: the bytes read into a
+// premultiplied image.
+class DecodingSupplier : public nubraui::drawbot::DrawSupplier {
+public:
+    nubraui::drawbot::BufferImageP NewBufferImage(int32_t, int32_t, int32_t, int, uint8_t*,
+                                                  nubraui::drawbot::DataDeleter) override
+    {
+        return nullptr;
+    }
+    nubraui::drawbot::BufferImageP DecodeImage(const uint8_t* bytes, size_t size) override
+    {
+        QImage image;
+        if (!image.loadFromData(bytes, static_cast<int>(size)))
+            return nullptr;
+        return std::make_shared<Decoded>(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+private:
+    struct Decoded : nubraui::drawbot::BufferImage {
+        explicit Decoded(QImage made) : image(std::move(made)) {}
+        int32_t Width() const override { return image.width(); }
+        int32_t Height() const override { return image.height(); }
+        int32_t RowBytes() const override { return static_cast<int32_t>(image.bytesPerLine()); }
+        const uint8_t* Data() const override { return image.constBits(); }
+        QImage image;
+    };
+};
+
+// `frames` distinct frames of 100 to 150 pixels a side (about three
+// quarters of a 2048 x 2048 sheet for 200 of them), on a fixed square sheet
+// of `side` pixels packed by max-rects, written as PNG of `depth` (32 or 8).
+struct PreviewSetup {
+    PreviewSetup(int frames, int side, int depth)
+    {
+        std::mt19937 random(11);
+        std::uniform_int_distribution<int> length(100, 150);
+        packer.SetStackDuplicateFrames(false);
+        packer.SetPackingAlgorithm(TexturePacker::kMaxRects);
+        packer.SetAutosize(false);
+        packer.SetSheetWidth(static_cast<unsigned long>(side));
+        packer.SetSheetHeight(static_cast<unsigned long>(side));
+        png->depthFormat = depth == 8 ? PNGExport::kDepth8 : PNGExport::kDepth32;
+        packer.SetImageExporter(png);
+        for (int i = 0; i < frames; ++i)
+            packer.AddSpriteData(Sprite("f" + std::to_string(i), length(random), length(random),
+                                        {0xC0000000u | (static_cast<uint32_t>(i) * 2654435761u & 0xFFFFFF)}));
+        packer.GetDrawbotSpriteSheet(&supplier);
+    }
+    // One change of a setting that needs a new packing (the shape padding
+    // between 0 and 1).
+    void Change()
+    {
+        padding = 1 - padding;
+        packer.SetShapePadding(padding);
+    }
+    TexturePacker packer{nullptr};
+    std::shared_ptr<PNGExport> png = std::make_shared<PNGExport>();
+    DecodingSupplier supplier;
+    unsigned long padding = 0;
+};
+
+// range(0): depth. One change, then the picture the preview shows.
+void BM_PreviewAfterOneChange(benchmark::State& state)
+{
+    PreviewSetup setup(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
+                       static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        setup.Change();
+        benchmark::DoNotOptimize(setup.packer.GetDrawbotSpriteSheet(&setup.supplier));
+    }
+    state.SetComplexityN(state.range(2) * state.range(2));
+}
+BENCHMARK(BM_PreviewAfterOneChange)
+    ->Args({32, 200, 2048})->Args({8, 200, 2048})->Args({32, 50, 1024})->Args({32, 800, 4096})
+    ->Args({8, 50, 1024})->Args({8, 800, 4096})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The steps one by one. range(0): depth; range(1): 0 pack, 1 draw (the
+// 32-bit drawing; for depth 8 the drawing with its quantisation), 2
+// quantise a copy of the 32-bit sheet, 3 encode in memory, 4 decode.
+void BM_PreviewStep(benchmark::State& state)
+{
+    const int depth = static_cast<int>(state.range(0));
+    PreviewSetup setup(200, 2048, depth);
+    const int step = static_cast<int>(state.range(1));
+    PreviewSetup straight(200, 2048, 32);
+    CBitBuffer* drawn = straight.packer.GetPackedSpriteSheet();
+    std::vector<uint8_t> bytes = setup.packer.GetEncodedSpriteSheet();
+    for (auto _ : state) {
+        switch (step) {
+        case 0:
+            setup.Change();
+            benchmark::DoNotOptimize(setup.packer.TotalNumberOfFrames());
+            break;
+        case 1:
+            setup.packer.DirtyThePacking(TexturePacker::kDirtyImage);
+            benchmark::DoNotOptimize(setup.packer.GetPackedSpriteSheet());
+            break;
+        case 2: {
+            state.PauseTiming();
+            CBitBuffer copy;
+            copy.CreateBits(drawn->width(), drawn->height());
+            for (int32_t y = 0; y < drawn->height(); ++y)
+                std::copy(drawn->Row(y), drawn->Row(y) + drawn->width(), copy.Row(y));
+            copy.SetHasAlpha(true);
+            SRGB key;
+            key.all = 0;
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(
+                BitBufferColorConversion::ConvertBitBuffer(copy, 8, key, BitBufferColorConversion::kDitherFloydSteinberg));
+            break;
+        }
+        case 3:
+            benchmark::DoNotOptimize(setup.png->EncodeBitBuffer(setup.packer.GetPackedSpriteSheet(), bytes));
+            break;
+        default:
+            benchmark::DoNotOptimize(setup.supplier.DecodeImage(bytes.data(), bytes.size()));
+            break;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_PreviewStep)
+    ->ArgsProduct({{32, 8}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

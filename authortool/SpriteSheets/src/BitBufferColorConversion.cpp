@@ -243,9 +243,16 @@ public:
     {
         m_map.clear();
         m_records.clear();
+        // A run of one colour is counted without looking it up again.
+        ColorData* last = nullptr;
+        uint32_t lastColour = 0;
         for (int y = 0; y < height; ++y) {
             const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * rowBytes);
             for (int x = 0; x < width; ++x) {
+                if (last && row[x] == lastColour) {
+                    ++last->count;
+                    continue;
+                }
                 auto [at, added] = m_map.try_emplace(row[x], nullptr);
                 if (added) {
                     m_records.push_back(std::make_unique<ColorData>());
@@ -257,6 +264,8 @@ public:
                     at->second = c;
                 }
                 ++at->second->count;
+                last = at->second;
+                lastColour = row[x];
             }
         }
         return m_map.size();
@@ -361,8 +370,15 @@ public:
         for (int y = begin; y < end; ++y) {
             const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * rowBytes);
             uint8_t* out = indexes + static_cast<size_t>(y) * indexRowBytes;
-            for (int x = 0; x < width; ++x)
-                out[x] = IndexOf(row[x]);
+            uint32_t lastColour = 0;
+            uint8_t lastIndex = 0;
+            for (int x = 0; x < width; ++x) {
+                if (x == 0 || row[x] != lastColour) {
+                    lastColour = row[x];
+                    lastIndex = IndexOf(lastColour);
+                }
+                out[x] = lastIndex;
+            }
         }
     }
 
@@ -375,24 +391,36 @@ public:
             ConvertColorsFloydDitherRows(pixels, rowBytes, indexes, indexRowBytes, width, height, processors);
     }
 
+    // The last colour Choose looked up and what it found: a run of one
+    // colour is looked up once (each row of work keeps its own).
+    struct ChooseMemo {
+        bool valid = false;
+        uint32_t colour = 0;
+        uint32_t from = 0;
+        uint8_t index = 0;
+    };
+
     // The index of an adjusted colour, and the error it leaves: the
     // adjusted colour (a map hit: the record's colour) less the entry's.
-    uint8_t Choose(const int adjusted[4], int error[4]) const
+    uint8_t Choose(const int adjusted[4], int error[4], ChooseMemo& memo) const
     {
         const uint32_t colour = static_cast<uint32_t>(adjusted[0]) << 24 | static_cast<uint32_t>(adjusted[1]) << 16 |
                                 static_cast<uint32_t>(adjusted[2]) << 8 | static_cast<uint32_t>(adjusted[3]);
-        uint8_t index;
-        uint32_t from = colour;
-        if (auto found = m_map.find(colour); found != m_map.end()) {
-            index = found->second->paletteIndex;
-            from = found->second->Value();
-        } else {
-            index = Nearest(colour);
+        if (!memo.valid || memo.colour != colour) {
+            memo.valid = true;
+            memo.colour = colour;
+            memo.from = colour;
+            if (auto found = m_map.find(colour); found != m_map.end()) {
+                memo.index = found->second->paletteIndex;
+                memo.from = found->second->Value();
+            } else {
+                memo.index = Nearest(colour);
+            }
         }
-        const uint32_t entry = m_palette.colors[index].all;
+        const uint32_t entry = m_palette.colors[memo.index].all;
         for (int k = 0; k < 4; ++k)
-            error[k] = Channel(from, 24 - 8 * k) - Channel(entry, 24 - 8 * k);
-        return index;
+            error[k] = Channel(memo.from, 24 - 8 * k) - Channel(entry, 24 - 8 * k);
+        return memo.index;
     }
 
     // Row-interleaved error diffusion: row 0 first (each pixel takes 7/16
@@ -413,11 +441,12 @@ public:
         {
             int left[4] = {0, 0, 0, 0};
             uint8_t* out = indexes;
+            ChooseMemo memo;
             for (int x = 0; x < width; ++x) {
                 int adjusted[4], error[4];
                 for (int k = 0; k < 4; ++k)
                     adjusted[k] = std::clamp(Channel(source(x, 0), 24 - 8 * k) + static_cast<int16_t>(left[k] * 7 / 16), 0, 255);
-                out[x] = Choose(adjusted, error);
+                out[x] = Choose(adjusted, error, memo);
                 for (int k = 0; k < 4; ++k)
                     left[k] = static_cast<int16_t>(error[k]);
             }
@@ -443,6 +472,7 @@ public:
                 RowProgress& done = progress[static_cast<size_t>(y)];
                 uint8_t* out = indexes + static_cast<size_t>(y) * indexRowBytes;
                 int left[4] = {0, 0, 0, 0};
+                ChooseMemo memo;
                 for (int x = 0; x < width; ++x) {
                     // Until the row above has done column x + 1.
                     above.WaitBeyond(x);
@@ -456,7 +486,7 @@ public:
                             sum = static_cast<int16_t>(sum + aboveError(x + 1, y - 1, k));
                         adjusted[k] = std::clamp(Channel(source(x, y), 24 - 8 * k) + sum / 16, 0, 255);
                     }
-                    out[x] = Choose(adjusted, error);
+                    out[x] = Choose(adjusted, error, memo);
                     for (int k = 0; k < 4; ++k)
                         left[k] = error[k];
                     done.Publish(x + (x + 1 == width ? 1 : 0));
@@ -483,6 +513,7 @@ public:
     {
         const size_t span = static_cast<size_t>(width) + 2;
         std::vector<int16_t> thisRow(span * 4), nextRow(span * 4);
+        ChooseMemo memo;
         for (int y = 0; y < height; ++y) {
             std::fill(nextRow.begin(), nextRow.end(), 0);
             const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * rowBytes);
@@ -493,7 +524,7 @@ public:
                 for (int k = 0; k < 4; ++k)
                     adjusted[k] = std::clamp(Channel(row[x], 24 - 8 * k) + thisRow[at + k], 0, 255);
                 int errors[4];
-                out[x] = Choose(adjusted, errors);
+                out[x] = Choose(adjusted, errors, memo);
                 for (int k = 0; k < 4; ++k) {
                     const double error = errors[k];
                     auto share = [error](int weight) { return static_cast<int16_t>(error * weight * 0.0625); };

@@ -117,6 +117,17 @@ void TexturePacker::AddChangedCallback(const std::shared_ptr<std::function<void(
     changedCallbacks.push_back(callback);
 }
 
+uint32_t TexturePacker::GetImageBackground() const
+{
+    return imageExporter ? imageExporter->BackgroundColor().all : 0;
+}
+
+void TexturePacker::RemoveChangedCallback(const std::shared_ptr<std::function<void()>>& callback)
+{
+    changedCallbacks.erase(std::remove(changedCallbacks.begin(), changedCallbacks.end(), callback),
+                           changedCallbacks.end());
+}
+
 void TexturePacker::DirtyThePacking(uint8_t bits)
 {
     if (bits & kDirtyFrames) {
@@ -674,6 +685,8 @@ uint32_t TexturePacker::Background(bool premultiplied) const
 void TexturePacker::DropPreview()
 {
     previewImage.reset();
+    previewBytes.clear();
+    previewEncoded = false;
 }
 
 void TexturePacker::DrawTheBitBuffer()
@@ -823,44 +836,55 @@ void TexturePacker::DrawWithZuzorArod()
 
 // ----- The preview.
 
+bool TexturePacker::EncodePreview()
+{
+    if (previewEncoded)
+        return true;
+    previewBytes.clear();
+    if (!imageExporter || !sheet->BitsValid())
+        return false;
+    sheet->LockBits();
+    bool encoded = imageExporter->EncodeBitBuffer(sheet.get(), previewBytes);
+    if (!encoded) {
+        // An exporter that writes files only writes one in a folder of this
+        // packer's own, made private, so that nobody else's file or link is
+        // written through.
+        previewBytes.clear();
+        if (previewFolder.empty()) {
+            std::error_code error;
+            std::filesystem::path pattern = std::filesystem::temp_directory_path(error) / "kesto-sheet-XXXXXX";
+            std::string name = pattern.string();
+            if (!error && mkdtemp(name.data())) {
+                previewFolder = name;
+                previewFile = previewFolder / "preview";
+            }
+        }
+        if (!previewFile.empty() &&
+            imageExporter->ExportFromBitBuffer(sheet.get(), CString::FromUtf8(previewFile.string()))) {
+            std::ifstream in(previewFile, std::ios::binary);
+            previewBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            encoded = !previewBytes.empty();
+        }
+    }
+    sheet->UnlockBits();
+    previewEncoded = encoded;
+    return encoded;
+}
+
 std::shared_ptr<nubraui::drawbot::BufferImage> TexturePacker::GetDrawbotSpriteSheet(
     nubraui::drawbot::DrawSupplier* supplier)
 {
     GetPackedSpriteSheet();
-    if (previewImage || !imageExporter || !sheet->BitsValid())
+    if (previewImage || !EncodePreview() || !supplier)
         return previewImage;
-    // A folder of this packer's own, made private, so that nobody else's
-    // file or link is written through.
-    if (previewFolder.empty()) {
-        std::error_code error;
-        std::filesystem::path pattern = std::filesystem::temp_directory_path(error) / "kesto-sheet-XXXXXX";
-        std::string name = pattern.string();
-        if (error || !mkdtemp(name.data()))
-            return previewImage;
-        previewFolder = name;
-        previewFile = previewFolder / "preview";
-    }
-    sheet->LockBits();
-    const bool written =
-        imageExporter->ExportFromBitBuffer(sheet.get(), CString::FromUtf8(previewFile.string()));
-    if (written && supplier) {
-        std::ifstream in(previewFile, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!bytes.empty())
-            previewImage = supplier->DecodeImage(bytes.data(), bytes.size());
-    }
-    sheet->UnlockBits();
+    previewImage = supplier->DecodeImage(previewBytes.data(), previewBytes.size());
     return previewImage;
 }
 
 uint64_t TexturePacker::GetExportedImageSize()
 {
-    GetDrawbotSpriteSheet(nullptr);
-    std::error_code error;
-    if (previewFile.empty())
-        return 0;
-    const auto size = std::filesystem::file_size(previewFile, error);
-    return error ? 0 : size;
+    GetPackedSpriteSheet();
+    return EncodePreview() ? previewBytes.size() : 0;
 }
 
 void TexturePacker::CollectVisualFrameInfo(const void* source, int& width, int& height, std::vector<visualFrame>& info)

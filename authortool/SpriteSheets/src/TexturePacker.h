@@ -118,6 +118,9 @@ public:
     void SetAllowTrimming(bool on);
     void SetStackDuplicateFrames(bool on);
     void SetImageExporter(std::shared_ptr<CImageExporter> exporter);
+    // The image exporter's background colour (ARGB, alpha in the top
+    // byte); 0 without an exporter.
+    uint32_t GetImageBackground() const;
 
     bool GetAutosize() const { return autosize; }
     // With an automatic size, the size of the last packing.
@@ -184,8 +187,15 @@ public:
     // The sheet as the image format encodes it, made by `supplier`; empty
     // without an exporter, without pixels or without a supplier.
     std::shared_ptr<nubraui::drawbot::BufferImage> GetDrawbotSpriteSheet(nubraui::drawbot::DrawSupplier* supplier);
-    // The size in bytes of the encoded sheet.
+    // The size in bytes of the encoded sheet (0 when it cannot be encoded).
     uint64_t GetExportedImageSize();
+    // The encoded sheet itself (empty when it cannot be encoded).
+    const std::vector<uint8_t>& GetEncodedSpriteSheet()
+    {
+        GetPackedSpriteSheet();
+        EncodePreview();
+        return previewBytes;
+    }
     // The frames of one source (null: the first frame's source) for the
     // animation preview, with the untrimmed frame size.
     void CollectVisualFrameInfo(const void* source, int& width, int& height, std::vector<visualFrame>& info);
@@ -205,6 +215,8 @@ public:
 
     // Change notification: called after every marking, in the order added.
     void AddChangedCallback(const std::shared_ptr<std::function<void()>>& callback);
+    // Takes a callback out again (one that is not there: nothing happens).
+    void RemoveChangedCallback(const std::shared_ptr<std::function<void()>>& callback);
     void DirtyThePacking(uint8_t bits);
 
     // The worker count of the max-rects packing (four by default); 0 runs
@@ -234,6 +246,10 @@ private:
     IStagePlayer* LiveStage() const;
     uint32_t Background(bool premultiplied) const;
     void DropPreview();
+    // The sheet encoded by the exporter (in memory, or through a file of
+    // the packer's own for an exporter that writes files only) into
+    // previewBytes; false when it could not be.
+    bool EncodePreview();
 
     CDocumentModel* document;
     std::shared_ptr<CImageExporter> imageExporter;
@@ -241,6 +257,9 @@ private:
     std::filesystem::path previewFolder;
     std::filesystem::path previewFile;
     std::shared_ptr<nubraui::drawbot::BufferImage> previewImage;
+    // The sheet as the exporter encodes it, while the image is current.
+    std::vector<uint8_t> previewBytes;
+    bool previewEncoded = false;
     SpriteSheet::IExport* layoutPlugin = nullptr;
     bool autosize = true;
     uint64_t sheetWidth = 0;

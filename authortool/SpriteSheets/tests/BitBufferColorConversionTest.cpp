@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "playerengine/BitBuffer.h"
@@ -204,6 +205,54 @@ TEST(BitBufferColorConversion, TheResultDoesNotDependOnTheProcessorCount)
                     EXPECT_EQ(first, two);
             }
         }
+    }
+}
+
+// Pictures made of runs of one colour, as sprite sheets are: with few
+// colours every pixel keeps its colour exactly, in every dither form and on
+// any number of processors; with many, a pixel's index depends on its
+// colour alone, so the same pixels in another order give the same palette
+// and the same index for each.
+TEST(BitBufferColorConversion, RunsOfOneColourMapLikeSinglePixels)
+{
+    uint32_t seed = 777;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    constexpr int kWidth = 97, kHeight = 41;
+    for (int colours : {120, 900}) {
+        SCOPED_TRACE(colours);
+        std::vector<uint32_t> palette;
+        for (int i = 0; i < colours; ++i)
+            palette.push_back(0xFF000000u | (next() & 0xFFFFFF));
+        std::vector<uint32_t> pixels;
+        while (pixels.size() < static_cast<size_t>(kWidth) * kHeight)
+            pixels.insert(pixels.end(), 1 + next() % 30, palette[next() % palette.size()]);
+        pixels.resize(static_cast<size_t>(kWidth) * kHeight);
+        const size_t count = pixels.size();
+        if (colours < 255) {
+            for (int dither : {kDitherNone, kDitherFloydSteinberg, kDitherBexley})
+                for (unsigned processors : {1u, 4u}) {
+                    const std::vector<uint8_t> out = Converted(kWidth, kHeight, pixels, dither, processors);
+                    for (size_t i = 0; i < count; ++i) {
+                        uint32_t entry = 0;
+                        for (int b = 0; b < 4; ++b)
+                            entry |= static_cast<uint32_t>(out[count + out[i] * 4u + b]) << (8 * b);
+                        ASSERT_EQ(entry, pixels[i]) << dither << " " << processors << " at " << i;
+                    }
+                }
+            continue;
+        }
+        // Every pixel moved: the order reversed.
+        const std::vector<uint32_t> reversed(pixels.rbegin(), pixels.rend());
+        const std::vector<uint8_t> out = Converted(kWidth, kHeight, pixels, kDitherNone, 4);
+        const std::vector<uint8_t> back = Converted(kWidth, kHeight, reversed, kDitherNone, 4);
+        EXPECT_TRUE(std::equal(out.begin() + static_cast<std::ptrdiff_t>(count), out.end(),
+                               back.begin() + static_cast<std::ptrdiff_t>(count)))
+            << "the palette";
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(out[i], back[count - 1 - i]) << i;
     }
 }
 

@@ -510,5 +510,38 @@ TEST(TexturePacker, ADocumentThatGoesTakesItsSourcesAlong)
     EXPECT_EQ(packer.TotalNumberOfFrames(), 1);
 }
 
+// The sheet's bytes for the preview and the size estimate are encoded in
+// memory, the same bytes an export writes, for each depth; a change of the
+// exporter's settings that the packer hears of makes new ones.
+TEST(TexturePacker, TheSheetIsEncodedInMemoryAsTheExportWritesIt)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kesto-sheet-encoded";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (int depth : {PNGExport::kDepth32, PNGExport::kDepth8}) {
+        TexturePacker packer(nullptr);
+        auto png = std::make_shared<PNGExport>();
+        png->depthFormat = depth;
+        packer.SetImageExporter(png);
+        packer.AddSpriteData(Sprite("a", 30, 20, {0xFFFF0000u, 0x8000FF00u}));
+        const std::vector<uint8_t> bytes = packer.GetEncodedSpriteSheet();
+        ASSERT_GT(bytes.size(), 8u) << depth;
+        EXPECT_EQ(bytes[1], 'P');
+        EXPECT_EQ(packer.GetExportedImageSize(), bytes.size());
+        const CString base = CString::FromUtf8((folder / ("sheet" + std::to_string(depth))).string());
+        ASSERT_TRUE(packer.ExportSpriteSheet(base, nullptr, false));
+        std::ifstream in((folder / ("sheet" + std::to_string(depth) + ".png")).string(), std::ios::binary);
+        const std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(written, bytes) << depth;
+        // The palette image holds a palette chunk, the other none.
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.find("PLTE") != std::string::npos, depth == PNGExport::kDepth8);
+        png->interlaceType = 1;
+        packer.SetImageExporter(png);
+        EXPECT_NE(packer.GetEncodedSpriteSheet(), bytes) << depth;
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace spritesheettest

@@ -8,17 +8,19 @@
 
 namespace dialogtest {
 
-// A file dialog that answers with `paths` (none: cancelled) and counts its
-// runs.
+// A file dialog that answers with `paths` (none: cancelled), counts its
+// runs and keeps what it was asked.
 struct FileChooser {
     std::vector<std::u16string> paths;
     int runs = 0;
+    std::vector<nubraui::dialogs::FileDialogRequest> requests;
     nubraui::dialogs::FileDialogBackend previous;
     FileChooser()
     {
         previous = nubraui::dialogs::SetFileDialogBackend(
-            [this](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            [this](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& request) {
                 ++runs;
+                requests.push_back(request);
                 nubraui::dialogs::FileDialogResult result;
                 result.chosen = !paths.empty();
                 result.paths = paths;

@@ -35,7 +35,10 @@
 #include "SpriteSheets/src/PackedFrame.h"
 #include "TarvelDialogs/GenerateSpriteSheetDialog.h"
 #include "TarvelDialogs/GenerateSpriteSheetDialogModel.h"
+#include "TarvelDialogs/TexturePackerPreview.h"
+#include "TarvelDialogs/tests/FileChooser.h"
 #include "nubraui/controls/Controls.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
@@ -512,6 +515,19 @@ TEST(GenerateSpriteSheetDialog, ShowsTheItemsAndFollowsEveryChange)
         list->ItemRequestsSelectionChange(dynamic_cast<tarvel::UI_KestoListBoxItem*>(list->GetItem(heroRow)), 0,
                                           false);
         EXPECT_EQ(Control<UI_StaticText>(window, "uiNumberOfFramesStr")->GetText(), u"1 frame");
+        // The animation preview plays the selected row's frames: Hero's
+        // one, then Walk's three.
+        auto* animation = Control<SpriteSheet::UI_TexturePacker_Preview>(window, "UI_ANIMATION_PREVIEW");
+        ASSERT_TRUE(animation);
+        EXPECT_EQ(animation->GetFrameCount(), 1u);
+        list->SelectItem(1 - heroRow, true, true);
+        list->ItemRequestsSelectionChange(dynamic_cast<tarvel::UI_KestoListBoxItem*>(list->GetItem(1 - heroRow)), 0,
+                                          false);
+        EXPECT_EQ(animation->GetFrameCount(), 3u);
+        EXPECT_EQ(animation->GetFrameField()->GetMaximum(), 3);
+        list->SelectItem(heroRow, true, true);
+        list->ItemRequestsSelectionChange(dynamic_cast<tarvel::UI_KestoListBoxItem*>(list->GetItem(heroRow)), 0,
+                                          false);
         EXPECT_EQ(Control<UI_StaticText>(window, "uiDurationStr")->GetText(), u"Duration: 1 second");
         EXPECT_EQ(Control<UI_StaticText>(window, "uiFrameRateStr")->GetText(), u"Frame rate: 1 fps");
         EXPECT_FALSE(quality->IsVisible());
@@ -562,6 +578,87 @@ TEST(GenerateSpriteSheetDialog, ExportKeepsTheNameItShowsAndCloses)
     EXPECT_TRUE(fs::exists(root / "out" / "Doc.png"));
     EXPECT_FALSE(fs::exists(root / "doc" / "Doc.png"));
     fs::remove_all(root);
+    delete d.tree;
+}
+
+// Browse puts the chosen file in the name field and Export writes there; a
+// cancelled chooser keeps the name. The chooser offers the format's files.
+TEST(GenerateSpriteSheetDialog, BrowseChoosesTheImageFile)
+{
+    const fs::path root = fs::temp_directory_path() / "kesto-sheet-browse";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    SheetDocument d;
+    d.doc.GetLibraryController()->SelectAll(false);
+    d.walk->Select(true);
+    const std::u16string chosen = CString::FromUtf8((root / "chosen.png").string()).Str();
+    dialogtest::FileChooser chooser;
+    chooser.paths = {chosen};
+    dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+        auto* name = Control<UI_TextEdit>(window, "uiFileNameEdit");
+        auto* browse = Control<UI_TextButton>(window, "uiFileBrowseButton");
+        ASSERT_TRUE(name && browse);
+        browse->Click();
+        EXPECT_EQ(name->GetText(), chosen);
+        chooser.paths.clear();
+        Control<UI_Popup>(window, "uiImageFormatPopup")->UI_UserChose(3);
+        browse->Click();
+        EXPECT_EQ(CString(name->GetText()).Right(10), CString(u"chosen.jpg")) << "a cancelled chooser keeps the name";
+        Control<UI_Popup>(window, "uiImageFormatPopup")->UI_UserChose(2);
+        Control<UI_TextButton>(window, "uiDoExportButton")->Click();
+    });
+    tarvel::dialogs::DoGenerateSpriteSheetDialog(&d.doc, nullptr);
+    EXPECT_EQ(run.runs, 1);
+    const auto& asked = chooser.requests;
+    ASSERT_EQ(asked.size(), 2u);
+    ASSERT_EQ(asked[0].filters.size(), 1u);
+    EXPECT_EQ(asked[0].filters[0].extension, u"png");
+    EXPECT_EQ(asked[1].filters[0].extension, u"jpg");
+    EXPECT_EQ(asked[1].suggestedName, u"chosen.jpg");
+    EXPECT_TRUE(fs::exists(root / "chosen.png"));
+    fs::remove_all(root);
+    delete d.tree;
+}
+
+// The background swatch: a colour picked while there is no colour gets the
+// alpha the colour had before; picking alpha 0 keeps the alpha to restore;
+// a colour of another alpha is taken as it is.
+TEST(GenerateSpriteSheetDialog, TheSwatchRestoresTheAlphaOfTheColourBefore)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    SheetDocument d;
+    d.doc.GetLibraryController()->SelectAll(false);
+    d.walk->Select(true);
+    KSPreferences::WriteProfileInt(u"SpriteSheet", u"BackgroundColorA", 0);
+    dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+        auto* swatch = Control<tarvel::KestoColorSwatchButton>(window, "uiBackgroundColorSwatch");
+        ASSERT_TRUE(swatch);
+        const struct {
+            nubraui::drawbot::ColorRGBA picked;
+            float alpha;
+            bool none;
+        } steps[] = {
+            // No colour before: red with the alpha remembered (opaque).
+            {{1, 0, 0, 0}, 1.0f, false},
+            // Alpha 0 picked: no colour, the opaque alpha remembered.
+            {{0, 1, 0, 0}, 0.0f, true},
+            // Again no alpha: the remembered one comes back.
+            {{0, 0, 1, 0}, 1.0f, false},
+            // Half alpha: taken as picked.
+            {{0, 0, 1, 0.5f}, 127 / 255.0f, false},
+        };
+        for (const auto& step : steps) {
+            swatch->SetColor(step.picked);
+            swatch->SendChangedMessage();
+            EXPECT_NEAR(swatch->GetColor().alpha, step.alpha, 0.002) << step.picked.green << step.picked.blue;
+            EXPECT_EQ(swatch->mNoColor, step.none);
+            EXPECT_FLOAT_EQ(swatch->GetColor().blue, step.picked.blue);
+        }
+        window.RequestCancel();
+    });
+    tarvel::dialogs::DoGenerateSpriteSheetDialog(&d.doc, nullptr);
+    EXPECT_EQ(run.runs, 1);
     delete d.tree;
 }
 

@@ -293,6 +293,25 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override { Mouse(event, ui::MouseEvent::kPress, 2); }
     void mouseReleaseEvent(QMouseEvent* event) override { Mouse(event, ui::MouseEvent::kRelease, 1); }
     void mouseMoveEvent(QMouseEvent* event) override { Mouse(event, ui::MouseEvent::kMove, 0); }
+    // The wheel goes to the node; one it leaves goes on to the widgets
+    // around it.
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!Node())
+            return QWidget::wheelEvent(event);
+        const QPointF at = event->position();
+        ui::MouseEvent mouse(ui::MouseEvent::kWheel, 0, 0, {static_cast<float>(at.x()), static_cast<float>(at.y())},
+                             Modifiers(event->modifiers()));
+        const bool horizontal = event->angleDelta().y() == 0;
+        mouse.SetWheelDelta(horizontal ? event->angleDelta().x() : event->angleDelta().y());
+        mouse.SetHorizontalWheel(horizontal);
+        if (Node()->UI_DispatchMouseEvent(mouse)) {
+            event->accept();
+            update();
+            return;
+        }
+        event->ignore();
+    }
     void enterEvent(QEnterEvent*) override { Hover(true); }
     void leaveEvent(QEvent*) override { Hover(false); }
     void keyPressEvent(QKeyEvent* event) override
