@@ -61,6 +61,10 @@ public:
     // The scroll bar's change handler (interactive changes of the bar).
     void OnScrollBarChanged(nubraui::controls::UI_ControlChangedMessage* message);
     nubraui::controls::UI_ScrollBar* GetScrollBar() const { return m_scrollBar.get(); }
+    // A drag of the scroll bar's thumb that began at the bar's value
+    // `start`, now `dx` pixels from its press: the thumb follows the
+    // pointer, kept on the track.
+    void DragScrollThumb(double start, float dx);
 
     bool IsDragging() const { return m_isDragging; }
     int GetDragState() const { return m_dragState; }
