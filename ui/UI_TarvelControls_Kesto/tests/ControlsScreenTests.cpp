@@ -10,6 +10,7 @@
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/FontPopupFill.h"
 #include "FontManagement/FontManager.h"
@@ -226,6 +227,46 @@ TEST_P(ControlsScreenTest, TheKeyPressFieldRecordsKeysTypedIntoItsWidget)
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), QString::fromUtf16(u"\u2039Space\u203a")) << "the widget shows the key's name";
     field->UI_LoseKeyboardFocus();
+    delete widget;
+}
+
+// A number field drawn in a dialog: digits typed after a click reach it
+// (their key-downs carry no key code of their own), and Tab to a control of
+// its own ends the typing with the typed value, as Return would.
+TEST_P(ControlsScreenTest, DigitsTypedIntoADrawnNumberFieldReachItAndTabEndsTheTyping)
+{
+    auto field = std::make_shared<tarvel::UI_HotTextNumber_Kesto>();
+    field->SetFormatFlags(nubraui::controls::UI_HotTextNumber::kFormatClampToRange);
+    field->SetWantsKeyboardFocus(true);
+    field->SetMaximum(100);
+    field->SetDecimalPlaces(2);
+    field->SetFrame({20, 140, 80, 20});
+    QWidget* widget = nubraui::controls::MakeControlWidget(*field, host);
+    auto* next = new QPushButton(QStringLiteral("OK"), host);
+    next->setGeometry(120, 140, 60, 24);
+    widget->show();
+    next->show();
+    QApplication::processEvents();
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QApplication::processEvents();
+    ASSERT_TRUE(field->UI_HasKeyboardFocus());
+    ASSERT_TRUE(field->IsEditingInPlace()) << "a click opens the value";
+    QTest::keyClicks(widget, QStringLiteral("37.5"));
+    EXPECT_EQ(field->GetDisplayText(), u"37.5|");
+    QTest::keyClick(widget, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_FALSE(field->IsEditingInPlace());
+    EXPECT_FALSE(field->UI_HasKeyboardFocus());
+    EXPECT_DOUBLE_EQ(field->GetNumber(), 37.5);
+    // Typed again and left by a click on the button.
+    next->clearFocus();
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::keyClicks(widget, QStringLiteral("150"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(field->GetNumber(), 100) << "held to its range";
+    delete next;
     delete widget;
 }
 
