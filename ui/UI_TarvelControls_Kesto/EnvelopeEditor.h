@@ -55,6 +55,9 @@ public:
     void FinishedUserChange() {}
 
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    // The scroll bar is drawn and pressed here (it has no window of its
+    // own that would take the presses on it).
+    bool DrawsOwnChildren() const override { return true; }
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
     bool UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF point, uint8_t flags) override;
 

@@ -11,6 +11,9 @@
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
+#include "ui/UI_TarvelControls_Kesto/EnvelopeEditor.h"
+#include "playerengine/AuthorSound.h"
+#include "nubraui/controls/ScrollBar.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/FontPopupFill.h"
 #include "FontManagement/FontManager.h"
@@ -42,6 +45,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QBuffer>
 #include <QToolButton>
@@ -267,6 +271,50 @@ TEST_P(ControlsScreenTest, DigitsTypedIntoADrawnNumberFieldReachItAndTabEndsTheT
     QApplication::processEvents();
     EXPECT_DOUBLE_EQ(field->GetNumber(), 100) << "held to its range";
     delete next;
+    delete widget;
+}
+
+// The envelope editor in a window: presses on its scroll bar reach it (the
+// bar has no window of its own), so the thumb dragged scrolls the view and
+// a press on the track pages.
+TEST_P(ControlsScreenTest, TheEnvelopeEditorsScrollBarTakesPressesInItsWindow)
+{
+    CAuthorSound sound;
+    sound.format = static_cast<uint16_t>(soundformat::k16Bit | 3 << 2);
+    sound.nSamples = 441000;
+    sound.samples = CSampleBuffer::Create(size_t{sound.nSamples} * 2);
+    sound.dataLen = sound.nSamples * 2;
+    SndEnvelopeModel model({0, 0, 600, 320});
+    model.SetSound(&sound, nullptr);
+    model.SetInOut(0, static_cast<int>(sound.nSamples));
+    model.SetEnvelope(SoundEnvelope{});
+    auto editor = std::make_shared<tarvel::EnvelopeEditor>();
+    editor->SetFrame({0, 0, 600, 320});
+    editor->SetSndEnvelopeModel(&model);
+    QWidget* widget = nubraui::controls::MakeControlWidget(*editor, host);
+    widget->show();
+    QApplication::processEvents();
+    const nubraui::ui::RectF bar = editor->GetScrollBar()->GetFrame();
+    const int y = static_cast<int>(bar.y + bar.height / 2);
+    const int from = static_cast<int>(bar.x) + 10;
+    // As the window system does: to the widget under the pointer, which
+    // keeps the mouse while the button is held.
+    const QPoint press(from, y);
+    QWidget* under = widget->childAt(press) ? widget->childAt(press) : widget;
+    const auto at = [&](int x) { return under->mapFrom(widget, QPoint(x, y)); };
+    QTest::mousePress(under, Qt::LeftButton, Qt::NoModifier, at(from));
+    for (int x = from + 20; x <= from + 100; x += 20) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at(x)), under->mapToGlobal(QPointF(at(x))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(under, &move);
+    }
+    QTest::mouseRelease(under, Qt::LeftButton, Qt::NoModifier, at(from + 100));
+    const int dragged = model.scroll;
+    EXPECT_GT(dragged, 0) << "the thumb follows the pointer";
+    const QPoint track(static_cast<int>(bar.x + bar.width) - 3, y);
+    QWidget* onTrack = widget->childAt(track) ? widget->childAt(track) : widget;
+    QTest::mouseClick(onTrack, Qt::LeftButton, Qt::NoModifier, onTrack->mapFrom(widget, track));
+    EXPECT_GT(model.scroll, dragged) << "a press on the track pages";
     delete widget;
 }
 
