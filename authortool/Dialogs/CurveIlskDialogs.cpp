@@ -5,13 +5,16 @@
 #include <string>
 
 #include "SketchView/SketchView.h"
+#include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/PreviewSteps.h"
+#include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Dialog.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/PemblyHelper.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 
 using kestoprocore::KSPreferences;
 
@@ -28,6 +31,14 @@ constexpr const char16_t* kStraighten = u"Straighten Curves";
 OptimizeCurvesIlskDialogModel::OptimizeCurvesIlskDialogModel(CSketchView* view)
     : DialogModel(view ? view->GetDocument() : nullptr, view)
 {
+    Initialize();
+}
+
+void OptimizeCurvesIlskDialogModel::Initialize()
+{
+    strength = 0;
+    previewActive = false;
+    curvesBefore = curvesAfter = 0;
     showTotals = KSPreferences::GetProfileBool(kOptimize, u"Show Totals", true);
     preview = KSPreferences::GetProfileBool(kOptimize, u"Preview", true);
 }
@@ -60,6 +71,13 @@ bool OptimizeCurvesIlskDialogModel::ValidateAndApply()
 StraightenCurvesIlskDialogModel::StraightenCurvesIlskDialogModel(CSketchView* view)
     : DialogModel(view ? view->GetDocument() : nullptr, view)
 {
+    Initialize();
+}
+
+void StraightenCurvesIlskDialogModel::Initialize()
+{
+    strength = 0;
+    previewActive = false;
     preview = KSPreferences::GetProfileBool(kStraighten, u"Preview", true);
 }
 
@@ -83,6 +101,13 @@ bool StraightenCurvesIlskDialogModel::ValidateAndApply()
 SmoothCurvesIlskDialogModel::SmoothCurvesIlskDialogModel(CSketchView* view)
     : DialogModel(view ? view->GetDocument() : nullptr, view)
 {
+    Initialize();
+}
+
+void SmoothCurvesIlskDialogModel::Initialize()
+{
+    strength = 0;
+    previewActive = false;
     belowAngle = KSPreferences::GetProfileInt(kSmooth, u"Maximum Angle", 90);
     aboveAngle = KSPreferences::GetProfileInt(kSmooth, u"Minimum Angle", 110);
     useBelowAngle = KSPreferences::GetProfileBool(kSmooth, u"Show Maximum Angle", true);
@@ -130,20 +155,38 @@ namespace {
 
 constexpr int kFocusReason = 3;
 
-// The field's number within the range, truncated toward zero; false for a
-// text that is no number.
-bool FieldValue(const UI_TextEdit& field, double low, double high, int64_t& out)
+// The fields: hot-text numbers kept within their ranges, taking numbers
+// alone when typed in place.
+nubraardwynilsk::ClientWidgetAdapterP NumberFactory(const corvane::dictionary_t& parameters,
+                                                    const nubraardwynilsk::WidgetNode& node,
+                                                    const nubraardwynilsk::FactoryToken&)
 {
-    double typed = 0;
-    if (!utils::GetTypedNumber(field, 2, typed) || !std::isfinite(typed))
+    // Typed in place (a click opens the value), or scrubbed.
+    auto field = std::make_shared<tarvel::UI_HotTextNumber_Kesto>();
+    field->SetFormatFlags(UI_HotTextNumber::kFormatClampToRange);
+    field->SetNodeID(node.name);
+    field->SetWantsKeyboardFocus(true);
+    return std::make_shared<custom_controls::ViewAdapter>(field, parameters);
+}
+
+void SetUp(UI_HotTextNumber* field, double maximum, int decimals, int64_t value)
+{
+    if (!field)
+        return;
+    field->SetMinimum(0);
+    field->SetMaximum(maximum);
+    field->SetDecimalPlaces(decimals);
+    field->SetNumber(static_cast<double>(value));
+}
+
+// The field's number within the range, truncated toward zero.
+bool FieldValue(const UI_HotTextNumber& field, double low, double high, int64_t& out)
+{
+    const double typed = field.GetNumber();
+    if (!std::isfinite(typed))
         return false;
     out = static_cast<int64_t>(std::trunc(std::clamp(typed, low, high)));
     return true;
-}
-
-void Show(UI_TextEdit& field, int64_t value)
-{
-    utils::SetStringValue(field, CString::FromUtf8(std::to_string(value)));
 }
 
 void Check(UI_Checkbox* box, bool on)
@@ -152,12 +195,17 @@ void Check(UI_Checkbox* box, bool on)
         box->SetValue(on ? 1 : 0);
 }
 
-// Calls the dialog's handler on every change of the control.
+// Calls the dialog's handler on every change of the control (for a number,
+// every change of its value: not again when the typing or scrubbing that
+// made it ends).
 template <class Control, class Dialog>
 void Connect(const std::shared_ptr<Control>& control, Dialog* dialog, void (Dialog::*handler)())
 {
     if (control)
-        control->NotifyWhenChanged([dialog, handler](UI_ControlChangedMessage*) { (dialog->*handler)(); });
+        control->NotifyWhenChanged([dialog, handler](UI_ControlChangedMessage* message) {
+            if (!message || message->kind != kChangeCommitted)
+                (dialog->*handler)();
+        });
 }
 
 void LogUsage(const char16_t* name)
@@ -188,13 +236,17 @@ std::u16string OptimizeTotalsMessage(int before, int after)
 
 OptimizeCurvesIlskDialog::~OptimizeCurvesIlskDialog() = default;
 
+void OptimizeCurvesIlskDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    map["hot_number"] = NumberFactory;
+}
+
 void OptimizeCurvesIlskDialog::InitControls()
 {
-    m_strength = GetNode<UI_TextEdit>("UI_STRENGTH");
+    m_strength = GetNode<UI_HotTextNumber>("UI_STRENGTH");
     m_totals = GetNode<UI_Checkbox>("UI_TOTAL");
     m_preview = GetNode<UI_Checkbox>("UI_PREVIEW");
-    if (m_strength)
-        Show(*m_strength, m_model->strength);
+    SetUp(m_strength.get(), 100, 2, m_model->strength);
     Check(m_totals.get(), m_model->showTotals);
     Check(m_preview.get(), m_model->preview);
 }
@@ -245,12 +297,16 @@ int DoOptimizeCurvesIlskDialog(CSketchView* view)
 
 StraightenCurvesIlskDialog::~StraightenCurvesIlskDialog() = default;
 
+void StraightenCurvesIlskDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    map["hot_number"] = NumberFactory;
+}
+
 void StraightenCurvesIlskDialog::InitControls()
 {
-    m_strength = GetNode<UI_TextEdit>("UI_STRENGTH");
+    m_strength = GetNode<UI_HotTextNumber>("UI_STRENGTH");
     m_preview = GetNode<UI_Checkbox>("UI_PREVIEW");
-    if (m_strength)
-        Show(*m_strength, m_model->strength);
+    SetUp(m_strength.get(), 100, 2, m_model->strength);
     Check(m_preview.get(), m_model->preview);
 }
 
@@ -294,24 +350,26 @@ int DoStraightenCurvesIlskDialog(CSketchView* view)
 
 SmoothCurvesIlskDialog::~SmoothCurvesIlskDialog() = default;
 
+void SmoothCurvesIlskDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    map["hot_number"] = NumberFactory;
+}
+
 void SmoothCurvesIlskDialog::InitControls()
 {
-    m_below = GetNode<UI_TextEdit>("UI_INLINE_BELOW");
+    m_below = GetNode<UI_HotTextNumber>("UI_INLINE_BELOW");
     // Return in a field commits its value (and previews it); it does not
     // close the dialog (the window is the one the layout's nodes lie in).
     if (nubraui::controls::UI_Dialog* window = nubraui::controls::EnclosingDialog(m_below.get()))
         window->SetTextEditReturnClosesDialog(false);
-    m_above = GetNode<UI_TextEdit>("UI_INLINE_ABOVE");
-    m_strength = GetNode<UI_TextEdit>("UI_INLINE_STRENGTH");
+    m_above = GetNode<UI_HotTextNumber>("UI_INLINE_ABOVE");
+    m_strength = GetNode<UI_HotTextNumber>("UI_INLINE_STRENGTH");
     m_useBelow = GetNode<UI_Checkbox>("UI_CHECKBOX_BELOW");
     m_useAbove = GetNode<UI_Checkbox>("UI_CHECKBOX_ABOVE");
     m_preview = GetNode<UI_Checkbox>("UI_CHECKBOX_PREVIEW");
-    if (m_below)
-        Show(*m_below, m_model->belowAngle);
-    if (m_above)
-        Show(*m_above, m_model->aboveAngle);
-    if (m_strength)
-        Show(*m_strength, m_model->strength);
+    SetUp(m_below.get(), 180, 0, m_model->belowAngle);
+    SetUp(m_above.get(), 180, 0, m_model->aboveAngle);
+    SetUp(m_strength.get(), 100, 0, m_model->strength);
     Check(m_useBelow.get(), m_model->useBelowAngle);
     Check(m_useAbove.get(), m_model->useAboveAngle);
     Check(m_preview.get(), m_model->preview);

@@ -17,11 +17,18 @@
 
 class CSketchView;
 
+namespace nubraui::controls {
+class UI_HotTextNumber;
+}
+
 namespace tarvel::model {
 
 class OptimizeCurvesIlskDialogModel : public DialogModel {
 public:
     explicit OptimizeCurvesIlskDialogModel(CSketchView* view);
+    // The opening state: strength 0, no preview standing, the remembered
+    // settings read again (the constructor's; a run needs no more).
+    void Initialize() override;
     // Writes the settings; keeps a standing preview or runs the command
     // (also at strength 0); shows the totals when asked. Always true.
     bool ValidateAndApply() override;
@@ -39,6 +46,7 @@ public:
 class StraightenCurvesIlskDialogModel : public DialogModel {
 public:
     explicit StraightenCurvesIlskDialogModel(CSketchView* view);
+    void Initialize() override;
     bool ValidateAndApply() override;
     void ApplyPreview();
 
@@ -50,6 +58,7 @@ public:
 class SmoothCurvesIlskDialogModel : public DialogModel {
 public:
     explicit SmoothCurvesIlskDialogModel(CSketchView* view);
+    void Initialize() override;
     bool ValidateAndApply() override;
     void DoPreview();
 
@@ -78,6 +87,8 @@ public:
     {
     }
     ~OptimizeCurvesIlskDialog() override;
+    // The strength is a hot-text number.
+    void InitCustomControlMap(CustomControlMap& map) override;
     void InitControls() override;
     void ConnectControls() override;
     void ChangeInitialFocus() override;
@@ -89,7 +100,7 @@ public:
 
 private:
     model::OptimizeCurvesIlskDialogModel* m_model;
-    nubraui::controls::UI_TextEditP m_strength;
+    std::shared_ptr<nubraui::controls::UI_HotTextNumber> m_strength;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_totals, m_preview;
 };
 
@@ -100,6 +111,7 @@ public:
     {
     }
     ~StraightenCurvesIlskDialog() override;
+    void InitCustomControlMap(CustomControlMap& map) override;
     void InitControls() override;
     void ConnectControls() override;
     void ChangeInitialFocus() override;
@@ -108,7 +120,7 @@ public:
 
 private:
     model::StraightenCurvesIlskDialogModel* m_model;
-    nubraui::controls::UI_TextEditP m_strength;
+    std::shared_ptr<nubraui::controls::UI_HotTextNumber> m_strength;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_preview;
 };
 
@@ -118,6 +130,8 @@ public:
     {
     }
     ~SmoothCurvesIlskDialog() override;
+    // The angles and the strength are hot-text numbers.
+    void InitCustomControlMap(CustomControlMap& map) override;
     void InitControls() override;
     void ConnectControls() override;
     void ChangeInitialFocus() override;
@@ -132,7 +146,7 @@ public:
 
 private:
     model::SmoothCurvesIlskDialogModel* m_model;
-    nubraui::controls::UI_TextEditP m_below, m_above, m_strength;
+    std::shared_ptr<nubraui::controls::UI_HotTextNumber> m_below, m_above, m_strength;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_useBelow, m_useAbove, m_preview;
 };
 

@@ -138,6 +138,10 @@ bool CustomEaseIlskDialogModel::Apply()
         changed = false;
         block.AbortTransaction(e);
         return false;
+    } catch (CException& e) {
+        changed = false;
+        block.AbortTransaction(&e);
+        return false;
     }
     return true;
 }

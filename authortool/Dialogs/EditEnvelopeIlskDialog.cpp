@@ -97,6 +97,9 @@ bool EditEnvelopeIlskDialogModel::ApplyChanges()
             // The step is rolled back and the dialog stays open.
             block.AbortTransaction(e);
             return false;
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
+            return false;
         }
     }
     if (frameModel)

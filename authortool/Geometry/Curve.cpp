@@ -785,6 +785,22 @@ int CurveIntersectionPoints(const CURVE* a, const CURVE* b, CURVE_SECT_LIST* lis
 int CurveXRaySect(const CURVE* c, const SPOINT* p, int flags)
 {
     (void)flags;
+    // A curve lies within the triangle of its three points: a ray that
+    // passes above or below the triangle, or starts right of it, meets
+    // nothing (by at least a whole unit, far more than the rounding of the
+    // search below), and needs no search.
+    if (!CvIsStraight(*c)) {
+        const SCOORD lowY = std::min({c->anchor1.y, c->control.y, c->anchor2.y});
+        const SCOORD highY = std::max({c->anchor1.y, c->control.y, c->anchor2.y});
+        const SCOORD highX = std::max({c->anchor1.x, c->control.x, c->anchor2.x});
+        if (p->y < lowY || p->y > highY || highX < p->x)
+            return 0;
+    }
+    return CurveXRaySectFull(c, p);
+}
+
+int CurveXRaySectFull(const CURVE* c, const SPOINT* p)
+{
     const int64_t px = p->x, py = p->y;
     if (CvIsStraight(*c)) {
         int64_t x0 = c->anchor1.x, y0 = c->anchor1.y, x1 = c->anchor2.x, y1 = c->anchor2.y;

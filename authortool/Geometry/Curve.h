@@ -90,6 +90,9 @@ int CurveIntersectionPoints(const CURVE* a, const CURVE* b, CURVE_SECT_LIST* lis
 // on the side of larger y (the half-open rule), so that a ray through the
 // vertex of a closed outline counts consistently. `flags` is reserved (0).
 int CurveXRaySect(const CURVE* c, const SPOINT* p, int flags);
+// The same count searched along the whole curve, without the shortcut for
+// rays that miss the curve's triangle (the reference CurveXRaySect keeps).
+int CurveXRaySectFull(const CURVE* c, const SPOINT* p);
 // The extreme values of the curve inside its span: out->x the x where the
 // curve turns in x, out->y the y where it turns in y; an axis along which
 // the curve does not turn takes the start anchor's value.

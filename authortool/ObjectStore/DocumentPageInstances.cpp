@@ -223,6 +223,11 @@ bool CDocumentPage::ReplaceAllInstances(CLibraryItem* item)
         LoadedPages loaded(m_model);
         PerPageTransactions transactions(true);
         for (CPicSymbol* instance : Instances(this)) {
+            // A symbol in the trash keeps what it holds: it is there for
+            // Undo alone (and is not counted as a use), and moving its
+            // instances would add a step to every later replacement.
+            if (const CDocumentPage* owner = instance->OwnerPage(); owner && owner->GetParentID() == kTrashFolderID)
+                continue;
             transactions.Enter(instance->RefPage());
             instance->Detach();
             instance->Attach(target);

@@ -317,6 +317,10 @@ bool CSketchView::OptimizeCurves(int strength, int* before, int* after, bool und
                 OptimizeShape(shape, strength, true, false, &curvesAfter);
             });
     });
+    // At strength 0 nothing is redrawn, and only redrawn curves are counted
+    // above: every curve is still there.
+    if (strength <= 0)
+        curvesAfter = static_cast<int>(curvesBefore);
     bool kept = true;
     if (curvesAfter > curvesBefore && undoIfWorse) {
         HandleEditUndo();

@@ -48,6 +48,27 @@ nubraui::drawbot::RectT<float> Edges(float left, float top, float right, float b
     return {left, top, right, bottom};
 }
 
+// A drag of the scroll bar's thumb: every move scrolls the editor so
+// that the thumb stays under the pointer where it was taken.
+class ScrollThumbCapture : public nubraui::ui::InputCapture {
+public:
+    ScrollThumbCapture(EnvelopeEditor* editor, const MouseEvent& press, double start)
+        : InputCapture(editor, press), m_start(start)
+    {
+    }
+    bool DoMouseEvent(const MouseEvent& event) override
+    {
+        auto* editor = dynamic_cast<EnvelopeEditor*>(GetNode());
+        if (!editor || event.GetAction() != MouseEvent::kMove)
+            return false;
+        editor->DragScrollThumb(m_start, event.GetPosition().x - GetPressEvent().GetPosition().x);
+        return true;
+    }
+
+private:
+    double m_start;
+};
+
 } // namespace
 
 EnvelopeEditor::~EnvelopeEditor() = default;
@@ -185,11 +206,30 @@ bool EnvelopeEditor::ThumbOfScrollBar(float& left, float& right) const
     if (bar.width <= 0 || span <= 0)
         return false;
     const double share = std::clamp(m_scrollBar->GetPageSize() / span, 0.0, 1.0);
-    const float width = std::max(16.0f, float(bar.width * share));
-    const double start = (m_scrollBar->GetValue() - m_scrollBar->GetMinimum()) / span;
-    left = bar.x + std::min(float(bar.width * start), bar.width - width);
+    const float width = std::min(bar.width, std::max(16.0f, float(bar.width * share)));
+    // The thumb runs over the track as the value runs from the minimum to
+    // the maximum less the page (a thumb held to its least width too).
+    const double travel = span - m_scrollBar->GetPageSize();
+    const double start =
+        travel > 0 ? std::clamp((m_scrollBar->GetValue() - m_scrollBar->GetMinimum()) / travel, 0.0, 1.0) : 0;
+    left = bar.x + float((bar.width - width) * start);
     right = left + width;
     return true;
+}
+
+void EnvelopeEditor::DragScrollThumb(double start, float dx)
+{
+    float left = 0, right = 0;
+    if (!m_scrollBar || !ThumbOfScrollBar(left, right))
+        return;
+    const float track = m_scrollBar->GetFrame().width - (right - left);
+    const double low = m_scrollBar->GetMinimum();
+    const double high = std::max(low, m_scrollBar->GetMaximum() - m_scrollBar->GetPageSize());
+    if (track <= 0 || high <= low)
+        return;
+    const double value = std::clamp(start + double(dx) * (high - low) / track, low, high);
+    if (value != m_scrollBar->GetValue())
+        m_scrollBar->UI_UserChangedValue(value, nubraui::controls::kChangeEditing);
 }
 
 void EnvelopeEditor::DrawScrollBar(Drawbot& d) const
@@ -499,14 +539,20 @@ bool EnvelopeEditor::UI_DoMouseEvent(nubraui::ui::UI_Node*, const MouseEvent& ev
     if (!m_model || event.GetButton() != 1 || event.GetAction() != MouseEvent::kPress)
         return true;
     const ::PointT<float> p{event.GetPosition().x, event.GetPosition().y};
-    // A press on the scroll bar's track pages towards it.
+    // A press on the scroll bar's track pages towards it; one on its thumb
+    // drags it.
     if (m_scrollBar) {
         const nubraui::ui::RectF bar = m_scrollBar->GetFrame();
         float left = 0, right = 0;
         if (p.x >= bar.x && p.x < bar.x + bar.width && p.y >= bar.y && p.y < bar.y + bar.height) {
-            if (ThumbOfScrollBar(left, right) && (p.x < left || p.x >= right))
+            if (!ThumbOfScrollBar(left, right) || !m_scrollBar->IsEnabled())
+                return true;
+            if (p.x < left || p.x >= right)
                 m_scrollBar->DoScroll(p.x < left ? nubraui::controls::UI_ScrollBar::kPageUp
                                                  : nubraui::controls::UI_ScrollBar::kPageDown);
+            else
+                nubraui::ui::UI_NodeManager::Get(false)->BeginInputCapture(
+                    std::make_shared<ScrollThumbCapture>(this, event, m_scrollBar->GetValue()));
             return true;
         }
     }

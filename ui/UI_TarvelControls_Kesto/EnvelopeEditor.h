@@ -55,12 +55,19 @@ public:
     void FinishedUserChange() {}
 
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    // The scroll bar is drawn and pressed here (it has no window of its
+    // own that would take the presses on it).
+    bool DrawsOwnChildren() const override { return true; }
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
     bool UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF point, uint8_t flags) override;
 
     // The scroll bar's change handler (interactive changes of the bar).
     void OnScrollBarChanged(nubraui::controls::UI_ControlChangedMessage* message);
     nubraui::controls::UI_ScrollBar* GetScrollBar() const { return m_scrollBar.get(); }
+    // A drag of the scroll bar's thumb that began at the bar's value
+    // `start`, now `dx` pixels from its press: the thumb follows the
+    // pointer, kept on the track.
+    void DragScrollThumb(double start, float dx);
 
     bool IsDragging() const { return m_isDragging; }
     int GetDragState() const { return m_dragState; }

@@ -131,19 +131,26 @@ bool UI_HotTextNumber_Kesto::UI_DoKeyboardEvent(ui::UI_Node* node, const ui::Key
         return false;
     const char16_t c = key.GetCharacter();
     const bool numberCharacter = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u',';
+    // A character comes as a key-down carrying it, followed by its character
+    // event, or (as keys without a code of their own reach a dialog's
+    // controls) as the character event alone: each is typed once.
+    const bool typedByPress = key.GetAction() == ui::KeyboardEvent::kChar && m_typedByPress != 0 && c == m_typedByPress;
+    if (key.GetAction() != ui::KeyboardEvent::kRelease)
+        m_typedByPress = 0;
     if (key.GetAction() == ui::KeyboardEvent::kChar || (key.GetAction() == ui::KeyboardEvent::kPress && numberCharacter)) {
         if (!numberCharacter)
             return m_inPlace;
-        if (key.GetAction() == ui::KeyboardEvent::kChar && !m_inPlace)
-            return false; // the key press began the edit already or was no number
+        if (typedByPress)
+            return m_inPlace;
         if (!m_inPlace)
             StartTyping({});
         if (m_replace) {
             m_replace = false;
             m_buffer.clear();
         }
+        m_buffer.push_back(c == u',' ? u'.' : c);
         if (key.GetAction() == ui::KeyboardEvent::kPress)
-            m_buffer.push_back(c == u',' ? u'.' : c);
+            m_typedByPress = c;
         Changed();
         return true;
     }

@@ -85,6 +85,9 @@ private:
     bool m_scrubStartUnknown = false;
     bool m_inPlace = false;
     bool m_replace = false;
+    // The character the last key-down typed, which its character event
+    // repeats (0: none).
+    char16_t m_typedByPress = 0;
     // A press that has not moved far enough to scrub yet.
     bool m_pressed = false;
     float m_pressX = 0;

@@ -20,6 +20,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/MasterHandlers.h"
+#include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
 
 namespace {
@@ -127,6 +128,60 @@ TEST(CurveDialogModels, APreviewIsOneStepReplacedByTheNextAndUndoneWhenTurnedOff
     KSPreferences::WriteProfileBool(u"Smooth Curves", u"Preview", true);
 }
 
+// Initialize brings a model back to how a dialog opens: the settings OK
+// wrote, the strength at 0 (written, never read back), no preview standing.
+TEST(CurveDialogModels, InitializeGoesBackToTheOpeningStateWithTheSettingsOkWrote)
+{
+    CurveScene s;
+    tarvel::model::SmoothCurvesIlskDialogModel smooth(&s.view);
+    smooth.preview = false;
+    smooth.strength = 30;
+    smooth.belowAngle = 45;
+    smooth.aboveAngle = 150;
+    smooth.useAboveAngle = true;
+    ASSERT_TRUE(smooth.ValidateAndApply());
+    smooth.belowAngle = 10;
+    smooth.useBelowAngle = false;
+    smooth.previewActive = true;
+    smooth.Initialize();
+    EXPECT_EQ(smooth.strength, 0);
+    EXPECT_FALSE(smooth.previewActive);
+    EXPECT_EQ(smooth.belowAngle, 45);
+    EXPECT_EQ(smooth.aboveAngle, 150);
+    EXPECT_TRUE(smooth.useBelowAngle);
+    EXPECT_TRUE(smooth.useAboveAngle);
+    EXPECT_FALSE(smooth.preview);
+
+    tarvel::model::OptimizeCurvesIlskDialogModel optimize(&s.view);
+    optimize.showTotals = false;
+    optimize.strength = 20;
+    ASSERT_TRUE(optimize.ValidateAndApply());
+    optimize.showTotals = true;
+    optimize.previewActive = true;
+    optimize.curvesBefore = 7;
+    optimize.Initialize();
+    EXPECT_EQ(optimize.strength, 0);
+    EXPECT_FALSE(optimize.showTotals);
+    EXPECT_FALSE(optimize.previewActive);
+    EXPECT_EQ(optimize.curvesBefore, 0);
+
+    tarvel::model::StraightenCurvesIlskDialogModel straighten(&s.view);
+    straighten.preview = false;
+    straighten.strength = 5;
+    ASSERT_TRUE(straighten.ValidateAndApply());
+    straighten.preview = true;
+    straighten.Initialize();
+    EXPECT_EQ(straighten.strength, 0);
+    EXPECT_FALSE(straighten.preview);
+
+    for (const char16_t* section : {u"Smooth Curves", u"Optimize Curves", u"Straighten Curves"})
+        KSPreferences::WriteProfileBool(section, u"Preview", true);
+    KSPreferences::WriteProfileBool(u"Optimize Curves", u"Show Totals", true);
+    KSPreferences::WriteProfileInt(u"Smooth Curves", u"Maximum Angle", 90);
+    KSPreferences::WriteProfileInt(u"Smooth Curves", u"Minimum Angle", 110);
+    KSPreferences::WriteProfileBool(u"Smooth Curves", u"Show Minimum Angle", false);
+}
+
 TEST(CurveDialogModels, OptimizeReportsItsTotalsFromThePreviewOrItsOwnRun)
 {
     EXPECT_NE(tarvel::dialogs::OptimizeTotalsMessage(10, 7).find(u"a 30% reduction"), std::u16string::npos);
@@ -163,17 +218,17 @@ TEST(CurveDialogs, SmoothKeepsOneLimitInUseAndCancelTakesThePreviewBack)
             using namespace nubraui::controls;
             auto* below = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_CHECKBOX_BELOW"));
             auto* above = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_CHECKBOX_ABOVE"));
-            auto* strength = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_INLINE_STRENGTH"));
+            auto* strength = dynamic_cast<UI_HotTextNumber*>(FindViewByID(window, "UI_INLINE_STRENGTH"));
             ASSERT_TRUE(below && above && strength);
             EXPECT_FALSE(window.GetTextEditReturnClosesDialog()) << "Return in a field only commits it";
-            EXPECT_EQ(strength->GetText(), u"0");
+            EXPECT_EQ(strength->GetNumber(), 0);
             EXPECT_EQ(above->GetValue(), 0);
             below->Toggle();
             EXPECT_EQ(above->GetValue(), 1) << "one limit stays in use";
             above->Toggle();
             EXPECT_EQ(below->GetValue(), 1);
-            strength->UI_UserEditedText(u"37.8");
-            strength->UI_UserEditedText(u"60");
+            strength->UI_UserCommittedText(u"37.8");
+            strength->UI_UserCommittedText(u"60");
             EXPECT_EQ(s.Steps(), 1) << "each preview replaced the one before";
             if (ok)
                 window.RequestDefault();
@@ -185,6 +240,46 @@ TEST(CurveDialogs, SmoothKeepsOneLimitInUseAndCancelTakesThePreviewBack)
         EXPECT_EQ(s.Steps(), ok ? 1 : 0);
         EXPECT_EQ(KSPreferences::GetProfileInt(u"Smooth Curves", u"Strength", -1), ok ? 60 : stored)
             << "Cancel writes nothing";
+    }
+}
+
+// The strength of Optimize and Straighten is a hot-text number kept within
+// 0 to 100: what is typed in place is shown within the range and used
+// truncated; a text that is no number keeps the value.
+TEST(CurveDialogs, TheStrengthKeepsToItsRangeAndIsUsedTruncated)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    struct Case {
+        const char16_t* typed;
+        double shown;
+        int used;
+    };
+    const Case cases[] = {{u"37.8", 37.8, 37}, {u"150", 100, 100}, {u"-5", 0, 0}, {u"abc", 20, 20}};
+    for (const bool optimize : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(optimize ? "Optimize " : "Straighten ") + CString(c.typed).ToUtf8());
+            CurveScene s;
+            CurveMessages messages;
+            double shown = -1;
+            dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+                auto* strength =
+                    dynamic_cast<nubraui::controls::UI_HotTextNumber*>(FindViewByID(window, "UI_STRENGTH"));
+                ASSERT_TRUE(strength);
+                strength->UI_UserCommittedText(u"20");
+                strength->UI_UserCommittedText(c.typed);
+                shown = strength->GetNumber();
+                window.RequestDefault();
+            });
+            if (optimize)
+                tarvel::dialogs::DoOptimizeCurvesIlskDialog(&s.view);
+            else
+                tarvel::dialogs::DoStraightenCurvesIlskDialog(&s.view);
+            EXPECT_EQ(run.Runs(), 1);
+            EXPECT_DOUBLE_EQ(shown, c.shown);
+            EXPECT_EQ(optimize ? KSPreferences::GetProfileInt(u"Optimize Curves", u"Strength", -1)
+                               : KSPreferences::GetProfileInt(u"Straighten Curves", u"Straighten", -1),
+                      c.used);
+        }
     }
 }
 

@@ -222,6 +222,43 @@ TEST(CustomEaseDialog, CancelAfterPlayRestoresTheOpeningCurves)
     EXPECT_EQ(s.d.doc.GetCurrentUndo(), nullptr);
 }
 
+// Play starts the preview with the edited curve and, pressed while it
+// plays, stops it; the play key in the curve editor does what Play does;
+// Stop stops it.
+TEST(CustomEaseDialog, PlayTogglesThePreviewAndThePlayKeyPlaysLikeIt)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    EaseTweenStage s;
+    bool changed = false;
+    RunEaseDialog(s, changed, [&](UI_Dialog& window) {
+        auto* editor = EaseControl<tarvel::BezierCurveEditor>(window, "UI_BEZIERCURVE");
+        auto* play = EaseControl<UI_InteractiveControlView>(window, "UI_BTN_PLAY");
+        auto* stop = EaseControl<UI_InteractiveControlView>(window, "UI_BTN_STOP");
+        ASSERT_TRUE(editor && play && stop);
+        ASSERT_FALSE(s.view.Playing());
+        play->UI_UserChangedValue(1);
+        EXPECT_TRUE(s.view.Playing());
+        play->UI_UserChangedValue(1);
+        EXPECT_FALSE(s.view.Playing()) << "Play pressed while playing stops";
+        BendEaseCurve(*editor);
+        EXPECT_FALSE(s.view.Playing()) << "an edit plays nothing";
+        EXPECT_NE(s.Curve(0, CustomEase::kAll).GetNumPoints(), 3) << "the edit is not in the frame yet";
+        using nubraui::ui::KeyboardEvent;
+        const KeyboardEvent key(KeyboardEvent::kPress, 0, tarvel::BezierCurveEditor::kPlayKey, false);
+        EXPECT_TRUE(editor->UI_DoKeyboardEvent(editor, key));
+        EXPECT_TRUE(s.view.Playing()) << "the play key plays";
+        EXPECT_EQ(s.Curve(0, CustomEase::kAll).GetNumPoints(), 3) << "with the edited curve";
+        EXPECT_FALSE(editor->IsPlayRequested()) << "the request lasts while it is sent";
+        stop->UI_UserChangedValue(1);
+        EXPECT_FALSE(s.view.Playing());
+        editor->UI_DoKeyboardEvent(editor, key);
+        EXPECT_TRUE(s.view.Playing());
+        window.RequestCancel();
+    });
+    EXPECT_FALSE(s.view.Playing()) << "Cancel stops the preview";
+    EXPECT_TRUE(s.Curve(0, CustomEase::kAll).IsDefaultEase());
+}
+
 // The interface language while it lives.
 struct InterfaceLanguage {
     explicit InterfaceLanguage(const char16_t* code) : kept(LangPicker::GetInstance().GetUILocale())

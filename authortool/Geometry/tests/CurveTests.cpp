@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -652,6 +653,43 @@ TEST(CurvesRandom, IntersectionsAgreeWithPolylines)
         }
     }
     EXPECT_GT(compared, 50);
+}
+
+// The shortcut for rays that miss a curve's triangle gives the count of the
+// full search: random curves (straight ones too, and curves far out) and
+// rays at, just inside and just outside the triangle's extremes.
+TEST(CurvesRandom, RayCrossingsWithTheTriangleShortcutAreTheFullSearchs)
+{
+    Rng rng{11};
+    int crossings = 0;
+    for (int k = 0; k < 3000; ++k) {
+        CURVE c = rng.Curve(k % 3 == 0 ? 100 : 10000);
+        if (k % 5 == 0) {
+            const SCOORD far = (1 << 28) + rng.Next(1000);
+            for (SPOINT* q : {&c.anchor1, &c.control, &c.anchor2})
+                q->x += far, q->y -= far;
+        }
+        if (k % 7 == 0)
+            PointAverage(&c.anchor1, &c.anchor2, &c.control);
+        const SCOORD ys[3] = {c.anchor1.y, c.control.y, c.anchor2.y};
+        const SCOORD xs[3] = {c.anchor1.x, c.control.x, c.anchor2.x};
+        const SCOORD lowY = *std::min_element(ys, ys + 3), highY = *std::max_element(ys, ys + 3);
+        const SCOORD lowX = *std::min_element(xs, xs + 3), highX = *std::max_element(xs, xs + 3);
+        std::vector<SPOINT> points;
+        for (SCOORD dy : {-1, 0, 1}) {
+            for (SCOORD y : {lowY + dy, highY + dy, ys[0] + dy, ys[2] + dy})
+                for (SCOORD x : {highX - 1, highX, highX + 1, lowX - 1})
+                    points.push_back({x, y});
+        }
+        for (int j = 0; j < 20; ++j)
+            points.push_back({lowX - 50 + rng.Next(highX - lowX + 100), lowY - 50 + rng.Next(highY - lowY + 100)});
+        for (const SPOINT& p : points) {
+            const int full = CurveXRaySectFull(&c, &p);
+            ASSERT_EQ(CurveXRaySect(&c, &p, 0), full) << k << " at " << p.x << "," << p.y;
+            crossings += full;
+        }
+    }
+    EXPECT_GT(crossings, 3000) << "rays that meet the curves are among them";
 }
 
 // Ray crossings agree with the crossings of a fine polyline for points that

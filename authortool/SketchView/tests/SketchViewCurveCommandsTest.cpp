@@ -221,6 +221,17 @@ TEST(SketchViewCurveCommands, OptimizeUndoesItselfWhenItWouldAddCurves)
     const std::vector<CURVE> dump = CurveCmdCurves(&s.frame->shape);
     CString text;
     ASSERT_FALSE(s.view.CanEditUndo(text));
+    {
+        // At strength 0 nothing is redrawn: the curves after are the curves
+        // before (the totals tell no reduction).
+        int before = -1, after = -1;
+        EXPECT_TRUE(s.view.OptimizeCurves(0, &before, &after, true));
+        EXPECT_EQ(before, 1);
+        EXPECT_EQ(after, 1);
+        EXPECT_TRUE(CurveCmdSame(CurveCmdCurves(&s.frame->shape), dump));
+        s.view.HandleEditUndo();
+        ASSERT_FALSE(s.view.CanEditUndo(text));
+    }
 
     struct Case {
         bool undoIfWorse;

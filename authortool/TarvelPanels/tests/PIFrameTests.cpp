@@ -41,7 +41,15 @@ using namespace tarvel;
 
 class FramePiTestView : public CSketchView {
 public:
-    CFrameSelectionList* GetFrameSelectionList() override { return &frames; }
+    // Reading the selection fails while `failSelection` is set (as an edit
+    // that runs out of memory part way).
+    CFrameSelectionList* GetFrameSelectionList() override
+    {
+        if (failSelection)
+            AfxThrowMemoryException();
+        return &frames;
+    }
+    bool failSelection = false;
     SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
     CFrameSelectionList frames;
 };
@@ -864,6 +872,38 @@ TEST_F(FramePiFixture, EditEnvelopeNamesADraggedPresetShapeAndCancelWritesNothin
     EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Sound Edit Frame Display", -1), 0)
         << "Cancel keeps even the ruler choice";
     EXPECT_EQ(dialogs::DoEditEnvelopeIlskDialog(nullptr, &view), 2);
+}
+
+// A write that fails part way: the step is taken back, the failure is
+// told, and the dialog stays open; OK again then writes.
+TEST_F(FramePiFixture, EditEnvelopesFailedWriteLeavesNoStepAndKeepsTheDialogOpen)
+{
+    CMediaSound* a = LoadedSoundItem(*this, u"a", 1, 44100);
+    Setup([&] { Frame(0)->SetSound(a); });
+    Select(1);
+    model.UpdateModel();
+    RecordingAlerts alerts;
+    bool stayed = false;
+    EnvelopeDialogRun run([&](nubraui::controls::UI_Dialog& window) {
+        auto* effect = DialogControl<nubraui::controls::UI_Popup>(window, "UI_POP_EFFECT");
+        ASSERT_TRUE(effect);
+        effect->UI_UserChose(SndEnvelopeModel::kFadeIn);
+        view.failSelection = true;
+        window.RequestDefault();
+        view.failSelection = false;
+        stayed = !window.IsClosed();
+        EXPECT_EQ(Frame(0)->GetSoundEffect(), 0);
+        EXPECT_EQ(t.UndoCount(), 0) << "no step left of the failed write";
+        EXPECT_EQ(model.effect, 0);
+        window.RequestDefault();
+    });
+    EXPECT_EQ(dialogs::DoEditEnvelopeIlskDialog(&model, &view), 1);
+    EXPECT_TRUE(stayed) << "the dialog stays after the failure";
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(alerts.texts[0].rfind(u"There is not enough memory", 0), 0u)
+        << revozodod::utility::UTF16to8(alerts.texts[0]);
+    EXPECT_EQ(Frame(0)->GetSoundEffect(), SndEnvelopeModel::kFadeIn);
+    EXPECT_EQ(t.UndoCount(), 1);
 }
 
 TEST_F(FramePiFixture, EditEnvelopeWritesEverySoundFrameOfTheRangeWithinItsOwnLength)

@@ -326,6 +326,20 @@ protected:
             node->UI_GainKeyboardFocus(2);
         update();
     }
+    // Tab or a click that takes the focus to a control of its own (a button,
+    // a check box) takes it from the node too, so that what the node was
+    // typing ends as it would on leaving it for a drawn one; the window
+    // losing the focus, or a menu opening, leaves the node focused.
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        const Qt::FocusReason reason = event->reason();
+        if (UI_View* node = Node(); node && node->UI_HasKeyboardFocus() &&
+                                    (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                     reason == Qt::MouseFocusReason))
+            node->UI_LoseKeyboardFocus();
+        update();
+    }
 
 private:
     void Hover(bool over)

@@ -262,7 +262,7 @@ TEST(ShapeDialogsWindow, ConvertSoftenExpandAndOptimizeFromTheShapeMenu)
 
     bool optimizeShown = false;
     dialogs.WhenShown([&](QDialog& shown) {
-        auto* strength = dialogs.Control<nubraui::controls::UI_TextEdit>("UI_STRENGTH");
+        auto* strength = dialogs.Control<nubraui::controls::UI_HotTextNumber>("UI_STRENGTH");
         auto* totals = dialogs.Control<nubraui::controls::UI_Checkbox>("UI_TOTAL");
         if (!strength || !totals) {
             ADD_FAILURE() << "not the optimize dialog";
@@ -272,7 +272,7 @@ TEST(ShapeDialogsWindow, ConvertSoftenExpandAndOptimizeFromTheShapeMenu)
         optimizeShown = true;
         if (totals->GetValue() == 1)
             totals->Toggle();
-        strength->UI_UserEditedText(u"50");
+        strength->UI_UserCommittedText(u"50");
         dialogs.current->RequestDefault();
     });
     ASSERT_TRUE(h.Choose({"Modify", "Shape", "Optimize"}));

@@ -10,6 +10,10 @@
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
+#include "ui/UI_TarvelControls_Kesto/EnvelopeEditor.h"
+#include "playerengine/AuthorSound.h"
+#include "nubraui/controls/ScrollBar.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/FontPopupFill.h"
 #include "FontManagement/FontManager.h"
@@ -41,6 +45,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QBuffer>
 #include <QToolButton>
@@ -226,6 +231,90 @@ TEST_P(ControlsScreenTest, TheKeyPressFieldRecordsKeysTypedIntoItsWidget)
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), QString::fromUtf16(u"\u2039Space\u203a")) << "the widget shows the key's name";
     field->UI_LoseKeyboardFocus();
+    delete widget;
+}
+
+// A number field drawn in a dialog: digits typed after a click reach it
+// (their key-downs carry no key code of their own), and Tab to a control of
+// its own ends the typing with the typed value, as Return would.
+TEST_P(ControlsScreenTest, DigitsTypedIntoADrawnNumberFieldReachItAndTabEndsTheTyping)
+{
+    auto field = std::make_shared<tarvel::UI_HotTextNumber_Kesto>();
+    field->SetFormatFlags(nubraui::controls::UI_HotTextNumber::kFormatClampToRange);
+    field->SetWantsKeyboardFocus(true);
+    field->SetMaximum(100);
+    field->SetDecimalPlaces(2);
+    field->SetFrame({20, 140, 80, 20});
+    QWidget* widget = nubraui::controls::MakeControlWidget(*field, host);
+    auto* next = new QPushButton(QStringLiteral("OK"), host);
+    next->setGeometry(120, 140, 60, 24);
+    widget->show();
+    next->show();
+    QApplication::processEvents();
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QApplication::processEvents();
+    ASSERT_TRUE(field->UI_HasKeyboardFocus());
+    ASSERT_TRUE(field->IsEditingInPlace()) << "a click opens the value";
+    QTest::keyClicks(widget, QStringLiteral("37.5"));
+    EXPECT_EQ(field->GetDisplayText(), u"37.5|");
+    QTest::keyClick(widget, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_FALSE(field->IsEditingInPlace());
+    EXPECT_FALSE(field->UI_HasKeyboardFocus());
+    EXPECT_DOUBLE_EQ(field->GetNumber(), 37.5);
+    // Typed again and left by a click on the button.
+    next->clearFocus();
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::keyClicks(widget, QStringLiteral("150"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(field->GetNumber(), 100) << "held to its range";
+    delete next;
+    delete widget;
+}
+
+// The envelope editor in a window: presses on its scroll bar reach it (the
+// bar has no window of its own), so the thumb dragged scrolls the view and
+// a press on the track pages.
+TEST_P(ControlsScreenTest, TheEnvelopeEditorsScrollBarTakesPressesInItsWindow)
+{
+    CAuthorSound sound;
+    sound.format = static_cast<uint16_t>(soundformat::k16Bit | 3 << 2);
+    sound.nSamples = 441000;
+    sound.samples = CSampleBuffer::Create(size_t{sound.nSamples} * 2);
+    sound.dataLen = sound.nSamples * 2;
+    SndEnvelopeModel model({0, 0, 600, 320});
+    model.SetSound(&sound, nullptr);
+    model.SetInOut(0, static_cast<int>(sound.nSamples));
+    model.SetEnvelope(SoundEnvelope{});
+    auto editor = std::make_shared<tarvel::EnvelopeEditor>();
+    editor->SetFrame({0, 0, 600, 320});
+    editor->SetSndEnvelopeModel(&model);
+    QWidget* widget = nubraui::controls::MakeControlWidget(*editor, host);
+    widget->show();
+    QApplication::processEvents();
+    const nubraui::ui::RectF bar = editor->GetScrollBar()->GetFrame();
+    const int y = static_cast<int>(bar.y + bar.height / 2);
+    const int from = static_cast<int>(bar.x) + 10;
+    // As the window system does: to the widget under the pointer, which
+    // keeps the mouse while the button is held.
+    const QPoint press(from, y);
+    QWidget* under = widget->childAt(press) ? widget->childAt(press) : widget;
+    const auto at = [&](int x) { return under->mapFrom(widget, QPoint(x, y)); };
+    QTest::mousePress(under, Qt::LeftButton, Qt::NoModifier, at(from));
+    for (int x = from + 20; x <= from + 100; x += 20) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at(x)), under->mapToGlobal(QPointF(at(x))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(under, &move);
+    }
+    QTest::mouseRelease(under, Qt::LeftButton, Qt::NoModifier, at(from + 100));
+    const int dragged = model.scroll;
+    EXPECT_GT(dragged, 0) << "the thumb follows the pointer";
+    const QPoint track(static_cast<int>(bar.x + bar.width) - 3, y);
+    QWidget* onTrack = widget->childAt(track) ? widget->childAt(track) : widget;
+    QTest::mouseClick(onTrack, Qt::LeftButton, Qt::NoModifier, onTrack->mapFrom(widget, track));
+    EXPECT_GT(model.scroll, dragged) << "a press on the track pages";
     delete widget;
 }
 

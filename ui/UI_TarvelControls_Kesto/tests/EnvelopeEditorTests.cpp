@@ -312,6 +312,52 @@ TEST(EnvelopeEditorTest, TheScrollBarMovesTheViewBothWaysAlike)
     EXPECT_EQ(before, f.model.scroll);
 }
 
+// The thumb taken and dragged: the view follows the pointer over the track
+// (the track less the thumb stands for the whole sound), stops at either
+// end, and the release ends the drag.
+TEST(EnvelopeEditorTest, DraggingTheScrollBarsThumbScrollsWithThePointer)
+{
+    EditorFixture f;
+    auto* bar = f.editor->GetScrollBar();
+    ASSERT_NE(bar, nullptr);
+    const nubraui::ui::RectF track = bar->GetFrame();
+    const double span = bar->GetMaximum() - bar->GetMinimum();
+    const float thumb = std::max(16.0f, float(track.width * bar->GetPageSize() / span));
+    const float travel = track.width - thumb;
+    const float y = track.y + track.height / 2;
+    // The grey thumb as painted: its left edge.
+    const auto thumbLeft = [&] {
+        const RecordingDrawbot d = f.Paint();
+        for (const DrawCall& call : d.calls)
+            if (call.kind == DrawCall::kFill && call.rect.top == track.y + 3 && IsColour(call, 0.5f))
+                return call.rect.left;
+        return -1.0f;
+    };
+    ASSERT_FLOAT_EQ(thumbLeft(), track.x);
+    struct Case {
+        float from, to;
+        double scroll;  // samples at the left edge after the drag
+        float left;     // the thumb's left edge after it
+    };
+    const Case cases[] = {
+        {track.x + 10, track.x + 110, 100.0 * 441000 / travel, track.x + 100},
+        {track.x + 110, track.x + 60, 50.0 * 441000 / travel, track.x + 50},
+        {track.x + 60, track.x + track.width + 400, 441000, track.x + travel},
+        {track.x + travel + 5, track.x - 300, 0, track.x},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        f.Drag(c.from, y, {{(c.from + c.to) / 2, y}, {c.to, y}});
+        EXPECT_NEAR(f.model.scroll, c.scroll, 441000.0 / 32767 + 1);
+        EXPECT_NEAR(thumbLeft(), c.left, 0.05f);
+        EXPECT_EQ(UI_NodeManager::Get(true)->GetInputCapture(), nullptr) << "the release ends the drag";
+    }
+    // A move after the release scrolls nothing.
+    const int scroll = f.model.scroll;
+    UI_NodeManager::Get(true)->DispatchMouseEvent(Mouse(MouseEvent::kMove, track.x + 300, y));
+    EXPECT_EQ(f.model.scroll, scroll);
+}
+
 TEST(EnvelopeEditorTest, ALongLoopDrawsAtMost49LoopLines)
 {
     EditorFixture f;
@@ -346,14 +392,18 @@ TEST(EnvelopeEditorTest, RulersInSecondsAndFrames)
         int frameNumber;
         std::vector<std::u16string> labels;
         int ticks;
+        int soundIn = 0;
     };
     // About 1 s visible: ticks every 0.1 s and labels every 0.5 s; at 12
-    // frames a second 11 frames, a tick each and labels every 5.
+    // frames a second 11 frames, a tick each and labels every 5. With the
+    // in point half a second into the sound the view begins at frame -6:
+    // the frames below 0 get neither tick nor label, frame 0 a tick.
     for (const Case& c : {Case{false, 0, {u"0.5", u"1.0"}, 9}, Case{true, 0, {u"5", u"10"}, 11},
-                          Case{true, 3, {u"5", u"10", u"15"}, 10}}) {
-        SCOPED_TRACE(c.frames);
+                          Case{true, 3, {u"5", u"10", u"15"}, 10}, Case{true, 0, {u"5"}, 6, 22050}}) {
+        SCOPED_TRACE(::testing::Message() << c.frames << " from frame " << c.frameNumber << ", in at " << c.soundIn);
         EditorFixture f;
         f.model.frameNumber = c.frameNumber;
+        f.model.soundIn = c.soundIn;
         f.editor->SetFrameDisplay(c.frames);
         const RecordingDrawbot d = f.Paint();
         EXPECT_EQ(c.labels, Labels(d));

@@ -64,6 +64,45 @@ TEST_F(HotTextFixture, ATypedValueBeginsWithTheOldValueAndEndsInPlace)
     EXPECT_FALSE(field.ScrubFinished());
 }
 
+// Digits come as a key-down carrying the character and then the character
+// event, or as the character event alone (a dialog's drawn controls get no
+// key-down for keys without a code of their own): either way each is typed
+// once, after a click that opened the value or without one.
+TEST_F(HotTextFixture, ADigitIsTypedOnceWhetherItsKeyDownCarriesItOrNot)
+{
+    const auto chars = [this](const std::string& text, bool withPress) {
+        for (char c : text) {
+            const auto typed = static_cast<char16_t>(c);
+            if (withPress)
+                field.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, typed, 0, true));
+            field.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kChar, typed, 0, true));
+        }
+    };
+    struct Case {
+        bool click;
+        bool withPress;
+        const char* text;
+        double value;
+    };
+    for (const Case& c : {Case{true, false, "37.8", 37.8}, Case{false, false, "42", 42}, Case{true, true, "12", 12},
+                          Case{false, true, "3.25", 3.25}, Case{true, false, "55", 55}}) {
+        SCOPED_TRACE(::testing::Message() << c.text << (c.click ? " after a click" : "")
+                                          << (c.withPress ? " with key-downs" : " as characters"));
+        field.SetNumber(100);
+        if (c.click) {
+            Mouse(MouseEvent::kPress, 5);
+            Mouse(MouseEvent::kRelease, 5);
+            ASSERT_TRUE(field.IsValueSelected()) << "the click opens the value, selected";
+        }
+        chars(c.text, c.withPress);
+        const std::string text = c.text;
+        EXPECT_EQ(field.GetDisplayText(), std::u16string(text.begin(), text.end()) + u"|");
+        Key(nubraui::ui::kKeyReturn);
+        EXPECT_FALSE(field.IsEditingInPlace());
+        EXPECT_DOUBLE_EQ(field.GetNumber(), c.value);
+    }
+}
+
 TEST_F(HotTextFixture, TypingTheShownValueOrNothingReadableEndsWithoutAChange)
 {
     for (const char* text : {"100", "-", ""}) {

@@ -718,6 +718,28 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbo
         EXPECT_GT(added[0], 0);
         EXPECT_EQ(added[1], added[0]) << "listed twice, the symbol is brought up to date once";
     }
+    {
+        SCOPED_TRACE("one symbol updated again and again");
+        // What each update leaves in the history does not grow with the
+        // updates before it.
+        const auto undoSteps = [&] {
+            int n = 0;
+            for (CUndoTransaction* t = bitmap.GetCurrentUndo(); t; t = t->m_older)
+                ++n;
+            return n;
+        };
+        std::vector<int> steps;
+        for (int run = 0; run < 4; ++run) {
+            const int before = undoSteps();
+            std::vector<CUpdateListObj> list{{second, true}};
+            EXPECT_EQ(update(list), "1 of 1  items updated.");
+            second = dynamic_cast<CDocumentPage*>(list[0].item);
+            ASSERT_TRUE(second);
+            EXPECT_EQ(layers(second), carLayers);
+            steps.push_back(undoSteps() - before);
+        }
+        EXPECT_EQ(steps, std::vector<int>(steps.size(), steps.front()));
+    }
     fs::remove_all(folder);
 }
 
