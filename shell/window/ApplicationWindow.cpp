@@ -297,6 +297,15 @@ void InstallSwfPanelServices()
 {
     kestoauth::RegisterSWFPanels();
     kestoauth::SWFPanel::SetCloseScriptRunner([](const CString& script) { JSObjSwfPanel::RunCloseScript(script); });
+    // A panel is named by the extension folder's display name of its movie;
+    // a panel restored from a saved workspace reads the folder first.
+    kestoauth::SWFPanel::SetDisplayNameSource([](const std::u16string& base) {
+        CSwfPanelFolderInfo* movies = CSwfPanelFolderInfo::GetInstance();
+        if (!movies->IsInitialized())
+            movies->InitInstance(SketchUtilities::GetConfigurationPath("$$$/private/IDS_DSP_WINDOW=WindowSWF", true,
+                                                                       SketchUtilities::kUserConfig));
+        return movies->GetPanelLocalizedName(CString(base)).Str();
+    });
     // The scripts' dpiChanged listeners hear of a panel movie's new scale.
     kestoauth::SWFPanel::SetScaleFactorNotifier([](kestoauth::SWFPanel& panel, double factor) {
         kestopro::messaging::GetSWFPanelScaleFactorChangedMessageBroadcaster().BroadcastMessage(

@@ -4,7 +4,6 @@
 
 #include "revozodod/PropList.h"
 #include "ui/pellow/PanelManager.h"
-#include "ui/pellow/standin/EmptyPanel.h"
 
 namespace pellowhost::swfextension {
 
@@ -20,7 +19,7 @@ std::u16string MoviePathOf(PellowPanel& panel)
     revozodod::proplist::PropList state;
     panel.DoSaveStateData(state);
     std::string path;
-    if (!state.GetValue(EmptyPanel::kMoviePathKey, path))
+    if (!state.GetValue(kPanelSWFNamePropertyKey, path))
         return {};
     return std::filesystem::path(path).u16string();
 }
@@ -55,18 +54,19 @@ PanelRef ToggleSWFPanel(const std::u16string& name, const std::u16string& movieF
     PanelManager* manager = PanelManager::PeekInstance();
     if (!manager || name.empty())
         return nullptr;
-    for (const PanelRef& panel : manager->GetPanels()) {
-        if (!panel || !IsSwfPanelID(panel->GetID()) || panel->GetName() != name)
-            continue;
-        const bool shown = manager->IsPanelShown(panel);
-        manager->ShowPanel(panel, shown ? PanelManager::kHide : PanelManager::kShow, false);
-        return shown ? nullptr : panel;
-    }
     // The movie is looked for by its plain file name only: a name holding a
     // folder part names nothing.
     if (name.find(u'/') != std::u16string::npos || name == u"." || name == u"..")
         return nullptr;
     const std::filesystem::path movie = std::filesystem::path(movieFolder) / std::filesystem::path(name + u".swf");
+    // A panel is its movie's (its displayed name may be a translation).
+    for (const PanelRef& panel : manager->GetPanels()) {
+        if (!panel || !IsSwfPanelID(panel->GetID()) || movieFolder.empty() || MoviePathOf(*panel) != movie.u16string())
+            continue;
+        const bool shown = manager->IsPanelShown(panel);
+        manager->ShowPanel(panel, shown ? PanelManager::kHide : PanelManager::kShow, false);
+        return shown ? nullptr : panel;
+    }
     std::error_code error;
     if (movieFolder.empty() || !std::filesystem::is_regular_file(movie, error))
         return nullptr;
@@ -77,9 +77,9 @@ PanelRef ToggleSWFPanel(const std::u16string& name, const std::u16string& movieF
     if (!panel)
         return nullptr;
     revozodod::proplist::PropList state;
-    state.SetValue(EmptyPanel::kMoviePathKey, movie.string());
-    panel->DoLoadStateData(state);
+    state.SetValue(kPanelSWFNamePropertyKey, movie.string());
     panel->SetName(name);
+    panel->DoLoadStateData(state);
     manager->ShowPanel(panel, PanelManager::kShow, false);
     return panel;
 }

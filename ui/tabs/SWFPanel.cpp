@@ -8,7 +8,6 @@
 #include "revozodod/UTF.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/SwfExtensionPanels.h"
-#include "ui/pellow/standin/EmptyPanel.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
 #include "ui/tabs/SWFDocumentView.h"
 
@@ -26,6 +25,17 @@ std::function<void(SWFPanel&, double)>& ScaleFactorNotifier()
 {
     static std::function<void(SWFPanel&, double)> notifier;
     return notifier;
+}
+
+std::function<std::u16string(const std::u16string&)>& DisplayNameSource()
+{
+    static std::function<std::u16string(const std::u16string&)> source;
+    return source;
+}
+
+std::u16string BaseName(const std::u16string& path)
+{
+    return std::filesystem::path(path).stem().u16string();
 }
 
 } // namespace
@@ -66,20 +76,44 @@ void SWFPanel::DoLoadStateData(const revozodod::proplist::PropList& list)
 {
     m_state = list;
     std::int32_t width = 0, height = 0;
-    if (list.GetValue(kContentWidthKey, width) && list.GetValue(kContentHeightKey, height) && width > 1 &&
-        height > 1) {
+    if (list.GetValue(kPanelSWFPanelContentWidth, width) && list.GetValue(kPanelSWFPanelContentHeight, height) &&
+        width > 1 && height > 1) {
         m_contentWidth = width;
         m_contentHeight = height;
         m_sizeFromState = true;
     }
     std::string path;
-    if (!list.GetValue(pellowhost::EmptyPanel::kMoviePathKey, path) || path.empty())
+    if (!list.GetValue(kPanelSWFNamePropertyKey, path) || path.empty())
         return;
     const std::u16string moviePath = std::filesystem::u8path(path).u16string();
     if (moviePath == m_moviePath && m_loaded)
         return;
     m_moviePath = moviePath;
     LoadMovie();
+    SetPanelName();
+}
+
+bool SWFPanel::IsSWFPathValid(const revozodod::proplist::PropList* state)
+{
+    std::string path;
+    if (!state || !state->GetValue(kPanelSWFNamePropertyKey, path) || path.empty())
+        return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::u8path(path), error);
+}
+
+void SWFPanel::SetDisplayNameSource(std::function<std::u16string(const std::u16string& baseName)> source)
+{
+    DisplayNameSource() = std::move(source);
+}
+
+void SWFPanel::SetPanelName()
+{
+    const std::u16string base = BaseName(m_moviePath);
+    SetName(DisplayNameSource() ? DisplayNameSource()(base) : base);
+    // The icon follows the name (the Code Snippets panel has its own).
+    if (!base.empty())
+        CreateIcon(GetID(), GetHostWidget());
 }
 
 void SWFPanel::LoadMovie()
@@ -123,13 +157,14 @@ void SWFPanel::LoadMovie()
 void SWFPanel::DoSaveStateData(revozodod::proplist::PropList& list)
 {
     list = m_state;
+    list.SetValue(kPanelSWFNamePropertyKey, CString(m_moviePath).ToUtf8());
     int width = 0, height = 0;
     if (GetCurrentSize(width, height) && width > 1 && height > 1) {
         m_contentWidth = width;
         m_contentHeight = height;
     }
-    list.SetValue(kContentWidthKey, static_cast<std::int32_t>(m_contentWidth));
-    list.SetValue(kContentHeightKey, static_cast<std::int32_t>(m_contentHeight));
+    list.SetValue(kPanelSWFPanelContentWidth, static_cast<std::int32_t>(m_contentWidth));
+    list.SetValue(kPanelSWFPanelContentHeight, static_cast<std::int32_t>(m_contentHeight));
 }
 
 void SWFPanel::GetStateSizes(std::vector<PELLOWSize>& sizes)
@@ -149,15 +184,6 @@ void SWFPanel::NotifyVisibility(bool shown)
         m_suspended = false;
     }
 }
-
-namespace {
-
-std::u16string BaseName(const std::u16string& path)
-{
-    return std::filesystem::path(path).stem().u16string();
-}
-
-} // namespace
 
 std::u16string SWFPanel::GetHelpID()
 {
@@ -237,9 +263,13 @@ void SWFPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 void RegisterSWFPanels(bool on)
 {
     for (pellowhost::ITabType id = pellowhost::swfextension::kFirstSwfPanelID;
-         id <= pellowhost::swfextension::kLastSwfPanelID; ++id)
+         id <= pellowhost::swfextension::kLastSwfPanelID; ++id) {
         pellowhost::PanelFactory::RegisterPanelClass(id, on ? pellowhost::PanelFactory::PanelMaker(&SWFPanel::Make)
                                                             : pellowhost::PanelFactory::PanelMaker());
+        pellowhost::PanelFactory::RegisterPanelStateValidator(
+            id, on ? pellowhost::PanelFactory::PanelStateValidator(&SWFPanel::IsSWFPathValid)
+                   : pellowhost::PanelFactory::PanelStateValidator());
+    }
 }
 
 } // namespace kestoauth

@@ -1,7 +1,8 @@
 // The extension panels (ids 64 to 103): a palette that plays a movie from
 // the configuration folder in a player view filling the panel. The panel
-// keeps its movie's path with its state (under the key the workspace's
-// validity check reads) and a script that runs once when the panel closes.
+// keeps its movie's path with its state (a saved panel whose movie is gone
+// is not built again), is named by the folder's display name of its movie,
+// and keeps a script that runs once when the panel closes.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "TestMovie/PlayerInstance.h"
 #include "revozodod/PropList.h"
 #include "ui/pellow/PellowPanel.h"
+#include "ui/pellow/SwfExtensionPanels.h"
 
 namespace kestopro::swfviewer {
 class KestoPlayerInstance;
@@ -21,6 +23,12 @@ class SWFDocumentView;
 } // namespace kestopro::swfviewer
 
 namespace kestoauth {
+
+// The saved state's keys: the movie's full path and the size the panel
+// gives its movie.
+inline constexpr const char* kPanelSWFNamePropertyKey = pellowhost::swfextension::kPanelSWFNamePropertyKey;
+inline constexpr const char* kPanelSWFPanelContentWidth = "SWFPanelContentWidth";
+inline constexpr const char* kPanelSWFPanelContentHeight = "SWFPanelContentHeight";
 
 class SWFPanel : public pellowhost::PellowPanel, private PlayerInstance::ScaleFactorListener {
 public:
@@ -42,9 +50,14 @@ public:
     // The first id of 64 to 103 that the panel manager holds no panel for;
     // 1024 when every one is taken.
     static pellowhost::ITabType GetUnusedSWFPanelID();
-    // The saved state's keys of the size the panel gives its movie.
-    static constexpr const char* kContentWidthKey = "SWFPanelContentWidth";
-    static constexpr const char* kContentHeightKey = "SWFPanelContentHeight";
+    // Whether a saved state names a movie file that exists (false for none).
+    static bool IsSWFPathValid(const revozodod::proplist::PropList* state);
+    // Names the panel by the display name of its movie's base name and
+    // gives it its icon (the Code Snippets movie has its own).
+    void SetPanelName();
+    // The display name of a movie's base name (the extension folder's
+    // translation, installed by the application; by default the base name).
+    static void SetDisplayNameSource(std::function<std::u16string(const std::u16string& baseName)> source);
     // The size the panel gives its movie: the movie's own, unless a saved
     // workspace gave one (both sides above 1).
     int GetContentWidth() const { return m_contentWidth; }
