@@ -588,7 +588,7 @@ bool KestoCloudSyncPopup::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::
     if (!IsShown() || event.GetAction() != nubraui::ui::MouseEvent::kPress)
         return false;
     ClosePopupWindow();
-    Hide();
+    UI_Show(false);
     return true;
 }
 
@@ -606,13 +606,21 @@ CString KestoCloudSyncPopup::GetMessageText(SyncMessageType type)
     return Localized(kMessages[type]);
 }
 
-void KestoCloudSyncPopup::CreateContents()
+void KestoCloudSyncPopup::CreateContents() { CreateContents(SyncPanel::GetSyncPopupInfo()); }
+
+void KestoCloudSyncPopup::CreateContents(const SyncPopupInfo& info)
 {
     ContentsWillChange();
     for (const nubraui::controls::UI_ViewP& child : std::vector<nubraui::controls::UI_ViewP>(GetChildren()))
         RemoveChild(child.get());
+    m_record = info;
+    // One content view holds everything.
+    m_container = std::make_shared<nubraui::controls::OS_ViewContainer>(true);
+    m_container->SetFrame(UI_GetLocalRectF());
+    AppendChild(m_container);
     m_background.reset();
     m_icon.reset();
+    m_warning.reset();
     m_first.reset();
     m_second.reset();
     m_firstMessage.reset();
@@ -620,15 +628,21 @@ void KestoCloudSyncPopup::CreateContents()
     m_progress.reset();
     m_progressText.reset();
 
-    const SyncPopupInfo& info = SyncPanel::GetSyncPopupInfo();
     m_background = std::make_shared<SyncPopupBackground>();
     m_background->SetVisible(true);
-    AppendChild(m_background);
+    m_container->AppendChild(m_background);
     m_icon = std::make_shared<tarvel::UI_PictureButton_Kesto>();
     m_icon->SetNodeID("SyncIcon");
     m_icon->SetVisible(true);
     m_icon->SetPictureButtonImage("SyncIcon", kestopro::kIconNone);
     m_background->AppendChild(m_icon);
+    if (info.warning) {
+        m_warning = std::make_shared<tarvel::UI_PictureButton_Kesto>();
+        m_warning->SetNodeID("SyncWarning");
+        m_warning->SetVisible(true);
+        m_warning->SetPictureButtonImage("SyncWarning", kestopro::kIconNone);
+        m_background->AppendChild(m_warning);
+    }
     if (info.progress) {
         const unsigned percent = m_controller->GetProgressPercent();
         m_progress = std::make_shared<nubraui::controls::UI_ProgressBar>();
@@ -685,11 +699,13 @@ void KestoCloudSyncPopup::CreateContents()
 
 void KestoCloudSyncPopup::PositionControls()
 {
-    const SyncPopupInfo& info = SyncPanel::GetSyncPopupInfo();
+    const SyncPopupInfo& info = m_record;
     const float w = m_width;
     const auto h1 = static_cast<float>(info.firstHeight);
     const auto h2 = static_cast<float>(info.secondHeight);
     SetFrame({0, 0, w, 85});
+    if (m_container)
+        m_container->SetFrame({0, 0, w, 85});
     if (m_background)
         m_background->SetFrame({0, 0, w, 85});
     if (m_icon)
@@ -703,8 +719,10 @@ void KestoCloudSyncPopup::PositionControls()
     }
     if (m_progress)
         m_progress->SetFrame({35, 31, w - 45, 11});
+    if (m_warning)
+        m_warning->SetFrame({35, 29, 16, 16});
     if (m_secondMessage)
-        m_secondMessage->SetFrame({35, 31, w - 40, h2});
+        m_secondMessage->SetFrame(m_warning ? RectF{55, 31, w - 56, h2} : RectF{35, 31, w - 40, h2});
     float b2 = 0;
     if (m_second) {
         b2 = static_cast<float>(m_second->GetPreferredWidth());
@@ -729,7 +747,13 @@ void KestoCloudSyncPopup::Place(const RectF& button)
     }
     PositionControls();
     UI_SetGlobalStructureRect(window);
-    Show();
+    // The content view fills the window.
+    if (!GetChildren().empty()) {
+        GetChildren().front()->SetFrame({0, 0, w, 85});
+        GetChildren().front()->SetVisible(true);
+    }
+    UI_SetGlobalStructureRect(window);
+    UI_Show(true);
 }
 
 void KestoCloudSyncPopup::OnButtonChanged(KestoCloudMessageButton& button)
@@ -739,7 +763,7 @@ void KestoCloudSyncPopup::OnButtonChanged(KestoCloudMessageButton& button)
     case kButtonSignIn:
         engine->SignIn();
         ClosePopupWindow();
-        Hide();
+        UI_Show(false);
         break;
     case kButtonSettings:
         if (kestopro::App* app = kestopro::App::GetApp())
@@ -765,7 +789,7 @@ void KestoCloudSyncPopup::OnButtonChanged(KestoCloudMessageButton& button)
     case kButtonManageSettings: {
         kestopro::App* app = kestopro::App::GetApp();
         ClosePopupWindow();
-        Hide();
+        UI_Show(false);
         tarvel::dialogs::DoPreferencesDialog(app ? app->GetActiveSketchView() : nullptr,
                                              tarvel::model::kPrefPageSyncSettings);
         break;
@@ -798,7 +822,7 @@ void KestoCloudSyncPopup::UI_ActivationChanged(int activation)
     if (activation != kDeactivated)
         return;
     ClosePopupWindow();
-    Hide();
+    UI_Show(false);
 }
 
 bool KestoCloudSyncPopup::UI_DoTimerNotify(int id)
@@ -832,7 +856,7 @@ void KestoCloudSyncPopup::ListenToMessage(const SyncStatusChangedMessage& messag
         return;
     }
     ClosePopupWindow();
-    Hide();
+    UI_Show(false);
 }
 
 // ----- The menu items

@@ -204,7 +204,11 @@ public:
     KestoCloudSyncPopup(SyncPanel* panel, SyncPanelController* controller);
     ~KestoCloudSyncPopup() override;
 
+    // Builds the controls of the current status's record (of `record`),
+    // all in one content view that fills the window.
     void CreateContents();
+    void CreateContents(const SyncPopupInfo& record);
+    // Places the controls of the record they were built for.
     void PositionControls();
     // Places the window under the sync button (`button`, in screen
     // coordinates), above it near the screen's bottom and to its left near
@@ -225,7 +229,10 @@ public:
     // Opening by itself fades the window in over about two seconds.
     void StartFadeIn();
     int GetFadeTimerID() const { return m_fadeTimer; }
+    int GetCloseTimerID() const { return m_closeTimer; }
     const std::shared_ptr<tarvel::UI_PopupBG_Kesto>& GetBackground() const { return m_background; }
+    const std::shared_ptr<nubraui::controls::OS_ViewContainer>& GetContentView() const { return m_container; }
+    const std::shared_ptr<tarvel::UI_PictureButton_Kesto>& GetWarningIcon() const { return m_warning; }
 
     float GetWidth() const { return m_width; }
     const std::shared_ptr<KestoCloudMessageButton>& GetFirstButton() const { return m_first; }
@@ -242,9 +249,11 @@ private:
     int m_closeTimer;
     int m_fadeTimer;
     std::shared_ptr<KestoCloudSyncPopup> m_keepAlive;
+    std::shared_ptr<nubraui::controls::OS_ViewContainer> m_container;
     std::shared_ptr<tarvel::UI_PopupBG_Kesto> m_background;
     SyncPanel* m_panel;
     std::shared_ptr<tarvel::UI_PictureButton_Kesto> m_icon;
+    std::shared_ptr<tarvel::UI_PictureButton_Kesto> m_warning;
     std::shared_ptr<KestoCloudMessageButton> m_first;
     std::shared_ptr<KestoCloudMessageButton> m_second;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_firstMessage;
@@ -252,6 +261,7 @@ private:
     std::shared_ptr<nubraui::controls::UI_ProgressBar> m_progress;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_progressText;
     SyncPanelController* m_controller;
+    SyncPopupInfo m_record{};
     float m_width = 220;
     float m_opacity = 1;
     std::shared_ptr<std::function<void()>> m_themeFunction;
