@@ -30,7 +30,37 @@ inline constexpr const char* kPanelSWFNamePropertyKey = pellowhost::swfextension
 inline constexpr const char* kPanelSWFPanelContentWidth = "SWFPanelContentWidth";
 inline constexpr const char* kPanelSWFPanelContentHeight = "SWFPanelContentHeight";
 
-class SWFPanel : public pellowhost::PellowPanel, private PlayerInstance::ScaleFactorListener {
+class SWFPanel;
+
+// What plays an extension panel's movie: the player view (made with the
+// controller, never the document's player) and the movie attached to it
+// once, at the movie's stage size; it passes the movie's scale-factor
+// changes on as its panel's.
+class SwfPanelController : private PlayerInstance::ScaleFactorListener {
+public:
+    explicit SwfPanelController(SWFPanel& panel);
+    ~SwfPanelController() override;
+    SwfPanelController(const SwfPanelController&) = delete;
+    SwfPanelController& operator=(const SwfPanelController&) = delete;
+
+    // Attaches and loads the movie of `moviePath` once: nothing when
+    // already connected, without a player, or for an empty path.
+    void ConnectControls(std::u16string& moviePath);
+    // Loads the file into the player view (false when it is missing or does
+    // not load) and records its modification time as the panel's.
+    bool LoadFileFromDisk(const std::u16string& path);
+    bool IsConnected() const { return m_connected; }
+    kestopro::swfviewer::SWFDocumentView* GetPlayerView() const { return m_view.get(); }
+
+private:
+    void ListenToMessage(const kestopro::messaging::PlayerScaleFactorChangedMessage& message) override;
+
+    SWFPanel* m_panel;
+    std::unique_ptr<kestopro::swfviewer::SWFDocumentView> m_view;
+    bool m_connected = false;
+};
+
+class SWFPanel : public pellowhost::PellowPanel {
 public:
     static pellowhost::PanelRef Make(pellowhost::ITabType id, std::u16string title);
 
@@ -41,11 +71,19 @@ public:
     const std::u16string& GetPanelName() const { return m_moviePath; }
     // The player of the panel's view; null while no view is made.
     kestopro::swfviewer::KestoPlayerInstance* GetPlayerInstance() const;
-    kestopro::swfviewer::SWFDocumentView* GetView() const { return m_view.get(); }
+    kestopro::swfviewer::SWFDocumentView* GetView() const
+    {
+        return m_controller ? m_controller->GetPlayerView() : nullptr;
+    }
+    SwfPanelController* GetController() const { return m_controller.get(); }
     // Whether the movie loaded.
     bool IsLoaded() const { return m_loaded; }
     // Loads the movie again from its path; nothing without a view.
     void ReloadSWFContent();
+    // The flyout command that loads the movie again (the panel adds no
+    // items of its own); every command answers false.
+    static constexpr unsigned kReloadCommand = 34843;
+    bool DoFlyoutMenuCommand(unsigned id) override;
 
     // The first id of 64 to 103 that the panel manager holds no panel for;
     // 1024 when every one is taken.
@@ -97,13 +135,14 @@ public:
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
 
 private:
+    friend class SwfPanelController;
+    // Loads the movie again (the controller's file load).
     void LoadMovie();
-    void ListenToMessage(const kestopro::messaging::PlayerScaleFactorChangedMessage& message) override;
 
     pellowhost::ITabType m_id;
     revozodod::proplist::PropList m_state;
     std::u16string m_moviePath;
-    std::unique_ptr<kestopro::swfviewer::SWFDocumentView> m_view;
+    std::unique_ptr<SwfPanelController> m_controller;
     bool m_loaded = false;
     CString m_onCloseScript;
     int m_contentWidth = 0;

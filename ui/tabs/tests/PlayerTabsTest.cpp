@@ -174,6 +174,17 @@ TEST_F(PlayerTabsTest, AnExtensionPanelPlaysItsMovieAndRunsItsCloseScriptOnce)
 
     panel->ReloadSWFContent();
     EXPECT_TRUE(panel->IsLoaded());
+    EXPECT_FALSE(panel->DoFlyoutMenuCommand(kestoauth::SWFPanel::kReloadCommand)) << "reloads, and answers false";
+    EXPECT_TRUE(panel->IsLoaded());
+    // Its controller attached the movie once: a later saved path is not taken.
+    ASSERT_TRUE(panel->GetController());
+    EXPECT_TRUE(panel->GetController()->IsConnected());
+    EXPECT_EQ(panel->GetView(), panel->GetController()->GetPlayerView());
+    revozodod::proplist::PropList later;
+    later.SetValue(kestoauth::kPanelSWFNamePropertyKey, CString(WriteMovie("Later.swf")).ToUtf8());
+    panel->DoLoadStateData(later);
+    EXPECT_EQ(panel->GetPanelName(), movie);
+    EXPECT_FALSE(panel->GetController()->LoadFileFromDisk((folder / "none.swf").u16string())) << "a missing file";
     // Set twice: only the second runs, once.
     panel->SetJsksOnCloseCallbackScript(CString(u"ks.trace('first')"));
     panel->SetJsksOnCloseCallbackScript(CString(u"ks.trace('bye')"));
