@@ -110,12 +110,10 @@ CString Localized(const char* key)
 
 CString WithValue(const char* key, const CString& value) { return CStringZ().ReplaceInString(key, value); }
 
-namespace {
-
-const char* const kMessages[kMessageNone] = {
+const char* const gMessages[kMessageNone] = {
     "$$$/IDS_SYNC_MSG_NOT_SIGNED=Not Signed In",
     "$$$/IDS_SYNC_MSG_SIGNING_IN=Signing in progress...",
-    "",
+    "$$$/IDS_SYNC_MSG_USER_ID=someone@example.test", // the signed-in user's id shows instead
     "$$$/IDS_SYNC_MSG_NO_INTERNET=No internet connection",
     "$$$/IDS_SYNC_MSG_SYNCING=Syncing...",
     "$$$/IDS_SYNC_MSG_PAUSED=Sync paused",
@@ -131,16 +129,12 @@ const char* const kMessages[kMessageNone] = {
     "$$$/IDS_SYNC_MSG_SERVER_BUSY=Server is currently busy",
 };
 
+namespace {
+
 std::vector<SyncPanel*>& LivePanels()
 {
     static std::vector<SyncPanel*> panels;
     return panels;
-}
-
-std::function<bool()>& FrontmostQuery()
-{
-    static std::function<bool()> query;
-    return query;
 }
 
 
@@ -346,7 +340,7 @@ void SyncPanelController::UpdateSyncStatus(Sync_Status status)
     }
     if (icon && m_button)
         m_button->SetPictureButtonImage(icon, kestopro::kIconNone);
-    if (popup && (!FrontmostQuery() || FrontmostQuery()()))
+    if (popup && nubraui::ui::UI_NodeManager::IsApplicationFrontmost())
         m_panel->ShowPopup(true);
 }
 
@@ -376,8 +370,6 @@ pellowhost::PanelRef SyncPanel::Make(pellowhost::ITabType tabType, PELLOWWidgetR
 }
 
 SyncPanel* SyncPanel::FindFirst() { return LivePanels().empty() ? nullptr : LivePanels().front(); }
-
-void SyncPanel::SetFrontmostQuery(std::function<bool()> query) { FrontmostQuery() = std::move(query); }
 
 const SyncPopupInfo& SyncPanel::GetSyncPopupInfo()
 {
@@ -599,11 +591,11 @@ CString KestoCloudSyncPopup::GetMessageText(SyncMessageType type)
     if (type == kMessageLastSync) {
         SyncPanel* panel = SyncPanel::FindFirst();
         const CString last = panel ? panel->GetLastSyncTimeString() : CString();
-        return last.IsEmpty() ? CString() : WithValue(kMessages[type], last);
+        return last.IsEmpty() ? CString() : WithValue(gMessages[type], last);
     }
     if (type < 0 || type >= kMessageNone)
         return {};
-    return Localized(kMessages[type]);
+    return Localized(gMessages[type]);
 }
 
 void KestoCloudSyncPopup::CreateContents() { CreateContents(SyncPanel::GetSyncPopupInfo()); }

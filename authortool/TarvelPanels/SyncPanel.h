@@ -97,6 +97,9 @@ struct SyncButtonLabel {
     const char* label;
 };
 extern const SyncButtonLabel gButtonLabels[kButtonNone];
+// The popup's texts by message type (the user id's is never shown: the
+// signed-in user's id is).
+extern const char* const gMessages[kMessageNone];
 
 class SyncPanel;
 class KestoCloudSyncPopup;
@@ -170,10 +173,6 @@ public:
     SyncPanelController* GetController() const { return m_controller.get(); }
     const std::shared_ptr<KestoCloudSyncPopup>& GetPopup() const { return m_popup; }
     void ReleasePopup() { m_popup.reset(); }
-
-    // Whether the application is in front (a popup opens by itself only
-    // then); the application installs it, by default it is.
-    static void SetFrontmostQuery(std::function<bool()> query);
 
 private:
     void LayoutControls();

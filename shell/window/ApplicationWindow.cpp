@@ -191,7 +191,6 @@ void InstallSettingsSync(App& app)
         if (QCoreApplication* qt = QCoreApplication::instance())
             QMetaObject::invokeMethod(qt, std::move(task), Qt::QueuedConnection);
     });
-    kestopro::SyncUIModel::SyncPanel::SetFrontmostQuery([] { return QApplication::activeWindow() != nullptr; });
     // Manage Account opens the account page the setting names (https only).
     const auto accountPage = [] {
         const CString address = kestoprocore::KSPreferences::GetProfileString(u"Settings", u"SyncAccountAddress", u"");

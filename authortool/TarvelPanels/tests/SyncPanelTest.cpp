@@ -450,6 +450,24 @@ TEST_F(SyncPanelTest, TwoQuickClosesArmTheCloseTimerOnce)
     EXPECT_TRUE(watched.expired());
 }
 
+// A conflict opens the popup by itself only while the application is in
+// front (as the toolkit's front tells).
+TEST_F(SyncPanelTest, AConflictOpensThePopupByItselfOnlyWhileTheApplicationIsInFront)
+{
+    for (const bool front : {false, true}) {
+        SCOPED_TRACE(front);
+        nubraui::ui::UI_NodeManager::SetApplicationFrontmostQuery([front] { return front; });
+        Reach(kSyncConflict);
+        EXPECT_EQ(m_panel->GetPopup() != nullptr, front);
+        nubraui::ui::UI_NodeManager::SetApplicationFrontmostQuery(nullptr);
+        m_panel.reset();
+        SyncEngineImpl::ExitInstance();
+        KSPreferences::GetInstanceBySection(u"Document")->m_dirty = false;
+        m_panel = std::make_shared<SyncPanel>(SyncPanel::kPanelID, u"", nullptr);
+        ASSERT_TRUE(m_panel->BuildControls(kLayout));
+    }
+}
+
 TEST_F(SyncPanelTest, APopupOpeningByItselfFadesInOverFiftyTicks)
 {
     Reach(kSyncConflict);
