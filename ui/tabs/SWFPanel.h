@@ -116,6 +116,8 @@ public:
 
     // pellowhost::PellowPanel
     pellowhost::ITabType GetID() const override { return m_id; }
+    // The panel stays enabled whatever view is active (none included).
+    bool ShouldGrayForView() override { return false; }
     void DoLoadStateData(const revozodod::proplist::PropList& list) override;
     void DoSaveStateData(revozodod::proplist::PropList& list) override;
     // One snap size: the content size.

@@ -304,6 +304,7 @@ TEST_F(PlayerTabsTest, AnExtensionPanelIsNamedByItsMoviesDisplayNameAndFoundByIt
     auto* panel = dynamic_cast<IconRecorder*>(made.get());
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->GetName(), u"Mischer");
+    EXPECT_FALSE(panel->IsDisabled()) << "no drawing is open, and the panel stays enabled";
     ASSERT_FALSE(panel->namedWhenIconMade.empty());
     EXPECT_EQ(panel->namedWhenIconMade.back(), u"Mischer") << "the icon follows the name";
     // The same movie again toggles that panel, which bears another name
