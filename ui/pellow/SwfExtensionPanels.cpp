@@ -9,6 +9,12 @@ namespace pellowhost::swfextension {
 
 namespace {
 
+std::u16string& LaunchingMovie()
+{
+    static std::u16string path;
+    return path;
+}
+
 bool IsSwfPanelID(ITabType id)
 {
     return id >= kFirstSwfPanelID && id <= kLastSwfPanelID;
@@ -73,6 +79,11 @@ PanelRef ToggleSWFPanel(const std::u16string& name, const std::u16string& movieF
     const ITabType free = GetUnusedSWFPanelID();
     if (free > kLastSwfPanelID)
         return nullptr;
+    // The panel is told which movie it is being made for.
+    struct Launching {
+        explicit Launching(std::u16string path) { LaunchingMovie() = std::move(path); }
+        ~Launching() { LaunchingMovie().clear(); }
+    } launching(movie.u16string());
     PanelRef panel = manager->CreatePanel(free);
     if (!panel)
         return nullptr;
@@ -83,5 +94,7 @@ PanelRef ToggleSWFPanel(const std::u16string& name, const std::u16string& movieF
     manager->ShowPanel(panel, PanelManager::kShow, false);
     return panel;
 }
+
+const std::u16string& GetLaunchingMoviePath() { return LaunchingMovie(); }
 
 } // namespace pellowhost::swfextension

@@ -40,4 +40,9 @@ std::vector<OpenSwfPanel> GetActiveSWFPanels();
 // taken. The panel shown, or null.
 PanelRef ToggleSWFPanel(const std::u16string& name, const std::u16string& movieFolder);
 
+// The full path of the movie whose panel ToggleSWFPanel is making, while it
+// makes it (empty at all other times): that panel plays its movie at once,
+// one restored from a saved workspace only once it is first shown.
+const std::u16string& GetLaunchingMoviePath();
+
 } // namespace pellowhost::swfextension

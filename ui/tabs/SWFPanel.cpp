@@ -154,7 +154,10 @@ void SWFPanel::DoLoadStateData(const revozodod::proplist::PropList& list)
     m_moviePath = std::filesystem::u8path(path).u16string();
     if (!m_controller)
         m_controller = std::make_unique<SwfPanelController>(*this);
-    m_controller->ConnectControls(m_moviePath);
+    // A panel made for its movie plays it at once; one restored from a saved
+    // workspace when it is first shown.
+    if (pellowhost::swfextension::GetLaunchingMoviePath() == m_moviePath)
+        m_controller->ConnectControls(m_moviePath);
     SetPanelName();
 }
 

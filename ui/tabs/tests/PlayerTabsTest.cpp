@@ -256,6 +256,13 @@ TEST_F(PlayerTabsTest, ExtensionPanelsTakeTheFirstFreeIdAndTheirMoviesSize)
         state.SetValue(kestoauth::kPanelSWFPanelContentWidth, c.width);
         state.SetValue(kestoauth::kPanelSWFPanelContentHeight, c.height);
         restored.DoLoadStateData(state);
+        // Restored, it plays its movie only once it is first shown.
+        ASSERT_TRUE(restored.GetController());
+        EXPECT_FALSE(restored.GetController()->IsConnected());
+        EXPECT_FALSE(restored.IsLoaded());
+        restored.NotifyVisibility(true);
+        EXPECT_TRUE(restored.GetController()->IsConnected());
+        EXPECT_TRUE(restored.IsLoaded());
         EXPECT_EQ(restored.GetContentWidth(), c.kept ? c.width : width);
         EXPECT_EQ(restored.GetContentHeight(), c.kept ? c.height : height);
         EXPECT_EQ(restored.GetHelpID(), u"HELPID_SWFPANEL_CODESNIPPETS");
