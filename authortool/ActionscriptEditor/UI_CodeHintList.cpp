@@ -279,10 +279,7 @@ void UI_CodeHintBaseWindow::UI_Show(bool show)
 {
     if (m_viewContainer)
         m_viewContainer->SetVisible(show);
-    if (show)
-        Show();
-    else
-        Hide();
+    OS_PopupWindow::UI_Show(show);
 }
 
 void UI_CodeHintBaseWindow::DoPopup(const nubraui::controls::PointF& point)

@@ -132,7 +132,7 @@ public:
     virtual void DoPopup(const nubraui::controls::PointF& point);
     virtual nubraui::controls::RectF GetSize() const = 0;
     virtual void InitializeViewContainer();
-    virtual void UI_Show(bool show);
+    void UI_Show(bool show) override;
     bool ShowsWithoutActivating() const override { return true; }
     bool DrawsOwnChildren() const override { return true; }
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override { DrawChildren(drawbot); }

@@ -1512,19 +1512,18 @@ MotionPresetsTreeNode* MotionPresetsPanel::FindRow(uint64_t id) const
     return nullptr;
 }
 
-std::vector<uint64_t> MotionPresetsPanel::Rows(bool selectedOnly)
+bool MotionPresetsPanel::JSGetAllRows(std::vector<uint64_t>& list, bool selectedOnly)
 {
-    std::vector<uint64_t> ids;
     if (!m_tree)
-        return ids;
+        return true;
     std::vector<MotionPresetsTreeNode*> rows;
     if (selectedOnly)
         rows = m_tree->GetSelectedItems();
     else
         m_tree->GetAllRows(rows);
     for (MotionPresetsTreeNode* row : rows)
-        ids.push_back(row->GetSerial());
-    return ids;
+        list.push_back(row->GetSerial());
+    return true;
 }
 
 bool MotionPresetsPanel::Row(uint64_t id, JSObjPresetPanel::RowInfo& info)
@@ -1536,7 +1535,7 @@ bool MotionPresetsPanel::Row(uint64_t id, JSObjPresetPanel::RowInfo& info)
     return true;
 }
 
-bool MotionPresetsPanel::AddNewPreset(const CString& namePath)
+bool MotionPresetsPanel::JSAddNewPreset(const CString& namePath)
 {
     if (!m_tree)
         return false;
@@ -1560,7 +1559,7 @@ bool MotionPresetsPanel::AddNewPreset(const CString& namePath)
     return SavePresetInto(folder, name, false) == SaveOutcome::kSaved;
 }
 
-bool MotionPresetsPanel::DeleteItem(const CString& namePath, bool folders)
+bool MotionPresetsPanel::JSDeleteItem(const CString& namePath, bool folders)
 {
     if (!m_tree)
         return false;
@@ -1590,7 +1589,7 @@ bool MotionPresetsPanel::DeleteItem(const CString& namePath, bool folders)
     return handled;
 }
 
-bool MotionPresetsPanel::ExportPreset(const CString& localPath, const CString& namePath)
+bool MotionPresetsPanel::JSExportPreset(const CString& localPath, const CString& namePath)
 {
     if (!m_tree)
         return false;
@@ -1609,7 +1608,7 @@ bool MotionPresetsPanel::ExportPreset(const CString& localPath, const CString& n
     return CopyEntry(row->GetFullPath(), destination, false);
 }
 
-bool MotionPresetsPanel::ImportPreset(const CString& localPath, const CString& namePath)
+bool MotionPresetsPanel::JSImportPreset(const CString& localPath, const CString& namePath)
 {
     if (!m_tree || !IsExistingPresetFile(localPath))
         return false;
@@ -1628,7 +1627,7 @@ bool MotionPresetsPanel::ImportPreset(const CString& localPath, const CString& n
     return true;
 }
 
-bool MotionPresetsPanel::SelectItem(const CString& namePath, bool replace, bool select)
+bool MotionPresetsPanel::JSSelectItem(const CString& namePath, bool replace, bool select)
 {
     if (!m_tree)
         return false;
@@ -1650,7 +1649,7 @@ bool MotionPresetsPanel::SelectItem(const CString& namePath, bool replace, bool 
     return true;
 }
 
-bool MotionPresetsPanel::Rename(const CString& newName)
+bool MotionPresetsPanel::JSRename(const CString& newName)
 {
     if (!m_tree || newName.IsEmpty())
         return false;
@@ -1661,7 +1660,7 @@ bool MotionPresetsPanel::Rename(const CString& newName)
     return m_treeController->FinishEditNameInRow(row, newName);
 }
 
-bool MotionPresetsPanel::NewFolder(const CString& folderPath)
+bool MotionPresetsPanel::JSNewFolder(const CString& folderPath)
 {
     if (!m_tree)
         return false;
@@ -1693,7 +1692,7 @@ bool MotionPresetsPanel::NewFolder(const CString& folderPath)
     return true;
 }
 
-bool MotionPresetsPanel::MoveToFolder(const CString& folderPath, const CString& itemPath)
+bool MotionPresetsPanel::JSMoveToFolder(const CString& folderPath, const CString& itemPath)
 {
     if (!m_tree)
         return false;
@@ -1715,7 +1714,7 @@ bool MotionPresetsPanel::MoveToFolder(const CString& folderPath, const CString& 
     return m_treeController->MoveItemsIntoFolder(target, pruned, false);
 }
 
-bool MotionPresetsPanel::OpenFolder(const CString& folderPath, bool expand, bool recurse)
+bool MotionPresetsPanel::JSOpenFolder(const CString& folderPath, bool expand, bool recurse)
 {
     if (!m_tree)
         return false;
@@ -1733,7 +1732,7 @@ bool MotionPresetsPanel::OpenFolder(const CString& folderPath, bool expand, bool
     return true;
 }
 
-int MotionPresetsPanel::FindPresetIndex(const CString& namePath)
+int MotionPresetsPanel::JSFindPresetIndex(const CString& namePath)
 {
     if (!m_tree)
         return -1;
@@ -1746,7 +1745,7 @@ int MotionPresetsPanel::FindPresetIndex(const CString& namePath)
     return at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
 }
 
-bool MotionPresetsPanel::Apply(const CString& namePath)
+bool MotionPresetsPanel::JSApply(const CString& namePath)
 {
     if (!m_tree)
         return false;

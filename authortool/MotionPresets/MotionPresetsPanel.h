@@ -278,19 +278,19 @@ public:
     static float ValidateSplitPercentage(float split, float height, float dividerSize);
 
     // ----- Script operations (main tree only; no dialogs).
-    std::vector<uint64_t> Rows(bool selectedOnly) override;
+    bool JSGetAllRows(std::vector<uint64_t>& list, bool selectedOnly) override;
     bool Row(uint64_t id, JSObjPresetPanel::RowInfo& info) override;
-    bool AddNewPreset(const CString& namePath) override;
-    bool DeleteItem(const CString& namePath, bool folders) override;
-    bool ExportPreset(const CString& localPath, const CString& namePath) override;
-    bool ImportPreset(const CString& localPath, const CString& namePath) override;
-    bool SelectItem(const CString& namePath, bool replace, bool select) override;
-    bool Rename(const CString& newName) override;
-    bool NewFolder(const CString& folderPath) override;
-    bool MoveToFolder(const CString& folderPath, const CString& itemPath) override;
-    bool OpenFolder(const CString& folderPath, bool expand, bool recurse) override;
-    int FindPresetIndex(const CString& namePath) override;
-    bool Apply(const CString& namePath) override;
+    bool JSAddNewPreset(const CString& namePath) override;
+    bool JSDeleteItem(const CString& namePath, bool folders) override;
+    bool JSExportPreset(const CString& localPath, const CString& namePath) override;
+    bool JSImportPreset(const CString& localPath, const CString& namePath) override;
+    bool JSSelectItem(const CString& namePath, bool replace, bool select) override;
+    bool JSRename(const CString& newName) override;
+    bool JSNewFolder(const CString& folderPath) override;
+    bool JSMoveToFolder(const CString& folderPath, const CString& itemPath) override;
+    bool JSOpenFolder(const CString& folderPath, bool expand, bool recurse) override;
+    int JSFindPresetIndex(const CString& namePath) override;
+    bool JSApply(const CString& namePath) override;
 
     // Runs a script preset once as one undoable step of the active
     // document; false when the file is not there or the run failed.

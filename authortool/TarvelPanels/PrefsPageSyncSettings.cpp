@@ -203,23 +203,32 @@ void PrefsPageSyncSettingsView::FollowStatus()
 
 void PrefsPageSyncSettingsView::ConnectControls()
 {
-    if (m_manageAccount)
-        m_manageAccount->NotifyWhenChanged([](UI_ControlChangedMessage*) {
-            if (AccountOpener())
-                AccountOpener()();
-        });
-    if (m_syncNow)
-        m_syncNow->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnSyncNow(); });
-    if (m_options)
-        m_options->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            if (Model()->m_syncOptions == kMarker)
-                return;
-            Model()->m_syncOptions = tarvel::utils::GetPopupIndex(*m_options);
-            SetSyncOptions();
-        });
-    for (int i = 0; i < 5; ++i)
-        if (m_boxes[i])
-            m_boxes[i]->NotifyWhenChanged([this, i](UI_ControlChangedMessage*) { OnBoxChanged(i); });
+    const auto bind = [this](const auto& control, void (PrefsPageSyncSettingsView::*handler)()) {
+        if (control)
+            control->NotifyWhenChanged([this, handler](UI_ControlChangedMessage*) { (this->*handler)(); });
+    };
+    bind(m_manageAccount, &PrefsPageSyncSettingsView::OnManageAccount);
+    bind(m_syncNow, &PrefsPageSyncSettingsView::OnSyncNow);
+    bind(m_options, &PrefsPageSyncSettingsView::OnSyncOptions);
+    bind(m_boxes[0], &PrefsPageSyncSettingsView::OnApplicationChanged);
+    bind(m_boxes[1], &PrefsPageSyncSettingsView::OnDefualtDocumentChanged);
+    bind(m_boxes[2], &PrefsPageSyncSettingsView::OnKeyboardShorcutsChanged);
+    bind(m_boxes[3], &PrefsPageSyncSettingsView::OnGridGuidSnappingChanged);
+    bind(m_boxes[4], &PrefsPageSyncSettingsView::OnSpriteSheetChanged);
+}
+
+void PrefsPageSyncSettingsView::OnManageAccount()
+{
+    if (AccountOpener())
+        AccountOpener()();
+}
+
+void PrefsPageSyncSettingsView::OnSyncOptions()
+{
+    if (!m_options || Model()->m_syncOptions == kMarker)
+        return;
+    Model()->m_syncOptions = tarvel::utils::GetPopupIndex(*m_options);
+    SetSyncOptions();
 }
 
 void PrefsPageSyncSettingsView::OnBoxChanged(int index)

@@ -62,7 +62,16 @@ public:
     void OptionsSetDisabled(bool disabled);
     void UpdateCorvaneIdSection();
     void SyncNow();
+
+    // The controls' handlers.
+    void OnManageAccount();
     void OnSyncNow();
+    void OnSyncOptions();
+    void OnApplicationChanged() { OnBoxChanged(0); }
+    void OnDefualtDocumentChanged() { OnBoxChanged(1); }
+    void OnKeyboardShorcutsChanged() { OnBoxChanged(2); }
+    void OnGridGuidSnappingChanged() { OnBoxChanged(3); }
+    void OnSpriteSheetChanged() { OnBoxChanged(4); }
 
     // Opens the account management page (the application installs it).
     static void SetAccountPageOpener(std::function<void()> opener);

@@ -110,12 +110,10 @@ CString Localized(const char* key)
 
 CString WithValue(const char* key, const CString& value) { return CStringZ().ReplaceInString(key, value); }
 
-namespace {
-
-const char* const kMessages[kMessageNone] = {
+const char* const gMessages[kMessageNone] = {
     "$$$/IDS_SYNC_MSG_NOT_SIGNED=Not Signed In",
     "$$$/IDS_SYNC_MSG_SIGNING_IN=Signing in progress...",
-    "",
+    "$$$/IDS_SYNC_MSG_USER_ID=someone@example.test", // the signed-in user's id shows instead
     "$$$/IDS_SYNC_MSG_NO_INTERNET=No internet connection",
     "$$$/IDS_SYNC_MSG_SYNCING=Syncing...",
     "$$$/IDS_SYNC_MSG_PAUSED=Sync paused",
@@ -131,16 +129,12 @@ const char* const kMessages[kMessageNone] = {
     "$$$/IDS_SYNC_MSG_SERVER_BUSY=Server is currently busy",
 };
 
+namespace {
+
 std::vector<SyncPanel*>& LivePanels()
 {
     static std::vector<SyncPanel*> panels;
     return panels;
-}
-
-std::function<bool()>& FrontmostQuery()
-{
-    static std::function<bool()> query;
-    return query;
 }
 
 
@@ -346,7 +340,7 @@ void SyncPanelController::UpdateSyncStatus(Sync_Status status)
     }
     if (icon && m_button)
         m_button->SetPictureButtonImage(icon, kestopro::kIconNone);
-    if (popup && (!FrontmostQuery() || FrontmostQuery()()))
+    if (popup && nubraui::ui::UI_NodeManager::IsApplicationFrontmost())
         m_panel->ShowPopup(true);
 }
 
@@ -376,8 +370,6 @@ pellowhost::PanelRef SyncPanel::Make(pellowhost::ITabType tabType, PELLOWWidgetR
 }
 
 SyncPanel* SyncPanel::FindFirst() { return LivePanels().empty() ? nullptr : LivePanels().front(); }
-
-void SyncPanel::SetFrontmostQuery(std::function<bool()> query) { FrontmostQuery() = std::move(query); }
 
 const SyncPopupInfo& SyncPanel::GetSyncPopupInfo()
 {
@@ -588,7 +580,7 @@ bool KestoCloudSyncPopup::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::
     if (!IsShown() || event.GetAction() != nubraui::ui::MouseEvent::kPress)
         return false;
     ClosePopupWindow();
-    Hide();
+    UI_Show(false);
     return true;
 }
 
@@ -599,20 +591,28 @@ CString KestoCloudSyncPopup::GetMessageText(SyncMessageType type)
     if (type == kMessageLastSync) {
         SyncPanel* panel = SyncPanel::FindFirst();
         const CString last = panel ? panel->GetLastSyncTimeString() : CString();
-        return last.IsEmpty() ? CString() : WithValue(kMessages[type], last);
+        return last.IsEmpty() ? CString() : WithValue(gMessages[type], last);
     }
     if (type < 0 || type >= kMessageNone)
         return {};
-    return Localized(kMessages[type]);
+    return Localized(gMessages[type]);
 }
 
-void KestoCloudSyncPopup::CreateContents()
+void KestoCloudSyncPopup::CreateContents() { CreateContents(SyncPanel::GetSyncPopupInfo()); }
+
+void KestoCloudSyncPopup::CreateContents(const SyncPopupInfo& info)
 {
     ContentsWillChange();
     for (const nubraui::controls::UI_ViewP& child : std::vector<nubraui::controls::UI_ViewP>(GetChildren()))
         RemoveChild(child.get());
+    m_record = info;
+    // One content view holds everything.
+    m_container = std::make_shared<nubraui::controls::OS_ViewContainer>(true);
+    m_container->SetFrame(UI_GetLocalRectF());
+    AppendChild(m_container);
     m_background.reset();
     m_icon.reset();
+    m_warning.reset();
     m_first.reset();
     m_second.reset();
     m_firstMessage.reset();
@@ -620,15 +620,21 @@ void KestoCloudSyncPopup::CreateContents()
     m_progress.reset();
     m_progressText.reset();
 
-    const SyncPopupInfo& info = SyncPanel::GetSyncPopupInfo();
     m_background = std::make_shared<SyncPopupBackground>();
     m_background->SetVisible(true);
-    AppendChild(m_background);
+    m_container->AppendChild(m_background);
     m_icon = std::make_shared<tarvel::UI_PictureButton_Kesto>();
     m_icon->SetNodeID("SyncIcon");
     m_icon->SetVisible(true);
     m_icon->SetPictureButtonImage("SyncIcon", kestopro::kIconNone);
     m_background->AppendChild(m_icon);
+    if (info.warning) {
+        m_warning = std::make_shared<tarvel::UI_PictureButton_Kesto>();
+        m_warning->SetNodeID("SyncWarning");
+        m_warning->SetVisible(true);
+        m_warning->SetPictureButtonImage("SyncWarning", kestopro::kIconNone);
+        m_background->AppendChild(m_warning);
+    }
     if (info.progress) {
         const unsigned percent = m_controller->GetProgressPercent();
         m_progress = std::make_shared<nubraui::controls::UI_ProgressBar>();
@@ -685,11 +691,13 @@ void KestoCloudSyncPopup::CreateContents()
 
 void KestoCloudSyncPopup::PositionControls()
 {
-    const SyncPopupInfo& info = SyncPanel::GetSyncPopupInfo();
+    const SyncPopupInfo& info = m_record;
     const float w = m_width;
     const auto h1 = static_cast<float>(info.firstHeight);
     const auto h2 = static_cast<float>(info.secondHeight);
     SetFrame({0, 0, w, 85});
+    if (m_container)
+        m_container->SetFrame({0, 0, w, 85});
     if (m_background)
         m_background->SetFrame({0, 0, w, 85});
     if (m_icon)
@@ -703,8 +711,10 @@ void KestoCloudSyncPopup::PositionControls()
     }
     if (m_progress)
         m_progress->SetFrame({35, 31, w - 45, 11});
+    if (m_warning)
+        m_warning->SetFrame({35, 29, 16, 16});
     if (m_secondMessage)
-        m_secondMessage->SetFrame({35, 31, w - 40, h2});
+        m_secondMessage->SetFrame(m_warning ? RectF{55, 31, w - 56, h2} : RectF{35, 31, w - 40, h2});
     float b2 = 0;
     if (m_second) {
         b2 = static_cast<float>(m_second->GetPreferredWidth());
@@ -729,7 +739,13 @@ void KestoCloudSyncPopup::Place(const RectF& button)
     }
     PositionControls();
     UI_SetGlobalStructureRect(window);
-    Show();
+    // The content view fills the window.
+    if (!GetChildren().empty()) {
+        GetChildren().front()->SetFrame({0, 0, w, 85});
+        GetChildren().front()->SetVisible(true);
+    }
+    UI_SetGlobalStructureRect(window);
+    UI_Show(true);
 }
 
 void KestoCloudSyncPopup::OnButtonChanged(KestoCloudMessageButton& button)
@@ -739,7 +755,7 @@ void KestoCloudSyncPopup::OnButtonChanged(KestoCloudMessageButton& button)
     case kButtonSignIn:
         engine->SignIn();
         ClosePopupWindow();
-        Hide();
+        UI_Show(false);
         break;
     case kButtonSettings:
         if (kestopro::App* app = kestopro::App::GetApp())
@@ -765,7 +781,7 @@ void KestoCloudSyncPopup::OnButtonChanged(KestoCloudMessageButton& button)
     case kButtonManageSettings: {
         kestopro::App* app = kestopro::App::GetApp();
         ClosePopupWindow();
-        Hide();
+        UI_Show(false);
         tarvel::dialogs::DoPreferencesDialog(app ? app->GetActiveSketchView() : nullptr,
                                              tarvel::model::kPrefPageSyncSettings);
         break;
@@ -798,7 +814,7 @@ void KestoCloudSyncPopup::UI_ActivationChanged(int activation)
     if (activation != kDeactivated)
         return;
     ClosePopupWindow();
-    Hide();
+    UI_Show(false);
 }
 
 bool KestoCloudSyncPopup::UI_DoTimerNotify(int id)
@@ -832,7 +848,7 @@ void KestoCloudSyncPopup::ListenToMessage(const SyncStatusChangedMessage& messag
         return;
     }
     ClosePopupWindow();
-    Hide();
+    UI_Show(false);
 }
 
 // ----- The menu items

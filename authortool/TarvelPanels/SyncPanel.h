@@ -97,6 +97,9 @@ struct SyncButtonLabel {
     const char* label;
 };
 extern const SyncButtonLabel gButtonLabels[kButtonNone];
+// The popup's texts by message type (the user id's is never shown: the
+// signed-in user's id is).
+extern const char* const gMessages[kMessageNone];
 
 class SyncPanel;
 class KestoCloudSyncPopup;
@@ -171,10 +174,6 @@ public:
     const std::shared_ptr<KestoCloudSyncPopup>& GetPopup() const { return m_popup; }
     void ReleasePopup() { m_popup.reset(); }
 
-    // Whether the application is in front (a popup opens by itself only
-    // then); the application installs it, by default it is.
-    static void SetFrontmostQuery(std::function<bool()> query);
-
 private:
     void LayoutControls();
 
@@ -204,7 +203,11 @@ public:
     KestoCloudSyncPopup(SyncPanel* panel, SyncPanelController* controller);
     ~KestoCloudSyncPopup() override;
 
+    // Builds the controls of the current status's record (of `record`),
+    // all in one content view that fills the window.
     void CreateContents();
+    void CreateContents(const SyncPopupInfo& record);
+    // Places the controls of the record they were built for.
     void PositionControls();
     // Places the window under the sync button (`button`, in screen
     // coordinates), above it near the screen's bottom and to its left near
@@ -225,7 +228,10 @@ public:
     // Opening by itself fades the window in over about two seconds.
     void StartFadeIn();
     int GetFadeTimerID() const { return m_fadeTimer; }
+    int GetCloseTimerID() const { return m_closeTimer; }
     const std::shared_ptr<tarvel::UI_PopupBG_Kesto>& GetBackground() const { return m_background; }
+    const std::shared_ptr<nubraui::controls::OS_ViewContainer>& GetContentView() const { return m_container; }
+    const std::shared_ptr<tarvel::UI_PictureButton_Kesto>& GetWarningIcon() const { return m_warning; }
 
     float GetWidth() const { return m_width; }
     const std::shared_ptr<KestoCloudMessageButton>& GetFirstButton() const { return m_first; }
@@ -242,9 +248,11 @@ private:
     int m_closeTimer;
     int m_fadeTimer;
     std::shared_ptr<KestoCloudSyncPopup> m_keepAlive;
+    std::shared_ptr<nubraui::controls::OS_ViewContainer> m_container;
     std::shared_ptr<tarvel::UI_PopupBG_Kesto> m_background;
     SyncPanel* m_panel;
     std::shared_ptr<tarvel::UI_PictureButton_Kesto> m_icon;
+    std::shared_ptr<tarvel::UI_PictureButton_Kesto> m_warning;
     std::shared_ptr<KestoCloudMessageButton> m_first;
     std::shared_ptr<KestoCloudMessageButton> m_second;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_firstMessage;
@@ -252,6 +260,7 @@ private:
     std::shared_ptr<nubraui::controls::UI_ProgressBar> m_progress;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_progressText;
     SyncPanelController* m_controller;
+    SyncPopupInfo m_record{};
     float m_width = 220;
     float m_opacity = 1;
     std::shared_ptr<std::function<void()>> m_themeFunction;

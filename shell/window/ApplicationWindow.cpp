@@ -191,7 +191,6 @@ void InstallSettingsSync(App& app)
         if (QCoreApplication* qt = QCoreApplication::instance())
             QMetaObject::invokeMethod(qt, std::move(task), Qt::QueuedConnection);
     });
-    kestopro::SyncUIModel::SyncPanel::SetFrontmostQuery([] { return QApplication::activeWindow() != nullptr; });
     // Manage Account opens the account page the setting names (https only).
     const auto accountPage = [] {
         const CString address = kestoprocore::KSPreferences::GetProfileString(u"Settings", u"SyncAccountAddress", u"");
@@ -297,6 +296,15 @@ void InstallSwfPanelServices()
 {
     kestoauth::RegisterSWFPanels();
     kestoauth::SWFPanel::SetCloseScriptRunner([](const CString& script) { JSObjSwfPanel::RunCloseScript(script); });
+    // A panel is named by the extension folder's display name of its movie;
+    // a panel restored from a saved workspace reads the folder first.
+    kestoauth::SWFPanel::SetDisplayNameSource([](const std::u16string& base) {
+        CSwfPanelFolderInfo* movies = CSwfPanelFolderInfo::GetInstance();
+        if (!movies->IsInitialized())
+            movies->InitInstance(SketchUtilities::GetConfigurationPath("$$$/private/IDS_DSP_WINDOW=WindowSWF", true,
+                                                                       SketchUtilities::kUserConfig));
+        return movies->GetPanelLocalizedName(CString(base)).Str();
+    });
     // The scripts' dpiChanged listeners hear of a panel movie's new scale.
     kestoauth::SWFPanel::SetScaleFactorNotifier([](kestoauth::SWFPanel& panel, double factor) {
         kestopro::messaging::GetSWFPanelScaleFactorChangedMessageBroadcaster().BroadcastMessage(

@@ -162,14 +162,6 @@ void KestoSwatchPopup::Call(const Callback& holder)
         (*holder)();
 }
 
-void KestoSwatchPopup::UI_Show(bool show)
-{
-    if (show)
-        Show();
-    else
-        Hide();
-}
-
 void KestoSwatchPopup::ClosePopupWindow()
 {
     if (mClosingSelf)

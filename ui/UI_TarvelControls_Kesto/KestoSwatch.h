@@ -27,7 +27,6 @@ public:
     explicit KestoSwatchPopup(nubraui::ui::UI_Node* owner);
     ~KestoSwatchPopup() override;
 
-    virtual void UI_Show(bool show);
     void UI_Hide(bool hide) { UI_Show(!hide); }
     bool UI_DoTimerNotify(int id) override;
     virtual int GetDesiredWidth() = 0;

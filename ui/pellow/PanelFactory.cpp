@@ -308,17 +308,14 @@ PanelRef PanelFactory::ConstructPanel(ITabType id)
 
 bool PanelFactory::IsValidPanelID(ITabType id) const
 {
-    if (id >= 64 && id <= 103) {
-        const revozodod::proplist::PropList* list = SavedPropList(id);
-        return list && EmptyPanel::IsSWFPathValid(*list);
-    }
-    if (id >= 278 && id <= 378) {
-        // The external Library panels' class judges the file they kept;
-        // without it a panel is built only without saved state.
+    // The extension movie panels' and the external Library panels' classes
+    // judge the file they kept; without its class a saved extension panel is
+    // never built again, an external Library panel only without saved state.
+    if ((id >= 64 && id <= 103) || (id >= 278 && id <= 378)) {
         const revozodod::proplist::PropList* list = SavedPropList(id);
         if (auto validator = RegisteredValidators().find(id); validator != RegisteredValidators().end())
             return validator->second(list);
-        return !list;
+        return id >= 278 && !list;
     }
     return (id >= 256 && id <= 383) || (id >= 487 && id <= 492);
 }

@@ -4,11 +4,16 @@
 
 #include "revozodod/PropList.h"
 #include "ui/pellow/PanelManager.h"
-#include "ui/pellow/standin/EmptyPanel.h"
 
 namespace pellowhost::swfextension {
 
 namespace {
+
+std::u16string& LaunchingMovie()
+{
+    static std::u16string path;
+    return path;
+}
 
 bool IsSwfPanelID(ITabType id)
 {
@@ -20,7 +25,7 @@ std::u16string MoviePathOf(PellowPanel& panel)
     revozodod::proplist::PropList state;
     panel.DoSaveStateData(state);
     std::string path;
-    if (!state.GetValue(EmptyPanel::kMoviePathKey, path))
+    if (!state.GetValue(kPanelSWFNamePropertyKey, path))
         return {};
     return std::filesystem::path(path).u16string();
 }
@@ -55,33 +60,41 @@ PanelRef ToggleSWFPanel(const std::u16string& name, const std::u16string& movieF
     PanelManager* manager = PanelManager::PeekInstance();
     if (!manager || name.empty())
         return nullptr;
-    for (const PanelRef& panel : manager->GetPanels()) {
-        if (!panel || !IsSwfPanelID(panel->GetID()) || panel->GetName() != name)
-            continue;
-        const bool shown = manager->IsPanelShown(panel);
-        manager->ShowPanel(panel, shown ? PanelManager::kHide : PanelManager::kShow, false);
-        return shown ? nullptr : panel;
-    }
     // The movie is looked for by its plain file name only: a name holding a
     // folder part names nothing.
     if (name.find(u'/') != std::u16string::npos || name == u"." || name == u"..")
         return nullptr;
     const std::filesystem::path movie = std::filesystem::path(movieFolder) / std::filesystem::path(name + u".swf");
+    // A panel is its movie's (its displayed name may be a translation).
+    for (const PanelRef& panel : manager->GetPanels()) {
+        if (!panel || !IsSwfPanelID(panel->GetID()) || movieFolder.empty() || MoviePathOf(*panel) != movie.u16string())
+            continue;
+        const bool shown = manager->IsPanelShown(panel);
+        manager->ShowPanel(panel, shown ? PanelManager::kHide : PanelManager::kShow, false);
+        return shown ? nullptr : panel;
+    }
     std::error_code error;
     if (movieFolder.empty() || !std::filesystem::is_regular_file(movie, error))
         return nullptr;
     const ITabType free = GetUnusedSWFPanelID();
     if (free > kLastSwfPanelID)
         return nullptr;
+    // The panel is told which movie it is being made for.
+    struct Launching {
+        explicit Launching(std::u16string path) { LaunchingMovie() = std::move(path); }
+        ~Launching() { LaunchingMovie().clear(); }
+    } launching(movie.u16string());
     PanelRef panel = manager->CreatePanel(free);
     if (!panel)
         return nullptr;
     revozodod::proplist::PropList state;
-    state.SetValue(EmptyPanel::kMoviePathKey, movie.string());
-    panel->DoLoadStateData(state);
+    state.SetValue(kPanelSWFNamePropertyKey, movie.string());
     panel->SetName(name);
+    panel->DoLoadStateData(state);
     manager->ShowPanel(panel, PanelManager::kShow, false);
     return panel;
 }
+
+const std::u16string& GetLaunchingMoviePath() { return LaunchingMovie(); }
 
 } // namespace pellowhost::swfextension

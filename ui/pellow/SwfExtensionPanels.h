@@ -1,9 +1,10 @@
 // The list of the open extension movie panels (ids 64 to 103) and the
 // toggling of one by name, what the application object's scripts and the
 // application window ask of them: each panel keeps the path of its movie
-// under EmptyPanel::kMoviePathKey and is named after the movie. The panels'
-// class (kestoauth::SWFPanel, which plays the movie) is registered with the
-// factory by the application; without it the ids build the empty stand-in.
+// in its state under kPanelSWFNamePropertyKey and is found by that path.
+// The panels' class (kestoauth::SWFPanel, which plays the movie and judges
+// a saved state) is registered with the factory by the application; without
+// it the ids build the empty stand-in and no saved one is built again.
 #pragma once
 
 #include <string>
@@ -15,6 +16,8 @@ namespace pellowhost::swfextension {
 
 constexpr ITabType kFirstSwfPanelID = 64;
 constexpr ITabType kLastSwfPanelID = 103;
+// The state key of the full path of a panel's movie.
+constexpr const char* kPanelSWFNamePropertyKey = "SWFNamePropertyKey";
 
 struct OpenSwfPanel {
     std::u16string name;       // the displayed name
@@ -30,10 +33,16 @@ ITabType GetUnusedSWFPanelID();
 // order.
 std::vector<OpenSwfPanel> GetActiveSWFPanels();
 
-// The panel of that displayed name is hidden when shown and shown when
-// hidden; when there is none, one is made on the first free id for the
-// movie `<name>.swf` of `movieFolder` and shown. Nothing is made when that
-// movie does not exist or every id is taken. The panel shown, or null.
+// The panel of the movie `<name>.swf` of `movieFolder` is hidden when
+// shown and shown when hidden; when there is none, one is made on the first
+// free id for that movie (named `name` until the panel names itself) and
+// shown. Nothing is made when that movie does not exist or every id is
+// taken. The panel shown, or null.
 PanelRef ToggleSWFPanel(const std::u16string& name, const std::u16string& movieFolder);
+
+// The full path of the movie whose panel ToggleSWFPanel is making, while it
+// makes it (empty at all other times): that panel plays its movie at once,
+// one restored from a saved workspace only once it is first shown.
+const std::u16string& GetLaunchingMoviePath();
 
 } // namespace pellowhost::swfextension

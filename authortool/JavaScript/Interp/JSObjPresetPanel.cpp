@@ -123,7 +123,9 @@ bool RowsToArray(ScriptCall& call, PanelHost* panel, bool selectedOnly, JS::Muta
     if (!window)
         return false;
     JS::RootedValueVector items(call.cx);
-    for (uint64_t id : panel->Rows(selectedOnly)) {
+    std::vector<uint64_t> rows;
+    panel->JSGetAllRows(rows, selectedOnly);
+    for (uint64_t id : rows) {
         JSObject* item = jsbinding::NewInstance(call.cx, window, "PresetItem", &s_itemClass,
                                                 reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
         if (!item || !items.append(JS::ObjectValue(*item)))
@@ -169,7 +171,7 @@ bool AddNewItem(ScriptCall& call)
         jsinterp::TakePendingException(call.cx);
         path = CString();
     }
-    call.args.rval().setBoolean(panel->AddNewPreset(path));
+    call.args.rval().setBoolean(panel->JSAddNewPreset(path));
     return true;
 }
 
@@ -181,7 +183,7 @@ bool DeleteRows(ScriptCall& call, bool folders)
     CString path;
     if (!ReadArgs(call.cx, call.args, call.name, u"%*S", opt(path)))
         return false;
-    call.args.rval().setBoolean(panel->DeleteItem(path, folders));
+    call.args.rval().setBoolean(panel->JSDeleteItem(path, folders));
     return true;
 }
 
@@ -203,7 +205,7 @@ bool ExportOrImport(ScriptCall& call, bool exporting)
     PanelHost* panel = PanelOrReport(call);
     if (!panel)
         return false;
-    call.args.rval().setBoolean(exporting ? panel->ExportPreset(local, path) : panel->ImportPreset(local, path));
+    call.args.rval().setBoolean(exporting ? panel->JSExportPreset(local, path) : panel->JSImportPreset(local, path));
     return true;
 }
 
@@ -226,7 +228,7 @@ bool SelectItem(ScriptCall& call)
     PanelHost* panel = PanelOrReport(call);
     if (!panel)
         return false;
-    call.args.rval().setBoolean(panel->SelectItem(path, replace, select));
+    call.args.rval().setBoolean(panel->JSSelectItem(path, replace, select));
     return true;
 }
 
@@ -244,7 +246,7 @@ bool RenameItem(ScriptCall& call)
     PanelHost* panel = PanelOrReport(call);
     if (!panel)
         return false;
-    call.args.rval().setBoolean(panel->Rename(name));
+    call.args.rval().setBoolean(panel->JSRename(name));
     return true;
 }
 
@@ -256,7 +258,7 @@ bool NewFolder(ScriptCall& call)
     PanelHost* panel = PanelOrReport(call);
     if (!panel)
         return false;
-    call.args.rval().setBoolean(panel->NewFolder(path));
+    call.args.rval().setBoolean(panel->JSNewFolder(path));
     return true;
 }
 
@@ -268,7 +270,7 @@ bool MoveToFolder(ScriptCall& call)
     PanelHost* panel = PanelOrReport(call);
     if (!panel)
         return false;
-    call.args.rval().setBoolean(panel->MoveToFolder(folder, item));
+    call.args.rval().setBoolean(panel->JSMoveToFolder(folder, item));
     return true;
 }
 
@@ -285,7 +287,7 @@ bool ExpandFolder(ScriptCall& call)
         recurse = false;
         path = CString();
     }
-    call.args.rval().setBoolean(panel->OpenFolder(path, expand, recurse));
+    call.args.rval().setBoolean(panel->JSOpenFolder(path, expand, recurse));
     return true;
 }
 
@@ -299,7 +301,7 @@ bool FindItemIndex(ScriptCall& call)
         jsinterp::TakePendingException(call.cx);
         path = CString();
     }
-    call.args.rval().setInt32(panel->FindPresetIndex(path));
+    call.args.rval().setInt32(panel->JSFindPresetIndex(path));
     return true;
 }
 
@@ -311,7 +313,7 @@ bool ApplyPreset(ScriptCall& call)
     PanelHost* panel = PanelOrReport(call);
     if (!panel)
         return false;
-    call.args.rval().setBoolean(panel->Apply(path));
+    call.args.rval().setBoolean(panel->JSApply(path));
     return true;
 }
 

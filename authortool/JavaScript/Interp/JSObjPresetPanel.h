@@ -32,22 +32,22 @@ struct RowInfo {
 class PanelHost {
 public:
     virtual ~PanelHost() = default;
-    // Every row, each folder followed by its contents (open or not), or the
-    // selected rows only.
-    virtual std::vector<uint64_t> Rows(bool selectedOnly) = 0;
+    // Appends the ids of every row, each folder followed by its contents
+    // (open or not), or of the selected rows only; true.
+    virtual bool JSGetAllRows(std::vector<uint64_t>& list, bool selectedOnly) = 0;
     // False when no row has the id (any more).
     virtual bool Row(uint64_t id, RowInfo& info) = 0;
-    virtual bool AddNewPreset(const CString& namePath) = 0;
-    virtual bool DeleteItem(const CString& namePath, bool folders) = 0;
-    virtual bool ExportPreset(const CString& localPath, const CString& namePath) = 0;
-    virtual bool ImportPreset(const CString& localPath, const CString& namePath) = 0;
-    virtual bool SelectItem(const CString& namePath, bool replace, bool select) = 0;
-    virtual bool Rename(const CString& newName) = 0;
-    virtual bool NewFolder(const CString& folderPath) = 0;
-    virtual bool MoveToFolder(const CString& folderPath, const CString& itemPath) = 0;
-    virtual bool OpenFolder(const CString& folderPath, bool expand, bool recurse) = 0;
-    virtual int FindPresetIndex(const CString& namePath) = 0;
-    virtual bool Apply(const CString& namePath) = 0;
+    virtual bool JSAddNewPreset(const CString& namePath) = 0;
+    virtual bool JSDeleteItem(const CString& namePath, bool folders) = 0;
+    virtual bool JSExportPreset(const CString& localPath, const CString& namePath) = 0;
+    virtual bool JSImportPreset(const CString& localPath, const CString& namePath) = 0;
+    virtual bool JSSelectItem(const CString& namePath, bool replace, bool select) = 0;
+    virtual bool JSRename(const CString& newName) = 0;
+    virtual bool JSNewFolder(const CString& folderPath) = 0;
+    virtual bool JSMoveToFolder(const CString& folderPath, const CString& itemPath) = 0;
+    virtual bool JSOpenFolder(const CString& folderPath, bool expand, bool recurse) = 0;
+    virtual int JSFindPresetIndex(const CString& namePath) = 0;
+    virtual bool JSApply(const CString& namePath) = 0;
 };
 
 struct PanelServices {

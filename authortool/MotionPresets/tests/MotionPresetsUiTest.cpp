@@ -24,6 +24,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
 
 #include "MotionPresets/MotionPresetsPanel.h"
 #include "ObjectStore/DocumentPage.h"
@@ -50,6 +53,7 @@
 #include "Timeline/TrackControl.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"
+#include "shell/tests/ProgramRun.h"
 
 namespace {
 
@@ -320,6 +324,57 @@ TEST(MotionPresetsUi, SaveAsksTheNameInItsWindowAndListsTheNewPreset)
             if (saved)
                 EXPECT_EQ(saved->GetMotionObjectXML(), applied);
             scene->Release();
+            // Published from the command line, the binary document's movie
+            // places its clips anew frame after frame, moving (as an
+            // independent reader reads it).
+            if (version == 10 && std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
+                const fs::path run = folder / "publish";
+                const fs::path movie = run / "Motion.swf";
+                fs::create_directories(run);
+                const auto [code, errors] = programrun::Run(run, KESTO_PROGRAM,
+                                                            "--publish '" + path.string() + "' '" + movie.string() + "'");
+                ASSERT_EQ(code, 0) << errors;
+                const fs::path script = run / "moves.py";
+                std::ofstream(script) << "import sys\n"
+                                         "from yaswfp import swfparser\n"
+                                         "for tag in swfparser.parsefile(sys.argv[1]).tags:\n"
+                                         "    m = getattr(tag, 'Matrix', None)\n"
+                                         "    if getattr(tag, 'name', '') in ('PlaceObject2', 'PlaceObject3') and m:\n"
+                                         "        print(tag.Depth, m.TranslateX, m.TranslateY)\n";
+                const std::string read = "/usr/bin/python3 '" + script.string() + "' '" + movie.string() + "' > '" +
+                                         (run / "moves.txt").string() + "'";
+                ASSERT_EQ(std::system(read.c_str()), 0);
+                // Each depth's places in file order (a placement without a
+                // translation reads "None").
+                std::map<int, std::vector<std::pair<long, long>>> places;
+                std::istringstream lines(programrun::ReadWhole(run / "moves.txt"));
+                for (std::string line; std::getline(lines, line);) {
+                    std::istringstream fields(line);
+                    int depth = 0;
+                    long x = 0, y = 0;
+                    if (fields >> depth >> x >> y)
+                        places[depth].push_back({x, y});
+                }
+                const auto steps = [](const std::vector<std::pair<long, long>>& at) {
+                    std::vector<std::pair<long, long>> out;
+                    for (size_t i = 1; i < at.size(); ++i)
+                        out.push_back({at[i].first - at[i - 1].first, at[i].second - at[i - 1].second});
+                    return out;
+                };
+                // The box starts at its place (2000, 3000 twips) and moves
+                // as the ball does, the motion it was given.
+                const std::vector<std::pair<long, long>>* box = nullptr;
+                for (const auto& [d, at] : places)
+                    if (!at.empty() && at.front() == std::pair<long, long>{2000, 3000})
+                        box = &at;
+                ASSERT_TRUE(box) << programrun::ReadWhole(run / "moves.txt");
+                EXPECT_GE(box->size(), 10u) << "placed anew frame after frame";
+                EXPECT_NE(box->front(), box->back()) << "it moves";
+                bool asTheBall = false;
+                for (const auto& [d, at] : places)
+                    asTheBall = asTheBall || (&at != box && at.size() > 1 && steps(at) == steps(*box));
+                EXPECT_TRUE(asTheBall) << programrun::ReadWhole(run / "moves.txt");
+            }
             // For publishing by hand: the folder document is kept there.
             if (const char* keep = std::getenv("KESTO_PRESETS_KEEP_DIR"); keep && version == 130)
                 fs::copy(path.parent_path(), fs::path(keep),

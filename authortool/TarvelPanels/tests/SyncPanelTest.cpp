@@ -337,6 +337,137 @@ TEST_F(SyncPanelTest, TheConflictPopupPlacesItsTwoButtonsAtTheRightAndOpensAbove
     EXPECT_EQ(Engine()->GetStatus(), kSyncSyncing);
 }
 
+// Every control sits in one content view that fills the window; a record
+// asking for the warning icon puts it before the second line, which moves
+// right to make room.
+TEST_F(SyncPanelTest, ThePopupsControlsSitInOneContentViewAndTheWarningIconMovesTheSecondLine)
+{
+    using kestopro::SyncUIModel::KestoCloudSyncPopup;
+    using kestopro::SyncUIModel::SyncPopupInfo;
+    Reach(kSyncConflict);
+    const SyncPopupInfo& conflict = SyncPanel::GetSyncPopupInfo();
+    ASSERT_EQ(conflict.status, kSyncConflict);
+    EXPECT_FALSE(conflict.warning) << "no record asks for the warning icon";
+    for (const bool warning : {false, true}) {
+        SCOPED_TRACE(warning);
+        SyncPopupInfo record = conflict;
+        record.warning = warning;
+        const auto popup = std::make_shared<KestoCloudSyncPopup>(m_panel.get(), m_panel->GetController());
+        popup->CreateContents(record);
+        popup->Place({100, 40, 25, 25});
+        const float w = popup->GetWidth();
+        ASSERT_EQ(popup->GetChildren().size(), 1u);
+        ASSERT_NE(popup->GetContentView(), nullptr);
+        EXPECT_EQ(popup->GetChildren().front(), popup->GetContentView());
+        EXPECT_TRUE(popup->GetContentView()->IsVisible());
+        const RectF content = popup->GetContentView()->GetFrame();
+        EXPECT_EQ(content.x, 0);
+        EXPECT_EQ(content.y, 0);
+        EXPECT_EQ(content.width, w);
+        EXPECT_EQ(content.height, 85);
+        EXPECT_EQ(popup->GetBackground()->GetParentView(), popup->GetContentView().get());
+        const RectF second = popup->GetSecondMessage()->GetFrame();
+        if (warning) {
+            ASSERT_NE(popup->GetWarningIcon(), nullptr);
+            EXPECT_EQ(popup->GetWarningIcon()->GetNodeID(), "SyncWarning");
+            const RectF icon = popup->GetWarningIcon()->GetFrame();
+            EXPECT_EQ(icon.x, 35);
+            EXPECT_EQ(icon.y, 29);
+            EXPECT_EQ(icon.width, 16);
+            EXPECT_EQ(icon.height, 16);
+        } else {
+            EXPECT_EQ(popup->GetWarningIcon(), nullptr);
+        }
+        EXPECT_EQ(second.x, warning ? 55 : 35);
+        EXPECT_EQ(second.width, warning ? w - 56 : w - 40);
+        // A press the controls leave goes through the content view to the
+        // window, which closes.
+        EXPECT_TRUE(popup->GetBackground()->UI_DoMouseEvent(
+            popup->GetBackground().get(), nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, {3, 80}, 0)));
+        EXPECT_FALSE(popup->IsShown());
+        EXPECT_TRUE(popup->UI_DoTimerNotify(popup->GetCloseTimerID()));
+    }
+}
+
+// The first line and the progress text beside it widen the popup past 220
+// when they need it; the progress text keeps 10 pixels from the right edge.
+TEST_F(SyncPanelTest, SyncingWithProgressWidensThePopupWhenItsFirstLineNeedsIt)
+{
+    struct Case {
+        float perCharacter;
+        float width;
+    };
+    // "Syncing..." (10 characters) + 35 + 10, then + 5 + "37% completed" (13).
+    for (const Case c : {Case{5, 220}, Case{10, 100 + 45 + 5 + 130}}) {
+        SCOPED_TRACE(c.perCharacter);
+        const auto before = nubraui::controls::SetFontTextMeasurer(
+            [c](std::u16string_view text, const nubraui::controls::TextFont&, float) {
+                return nubraui::controls::SizeF{c.perCharacter * static_cast<float>(text.size()), 14};
+            });
+        Reach(kSyncSyncing);
+        m_panel->ShowPopup(false);
+        const auto popup = m_panel->GetPopup();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_EQ(popup->GetFirstMessage()->GetText(), u"Syncing...");
+        ASSERT_NE(popup->GetProgressText(), nullptr);
+        EXPECT_EQ(popup->GetWidth(), c.width);
+        EXPECT_EQ(popup->UI_GetGlobalStructureRect().width, c.width);
+        const RectF progress = popup->GetProgressText()->GetFrame();
+        EXPECT_EQ(progress.width, 13 * c.perCharacter);
+        EXPECT_EQ(progress.x, c.width - 10 - progress.width);
+        nubraui::controls::SetFontTextMeasurer(before);
+        popup->ClosePopupWindow();
+        popup->UI_Show(false);
+        m_panel.reset();
+        SyncEngineImpl::ExitInstance();
+        m_panel = std::make_shared<SyncPanel>(SyncPanel::kPanelID, u"", nullptr);
+        ASSERT_TRUE(m_panel->BuildControls(kLayout));
+    }
+}
+
+// Losing the activation and then a press close the popup once: the close
+// timer is armed once, and its tick lets the popup go.
+TEST_F(SyncPanelTest, TwoQuickClosesArmTheCloseTimerOnce)
+{
+    Reach(kSyncConflict);
+    std::weak_ptr<kestopro::SyncUIModel::KestoCloudSyncPopup> watched;
+    int closeTimer = 0;
+    {
+        const auto popup = m_panel->GetPopup();
+        ASSERT_NE(popup, nullptr);
+        watched = popup;
+        closeTimer = popup->GetCloseTimerID();
+        popup->UI_ActivationChanged(nubraui::controls::OS_PopupWindow::kDeactivated);
+        EXPECT_FALSE(popup->UI_DoMouseEvent(popup.get(), nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress,
+                                                                                  1, 1, {3, 80}, 0)))
+            << "a hidden popup takes no press";
+        popup->ClosePopupWindow();
+        EXPECT_EQ(popup->UI_GetTimerInstallCount(closeTimer), 1);
+        EXPECT_EQ(m_panel->GetPopup(), nullptr);
+    }
+    ASSERT_FALSE(watched.expired()) << "the popup keeps itself until the timer fires";
+    EXPECT_TRUE(watched.lock()->UI_DoTimerNotify(closeTimer));
+    EXPECT_TRUE(watched.expired());
+}
+
+// A conflict opens the popup by itself only while the application is in
+// front (as the toolkit's front tells).
+TEST_F(SyncPanelTest, AConflictOpensThePopupByItselfOnlyWhileTheApplicationIsInFront)
+{
+    for (const bool front : {false, true}) {
+        SCOPED_TRACE(front);
+        nubraui::ui::UI_NodeManager::SetApplicationFrontmostQuery([front] { return front; });
+        Reach(kSyncConflict);
+        EXPECT_EQ(m_panel->GetPopup() != nullptr, front);
+        nubraui::ui::UI_NodeManager::SetApplicationFrontmostQuery(nullptr);
+        m_panel.reset();
+        SyncEngineImpl::ExitInstance();
+        KSPreferences::GetInstanceBySection(u"Document")->m_dirty = false;
+        m_panel = std::make_shared<SyncPanel>(SyncPanel::kPanelID, u"", nullptr);
+        ASSERT_TRUE(m_panel->BuildControls(kLayout));
+    }
+}
+
 TEST_F(SyncPanelTest, APopupOpeningByItselfFadesInOverFiftyTicks)
 {
     Reach(kSyncConflict);

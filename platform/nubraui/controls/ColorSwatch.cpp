@@ -148,6 +148,28 @@ void OS_PopupWindow::Hide()
         ThePopupPresenter()->Hide(*this);
 }
 
+void OS_PopupWindow::UI_Show(bool show)
+{
+    if (show)
+        Show();
+    else
+        Hide();
+}
+
+// ----- OS_ViewContainer
+
+bool OS_ViewContainer::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& event)
+{
+    UI_View* holder = GetParentView();
+    if (!holder)
+        return false;
+    const RectF frame = GetFrame();
+    const ui::MouseEvent moved(event.GetAction(), event.GetButton(), event.GetClickCount(),
+                               {event.GetPosition().x + frame.x, event.GetPosition().y + frame.y},
+                               event.GetModifiers(), event.GetPlatformEvent());
+    return holder->UI_DoMouseEvent(holder, moved);
+}
+
 // ----- UI_ColorSwatchButton
 
 UI_ColorSwatchButton::UI_ColorSwatchButton(unsigned flags) : mFlags(flags)

@@ -43,6 +43,8 @@ public:
     RectF UI_GetGlobalStructureRect() const { return m_global; }
     virtual void Show();
     virtual void Hide();
+    // Shows (true) or hides (false) the window.
+    virtual void UI_Show(bool show);
     bool IsShown() const { return m_shown; }
     // The screen closed the window (a press outside it, Escape, another
     // window activated).
@@ -92,6 +94,16 @@ private:
     RectF m_global;
     bool m_shown = false;
     float m_opacity = 1;
+};
+
+// The content view of a popup window: it holds the window's views, draws
+// nothing of its own, and hands the mouse events none of its views took
+// on to the view that holds it (the window), in that view's coordinates.
+class OS_ViewContainer : public UI_View {
+public:
+    // `shown`: whether the container starts shown.
+    explicit OS_ViewContainer(bool shown = true) { SetVisible(shown); }
+    bool UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& event) override;
 };
 
 class UI_ColorSwatchButton : public UI_InteractiveControlView {

@@ -14,6 +14,7 @@
 #include "nubraui/texteditor/TextEditor.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/drawbot/QtDrawbot.h"
+#include "nubraui/ui/Input.h"
 #include "nubraui/ui/QtPeerTimers.h"
 #include "nubraui/ui/QtSubView.h"
 
@@ -1854,6 +1855,7 @@ void InstallQtDialogPresenter()
     static QtPopupPresenter popups;
     OS_PopupWindow::SetPresenter(&popups);
     SetModalWindowQuery([] { return QApplication::activeModalWidget() != nullptr; });
+    ui::UI_NodeManager::SetApplicationFrontmostQuery([] { return QApplication::activeWindow() != nullptr; });
     SetPopupMouseTap(&popups);
     static QtScreenSampler sampler;
     SetScreenSampler(&sampler);

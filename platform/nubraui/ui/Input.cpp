@@ -92,6 +92,18 @@ UI_NodeManager* UI_NodeManager::Get(bool)
     return &manager;
 }
 
+namespace {
+std::function<bool()>& FrontmostQuery()
+{
+    static std::function<bool()> query;
+    return query;
+}
+} // namespace
+
+bool UI_NodeManager::IsApplicationFrontmost() { return !FrontmostQuery() || FrontmostQuery()(); }
+
+void UI_NodeManager::SetApplicationFrontmostQuery(std::function<bool()> query) { FrontmostQuery() = std::move(query); }
+
 void UI_NodeManager::BeginInputCapture(InputCaptureP capture)
 {
     if (!capture)

@@ -298,6 +298,11 @@ public:
 
     ResourceManager& GetResourceManager() { return m_resources; }
 
+    // Whether the application is in front (one of its windows is active):
+    // the front answers; without an answer it is.
+    static bool IsApplicationFrontmost();
+    static void SetApplicationFrontmostQuery(std::function<bool()> query);
+
 private:
     InputCaptureP m_capture;
     int m_lastTimer = 0;

@@ -43,6 +43,7 @@
 #include "nubraui/ui/Theme.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,72 @@ TEST_F(SyncWindowTest, ThePopupsButtonsAreClickedOnScreenItRepaintsForANewThemeA
     EXPECT_TRUE(again->IsClosing());
     EXPECT_EQ(panel->GetPopup(), nullptr);
     QTest::mouseRelease(background, Qt::LeftButton, Qt::NoModifier, QPoint(3, 80));
+}
+
+// With sync turned off the popup offers Manage Sync Settings..., which opens
+// Preferences on the Sync Settings page; there choosing everything switches
+// every group on, and a click on one group makes the choice a custom one
+// showing the kept groups with that one off. Cancel keeps sync turned off.
+TEST_F(SyncWindowTest, ManageSyncSettingsOpensTheSyncSettingsPageWhereAGroupsClickMakesTheChoiceCustom)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    KSPreferences::WriteProfileInt(u"Settings", u"SyncOptions", 2);
+    SyncPanel* panel = SyncPanel::FindFirst();
+    ASSERT_TRUE(panel && panel->GetSyncButton());
+    panel->GetSyncButton()->UI_UserChangedValue(1);
+    h.Settle();
+    const std::shared_ptr<kestopro::SyncUIModel::KestoCloudSyncPopup> popup = panel->GetPopup();
+    ASSERT_TRUE(popup && popup->GetSecondButton());
+    EXPECT_EQ(popup->GetSecondMessage()->GetText(), u"Sync Settings is disabled");
+    ASSERT_EQ(popup->GetSecondButton()->GetText(), u"Manage Sync Settings...");
+    QWidget* manage = WidgetOf(*popup->GetSecondButton());
+    ASSERT_TRUE(manage && manage->isVisible());
+    popup->Redraw();
+    h.Settle();
+    if (QWidget* frame = manage->window())
+        frame->grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-popup-turned-off.png").string()));
+
+    using nubraui::controls::FindViewByID;
+    kestotest::ShownDialogs presenter;
+    bool seen = false;
+    presenter.WhenShown([&](QDialog& dialog) {
+        nubraui::controls::UI_Dialog& window = *presenter.current;
+        seen = true;
+        QApplication::processEvents();
+        auto* options = dynamic_cast<nubraui::controls::UI_Popup*>(FindViewByID(window, "UI_SYNC_OPTIONS"));
+        ASSERT_TRUE(options);
+        ASSERT_TRUE(WidgetOf(*options));
+        EXPECT_TRUE(WidgetOf(*options)->isVisible()) << "the dialog opens on the Sync Settings page";
+        EXPECT_EQ(tarvel::utils::GetPopupIndex(*options), 2);
+        std::vector<nubraui::controls::UI_Checkbox*> boxes;
+        for (const char* name : {"UI_SYNC_CB_APPLICATION", "UI_SYNC_CB_DEFAULT_DOCUMENT",
+                                 "UI_SYNC_CB_KEYBOARD_SHORTCUTS", "UI_SYNC_CB_GRID_GUIDS_SNAPPING",
+                                 "UI_SYNC_CB_SPRITE_SHEET"}) {
+            boxes.push_back(dynamic_cast<nubraui::controls::UI_Checkbox*>(FindViewByID(window, name)));
+            ASSERT_TRUE(boxes.back()) << name;
+        }
+        options->UI_UserChose(0);
+        for (nubraui::controls::UI_Checkbox* box : boxes) {
+            EXPECT_EQ(box->GetValue(), 1);
+            EXPECT_TRUE(box->IsEnabled());
+        }
+        ASSERT_TRUE(WidgetOf(*boxes[0]));
+        QTest::mouseClick(WidgetOf(*boxes[0]), Qt::LeftButton);
+        EXPECT_EQ(tarvel::utils::GetPopupIndex(*options), 1) << "a group's click makes the choice a custom one";
+        EXPECT_EQ(boxes[0]->GetValue(), 0);
+        for (size_t i = 1; i < boxes.size(); ++i)
+            EXPECT_EQ(boxes[i]->GetValue(), 1) << "the kept groups";
+        dialog.grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-settings-managed.png").string()));
+        window.RequestCancel();
+    });
+    QTest::mouseClick(manage, Qt::LeftButton);
+    h.Settle();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(popup->IsShown()) << "the popup closed for the dialog";
+    EXPECT_EQ(panel->GetPopup(), nullptr);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Settings", u"SyncOptions", 0), 2) << "cancelled";
 }
 
 // Counts the presses a widget gets.

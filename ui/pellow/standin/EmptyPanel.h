@@ -10,9 +10,6 @@ namespace pellowhost {
 
 class EmptyPanel : public PellowPanel {
 public:
-    // The panel key under which the SWF panels keep the file they show.
-    static constexpr const char* kMoviePathKey = "MoviePath";
-
     static PanelRef Make(ITabType tabType, std::u16string title);
 
     EmptyPanel(ITabType tabType, std::u16string title);
@@ -23,10 +20,6 @@ public:
 
     void DoLoadStateData(const revozodod::proplist::PropList& list) override { m_state = list; }
     void DoSaveStateData(revozodod::proplist::PropList& list) override { list = m_state; }
-
-    // Whether the movie path saved in a SWF panel's state names a file that
-    // exists.
-    static bool IsSWFPathValid(const revozodod::proplist::PropList& list);
 
 private:
     ITabType m_id;

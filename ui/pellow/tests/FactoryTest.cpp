@@ -5,6 +5,7 @@
 
 #include "revozodod/UTF.h"
 #include "ui/pellow/ContainerState.h"
+#include "ui/pellow/SwfExtensionPanels.h"
 
 namespace pellowhost::testing {
 namespace {
@@ -102,8 +103,7 @@ TEST_F(FactoryTest, SavedPathsDecideTheValidityOfFilePanels)
     save(300, kKept, missing);
     save(301, kKept, existing.string());
     save(302, kKept, existing.string());
-    save(70, EmptyPanel::kMoviePathKey, existing.string());
-    save(71, EmptyPanel::kMoviePathKey, missing);
+    save(70, swfextension::kPanelSWFNamePropertyKey, existing.string());
     for (ITabType id : {300, 301})
         PanelFactory::RegisterPanelStateValidator(id, [kKept](const revozodod::proplist::PropList* list) {
             std::string path;
@@ -112,8 +112,7 @@ TEST_F(FactoryTest, SavedPathsDecideTheValidityOfFilePanels)
     EXPECT_FALSE(plain.IsValidPanelID(300));
     EXPECT_TRUE(plain.IsValidPanelID(301));
     EXPECT_FALSE(plain.IsValidPanelID(302)) << "saved, but no class to judge it";
-    EXPECT_TRUE(plain.IsValidPanelID(70));
-    EXPECT_FALSE(plain.IsValidPanelID(71));
+    EXPECT_FALSE(plain.IsValidPanelID(70)) << "an extension panel's movie is judged by its class alone";
     for (ITabType id : {300, 301})
         PanelFactory::RegisterPanelStateValidator(id, {});
     std::filesystem::remove(existing);

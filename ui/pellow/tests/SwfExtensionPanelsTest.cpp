@@ -1,4 +1,4 @@
-// The extension movie panels the scripts reach: toggled by displayed name,
+// The extension movie panels the scripts reach: toggled by their movie,
 // made on the first free id for a movie of the folder, listed with their
 // movie paths.
 #include "ui/pellow/tests/PanelHostTestSupport.h"
@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using SwfExtensionPanelsTest = PanelHostTest;
 
-TEST_F(SwfExtensionPanelsTest, APanelIsMadeForAMovieOfTheFolderAndToggledByName)
+TEST_F(SwfExtensionPanelsTest, APanelIsMadeForAMovieOfTheFolderAndToggledByIt)
 {
     const fs::path folder = fs::temp_directory_path() / ("kesto-windowswf-" + std::to_string(::getpid()));
     fs::create_directories(folder);
@@ -47,7 +47,9 @@ TEST_F(SwfExtensionPanelsTest, APanelIsMadeForAMovieOfTheFolderAndToggledByName)
     // Its saved state brings it back on a later start.
     revozodod::proplist::PropList state;
     mixer->DoSaveStateData(state);
-    EXPECT_TRUE(EmptyPanel::IsSWFPathValid(state));
+    std::string kept;
+    EXPECT_TRUE(state.GetValue(swfextension::kPanelSWFNamePropertyKey, kept));
+    EXPECT_EQ(fs::path(kept), folder / "Mixer.swf");
     fs::remove_all(folder);
 }
 

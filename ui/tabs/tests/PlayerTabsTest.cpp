@@ -24,7 +24,7 @@
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 #include "ui/pellow/SwfExtensionPanels.h"
-#include "ui/pellow/standin/EmptyPanel.h"
+#include "ui/pellow/PanelFactory.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
 
 namespace {
@@ -158,7 +158,7 @@ TEST_F(PlayerTabsTest, AnExtensionPanelPlaysItsMovieAndRunsItsCloseScriptOnce)
     revozodod::proplist::PropList saved;
     panel->DoSaveStateData(saved);
     std::string path;
-    ASSERT_TRUE(saved.GetValue(pellowhost::EmptyPanel::kMoviePathKey, path));
+    ASSERT_TRUE(saved.GetValue(kestoauth::kPanelSWFNamePropertyKey, path));
     EXPECT_EQ(path, CString(movie).ToUtf8());
     EXPECT_EQ(pellowhost::swfextension::GetActiveSWFPanels().size(), 1u);
 
@@ -174,6 +174,17 @@ TEST_F(PlayerTabsTest, AnExtensionPanelPlaysItsMovieAndRunsItsCloseScriptOnce)
 
     panel->ReloadSWFContent();
     EXPECT_TRUE(panel->IsLoaded());
+    EXPECT_FALSE(panel->DoFlyoutMenuCommand(kestoauth::SWFPanel::kReloadCommand)) << "reloads, and answers false";
+    EXPECT_TRUE(panel->IsLoaded());
+    // Its controller attached the movie once: a later saved path is not taken.
+    ASSERT_TRUE(panel->GetController());
+    EXPECT_TRUE(panel->GetController()->IsConnected());
+    EXPECT_EQ(panel->GetView(), panel->GetController()->GetPlayerView());
+    revozodod::proplist::PropList later;
+    later.SetValue(kestoauth::kPanelSWFNamePropertyKey, CString(WriteMovie("Later.swf")).ToUtf8());
+    panel->DoLoadStateData(later);
+    EXPECT_EQ(panel->GetPanelName(), movie);
+    EXPECT_FALSE(panel->GetController()->LoadFileFromDisk((folder / "none.swf").u16string())) << "a missing file";
     // Set twice: only the second runs, once.
     panel->SetJsksOnCloseCallbackScript(CString(u"ks.trace('first')"));
     panel->SetJsksOnCloseCallbackScript(CString(u"ks.trace('bye')"));
@@ -184,7 +195,7 @@ TEST_F(PlayerTabsTest, AnExtensionPanelPlaysItsMovieAndRunsItsCloseScriptOnce)
 
     kestoauth::SWFPanel missing(71, u"SWF Panel");
     revozodod::proplist::PropList none;
-    none.SetValue(pellowhost::EmptyPanel::kMoviePathKey, (folder / "none.swf").string());
+    none.SetValue(kestoauth::kPanelSWFNamePropertyKey, (folder / "none.swf").string());
     missing.DoLoadStateData(none);
     EXPECT_FALSE(missing.IsLoaded());
     missing.NotifyClosed();
@@ -241,17 +252,24 @@ TEST_F(PlayerTabsTest, ExtensionPanelsTakeTheFirstFreeIdAndTheirMoviesSize)
         SCOPED_TRACE(c.width);
         kestoauth::SWFPanel restored(70, u"SWF Panel");
         revozodod::proplist::PropList state;
-        state.SetValue(pellowhost::EmptyPanel::kMoviePathKey, CString(snippets).ToUtf8());
-        state.SetValue(kestoauth::SWFPanel::kContentWidthKey, c.width);
-        state.SetValue(kestoauth::SWFPanel::kContentHeightKey, c.height);
+        state.SetValue(kestoauth::kPanelSWFNamePropertyKey, CString(snippets).ToUtf8());
+        state.SetValue(kestoauth::kPanelSWFPanelContentWidth, c.width);
+        state.SetValue(kestoauth::kPanelSWFPanelContentHeight, c.height);
         restored.DoLoadStateData(state);
+        // Restored, it plays its movie only once it is first shown.
+        ASSERT_TRUE(restored.GetController());
+        EXPECT_FALSE(restored.GetController()->IsConnected());
+        EXPECT_FALSE(restored.IsLoaded());
+        restored.NotifyVisibility(true);
+        EXPECT_TRUE(restored.GetController()->IsConnected());
+        EXPECT_TRUE(restored.IsLoaded());
         EXPECT_EQ(restored.GetContentWidth(), c.kept ? c.width : width);
         EXPECT_EQ(restored.GetContentHeight(), c.kept ? c.height : height);
         EXPECT_EQ(restored.GetHelpID(), u"HELPID_SWFPANEL_CODESNIPPETS");
         revozodod::proplist::PropList saved;
         restored.DoSaveStateData(saved);
         std::int32_t savedWidth = 0;
-        EXPECT_TRUE(saved.GetValue(kestoauth::SWFPanel::kContentWidthKey, savedWidth));
+        EXPECT_TRUE(saved.GetValue(kestoauth::kPanelSWFPanelContentWidth, savedWidth));
         EXPECT_EQ(savedWidth, restored.GetContentWidth());
     }
 
@@ -259,6 +277,62 @@ TEST_F(PlayerTabsTest, ExtensionPanelsTakeTheFirstFreeIdAndTheirMoviesSize)
     one.reset();
     EXPECT_EQ(kestoauth::SWFPanel::GetUnusedSWFPanelID(), 64);
     two.reset();
+    kestoauth::RegisterSWFPanels(false);
+}
+
+// An extension panel is named by its movie's display name (the folder's
+// translation), gets its icon after that name, is found again by its movie
+// whatever it is called, and a saved one is built again only while its
+// movie is there.
+TEST_F(PlayerTabsTest, AnExtensionPanelIsNamedByItsMoviesDisplayNameAndFoundByItsMovie)
+{
+    // Records the name the panel has each time its icon is made.
+    struct IconRecorder : kestoauth::SWFPanel {
+        using SWFPanel::SWFPanel;
+        void CreateIcon(pellowhost::ITabType id, PELLOWWidgetRef widget) override
+        {
+            namedWhenIconMade.push_back(GetName());
+            SWFPanel::CreateIcon(id, widget);
+        }
+        std::vector<std::u16string> namedWhenIconMade;
+    };
+    kestoauth::RegisterSWFPanels();
+    pellowhost::PanelFactory::RegisterPanelClass(64, [](pellowhost::ITabType id, std::u16string title) {
+        return std::make_shared<IconRecorder>(id, std::move(title));
+    });
+    kestoauth::SWFPanel::SetDisplayNameSource(
+        [](const std::u16string& base) { return base == u"Mixer" ? std::u16string(u"Mischer") : base; });
+    pellowhost::PellowWorkspace workspace(app.get());
+    ASSERT_TRUE(workspace.Initialize({0, 0, 1400, 900}));
+    const std::u16string movie = WriteMovie("Mixer.swf");
+    const std::u16string where = revozodod::utility::UTF8to16(folder.string());
+
+    pellowhost::PanelRef made = pellowhost::swfextension::ToggleSWFPanel(u"Mixer", where);
+    auto* panel = dynamic_cast<IconRecorder*>(made.get());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->GetName(), u"Mischer");
+    EXPECT_FALSE(panel->IsDisabled()) << "no drawing is open, and the panel stays enabled";
+    ASSERT_FALSE(panel->namedWhenIconMade.empty());
+    EXPECT_EQ(panel->namedWhenIconMade.back(), u"Mischer") << "the icon follows the name";
+    // The same movie again toggles that panel, which bears another name
+    // (here, without a screen, the panel never shows: it is shown again).
+    EXPECT_EQ(pellowhost::swfextension::ToggleSWFPanel(u"Mixer", where), made);
+    EXPECT_EQ(pellowhost::swfextension::GetActiveSWFPanels().size(), 1u);
+
+    // A saved state is judged by its movie.
+    revozodod::proplist::PropList saved;
+    panel->DoSaveStateData(saved);
+    revozodod::proplist::PropList gone;
+    gone.SetValue(kestoauth::kPanelSWFNamePropertyKey, (folder / "Gone.swf").string());
+    revozodod::proplist::PropList empty;
+    EXPECT_TRUE(kestoauth::SWFPanel::IsSWFPathValid(&saved));
+    EXPECT_FALSE(kestoauth::SWFPanel::IsSWFPathValid(&gone));
+    EXPECT_FALSE(kestoauth::SWFPanel::IsSWFPathValid(&empty));
+    EXPECT_FALSE(kestoauth::SWFPanel::IsSWFPathValid(nullptr));
+
+    kestoauth::SWFPanel::SetDisplayNameSource({});
+    pellowhost::PanelManager::Instance().RemovePanelFromList(made.get());
+    made.reset();
     kestoauth::RegisterSWFPanels(false);
 }
 
