@@ -88,6 +88,45 @@ TEST_F(ScopeTest, WindowCarriesTheApplicationObjectAndTheClassesInTheirOrder)
         EXPECT_EQ(Eval(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
 }
 
+// The engine's own classes come into a window when first named: each is
+// there, listed among its own names and not enumerable, in a fresh window
+// as in one whose classes were all named.
+TEST_F(ScopeTest, TheEnginesClassesAreTheWindowsOwnWhenFirstNamed)
+{
+    const char16_t* const names =
+        u"['Object', 'Function', 'Array', 'Boolean', 'Number', 'String', 'Symbol', 'BigInt', 'Date', 'RegExp',"
+        u" 'Error', 'TypeError', 'RangeError', 'SyntaxError', 'JSON', 'Math', 'Reflect', 'Proxy', 'Map', 'Set',"
+        u" 'WeakMap', 'WeakSet', 'Promise', 'ArrayBuffer', 'DataView', 'Uint8Array', 'Float64Array', 'parseInt',"
+        u" 'parseFloat', 'isNaN', 'encodeURIComponent', 'escape', 'eval', 'globalThis', 'NaN', 'Infinity']";
+    const struct {
+        const char16_t* script;
+        const char16_t* expected;
+    } cases[] = {
+        // Listed before any is named, and the same list after all are.
+        {u"var own = Object.getOwnPropertyNames(window); names.every(n => own.indexOf(n) >= 0)", u"true"},
+        {u"var before = Object.getOwnPropertyNames(window).sort().join();"
+         u" names.forEach(n => window[n]); before == Object.getOwnPropertyNames(window).sort().join()",
+         u"true"},
+        {u"names.filter(n => n in window && window.hasOwnProperty(n)).length == names.length", u"true"},
+        {u"Object.keys(window).filter(n => names.indexOf(n) >= 0).join()", u""},
+        {u"var listed = []; for (var p in window) listed.push(p); listed.filter(n => names.indexOf(n) >= 0).join()",
+         u""},
+        {u"[] instanceof Array && new Map([[1, 2]]).get(1) == 2 && Promise.resolve(1) instanceof Promise", u"true"},
+        {u"try { null.x; } catch (e) { e instanceof TypeError && e instanceof Error }", u"true"},
+        {u"typeof JSON.parse + typeof Math.max + typeof Reflect.ownKeys", u"functionfunctionfunction"},
+        {u"Object.getPrototypeOf(Document.prototype) === Object.prototype", u"true"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<JsksDoc> scope(JsksDoc::GetJsksDoc(nullptr));
+        ASSERT_TRUE(scope->OpenJsksDoc());
+        CString result;
+        JSInterp::ExecuteScript(scope.get(), u"var names = " + std::u16string(names) + u"; " + c.script, CString(), 1,
+                                CString(), &result);
+        EXPECT_EQ(result, CString(c.expected)) << CString(c.script).ToUtf8();
+        scope->CloseJsksDoc();
+    }
+}
+
 TEST_F(ScopeTest, EachScopeHasItsOwnGlobals)
 {
     std::unique_ptr<JsksDoc> a(JsksDoc::GetJsksDoc(nullptr));
