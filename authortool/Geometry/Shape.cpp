@@ -267,11 +267,11 @@ bool SameRect(const SRECT& a, const SRECT& b)
     return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
 }
 
+// As RectSetEmpty leaves it.
 bool IsEmptiedRect(const SRECT& r)
 {
-    SRECT empty;
-    RectSetEmpty(&empty);
-    return SameRect(r, empty);
+    return r.xmin == rectEmptyValue && r.xmax == rectEmptyValue && r.ymin == rectEmptyValue &&
+           r.ymax == rectEmptyValue;
 }
 
 }  // namespace
