@@ -260,6 +260,54 @@ void ShapeFree(SHAPE* shape)
     shape->bezierList = nullptr;
 }
 
+namespace {
+
+bool SameRect(const SRECT& a, const SRECT& b)
+{
+    return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
+}
+
+// As RectSetEmpty leaves it.
+bool IsEmptiedRect(const SRECT& r)
+{
+    return r.xmin == rectEmptyValue && r.xmax == rectEmptyValue && r.ymin == rectEmptyValue &&
+           r.ymax == rectEmptyValue;
+}
+
+}  // namespace
+
+bool ShapeHoldsNothing(const SHAPE* shape)
+{
+    const QTREE& tree = shape->qtree;
+    const QTREE_NODE* root = tree.root;
+    if (!root || root->parent || root->child[0] || root->child[1] || root->child[2] || root->child[3] ||
+        root->list[0] || root->list[1] || root->flags != 0 || root->edgeCount != 0 || root->listLength != 0 ||
+        root->level != 0 || root->index != 0 || !SameRect(root->box, shapeDefaultBounds))
+        return false;
+    if (!SameRect(tree.bounds, shapeDefaultBounds) || tree.depth != shapeTreeDepth || tree.nodeCount != 1 ||
+        tree.index || tree.boundsProc[0] != ShapeEdgeBoundsProc || tree.boundsProc[1] != ShapeVertexBoundsProc)
+        return false;
+    return !shape->contours && !shape->areas && !shape->changeProc && !shape->changeContext && shape->flags == 0 &&
+           shape->editStamp == 1 && !shape->undo && !shape->fills && shape->nFills == 0 && shape->lastFill == 0 &&
+           !shape->lines && shape->nLines == 0 && shape->lastLine == 0 && shape->nEdges == 0 && !shape->bezierList &&
+           !shape->vertexMap && !shape->vertexMapOff && shape->occupiedVertices == 0 && !shape->topLoops &&
+           !shape->fillQueue && IsEmptiedRect(shape->dirtyRect) && IsEmptiedRect(shape->changedRect) &&
+           IsEmptiedRect(shape->contourRect) && IsEmptiedRect(shape->unsortedRect) &&
+           IsEmptiedRect(shape->emptiedRect);
+}
+
+void ShapeReset(SHAPE* shape)
+{
+    if (ShapeHoldsNothing(shape)) {
+        vertexCache.shape = nullptr;
+        // The tree's counts are read again, as after the tree made anew.
+        QTreeNoteRecount();
+        return;
+    }
+    ShapeFree(shape);
+    ShapeInit(shape, nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Edges.
 

@@ -233,6 +233,14 @@ int ShapeInit(SHAPE* shape, const SRECT* bounds);
 // fills, both style tables and the cubic curve list. Areas are left to their
 // owners (ShapeFreeAreas). The record may be initialised again.
 void ShapeFree(SHAPE* shape);
+// ShapeFree then ShapeInit over the default bounds, for a shape kept as a
+// scratch or a cache. A shape that holds nothing since it was last made so
+// is left as it is (only the process-wide caches forget it, as ShapeInit
+// makes them): emptying the cached shapes of many unchanged objects stays
+// cheap.
+void ShapeReset(SHAPE* shape);
+// Whether the shape is as ShapeInit over the default bounds leaves it.
+bool ShapeHoldsNothing(const SHAPE* shape);
 
 // ---------------------------------------------------------------------------
 // Edges.

@@ -210,10 +210,8 @@ void CPicShape::CalcUpdateSelf()
             m_update.Add(&placed);
         }
     }
-    ShapeFree(&strokeOutlineShape);
-    ShapeInit(&strokeOutlineShape, nullptr);
-    ShapeFree(&spareShape);
-    ShapeInit(&spareShape, nullptr);
+    ShapeReset(&strokeOutlineShape);
+    ShapeReset(&spareShape);
     ShapeBezierInvalidate(&shape, 0);
     undoSaved = false;
 }

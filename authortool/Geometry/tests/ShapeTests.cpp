@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -714,3 +715,145 @@ TEST_F(ShapeTest, FreeingAllContoursClearsTheHalvesAtAnyDepth)
 }
 
 } // namespace shape_tests
+
+namespace shape_tests {
+
+// What ShapeInit sets, as text: two shapes in the same state read the same.
+std::string InitState(const SHAPE& s)
+{
+    auto rect = [](const SRECT& r) {
+        return std::to_string(r.xmin) + "," + std::to_string(r.xmax) + "," + std::to_string(r.ymin) + "," +
+               std::to_string(r.ymax) + ";";
+    };
+    const QTREE_NODE* root = s.qtree.root;
+    std::string text = rect(s.qtree.bounds) + std::to_string(s.qtree.depth) + " " + std::to_string(s.qtree.nodeCount) +
+                       " " + std::to_string(s.qtree.index != nullptr) + " ";
+    if (root)
+        text += rect(root->box) + std::to_string(root->flags) + " " + std::to_string(root->edgeCount) + " " +
+                std::to_string(root->listLength) + " " + std::to_string(root->list[0] != nullptr) +
+                std::to_string(root->list[1] != nullptr) + std::to_string(root->child[0] != nullptr) + " ";
+    const void* pointers[] = {s.contours, s.areas, reinterpret_cast<const void*>(s.changeProc), s.changeContext, s.undo,
+                              s.fills, s.lines, s.bezierList, s.vertexMap, s.topLoops, s.fillQueue};
+    for (const void* p : pointers)
+        text += p ? "1" : "0";
+    text += " " + rect(s.dirtyRect) + rect(s.changedRect) + rect(s.contourRect) + rect(s.unsortedRect) +
+            rect(s.emptiedRect) + std::to_string(s.flags) + " " + std::to_string(s.editStamp) + " " +
+            std::to_string(s.nFills) + " " + std::to_string(s.lastFill) + " " + std::to_string(s.nLines) + " " +
+            std::to_string(s.lastLine) + " " + std::to_string(s.nEdges) + " " + std::to_string(s.vertexMapOff) + " " +
+            std::to_string(s.occupiedVertices);
+    return text;
+}
+
+// One change of a scratch shape, as its users make them.
+void Touch(SHAPE* s, int kind, uint32_t value)
+{
+    const SCOORD x = static_cast<SCOORD>(value % 5000) * 256, y = static_cast<SCOORD>(value / 5000 % 5000) * 256;
+    switch (kind) {
+    case 0: {
+        SHAPE_EDGE* e = nullptr;
+        CURVE c = Line(x, y, x + 2560, y + 1280);
+        if (ShapeEdgeCreate(&c, &e) == 0)
+            ShapeMergeSplitEdge(s, e);
+        break;
+    }
+    case 1: {
+        SHAPE_FILL fill = {};
+        fill.style = SHAPE_FILL::fillSolid;
+        fill.color.all = value;
+        ShapeFindFill(s, &fill);
+        break;
+    }
+    case 2: {
+        SRECT update;
+        ShapeCalcUpdate(s, &update);
+        break;
+    }
+    case 3:
+        ShapeChange(s);
+        break;
+    case 4:
+        s->flags |= SHAPE::shapeScratch;
+        break;
+    default: {
+        std::vector<SHAPE_EDGE*> edges = Edges(s);
+        if (!edges.empty())
+            ShapeEdgeFree(s, edges[value % edges.size()]);
+        break;
+    }
+    }
+}
+
+// A reset of a cached shape against freeing and making it again: the same
+// state after random changes (none at all in a third of the rounds, where
+// the reset keeps the shape's tree as it is), and nothing left in the pools.
+TEST_F(ShapeTest, ResetLeavesAShapeAsFreeingAndMakingItAgain)
+{
+    std::mt19937 random(256);
+    SHAPE fast;
+    SHAPE reference;
+    ASSERT_EQ(ShapeInit(&fast, nullptr), 0);
+    ASSERT_EQ(ShapeInit(&reference, nullptr), 0);
+    const std::string initial = InitState(reference);
+    int kept = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const int changes = random() % 3 == 0 ? 0 : static_cast<int>(random() % 12) + 1;
+        for (int i = 0; i < changes; ++i) {
+            const int kind = static_cast<int>(random() % 6);
+            const uint32_t value = static_cast<uint32_t>(random());
+            Touch(&fast, kind, value);
+            Touch(&reference, kind, value);
+        }
+        ASSERT_EQ(InitState(fast), InitState(reference));
+        const QTREE_NODE* root = fast.qtree.root;
+        const bool holdsNothing = ShapeHoldsNothing(&fast);
+        ShapeReset(&fast);
+        ShapeFree(&reference);
+        ASSERT_EQ(ShapeInit(&reference, nullptr), 0);
+        EXPECT_EQ(InitState(fast), initial);
+        EXPECT_EQ(InitState(reference), initial);
+        EXPECT_TRUE(ShapeHoldsNothing(&fast));
+        EXPECT_TRUE(CheckConsistent(&fast).empty());
+        if (holdsNothing) {
+            EXPECT_EQ(fast.qtree.root, root) << "a shape holding nothing keeps its tree";
+            ++kept;
+        }
+    }
+    EXPECT_GT(kept, 60) << "the reset never kept a shape as it was";
+    ShapeFree(&fast);
+    ShapeFree(&reference);
+}
+
+// Each kind of content or state ShapeInit clears makes a shape one that
+// holds something.
+TEST_F(ShapeTest, AnyContentMakesAShapeHoldSomething)
+{
+    EXPECT_TRUE(ShapeHoldsNothing(&shape_));
+    for (int kind = 0; kind < 5; ++kind) {
+        SCOPED_TRACE(kind);
+        Touch(&shape_, kind, 77);
+        EXPECT_FALSE(ShapeHoldsNothing(&shape_));
+        ShapeReset(&shape_);
+        EXPECT_TRUE(ShapeHoldsNothing(&shape_));
+    }
+    // An edge added and taken out again, before and after the edit's end.
+    for (bool ended : {false, true}) {
+        Touch(&shape_, 0, 77);
+        if (ended) {
+            SRECT update;
+            ShapeCalcUpdate(&shape_, &update);
+        }
+        Touch(&shape_, 5, 0);
+        EXPECT_EQ(shape_.nEdges, 0);
+        EXPECT_FALSE(ShapeHoldsNothing(&shape_));
+        ShapeReset(&shape_);
+    }
+    ShapeReset(&shape_);
+    const SRECT other = {-1000, 1000, -2000, 2000};
+    ASSERT_EQ(ShapeInit(&shape_, &other), 0);
+    EXPECT_FALSE(ShapeHoldsNothing(&shape_)) << "bounds other than the default";
+    ShapeReset(&shape_);
+    EXPECT_TRUE(ShapeHoldsNothing(&shape_));
+}
+
+}  // namespace shape_tests

@@ -12,7 +12,9 @@
 #include <fstream>
 #include <mutex>
 #include <utility>
+#include <vector>
 
+#include <js/BuildId.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>
 #include <js/Initialization.h>
@@ -89,6 +91,39 @@ JSInterp::MessageEcho& EchoSlot()
 
 const JSClass kHostGlobalClass = {"KestoHost", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps};
 
+// The engine's own library code as its first start of the process compiled
+// it: a later start (after the last scope closed) decodes it instead of
+// compiling the sources again. Kept to the end of the process, past the
+// library's shutdown, which it must outlive.
+std::vector<uint8_t>& KeptSelfHostedCode()
+{
+    static auto* kept = new std::vector<uint8_t>;
+    return *kept;
+}
+
+bool KeepSelfHostedCode(JSContext*, JS::SelfHostedCache code)
+{
+    KeptSelfHostedCode().assign(code.begin(), code.end());
+    return true;
+}
+
+// The encoded code carries the build's mark, which the library asks the
+// program for; the kept code never leaves the process, so one mark does.
+bool BuildMark(JS::BuildIdCharVector* mark)
+{
+    static const char kMark[] = "kesto-script-host";
+    return mark->append(kMark, sizeof kMark - 1);
+}
+
+bool InitSelfHostedCode(JSContext* cx)
+{
+    JS::SetProcessBuildIdOp(BuildMark);
+    const std::vector<uint8_t>& kept = KeptSelfHostedCode();
+    if (kept.empty())
+        return JS::InitSelfHostedCode(cx, nullptr, KeepSelfHostedCode);
+    return JS::InitSelfHostedCode(cx, JS::SelfHostedCache(kept.data(), kept.size()));
+}
+
 void ShutEngineDown();
 
 bool InitEngine()
@@ -121,7 +156,7 @@ bool InitEngine()
         JS_DestroyContext(cx);
         return false;
     }
-    if (!JS::InitSelfHostedCode(cx)) {
+    if (!InitSelfHostedCode(cx)) {
         JS_DestroyContext(cx);
         return false;
     }

@@ -159,7 +159,11 @@ JSObject* CreateWindow(JSContext* cx, JsksDoc* scope)
     JSAutoRealm realm(cx, window);
     JS::SetReservedSlot(window, kPrivateSlot, scope ? JS::PrivateValue(scope) : JS::UndefinedValue());
     JS::SetReservedSlot(window, kWindowSlot, JS::ObjectValue(*window));
-    if (!JS::InitRealmStandardClasses(cx) || !JS_DefineFunctions(cx, window, kWindowMethods) ||
+    // The engine's own classes (Array, JSON, Promise...) come in when a
+    // script first names them or lists the window's names (the window
+    // class's resolve and enumerate hooks): making them all took more than
+    // half of a scope's opening.
+    if (!JS_DefineFunctions(cx, window, kWindowMethods) ||
         !JS_DefineProperty(cx, window, "window", window, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT) ||
         !scriptclasses::InitClasses(cx, window)) {
         JS_ClearPendingException(cx);

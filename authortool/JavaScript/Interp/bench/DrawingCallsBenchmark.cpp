@@ -53,6 +53,9 @@ struct Fixture {
     {
         JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
         JSInterp::CreateInstance();
+        // A long run (10,000 rectangles) is measured to its end, not asked
+        // about and stopped.
+        JSInterp::SetRunawayPromptSuppressed(true);
         ObjectStoreClassInit();
         theColorManager.BlackWhiteStrokeFill();
         drawingModel = kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Object Drawing Model", 0);
@@ -65,6 +68,7 @@ struct Fixture {
         DropDocument();
         JSUtility::SetViewSources({});
         kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Object Drawing Model", drawingModel);
+        JSInterp::SetRunawayPromptSuppressed(false);
         JSInterp::DestroyInstance();
     }
     void DropDocument()
