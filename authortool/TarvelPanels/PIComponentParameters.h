@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Components/ValueInfo.h"
+#include "playerengine/QXAbi.h"
 #include "TarvelDialogs/NumberedName.h"
 #include "TarvelPanels/FilterSection.h"
 #include "TarvelPanels/PIComponentModel.h"
@@ -25,9 +26,13 @@ class UI_StaticText;
 class UI_SubView;
 } // namespace nubraui::controls
 
+class CQXAFunctionArg;
+class CSmartClipMovie;
+
 namespace tarvel {
 
 class PIComponentParametersSection;
+class PlayerPreview;
 class UI_PictureButton_Kesto;
 
 // The kinds of value control of a parameter row.
@@ -158,6 +163,12 @@ public:
     void OnButtonMoveUp();
     void OnButtonMoveDown();
 
+    // A call of the component's interface movie: "updateProperties" with
+    // one array of alternating names and values sets those parameters the
+    // instance has, as one step when a value changes. 0 when handled, 1
+    // for any other call.
+    QXError QXA_CallFunctionCallback(const char16_t* name, std::vector<CQXAFunctionArg*>& arguments);
+
     // Shows a line in the Output panel; replaced in tests.
     using TraceFunction = std::function<void(const std::u16string&)>;
     static void SetTraceFunction(TraceFunction f) { Trace() = std::move(f); }
@@ -214,8 +225,18 @@ public:
     nubraui::controls::UI_View* GetValueControl(const TreeRow* row) const;
 
     // ----- what the section shows and its height
+    // The component's interface movie in the player, or the tree (with the
+    // button strip unless the parameters are locked).
     void ShowHideItems(bool unused);
     int GetDynamicHeight() const;
+    // The interface movie of the shown component (null for none).
+    CSmartClipMovie* InterfaceMovie() const;
+    // The movie the player holds; forgotten, the next ShowHideItems loads
+    // the interface movie again.
+    const CSmartClipMovie* GetLoadedMovie() const { return m_loadedMovie; }
+    void ForgetLoadedMovie() { m_loadedMovie = nullptr; }
+    // The player of the interface movie (null until one was shown).
+    PlayerPreview* GetPlayer() const { return m_player.get(); }
 
     // ----- user actions
     void OnRowVisibilityChanged(TreeRow* row, bool shown);
@@ -229,9 +250,14 @@ public:
     void ValuePopupComboChanged(nubraui::controls::UI_View* control, int kind);
     void ColorControlChanged(nubraui::controls::UI_View* control);
     void ComponentValueInfoButtonChanged(nubraui::controls::UI_View* control);
-    // The content path dialog on a video component's path: the path, the
-    // cue points and the component's size follow the measured video.
-    void EditContentPath(int64_t rowId);
+    // The content path dialog on a video component's path (`value` is the
+    // parameter's value in the model): the path, the cue points, the
+    // preview and the component's size follow the measured video.
+    void VideoContentPathChanged(ValueInfo& value, component::PropertyRow* row);
+    // The skin chooser on a video component's skin; OK writes the skin, its
+    // live preview file and, for a colourable skin, the background colour
+    // and alpha.
+    void VideoSkinChanged(ValueInfo& value, component::PropertyRow* row);
     // Enables Remove, Move Up and Move Down while a row is selected.
     void EnableButtons();
 
@@ -246,8 +272,16 @@ public:
 private:
     void SetupPITree();
     bool CreateControlsForPropertyRow(TreeRow* row, component::PropertyRow* record);
+    // The position of the parameter of this exact name (-1 for none).
+    int ParameterIndexNamed(const char16_t* name) const;
+
+    // Loads the interface movie into the player; false when it does not
+    // load.
+    bool LoadInterfaceMovie(CSmartClipMovie& movie);
 
     std::unique_ptr<PIComponentParametersController> m_controller;
+    std::shared_ptr<PlayerPreview> m_player;
+    CSmartClipMovie* m_loadedMovie = nullptr;
     std::shared_ptr<ComponentParameters_MultiColumnTree> m_tree;
     std::map<const TreeRow*, std::unique_ptr<component::PropertyRow>> m_records;
     std::vector<TreeRowP> m_rows;
