@@ -5,7 +5,9 @@
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/OutputLines.h"
+#include "shell/tests/window/ShownDialogs.h"
 
+#include <QDialog>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,12 @@
 #include "SWFExport/SymbolExport.h"
 #include "SWFExport/SwfReader.h"
 #include "TarvelPanels/ErrorsPanel.h"
+#include "TarvelPanels/PIComponentParameters.h"
+#include "TarvelPanels/TarvelPIPanel.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/Dialog.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/pellow/PanelManager.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 #include "orrin/Messaging.h"
 #include "revozodod/FileSupport.h"
@@ -345,6 +353,77 @@ TEST(TestMovieWindow, TheComponentsExamplesGaugeTakesItsParametersThroughItsSett
             if (output.Count(line) == 0)
                 return false;
         }
+        return true;
+    };
+    for (int i = 0; i < 30 && !all(); ++i)
+        h.SettleUntil(all);
+    std::string lines;
+    for (const std::string& line : output.lines)
+        lines += line + "\n";
+    for (const char* line : expected)
+        EXPECT_EQ(output.Count(line), 1u) << line << "\n" << lines;
+}
+
+// The Components example's gauge edited in the Properties panel (80 for
+// "maximum", a third mark added in the collection editor) and saved: the
+// program's --publish of the saved document compiles, and the movie it
+// writes, opened, traces the edited values through the class's setters.
+TEST(TestMovieWindow, TheGaugeEditedInThePropertiesPanelPublishesWithItsNewValues)
+{
+    const fs::path folder = kestotest::ScratchFolder("test-movie-components-edited");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", folder / "Components", fs::copy_options::recursive);
+    const fs::path document = folder / "Components" / "Components.xks";
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    kestopro::BaseDocument* opened = h.Open(document);
+    ASSERT_TRUE(opened && h.ActiveStage());
+    auto* panel =
+        dynamic_cast<tarvel::PIPanel*>(pellowhost::PanelManager::Instance().GetPanel(tarvel::PIPanel::kID).get());
+    ASSERT_TRUE(panel && panel->GetInspector());
+    tarvel::PropertyInspector* inspector = panel->GetInspector();
+    // The gauge sits at (200, 180), 120 by 40.
+    h.ClickStage(SPOINT{260 * 20, 200 * 20});
+    h.SettleUntil([&] { return inspector->GetSelectionType() == tarvel::kSelectionTypeComponent; });
+    ASSERT_EQ(inspector->GetSelectionType(), tarvel::kSelectionTypeComponent);
+    auto section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
+        inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
+    ASSERT_TRUE(section && section->GetRows().size() == 4u);
+    auto* maximumRow = section->GetRows().front().get();
+    section->OnRowVisibilityChanged(maximumRow, true);
+    auto* maximum = dynamic_cast<nubraui::controls::UI_NumberEdit*>(section->GetValueControl(maximumRow));
+    ASSERT_TRUE(maximum);
+    maximum->SetNumber(80);
+    section->ValueNumberEditChanged(maximum);
+    auto* marksRow = section->GetRows().back().get();
+    section->OnRowVisibilityChanged(marksRow, true);
+    auto* marks = section->GetValueControl(marksRow);
+    ASSERT_TRUE(marks);
+    kestotest::ShownDialogs dialogs;
+    bool added = false;
+    dialogs.WhenShown([&](QDialog&) {
+        auto* plus = dialogs.Control<tarvel::UI_PictureButton_Kesto>("UI_PLUS");
+        if (plus) {
+            plus->Click();
+            added = true;
+        }
+        dialogs.current->RequestDefault();
+    });
+    section->ComponentValueInfoButtonChanged(marks);
+    h.Settle();
+    ASSERT_TRUE(added);
+    ASSERT_TRUE(opened->Save());
+
+    const fs::path movie = folder / "Gauge80.swf";
+    const std::string publish = std::string("'") + KESTO_PROGRAM + "' --publish '" + document.string() + "' '" +
+                                movie.string() + "' > '" + (folder / "publish.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(publish.c_str()), 0) << FileBytes(folder / "publish.txt");
+    ASSERT_TRUE(fs::exists(movie));
+    ASSERT_TRUE(h.Open(movie));
+    const char* const expected[] = {"maximum=80", "label=Fuel", "mode=log", "marks=3"};
+    const auto all = [&] {
+        for (const char* line : expected)
+            if (output.Count(line) == 0)
+                return false;
         return true;
     };
     for (int i = 0; i < 30 && !all(); ++i)
