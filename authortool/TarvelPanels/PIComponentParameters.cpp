@@ -9,6 +9,7 @@
 #include "Components/SmartClipMovie.h"
 #include "TestMovie/CallFunctionParser.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
+#include "ui/pellow/PellowPanel.h"
 #include "ui/swfviewer/PlayerPreview.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -187,6 +188,8 @@ void PIComponentParametersController::SetActivated(bool on)
     if (!on && m_model)
         m_model->lastRefreshedTarget = nullptr;
     m_section->ForgetLoadedMovie();
+    if (!on)
+        m_section->HostPlayer(false);
 }
 
 void PIComponentParametersController::RefreshTree(bool force)
@@ -634,9 +637,11 @@ void PIComponentParametersController::OnButtonMoveDown()
 PIComponentParametersSection::~PIComponentParametersSection()
 {
     if (m_player) {
+        HostPlayer(false);
         if (auto* instance = m_player->GetPlayerInstance())
             instance->SetCallFunctionHandler({});
-        RemoveChild(m_player.get());
+        if (UI_View* parent = m_player->GetParentView())
+            parent->RemoveChild(m_player.get());
         m_player.reset();
     }
     if (m_tree)
@@ -1344,13 +1349,37 @@ CSmartClipMovie* PIComponentParametersSection::InterfaceMovie() const
     return &definition->m_customUIMovie;
 }
 
+void PIComponentParametersSection::HostPlayer(bool shown)
+{
+    auto* host = GetInspector() ? dynamic_cast<nubraui::controls::UI_ControlHost*>(GetInspector()->GetPanel()) : nullptr;
+    if (!host || !m_player || m_player->GetChildren().empty())
+        return;
+    const UI_ViewP adapter = m_player->GetChildren().front();
+    const auto& hosted = host->GetHostedControls();
+    const bool isHosted = std::find(hosted.begin(), hosted.end(), adapter) != hosted.end();
+    if (shown && !isHosted)
+        host->SetHostedControls({adapter});
+    else if (!shown && isHosted)
+        host->SetHostedControls({});
+    else if (shown)
+        host->HostedControlsMoved();
+}
+
 bool PIComponentParametersSection::LoadInterfaceMovie(CSmartClipMovie& movie)
 {
     if (!m_player) {
         m_player = std::make_shared<PlayerPreview>();
         m_player->SetVisible(false);
-        AppendChild(m_player);
+        // Beside the tree, below the section's header.
+        if (treeSubview && treeSubview->GetParentView())
+            treeSubview->GetParentView()->AppendChild(m_player);
+        else
+            AppendChild(m_player);
     }
+    // The movie's view goes over the widget the panel makes for the player.
+    m_player->SetFrame({m_treeRect.x, 0, m_treeRect.width, m_treeRect.y + m_treeRect.height});
+    m_player->SetVisible(true);
+    HostPlayer(true);
     if (!m_player->GetPlayerInstance())
         return false;
     // The movie's own bytes, else its file; only a movie reaches the player.
@@ -1390,6 +1419,7 @@ void PIComponentParametersSection::ShowHideItems(bool)
             m_loadedMovie = movie;
             if (!LoadInterfaceMovie(*movie)) {
                 m_loadedMovie = nullptr;
+                HostPlayer(false);
                 if (m_player)
                     m_player->SetVisible(false);
                 if (errorText)
@@ -1424,12 +1454,14 @@ void PIComponentParametersSection::ShowHideItems(bool)
         m_player->SetFrame({m_treeRect.x, 0, m_treeRect.width, playerHeight});
         if (height > 0)
             ResizeToHeight(height);
+        HostPlayer(true);
         buttonSubview->SetVisible(false);
         treeSubview->SetVisible(false);
         Redraw();
         return;
     }
     m_loadedMovie = nullptr;
+    HostPlayer(false);
     if (m_player)
         m_player->SetVisible(false);
     if (errorText)

@@ -237,6 +237,10 @@ public:
     void ForgetLoadedMovie() { m_loadedMovie = nullptr; }
     // The player of the interface movie (null until one was shown).
     PlayerPreview* GetPlayer() const { return m_player.get(); }
+    // The panel shows the player as a widget of its own while it is shown
+    // (the movie's view lies over that widget alone); not shown, the panel
+    // lets the widget go.
+    void HostPlayer(bool shown);
 
     // ----- user actions
     void OnRowVisibilityChanged(TreeRow* row, bool shown);

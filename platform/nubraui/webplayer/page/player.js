@@ -267,6 +267,56 @@ document.addEventListener("DOMContentLoaded", function () {
     Object.freeze(xmlui);
     Object.defineProperty(window, "xmlui", { value: xmlui, writable: false, configurable: false });
 
+    // A component's interface movie hands its values to the host
+    // (ExternalInterface.call("updateProperties", [name, value, ...])): the
+    // arguments as the host reads a call, every text escaped; the host
+    // answers only the player of this page and the movie shown.
+    function escaped(text) {
+        return String(text).replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&apos;" })[c]);
+    }
+    function valueXML(value, depth) {
+        if (depth > 32)
+            return "<null/>";
+        if (value === null)
+            return "<null/>";
+        if (value === undefined)
+            return "<undefined/>";
+        if (typeof value === "boolean")
+            return value ? "<true/>" : "<false/>";
+        if (typeof value === "number")
+            return "<number>" + (isFinite(value) ? String(value) : "NaN") + "</number>";
+        if (typeof value === "string")
+            return "<string>" + escaped(value) + "</string>";
+        if (Array.isArray(value))
+            return "<array>" + value.map((each, i) => '<property id="' + i + '">' + valueXML(each, depth + 1) + "</property>").join("") + "</array>";
+        if (typeof value === "object")
+            return "<object>" + Object.keys(value).map((key) => '<property id="' + escaped(key) + '">' + valueXML(value[key], depth + 1) + "</property>").join("") + "</object>";
+        return "<null/>";
+    }
+    function hostCall(name, args) {
+        if (!dialogKey || !movie)
+            return false;
+        const request = '<invoke name="' + name + '" returntype="xml"><arguments>' +
+            args.map((each) => valueXML(each, 0)).join("") + "</arguments></invoke>";
+        try {
+            const call = new XMLHttpRequest();
+            const address = "kesto://player/call/" + movie + "/" + dialogKey + "/" + name;
+            call.open("GET", address + "?request=" + encodeURIComponent(request), false);
+            call.send();
+            if (call.status !== 0 && call.status !== 200)
+                return false;
+            const answer = JSON.parse(call.responseText);
+            return !!(answer && answer.ok);
+        } catch (error) {
+            return false;
+        }
+    }
+    Object.defineProperty(window, "updateProperties", {
+        value: function (...args) { return hostCall("updateProperties", args); },
+        writable: false,
+        configurable: false,
+    });
+
     // The movie's uncaught errors go to the host as its errors, with their
     // text; the log line itself goes on as before.
     for (const level of ["log", "error", "warn"]) {
