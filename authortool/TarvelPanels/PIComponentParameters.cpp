@@ -188,8 +188,21 @@ void PIComponentParametersController::SetActivated(bool on)
     if (!on && m_model)
         m_model->lastRefreshedTarget = nullptr;
     m_section->ForgetLoadedMovie();
-    if (!on)
+    auto& changes = kestopro::messaging::GetUserPropertiesModifiedMessageBroadcaster();
+    if (on) {
+        ListenTo(changes);
+    } else {
+        StopListeningTo(changes);
         m_section->HostPlayer(false);
+    }
+}
+
+void PIComponentParametersController::ListenToMessage(const kestopro::messaging::UserPropertiesModifiedMessage&)
+{
+    m_section->ForgetLoadedMovie();
+    m_section->ShowHideItems(false);
+    if (m_model)
+        m_model->UpdateModel();
 }
 
 void PIComponentParametersController::RefreshTree(bool force)

@@ -18,6 +18,8 @@
 #include "TarvelPanels/FilterSection.h"
 #include "TarvelPanels/PIComponentModel.h"
 #include "TarvelPanels/TarvelPI.h"
+#include "orrin/Messaging.h"
+#include "shell/Messages.h"
 #include "ui/UI_TarvelControls_Kesto/FilterEditorTree.h"
 
 namespace nubraui::controls {
@@ -122,7 +124,8 @@ private:
     PIComponentParametersSection* m_section;
 };
 
-class PIComponentParametersController : public PISectionController {
+class PIComponentParametersController : public PISectionController,
+                                        private orrin::messaging::Listener<const kestopro::messaging::UserPropertiesModifiedMessage&> {
 public:
     static constexpr int kEditSetInstanceProperty = 58;
     static constexpr int kEditUndefined = 59;
@@ -175,6 +178,9 @@ public:
     static TraceFunction& Trace();
 
 private:
+    // A component definition changed: its interface movie is loaded again
+    // and the model reloaded.
+    void ListenToMessage(const kestopro::messaging::UserPropertiesModifiedMessage&) override;
     template <class Change> bool Write(int64_t id, int editType, bool saveUndo, Change change);
     void ApplyAndRebuild();
     void MoveSelected(int from, int to);

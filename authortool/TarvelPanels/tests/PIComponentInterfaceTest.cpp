@@ -4,7 +4,8 @@
 // "updateProperties" call reaches the controller through its own player
 // only, changes only parameters the instance has and makes one step for a
 // change and none for equal values; a movie that does not load shows the
-// error text; a component without one shows the tree again.
+// error text; a component without one shows the tree again; a changed
+// component definition loads the movie again.
 #include "TarvelPanels/tests/PIComponentFixture.h"
 
 #include "Components/SmartClipMovie.h"
@@ -161,6 +162,16 @@ TEST_F(CompPiInterfaceFixture, TheInterfaceMovieShowsInPlaceOfTheTreeAndItsCalls
     ASSERT_EQ(calls.size(), 2u) << Calls();
     EXPECT_EQ(calls[0].rfind("call <invoke name=\"onUpdate\"", 0), 0u);
     EXPECT_EQ(calls[1], "unfocus");
+
+    // A component definition changed in its dialog: the movie loads again.
+    controller->SetActivated(true);
+    calls.clear();
+    kestopro::messaging::GetUserPropertiesModifiedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "load file://test.swf"), calls.end()) << Calls();
+    controller->SetActivated(false);
+    calls.clear();
+    kestopro::messaging::GetUserPropertiesModifiedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_TRUE(calls.empty()) << "a section taken out listens no more\n" << Calls();
 
     QXP* own = PlayerOfSection();
     ASSERT_TRUE(own);
