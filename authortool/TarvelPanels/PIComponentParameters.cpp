@@ -193,7 +193,7 @@ void PIComponentParametersController::SetActivated(bool on)
         ListenTo(changes);
     } else {
         StopListeningTo(changes);
-        m_section->HostPlayer(false);
+        m_section->ReleasePlayer();
     }
 }
 
@@ -649,14 +649,7 @@ void PIComponentParametersController::OnButtonMoveDown()
 
 PIComponentParametersSection::~PIComponentParametersSection()
 {
-    if (m_player) {
-        HostPlayer(false);
-        if (auto* instance = m_player->GetPlayerInstance())
-            instance->SetCallFunctionHandler({});
-        if (UI_View* parent = m_player->GetParentView())
-            parent->RemoveChild(m_player.get());
-        m_player.reset();
-    }
+    ReleasePlayer();
     if (m_tree)
         m_tree->DetachSection();
     ClearAll();
@@ -1370,12 +1363,41 @@ void PIComponentParametersSection::HostPlayer(bool shown)
     const UI_ViewP adapter = m_player->GetChildren().front();
     const auto& hosted = host->GetHostedControls();
     const bool isHosted = std::find(hosted.begin(), hosted.end(), adapter) != hosted.end();
+    m_hostedAt = m_player->GetRootFrame();
     if (shown && !isHosted)
         host->SetHostedControls({adapter});
     else if (!shown && isHosted)
         host->SetHostedControls({});
     else if (shown)
         host->HostedControlsMoved();
+}
+
+void PIComponentParametersSection::ReleasePlayer()
+{
+    if (!m_player)
+        return;
+    // The widget goes first, then the player with its view: a view left
+    // without its widget would lie over the whole panel.
+    HostPlayer(false);
+    if (auto* instance = m_player->GetPlayerInstance())
+        instance->SetCallFunctionHandler({});
+    if (UI_View* parent = m_player->GetParentView())
+        parent->RemoveChild(m_player.get());
+    m_player.reset();
+    m_loadedMovie = nullptr;
+}
+
+void PIComponentParametersSection::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    PISection::UI_Draw(drawbot);
+    // The panel scrolled or laid its sections out anew: the movie's widget
+    // follows its place.
+    if (m_player && m_player->IsVisible()) {
+        const RectF now = m_player->GetRootFrame();
+        if (now.x != m_hostedAt.x || now.y != m_hostedAt.y || now.width != m_hostedAt.width ||
+            now.height != m_hostedAt.height)
+            HostPlayer(true);
+    }
 }
 
 bool PIComponentParametersSection::LoadInterfaceMovie(CSmartClipMovie& movie)
@@ -1432,9 +1454,7 @@ void PIComponentParametersSection::ShowHideItems(bool)
             m_loadedMovie = movie;
             if (!LoadInterfaceMovie(*movie)) {
                 m_loadedMovie = nullptr;
-                HostPlayer(false);
-                if (m_player)
-                    m_player->SetVisible(false);
+                ReleasePlayer();
                 if (errorText)
                     errorText->SetVisible(true);
                 buttonSubview->SetVisible(false);
@@ -1474,9 +1494,7 @@ void PIComponentParametersSection::ShowHideItems(bool)
         return;
     }
     m_loadedMovie = nullptr;
-    HostPlayer(false);
-    if (m_player)
-        m_player->SetVisible(false);
+    ReleasePlayer();
     if (errorText)
         errorText->SetVisible(false);
     RectF tree = m_treeRect;

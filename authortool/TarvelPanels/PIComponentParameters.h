@@ -247,6 +247,9 @@ public:
     // (the movie's view lies over that widget alone); not shown, the panel
     // lets the widget go.
     void HostPlayer(bool shown);
+    // The player and its widget go (the next movie shown makes a new one).
+    void ReleasePlayer();
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
 
     // ----- user actions
     void OnRowVisibilityChanged(TreeRow* row, bool shown);
@@ -292,6 +295,8 @@ private:
     std::unique_ptr<PIComponentParametersController> m_controller;
     std::shared_ptr<PlayerPreview> m_player;
     CSmartClipMovie* m_loadedMovie = nullptr;
+    // Where the player's widget was last placed.
+    nubraui::controls::RectF m_hostedAt;
     std::shared_ptr<ComponentParameters_MultiColumnTree> m_tree;
     std::map<const TreeRow*, std::unique_ptr<component::PropertyRow>> m_records;
     std::vector<TreeRowP> m_rows;

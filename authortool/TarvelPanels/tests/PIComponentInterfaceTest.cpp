@@ -163,16 +163,6 @@ TEST_F(CompPiInterfaceFixture, TheInterfaceMovieShowsInPlaceOfTheTreeAndItsCalls
     EXPECT_EQ(calls[0].rfind("call <invoke name=\"onUpdate\"", 0), 0u);
     EXPECT_EQ(calls[1], "unfocus");
 
-    // A component definition changed in its dialog: the movie loads again.
-    controller->SetActivated(true);
-    calls.clear();
-    kestopro::messaging::GetUserPropertiesModifiedMessageBroadcaster().BroadcastMessage({});
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "load file://test.swf"), calls.end()) << Calls();
-    controller->SetActivated(false);
-    calls.clear();
-    kestopro::messaging::GetUserPropertiesModifiedMessageBroadcaster().BroadcastMessage({});
-    EXPECT_TRUE(calls.empty()) << "a section taken out listens no more\n" << Calls();
-
     QXP* own = PlayerOfSection();
     ASSERT_TRUE(own);
     struct Call {
@@ -204,6 +194,17 @@ TEST_F(CompPiInterfaceFixture, TheInterfaceMovieShowsInPlaceOfTheTreeAndItsCalls
     d.doc.Undo();
     EXPECT_EQ(Value(s, 0).ToUtf8(), "50");
 
+    // A component definition changed in its dialog: the movie loads again.
+    controller->SetActivated(true);
+    calls.clear();
+    kestopro::messaging::GetUserPropertiesModifiedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "load file://test.swf"), calls.end()) << Calls();
+    controller->SetActivated(false);
+    calls.clear();
+    kestopro::messaging::GetUserPropertiesModifiedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_TRUE(calls.empty()) << "a section taken out listens no more\n" << Calls();
+    EXPECT_EQ(section->GetPlayer(), nullptr) << "and lets its player go";
+
     // Another player's movie does not reach the section.
     {
         PlayerPreview other;
@@ -215,7 +216,7 @@ TEST_F(CompPiInterfaceFixture, TheInterfaceMovieShowsInPlaceOfTheTreeAndItsCalls
     // A component without an interface movie shows the tree again.
     ui.SetFileName(CString());
     Show(s);
-    EXPECT_FALSE(section->GetPlayer()->IsVisible());
+    EXPECT_EQ(section->GetPlayer(), nullptr) << "the player goes with its movie";
     EXPECT_TRUE(section->treeSubview->IsVisible());
     EXPECT_EQ(section->GetLoadedMovie(), nullptr);
 }
