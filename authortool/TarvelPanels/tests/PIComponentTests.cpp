@@ -192,22 +192,36 @@ TEST_F(CompPiSectionFixture, ValueButtonsOpenTheEditorOfTheirType)
     EXPECT_TRUE(skinButton->IsEnabled()) << "a video skin opens the skin chooser";
 }
 
+// A video component's section: the application's resources, a copy of the
+// Import example's clip (64 by 48 pixels) and a component of 160 by 120.
+struct CompPiVideoFixture : CompPiSectionFixture {
+    ~CompPiVideoFixture() override
+    {
+        std::error_code error;
+        std::filesystem::remove(clip, error);
+    }
+    void BuildWithClip()
+    {
+        const std::filesystem::path resources = kestopro::ResourceManager::FindResourceFolder();
+        app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(resources));
+        std::filesystem::copy_file(resources / ".." / ".." / "examples" / "Import" / "sources" / "clip.flv", clip,
+                                   std::filesystem::copy_options::overwrite_existing);
+        Build();
+        picshapetest::AddFilledRect(static_cast<CPicShape*>(component->GetContent()->GetFirstChild()->GetFirstChild()),
+                                    SRECT{0, 3200, 0, 2400}, 0xff3366ccu);
+    }
+
+    kestopro::App app;
+    const std::filesystem::path clip =
+        std::filesystem::temp_directory_path() / ("kesto_pi_clip_" + std::to_string(::getpid()) + ".flv");
+};
+
 // The content path opens its dialog: OK on a clip stores the path, keeps
 // the component's own script cue point in its cue points and gives the
 // component the clip's size; Cancel changes nothing.
-TEST_F(CompPiSectionFixture, TheContentPathOpensItsDialogAndTheComponentTakesTheClip)
+TEST_F(CompPiVideoFixture, TheContentPathOpensItsDialogAndTheComponentTakesTheClip)
 {
-    kestopro::App app;
-    const std::filesystem::path resources = kestopro::ResourceManager::FindResourceFolder();
-    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(resources));
-    const std::filesystem::path clip =
-        std::filesystem::temp_directory_path() / ("kesto_pi_clip_" + std::to_string(::getpid()) + ".flv");
-    std::filesystem::copy_file(resources / ".." / ".." / "examples" / "Import" / "sources" / "clip.flv", clip,
-                               std::filesystem::copy_options::overwrite_existing);
-    Build();
-    // 160 by 120 pixels.
-    picshapetest::AddFilledRect(static_cast<CPicShape*>(component->GetContent()->GetFirstChild()->GetFirstChild()),
-                                SRECT{0, 3200, 0, 2400}, 0xff3366ccu);
+    BuildWithClip();
     NameValueInfo path = MakeParameter(u"", u"contentPath", u"", ValueInfo::kValueTypeVideoContentPath);
     NameValueInfo cues = MakeParameter(u"", u"cuePoints", u"", ValueInfo::kValueTypeVideoCuePoints);
     cues.m_value.FromXMLString(CString(u"t,500,n,mine,t,2,d,0,p,0"), ValueInfo::kValueTypeVideoCuePoints, 0, false);
@@ -250,27 +264,17 @@ TEST_F(CompPiSectionFixture, TheContentPathOpensItsDialogAndTheComponentTakesThe
         EXPECT_NEAR(m.a, 0.4 * fixed1, 2);
         EXPECT_NEAR(m.d, 0.4 * fixed1, 2);
     }
-    std::filesystem::remove(clip);
 }
 
 // The content path against the component's "preview" and "cuePoints": a
 // new video that reports its size resets the preview to None and brings its
 // cue points; the same path again keeps the preview; a path measured for
 // neither size nor sound stores only the path. Each choice is one step.
-TEST_F(CompPiSectionFixture, TheContentPathKeepsThePreviewAndCuePointsInStepWithTheVideo)
+TEST_F(CompPiVideoFixture, TheContentPathKeepsThePreviewAndCuePointsInStepWithTheVideo)
 {
-    kestopro::App app;
-    const std::filesystem::path resources = kestopro::ResourceManager::FindResourceFolder();
-    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(resources));
     kestoprocore::KSPreferences::WriteProfileBool(u"ContentPathDialog", u"MatchDimensions", true);
     kestoprocore::KSPreferences::WriteProfileBool(u"ContentPathDialog", u"DownloadFLV", false);
-    const std::filesystem::path clip =
-        std::filesystem::temp_directory_path() / ("kesto_pi_preview_" + std::to_string(::getpid()) + ".flv");
-    std::filesystem::copy_file(resources / ".." / ".." / "examples" / "Import" / "sources" / "clip.flv", clip,
-                               std::filesystem::copy_options::overwrite_existing);
-    Build();
-    picshapetest::AddFilledRect(static_cast<CPicShape*>(component->GetContent()->GetFirstChild()->GetFirstChild()),
-                                SRECT{0, 3200, 0, 2400}, 0xff3366ccu);
+    BuildWithClip();
     NameValueInfo cues = MakeParameter(u"", u"cuePoints", u"", ValueInfo::kValueTypeVideoCuePoints);
     // A script cue point, which a refresh keeps, and an event cue point,
     // which only a refresh from the video drops.
@@ -329,7 +333,6 @@ TEST_F(CompPiSectionFixture, TheContentPathKeepsThePreviewAndCuePointsInStepWith
         d.doc.Redo();
     }
     kestoprocore::KSPreferences::WriteProfileBool(u"ContentPathDialog", u"MatchDimensions", true);
-    std::filesystem::remove(clip);
 }
 
 // The skin chooser: in script 3 it opens on the component's background
