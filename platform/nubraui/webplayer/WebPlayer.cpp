@@ -631,6 +631,17 @@ void Player::RunLoad(const QString& url, bool play)
                     .arg(JsString(m_dialogKey)));
 }
 
+bool Player::CallMovie(const char* request)
+{
+    if (!request || !m_page || m_movieId == 0)
+        return false;
+    const QByteArray text(request);
+    if (text.size() > (1 << 20))
+        return false;
+    m_page->Run(QStringLiteral("kesto.call(%1, %2)").arg(JsString(QString::fromUtf8(text))).arg(m_movieId));
+    return true;
+}
+
 bool Player::GetMovieBounds(std::int32_t* width, std::int32_t* height) const
 {
     if (width)
@@ -888,6 +899,21 @@ bool PushDataBuf(QXP* handle, unsigned char* data, std::int32_t length)
     return player && player->PushDataBuf(data, length);
 }
 
+// A call into the movie shown, carried out on the page after what came
+// before it; no answer comes back.
+bool CallFunction(QXP* handle, const char* request)
+{
+    Player* player = Of(handle);
+    return player && player->CallMovie(request);
+}
+
+bool CallFunction2(QXP* handle, const char* request, char** result)
+{
+    if (result)
+        *result = nullptr;
+    return CallFunction(handle, request);
+}
+
 bool Accepted(QXP*, std::int32_t)
 {
     return false;
@@ -952,6 +978,8 @@ std::int32_t Initialize(const QXAFunctionTable* host, QXPFunctionTable* table)
     s[kQXP_SetLangCode] = QXSlotOf(&SetLangCode);
     s[kQXP_SetDoNotDisplayWaterMark] = QXSlotOf(&Accepted);
     s[kQXP_SetContentsScaleFactor] = QXSlotOf(&ScaleAccepted);
+    s[kQXP_CallFunction] = QXSlotOf(&CallFunction);
+    s[kQXP_CallFunction2] = QXSlotOf(&CallFunction2);
     return 0;
 }
 

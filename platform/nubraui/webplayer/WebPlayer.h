@@ -97,6 +97,9 @@ public:
     bool PushData(bool start, std::int32_t length);
     bool PushDataBuf(const unsigned char* data, std::int32_t length);
 
+    // Calls a function the movie shown offers to its host (an "invoke"
+    // request); the page carries it out once the movie offers it.
+    bool CallMovie(const char* request);
     bool GetMovieBounds(std::int32_t* width, std::int32_t* height) const;
     std::int32_t TotalFrames() const { return m_header.valid ? m_header.frameCount : 0; }
     // Frames count from a Rewind; before one (or after playing) the frame is

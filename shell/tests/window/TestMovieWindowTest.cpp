@@ -441,10 +441,11 @@ TEST(TestMovieWindow, TheGaugeEditedInThePropertiesPanelPublishesWithItsNewValue
 }
 
 // A component whose definition names an interface movie: the Properties
-// panel plays it in place of the parameter tree, and the movie's
-// ExternalInterface call of "updateProperties" (its frame script, published
-// by the program) sets the gauge's maximum to 80 as one step; a name the
-// gauge has no parameter of is ignored.
+// panel plays it in place of the parameter tree and sends it the gauge's
+// values ("onUpdate"), and the movie's ExternalInterface call of
+// "updateProperties" (its document class, published by the program) sets
+// the gauge's maximum to 80 as one step; a name the gauge has no parameter
+// of is ignored.
 TEST(TestMovieWindow, AComponentsInterfaceMovieSetsItsParametersFromThePropertiesPanel)
 {
     const fs::path folder = kestotest::ScratchFolder("test-movie-component-interface");
@@ -462,6 +463,9 @@ TEST(TestMovieWindow, AComponentsInterfaceMovieSetsItsParametersFromThePropertie
     std::ofstream(panelDocument.parent_path() / "Panel.as", std::ios::binary)
         << "package {\n  import kesto.display.MovieClip;\n  import kesto.external.ExternalInterface;\n"
            "  public class Panel extends MovieClip {\n    public function Panel() {\n"
+           "      ExternalInterface.addCallback(\"onUpdate\", function (...values):void {\n"
+           "        trace(\"onUpdate \" + values.length + \" \" + values[0] + \"=\" + values[1]);\n"
+           "      });\n"
            "      trace(\"panel up \" + ExternalInterface.available);\n"
            "      ExternalInterface.call(\"updateProperties\", [\"maximum\", 80, \"nothere\", 1]);\n"
            "    }\n  }\n}\n";
@@ -512,6 +516,13 @@ TEST(TestMovieWindow, AComponentsInterfaceMovieSetsItsParametersFromThePropertie
         lines += line + "\n";
     EXPECT_EQ(maximum(), "80") << lines;
     EXPECT_EQ(output.Count("panel up true"), 1u) << lines;
+    // A name and a value for each of the gauge's four parameters.
+    for (int i = 0; i < 30 && output.Containing("onUpdate 8 maximum=").empty(); ++i)
+        h.SettleUntil([&] { return !output.Containing("onUpdate 8 maximum=").empty(); });
+    lines.clear();
+    for (const std::string& line : output.lines)
+        lines += line + "\n";
+    EXPECT_FALSE(output.Containing("onUpdate 8 maximum=").empty()) << "the movie is sent the gauge's values\n" << lines;
     EXPECT_EQ(gauge->GetPropertyInstance().m_instanceProps.GetCount(), 4);
     h.Window()->grab().save(QString::fromStdString((folder / "interface_movie.png").string()));
     ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));

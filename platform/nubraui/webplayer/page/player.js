@@ -131,7 +131,83 @@ document.addEventListener("DOMContentLoaded", function () {
         return true;
     }
 
+    // The host's calls into the movie ("invoke" requests): each waits until
+    // the movie it was meant for has started, then calls the function the
+    // movie offers (ExternalInterface.addCallback) under that name.
+    let pendingCalls = [];
+    function argumentOf(node, depth) {
+        if (depth > 32)
+            return null;
+        switch (node.nodeName) {
+        case "string":
+            return node.textContent;
+        case "number":
+            return Number(node.textContent);
+        case "true":
+            return true;
+        case "false":
+            return false;
+        case "null":
+            return null;
+        case "array":
+        case "object": {
+            const out = node.nodeName === "array" ? [] : {};
+            for (const property of node.children)
+                if (property.nodeName === "property" && property.firstElementChild)
+                    out[property.getAttribute("id")] = argumentOf(property.firstElementChild, depth + 1);
+            return out;
+        }
+        default:
+            return undefined;
+        }
+    }
+    // A call waits (retried every 50 ms, for 10 s at most) until the movie
+    // offers its function; calls keep their order.
+    let retry = null;
+    function flushCalls(element, shown) {
+        pendingCalls = pendingCalls.filter((call) => call.movie >= shown);
+        while (pendingCalls.length && pendingCalls[0].movie === shown) {
+            const call = pendingCalls[0];
+            const invoke = new DOMParser().parseFromString(call.request, "application/xml").documentElement;
+            const name = invoke && invoke.nodeName === "invoke" ? invoke.getAttribute("name") || "" : "";
+            if (!/^[A-Za-z_][A-Za-z0-9_]*$/.test(name)) {
+                pendingCalls.shift();
+                continue;
+            }
+            // Only a function the movie offers, never one of the page's.
+            if (!Object.prototype.hasOwnProperty.call(element, name) || typeof element[name] !== "function") {
+                if (++call.tries > 200) {
+                    pendingCalls.shift();
+                    continue;
+                }
+                if (!retry)
+                    retry = setTimeout(() => {
+                        retry = null;
+                        if (player === element && movie === shown)
+                            flushCalls(element, shown);
+                    }, 50);
+                return;
+            }
+            pendingCalls.shift();
+            const args = [];
+            const list = invoke.getElementsByTagName("arguments")[0];
+            if (list)
+                for (const child of list.children)
+                    args.push(argumentOf(child, 0));
+            try {
+                element[name](...args);
+            } catch (error) {
+                // The movie's failure is its own.
+            }
+        }
+    }
+
     window.kesto = {
+        call(request, movieId) {
+            pendingCalls.push({ request: String(request), movie: movieId, tries: 0 });
+            if (player && movie === movieId && player.kestoStarted)
+                flushCalls(player, movieId);
+        },
         load(url, play, movieId, key) {
             const id = ++loadCount;
             const shown = movieId;
@@ -147,6 +223,7 @@ document.addEventListener("DOMContentLoaded", function () {
             const element = ensurePlayer();
             element.kestoLoading = true;
             element.kestoPanicked = false;
+            element.kestoStarted = false;
             const metadata = () => {
                 element.kestoLoading = false;
                 if (id !== loadCount)
@@ -159,8 +236,11 @@ document.addEventListener("DOMContentLoaded", function () {
                     if (play)
                         element.ruffle().resume();
                     afterFrames(2, () => {
-                        if (id === loadCount)
+                        if (id === loadCount) {
                             bridge.firstFrame(shown);
+                            element.kestoStarted = true;
+                            flushCalls(element, shown);
+                        }
                     });
                 });
             };
