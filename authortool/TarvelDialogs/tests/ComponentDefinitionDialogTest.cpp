@@ -84,6 +84,14 @@ struct ComponentFixture : ::testing::Test {
         page->SetSymbolType(CDocumentPage::kMovieClip);
         page->SetLabel(u"Gauge");
     }
+    // A folder of its own in the case's scratch space.
+    static fs::path Scratch(const char* name)
+    {
+        const char* root = std::getenv("KESTO_TEST_ROOT");
+        const fs::path folder = fs::path(root ? root : "/tmp") / name;
+        fs::create_directories(folder);
+        return folder;
+    }
     // The definition holds `count` parameters p0, p1, ... of type String.
     void Define(int count)
     {
@@ -364,9 +372,7 @@ T* Control(UI_Dialog& window, const char* name)
 TEST_F(ComponentFixture, UpdateReadsTheEmbeddedMovieAgainAndBrowseNamesTheChosenMovie)
 {
     dialogtest::TestApp app;
-    const char* root = std::getenv("KESTO_TEST_ROOT");
-    const fs::path folder = fs::path(root ? root : "/tmp") / "smartclip-browse";
-    fs::create_directories(folder);
+    const fs::path folder = Scratch("smartclip-browse");
     const fs::path kept = folder / "Kept.swf";
     const fs::path chosen = folder / "Chosen.swf";
     auto write = [](const fs::path& path, size_t extra) {
@@ -565,9 +571,7 @@ TEST_F(ComponentFixture, TheIconMenuOffersTheBuiltInIconsAndDefaultReplacesACust
 TEST_F(ComponentFixture, CustomizeIconTakesTheChosenPngAndABadFileFallsBackToTheDefault)
 {
     dialogtest::TestApp app;
-    const char* root = std::getenv("KESTO_TEST_ROOT");
-    const fs::path folder = fs::path(root ? root : "/tmp") / "custom-icon";
-    fs::create_directories(folder);
+    const fs::path folder = Scratch("custom-icon");
     const fs::path png = folder / "Mine.png";
     fs::copy_file(fs::path(KESTO_DIALOG_TEST_RESOURCES) / "png" / "ActionItemEmpty_Md.png", png,
                   fs::copy_options::overwrite_existing);
