@@ -1387,6 +1387,15 @@ void PIComponentParametersSection::ReleasePlayer()
     m_loadedMovie = nullptr;
 }
 
+void PIComponentParametersSection::DoSetOpened(bool open)
+{
+    PISection::DoSetOpened(open);
+    if (!open)
+        ReleasePlayer();
+    else if (m_controller && InterfaceMovie())
+        ShowHideItems(false);
+}
+
 void PIComponentParametersSection::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 {
     PISection::UI_Draw(drawbot);

@@ -250,6 +250,9 @@ public:
     // The player and its widget go (the next movie shown makes a new one).
     void ReleasePlayer();
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    // Closed, the section lets its player go; opened again, it shows the
+    // interface movie anew.
+    void DoSetOpened(bool open) override;
 
     // ----- user actions
     void OnRowVisibilityChanged(TreeRow* row, bool shown);

@@ -194,6 +194,15 @@ TEST_F(CompPiInterfaceFixture, TheInterfaceMovieShowsInPlaceOfTheTreeAndItsCalls
     d.doc.Undo();
     EXPECT_EQ(Value(s, 0).ToUtf8(), "50");
 
+    // Closed, the section lets the player go; opened, the movie is back.
+    section->SetOpened(false);
+    EXPECT_EQ(section->GetPlayer(), nullptr);
+    calls.clear();
+    section->SetOpened(true);
+    ASSERT_TRUE(section->GetPlayer());
+    EXPECT_TRUE(section->GetPlayer()->IsVisible());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "load file://test.swf"), calls.end()) << Calls();
+
     // A component definition changed in its dialog: the movie loads again.
     controller->SetActivated(true);
     calls.clear();
