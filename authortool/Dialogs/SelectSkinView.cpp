@@ -1,10 +1,13 @@
 #include "Dialogs/SelectSkinView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/TarvelIlskDialog.h"
 #include "orrin/Timers.h"
+#include "revozodod/NumberText.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
 namespace tarvel::dialogs {
@@ -110,8 +113,17 @@ void SelectSkinView::InitializeControls()
     } else {
         CString hex = m.m_skinColor;
         hex.TrimLeft(u'#');
-        if (m_swatch)
+        if (m_swatch) {
             utils::SetColorValue(*m_swatch, static_cast<uint32_t>(std::strtoul(hex.ToUtf8().c_str(), nullptr, 16)));
+            // The swatch carries the alpha too, so that a new colour keeps it.
+            double alpha = 1;
+            if (!revozodod::utility::StringToNumber(m.m_skinAlpha.Str(), alpha, revozodod::utility::kAllowBlanks) ||
+                !std::isfinite(alpha))
+                alpha = 1;
+            nubraui::drawbot::ColorRGBA color = m_swatch->GetColor();
+            color.alpha = static_cast<float>(std::clamp(alpha, 0.0, 1.0));
+            m_swatch->SetColor(color);
+        }
         CallSetColorFunctionAS3();
     }
     // BuildSkinList has chosen the entry of the skin path.
@@ -233,7 +245,9 @@ void SelectSkinView::OnColorSwatchChanged()
 {
     if (!m_skinModel || !m_swatch)
         return;
-    m_skinModel->SetColorFromSwatch(utils::GetColorValue(*m_swatch));
+    const float alpha = std::clamp(m_swatch->GetColor().alpha, 0.0f, 1.0f);
+    m_skinModel->SetColorFromSwatch(static_cast<uint32_t>(std::lround(alpha * 255)) << 24 |
+                                    utils::GetColorValue(*m_swatch));
     CallSetColorFunctionAS3();
     if (UI_View* parent = m_swatch->GetParentView())
         parent->UI_GainKeyboardFocus(3);

@@ -5,6 +5,12 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Components/PropertyInstance.h"
+#include "Components/ComponentDefinition.h"
+#include "Components/SmartClipMovie.h"
+#include "TestMovie/CallFunctionParser.h"
+#include "ui/swfviewer/KestoPlayerInstance.h"
+#include "ui/pellow/PellowPanel.h"
+#include "ui/swfviewer/PlayerPreview.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
@@ -12,6 +18,8 @@
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicSymbol.h"
 #include "SketchView/SketchView.h"
+#include "Dialogs/SelectSkinView.h"
+#include "Publish/PubSwfProperties.h"
 #include "TarvelDialogs/CollectionManagerDialog.h"
 #include "TarvelDialogs/ContentPathDialog.h"
 #include "TarvelDialogs/ListManagerDialog.h"
@@ -175,9 +183,26 @@ void PIComponentParametersController::UpdateInspector()
 
 void PIComponentParametersController::SetActivated(bool on)
 {
-    // A new activation rebuilds the rows for whatever is selected then.
+    // A new activation rebuilds the rows for whatever is selected then,
+    // and loads the interface movie again.
     if (!on && m_model)
         m_model->lastRefreshedTarget = nullptr;
+    m_section->ForgetLoadedMovie();
+    auto& changes = kestopro::messaging::GetUserPropertiesModifiedMessageBroadcaster();
+    if (on) {
+        ListenTo(changes);
+    } else {
+        StopListeningTo(changes);
+        m_section->ReleasePlayer();
+    }
+}
+
+void PIComponentParametersController::ListenToMessage(const kestopro::messaging::UserPropertiesModifiedMessage&)
+{
+    m_section->ForgetLoadedMovie();
+    m_section->ShowHideItems(false);
+    if (m_model)
+        m_model->UpdateModel();
 }
 
 void PIComponentParametersController::RefreshTree(bool force)
@@ -522,6 +547,37 @@ void PIComponentParametersController::PreSetValuesForPopup(component::PropertyRo
         popup.AddItem(name);
 }
 
+QXError PIComponentParametersController::QXA_CallFunctionCallback(const char16_t* name,
+                                                                  std::vector<CQXAFunctionArg*>& arguments)
+{
+    if (!name || std::u16string(name) != std::u16string(u"updateProperties") || arguments.size() != 1 || !arguments[0] ||
+        arguments[0]->m_kind != CQXAFunctionArg::kArray)
+        return kQXFailed;
+    if (!m_model)
+        return kQXNoError;
+    const CQXAFunctionArg* answer = arguments[0];
+    CUserProps changed(m_model->parameters);
+    changed.Set(answer);
+    if (changed.IsEqual(m_model->parameters, 0))
+        return kQXNoError;
+    CSketchView* view = m_model->GetManager() ? m_model->GetSketchView() : nullptr;
+    CDocumentPage* page = view ? view->GetPage() : nullptr;
+    if (!page)
+        return kQXNoError;
+    TransactionBlock block(page);
+    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditSetInstanceProperty));
+    try {
+        m_model->parameters.Set(answer);
+        m_model->UpdateObjProperties();
+        m_model->UpdateModel();
+        block.EndTransaction();
+    } catch (CException* e) {
+        block.AbortTransaction(e);
+        block.EndTransaction();
+    }
+    return kQXNoError;
+}
+
 void PIComponentParametersController::ApplyAndRebuild()
 {
     m_model->UpdateObjProperties();
@@ -593,6 +649,7 @@ void PIComponentParametersController::OnButtonMoveDown()
 
 PIComponentParametersSection::~PIComponentParametersSection()
 {
+    ReleasePlayer();
     if (m_tree)
         m_tree->DetachSection();
     ClearAll();
@@ -872,9 +929,6 @@ bool PIComponentParametersSection::CreateControlsForPropertyRow(TreeRow* row, co
             button->NotifyWhenChanged(
                 [this, b = button.get()](UI_ControlChangedMessage*) { ComponentValueInfoButtonChanged(b); });
             place(button, 18, 80, false);
-            // The content path has its dialog; the other video values have
-            // no editor here.
-            button->SetEnabled(kind == ValueInfo::kValueTypeVideoContentPath || !IsVideoType(kind));
         }
         break;
     }
@@ -1130,85 +1184,261 @@ void PIComponentParametersSection::ComponentValueInfoButtonChanged(UI_View* cont
     component::PropertyRow* record = dynamic_cast<KestoTextPictureButton*>(control) ? GetPropertyRow(control) : nullptr;
     if (!record || !m_controller)
         return;
-    const NameValueInfo* parameter = m_controller->ParameterOfRow(record->rowId);
-    if (parameter && parameter->m_value.m_valueType == ValueInfo::kValueTypeVideoContentPath) {
-        EditContentPath(record->rowId);
-        control->Redraw();
+    NameValueInfo* parameter = m_controller->ParameterOfRow(record->rowId);
+    if (!parameter)
         return;
-    }
-    if (!parameter || IsVideoType(parameter->m_value.m_valueType))
+    const ValueInfo::ValueType kind = parameter->m_value.m_valueType;
+    if (kind == ValueInfo::kValueTypeVideoCuePoints || kind == ValueInfo::kValueTypeVideoPreview)
         return;
     m_controller->SuspendUpdates();
     m_controller->PreSetPropertyValue(record->rowId);
-    const ValueInfo value = parameter->m_value;
-    ValueInfo result;
-    int answer;
-    if (value.m_valueType == ValueInfo::kValueTypeObject)
-        answer = dialogs::DoListManagerDialog(value, result, true);
-    else if (value.m_valueType == ValueInfo::kValueTypeCollection)
-        answer = dialogs::DoCollectionManagerDialog(value, result, false);
-    else
-        answer = dialogs::DoListManagerDialog(value, result, false);
-    if (answer == 1) {
-        record->type.value.info = result;
-        m_controller->SetPropertyValue(record->rowId, result);
-        control->Redraw();
-    }
-    m_controller->ResumeUpdates();
-}
-
-void PIComponentParametersSection::EditContentPath(int64_t rowId)
-{
-    PIComponentModel* model = m_controller ? m_controller->GetComponentModel() : nullptr;
-    const NameValueInfo* parameter = m_controller ? m_controller->ParameterOfRow(rowId) : nullptr;
-    if (!model || !parameter)
-        return;
-    CSketchView* view = model->GetManager() ? model->GetSketchView() : nullptr;
-    ContentPathModel content;
-    if (view)
-        content.m_document = view->GetDocument();
-    content.m_component = model->GetTarget();
-    const ValueInfo previous = parameter->m_value;
-    content.SetContentPath(previous.GetValue().Str().c_str());
-    // The component's cue points go in with its path and come back measured.
-    int64_t cueRow = -1;
-    const std::vector<int64_t>& rows = m_controller->GetRowIds();
-    for (int i = 0; i < model->parameters.GetCount() && i < static_cast<int>(rows.size()); ++i)
-        if (model->parameters[i].m_value.m_valueType == ValueInfo::kValueTypeVideoCuePoints) {
-            content.SetValue(model->parameters[i].m_value);
-            cueRow = rows[i];
-            break;
-        }
-    m_controller->SuspendUpdates();
-    const int answer = dialogs::DoContentPathDialog(&content);
-    content.UnloadComponentDisplayObject();
-    const bool store = answer == 1 || !content.m_keepPreviousPath || content.m_storePathOnFailure;
-    if (store) {
-        ValueInfo path = previous;
-        path.SetValue(content.GetContentPath());
-        m_controller->SetPropertyValue(rowId, path);
-    }
-    if (answer == 1) {
-        if (cueRow >= 0) {
-            ValueInfo cues;
-            content.GetValue(cues);
-            m_controller->SetPropertyValue(cueRow, cues);
-        }
-        if (CDocumentPage* page = view ? view->GetPage() : nullptr) {
-            TransactionBlock block(page);
-            block.BeginTransaction(CDocumentPage::kTransEdit,
-                                   TransactionDescriptor(PIComponentParametersController::kEditSetInstanceProperty));
-            try {
-                content.ScaleComponent();
-                block.EndTransaction();
-            } catch (CException* e) {
-                block.AbortTransaction(e);
-                block.EndTransaction();
-            }
+    if (kind == ValueInfo::kValueTypeVideoContentPath) {
+        VideoContentPathChanged(parameter->m_value, record);
+    } else if (kind == ValueInfo::kValueTypeVideoSkin) {
+        VideoSkinChanged(parameter->m_value, record);
+    } else {
+        const ValueInfo value = parameter->m_value;
+        ValueInfo result;
+        int answer;
+        if (kind == ValueInfo::kValueTypeObject)
+            answer = dialogs::DoListManagerDialog(value, result, true);
+        else if (kind == ValueInfo::kValueTypeCollection)
+            answer = dialogs::DoCollectionManagerDialog(value, result, false);
+        else
+            answer = dialogs::DoListManagerDialog(value, result, false);
+        if (answer == 1) {
+            record->type.value.info = result;
+            m_controller->SetPropertyValue(record->rowId, result);
         }
     }
     m_controller->ResumeUpdates();
     UpdateAllPropertyRows();
+    control->Redraw();
+}
+
+int PIComponentParametersSection::ParameterIndexNamed(const char16_t* name) const
+{
+    PIComponentModel* model = m_controller ? m_controller->GetComponentModel() : nullptr;
+    if (!model)
+        return -1;
+    const int rows = static_cast<int>(m_controller->GetRowIds().size());
+    for (int i = 0; i < model->parameters.GetCount() && i < rows; ++i)
+        if (model->parameters[i].m_name.Str() == name)
+            return i;
+    return -1;
+}
+
+void PIComponentParametersSection::VideoContentPathChanged(ValueInfo& value, component::PropertyRow* row)
+{
+    PIComponentModel* model = m_controller ? m_controller->GetComponentModel() : nullptr;
+    CSketchView* view = model && model->GetManager() ? model->GetSketchView() : nullptr;
+    if (!model || !row || !view || !view->GetPage())
+        return;
+    // The rows' ids stay; the values are looked up again after each write
+    // (a write reloads them).
+    const int64_t rowId = row->rowId;
+    const CString current = value.GetValue();
+    const ValueInfo before = value;
+    const std::vector<int64_t>& ids = m_controller->GetRowIds();
+    const int cueIndex = ParameterIndexNamed(u"cuePoints");
+    const int64_t cueRow = cueIndex >= 0 ? ids[static_cast<size_t>(cueIndex)] : -1;
+    const int previewIndex = ParameterIndexNamed(u"preview");
+
+    ContentPathModel content;
+    content.m_document = view->GetDocument();
+    content.m_component = model->GetTarget();
+    content.SetContentPath(current.Str().c_str());
+    if (cueIndex >= 0)
+        content.SetValue(model->parameters[cueIndex].m_value);
+    const int answer = dialogs::DoContentPathDialog(&content);
+    content.UnloadComponentDisplayObject();
+    const CString path = content.GetContentPath();
+    auto writePath = [&] {
+        ValueInfo written = before;
+        written.SetValue(path);
+        m_controller->SetPropertyValue(rowId, written);
+    };
+    auto writeCues = [&](const ValueInfo& cues) {
+        if (component::PropertyRow* record = RecordOf(GetTreeRow(cueRow)))
+            record->type.value.info = cues;
+        m_controller->SetPropertyValue(cueRow, cues);
+    };
+    if (answer == 1) {
+        AsOneStep(model, [&] {
+            ValueInfo cues;
+            if (cueIndex >= 0) {
+                cues = model->parameters[cueIndex].m_value;
+                content.GetValue(cues);
+            }
+            CString codec = content.m_audioCodecID;
+            const bool probed = (content.m_width >= 1 && content.m_height >= 1) ||
+                                (!codec.IsEmpty() && codec.CompareNoCase(u"undefined") != 0);
+            if (!probed) {
+                writePath();
+            } else {
+                // A new video shows no preview frame of the old one.
+                if (path != current && previewIndex >= 0)
+                    model->parameters[previewIndex].m_value.SetValue(Loaded("$$$/IDS_SKIN_NONE=None"));
+                writePath();
+                if (cueIndex >= 0)
+                    writeCues(cues);
+            }
+            content.ScaleComponent();
+        });
+        return;
+    }
+    if (content.m_storePathOnFailure || !content.m_keepPreviousPath) {
+        AsOneStep(model, [&] {
+            writePath();
+            if (cueIndex >= 0) {
+                ValueInfo empty;
+                empty.SetType(ValueInfo::kValueTypeVideoCuePoints);
+                writeCues(empty);
+            }
+        });
+        return;
+    }
+    // The previous path stays: a compiled clip on the live stage shows it
+    // again.
+    CPicObj* target = model->GetTarget();
+    if (target && target->IsPicSwf())
+        if (IStagePlayer* player = target->GetStagePlayer())
+            target->UpdateSelf(player);
+}
+
+void PIComponentParametersSection::VideoSkinChanged(ValueInfo& value, component::PropertyRow* row)
+{
+    PIComponentModel* model = m_controller ? m_controller->GetComponentModel() : nullptr;
+    CSketchView* view = model && model->GetManager() ? model->GetSketchView() : nullptr;
+    CSketchDoc* document = view ? view->GetDocument() : nullptr;
+    if (!model || !row || !view || !document)
+        return;
+    CPubSwfProperties publish;
+    publish.Init(document);
+    publish.Load();
+    const int version = publish.actionScriptVersion;
+    const int colorIndex = ParameterIndexNamed(u"skinBackgroundColor");
+    const int alphaIndex = ParameterIndexNamed(u"skinBackgroundAlpha");
+    SelectSkin skin;
+    // A script 2 skin takes no background colour.
+    if (version > 2) {
+        if (colorIndex >= 0)
+            skin.m_skinColor = model->parameters[colorIndex].m_value.GetValue();
+        if (alphaIndex >= 0)
+            skin.m_skinAlpha = model->parameters[alphaIndex].m_value.GetValue();
+    }
+    skin.Init(value.GetValue(0), version);
+    if (dialogs::DoSelectSkinIlskDialog(skin) != 1)
+        return;
+    if (skin.m_colorEnabled) {
+        if (colorIndex >= 0)
+            model->parameters[colorIndex].m_value.SetValue(skin.m_skinColor);
+        if (alphaIndex >= 0)
+            model->parameters[alphaIndex].m_value.SetValue(skin.m_skinAlpha);
+    }
+    ValueInfo chosen = value;
+    chosen.SetValue(skin.GetSkinPath());
+    chosen.SetVideoSkinLivePreviewPath(skin.GetSkinLivePreviewPath());
+    row->type.value.info = chosen;
+    // The write applies every value, the colour and alpha too.
+    m_controller->SetPropertyValue(row->rowId, chosen);
+}
+
+CSmartClipMovie* PIComponentParametersSection::InterfaceMovie() const
+{
+    PIComponentModel* model = m_controller ? m_controller->GetComponentModel() : nullptr;
+    CPicObj* target = model ? model->GetTarget() : nullptr;
+    CPropertyInstance* instance = target ? PIComponentModel::PropertyInstanceOf(target) : nullptr;
+    CPropertySymbol* definition = instance ? instance->m_definition : nullptr;
+    if (!definition || definition->m_customUIMovie.GetFileName().IsEmpty())
+        return nullptr;
+    return &definition->m_customUIMovie;
+}
+
+void PIComponentParametersSection::HostPlayer(bool shown)
+{
+    auto* host = GetInspector() ? dynamic_cast<nubraui::controls::UI_ControlHost*>(GetInspector()->GetPanel()) : nullptr;
+    if (!host || !m_player || m_player->GetChildren().empty())
+        return;
+    const UI_ViewP adapter = m_player->GetChildren().front();
+    const auto& hosted = host->GetHostedControls();
+    const bool isHosted = std::find(hosted.begin(), hosted.end(), adapter) != hosted.end();
+    m_hostedAt = m_player->GetRootFrame();
+    if (shown && !isHosted)
+        host->SetHostedControls({adapter});
+    else if (!shown && isHosted)
+        host->SetHostedControls({});
+    else if (shown)
+        host->HostedControlsMoved();
+}
+
+void PIComponentParametersSection::ReleasePlayer()
+{
+    if (!m_player)
+        return;
+    // The widget goes first, then the player with its view: a view left
+    // without its widget would lie over the whole panel.
+    HostPlayer(false);
+    if (auto* instance = m_player->GetPlayerInstance())
+        instance->SetCallFunctionHandler({});
+    if (UI_View* parent = m_player->GetParentView())
+        parent->RemoveChild(m_player.get());
+    m_player.reset();
+    m_loadedMovie = nullptr;
+}
+
+void PIComponentParametersSection::DoSetOpened(bool open)
+{
+    PISection::DoSetOpened(open);
+    if (!open)
+        ReleasePlayer();
+    else if (m_controller && InterfaceMovie())
+        ShowHideItems(false);
+}
+
+void PIComponentParametersSection::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    PISection::UI_Draw(drawbot);
+    // The panel scrolled or laid its sections out anew: the movie's widget
+    // follows its place.
+    if (m_player && m_player->IsVisible()) {
+        const RectF now = m_player->GetRootFrame();
+        if (now.x != m_hostedAt.x || now.y != m_hostedAt.y || now.width != m_hostedAt.width ||
+            now.height != m_hostedAt.height)
+            HostPlayer(true);
+    }
+}
+
+bool PIComponentParametersSection::LoadInterfaceMovie(CSmartClipMovie& movie)
+{
+    if (!m_player) {
+        m_player = std::make_shared<PlayerPreview>();
+        m_player->SetVisible(false);
+        // Beside the tree, below the section's header.
+        if (treeSubview && treeSubview->GetParentView())
+            treeSubview->GetParentView()->AppendChild(m_player);
+        else
+            AppendChild(m_player);
+    }
+    // The movie's view goes over the widget the panel makes for the player.
+    m_player->SetFrame({m_treeRect.x, 0, m_treeRect.width, m_treeRect.y + m_treeRect.height});
+    m_player->SetVisible(true);
+    HostPlayer(true);
+    if (!m_player->GetPlayerInstance())
+        return false;
+    // The movie's own bytes, else its file; only a movie reaches the player.
+    if (const unsigned char* bytes = movie.GetSwfData()) {
+        const unsigned length = movie.GetSwfLength();
+        if (!HasSwfSignature(bytes, length) || length > kMaxComponentMovieBytes)
+            return false;
+        std::vector<unsigned char> copy(bytes, bytes + length);
+        return m_player->LoadFileFromMemory(copy.data(), static_cast<int>(copy.size()));
+    }
+    const CString path = movie.GetFullPath();
+    std::vector<uint8_t> head;
+    if (path.IsEmpty() || !ReadComponentFile(path, kMaxComponentMovieBytes, true, head))
+        return false;
+    return m_player->LoadFileFromDisk(path.Str(), true);
 }
 
 void PIComponentParametersSection::ShowHideItems(bool)
@@ -1222,6 +1452,60 @@ void PIComponentParametersSection::ShowHideItems(bool)
         m_treeRectSet = true;
     }
     const RectF buttons = buttonSubview->GetFrame();
+    if (CSmartClipMovie* movie = InterfaceMovie(); movie && model) {
+        if (movie == m_loadedMovie && m_player) {
+            m_player->SetVisible(true);
+            if (auto* instance = m_player->GetPlayerInstance()) {
+                model->parameters.GetViaExternalInterface(instance);
+                instance->QXP_KillEdittextFocus();
+            }
+        } else {
+            m_loadedMovie = movie;
+            if (!LoadInterfaceMovie(*movie)) {
+                m_loadedMovie = nullptr;
+                ReleasePlayer();
+                if (errorText)
+                    errorText->SetVisible(true);
+                buttonSubview->SetVisible(false);
+                treeSubview->SetVisible(false);
+                if (errorText) {
+                    const RectF text = errorText->GetFrame();
+                    ResizeToHeight(static_cast<int>(text.y + text.height));
+                }
+                Redraw();
+                return;
+            }
+            auto* instance = m_player->GetPlayerInstance();
+            model->parameters.GetViaExternalInterface(instance);
+            m_player->QXP_SetPlayerType(static_cast<QXPlayerType>(2));
+            m_player->QXP_SetScaleMode(0);
+            m_player->QXP_Play(false);
+            // Only this movie's player reaches the controller.
+            instance->SetCallFunctionHandler([controller = m_controller.get()](const char16_t* name,
+                                                                               QXAFunctionArgList& arguments) {
+                return controller->QXA_CallFunctionCallback(name, arguments);
+            });
+            if (errorText)
+                errorText->SetVisible(false);
+            m_player->SetVisible(true);
+        }
+        int32_t width = 0, height = 0;
+        if (auto* instance = m_player->GetPlayerInstance())
+            instance->QXP_GetMovieBounds(width, height);
+        const float playerHeight = height > 0 ? static_cast<float>(height) : m_treeRect.y + m_treeRect.height;
+        m_player->SetFrame({m_treeRect.x, 0, m_treeRect.width, playerHeight});
+        if (height > 0)
+            ResizeToHeight(height);
+        HostPlayer(true);
+        buttonSubview->SetVisible(false);
+        treeSubview->SetVisible(false);
+        Redraw();
+        return;
+    }
+    m_loadedMovie = nullptr;
+    ReleasePlayer();
+    if (errorText)
+        errorText->SetVisible(false);
     RectF tree = m_treeRect;
     const float bottom = tree.y + tree.height;
     buttonSubview->SetVisible(!locked);

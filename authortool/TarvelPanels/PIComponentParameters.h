@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "Components/ValueInfo.h"
+#include "playerengine/QXAbi.h"
 #include "TarvelDialogs/NumberedName.h"
 #include "TarvelPanels/FilterSection.h"
 #include "TarvelPanels/PIComponentModel.h"
 #include "TarvelPanels/TarvelPI.h"
+#include "orrin/Messaging.h"
+#include "shell/Messages.h"
 #include "ui/UI_TarvelControls_Kesto/FilterEditorTree.h"
 
 namespace nubraui::controls {
@@ -25,9 +28,13 @@ class UI_StaticText;
 class UI_SubView;
 } // namespace nubraui::controls
 
+class CQXAFunctionArg;
+class CSmartClipMovie;
+
 namespace tarvel {
 
 class PIComponentParametersSection;
+class PlayerPreview;
 class UI_PictureButton_Kesto;
 
 // The kinds of value control of a parameter row.
@@ -117,7 +124,8 @@ private:
     PIComponentParametersSection* m_section;
 };
 
-class PIComponentParametersController : public PISectionController {
+class PIComponentParametersController : public PISectionController,
+                                        private orrin::messaging::Listener<const kestopro::messaging::UserPropertiesModifiedMessage&> {
 public:
     static constexpr int kEditSetInstanceProperty = 58;
     static constexpr int kEditUndefined = 59;
@@ -158,12 +166,21 @@ public:
     void OnButtonMoveUp();
     void OnButtonMoveDown();
 
+    // A call of the component's interface movie: "updateProperties" with
+    // one array of alternating names and values sets those parameters the
+    // instance has, as one step when a value changes. 0 when handled, 1
+    // for any other call.
+    QXError QXA_CallFunctionCallback(const char16_t* name, std::vector<CQXAFunctionArg*>& arguments);
+
     // Shows a line in the Output panel; replaced in tests.
     using TraceFunction = std::function<void(const std::u16string&)>;
     static void SetTraceFunction(TraceFunction f) { Trace() = std::move(f); }
     static TraceFunction& Trace();
 
 private:
+    // A component definition changed: its interface movie is loaded again
+    // and the model reloaded.
+    void ListenToMessage(const kestopro::messaging::UserPropertiesModifiedMessage&) override;
     template <class Change> bool Write(int64_t id, int editType, bool saveUndo, Change change);
     void ApplyAndRebuild();
     void MoveSelected(int from, int to);
@@ -214,8 +231,28 @@ public:
     nubraui::controls::UI_View* GetValueControl(const TreeRow* row) const;
 
     // ----- what the section shows and its height
+    // The component's interface movie in the player, or the tree (with the
+    // button strip unless the parameters are locked).
     void ShowHideItems(bool unused);
     int GetDynamicHeight() const;
+    // The interface movie of the shown component (null for none).
+    CSmartClipMovie* InterfaceMovie() const;
+    // The movie the player holds; forgotten, the next ShowHideItems loads
+    // the interface movie again.
+    const CSmartClipMovie* GetLoadedMovie() const { return m_loadedMovie; }
+    void ForgetLoadedMovie() { m_loadedMovie = nullptr; }
+    // The player of the interface movie (null until one was shown).
+    PlayerPreview* GetPlayer() const { return m_player.get(); }
+    // The panel shows the player as a widget of its own while it is shown
+    // (the movie's view lies over that widget alone); not shown, the panel
+    // lets the widget go.
+    void HostPlayer(bool shown);
+    // The player and its widget go (the next movie shown makes a new one).
+    void ReleasePlayer();
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    // Closed, the section lets its player go; opened again, it shows the
+    // interface movie anew.
+    void DoSetOpened(bool open) override;
 
     // ----- user actions
     void OnRowVisibilityChanged(TreeRow* row, bool shown);
@@ -229,9 +266,14 @@ public:
     void ValuePopupComboChanged(nubraui::controls::UI_View* control, int kind);
     void ColorControlChanged(nubraui::controls::UI_View* control);
     void ComponentValueInfoButtonChanged(nubraui::controls::UI_View* control);
-    // The content path dialog on a video component's path: the path, the
-    // cue points and the component's size follow the measured video.
-    void EditContentPath(int64_t rowId);
+    // The content path dialog on a video component's path (`value` is the
+    // parameter's value in the model): the path, the cue points, the
+    // preview and the component's size follow the measured video.
+    void VideoContentPathChanged(ValueInfo& value, component::PropertyRow* row);
+    // The skin chooser on a video component's skin; OK writes the skin, its
+    // live preview file and, for a colourable skin, the background colour
+    // and alpha.
+    void VideoSkinChanged(ValueInfo& value, component::PropertyRow* row);
     // Enables Remove, Move Up and Move Down while a row is selected.
     void EnableButtons();
 
@@ -246,8 +288,18 @@ public:
 private:
     void SetupPITree();
     bool CreateControlsForPropertyRow(TreeRow* row, component::PropertyRow* record);
+    // The position of the parameter of this exact name (-1 for none).
+    int ParameterIndexNamed(const char16_t* name) const;
+
+    // Loads the interface movie into the player; false when it does not
+    // load.
+    bool LoadInterfaceMovie(CSmartClipMovie& movie);
 
     std::unique_ptr<PIComponentParametersController> m_controller;
+    std::shared_ptr<PlayerPreview> m_player;
+    CSmartClipMovie* m_loadedMovie = nullptr;
+    // Where the player's widget was last placed.
+    nubraui::controls::RectF m_hostedAt;
     std::shared_ptr<ComponentParameters_MultiColumnTree> m_tree;
     std::map<const TreeRow*, std::unique_ptr<component::PropertyRow>> m_records;
     std::vector<TreeRowP> m_rows;

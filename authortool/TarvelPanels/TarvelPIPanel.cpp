@@ -82,6 +82,8 @@ void PIPanel::UI_SizeChanged()
     if (PropertyInspector* inspector = GetInspector())
         inspector->UpdateSize(rect);
     UpdateSize(rect);
+    if (!GetHostedControls().empty())
+        HostedControlsMoved();
 }
 
 void PIPanel::DirtySelection(bool immediately)

@@ -3,6 +3,8 @@
 // deferred request for a fresh selection message.
 #pragma once
 
+#include "nubraui/controls/Controls.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +31,9 @@ public:
     virtual void OnAlwaysShowMotionPaths() = 0;
 };
 
-class PIPanel : public pellowhost::PellowPanel {
+// Hosts the controls its sections show as widgets of their own (a
+// component's interface movie).
+class PIPanel : public pellowhost::PellowPanel, public nubraui::controls::UI_ControlHost {
 public:
     static constexpr pellowhost::ITabType kID = 268;
     static constexpr unsigned kAlwaysShowMotionPathsCommand = 70000;
@@ -54,6 +58,7 @@ public:
     bool DoFlyoutMenuCommand(unsigned id) override;
     std::u16string GetHelpID() override;
     void UI_SizeChanged() override;
+    nubraui::ui::UI_SubView& GetControlHostView() override { return *this; }
     bool UI_DoTimerNotify(int id) override;
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,6 +28,7 @@
 #include "Utility/TraceHost.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
@@ -81,6 +83,14 @@ struct ComponentFixture : ::testing::Test {
         page = d.AddSymbol(1, {1});
         page->SetSymbolType(CDocumentPage::kMovieClip);
         page->SetLabel(u"Gauge");
+    }
+    // A folder of its own in the case's scratch space.
+    static fs::path Scratch(const char* name)
+    {
+        const char* root = std::getenv("KESTO_TEST_ROOT");
+        const fs::path folder = fs::path(root ? root : "/tmp") / name;
+        fs::create_directories(folder);
+        return folder;
     }
     // The definition holds `count` parameters p0, p1, ... of type String.
     void Define(int count)
@@ -347,8 +357,6 @@ TEST(SmartClipMovieDialog, ANoMovieOpensWithNoneAndTheFileControlsOff)
     EXPECT_EQ(run.Runs(), 2);
 }
 
-// ----- The dialog
-
 template <class T>
 T* Control(UI_Dialog& window, const char* name)
 {
@@ -356,6 +364,81 @@ T* Control(UI_Dialog& window, const char* name)
     EXPECT_NE(control, nullptr) << name;
     return control;
 }
+
+// An embedded movie's Update reads its file again (a file that went shows
+// the message and keeps the bytes); Browse names the movie chosen in the
+// file dialog (a cancelled choice changes nothing), which Update no longer
+// reads and OK embeds.
+TEST_F(ComponentFixture, UpdateReadsTheEmbeddedMovieAgainAndBrowseNamesTheChosenMovie)
+{
+    dialogtest::TestApp app;
+    const fs::path folder = Scratch("smartclip-browse");
+    const fs::path kept = folder / "Kept.swf";
+    const fs::path chosen = folder / "Chosen.swf";
+    auto write = [](const fs::path& path, size_t extra) {
+        std::ofstream(path, std::ios::binary) << std::string("FWS\x0a\x08\x00\x00\x00", 8) << std::string(extra, 'x');
+    };
+    write(kept, 0);
+    write(chosen, 20);
+    // The movie of the component, whose document finds its files.
+    CSmartClipMovie movie;
+    movie.SetDocumentPage(page);
+    movie.SetFileName(CString::FromUtf8(kept.string()));
+    ASSERT_TRUE(movie.ReadSWFFromFile(CString::FromUtf8(kept.string())));
+    ASSERT_EQ(movie.GetSwfLength(), 8u);
+
+    std::vector<nubraui::dialogs::FileDialogRequest> asked;
+    bool answer = false;
+    auto previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& request) {
+            asked.push_back(request);
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = answer;
+            if (answer)
+                result.paths.push_back(chosen.u16string());
+            return result;
+        });
+    Shown shown;
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* embedded = Control<UI_RadioButton>(window, "UI_EMBEDED");
+        auto* update = Control<UI_TextButton>(window, "UI_UPDATE");
+        auto* browse = Control<UI_TextButton>(window, "UI_BROWSE");
+        auto* field = Control<UI_TextEdit>(window, "UI_FILENAME");
+        ASSERT_TRUE(embedded && update && browse && field);
+        EXPECT_EQ(embedded->GetValue(), 1);
+        EXPECT_TRUE(update->IsEnabled()) << "the field names the embedded file";
+        // Update takes the file as it is now.
+        write(kept, 40);
+        update->Click();
+        EXPECT_EQ(movie.GetSwfLength(), 48u);
+        EXPECT_TRUE(shown.texts.empty());
+        // A file that went: the message, the bytes kept.
+        fs::remove(kept);
+        update->Click();
+        ASSERT_EQ(shown.texts.size(), 1u);
+        EXPECT_EQ(shown.texts[0], "The swf file could not be found. Please check to make sure the file exists.");
+        EXPECT_EQ(movie.GetSwfLength(), 48u);
+        // Browse, cancelled, then choosing a movie.
+        answer = false;
+        browse->Click();
+        EXPECT_EQ(CString(field->GetText()).ToUtf8(), kept.string());
+        answer = true;
+        browse->Click();
+        EXPECT_EQ(CString(field->GetText()).ToUtf8(), chosen.string());
+        EXPECT_FALSE(update->IsEnabled()) << "the field names another file than the embedded one";
+        window.RequestDefault();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoSmartClipMovieIlskDialog(&d.doc, &movie, u"CustomUI"), 1);
+    nubraui::dialogs::SetFileDialogBackend(previous);
+    EXPECT_EQ(run.Runs(), 1);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(CString(asked[0].title).ToUtf8(), "Choose SWF Movie");
+    ASSERT_EQ(asked[0].filters.size(), 1u);
+    EXPECT_EQ(movie.GetFileName().ToUtf8(), chosen.string()) << "OK embeds the chosen movie";
+    EXPECT_EQ(movie.GetSwfLength(), 28u);
+}
+
+// ----- The dialog
 
 TEST_F(ComponentFixture, AClassNameLocksTheParametersUntilItIsCleared)
 {
@@ -479,6 +562,71 @@ TEST_F(ComponentFixture, TheIconMenuOffersTheBuiltInIconsAndDefaultReplacesACust
     EXPECT_EQ(dialog.GetResponse(), 1);
     EXPECT_TRUE(page->GetPropertySymbol().GetCustomIconPath().IsEmpty()) << "the custom icon is dropped on OK";
     EXPECT_EQ(page->GetPropertySymbol().GetCustomIconID(), 0);
+}
+
+// "Customize Icon..." asks for a PNG file: a PNG chosen becomes the
+// component's icon on OK; a cancelled choice keeps the icon shown; a file
+// that is no PNG falls back to the default icon with the Output panel's
+// warning.
+TEST_F(ComponentFixture, CustomizeIconTakesTheChosenPngAndABadFileFallsBackToTheDefault)
+{
+    dialogtest::TestApp app;
+    const fs::path folder = Scratch("custom-icon");
+    const fs::path png = folder / "Mine.png";
+    fs::copy_file(fs::path(KESTO_DIALOG_TEST_RESOURCES) / "png" / "ActionItemEmpty_Md.png", png,
+                  fs::copy_options::overwrite_existing);
+    const fs::path bad = folder / "NotAnIcon.png";
+    std::ofstream(bad, std::ios::binary) << "no picture";
+    struct Case {
+        const char* what;
+        const fs::path* chosen;  // null: the file dialog is cancelled
+        int shownAfter;          // the menu's item after the choice
+        bool customIcon;         // after OK
+        bool warned;
+    };
+    const Case cases[] = {
+        {"cancelled", nullptr, 28, false, false},
+        {"a PNG", &png, 0, true, false},
+        {"a file that is no PNG", &bad, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Define(1);
+        page->GetPropertySymbol().ResetIcon();
+        page->GetPropertySymbol().SetCustomIconID(28);
+        Model model(page);
+        UserPropertiesIlskDialog dialog(&model);
+        int asked = 0;
+        auto previous = nubraui::dialogs::SetFileDialogBackend(
+            [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& request) {
+                ++asked;
+                EXPECT_EQ(CString(request.title).ToUtf8(), "Choose Custom Icon");
+                nubraui::dialogs::FileDialogResult result;
+                result.chosen = c.chosen != nullptr;
+                if (c.chosen)
+                    result.paths.push_back(c.chosen->u16string());
+                return result;
+            });
+        Output output;
+        dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+            auto* icons = Control<tarvel::KestoPicturePopup>(window, "IDC_CUSTOM_ICON_SELECT");
+            ASSERT_TRUE(icons);
+            EXPECT_EQ(icons->GetValue(), 28);
+            icons->UI_UserChose(icons->GetItems().size() - 1);
+            EXPECT_EQ(icons->GetValue(), c.shownAfter);
+            dialog.TriggerCloseCallback();
+        });
+        dialog.Launch(u"UserProperties", u"", nullptr);
+        nubraui::dialogs::SetFileDialogBackend(previous);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(dialog.GetResponse(), 1);
+        const CPropertySymbol& symbol = page->GetPropertySymbol();
+        EXPECT_EQ(symbol.HasCustomIcon(), c.customIcon);
+        EXPECT_EQ(symbol.GetCustomIconID(), c.chosen ? 0 : 28);
+        EXPECT_EQ(output.all.find("The PNG file used for the custom icon failed to import.") != std::string::npos,
+                  c.warned)
+            << output.all;
+    }
 }
 
 } // namespace

@@ -4,141 +4,11 @@
 // aware components, the effect's visible flag, the rows built by parameter
 // type, the value reads and writes, adding, removing and moving parameters,
 // renaming in place, and the section's buttons and height.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
-#include <functional>
-#include <type_traits>
-#include <sstream>
-
-#include "AppFramework/SketchDoc.h"
-#include "Components/ComponentDefinition.h"
-#include "Components/PropertyInstance.h"
-#include "Components/tests/ParameterFixtures.h"
-#include "History/TransactionDescriptor.h"
-#include "History/Undo.h"
-#include "ObjectStore/DocumentPage.h"
-#include "ObjectStore/PicFrame.h"
-#include "ObjectStore/PicShape.h"
-#include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/tests/PicShapeFixtures.h"
-#include "ObjectStore/tests/SymbolFixture.h"
-#include "Publish/PubSwfProperties.h"
-#include "SketchView/SketchView.h"
-#include "TarvelPanels/PIComponentParameters.h"
-#include "TarvelDialogs/tests/MeasuringRuns.h"
-#include "Dialogs/ItemTree.h"
-#include "nubraui/controls/Dialog.h"
-#include "shell/App.h"
-#include "shell/ResourceManager.h"
-#include "nubraui/controls/Controls.h"
-#include "revozodod/UTF.h"
-#include "ui/UI_TarvelControls_Kesto/Buttons.h"
-#include "ui/UI_TarvelControls_Kesto/ColorFields.h"
-#include "ui/UI_TarvelControls_Kesto/Fields.h"
-#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
-#include "ui/UI_TarvelControls_Kesto/Popups.h"
+#include "TarvelPanels/tests/PIComponentFixture.h"
 
 namespace {
 
-using namespace tarvel;
-using parameterfixtures::MakeParameter;
-
-class CompPiView : public CSketchView {
-public:
-    CFrameSelectionList* GetFrameSelectionList() override { return &frames; }
-    SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
-    CFrameSelectionList frames;
-};
-
-struct CompPiFixture : ::testing::Test {
-    CompPiFixture()
-    {
-        d.doc.SetCurrentPage(&d.scene);
-        view.SetPage(&d.scene);
-        model.SetManager(&manager);
-        manager.GetSelection().view = &view;
-        manager.GetSelection().document = &d.doc;
-        component = d.AddSymbol(1, {1});
-        component->SetSymbolType(CDocumentPage::kMovieClip);
-        component->SetLabel(u"Gauge");
-        component->GetPropertySymbol().m_visibleAsComponent = 1;
-        plain = d.AddSymbol(2, {1});
-        plain->SetSymbolType(CDocumentPage::kMovieClip);
-    }
-    ~CompPiFixture() override { PIComponentParametersController::SetTraceFunction({}); }
-
-    // An instance of the component with these parameters (the definition
-    // lists them too); locked as the definition says.
-    CPicSymbol* PlaceComponent(const std::vector<NameValueInfo>& values, bool locked = false,
-                               CDocumentPage* page = nullptr)
-    {
-        page = page ? page : component;
-        CPicSymbol* s = d.Place(page);
-        s->SetBehavior(2);
-        CUserProps& list = s->GetPropertyInstance().m_instanceProps;
-        list.Clear();
-        for (const NameValueInfo& value : values)
-            list.Push(&value);
-        page->GetPropertySymbol().m_userProps = list;
-        page->GetPropertySymbol().m_parametersLocked = locked ? 1 : 0;
-        SRECT box{0, 2000, 0, 400};
-        (void)box;
-        return s;
-    }
-    void Select(CPicObj* object)
-    {
-        for (CPicObj* o = d.key->GetFirstChild(); o; o = o->GetNext())
-            o->SetSelected(false);
-        manager.GetSelection().objects.clear();
-        if (object) {
-            object->SetSelected(true);
-            manager.GetSelection().objects.push_back(object);
-        }
-        model.SetTargetInfo();
-    }
-    // The edit types of the undo history, newest first (phantom steps,
-    // which undo with the next plain one, too).
-    std::vector<int> Steps() const
-    {
-        std::vector<int> steps;
-        for (CUndoTransaction* u = d.doc.GetCurrentUndo(); u; u = u->m_older)
-            steps.push_back(u->m_descriptor.GetEditType());
-        return steps;
-    }
-    static CString Value(CPicSymbol* s, int index)
-    {
-        return s->GetPropertyInstance().m_instanceProps[index].m_value.GetValue();
-    }
-    static bool Turned(CPicSymbol* s)
-    {
-        MATRIX m;
-        s->GetMatrix(&m);
-        return m.b != 0 || m.c != 0;
-    }
-    void SetScriptVersion(int version)
-    {
-        if (d.doc.GetTotalProfiles() == 0) {
-            d.doc.AddProfile(CString(u"Default"));
-            d.doc.SetCurrentProfile(CString(u"Default"));
-        }
-        ASSERT_TRUE(d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", version));
-        CPubSwfProperties check;
-        check.Init(&d.doc);
-        check.Load();
-        ASSERT_EQ(check.actionScriptVersion, version);
-    }
-
-    symboltest::SymbolDocument d;
-    CompPiView view;
-    PIManager manager{nullptr};
-    PIComponentModel model;
-    CDocumentPage* component;
-    CDocumentPage* plain;
-};
+using namespace comppitest;
 
 // ---------------------------------------------------------------------------
 // The model
@@ -226,55 +96,6 @@ TEST_F(CompPiFixture, AVisibleParameterSetsTheEffectFlagInTheSameStep)
 
 // ---------------------------------------------------------------------------
 // The controller and section
-
-struct CompPiSectionFixture : CompPiFixture {
-    void Build()
-    {
-        section = PISection::Make<PIComponentParametersSection>();
-        const std::string name = revozodod::utility::UTF16to8(section->GetLayoutName());
-        std::ifstream in(kestopro::ResourceManager::FindResourceFolder() / "xml" / (name + ".xml"));
-        std::stringstream text;
-        text << in.rdbuf();
-        ASSERT_FALSE(text.str().empty());
-        nubraui::ui::UI_NodeBuilder builder(text.str(), name);
-        nubraui::ui::UI_ControlIdMap controls;
-        builder.Build(nullptr, controls, &PISection::InstantiateCustomControl);
-        section->InitControls(builder, controls);
-        section->CreateController();
-        section->ConnectControls();
-        controller = section->GetParametersController();
-        controller->SetModel(&model);
-    }
-    void Show(CPicObj* object)
-    {
-        Select(object);
-        controller->UpdateInspector();
-    }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (int i = 0; i < model.parameters.GetCount(); ++i)
-            names.push_back(model.parameters[i].m_name.ToUtf8() + "=" + model.parameters[i].m_value.GetValue().ToUtf8());
-        return names;
-    }
-    void SelectRowOf(int parameter)
-    {
-        auto* tree = section->GetTree();
-        tree->DeselectAllRows(false);
-        if (parameter >= 0)
-            tree->SelectRow(section->GetTreeRow(controller->GetRowIds()[static_cast<size_t>(parameter)]), true, true);
-    }
-    // The value control of a parameter's row, its row made visible.
-    template <class C> C* ControlOf(int parameter)
-    {
-        auto* row = section->GetTreeRow(controller->GetRowIds()[static_cast<size_t>(parameter)]);
-        section->OnRowVisibilityChanged(row, true);
-        return dynamic_cast<C*>(section->GetValueControl(row));
-    }
-
-    std::shared_ptr<PIComponentParametersSection> section;
-    PIComponentParametersController* controller = nullptr;
-};
 
 TEST_F(CompPiSectionFixture, AddInsertsTheNextNameAfterTheSelectionOrVarName)
 {
@@ -368,25 +189,39 @@ TEST_F(CompPiSectionFixture, ValueButtonsOpenTheEditorOfTheirType)
     }
     auto* skinButton = ControlOf<KestoTextPictureButton>(3);
     ASSERT_TRUE(skinButton);
-    EXPECT_FALSE(skinButton->IsEnabled()) << "a video skin has no editor here";
+    EXPECT_TRUE(skinButton->IsEnabled()) << "a video skin opens the skin chooser";
 }
+
+// A video component's section: the application's resources, a copy of the
+// Import example's clip (64 by 48 pixels) and a component of 160 by 120.
+struct CompPiVideoFixture : CompPiSectionFixture {
+    ~CompPiVideoFixture() override
+    {
+        std::error_code error;
+        std::filesystem::remove(clip, error);
+    }
+    void BuildWithClip()
+    {
+        const std::filesystem::path resources = kestopro::ResourceManager::FindResourceFolder();
+        app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(resources));
+        std::filesystem::copy_file(resources / ".." / ".." / "examples" / "Import" / "sources" / "clip.flv", clip,
+                                   std::filesystem::copy_options::overwrite_existing);
+        Build();
+        picshapetest::AddFilledRect(static_cast<CPicShape*>(component->GetContent()->GetFirstChild()->GetFirstChild()),
+                                    SRECT{0, 3200, 0, 2400}, 0xff3366ccu);
+    }
+
+    kestopro::App app;
+    const std::filesystem::path clip =
+        std::filesystem::temp_directory_path() / ("kesto_pi_clip_" + std::to_string(::getpid()) + ".flv");
+};
 
 // The content path opens its dialog: OK on a clip stores the path, keeps
 // the component's own script cue point in its cue points and gives the
 // component the clip's size; Cancel changes nothing.
-TEST_F(CompPiSectionFixture, TheContentPathOpensItsDialogAndTheComponentTakesTheClip)
+TEST_F(CompPiVideoFixture, TheContentPathOpensItsDialogAndTheComponentTakesTheClip)
 {
-    kestopro::App app;
-    const std::filesystem::path resources = kestopro::ResourceManager::FindResourceFolder();
-    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(resources));
-    const std::filesystem::path clip =
-        std::filesystem::temp_directory_path() / ("kesto_pi_clip_" + std::to_string(::getpid()) + ".flv");
-    std::filesystem::copy_file(resources / ".." / ".." / "examples" / "Import" / "sources" / "clip.flv", clip,
-                               std::filesystem::copy_options::overwrite_existing);
-    Build();
-    // 160 by 120 pixels.
-    picshapetest::AddFilledRect(static_cast<CPicShape*>(component->GetContent()->GetFirstChild()->GetFirstChild()),
-                                SRECT{0, 3200, 0, 2400}, 0xff3366ccu);
+    BuildWithClip();
     NameValueInfo path = MakeParameter(u"", u"contentPath", u"", ValueInfo::kValueTypeVideoContentPath);
     NameValueInfo cues = MakeParameter(u"", u"cuePoints", u"", ValueInfo::kValueTypeVideoCuePoints);
     cues.m_value.FromXMLString(CString(u"t,500,n,mine,t,2,d,0,p,0"), ValueInfo::kValueTypeVideoCuePoints, 0, false);
@@ -429,7 +264,156 @@ TEST_F(CompPiSectionFixture, TheContentPathOpensItsDialogAndTheComponentTakesThe
         EXPECT_NEAR(m.a, 0.4 * fixed1, 2);
         EXPECT_NEAR(m.d, 0.4 * fixed1, 2);
     }
-    std::filesystem::remove(clip);
+}
+
+// The content path against the component's "preview" and "cuePoints": a
+// new video that reports its size resets the preview to None and brings its
+// cue points; the same path again keeps the preview; a path measured for
+// neither size nor sound stores only the path. Each choice is one step.
+TEST_F(CompPiVideoFixture, TheContentPathKeepsThePreviewAndCuePointsInStepWithTheVideo)
+{
+    kestoprocore::KSPreferences::WriteProfileBool(u"ContentPathDialog", u"MatchDimensions", true);
+    kestoprocore::KSPreferences::WriteProfileBool(u"ContentPathDialog", u"DownloadFLV", false);
+    BuildWithClip();
+    NameValueInfo cues = MakeParameter(u"", u"cuePoints", u"", ValueInfo::kValueTypeVideoCuePoints);
+    // A script cue point, which a refresh keeps, and an event cue point,
+    // which only a refresh from the video drops.
+    cues.m_value.FromXMLString(CString(u"t,500,n,mine,t,2,d,0,p,0,t,900,n,gone,t,0,d,0,p,0"),
+                               ValueInfo::kValueTypeVideoCuePoints, 0, false);
+    CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"contentPath", u"", ValueInfo::kValueTypeVideoContentPath),
+                                    cues, MakeParameter(u"", u"preview", u"Frame", ValueInfo::kValueTypeVideoPreview)});
+    Show(s);
+    auto* button = ControlOf<KestoTextPictureButton>(0);
+    ASSERT_TRUE(button);
+    struct Case {
+        const char* what;
+        std::string path;
+        bool measure;          // the match-size box left ticked
+        const char* preview;   // after the choice
+        bool cuesReplaced;     // the stored cue points are the model's
+    };
+    const Case cases[] = {
+        {"a new video with its size", clip.string(), true, "None", true},
+        {"the same path again", clip.string(), true, "Frame", true},
+        {"neither size nor sound", "/nowhere/other.flv", false, "Frame", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The preview as the user left it, the cue points as a marker.
+        s->GetPropertyInstance().m_instanceProps[2].m_value.SetValue(CString(u"Frame"));
+        s->GetPropertyInstance().m_instanceProps[1].m_value = cues.m_value;
+        Show(s);
+        const CString pathBefore = Value(s, 0);
+        const size_t steps = Steps().size();
+        auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+            if (dialogtest::TickMeasuring(window) >= 0)
+                return;
+            auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(
+                nubraui::controls::FindViewByID(window, "ID_ContentPath_Edit"));
+            auto* match = dynamic_cast<nubraui::controls::UI_Checkbox*>(
+                nubraui::controls::FindViewByID(window, "ID_ContentPath_MatchDim"));
+            ASSERT_TRUE(field && match);
+            field->UI_UserEditedText(CString::FromUtf8(c.path).Str());
+            if (!c.measure)
+                match->UI_UserChangedValue(0);
+            window.RequestDefault();
+        });
+        section->ComponentValueInfoButtonChanged(button);
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
+        EXPECT_EQ(Value(s, 0).ToUtf8(), c.path);
+        EXPECT_EQ(Value(s, 2).ToUtf8(), c.preview);
+        const ValueInfo& stored = s->GetPropertyInstance().m_instanceProps[1].m_value;
+        EXPECT_NE(stored.ToString().ToUtf8().find("mine"), std::string::npos) << "the script cue point stays";
+        EXPECT_EQ(stored.ToString().ToUtf8().find("gone") == std::string::npos, c.cuesReplaced)
+            << stored.ToString().ToUtf8();
+        ASSERT_GT(Steps().size(), steps);
+        d.doc.Undo();
+        EXPECT_EQ(Value(s, 0), pathBefore) << "one Undo takes the path back";
+        EXPECT_EQ(Value(s, 2).ToUtf8(), "Frame") << "and the preview with it";
+        d.doc.Redo();
+    }
+    kestoprocore::KSPreferences::WriteProfileBool(u"ContentPathDialog", u"MatchDimensions", true);
+}
+
+// The skin chooser: in script 3 it opens on the component's background
+// colour and OK writes the chosen skin, its live preview file and the
+// colour; in script 2 it shows no colour and never writes one; Cancel
+// changes nothing.
+TEST_F(CompPiSectionFixture, TheSkinChooserWritesTheSkinAndOnlyAScriptThreeBackground)
+{
+    kestopro::App app;
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(kestopro::ResourceManager::FindResourceFolder()));
+    const std::filesystem::path skins(
+        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
+                                              SketchUtilities::kUserConfig)
+            .ToUtf8());
+    ASSERT_FALSE(skins.empty());
+    std::ofstream(skins / "Plain.swf") << "FWS";
+    Build();
+    struct Case {
+        const char* what;
+        int scriptVersion;
+        bool ok;
+        bool colourShown;
+        const char* skin;    // after the run
+        const char* colour;
+        const char* alpha;
+    };
+    const Case cases[] = {
+        {"script 3, OK", 3, true, true, "Plain.swf", "#336699", "0.5"},
+        {"script 2, OK", 2, true, false, "Plain.swf", "#111111", "0.25"},
+        {"script 3, Cancel", 3, false, true, "", "#111111", "0.25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetScriptVersion(c.scriptVersion);
+        CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"skin", u"", ValueInfo::kValueTypeVideoSkin),
+                                        MakeParameter(u"", u"skinBackgroundColor", u"#111111", ValueInfo::kValueTypeColor),
+                                        MakeParameter(u"", u"skinBackgroundAlpha", u"0.25", ValueInfo::kValueTypeNumber)});
+        Show(s);
+        auto* button = ControlOf<KestoTextPictureButton>(0);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->IsEnabled());
+        int runs = 0;
+        bool colourShown = false;
+        uint32_t shownColour = 0;
+        auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+            ++runs;
+            auto* popup = dynamic_cast<nubraui::controls::UI_Popup*>(nubraui::controls::FindViewByID(window, "UI_POPUP_SKIN"));
+            auto* swatch = dynamic_cast<nubraui::controls::UI_ColorSwatchButton*>(
+                nubraui::controls::FindViewByID(window, "UI_SKIN_COLOR"));
+            ASSERT_TRUE(popup && swatch);
+            colourShown = swatch->IsVisible();
+            const nubraui::drawbot::ColorRGBA shown = swatch->GetColor();
+            shownColour = (static_cast<uint32_t>(shown.red * 255 + 0.5f) << 16) |
+                          (static_cast<uint32_t>(shown.green * 255 + 0.5f) << 8) |
+                          static_cast<uint32_t>(shown.blue * 255 + 0.5f);
+            const auto& items = popup->GetItems();
+            const auto plain = std::find(items.begin(), items.end(), std::u16string(u"Plain.swf"));
+            ASSERT_NE(plain, items.end());
+            popup->UI_UserChose(static_cast<size_t>(plain - items.begin()));
+            if (colourShown) {
+                swatch->SetColor(nubraui::drawbot::ColorRGBA{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 0.5f});
+                swatch->SendChangedMessage();
+            }
+            if (c.ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+        });
+        section->ComponentValueInfoButtonChanged(button);
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(colourShown, c.colourShown);
+        if (c.colourShown)
+            EXPECT_EQ(shownColour, 0x111111u) << "the chooser opens on the component's colour";
+        const ValueInfo& skin = s->GetPropertyInstance().m_instanceProps[0].m_value;
+        EXPECT_EQ(skin.GetValue(0).ToUtf8(), c.skin);
+        EXPECT_EQ(skin.GetCount() > 1 && !skin.GetValue(1).IsEmpty(), c.ok) << "the live preview file";
+        EXPECT_EQ(Value(s, 1).ToUtf8(), c.colour);
+        EXPECT_EQ(Value(s, 2).ToUtf8(), c.alpha);
+    }
+    std::filesystem::remove(skins / "Plain.swf");
 }
 
 TEST_F(CompPiSectionFixture, MovingAtTheEndsDoesNothingAndRemoveNeedsASelection)

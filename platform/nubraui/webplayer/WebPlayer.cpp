@@ -211,6 +211,54 @@ void AnswerDialogCall(QWebEngineUrlRequestJob* job)
         Qt::QueuedConnection);
 }
 
+// A call of the host by the movie shown (its ExternalInterface.call of a
+// function the page offers, "updateProperties"): "/call/<movie>/<key>/<name>
+// ?request=<invoke ...>", answered with {"ok": bool}. Only the player showing
+// that movie with that key is asked, and only with a request for the
+// function the address names; the host reads the request itself.
+void AnswerHostCall(QWebEngineUrlRequestJob* job)
+{
+    static const QRegularExpression kCall(QStringLiteral("^/call/([0-9]{1,9})/([0-9a-f]{32})/(updateProperties)$"));
+    constexpr qsizetype kMaxRequestBytes = 1 << 20;
+    const QUrl url = job->requestUrl();
+    const auto match = kCall.match(url.path());
+    if (!match.hasMatch() || job->requestMethod() != "GET") {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const int movie = match.captured(1).toInt();
+    const QString key = match.captured(2);
+    const QByteArray name = match.captured(3).toUtf8();
+    const QByteArray request =
+        QUrlQuery(url).queryItemValue(QStringLiteral("request"), QUrl::FullyDecoded).toUtf8();
+    if (request.size() > kMaxRequestBytes || !request.startsWith("<invoke name=\"" + name + "\"")) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    QPointer<QWebEngineUrlRequestJob> pending(job);
+    QMetaObject::invokeMethod(
+        job,
+        [pending, movie, key, request] {
+            if (!pending)
+                return;
+            Player* player = nullptr;
+            if (s_engine)
+                for (Player* each : s_engine->players)
+                    if (each->MovieId() == movie && each->HoldsDialogKey(key))
+                        player = each;
+            const bool ok = player && player->HostCall(request);
+            if (!pending)
+                return;
+            QJsonObject answer;
+            answer.insert(QStringLiteral("ok"), ok);
+            auto* buffer = new QBuffer(pending.data());
+            buffer->setData(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+            buffer->open(QIODevice::ReadOnly);
+            pending->reply("application/json", buffer);
+        },
+        Qt::QueuedConnection);
+}
+
 void SchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
 {
     const QUrl url = job->requestUrl();
@@ -225,6 +273,10 @@ void SchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
     }
     if (path.startsWith(QLatin1String("/dialog/"))) {
         AnswerDialogCall(job);
+        return;
+    }
+    if (path.startsWith(QLatin1String("/call/"))) {
+        AnswerHostCall(job);
         return;
     }
     if (path == QLatin1String("/player.html")) {
@@ -579,6 +631,17 @@ void Player::RunLoad(const QString& url, bool play)
                     .arg(JsString(m_dialogKey)));
 }
 
+bool Player::CallMovie(const char* request)
+{
+    if (!request || !m_page || m_movieId == 0)
+        return false;
+    const QByteArray text(request);
+    if (text.size() > (1 << 20))
+        return false;
+    m_page->Run(QStringLiteral("kesto.call(%1, %2)").arg(JsString(QString::fromUtf8(text))).arg(m_movieId));
+    return true;
+}
+
 bool Player::GetMovieBounds(std::int32_t* width, std::int32_t* height) const
 {
     if (width)
@@ -696,6 +759,19 @@ bool Player::DialogAction(std::int32_t code, const QByteArray& name, const QByte
         if (auto free = Host<qxa::MemFree>(kQXA_MemFree))
             free(answer);
     }
+    return done;
+}
+
+bool Player::HostCall(const QByteArray& request)
+{
+    auto call = Host<qxa::CallFunction>(kQXA_CallFunction);
+    if (!call)
+        return false;
+    char* answer = nullptr;
+    const bool done = call(m_handle, request.constData(), &answer) == 0;
+    if (answer)
+        if (auto free = Host<qxa::MemFree>(kQXA_MemFree))
+            free(answer);
     return done;
 }
 
@@ -823,6 +899,21 @@ bool PushDataBuf(QXP* handle, unsigned char* data, std::int32_t length)
     return player && player->PushDataBuf(data, length);
 }
 
+// A call into the movie shown, carried out on the page after what came
+// before it; no answer comes back.
+bool CallFunction(QXP* handle, const char* request)
+{
+    Player* player = Of(handle);
+    return player && player->CallMovie(request);
+}
+
+bool CallFunction2(QXP* handle, const char* request, char** result)
+{
+    if (result)
+        *result = nullptr;
+    return CallFunction(handle, request);
+}
+
 bool Accepted(QXP*, std::int32_t)
 {
     return false;
@@ -887,6 +978,8 @@ std::int32_t Initialize(const QXAFunctionTable* host, QXPFunctionTable* table)
     s[kQXP_SetLangCode] = QXSlotOf(&SetLangCode);
     s[kQXP_SetDoNotDisplayWaterMark] = QXSlotOf(&Accepted);
     s[kQXP_SetContentsScaleFactor] = QXSlotOf(&ScaleAccepted);
+    s[kQXP_CallFunction] = QXSlotOf(&CallFunction);
+    s[kQXP_CallFunction2] = QXSlotOf(&CallFunction2);
     return 0;
 }
 

@@ -6,7 +6,8 @@
 // traces, fscommands and errors go to the host's callbacks. A movie in a
 // dialog reaches the dialog through ExternalInterface ("xmlui.get", "set",
 // "accept", "cancel"), which the page passes to the host's custom actions
-// and waits for the answer.
+// and waits for the answer; a component's interface movie reaches its host
+// the same way ("updateProperties"), through the host's function calls.
 //
 // The page cannot navigate away, open windows or reach the network, and
 // keeps nothing on disk (an off-the-record profile). A page whose player
@@ -96,6 +97,9 @@ public:
     bool PushData(bool start, std::int32_t length);
     bool PushDataBuf(const unsigned char* data, std::int32_t length);
 
+    // Calls a function the movie shown offers to its host (an "invoke"
+    // request); the page carries it out once the movie offers it.
+    bool CallMovie(const char* request);
     bool GetMovieBounds(std::int32_t* width, std::int32_t* height) const;
     std::int32_t TotalFrames() const { return m_header.valid ? m_header.frameCount : 0; }
     // Frames count from a Rewind; before one (or after playing) the frame is
@@ -124,6 +128,9 @@ public:
     // 5 set, 7 accept, 8 cancel); whether the host carried it out, and for
     // a get the value it gave.
     bool DialogAction(std::int32_t code, const QByteArray& name, const QByteArray& value, QByteArray* result);
+    // A call of the host by the movie shown: the request (an "invoke"
+    // element) to the host's function-call handler; whether it handled it.
+    bool HostCall(const QByteArray& request);
     // Whether `key` is the one the page was given with the movie shown.
     bool HoldsDialogKey(const QString& key) const { return !m_dialogKey.isEmpty() && key == m_dialogKey; }
 

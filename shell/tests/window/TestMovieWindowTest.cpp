@@ -5,7 +5,9 @@
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/OutputLines.h"
+#include "shell/tests/window/ShownDialogs.h"
 
+#include <QDialog>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -29,10 +31,20 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSwf.h"
+#include "ObjectStore/PicSymbol.h"
+#include "Components/PropertyInstance.h"
+#include "Components/ComponentDefinition.h"
+#include "Components/SmartClipMovie.h"
 #include "ObjectStore/SwfPage.h"
 #include "SWFExport/SymbolExport.h"
 #include "SWFExport/SwfReader.h"
 #include "TarvelPanels/ErrorsPanel.h"
+#include "TarvelPanels/PIComponentParameters.h"
+#include "TarvelPanels/TarvelPIPanel.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/Dialog.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/pellow/PanelManager.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 #include "orrin/Messaging.h"
 #include "revozodod/FileSupport.h"
@@ -42,6 +54,7 @@
 #include "Utility/TraceHost.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
+#include "ui/swfviewer/PlayerPreview.h"
 #include "ui/swfviewer/TestMovieCommands.h"
 
 namespace {
@@ -354,6 +367,166 @@ TEST(TestMovieWindow, TheComponentsExamplesGaugeTakesItsParametersThroughItsSett
         lines += line + "\n";
     for (const char* line : expected)
         EXPECT_EQ(output.Count(line), 1u) << line << "\n" << lines;
+}
+
+// The Components example's gauge edited in the Properties panel (80 for
+// "maximum", a third mark added in the collection editor) and saved: the
+// program's --publish of the saved document compiles, and the movie it
+// writes, opened, traces the edited values through the class's setters.
+TEST(TestMovieWindow, TheGaugeEditedInThePropertiesPanelPublishesWithItsNewValues)
+{
+    const fs::path folder = kestotest::ScratchFolder("test-movie-components-edited");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", folder / "Components", fs::copy_options::recursive);
+    const fs::path document = folder / "Components" / "Components.xks";
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    kestopro::BaseDocument* opened = h.Open(document);
+    ASSERT_TRUE(opened && h.ActiveStage());
+    auto* panel =
+        dynamic_cast<tarvel::PIPanel*>(pellowhost::PanelManager::Instance().GetPanel(tarvel::PIPanel::kID).get());
+    ASSERT_TRUE(panel && panel->GetInspector());
+    tarvel::PropertyInspector* inspector = panel->GetInspector();
+    // The gauge sits at (200, 180), 120 by 40.
+    h.ClickStage(SPOINT{260 * 20, 200 * 20});
+    h.SettleUntil([&] { return inspector->GetSelectionType() == tarvel::kSelectionTypeComponent; });
+    ASSERT_EQ(inspector->GetSelectionType(), tarvel::kSelectionTypeComponent);
+    auto section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
+        inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
+    ASSERT_TRUE(section && section->GetRows().size() == 4u);
+    auto* maximumRow = section->GetRows().front().get();
+    section->OnRowVisibilityChanged(maximumRow, true);
+    auto* maximum = dynamic_cast<nubraui::controls::UI_NumberEdit*>(section->GetValueControl(maximumRow));
+    ASSERT_TRUE(maximum);
+    maximum->SetNumber(80);
+    section->ValueNumberEditChanged(maximum);
+    auto* marksRow = section->GetRows().back().get();
+    section->OnRowVisibilityChanged(marksRow, true);
+    auto* marks = section->GetValueControl(marksRow);
+    ASSERT_TRUE(marks);
+    kestotest::ShownDialogs dialogs;
+    bool added = false;
+    dialogs.WhenShown([&](QDialog&) {
+        auto* plus = dialogs.Control<tarvel::UI_PictureButton_Kesto>("UI_PLUS");
+        if (plus) {
+            plus->Click();
+            added = true;
+        }
+        dialogs.current->RequestDefault();
+    });
+    section->ComponentValueInfoButtonChanged(marks);
+    h.Settle();
+    ASSERT_TRUE(added);
+    ASSERT_TRUE(opened->Save());
+
+    const fs::path movie = folder / "Gauge80.swf";
+    const std::string publish = std::string("'") + KESTO_PROGRAM + "' --publish '" + document.string() + "' '" +
+                                movie.string() + "' > '" + (folder / "publish.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(publish.c_str()), 0) << FileBytes(folder / "publish.txt");
+    ASSERT_TRUE(fs::exists(movie));
+    ASSERT_TRUE(h.Open(movie));
+    const char* const expected[] = {"maximum=80", "label=Fuel", "mode=log", "marks=3"};
+    const auto all = [&] {
+        for (const char* line : expected)
+            if (output.Count(line) == 0)
+                return false;
+        return true;
+    };
+    for (int i = 0; i < 30 && !all(); ++i)
+        h.SettleUntil(all);
+    std::string lines;
+    for (const std::string& line : output.lines)
+        lines += line + "\n";
+    for (const char* line : expected)
+        EXPECT_EQ(output.Count(line), 1u) << line << "\n" << lines;
+}
+
+// A component whose definition names an interface movie: the Properties
+// panel plays it in place of the parameter tree and sends it the gauge's
+// values ("onUpdate"), and the movie's ExternalInterface call of
+// "updateProperties" (its document class, published by the program) sets
+// the gauge's maximum to 80 as one step; a name the gauge has no parameter
+// of is ignored.
+TEST(TestMovieWindow, AComponentsInterfaceMovieSetsItsParametersFromThePropertiesPanel)
+{
+    const fs::path folder = kestotest::ScratchFolder("test-movie-component-interface");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", folder / "Components", fs::copy_options::recursive);
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    // The interface movie: a drawing whose document class calls the host as
+    // the movie starts.
+    CSketchView* drawing = h.NewDrawing();
+    ASSERT_TRUE(drawing);
+    drawing->GetDocument()->EnsurePublishProfile();
+    drawing->GetDocument()->WritePublishProfileString(u"Vector", u"DocumentClass", CString(u"Panel"));
+    const fs::path panelDocument = folder / "Panel" / "Panel.xks";
+    ASSERT_TRUE(h.ChooseWithFiles({"File", "Save As..."}, {panelDocument}));
+    std::ofstream(panelDocument.parent_path() / "Panel.as", std::ios::binary)
+        << "package {\n  import kesto.display.MovieClip;\n  import kesto.external.ExternalInterface;\n"
+           "  public class Panel extends MovieClip {\n    public function Panel() {\n"
+           "      ExternalInterface.addCallback(\"onUpdate\", function (...values):void {\n"
+           "        trace(\"onUpdate \" + values.length + \" \" + values[0] + \"=\" + values[1]);\n"
+           "      });\n"
+           "      trace(\"panel up \" + ExternalInterface.available);\n"
+           "      ExternalInterface.call(\"updateProperties\", [\"maximum\", 80, \"nothere\", 1]);\n"
+           "    }\n  }\n}\n";
+    const fs::path panelMovie = folder / "Panel.swf";
+    const std::string publish = std::string("'") + KESTO_PROGRAM + "' --publish '" + panelDocument.string() + "' '" +
+                                panelMovie.string() + "' > '" + (folder / "publish.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(publish.c_str()), 0) << FileBytes(folder / "publish.txt");
+
+    ASSERT_TRUE(h.Open(folder / "Components" / "Components.xks") && h.ActiveStage());
+    auto* panel =
+        dynamic_cast<tarvel::PIPanel*>(pellowhost::PanelManager::Instance().GetPanel(tarvel::PIPanel::kID).get());
+    ASSERT_TRUE(panel && panel->GetInspector());
+    tarvel::PropertyInspector* inspector = panel->GetInspector();
+    auto selectGauge = [&] {
+        h.ClickStage(SPOINT{20 * 20, 20 * 20});
+        h.SettleUntil([&] { return inspector->GetSelectionType() != tarvel::kSelectionTypeComponent; });
+        h.ClickStage(SPOINT{260 * 20, 200 * 20});
+        h.SettleUntil([&] { return inspector->GetSelectionType() == tarvel::kSelectionTypeComponent; });
+    };
+    selectGauge();
+    auto section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
+        inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
+    ASSERT_TRUE(section && section->GetParametersController());
+    CPicObj* target = section->GetParametersController()->GetComponentModel()->GetTarget();
+    ASSERT_TRUE(target && target->IsPicSymbol() && target->GetCPicSymbolPtr()->GetLibraryPage());
+    CPicSymbol* gauge = target->GetCPicSymbolPtr();
+    auto maximum = [&] {
+        CPropertyInstance& instance = gauge->GetPropertyInstance();
+        for (const NameValueInfo& p : instance.m_instanceProps.m_params)
+            if (p.m_name == CString(u"maximum"))
+                return p.m_value.GetValue().ToUtf8();
+        return std::string("(missing)");
+    };
+    ASSERT_EQ(maximum(), "50");
+    CSmartClipMovie& ui = gauge->GetLibraryPage()->GetPropertySymbol().m_customUIMovie;
+    ui.SetFileName(CString(u"Panel.swf"));
+    ASSERT_TRUE(ui.ReadSWFFromFile(CString::FromUtf8(panelMovie.string())));
+    selectGauge();
+    section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
+        inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
+    ASSERT_TRUE(section && section->GetPlayer());
+    EXPECT_TRUE(section->GetPlayer()->IsVisible());
+    EXPECT_FALSE(section->treeSubview->IsVisible());
+    for (int i = 0; i < 30 && maximum() != "80"; ++i)
+        h.SettleUntil([&] { return maximum() == "80"; });
+    std::string lines;
+    for (const std::string& line : output.lines)
+        lines += line + "\n";
+    EXPECT_EQ(maximum(), "80") << lines;
+    EXPECT_EQ(output.Count("panel up true"), 1u) << lines;
+    // A name and a value for each of the gauge's four parameters.
+    for (int i = 0; i < 30 && output.Containing("onUpdate 8 maximum=").empty(); ++i)
+        h.SettleUntil([&] { return !output.Containing("onUpdate 8 maximum=").empty(); });
+    lines.clear();
+    for (const std::string& line : output.lines)
+        lines += line + "\n";
+    EXPECT_FALSE(output.Containing("onUpdate 8 maximum=").empty()) << "the movie is sent the gauge's values\n" << lines;
+    EXPECT_EQ(gauge->GetPropertyInstance().m_instanceProps.GetCount(), 4);
+    h.Window()->grab().save(QString::fromStdString((folder / "interface_movie.png").string()));
+    ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+    EXPECT_EQ(maximum(), "50") << "one Undo takes the movie's change back";
 }
 
 // The Motion example in the Test Movie window: the boxes' 3D motion tweens

@@ -131,7 +131,83 @@ document.addEventListener("DOMContentLoaded", function () {
         return true;
     }
 
+    // The host's calls into the movie ("invoke" requests): each waits until
+    // the movie it was meant for has started, then calls the function the
+    // movie offers (ExternalInterface.addCallback) under that name.
+    let pendingCalls = [];
+    function argumentOf(node, depth) {
+        if (depth > 32)
+            return null;
+        switch (node.nodeName) {
+        case "string":
+            return node.textContent;
+        case "number":
+            return Number(node.textContent);
+        case "true":
+            return true;
+        case "false":
+            return false;
+        case "null":
+            return null;
+        case "array":
+        case "object": {
+            const out = node.nodeName === "array" ? [] : {};
+            for (const property of node.children)
+                if (property.nodeName === "property" && property.firstElementChild)
+                    out[property.getAttribute("id")] = argumentOf(property.firstElementChild, depth + 1);
+            return out;
+        }
+        default:
+            return undefined;
+        }
+    }
+    // A call waits (retried every 50 ms, for 10 s at most) until the movie
+    // offers its function; calls keep their order.
+    let retry = null;
+    function flushCalls(element, shown) {
+        pendingCalls = pendingCalls.filter((call) => call.movie >= shown);
+        while (pendingCalls.length && pendingCalls[0].movie === shown) {
+            const call = pendingCalls[0];
+            const invoke = new DOMParser().parseFromString(call.request, "application/xml").documentElement;
+            const name = invoke && invoke.nodeName === "invoke" ? invoke.getAttribute("name") || "" : "";
+            if (!/^[A-Za-z_][A-Za-z0-9_]*$/.test(name)) {
+                pendingCalls.shift();
+                continue;
+            }
+            // Only a function the movie offers, never one of the page's.
+            if (!Object.prototype.hasOwnProperty.call(element, name) || typeof element[name] !== "function") {
+                if (++call.tries > 200) {
+                    pendingCalls.shift();
+                    continue;
+                }
+                if (!retry)
+                    retry = setTimeout(() => {
+                        retry = null;
+                        if (player === element && movie === shown)
+                            flushCalls(element, shown);
+                    }, 50);
+                return;
+            }
+            pendingCalls.shift();
+            const args = [];
+            const list = invoke.getElementsByTagName("arguments")[0];
+            if (list)
+                for (const child of list.children)
+                    args.push(argumentOf(child, 0));
+            try {
+                element[name](...args);
+            } catch (error) {
+                // The movie's failure is its own.
+            }
+        }
+    }
+
     window.kesto = {
+        call(request, movieId) {
+            pendingCalls.push({ request: String(request), movie: movieId, tries: 0 });
+            if (player && movie === movieId && player.kestoStarted)
+                flushCalls(player, movieId);
+        },
         load(url, play, movieId, key) {
             const id = ++loadCount;
             const shown = movieId;
@@ -147,6 +223,7 @@ document.addEventListener("DOMContentLoaded", function () {
             const element = ensurePlayer();
             element.kestoLoading = true;
             element.kestoPanicked = false;
+            element.kestoStarted = false;
             const metadata = () => {
                 element.kestoLoading = false;
                 if (id !== loadCount)
@@ -159,8 +236,11 @@ document.addEventListener("DOMContentLoaded", function () {
                     if (play)
                         element.ruffle().resume();
                     afterFrames(2, () => {
-                        if (id === loadCount)
+                        if (id === loadCount) {
                             bridge.firstFrame(shown);
+                            element.kestoStarted = true;
+                            flushCalls(element, shown);
+                        }
                     });
                 });
             };
@@ -266,6 +346,56 @@ document.addEventListener("DOMContentLoaded", function () {
     };
     Object.freeze(xmlui);
     Object.defineProperty(window, "xmlui", { value: xmlui, writable: false, configurable: false });
+
+    // A component's interface movie hands its values to the host
+    // (ExternalInterface.call("updateProperties", [name, value, ...])): the
+    // arguments as the host reads a call, every text escaped; the host
+    // answers only the player of this page and the movie shown.
+    function escaped(text) {
+        return String(text).replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&apos;" })[c]);
+    }
+    function valueXML(value, depth) {
+        if (depth > 32)
+            return "<null/>";
+        if (value === null)
+            return "<null/>";
+        if (value === undefined)
+            return "<undefined/>";
+        if (typeof value === "boolean")
+            return value ? "<true/>" : "<false/>";
+        if (typeof value === "number")
+            return "<number>" + (isFinite(value) ? String(value) : "NaN") + "</number>";
+        if (typeof value === "string")
+            return "<string>" + escaped(value) + "</string>";
+        if (Array.isArray(value))
+            return "<array>" + value.map((each, i) => '<property id="' + i + '">' + valueXML(each, depth + 1) + "</property>").join("") + "</array>";
+        if (typeof value === "object")
+            return "<object>" + Object.keys(value).map((key) => '<property id="' + escaped(key) + '">' + valueXML(value[key], depth + 1) + "</property>").join("") + "</object>";
+        return "<null/>";
+    }
+    function hostCall(name, args) {
+        if (!dialogKey || !movie)
+            return false;
+        const request = '<invoke name="' + name + '" returntype="xml"><arguments>' +
+            args.map((each) => valueXML(each, 0)).join("") + "</arguments></invoke>";
+        try {
+            const call = new XMLHttpRequest();
+            const address = "kesto://player/call/" + movie + "/" + dialogKey + "/" + name;
+            call.open("GET", address + "?request=" + encodeURIComponent(request), false);
+            call.send();
+            if (call.status !== 0 && call.status !== 200)
+                return false;
+            const answer = JSON.parse(call.responseText);
+            return !!(answer && answer.ok);
+        } catch (error) {
+            return false;
+        }
+    }
+    Object.defineProperty(window, "updateProperties", {
+        value: function (...args) { return hostCall("updateProperties", args); },
+        writable: false,
+        configurable: false,
+    });
 
     // The movie's uncaught errors go to the host as its errors, with their
     // text; the log line itself goes on as before.
