@@ -58,6 +58,13 @@ bool IsExportableSymbol(CDocumentPage* page)
     }
 }
 
+// A symbol the sequence export takes, else the failure "FALSE".
+void RequireExportableSymbol(CDocumentPage* page)
+{
+    if (!IsExportableSymbol(page))
+        ThrowTestFailure("FALSE", __FILE__, __LINE__, __func__);
+}
+
 // The open document, its first stage object and that object's symbol.
 struct MediaSymbol {
     CSketchDoc* theDoc = nullptr;
@@ -77,8 +84,7 @@ MediaSymbol FindSymbol()
     auto* symbolInstance = dynamic_cast<CPicSymbol*>(obj);
     KS_UNITTEST_ASSERT(symbolInstance != NULL);
     found.docPage = symbolInstance->GetLibraryPage();
-    if (!IsExportableSymbol(found.docPage))
-        ThrowTestFailure("FALSE", __FILE__, __LINE__, __func__);
+    RequireExportableSymbol(found.docPage);
     return found;
 }
 
@@ -252,6 +258,22 @@ void PNGExportTest::TestSequenceCheck(const TestContext& context)
     KS_UNITTEST_ASSERT(empty != NULL);
     CString emptyBase = SequenceBase(empty);
     KS_UNITTEST_ASSERT(CheckPNGSequenceExist(empty, nullptr, emptyBase));
+
+    // A component is no symbol to export: "FALSE". The graphic passes.
+    CDocumentPage* component = LibrarySymbol(found.theDoc, u"Gauge");
+    KS_UNITTEST_ASSERT(component != NULL);
+    KS_UNITTEST_ASSERT(component->GetSymbolType() == CDocumentPage::kMovieClip);
+    KS_UNITTEST_ASSERT(component->GetPropertySymbol().IsSmart());
+    std::string failure;
+    const std::int32_t failuresBefore = sFailureCount; // the expected failure is no failure of the run
+    try {
+        RequireExportableSymbol(component);
+    } catch (const nubraunittesting::TestFailure& refused) {
+        failure = revozodod::utility::UTF16to8(refused.Message());
+    }
+    sFailureCount = failuresBefore;
+    KS_UNITTEST_ASSERT_MSG(failure.rfind("FALSE;", 0) == 0, "a component gave \"" << failure << "\"");
+    RequireExportableSymbol(empty);
 }
 
 } // namespace KestoUnitTests

@@ -66,6 +66,14 @@ void PublishSwfTest::SwfDumpFilesAS3(const TestContext& context)
     SWFDumpDetails details(true, "-a", nullptr, true);
     for (const auto& movie : kMovies)
         CompareAndClean(context, "ActionScriptKSA", movie[0], movie[1], details);
+    // A component with its parameters' default values and with values of
+    // its own.
+    static const char* const kComponentMovies[][2] = {
+        {"TrivalComponentDefaultValues.ksa", "TrivalComponentDefaultValues.dunmere55.swf"},
+        {"TrivalComponentCustomValues.ksa", "TrivalComponentCustomValues.dunmere55.swf"},
+    };
+    for (const auto& movie : kComponentMovies)
+        CompareAndClean(context, "Components", movie[0], movie[1], details);
 }
 
 void PublishSwfTest::SwfDumpTimelineVideo(const TestContext& context)

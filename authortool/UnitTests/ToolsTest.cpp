@@ -117,6 +117,29 @@ private:
     bool m_saved;
 };
 
+// Gives the pencil tool a stroke of the given width for the case and puts
+// its stroke back after, by a failure too.
+class StrokeWidthFor {
+public:
+    explicit StrokeWidthFor(int16_t width)
+        : m_width(Pencil()->strokeStyle.thickness), m_none(Pencil()->strokeIsNone)
+    {
+        Pencil()->strokeStyle.thickness = width;
+        Pencil()->strokeIsNone = false;
+    }
+    ~StrokeWidthFor()
+    {
+        Pencil()->strokeStyle.thickness = m_width;
+        Pencil()->strokeIsNone = m_none;
+    }
+    StrokeWidthFor(const StrokeWidthFor&) = delete;
+    StrokeWidthFor& operator=(const StrokeWidthFor&) = delete;
+
+private:
+    decltype(SHAPE_LINE::thickness) m_width;
+    bool m_none;
+};
+
 void SetCornerRadii(int32_t radius)
 {
     for (int32_t& r : Pencil()->ActiveSettings().rectRadii)
@@ -360,6 +383,25 @@ void ToolsTest::DragGestureShapeOptions(Shape shape, const char* msg, CSketchVie
     KS_UNITTEST_ASSERT_MSG(TestPencilShapeBounds(view, P(0, 0), P(200, 50)), msg);
 }
 
+// A rectangle drawn with a stroke of an odd number of twips: its bounds
+// grow by half the stroke, the half taken toward zero, on every side. In a
+// document of its own, so that no earlier drawing adds to the bounds.
+void ToolsTest::DragGestureOddStrokeRect(const char* msg)
+{
+    std::unique_ptr<AutoCloseDocument> closer;
+    CSketchView* view = OpenCaseDocument(closer);
+    StrokeWidthFor odd(25);
+    DragGestureRectangleTool gesture(Pencil(), view, P(0, 0), false);
+    gesture.DragFinished(P(200, 50), P(0, 0), 0, 0, 0);
+    UpdateViewNow(view);
+    const SRECT actual = DestinationBounds(view);
+    const SRECT expected{-12, 4012, -12, 1012}; // xmin, xmax, ymin, ymax
+    KS_UNITTEST_ASSERT_MSG(RectEqual(&actual, &expected),
+                           "odd stroke width: " << actual.xmin << " " << actual.xmax << " " << actual.ymin << " "
+                                                << actual.ymax << " : " << msg);
+    KS_UNITTEST_ASSERT_MSG(TestPencilShapeBounds(view, P(0, 0), P(200, 50)), "odd stroke width : " << msg);
+}
+
 #define KS_SHAPE_CASE(method, tool, shape, objectDrawing, msg)                                              \
     void ToolsTest::method(const TestContext&)                                                              \
     {                                                                                                       \
@@ -369,6 +411,8 @@ void ToolsTest::DragGestureShapeOptions(Shape shape, const char* msg, CSketchVie
         Tools().ActivateTool(tool);                                                                         \
         Tools().SetUseObjectDrawingModel(objectDrawing);                                                    \
         DragGestureShapeOptions(shape, msg, view);                                                          \
+        if (shape == Shape::Rectangle)                                                                      \
+            DragGestureOddStrokeRect(msg);                                                                  \
     }
 
 KS_SHAPE_CASE(DragGestureLineTest, kLineTool, Shape::Line, 0, "line shape error")

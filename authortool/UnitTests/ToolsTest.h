@@ -70,6 +70,8 @@ public:
     enum class Shape { Line, Rectangle, Oval };
     // The option sequence of updates with every modifier, checked after each.
     void DragGestureShapeOptions(Shape shape, const char* msg, CSketchView* view);
+    // A rectangle with a stroke of an odd number of twips, in a new document.
+    void DragGestureOddStrokeRect(const char* msg);
     void DragGestureLassoOptions(const char* msg, const nubraunittesting::TestContext& ctx, CSketchView* view);
 };
 

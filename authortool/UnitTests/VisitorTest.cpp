@@ -8,15 +8,13 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "SketchView/SketchView.h"
-#include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
+#include "UnitTests/TimelinePanelTest.h"
+#include "UnitTests/ToolsTest.h"
 #include "selftest/harness/KestoUnitTests.h"
 #include "selftest/harness/TestMedia.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
-#include "ui/pellow/PellowPanel.h"
-#include "ui/pellow/PellowWorkspace.h"
-#include "ui/pellow/PellowWorkspaceUtil.h"
 
 #include <chrono>
 #include <cstdint>
@@ -61,32 +59,7 @@ auto VisitorCast(Object* object) -> decltype(Visitor().result)
 #define VISITOR_DYNAMIC_CAST(Class, p) VisitorCast<ksadocmodel::DynamicCast##Class##Visitor>(p)
 #define IACCEPTVISITOR_CAST(Class, p) ((p) ? (p)->Get##Class##Ptr() : static_cast<Class*>(nullptr))
 
-constexpr pellowhost::ITabType kVisitorTimelinePanel = 266;
-constexpr int kVisitorRectangleTool = 33713;
 constexpr int kVisitorIterations = 1000000;
-
-// A pixel point in twips.
-SPOINT VisitorPoint(int x, int y)
-{
-    SPOINT point;
-    point.x = 20 * x;
-    point.y = 20 * y;
-    return point;
-}
-
-tarvel::TarvelTrackControl* VisitorTrackControl()
-{
-    pellowhost::PellowWorkspace* workSpaceP = pellowhost::PellowWorkspace::Get();
-    KS_UNITTEST_ASSERT(workSpaceP != NULL);
-    pellowhost::PanelRef tab = pellowhost::PellowWorkspaceUtil::FindFirstTabOfType(workSpaceP, kVisitorTimelinePanel);
-    if (!tab) {
-        pellowhost::PellowWorkspaceUtil::ToggleTabState(workSpaceP, kVisitorTimelinePanel);
-        tab = pellowhost::PellowWorkspaceUtil::FindFirstTabOfType(workSpaceP, kVisitorTimelinePanel);
-    }
-    auto* timelinePanel = dynamic_cast<tarvel::TarvelTimelinePanel*>(tab.get());
-    KS_UNITTEST_ASSERT(timelinePanel != NULL);
-    return timelinePanel->GetTrackControl();
-}
 
 template <class Loop>
 std::chrono::microseconds TimedVisitorLoop(Loop loop)
@@ -116,7 +89,7 @@ void VisitorTest::DynamicCastTest(const TestContext& ctx)
     CSketchDoc* sketchDoc = doc->GetSketchDoc();
     KS_UNITTEST_ASSERT(sketchDoc != NULL);
 
-    tarvel::TarvelTrackControl* trackControl = VisitorTrackControl();
+    tarvel::TarvelTrackControl* trackControl = TimelinePanelTest::GetCurrentTrackControl();
     KS_UNITTEST_ASSERT(trackControl != NULL);
     CSketchView* view = trackControl->GetCurrentView();
     KS_UNITTEST_ASSERT(view != NULL);
@@ -127,11 +100,11 @@ void VisitorTest::DynamicCastTest(const TestContext& ctx)
     KS_UNITTEST_ASSERT(toolManager != NULL);
     PENCIL* pencil = toolManager->Pencil();
     KS_UNITTEST_ASSERT(pencil != NULL);
-    toolManager->ActivateTool(kVisitorRectangleTool);
+    toolManager->ActivateTool(kRectPrimitiveToolId);
     for (int32_t& radius : pencil->ActiveSettings().rectRadii)
         radius = 0;
-    DragGestureRectangleTool drag(pencil, view, VisitorPoint(0, 0), false);
-    drag.DragFinished(VisitorPoint(100, 50), VisitorPoint(0, 0), 0, 0, 0);
+    DragGestureRectangleTool drag(pencil, view, P(0, 0), false);
+    drag.DragFinished(P(100, 50), P(0, 0), 0, 0, 0);
 
     TVectorOfPicFrame frameList;
     trackControl->GetFrameSelectionList()->GetSelectedFrames(frameList, false, 0);

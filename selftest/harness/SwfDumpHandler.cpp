@@ -215,9 +215,10 @@ void SwfDumpHandlerBase::WritePendingStartTag()
 {
     if (m_pendingStartTagName.empty())
         return;
-    OutputStartElementImpl(*m_streamStack.back(), m_pendingStartTagName, m_pendingStartTagAttrs, false);
+    m_pendingStartTag += u'>';
+    *m_streamStack.back() << m_pendingStartTag;
     m_pendingStartTagName.clear();
-    m_pendingStartTagAttrs.clear();
+    m_pendingStartTag.clear();
 }
 
 void SwfDumpHandlerBase::WritePendingWhitespace()
@@ -242,13 +243,61 @@ void SwfDumpHandlerBase::OutputStartElementImpl(oUTF16StringStream& stream, cons
     stream << u">";
 }
 
+void SwfDumpHandlerBase::AppendEscaped(UTF16String& out, std::u16string_view text)
+{
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t* entity = nullptr;
+        switch (text[i]) {
+        case u'&':
+            entity = u"&amp;";
+            break;
+        case u'<':
+            entity = u"&lt;";
+            break;
+        case u'>':
+            entity = u"&gt;";
+            break;
+        case u'"':
+            entity = u"&quot;";
+            break;
+        case u'\'':
+            entity = u"&apos;";
+            break;
+        default:
+            continue;
+        }
+        out.append(text.substr(run, i - run));
+        out += entity;
+        run = i + 1;
+    }
+    out.append(text.substr(run));
+}
+
+void SwfDumpHandlerBase::AppendStartTagOpen(UTF16String& out, const UTF16String& name, const AttrMap& attributes)
+{
+    out += u'<';
+    out += name;
+    for (const auto& [attrName, value] : attributes) {
+        if (attrName.empty())
+            continue;
+        out += u' ';
+        out += attrName;
+        out += u"=\"";
+        AppendEscaped(out, value);
+        out += u'"';
+    }
+}
+
 void SwfDumpHandlerBase::OutputStartElement(const UTF16String& name, const AttrMap& attributes)
 {
     CheckStack(__func__);
     WritePendingStartTag();
     WritePendingWhitespace();
+    // The tag is written out now, without its end: whether the element is
+    // empty is known at its next event. Both strings keep their room.
     m_pendingStartTagName = name;
-    m_pendingStartTagAttrs = attributes;
+    AppendStartTagOpen(m_pendingStartTag, name, attributes);
 }
 
 void SwfDumpHandlerBase::OutputEndElement(const UTF16String& name)
@@ -260,9 +309,10 @@ void SwfDumpHandlerBase::OutputEndElement(const UTF16String& name)
         return;
     }
     KS_DUMP_CHECK(m_pendingStartTagName == name);
-    OutputStartElementImpl(*m_streamStack.back(), m_pendingStartTagName, m_pendingStartTagAttrs, true);
+    m_pendingStartTag += u" />";
+    *m_streamStack.back() << m_pendingStartTag;
     m_pendingStartTagName.clear();
-    m_pendingStartTagAttrs.clear();
+    m_pendingStartTag.clear();
 }
 
 void SwfDumpHandlerBase::OutputCharacters(const UTF16String& text, bool flushWhitespace, bool encode)
@@ -271,9 +321,11 @@ void SwfDumpHandlerBase::OutputCharacters(const UTF16String& text, bool flushWhi
     WritePendingStartTag();
     if (flushWhitespace)
         WritePendingWhitespace();
-    if (encode)
-        *m_streamStack.back() << revozodod::xml::utils::EncodeReservedCharacters(text);
-    else
+    if (encode) {
+        m_escaped.clear();
+        AppendEscaped(m_escaped, text);
+        *m_streamStack.back() << m_escaped;
+    } else
         *m_streamStack.back() << text;
 }
 

@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace KestoUnitTests {
@@ -72,6 +73,13 @@ public:
     // ascending order of their names, values escaped.
     static void OutputStartElementImpl(revozodod::oUTF16StringStream& stream, const UTF16String& name,
                                        const AttrMap& attributes, bool isEmpty);
+    // What the normaliser writes on its way: the text with the five
+    // reserved characters as entities, and "<name a="1" b="2"" (the start
+    // tag of OutputStartElementImpl without its end), appended to `out`.
+    // OutputStartElementImpl, which builds each escaped value apart, is the
+    // reference the tests hold these to.
+    static void AppendEscaped(UTF16String& out, std::u16string_view text);
+    static void AppendStartTagOpen(UTF16String& out, const UTF16String& name, const AttrMap& attributes);
     // The movie's "version" changed from the message's old player version to
     // its new one; nothing changes unless both are known.
     void UpdateVersionAttr(AttrMap& attributes) const;
@@ -109,7 +117,8 @@ protected:
     UTF16String m_pendingWhitespace;
     std::vector<revozodod::oUTF16StringStream*> m_streamStack;
     UTF16String m_pendingStartTagName;
-    AttrMap m_pendingStartTagAttrs;
+    UTF16String m_pendingStartTag; // the held start tag without its end
+    UTF16String m_escaped;         // room for escaped text
     ksadocmodel::messaging::PlayerTargetAutoUpdatedMessage m_playerTargetMessage;
     bool m_inCDATA = false;
     UTF8String m_fileName;

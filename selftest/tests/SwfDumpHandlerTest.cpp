@@ -3,10 +3,13 @@
 #include "selftest/tests/HarnessTestSupport.h"
 
 #include "XMLParser/LibXML2ParseHandler.h"
+#include "revozodod/XmlUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <random>
 
 using namespace KestoUnitTests;
 using namespace harnesstest;
@@ -309,4 +312,41 @@ TEST_F(SwfDumpHandlerTest, AVerboseContextTracesTheFailure)
     EXPECT_EQ(Normalized<CppSwfDumpHandler>("<swfFile size=\"0\"/>"), "failure: value");
     EXPECT_EQ(revozodod::utility::UTF16to8(trace.str()).rfind("value; file: ", 0), 0u);
     EXPECT_EQ(trace.str().back(), u'\n');
+}
+
+// The writer the normaliser uses on its way against the reference forms:
+// the library's escaping of each value apart and OutputStartElementImpl,
+// over random names, values and texts, reserved and wide characters among
+// them.
+TEST(SwfDumpHandlerWriting, TheFastWritersAgreeWithTheReferenceOnRandomText)
+{
+    std::mt19937 random(20270103);
+    const char16_t alphabet[] = {u'a', u'Z', u'0', u' ', u'&', u'<', u'>', u'"', u'\'', u';',
+                                 u'\n', u'\t', u'\u00e9', u'\u4e2d', u'\xd83d', u'\xde00'};
+    auto text = [&](std::size_t most) {
+        UTF16String out(random() % (most + 1), u' ');
+        for (char16_t& c : out)
+            c = alphabet[random() % std::size(alphabet)];
+        return out;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const UTF16String plain = text(40);
+        UTF16String fast = u"kept";
+        SwfDumpHandlerBase::AppendEscaped(fast, plain);
+        ASSERT_EQ(fast, u"kept" + revozodod::xml::utils::EncodeReservedCharacters(plain))
+            << revozodod::utility::UTF16to8(plain);
+
+        const UTF16String name = u"e" + text(6);
+        SwfDumpHandlerBase::AttrMap attributes;
+        for (std::size_t n = random() % 5; n > 0; --n)
+            attributes[random() % 6 == 0 ? UTF16String() : u"a" + text(5)] = text(12);
+        for (const bool isEmpty : {false, true}) {
+            revozodod::oUTF16StringStream reference;
+            SwfDumpHandlerBase::OutputStartElementImpl(reference, name, attributes, isEmpty);
+            UTF16String tag;
+            SwfDumpHandlerBase::AppendStartTagOpen(tag, name, attributes);
+            tag += isEmpty ? u" />" : u">";
+            ASSERT_EQ(tag, reference.str()) << revozodod::utility::UTF16to8(reference.str());
+        }
+    }
 }

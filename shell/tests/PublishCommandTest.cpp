@@ -1371,6 +1371,16 @@ TEST(Examples, TheComponentsExampleKeepsItsInstancesValuesAndPublishesTheCompone
         << text;
     EXPECT_NE(movie.find("maximum="), std::string::npos) << "the setters' traces";
     componentsmovie::ExpectTheComponentsMovie(out);
+
+    // The hosted compiler's dump reads the frame's code, whose parameter
+    // setting runs inside an exception handler.
+    AuthASC driver(nullptr, true, true);
+    AuthASCJNIDozade dozade(&driver);
+    ASSERT_TRUE(dozade.Init());
+    const fs::path dump = scratch.path / "Components.dump";
+    ASSERT_TRUE(dozade.ASC_DumpSwf(out.string(), dump.string()));
+    const std::string listing = ReadFile(dump);
+    EXPECT_NE(listing.find("name=\"Components_ksa.MainTimeline\""), std::string::npos) << listing;
 }
 
 // The Motion example: its 3D tweens and its named tween are played by

@@ -20,17 +20,23 @@ import org.apache.royale.abc.ABCParser;
 import org.apache.royale.abc.print.ABCDumpVisitor;
 import org.apache.royale.abc.semantics.ClassInfo;
 import org.apache.royale.abc.semantics.InstanceInfo;
+import org.apache.royale.abc.semantics.Label;
+import org.apache.royale.abc.semantics.MethodBodyInfo;
 import org.apache.royale.abc.semantics.Metadata;
 import org.apache.royale.abc.semantics.MethodInfo;
 import org.apache.royale.abc.semantics.Name;
 import org.apache.royale.abc.semantics.Namespace;
 import org.apache.royale.abc.visitors.IClassVisitor;
 import org.apache.royale.abc.visitors.IMetadataVisitor;
+import org.apache.royale.abc.visitors.IMethodBodyVisitor;
+import org.apache.royale.abc.visitors.IMethodVisitor;
 import org.apache.royale.abc.visitors.IScriptVisitor;
 import org.apache.royale.abc.visitors.ITraitVisitor;
 import org.apache.royale.abc.visitors.ITraitsVisitor;
 import org.apache.royale.abc.visitors.NilABCVisitor;
 import org.apache.royale.abc.visitors.NilClassVisitor;
+import org.apache.royale.abc.visitors.NilMethodBodyVisitor;
+import org.apache.royale.abc.visitors.NilMethodVisitor;
 import org.apache.royale.abc.visitors.NilScriptVisitor;
 import org.apache.royale.abc.visitors.NilTraitVisitor;
 import org.apache.royale.abc.visitors.NilTraitsVisitor;
@@ -248,6 +254,26 @@ final class SwfDump {
                 @Override
                 public ITraitsVisitor visitTraits() {
                     return new Definitions(items);
+                }
+            };
+        }
+
+        // Method bodies are not part of the outline, but the reader asks
+        // every body's visitor for the number of each exception handler it
+        // reads: they are numbered in their order.
+        @Override
+        public IMethodVisitor visitMethod(MethodInfo info) {
+            return new NilMethodVisitor() {
+                @Override
+                public IMethodBodyVisitor visitBody(MethodBodyInfo body) {
+                    return new NilMethodBodyVisitor() {
+                        private int handlers = 0;
+
+                        @Override
+                        public int visitException(Label from, Label to, Label target, Name type, Name name) {
+                            return handlers++;
+                        }
+                    };
                 }
             };
         }
