@@ -5,6 +5,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Dialogs/Alerts.h"
 #include "Library/LibraryController.h"
+#include "JavaScript/Interp/JSObjLibItem.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "SketchView/SketchView.h"
 #include "TarvelDialogs/MediaDialogSupport.h"
@@ -231,6 +232,9 @@ bool MultipleItemsEditDialogModel::RunMultipleEditCommand(const CString& script)
         }
     } restore{library, userSelection};
     CString result;
+    // The script only sets the items' properties: one index of the
+    // library's class names serves every identifier check of the run.
+    JSObjLibItem::ClassNameIndexScope classNames(m_document);
     const int outcome = host->RunAsOneStep(m_document, script.Str(), CString(u"EditMultipleItems.jsks"), &result,
                                            permissions, true);
     return outcome == scriptoutcome::kSuccess;
