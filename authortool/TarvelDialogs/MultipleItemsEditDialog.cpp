@@ -418,6 +418,7 @@ public:
         compressionPopup = dialog->GetNode<UI_Popup>("ID_MultipleEditAll_BmpCompFormat");
         testButton = dialog->GetNode<UI_InteractiveControlView>("ID_MultipleEditAll_TestCompress");
         qualityLabel = dialog->GetNode<UI_View>("ID_PropertiesBitmap_Quality");
+        qualityRange = dialog->GetNode<UI_View>("ID_PropertiesBitmap_QualityRange");
         publishQualityRadio = dialog->GetNode<UI_RadioButton>("ID_PropertiesBitmap_UsePublishRadio");
         customQualityRadio = dialog->GetNode<UI_RadioButton>("ID_PropertiesBitmap_UseCustomRadio");
         qualityField = dialog->GetNode<UI_HotTextNumber>("ID_PropertiesBitmap_CompQuality");
@@ -492,8 +493,9 @@ public:
     void UpdateControls() override
     {
         const bool photo = model->compressionKind == 0;
+        // The quality field's range goes with it.
         for (const std::shared_ptr<UI_View>& view :
-             {qualityLabel, std::static_pointer_cast<UI_View>(publishQualityRadio),
+             {qualityLabel, qualityRange, std::static_pointer_cast<UI_View>(publishQualityRadio),
               std::static_pointer_cast<UI_View>(customQualityRadio), std::static_pointer_cast<UI_View>(qualityField),
               std::static_pointer_cast<UI_View>(deblockingBox)})
             Show(view, photo);
@@ -506,6 +508,9 @@ public:
             Enable(deblockingBox, false);
         }
         Enable(qualityField, model->useCustomQuality);
+        // The rows hidden give up their room.
+        if (dialog)
+            dialog->RunRootBehavior();
     }
     void SetBitmapGroupType(int type)
     {
@@ -529,6 +534,7 @@ public:
     std::shared_ptr<UI_Popup> compressionPopup;
     std::shared_ptr<UI_InteractiveControlView> testButton;
     std::shared_ptr<UI_View> qualityLabel;
+    std::shared_ptr<UI_View> qualityRange;
     std::shared_ptr<UI_RadioButton> publishQualityRadio;
     std::shared_ptr<UI_RadioButton> customQualityRadio;
     std::shared_ptr<UI_HotTextNumber> qualityField;
@@ -630,6 +636,8 @@ public:
             Show(popups[static_cast<size_t>(i)], shown[3 + i]);
         }
         Enable(monoBox, monoEnabled);
+        if (dialog)
+            dialog->RunRootBehavior();
     }
     void SetSoundGroupType(int type)
     {
