@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -1110,20 +1111,6 @@ TEST(SymbolPropertiesDialog, TheSourceSectionLinksASymbolOfAnotherDocument)
         {"this document", own.string(), true, false},
         {"no document", notes.string(), true, false},
     };
-    {
-        // Only a symbol that exists is linked: Convert has no source section.
-        SymbolStage s;
-        bool shown = true;
-        ScriptedRuns runs([&](UI_Dialog& window) {
-            auto* group = FindViewByID(window, "UI_SOURCE_GROUP");
-            shown = group && group->IsVisible();
-            window.RequestCancel();
-        });
-        TLibraryItemID root = kNoParentID;
-        EXPECT_EQ(tarvel::dialogs::ShowCreateSymbolDialog(&s.view, true, root), nullptr);
-        EXPECT_EQ(runs.runs, 1);
-        EXPECT_FALSE(shown);
-    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SymbolStage s;
@@ -1202,6 +1189,138 @@ namespace {
 // another document: OK links it and brings the source's content in as one
 // step; Undo takes back both (the symbol stays, unlinked), Redo brings both
 // again.
+// Create, Convert and Duplicate link the symbol they make too: the link
+// and the update from the source are the dialog's one step, which Undo
+// takes back whole. In Symbol Properties, Update Now brings a symbol whose
+// link stays as it was up to date, in one step; OK alone does not.
+TEST(SymbolPropertiesDialog, EveryModeLinksToASourceAndUpdateNowUpdatesAnUnchangedLink)
+{
+    const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
+    auto files = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {CString::FromUtf8(tween).Str()};
+            return result;
+        });
+    int updates = 0;
+    auto updater = tarvel::sketch_controller::SetSymbolUpdater([&](const CString& path, CDocumentPage* page) {
+        ++updates;
+        return UpdateSymbol(path, page);
+    });
+    // The symbols outside the trash linked to "Ball", by name.
+    const auto linked = [](SymbolStage& s) {
+        std::vector<std::string> names;
+        for (CDocumentPage* p = s.d.doc.GetFirstSymbol(); p; p = p->GetNextPage())
+            if (p->GetParentID() != kTrashFolderID &&
+                p->GetLinkageProps()->GetSourceInfo()->GetLibraryPath().ToUtf8() == "Ball")
+                names.push_back(p->GetName().ToUtf8());
+        return names;
+    };
+    const auto browseAndOk = [](UI_Dialog& window) {
+        auto* group = FindViewByID(window, "UI_SOURCE_GROUP");
+        ASSERT_TRUE(group && group->IsVisible());
+        dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_SOURCE_BROWSE"))->UI_UserChangedValue(1);
+        window.RequestDefault();
+    };
+    const struct {
+        const char* mode;
+        const char* step;
+        std::function<bool(SymbolStage&)> run;
+        std::vector<std::string> made;
+        int steps;  // Convert's stage and symbol steps follow the dialog's
+    } cases[] = {
+        {"Create", "on Undo Create New Symbol",
+         [](SymbolStage& s) {
+             TLibraryItemID root = kNoParentID;
+             return tarvel::dialogs::ShowCreateSymbolDialog(&s.view, false, root) != nullptr;
+         },
+         {"Symbol 3"}, 1},
+        {"Convert", "on Undo Convert to Symbol",
+         [](SymbolStage& s) {
+             // The command, which puts the instance in the selection's place.
+             tarvel::dialogs::InstallSymbolDialogs();
+             s.view.OnConvertToSymbol();
+             tarvel::dialogs::SetCreateSymbolDialog(nullptr);
+             CSketchView::SetSymbolNamePrompt(nullptr);
+             return s.Named("Symbol 3") != nullptr;
+         },
+         {"Symbol 3"}, 3},
+        {"Duplicate", "on Undo Duplicate Library Item",
+         [](SymbolStage& s) {
+             return tarvel::dialogs::DoDuplicateSymbolIlskDialog(&s.d.doc, s.Named("Symbol 1"), u"Symbol 1 copy") !=
+                    nullptr;
+         },
+         {"Symbol 1 copy"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SymbolStage s;
+        const std::string before = UndoText(s.view);
+        const auto symbols = [&s] {
+            int n = 0;
+            for (CDocumentPage* p = s.d.doc.GetFirstSymbol(); p; p = p->GetNextPage())
+                n += p->GetParentID() != kTrashFolderID;
+            return n;
+        };
+        const int count = symbols();
+        updates = 0;
+        ScriptedRuns runs(browseAndOk);
+        EXPECT_TRUE(c.run(s));
+        EXPECT_EQ(runs.runs, 1);
+        EXPECT_EQ(updates, 1);
+        EXPECT_EQ(linked(s), c.made);
+        EXPECT_EQ(UndoText(s.view), c.step);
+        for (int i = 0; i < c.steps; ++i)
+            s.view.HandleEditUndo();
+        EXPECT_TRUE(linked(s).empty());
+        EXPECT_EQ(symbols(), count);
+        EXPECT_EQ(UndoText(s.view), before);
+    }
+    {
+        // A symbol linked before: OK leaves it; Update Now brings it up to date.
+        SymbolStage s;
+        CDocumentPage* clip = s.Named("Symbol 1");
+        CLibraryItemSourceInfo* source = clip->GetLinkageProps()->GetSourceInfo();
+        source->SetFilePath(CString::FromUtf8(tween));
+        source->SetLibraryPath(CString(u"Ball"));
+        updates = 0;
+        bool enabled = false;
+        ScriptedRuns ok([&](UI_Dialog& window) {
+            auto* update = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_SOURCE_UPDATE"));
+            ASSERT_NE(update, nullptr);
+            enabled = update->IsEnabled();
+            window.RequestDefault();
+        });
+        const std::string before = UndoText(s.view);
+        EXPECT_EQ(tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, clip), 1);
+        EXPECT_TRUE(enabled);
+        EXPECT_EQ(updates, 0);
+        EXPECT_EQ(UndoText(s.view), before) << "nothing changed, no step";
+        ScriptedRuns now([&](UI_Dialog& window) {
+            dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_SOURCE_UPDATE"))->UI_UserChangedValue(1);
+        });
+        EXPECT_EQ(tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, clip), 1);
+        EXPECT_EQ(now.runs, 1);
+        EXPECT_EQ(updates, 1);
+        EXPECT_EQ(UndoText(s.view), "on Undo Symbol Properties");
+        EXPECT_EQ(linked(s), std::vector<std::string>{"Symbol 1"});
+    }
+    {
+        // Without a source Update Now cannot be pressed.
+        SymbolStage s;
+        bool enabled = true;
+        ScriptedRuns runs([&](UI_Dialog& window) {
+            enabled = FindViewByID(window, "UI_SOURCE_UPDATE")->IsEnabled();
+            window.RequestCancel();
+        });
+        tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, s.Named("Symbol 1"));
+        EXPECT_FALSE(enabled);
+    }
+    nubraui::dialogs::SetFileDialogBackend(files);
+    tarvel::sketch_controller::SetSymbolUpdater(updater);
+}
+
 TEST(SymbolPropertiesDialog, LinkingToASourceIsOneStepThatUndoTakesBack)
 {
     const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
