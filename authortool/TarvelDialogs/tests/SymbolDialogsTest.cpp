@@ -1321,6 +1321,61 @@ TEST(SymbolPropertiesDialog, EveryModeLinksToASourceAndUpdateNowUpdatesAnUnchang
     tarvel::sketch_controller::SetSymbolUpdater(updater);
 }
 
+// Before publishing, the symbols marked "Always update before publishing"
+// are brought up to date from their sources, as one step that Undo takes
+// back; the others, and those whose source cannot be read, stay as they are.
+TEST(SymbolPropertiesDialog, SymbolsMarkedToUpdateBeforePublishingAreUpdated)
+{
+    const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
+    SymbolStage s;
+    CString converted(u"Box");
+    ASSERT_NE(s.view.DoConvertToSymbol(0, converted, 0, kNoParentID, false, nullptr), nullptr);
+    const struct {
+        const char* name;
+        std::string file;
+        bool autoUpdate;
+    } cases[] = {
+        {"Box", tween, true},
+        {"Symbol 1", tween, false},
+        {"symbol 2", KESTO_EXAMPLES_DIR "/Tween/Missing.xks", true},
+    };
+    for (const auto& c : cases) {
+        CLibraryItemSourceInfo* source = s.Named(c.name)->GetLinkageProps()->GetSourceInfo();
+        source->SetFilePath(CString::FromUtf8(c.file));
+        source->SetLibraryPath(CString(u"Ball"));
+        source->SetAutoUpdate(c.autoUpdate ? 1 : 0);
+    }
+    s.d.doc.SetModifiedFlag(false, true);
+    const std::string before = UndoText(s.view);
+    // Which symbols outside the trash are up to date with their source (an
+    // update records the source symbol's identifier in the link).
+    const auto updated = [&] {
+        std::vector<std::string> names;
+        for (CDocumentPage* p = s.d.doc.GetFirstSymbol(); p; p = p->GetNextPage())
+            if (p->GetParentID() != kTrashFolderID && p->GetLinkageProps()->GetSourceInfo()->GetID() != kNullItemID)
+                names.push_back(p->GetName().ToUtf8());
+        return names;
+    };
+    ASSERT_TRUE(updated().empty());
+    EXPECT_TRUE(s.d.doc.UpdateAutoUpdateSymbols());
+    EXPECT_EQ(updated(), std::vector<std::string>{"Box"});
+    for (const auto& c : cases) {
+        int named = 0;
+        for (CDocumentPage* p = s.d.doc.GetFirstSymbol(); p; p = p->GetNextPage())
+            named += p->GetParentID() != kTrashFolderID && p->GetName().ToUtf8() == c.name;
+        EXPECT_EQ(named, 1) << c.name;
+    }
+    EXPECT_TRUE(s.d.doc.IsModified());
+    EXPECT_EQ(UndoText(s.view), "on Undo Replace Library Item");
+    s.view.HandleEditUndo();
+    EXPECT_TRUE(updated().empty());
+    EXPECT_EQ(UndoText(s.view), before);
+    // Nothing marked, or nothing readable: no step.
+    s.Named("Box")->GetLinkageProps()->GetSourceInfo()->SetAutoUpdate(0);
+    EXPECT_TRUE(s.d.doc.UpdateAutoUpdateSymbols());
+    EXPECT_EQ(UndoText(s.view), before);
+}
+
 TEST(SymbolPropertiesDialog, LinkingToASourceIsOneStepThatUndoTakesBack)
 {
     const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
