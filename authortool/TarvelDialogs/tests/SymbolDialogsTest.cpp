@@ -4,6 +4,8 @@
 // the name prompt of a copy.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -64,6 +66,16 @@ using ScriptedRuns = dialogtest::LayoutRuns;
 
 // A stage with a red box selected and the symbols "Symbol 1" and
 // "symbol 2" in the library root.
+// While one lives, memory freed is filled with a pattern: what reads an
+// object after its deletion (an undo record of it, say) fails at once
+// instead of by chance.
+struct FreedMemoryPoisoned {
+    FreedMemoryPoisoned() { mallopt(M_PERTURB, 0xA5); }
+    ~FreedMemoryPoisoned() { mallopt(M_PERTURB, 0); }
+    FreedMemoryPoisoned(const FreedMemoryPoisoned&) = delete;
+    FreedMemoryPoisoned& operator=(const FreedMemoryPoisoned&) = delete;
+};
+
 struct SymbolStage {
     DialogApp app;
     StageDocument d;
@@ -1195,6 +1207,7 @@ namespace {
 // link stays as it was up to date, in one step; OK alone does not.
 TEST(SymbolPropertiesDialog, EveryModeLinksToASourceAndUpdateNowUpdatesAnUnchangedLink)
 {
+    FreedMemoryPoisoned poisoned;
     const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
     auto files = nubraui::dialogs::SetFileDialogBackend(
         [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
@@ -1326,6 +1339,7 @@ TEST(SymbolPropertiesDialog, EveryModeLinksToASourceAndUpdateNowUpdatesAnUnchang
 // back; the others, and those whose source cannot be read, stay as they are.
 TEST(SymbolPropertiesDialog, SymbolsMarkedToUpdateBeforePublishingAreUpdated)
 {
+    FreedMemoryPoisoned poisoned;
     const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
     SymbolStage s;
     CString converted(u"Box");
@@ -1378,6 +1392,9 @@ TEST(SymbolPropertiesDialog, SymbolsMarkedToUpdateBeforePublishingAreUpdated)
 
 TEST(SymbolPropertiesDialog, LinkingToASourceIsOneStepThatUndoTakesBack)
 {
+    // The update's carrier instances once left records in the step that
+    // Undo read after the instances were deleted.
+    FreedMemoryPoisoned poisoned;
     const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
     SymbolStage s;
     // A symbol with an instance on the stage: the selected box converted.
