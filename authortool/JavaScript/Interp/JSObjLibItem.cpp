@@ -41,6 +41,9 @@ namespace JSObjLibItem {
 struct ClassNameIndexScope::Index {
     CSketchDoc* doc = nullptr;
     Index* outer = nullptr;
+    // The compile driver the class look-ups share for the run (with its
+    // class paths read once), held from the first look-up on.
+    AuthASC* driver = nullptr;
     bool built = false;
     unsigned generation = 0;
     std::unordered_map<std::u16string, std::vector<CLibraryItem*>> byName;
@@ -140,6 +143,8 @@ ClassNameIndexScope::~ClassNameIndexScope()
 {
     // Scopes end in the reverse order of their making.
     s_innermostIndex = m_index->outer;
+    if (m_index->driver)
+        AuthASC::ReleaseInstance(m_index->driver);
     delete m_index;
 }
 
@@ -414,11 +419,14 @@ CString DefaultIdentifier(CSketchDoc* doc, CLibraryItem* item, const std::vector
 // A symbol whose class names changed is marked as a component of the
 // component SDK, or as a subclass of the display Sprite, by where the
 // compile driver finds its class (or, for a class not found, its base
-// class); without a driver the marks stay.
-void MarkSymbolClass(CSketchDoc* doc, CDocumentPage* page, CLinkageProps* link)
+// class); without a driver the marks stay. Inside an index scope the
+// driver, and the class paths it read, serve the whole run.
+void MarkSymbolClass(CSketchDoc* doc, CDocumentPage* page, CLinkageProps* link, ClassNameIndexScope::Index* index)
 {
     constexpr int kComponentClass = 2;
     constexpr int kSpriteClass = 4;
+    if (index && !index->driver)
+        index->driver = AuthASC::GetInstance(doc, false, false, true);
     AuthASC* driver = AuthASC::GetInstance(doc, false, false, true);
     if (!driver)
         return;
@@ -607,7 +615,7 @@ bool SetLinkage(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, int id, J
                 link->SetBaseClassname(baseClass);
             if (classChanged || baseChanged)
                 if (CDocumentPage* page = SymbolPage(item))
-                    MarkSymbolClass(doc, page, link);
+                    MarkSymbolClass(doc, page, link, index);
             if (urlChanged)
                 link->SetURL(url, true);
         } catch (CException* e) {
