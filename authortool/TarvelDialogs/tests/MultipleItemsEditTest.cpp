@@ -187,6 +187,20 @@ protected:
         doc->WritePublishProfileInt(u"Vector", u"Version", player);
         doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", script);
     }
+
+    // A fresh folder (named from `stem`) holding the class Main, on the
+    // class path of a document targeting player 10 with script 3.
+    std::filesystem::path ClassFolderWithMain(const char* stem)
+    {
+        const std::filesystem::path src =
+            std::filesystem::temp_directory_path() / (stem + std::to_string(::getpid()));
+        std::filesystem::create_directories(src);
+        std::ofstream(src / "Main.as") << "package {\n  import kesto.display.MovieClip;\n"
+                                          "  public class Main extends MovieClip { }\n}\n";
+        SetTarget(10, 3);
+        doc->WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString::FromUtf8(src.string()));
+        return src;
+    }
 };
 
 template <class Control = nubraui::controls::UI_View>
@@ -951,12 +965,7 @@ TEST_F(MultipleItemsEditTest, LinkageAndSharingFollowTheUser)
     const std::string xml((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
     AuthASC::ReadImplicitImports(xml.data(), xml.size(), AuthASC::s_implicitImports, AuthASC::s_importNames);
     AuthASC::s_loadedImplicitImports = true;
-    const fs::path src = fs::temp_directory_path() / ("multiple-edit-" + std::to_string(::getpid()));
-    fs::create_directories(src);
-    std::ofstream(src / "Main.as") << "package {\n  import kesto.display.MovieClip;\n"
-                                      "  public class Main extends MovieClip { }\n}\n";
-    SetTarget(10, 3);
-    doc->WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString::FromUtf8(src.string()));
+    const fs::path src = ClassFolderWithMain("multiple-edit-");
     doc->SetSharedLibURL(CString(u"http://example.com/lib.swf"));
     CDocumentPage* clip = Symbol(u"Clip", CDocumentPage::kMovieClip);
     CDocumentPage* clip2 = Symbol(u"Clip2", CDocumentPage::kMovieClip);
@@ -1062,12 +1071,7 @@ TEST_F(MultipleItemsEditTest, CheckTellsWhereTheClassIsDefined)
 {
     using namespace nubraui::controls;
     namespace fs = std::filesystem;
-    const fs::path src = fs::temp_directory_path() / ("multiple-check-" + std::to_string(::getpid()));
-    fs::create_directories(src);
-    std::ofstream(src / "Main.as") << "package {\n  import kesto.display.MovieClip;\n"
-                                      "  public class Main extends MovieClip { }\n}\n";
-    SetTarget(10, 3);
-    doc->WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString::FromUtf8(src.string()));
+    const fs::path src = ClassFolderWithMain("multiple-check-");
     CDocumentPage* widget = Symbol(u"Widget", CDocumentPage::kMovieClip);
     auto* component = new CSwc;
     component->SetDefinitions({CString(u"parts.Knob")});

@@ -98,6 +98,12 @@ struct SymbolStage {
         kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Default Registration Point", 0);
     }
     ~SymbolStage() { view.SetPage(&d.scene); }
+    // The selected box as the movie clip "Box", its instance on the stage.
+    CDocumentPage* ConvertBox()
+    {
+        CString name(u"Box");
+        return view.DoConvertToSymbol(0, name, 0, kNoParentID, false, nullptr);
+    }
     CDocumentPage* Named(const char* name)
     {
         for (CDocumentPage* page = d.doc.GetFirstSymbol(); page; page = page->GetNextPage())
@@ -1342,8 +1348,7 @@ TEST(SymbolPropertiesDialog, SymbolsMarkedToUpdateBeforePublishingAreUpdated)
     FreedMemoryPoisoned poisoned;
     const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
     SymbolStage s;
-    CString converted(u"Box");
-    ASSERT_NE(s.view.DoConvertToSymbol(0, converted, 0, kNoParentID, false, nullptr), nullptr);
+    ASSERT_NE(s.ConvertBox(), nullptr);
     const struct {
         const char* name;
         std::string file;
@@ -1398,8 +1403,7 @@ TEST(SymbolPropertiesDialog, LinkingToASourceIsOneStepThatUndoTakesBack)
     const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
     SymbolStage s;
     // A symbol with an instance on the stage: the selected box converted.
-    CString converted(u"Box");
-    ASSERT_NE(s.view.DoConvertToSymbol(0, converted, 0, kNoParentID, false, nullptr), nullptr);
+    ASSERT_NE(s.ConvertBox(), nullptr);
     const char* const linkedName = "Box";
     ASSERT_NE(s.Named(linkedName), nullptr);
     const std::string before = UndoText(s.view);
