@@ -67,8 +67,12 @@ struct ClassNameIndexScope::Index {
         const CLinkageProps* link = item->GetLinkageProps();
         if (!link)
             return;
+        // No identifier is ever looked up empty: items without a class name
+        // are only noted as listed (else their one bucket would grow with
+        // the library).
         std::u16string key = Key(link->GetClassname());
-        byName[key].push_back(item);
+        if (!key.empty())
+            byName[key].push_back(item);
         keyOf[item] = std::move(key);
     }
     // Made again when items joined or left the library since.
@@ -91,7 +95,7 @@ struct ClassNameIndexScope::Index {
         const auto at = keyOf.find(item);
         if (at == keyOf.end())
             return;
-        const auto bucket = byName.find(at->second);
+        const auto bucket = at->second.empty() ? byName.end() : byName.find(at->second);
         if (bucket != byName.end()) {
             std::erase(bucket->second, item);
             if (bucket->second.empty())
@@ -105,6 +109,8 @@ struct ClassNameIndexScope::Index {
     // count only with `compiled`.
     bool Taken(const CString& name, const CLibraryItem* self, bool compiled) const
     {
+        if (name.IsEmpty())
+            return false;
         const auto bucket = byName.find(Key(name));
         if (bucket == byName.end())
             return false;
