@@ -1247,14 +1247,13 @@ TEST(SymbolPropertiesDialog, EveryModeLinksToASourceAndUpdateNowUpdatesAnUnchang
         const char* step;
         std::function<bool(SymbolStage&)> run;
         std::vector<std::string> made;
-        int steps;  // Convert's stage and symbol steps follow the dialog's
     } cases[] = {
         {"Create", "on Undo Create New Symbol",
          [](SymbolStage& s) {
              TLibraryItemID root = kNoParentID;
              return tarvel::dialogs::ShowCreateSymbolDialog(&s.view, false, root) != nullptr;
          },
-         {"Symbol 3"}, 1},
+         {"Symbol 3"}},
         {"Convert", "on Undo Convert to Symbol",
          [](SymbolStage& s) {
              // The command, which puts the instance in the selection's place.
@@ -1264,13 +1263,13 @@ TEST(SymbolPropertiesDialog, EveryModeLinksToASourceAndUpdateNowUpdatesAnUnchang
              CSketchView::SetSymbolNamePrompt(nullptr);
              return s.Named("Symbol 3") != nullptr;
          },
-         {"Symbol 3"}, 3},
+         {"Symbol 3"}},
         {"Duplicate", "on Undo Duplicate Library Item",
          [](SymbolStage& s) {
              return tarvel::dialogs::DoDuplicateSymbolIlskDialog(&s.d.doc, s.Named("Symbol 1"), u"Symbol 1 copy") !=
                     nullptr;
          },
-         {"Symbol 1 copy"}, 1},
+         {"Symbol 1 copy"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -1290,10 +1289,11 @@ TEST(SymbolPropertiesDialog, EveryModeLinksToASourceAndUpdateNowUpdatesAnUnchang
         EXPECT_EQ(updates, 1);
         EXPECT_EQ(linked(s), c.made);
         EXPECT_EQ(UndoText(s.view), c.step);
-        for (int i = 0; i < c.steps; ++i)
-            s.view.HandleEditUndo();
+        s.view.HandleEditUndo();
         EXPECT_TRUE(linked(s).empty());
         EXPECT_EQ(symbols(), count);
+        if (std::string(c.mode) == "Convert")
+            EXPECT_EQ(s.frame->GetFirstChild(), static_cast<CPicObj*>(s.box)) << "the box is back on the stage";
         EXPECT_EQ(UndoText(s.view), before);
     }
     {
