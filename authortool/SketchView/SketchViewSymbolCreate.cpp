@@ -470,9 +470,9 @@ CDocumentPage* CSketchView::DoSymbolCreate(TLibraryItemID folder, bool convert)
     // A conversion is one step: the dialog's symbol (with what its source
     // brought), the objects taken off the stage and put into it. The step
     // is named once the symbol is known; Cancel leaves it empty, and an
-    // empty step is no step.
+    // empty step is no step. A caller's open step holds them already.
     std::optional<TransactionBlock> step;
-    if (convert && m_page) {
+    if (convert && m_page && !CUndoTransaction::theUndo) {
         step.emplace(m_page);
         step->BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditCreateConvertToSymbol));
     }

@@ -76,6 +76,17 @@ struct FreedMemoryPoisoned {
     FreedMemoryPoisoned& operator=(const FreedMemoryPoisoned&) = delete;
 };
 
+// A file dialog that chooses `path` every time.
+nubraui::dialogs::FileDialogBackend Choosing(const std::string& path)
+{
+    return [path](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+        nubraui::dialogs::FileDialogResult result;
+        result.chosen = true;
+        result.paths = {CString::FromUtf8(path).Str()};
+        return result;
+    };
+}
+
 struct SymbolStage {
     DialogApp app;
     StageDocument d;
@@ -1215,13 +1226,7 @@ TEST(SymbolPropertiesDialog, EveryModeLinksToASourceAndUpdateNowUpdatesAnUnchang
 {
     FreedMemoryPoisoned poisoned;
     const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
-    auto files = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-            nubraui::dialogs::FileDialogResult result;
-            result.chosen = true;
-            result.paths = {CString::FromUtf8(tween).Str()};
-            return result;
-        });
+    auto files = nubraui::dialogs::SetFileDialogBackend(Choosing(tween));
     int updates = 0;
     auto updater = tarvel::sketch_controller::SetSymbolUpdater([&](const CString& path, CDocumentPage* page) {
         ++updates;
@@ -1407,13 +1412,7 @@ TEST(SymbolPropertiesDialog, LinkingToASourceIsOneStepThatUndoTakesBack)
     const char* const linkedName = "Box";
     ASSERT_NE(s.Named(linkedName), nullptr);
     const std::string before = UndoText(s.view);
-    auto files = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-            nubraui::dialogs::FileDialogResult result;
-            result.chosen = true;
-            result.paths = {CString::FromUtf8(tween).Str()};
-            return result;
-        });
+    auto files = nubraui::dialogs::SetFileDialogBackend(Choosing(tween));
     auto updater = tarvel::sketch_controller::SetSymbolUpdater(
         [](const CString& path, CDocumentPage* page) { return UpdateSymbol(path, page); });
     ScriptedRuns runs([&](UI_Dialog& window) {
