@@ -318,6 +318,9 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
             err << "kestopro: cannot open " << documentPath << "\n";
             return 1;
         }
+        // Symbols marked to be updated before publishing are, from their
+        // source files (the document on disk stays as it is).
+        doc.UpdateAutoUpdateSymbols();
         if (!outputGiven) {
             if (const int refused = TakeProfileMovie(doc, documentPath, output, err)) {
                 doc.FreeTransactions(0);

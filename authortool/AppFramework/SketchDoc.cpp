@@ -1,6 +1,8 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocModel.h"
 #include "AppFramework/PublishConfirmations.h"
+#include "AppFramework/SymbolUpdate.h"
+#include "Library/LibraryItemSourceInfo.h"
 #include "ObjectStore/FontElem.h"
 #include "Components/SwcCache.h"
 #include "AppFramework/EncoderPreset.h"
@@ -846,6 +848,46 @@ void CSketchDoc::BuildLibraryItemList(std::vector<CLibraryItem*>& list, int flag
             if (!IsInTrash(item))
                 list.push_back(item);
     }
+}
+
+bool CSketchDoc::UpdateAutoUpdateSymbols()
+{
+    // The symbols to update and their source files, gathered first: an
+    // update puts a new page in the old one's place.
+    std::vector<std::pair<CDocumentPage*, CString>> linked;
+    const CString& own = GetPathName();
+    for (CDocumentPage* page = m_firstSymbol; page; page = page->GetNextPage()) {
+        const CLinkageProps* linkage = IsInTrash(page) ? nullptr : page->GetLinkageProps();
+        const CLibraryItemSourceInfo* source = linkage ? linkage->GetSourceInfo() : nullptr;
+        if (!source || !source->GetAutoUpdate() || source->GetFilePath().IsEmpty())
+            continue;
+        CString relative = source->GetFilePath();
+        relative.Replace(u"\\", u"/");
+        CString full;
+        CreateFullPath(&full, own, relative);
+        linked.emplace_back(page, full);
+    }
+    if (linked.empty())
+        return true;
+    // One step for every symbol updated ("Replace Library Item"), which
+    // Undo takes back whole.
+    constexpr int kEditReplaceLibraryItem = 203;
+    bool updated = false;
+    {
+        TransactionBlock block(GetUndoContext());
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditReplaceLibraryItem));
+        for (const auto& [page, file] : linked) {
+            // A symbol an earlier update replaced is not updated again.
+            if (!IsInTrash(page) && UpdateSymbol(file, page))
+                updated = true;
+        }
+        block.EndTransaction();
+    }
+    if (updated) {
+        SetModifiedFlag(true, true);
+        RefreshLibraryWindoid();
+    }
+    return true;
 }
 
 const CString& CSketchDoc::GetExportURL() const

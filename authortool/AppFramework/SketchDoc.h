@@ -609,7 +609,13 @@ public:
     // it is; with `renameToFolder` the folder's own name (the old file is
     // deleted); otherwise a new folder named after the document inside.
     static CString FixExplodedXksFilepath(const CString& path, bool renameToFolder);
-    bool UpdateAutoUpdateSymbols() { return true; }
+    // Brings every symbol marked "Always update before publishing" up to date
+    // from the symbol it was made from in another document file (Test Movie
+    // and Publish do so first). A source that cannot be read or no longer
+    // holds the symbol leaves the symbol as it is. The updates are one step
+    // of the history ("Replace Library Item"), which Undo takes back; the
+    // document is marked modified when a symbol was updated. Always true.
+    bool UpdateAutoUpdateSymbols();
     void ClearGuides(CDocumentPage* page) override;
     bool HasGuides(CDocumentPage* page) const override;
     // Swatches: the built-in colours (BuildColorList) and special fills

@@ -94,6 +94,9 @@ public:
     virtual bool IsExpandableView() { return false; }
     bool GetShowExpandedView() { return IsExpandableView() && m_showExpanded; }
     void SetShowExpandedView(bool show) { m_showExpanded = show; }
+    // The state as set, whatever the view's kind: what a destructor can ask
+    // once the derived view (which answers IsExpandableView) is gone.
+    bool GetShowExpandedSetting() const { return m_showExpanded; }
     virtual void RefreshControls(bool) {}
     virtual void InitControls(std::shared_ptr<nubraardwynilsk::UI_IlskMultiSubViewContainer>) {}
     virtual void ConnectControls() {}

@@ -290,8 +290,10 @@ void CLibraryController::SelectAll(bool selected)
 
 void CLibraryController::Select(const TVectorOfLibraryItems& items)
 {
+    // One look-up per library item, however many are chosen.
+    const std::unordered_set<const CLibraryItem*> chosen(items.begin(), items.end());
     for (CLibraryItem* item : m_items) {
-        const bool selected = items.Contains(item);
+        const bool selected = chosen.count(item) != 0;
         if (item->IsSelected() != selected) {
             item->SaveUndo(0);
             item->Select(selected);

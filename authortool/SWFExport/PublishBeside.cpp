@@ -225,6 +225,7 @@ std::optional<DeclaredMovieMetadata> DeclaredMetadataHold::Declared() const
 bool PublishDocument(CSketchDoc& document, PublishOutcome& outcome)
 {
     outcome = PublishOutcome();
+    document.UpdateAutoUpdateSymbols();
     CPubFormatsProperties formats;
     formats.Init(&document);
     formats.Load();

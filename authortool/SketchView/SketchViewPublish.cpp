@@ -96,6 +96,7 @@ bool CSketchView::OnFilePublishMovie()
         return false;
     }
     doc->RaiseScriptVersionForPublishing();
+    doc->UpdateAutoUpdateSymbols();
     const bool published = DoExportImageInternal(CString(), nullptr, publishdriver::kSelectorAll, 0);
     // What was written, or why not, where the user looks.
     auto& output = kestoprocore::trace::TraceHost::Get();

@@ -4,6 +4,7 @@
 // objects travel into the symbol as a clipboard document in memory, so
 // that the library items they use travel exactly as in copy and paste.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
@@ -466,13 +467,32 @@ CDocumentPage* CSketchView::DoSymbolCreate(TLibraryItemID folder, bool convert)
     if (!doc)
         return nullptr;
     const bool wasModified = doc->IsModified();
+    // A conversion is one step: the dialog's symbol (with what its source
+    // brought), the objects taken off the stage and put into it. The step
+    // is named once the symbol is known; Cancel leaves it empty, and an
+    // empty step is no step. A caller's open step holds them already.
+    std::optional<TransactionBlock> step;
+    if (convert && m_page && !CUndoTransaction::theUndo) {
+        step.emplace(m_page);
+        step->BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditCreateConvertToSymbol));
+    }
     CDocumentPage* page = tarvel::dialogs::DoCreateSymbolDialog(this, convert, folder);
     if (!page) {
+        if (step)
+            step->EndTransaction();
         if (!wasModified)
             doc->SetModifiedFlag(false, true);
         return nullptr;
     }
     FinishSymbolCreate(page, folder, convert, false, nullptr);
+    if (step) {
+        if (CUndoTransaction* open = CUndoTransaction::theUndo) {
+            TransactionDescriptor converted(kEditCreateConvertToSymbol);
+            TransactionDescriptor::UpdateConvertToSymbolDescriptor(ValuesOf(page), converted);
+            open->m_descriptor = converted;
+        }
+        step->EndTransaction();
+    }
     // A symbol made with 9-slice scaling gets its guides, and its instances
     // (with the symbols around them) show them.
     if (page->GetScale9())

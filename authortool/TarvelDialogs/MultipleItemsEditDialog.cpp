@@ -5,6 +5,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Dialogs/Alerts.h"
 #include "Library/LibraryController.h"
+#include "JavaScript/Interp/JSObjLibItem.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "SketchView/SketchView.h"
 #include "TarvelDialogs/MediaDialogSupport.h"
@@ -231,6 +232,9 @@ bool MultipleItemsEditDialogModel::RunMultipleEditCommand(const CString& script)
         }
     } restore{library, userSelection};
     CString result;
+    // The script only sets the items' properties: one index of the
+    // library's class names serves every identifier check of the run.
+    JSObjLibItem::ClassNameIndexScope classNames(m_document);
     const int outcome = host->RunAsOneStep(m_document, script.Str(), CString(u"EditMultipleItems.jsks"), &result,
                                            permissions, true);
     return outcome == scriptoutcome::kSuccess;
@@ -414,6 +418,7 @@ public:
         compressionPopup = dialog->GetNode<UI_Popup>("ID_MultipleEditAll_BmpCompFormat");
         testButton = dialog->GetNode<UI_InteractiveControlView>("ID_MultipleEditAll_TestCompress");
         qualityLabel = dialog->GetNode<UI_View>("ID_PropertiesBitmap_Quality");
+        qualityRange = dialog->GetNode<UI_View>("ID_PropertiesBitmap_QualityRange");
         publishQualityRadio = dialog->GetNode<UI_RadioButton>("ID_PropertiesBitmap_UsePublishRadio");
         customQualityRadio = dialog->GetNode<UI_RadioButton>("ID_PropertiesBitmap_UseCustomRadio");
         qualityField = dialog->GetNode<UI_HotTextNumber>("ID_PropertiesBitmap_CompQuality");
@@ -488,8 +493,9 @@ public:
     void UpdateControls() override
     {
         const bool photo = model->compressionKind == 0;
+        // The quality field's range goes with it.
         for (const std::shared_ptr<UI_View>& view :
-             {qualityLabel, std::static_pointer_cast<UI_View>(publishQualityRadio),
+             {qualityLabel, qualityRange, std::static_pointer_cast<UI_View>(publishQualityRadio),
               std::static_pointer_cast<UI_View>(customQualityRadio), std::static_pointer_cast<UI_View>(qualityField),
               std::static_pointer_cast<UI_View>(deblockingBox)})
             Show(view, photo);
@@ -502,6 +508,9 @@ public:
             Enable(deblockingBox, false);
         }
         Enable(qualityField, model->useCustomQuality);
+        // The rows hidden give up their room.
+        if (dialog)
+            dialog->RunRootBehavior();
     }
     void SetBitmapGroupType(int type)
     {
@@ -525,6 +534,7 @@ public:
     std::shared_ptr<UI_Popup> compressionPopup;
     std::shared_ptr<UI_InteractiveControlView> testButton;
     std::shared_ptr<UI_View> qualityLabel;
+    std::shared_ptr<UI_View> qualityRange;
     std::shared_ptr<UI_RadioButton> publishQualityRadio;
     std::shared_ptr<UI_RadioButton> customQualityRadio;
     std::shared_ptr<UI_HotTextNumber> qualityField;
@@ -626,6 +636,8 @@ public:
             Show(popups[static_cast<size_t>(i)], shown[3 + i]);
         }
         Enable(monoBox, monoEnabled);
+        if (dialog)
+            dialog->RunRootBehavior();
     }
     void SetSoundGroupType(int type)
     {

@@ -419,8 +419,10 @@ constexpr const char16_t* kExpandedKey = u"Show Advanced Options";
 
 FileBrowsePageView::~FileBrowsePageView()
 {
+    // Only expandable views keep their state; by now the view is no more
+    // than this base, so the state is written as set.
     if (!m_expandedSection.empty())
-        kestoprocore::KSPreferences::WriteProfileBool(m_expandedSection.c_str(), kExpandedKey, GetShowExpandedView());
+        kestoprocore::KSPreferences::WriteProfileBool(m_expandedSection.c_str(), kExpandedKey, GetShowExpandedSetting());
     FileBrowsePageView::DetachControls();
 }
 

@@ -31,6 +31,7 @@ namespace {
 constexpr int kEditSymbolProperties = 219;
 constexpr int kEditCreateSymbol = 232;
 constexpr int kEditModifyLibrary = 249;
+constexpr int kEditDuplicate = 204;
 
 using Model = model::SymbolPropertiesModel;
 
@@ -153,17 +154,24 @@ void TransferSymbolPropertyChanges(Model* model, CDocumentPage* page)
     TransferLinkageChanges(model, page);
 }
 
+bool SourceUpdateWanted(const Model* model)
+{
+    CSketchDoc* doc = model ? model->GetDocument() : nullptr;
+    if (!doc)
+        return false;
+    const CString& own = doc->GetPathName();
+    if (model->sourceFilePath.IsEmpty() || model->sourceFilePath == own || model->sourceLibraryPath.IsEmpty())
+        return false;
+    return !(model->sourceFilePath == model->initialSourceFilePath) ||
+           !(model->sourceLibraryPath == model->initialSourceLibraryPath) || model->autoUpdate || model->updateNow;
+}
+
 CDocumentPage* UpdateSymbolFromExternalSymbol(Model* model, CDocumentPage* page)
 {
     CSketchDoc* doc = model ? model->GetDocument() : nullptr;
-    if (!page || !doc)
+    if (!page || !SourceUpdateWanted(model))
         return page;
     const CString& own = doc->GetPathName();
-    if (model->sourceFilePath.IsEmpty() || model->sourceFilePath == own || model->sourceLibraryPath.IsEmpty())
-        return page;
-    if (model->sourceFilePath == model->initialSourceFilePath &&
-        model->sourceLibraryPath == model->initialSourceLibraryPath && !model->autoUpdate)
-        return page;
     CString relative = model->sourceFilePath;
     relative.Replace(u"\\", u"/");
     CString full;
@@ -232,21 +240,35 @@ CDocumentPage* ApplyDuplicateSymbolChanges(Model* model)
     CDocumentPage* source = model ? model->duplicateOf : nullptr;
     if (!source)
         return nullptr;
-    // The copy is made under the name given: an unnamed item would stand in
-    // the library for the length of the step.
-    CDocumentPage* copy = CDocumentPage::MakeDuplicate(source, model->pendingName, nullptr, -1);
-    if (!copy)
-        return nullptr;
-    // The copy's settings are recorded after its own step has ended, as
-    // the copy was made.
-    try {
-        TransferSymbolPropertyChanges(model, copy);
-        CDocumentPage* used = UpdateSymbolFromExternalSymbol(model, copy);
-        CommitFolderMove(model, copy);
-        return used;
-    } catch (...) {
-        return copy;
-    }
+    const auto duplicate = [model, source]() -> CDocumentPage* {
+        // The copy is made under the name given: an unnamed item would
+        // stand in the library for the length of the step.
+        CDocumentPage* copy = CDocumentPage::MakeDuplicate(source, model->pendingName, nullptr, -1);
+        if (!copy)
+            return nullptr;
+        // The copy's settings are recorded after its own step has ended, as
+        // the copy was made.
+        try {
+            TransferSymbolPropertyChanges(model, copy);
+            // The update may put another page in the copy's place (the copy
+            // going to the trash): that page is the one filed.
+            CDocumentPage* used = UpdateSymbolFromExternalSymbol(model, copy);
+            CommitFolderMove(model, used);
+            return used;
+        } catch (...) {
+            return copy;
+        }
+    };
+    CSketchDoc* doc = model->GetDocument();
+    if (!doc || !SourceUpdateWanted(model))
+        return duplicate();
+    // A copy brought up to date from a source: the copy's step holds the
+    // update too, so that Undo takes back the copy and what came with it.
+    CDocumentPage* result = nullptr;
+    const bool done = TryAsUndoStep(
+        HistoryOf(*doc).GetUndoContext(), TransactionDescriptor(kEditDuplicate), [&] { result = duplicate(); },
+        CDocumentPage::kTransEdit);
+    return done ? result : nullptr;
 }
 
 bool ApplySymbolPropertiesChanges(Model* model)
@@ -255,8 +277,9 @@ bool ApplySymbolPropertiesChanges(Model* model)
     CSketchDoc* doc = model ? model->GetDocument() : nullptr;
     if (!page || !doc)
         return false;
-    // OK with nothing changed leaves no empty step behind.
-    const bool changed = model->SomethingChanged();
+    // OK with nothing changed leaves no empty step behind; an update from
+    // the source is a change of its own.
+    const bool changed = model->SomethingChanged() || (!model->editAfter && SourceUpdateWanted(model));
     bool done = true;
     if (changed)
         done = TryAsUndoStep(
@@ -280,8 +303,6 @@ bool ApplySymbolPropertiesChanges(Model* model)
         return false;
     if (model->editAfter)
         symbolediting::EditSymbol(page, false, 0, false, 0, model->GetView());
-    else if (!changed)
-        UpdateSymbolFromExternalSymbol(model, page);
     if (!changed)
         return true;
     // The step's replay script reads the values the page has now.

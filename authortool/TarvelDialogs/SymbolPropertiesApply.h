@@ -35,11 +35,13 @@ void TransferSymbolPropertyChanges(model::SymbolPropertiesModel* model, CDocumen
 using SymbolUpdater = std::function<CDocumentPage*(const CString& path, CDocumentPage* page)>;
 SymbolUpdater SetSymbolUpdater(SymbolUpdater updater);
 
+// Whether the model names a source symbol in another document that is new,
+// updated automatically or asked for with Update Now.
+bool SourceUpdateWanted(const model::SymbolPropertiesModel* model);
 // The page to use from now on: the page itself unless the model names a
-// source symbol in another document that is new, or is updated
-// automatically; then what the updater makes of it. A source path that
-// does not name an existing document file (".ksa" or ".xks") other than
-// the symbol's own document never reaches the updater.
+// source symbol it wants updated from; then what the updater makes of it.
+// A source path that does not name an existing document file (".ksa" or
+// ".xks") other than the symbol's own document never reaches the updater.
 CDocumentPage* UpdateSymbolFromExternalSymbol(model::SymbolPropertiesModel* model, CDocumentPage* page);
 // Without a folder move the page goes into the model's folder; with one it
 // is moved into the folder chosen (Move to Folder's rules and question).
@@ -52,7 +54,8 @@ void CommitFolderMove(model::SymbolPropertiesModel* model, CDocumentPage* page);
 // keeps its modified flag clear.
 CDocumentPage* ApplyCreateSymbolChanges(model::SymbolPropertiesModel* model);
 // Duplicate Symbol: the copy (itself one step) takes the model's settings;
-// its page, or null.
+// its page, or null. A copy brought up to date from its source is one step
+// with its update.
 CDocumentPage* ApplyDuplicateSymbolChanges(model::SymbolPropertiesModel* model);
 // Properties of an existing symbol: when anything changed, one step of type
 // 219 that undo takes back whole, the page's modification date set; then

@@ -443,6 +443,7 @@ void SymbolPropertiesDialog::InitControls()
     m_scale9 = GetNode<UI_Checkbox>("UI_ENABLE_SLICE");
     m_edit = GetNode<UI_TextButton>("UI_EDIT_SYMBOL");
     m_sourceBrowse = GetNode<UI_TextButton>("UI_SOURCE_BROWSE");
+    m_sourceUpdate = GetNode<UI_TextButton>("UI_SOURCE_UPDATE");
     m_sourceFile = GetNode<UI_StaticText>("UI_SOURCE_FILE");
     m_sourceSymbol = GetNode<UI_Popup>("UI_SOURCE_SYMBOL");
     m_autoUpdate = GetNode<UI_Checkbox>("UI_SOURCE_AUTO_UPDATE");
@@ -485,16 +486,6 @@ void SymbolPropertiesDialog::UpdateSymbolControls()
     m_model->symbolChangedValues = 0;
 }
 
-void SymbolPropertiesDialog::InitExpandState(corvane::sheet_ptr sheet)
-{
-    // A symbol is linked to its source once it exists: in Symbol Properties.
-    if (sheet) {
-        sheet->set("show_source", m_model->mode == model::SymbolPropertiesModel::kProperties);
-        sheet->update();
-    }
-    LinkagePropertiesDialog::InitExpandState(sheet);
-}
-
 void SymbolPropertiesDialog::UpdateSourceControls()
 {
     const bool linked = !m_model->sourceFilePath.IsEmpty();
@@ -520,6 +511,8 @@ void SymbolPropertiesDialog::UpdateSourceControls()
         m_autoUpdate->SetValue(m_model->autoUpdate ? 1 : 0);
         utils::EnableCtrl(*m_autoUpdate, linked);
     }
+    if (m_sourceUpdate)
+        utils::EnableCtrl(*m_sourceUpdate, linked && !m_model->sourceLibraryPath.IsEmpty());
 }
 
 void SymbolPropertiesDialog::EnableSymbolControls()
@@ -584,6 +577,15 @@ void SymbolPropertiesDialog::ConnectControls()
     if (m_autoUpdate)
         m_autoUpdate->NotifyWhenChanged(
             [this](UI_ControlChangedMessage*) { m_model->autoUpdate = m_autoUpdate->GetValue() != 0; });
+    if (m_sourceUpdate)
+        m_sourceUpdate->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnUpdateNow(); });
+}
+
+void SymbolPropertiesDialog::OnUpdateNow()
+{
+    // A refused OK keeps the request for the next, as the Edit button does.
+    m_model->updateNow = true;
+    TriggerCloseCallback();
 }
 
 void SymbolPropertiesDialog::OnEditSymbol()

@@ -111,6 +111,9 @@ public:
     TLibraryItemID sourceID = kNullItemID;
     CString initialSourceFilePath;
     CString initialSourceLibraryPath;
+    // Update Now asked for the symbol to be brought up to date from its
+    // source on OK, even when the link stays as it was.
+    bool updateNow = false;
     // The symbols the source list offers (library paths): those of the
     // document last chosen, else the linked one alone.
     std::vector<CString> sourceSymbols;
@@ -155,14 +158,14 @@ public:
     void ConnectControls() override;
     // The linkage section folds out (its state is remembered).
     bool IsExpandable() override { return true; }
-    // The source section shows in Symbol Properties only.
-    void InitExpandState(corvane::sheet_ptr sheet) override;
     void UpdateAllDisabledStates() override;
 
 private:
     void UpdateSymbolControls();
     void EnableSymbolControls();
     void OnEditSymbol();
+    // OK, and the symbol brought up to date from its source in the same step.
+    void OnUpdateNow();
     void OnFolderPathLink();
     // The source file's name, the symbol list and the update box.
     void UpdateSourceControls();
@@ -177,6 +180,7 @@ private:
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_scale9;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_edit;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_sourceBrowse;
+    std::shared_ptr<nubraui::controls::UI_TextButton> m_sourceUpdate;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_sourceFile;
     std::shared_ptr<nubraui::controls::UI_Popup> m_sourceSymbol;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_autoUpdate;

@@ -42,6 +42,10 @@ struct LayoutNode {
     std::shared_ptr<UI_StaticText> title;
     std::u16string tabLabel;
     bool shown = true;
+    // Inside a container marked `collapse="true"`: a node the code hides
+    // takes no room either, nor a container all of whose nodes are hidden.
+    bool collapseHidden = false;
+    bool present = true;  // shown and, when collapsing, not hidden by the code
     SizeF size;
 };
 
@@ -54,9 +58,20 @@ constexpr float kDialogMargin = 12;
 
 SizeF MeasureContent(LayoutNode& node);
 
+bool IsContainer(const LayoutNode& node)
+{
+    return node.kind == NodeKind::kColumn || node.kind == NodeKind::kRow || node.kind == NodeKind::kGroup;
+}
+
 SizeF Measure(LayoutNode& node)
 {
-    node.size = node.shown ? MeasureContent(node) : SizeF{};
+    node.present = node.shown && !(node.collapseHidden && !node.view->IsVisible());
+    node.size = node.present ? MeasureContent(node) : SizeF{};
+    if (node.present && node.collapseHidden && IsContainer(node) && !node.children.empty() &&
+        std::none_of(node.children.begin(), node.children.end(), [](const auto& child) { return child->present; })) {
+        node.present = false;
+        node.size = SizeF{};
+    }
     return node.size;
 }
 
@@ -73,7 +88,7 @@ SizeF MeasureStack(LayoutNode& node, float SizeF::*length, float SizeF::*breadth
     int count = 0;
     for (auto& child : node.children) {
         const SizeF c = Measure(*child);
-        if (!child->shown)
+        if (!child->present)
             continue;
         size.*breadth = std::max(size.*breadth, c.*breadth);
         size.*length += c.*length;
@@ -178,7 +193,7 @@ void PlaceChildren(LayoutNode& node, float width, float height)
             y += TitleHeight(node);
         }
         for (auto& child : node.children) {
-            if (!child->shown)
+            if (!child->present)
                 continue;
             float w = 0;
             const float x = m + AlignIn(child->horizontal, width - 2 * m, child->size.width, &w);
@@ -192,7 +207,7 @@ void PlaceChildren(LayoutNode& node, float width, float height)
         int count = 0;
         LayoutNode* filler = nullptr;
         for (auto& child : node.children) {
-            if (!child->shown)
+            if (!child->present)
                 continue;
             used += child->size.width;
             ++count;
@@ -204,7 +219,7 @@ void PlaceChildren(LayoutNode& node, float width, float height)
         const float extra = std::max(0.0f, width - 2 * m - used);
         float x = m;
         for (auto& child : node.children) {
-            if (!child->shown)
+            if (!child->present)
                 continue;
             float w = child->size.width + (child.get() == filler ? extra : 0);
             float h = 0;
@@ -355,6 +370,8 @@ struct LayoutBuilder {
         return a;
     }
 
+    bool collapsing = false;  // inside a container marked `collapse`
+
     void CheckUsed(const Attributes& a, const std::string& element, int line)
     {
         for (const auto& [key, value] : a.values) {
@@ -411,6 +428,8 @@ struct LayoutBuilder {
         node->horizontal = AlignOf(a, "horizontal", line);
         node->vertical = AlignOf(a, "vertical", line);
         const bool focus = Bool(a, "focus", line);
+        // Marked on a container, or inherited from one.
+        node->collapseHidden = collapsing || (container && Bool(a, "collapse", line));
 
         if (container) {
             node->spacing = Number(a, "spacing", node->spacing, line);
@@ -423,7 +442,10 @@ struct LayoutBuilder {
             }
             if (e == "panel")
                 node->tabLabel = title;
+            const bool outer = collapsing;
+            collapsing = node->collapseHidden;
             BuildChildren(element, *node, depth);
+            collapsing = outer;
             if (node->kind == NodeKind::kTabs) {
                 auto tabs = std::static_pointer_cast<UI_TabContainer>(node->view);
                 for (auto& child : node->children) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <js/Array.h>
@@ -33,6 +34,125 @@
 #include "mivrel/Time.h"
 
 namespace JSObjLibItem {
+
+// The class names of a document's library items (folders, symbols, media,
+// fonts outside the trash), keyed with the letters A to Z folded as the
+// library compares names.
+struct ClassNameIndexScope::Index {
+    CSketchDoc* doc = nullptr;
+    Index* outer = nullptr;
+    // The compile driver the class look-ups share for the run (with its
+    // class paths read once), held from the first look-up on.
+    AuthASC* driver = nullptr;
+    bool built = false;
+    unsigned generation = 0;
+    std::unordered_map<std::u16string, std::vector<CLibraryItem*>> byName;
+    std::unordered_map<CLibraryItem*, std::u16string> keyOf;
+
+    static std::u16string Key(const CString& name)
+    {
+        std::u16string key = name.Str();
+        for (char16_t& c : key)
+            if (c >= u'A' && c <= u'Z')
+                c = static_cast<char16_t>(c + 32);
+        return key;
+    }
+    static unsigned GenerationOf(CSketchDoc* doc)
+    {
+        const CLibraryController* library = doc->GetLibraryController();
+        return library ? library->GetGeneration() : 0;
+    }
+    void File(CLibraryItem* item)
+    {
+        const CLinkageProps* link = item->GetLinkageProps();
+        if (!link)
+            return;
+        // No identifier is ever looked up empty: items without a class name
+        // are only noted as listed (else their one bucket would grow with
+        // the library).
+        std::u16string key = Key(link->GetClassname());
+        if (!key.empty())
+            byName[key].push_back(item);
+        keyOf[item] = std::move(key);
+    }
+    // Made again when items joined or left the library since.
+    void Refresh()
+    {
+        if (built && generation == GenerationOf(doc))
+            return;
+        byName.clear();
+        keyOf.clear();
+        std::vector<CLibraryItem*> items;
+        doc->BuildLibraryItemList(items, 1 | 2 | 4 | 8);
+        for (CLibraryItem* item : items)
+            File(item);
+        generation = GenerationOf(doc);
+        built = true;
+    }
+    // After the item's linkage changed; an item the lists leave out stays out.
+    void Refile(CLibraryItem* item)
+    {
+        const auto at = keyOf.find(item);
+        if (at == keyOf.end())
+            return;
+        const auto bucket = at->second.empty() ? byName.end() : byName.find(at->second);
+        if (bucket != byName.end()) {
+            std::erase(bucket->second, item);
+            if (bucket->second.empty())
+                byName.erase(bucket);
+        }
+        keyOf.erase(at);
+        File(item);
+        generation = GenerationOf(doc);
+    }
+    // Whether an item other than `self` has the class name; compiled clips
+    // count only with `compiled`.
+    bool Taken(const CString& name, const CLibraryItem* self, bool compiled) const
+    {
+        if (name.IsEmpty())
+            return false;
+        const auto bucket = byName.find(Key(name));
+        if (bucket == byName.end())
+            return false;
+        for (CLibraryItem* item : bucket->second)
+            if (item != self && (compiled || !item->IsCompiledClip()))
+                return true;
+        return false;
+    }
+};
+
+namespace {
+
+ClassNameIndexScope::Index* s_innermostIndex = nullptr;
+
+// The index that serves the document, up to date; null outside a scope.
+ClassNameIndexScope::Index* IndexFor(CSketchDoc* doc)
+{
+    for (ClassNameIndexScope::Index* index = s_innermostIndex; index; index = index->outer)
+        if (index->doc == doc) {
+            index->Refresh();
+            return index;
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+ClassNameIndexScope::ClassNameIndexScope(CSketchDoc* doc) : m_index(new Index)
+{
+    m_index->doc = doc;
+    m_index->outer = s_innermostIndex;
+    s_innermostIndex = m_index;
+}
+
+ClassNameIndexScope::~ClassNameIndexScope()
+{
+    // Scopes end in the reverse order of their making.
+    s_innermostIndex = m_index->outer;
+    if (m_index->driver)
+        AuthASC::ReleaseInstance(m_index->driver);
+    delete m_index;
+}
 
 namespace {
 
@@ -277,7 +397,8 @@ int ActionScriptVersion(CSketchDoc* doc)
 }
 
 // The identifier an item gets when it is exported without one.
-CString DefaultIdentifier(CSketchDoc* doc, CLibraryItem* item, const std::vector<CLibraryItem*>& items)
+CString DefaultIdentifier(CSketchDoc* doc, CLibraryItem* item, const std::vector<CLibraryItem*>& items,
+                          const ClassNameIndexScope::Index* index)
 {
     CString name;
     item->GetNameForLibrary(name);
@@ -291,10 +412,11 @@ CString DefaultIdentifier(CSketchDoc* doc, CLibraryItem* item, const std::vector
     // "Class" and the first number no item's class name holds.
     for (int n = 1;; ++n) {
         const CString candidate = JSUtility::FormatText("$$$/IDS_UNTITLED_CLASS=Class@0", CString::FromUtf8(std::to_string(n)));
-        bool taken = false;
-        for (CLibraryItem* other : items)
-            if (CLinkageProps* link = other->GetLinkageProps())
-                taken = taken || TVectorOfLibraryItems::NamesMatch(link->GetClassname(), candidate);
+        bool taken = index && index->Taken(candidate, nullptr, true);
+        if (!index)
+            for (CLibraryItem* other : items)
+                if (CLinkageProps* link = other->GetLinkageProps())
+                    taken = taken || TVectorOfLibraryItems::NamesMatch(link->GetClassname(), candidate);
         if (!taken)
             return candidate;
     }
@@ -303,11 +425,14 @@ CString DefaultIdentifier(CSketchDoc* doc, CLibraryItem* item, const std::vector
 // A symbol whose class names changed is marked as a component of the
 // component SDK, or as a subclass of the display Sprite, by where the
 // compile driver finds its class (or, for a class not found, its base
-// class); without a driver the marks stay.
-void MarkSymbolClass(CSketchDoc* doc, CDocumentPage* page, CLinkageProps* link)
+// class); without a driver the marks stay. Inside an index scope the
+// driver, and the class paths it read, serve the whole run.
+void MarkSymbolClass(CSketchDoc* doc, CDocumentPage* page, CLinkageProps* link, ClassNameIndexScope::Index* index)
 {
     constexpr int kComponentClass = 2;
     constexpr int kSpriteClass = 4;
+    if (index && !index->driver)
+        index->driver = AuthASC::GetInstance(doc, false, false, true);
     AuthASC* driver = AuthASC::GetInstance(doc, false, false, true);
     if (!driver)
         return;
@@ -343,8 +468,12 @@ bool SetLinkage(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, int id, J
     CLinkageProps* link = item->GetLinkageProps();
     if (!link)
         return false;
-    if (!link->GetDocument())
+    ClassNameIndexScope::Index* index = IndexFor(doc);
+    if (!link->GetDocument()) {
         link->SetDocument(item->GetDocModel());
+        if (index)
+            index->Refile(item);
+    }
     // The snapshot, then what the assignment changes.
     const bool allowAS = item->AllowASExport();
     const unsigned flags = link->GetExportType();
@@ -432,21 +561,30 @@ bool SetLinkage(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, int id, J
                  (firstFrame ? CLinkageProps::kExportInFirstFrame : 0);
     const char* refusal = nullptr;
     if (checkIdentifier) {
+        // Inside an index scope the index answers what the library's lists
+        // answer otherwise.
         std::vector<CLibraryItem*> items;
-        doc->BuildLibraryItemList(items, 1 | 2 | 4 | 8);
+        if (!index)
+            doc->BuildLibraryItemList(items, 1 | 2 | 4 | 8);
         if (kindChanged) {
             if (!(exportAS || exportRS || importWanted))
                 identifier.Empty();
             else if (identifier.IsEmpty())
-                identifier = DefaultIdentifier(doc, item, items);
+                identifier = DefaultIdentifier(doc, item, items, index);
         }
-        TVectorOfLibraryItems list;
-        if (kind == CLinkageProps::kExported)
-            list.assign(items.begin(), items.end());
         // Scripts compare with the other items' class names, and always need
         // an identifier.
-        if (!TVectorOfLibraryItems::LinkageIdentifierAccepted(kind, identifier, &list, item, true, true))
-            refusal = kNoIdentifier;
+        if (index) {
+            if (kind != CLinkageProps::kNoLinkage &&
+                (identifier.IsEmpty() || (kind == CLinkageProps::kExported && index->Taken(identifier, item, false))))
+                refusal = kNoIdentifier;
+        } else {
+            TVectorOfLibraryItems list;
+            if (kind == CLinkageProps::kExported)
+                list.assign(items.begin(), items.end());
+            if (!TVectorOfLibraryItems::LinkageIdentifierAccepted(kind, identifier, &list, item, true, true))
+                refusal = kNoIdentifier;
+        }
     }
     if (!refusal && urlChanged) {
         if ((flags2 & CLinkageProps::kExportShared) && url.IsEmpty())
@@ -483,7 +621,7 @@ bool SetLinkage(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, int id, J
                 link->SetBaseClassname(baseClass);
             if (classChanged || baseChanged)
                 if (CDocumentPage* page = SymbolPage(item))
-                    MarkSymbolClass(doc, page, link);
+                    MarkSymbolClass(doc, page, link, index);
             if (urlChanged)
                 link->SetURL(url, true);
         } catch (CException* e) {
@@ -492,10 +630,17 @@ bool SetLinkage(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, int id, J
         }
         block.EndTransaction();
     }
-    if (failed)
+    if (failed) {
+        if (index)
+            index->Refile(item);
         return false;
+    }
     if (kindChanged || flagsChanged || checkIdentifier || classChanged || baseChanged || urlChanged)
         doc->SetModifiedFlag(true, true);
+    // This item's names as they are now; nothing else of the library
+    // changed in the meantime.
+    if (index)
+        index->Refile(item);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "JavaScript/Utility/JSClassBinding.h"
 
 class CLibraryItem;
+class CSketchDoc;
 
 namespace JSObjLibItem {
 
@@ -31,5 +32,27 @@ JSObject* CreateInstance(JSContext* cx, JS::HandleObject window, CLibraryItem* i
 
 // Whether the engine class is one of the seven library item classes.
 bool IsItemClass(const JSClass* cls);
+
+// While one lives, the linkage setters of the document's items look an
+// identifier up in one index of the library's class names, made at the
+// first look-up and kept up to date by the setters, rather than listing the
+// whole library for each assignment (a run over N items then costs N, not
+// N squared). Only for a run that does nothing to the library but set the
+// properties of its items, such as the edit of several items; the index is
+// made again when items join or leave the library. Scopes nest; the
+// innermost one of a document serves it.
+class ClassNameIndexScope
+{
+public:
+    explicit ClassNameIndexScope(CSketchDoc* doc);
+    ~ClassNameIndexScope();
+    ClassNameIndexScope(const ClassNameIndexScope&) = delete;
+    ClassNameIndexScope& operator=(const ClassNameIndexScope&) = delete;
+
+    struct Index;
+
+private:
+    Index* m_index;
+};
 
 }  // namespace JSObjLibItem

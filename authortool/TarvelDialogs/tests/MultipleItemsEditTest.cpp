@@ -2,6 +2,7 @@
 // host: how selections are classified, the script text each setting
 // writes, the bitmap test preview and its end, and OK running the script
 // over the library's selection as one undoable step.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "AppFramework/SketchDocModel.h"
 #include "AppFramework/SketchDocPlayers.h"
 #include "ASCompiler/AuthASC.h"
+#include "Components/SwcCache.h"
 #include "Dialogs/EditMultipleManager.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "History/EditType.h"
@@ -185,6 +187,20 @@ protected:
         doc->WritePublishProfileInt(u"Vector", u"Version", player);
         doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", script);
     }
+
+    // A fresh folder (named from `stem`) holding the class Main, on the
+    // class path of a document targeting player 10 with script 3.
+    std::filesystem::path ClassFolderWithMain(const char* stem)
+    {
+        const std::filesystem::path src =
+            std::filesystem::temp_directory_path() / (stem + std::to_string(::getpid()));
+        std::filesystem::create_directories(src);
+        std::ofstream(src / "Main.as") << "package {\n  import kesto.display.MovieClip;\n"
+                                          "  public class Main extends MovieClip { }\n}\n";
+        SetTarget(10, 3);
+        doc->WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString::FromUtf8(src.string()));
+        return src;
+    }
 };
 
 template <class Control = nubraui::controls::UI_View>
@@ -201,6 +217,31 @@ bool Usable(nubraui::controls::UI_Dialog& window, const char* id)
         return false;
     auto* gate = dynamic_cast<CPlayerVersionUIEnable*>(view);
     return view->IsEnabled() && !(gate && gate->GetOverlay());
+}
+
+// The gaps between the shown rows of a group (its title left out): what
+// the dialog hides gives up its room, so each is the spacing of 8. A row
+// all of whose controls are hidden counts as hidden.
+std::vector<float> RowGaps(nubraui::controls::UI_View& group)
+{
+    const auto shown = [](const nubraui::controls::UI_View& row) {
+        const auto& children = row.GetChildren();
+        return row.IsVisible() && (children.empty() || std::any_of(children.begin(), children.end(), [](const auto& c) {
+                                       return c->IsVisible();
+                                   }));
+    };
+    std::vector<float> gaps;
+    float bottom = -1;
+    const auto& rows = group.GetChildren();
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (!shown(*rows[i]))
+            continue;
+        const auto frame = rows[i]->GetFrame();
+        if (bottom >= 0)
+            gaps.push_back(frame.y - bottom);
+        bottom = frame.y + frame.height;
+    }
+    return gaps;
 }
 
 // Which selections open the edit, their group types and their flags.
@@ -681,9 +722,13 @@ TEST_F(MultipleItemsEditTest, DialogEditsEveryBitmap)
             symbolShown = symbolGroup->IsVisible();
             bitmapShown = bitmapGroup->IsVisible();
             linkageShown = linkageGroup->IsVisible();
+            const float photoHeight = bitmapGroup->GetFrame().height;
             format->UI_UserChose(1);
             boxTicked = apply->GetValue() == 1;
             qualityHidden = !quality->IsVisible();
+            // The quality rows give up their room.
+            EXPECT_LT(bitmapGroup->GetFrame().height, photoHeight - 60);
+            EXPECT_EQ(RowGaps(*bitmapGroup), std::vector<float>{8});
             test->UI_UserChangedValue(1);
             losslessDuringTest = a->compressionKind == CMediaBits::kLossless && c->compressionKind == CMediaBits::kLossless;
             format->UI_UserChose(0);
@@ -920,12 +965,7 @@ TEST_F(MultipleItemsEditTest, LinkageAndSharingFollowTheUser)
     const std::string xml((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
     AuthASC::ReadImplicitImports(xml.data(), xml.size(), AuthASC::s_implicitImports, AuthASC::s_importNames);
     AuthASC::s_loadedImplicitImports = true;
-    const fs::path src = fs::temp_directory_path() / ("multiple-edit-" + std::to_string(::getpid()));
-    fs::create_directories(src);
-    std::ofstream(src / "Main.as") << "package {\n  import kesto.display.MovieClip;\n"
-                                      "  public class Main extends MovieClip { }\n}\n";
-    SetTarget(10, 3);
-    doc->WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString::FromUtf8(src.string()));
+    const fs::path src = ClassFolderWithMain("multiple-edit-");
     doc->SetSharedLibURL(CString(u"http://example.com/lib.swf"));
     CDocumentPage* clip = Symbol(u"Clip", CDocumentPage::kMovieClip);
     CDocumentPage* clip2 = Symbol(u"Clip2", CDocumentPage::kMovieClip);
@@ -941,6 +981,14 @@ TEST_F(MultipleItemsEditTest, LinkageAndSharingFollowTheUser)
         auto* warning = Find(window, "ID_MultipleEditAll_UniqueClass");
         auto* exportAS = Find<UI_Popup>(window, "UI_Popup_Kesto_ExportforasOption");
         ASSERT_TRUE(classField && url && edit && check && icon && warning && exportAS);
+        // The two buttons show icons of one size, the pencil at its medium size.
+        auto* editPicture = dynamic_cast<UI_PictureButton*>(edit);
+        ASSERT_NE(editPicture, nullptr);
+        const UI_PictureP pencil = editPicture->GetCurrentPicture();
+        ASSERT_NE(pencil, nullptr);
+        EXPECT_EQ(pencil->name, "Edit_Md.png");
+        EXPECT_EQ(edit->GetFrame().width, check->GetFrame().width);
+        EXPECT_EQ(edit->GetFrame().height, check->GetFrame().height);
         EXPECT_TRUE(edit->IsEnabled());
         EXPECT_FALSE(icon->IsVisible());
         EXPECT_FALSE(warning->IsVisible());
@@ -1017,6 +1065,45 @@ TEST_F(MultipleItemsEditTest, LinkageAndSharingFollowTheUser)
     fs::remove_all(src);
 }
 
+// Check tells where the class was found: the class file, or the compiled
+// clip whose component file defines it, named after its first item.
+TEST_F(MultipleItemsEditTest, CheckTellsWhereTheClassIsDefined)
+{
+    using namespace nubraui::controls;
+    namespace fs = std::filesystem;
+    const fs::path src = ClassFolderWithMain("multiple-check-");
+    CDocumentPage* widget = Symbol(u"Widget", CDocumentPage::kMovieClip);
+    auto* component = new CSwc;
+    component->SetDefinitions({CString(u"parts.Knob")});
+    component->AddReference(widget);
+    doc->GetSwcCache()->AddSwcToCache(CString(u"knobs"), component);
+    const TVectorOfLibraryItems clips = Items({Symbol(u"Clip", CDocumentPage::kMovieClip),
+                                               Symbol(u"Clip2", CDocumentPage::kMovieClip)});
+    const struct {
+        const char16_t* className;
+        std::string message;
+    } cases[] = {
+        {u"Main", "The definition for this class was found at " + (src / "Main.as").string() + "."},
+        {u"parts.Knob", "The definition for this class was found at Widget (Compiled Clip)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.className).ToUtf8());
+        alerttest::BoxDriver boxes(alerttest::Press(tarvel::alerts::UI_MessageBox::kButtonOK));
+        RunDialog(clips, false, [&](UI_Dialog& window) {
+            auto* classField = Find<UI_TextEdit>(window, "UI_CLASS");
+            auto* check = Find<UI_InteractiveControlView>(window, "UI_BTN_CLASS_CHECK");
+            ASSERT_TRUE(classField && check);
+            classField->UI_UserEditedText(c.className);
+            check->UI_UserChangedValue(1);
+            EXPECT_TRUE(classField->UI_HasKeyboardFocus());
+            window.RequestCancel();
+        });
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(U8(boxes.seen[0].text), c.message);
+    }
+    fs::remove_all(src);
+}
+
 // The sound group shows the rows of the chosen compression; the imported
 // MP3 box only when every sound is MP3, its quality hiding the MP3 rows;
 // stereo to mono only from 20 kbps and never for speech.
@@ -1086,6 +1173,8 @@ TEST_F(MultipleItemsEditTest, SoundViewShowsTheRowsOfItsKind)
                     Find(window, "ID_PropertiesSound_Quality_label")->IsVisible(),
             };
             EXPECT_EQ(shown, c.shown);
+            for (float gap : RowGaps(*Find(window, "ID_MultipleEditAll_SoundPropertiesGroup")))
+                EXPECT_EQ(gap, 8);
             if (row->IsVisible())
                 EXPECT_EQ(mono->IsEnabled(), c.monoEnabled);
             if (c.kind < 0)

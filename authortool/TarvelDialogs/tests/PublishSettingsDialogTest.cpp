@@ -282,9 +282,20 @@ TEST(PublishSettingsDialog, TheMoviePageWritesAsTheUserTypesAndTelemetryOffEmpti
     EXPECT_FALSE(page->GetShowExpandedView());
     tarvel::PublishSettingsMgr::Terminate();
     EXPECT_FALSE(kestoprocore::KSPreferences::GetProfileBool(u"PublishKestoProperties", u"Show Advanced Options", true));
-    tarvel::dialogs::PublishPageSWFView next(nullptr);
-    EXPECT_FALSE(next.GetShowExpandedView());
+    {
+        tarvel::dialogs::PublishPageSWFView next(nullptr);
+        EXPECT_FALSE(next.GetShowExpandedView());
+    }
+    EXPECT_FALSE(kestoprocore::KSPreferences::GetProfileBool(u"PublishKestoProperties", u"Show Advanced Options", true));
+    // An open part stays open too: the view that goes keeps what it had
+    // (it wrote "collapsed" whatever it had, and every later dialog opened
+    // collapsed).
     kestoprocore::KSPreferences::WriteProfileBool(u"PublishKestoProperties", u"Show Advanced Options", true);
+    {
+        tarvel::dialogs::PublishPageSWFView next(nullptr);
+        EXPECT_TRUE(next.GetShowExpandedView());
+    }
+    EXPECT_TRUE(kestoprocore::KSPreferences::GetProfileBool(u"PublishKestoProperties", u"Show Advanced Options", false));
 }
 
 TEST(PublishSettingsDialog, TheImagePagesMatchTheStageOrKeepTheSizeTypedWithinTheirRange)

@@ -4,7 +4,10 @@
 // the name prompt of a copy.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -63,6 +66,27 @@ using ScriptedRuns = dialogtest::LayoutRuns;
 
 // A stage with a red box selected and the symbols "Symbol 1" and
 // "symbol 2" in the library root.
+// While one lives, memory freed is filled with a pattern: what reads an
+// object after its deletion (an undo record of it, say) fails at once
+// instead of by chance.
+struct FreedMemoryPoisoned {
+    FreedMemoryPoisoned() { mallopt(M_PERTURB, 0xA5); }
+    ~FreedMemoryPoisoned() { mallopt(M_PERTURB, 0); }
+    FreedMemoryPoisoned(const FreedMemoryPoisoned&) = delete;
+    FreedMemoryPoisoned& operator=(const FreedMemoryPoisoned&) = delete;
+};
+
+// A file dialog that chooses `path` every time.
+nubraui::dialogs::FileDialogBackend Choosing(const std::string& path)
+{
+    return [path](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+        nubraui::dialogs::FileDialogResult result;
+        result.chosen = true;
+        result.paths = {CString::FromUtf8(path).Str()};
+        return result;
+    };
+}
+
 struct SymbolStage {
     DialogApp app;
     StageDocument d;
@@ -85,6 +109,12 @@ struct SymbolStage {
         kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Default Registration Point", 0);
     }
     ~SymbolStage() { view.SetPage(&d.scene); }
+    // The selected box as the movie clip "Box", its instance on the stage.
+    CDocumentPage* ConvertBox()
+    {
+        CString name(u"Box");
+        return view.DoConvertToSymbol(0, name, 0, kNoParentID, false, nullptr);
+    }
     CDocumentPage* Named(const char* name)
     {
         for (CDocumentPage* page = d.doc.GetFirstSymbol(); page; page = page->GetNextPage())
@@ -1110,20 +1140,6 @@ TEST(SymbolPropertiesDialog, TheSourceSectionLinksASymbolOfAnotherDocument)
         {"this document", own.string(), true, false},
         {"no document", notes.string(), true, false},
     };
-    {
-        // Only a symbol that exists is linked: Convert has no source section.
-        SymbolStage s;
-        bool shown = true;
-        ScriptedRuns runs([&](UI_Dialog& window) {
-            auto* group = FindViewByID(window, "UI_SOURCE_GROUP");
-            shown = group && group->IsVisible();
-            window.RequestCancel();
-        });
-        TLibraryItemID root = kNoParentID;
-        EXPECT_EQ(tarvel::dialogs::ShowCreateSymbolDialog(&s.view, true, root), nullptr);
-        EXPECT_EQ(runs.runs, 1);
-        EXPECT_FALSE(shown);
-    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SymbolStage s;
@@ -1202,23 +1218,201 @@ namespace {
 // another document: OK links it and brings the source's content in as one
 // step; Undo takes back both (the symbol stays, unlinked), Redo brings both
 // again.
+// Create, Convert and Duplicate link the symbol they make too: the link
+// and the update from the source are the dialog's one step, which Undo
+// takes back whole. In Symbol Properties, Update Now brings a symbol whose
+// link stays as it was up to date, in one step; OK alone does not.
+TEST(SymbolPropertiesDialog, EveryModeLinksToASourceAndUpdateNowUpdatesAnUnchangedLink)
+{
+    FreedMemoryPoisoned poisoned;
+    const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
+    auto files = nubraui::dialogs::SetFileDialogBackend(Choosing(tween));
+    int updates = 0;
+    auto updater = tarvel::sketch_controller::SetSymbolUpdater([&](const CString& path, CDocumentPage* page) {
+        ++updates;
+        return UpdateSymbol(path, page);
+    });
+    // The symbols outside the trash linked to "Ball", by name.
+    const auto linked = [](SymbolStage& s) {
+        std::vector<std::string> names;
+        for (CDocumentPage* p = s.d.doc.GetFirstSymbol(); p; p = p->GetNextPage())
+            if (p->GetParentID() != kTrashFolderID &&
+                p->GetLinkageProps()->GetSourceInfo()->GetLibraryPath().ToUtf8() == "Ball")
+                names.push_back(p->GetName().ToUtf8());
+        return names;
+    };
+    const auto browseAndOk = [](UI_Dialog& window) {
+        auto* group = FindViewByID(window, "UI_SOURCE_GROUP");
+        ASSERT_TRUE(group && group->IsVisible());
+        dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_SOURCE_BROWSE"))->UI_UserChangedValue(1);
+        window.RequestDefault();
+    };
+    const struct {
+        const char* mode;
+        const char* step;
+        std::function<bool(SymbolStage&)> run;
+        std::vector<std::string> made;
+    } cases[] = {
+        {"Create", "on Undo Create New Symbol",
+         [](SymbolStage& s) {
+             TLibraryItemID root = kNoParentID;
+             return tarvel::dialogs::ShowCreateSymbolDialog(&s.view, false, root) != nullptr;
+         },
+         {"Symbol 3"}},
+        {"Convert", "on Undo Convert to Symbol",
+         [](SymbolStage& s) {
+             // The command, which puts the instance in the selection's place.
+             tarvel::dialogs::InstallSymbolDialogs();
+             s.view.OnConvertToSymbol();
+             tarvel::dialogs::SetCreateSymbolDialog(nullptr);
+             CSketchView::SetSymbolNamePrompt(nullptr);
+             return s.Named("Symbol 3") != nullptr;
+         },
+         {"Symbol 3"}},
+        {"Duplicate", "on Undo Duplicate Library Item",
+         [](SymbolStage& s) {
+             return tarvel::dialogs::DoDuplicateSymbolIlskDialog(&s.d.doc, s.Named("Symbol 1"), u"Symbol 1 copy") !=
+                    nullptr;
+         },
+         {"Symbol 1 copy"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SymbolStage s;
+        const std::string before = UndoText(s.view);
+        const auto symbols = [&s] {
+            int n = 0;
+            for (CDocumentPage* p = s.d.doc.GetFirstSymbol(); p; p = p->GetNextPage())
+                n += p->GetParentID() != kTrashFolderID;
+            return n;
+        };
+        const int count = symbols();
+        updates = 0;
+        ScriptedRuns runs(browseAndOk);
+        EXPECT_TRUE(c.run(s));
+        EXPECT_EQ(runs.runs, 1);
+        EXPECT_EQ(updates, 1);
+        EXPECT_EQ(linked(s), c.made);
+        EXPECT_EQ(UndoText(s.view), c.step);
+        s.view.HandleEditUndo();
+        EXPECT_TRUE(linked(s).empty());
+        EXPECT_EQ(symbols(), count);
+        if (std::string(c.mode) == "Convert")
+            EXPECT_EQ(s.frame->GetFirstChild(), static_cast<CPicObj*>(s.box)) << "the box is back on the stage";
+        EXPECT_EQ(UndoText(s.view), before);
+    }
+    {
+        // A symbol linked before: OK leaves it; Update Now brings it up to date.
+        SymbolStage s;
+        CDocumentPage* clip = s.Named("Symbol 1");
+        CLibraryItemSourceInfo* source = clip->GetLinkageProps()->GetSourceInfo();
+        source->SetFilePath(CString::FromUtf8(tween));
+        source->SetLibraryPath(CString(u"Ball"));
+        updates = 0;
+        bool enabled = false;
+        ScriptedRuns ok([&](UI_Dialog& window) {
+            auto* update = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_SOURCE_UPDATE"));
+            ASSERT_NE(update, nullptr);
+            enabled = update->IsEnabled();
+            window.RequestDefault();
+        });
+        const std::string before = UndoText(s.view);
+        EXPECT_EQ(tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, clip), 1);
+        EXPECT_TRUE(enabled);
+        EXPECT_EQ(updates, 0);
+        EXPECT_EQ(UndoText(s.view), before) << "nothing changed, no step";
+        ScriptedRuns now([&](UI_Dialog& window) {
+            dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_SOURCE_UPDATE"))->UI_UserChangedValue(1);
+        });
+        EXPECT_EQ(tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, clip), 1);
+        EXPECT_EQ(now.runs, 1);
+        EXPECT_EQ(updates, 1);
+        EXPECT_EQ(UndoText(s.view), "on Undo Symbol Properties");
+        EXPECT_EQ(linked(s), std::vector<std::string>{"Symbol 1"});
+    }
+    {
+        // Without a source Update Now cannot be pressed.
+        SymbolStage s;
+        bool enabled = true;
+        ScriptedRuns runs([&](UI_Dialog& window) {
+            enabled = FindViewByID(window, "UI_SOURCE_UPDATE")->IsEnabled();
+            window.RequestCancel();
+        });
+        tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, s.Named("Symbol 1"));
+        EXPECT_FALSE(enabled);
+    }
+    nubraui::dialogs::SetFileDialogBackend(files);
+    tarvel::sketch_controller::SetSymbolUpdater(updater);
+}
+
+// Before publishing, the symbols marked "Always update before publishing"
+// are brought up to date from their sources, as one step that Undo takes
+// back; the others, and those whose source cannot be read, stay as they are.
+TEST(SymbolPropertiesDialog, SymbolsMarkedToUpdateBeforePublishingAreUpdated)
+{
+    FreedMemoryPoisoned poisoned;
+    const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
+    SymbolStage s;
+    ASSERT_NE(s.ConvertBox(), nullptr);
+    const struct {
+        const char* name;
+        std::string file;
+        bool autoUpdate;
+    } cases[] = {
+        {"Box", tween, true},
+        {"Symbol 1", tween, false},
+        {"symbol 2", KESTO_EXAMPLES_DIR "/Tween/Missing.xks", true},
+    };
+    for (const auto& c : cases) {
+        CLibraryItemSourceInfo* source = s.Named(c.name)->GetLinkageProps()->GetSourceInfo();
+        source->SetFilePath(CString::FromUtf8(c.file));
+        source->SetLibraryPath(CString(u"Ball"));
+        source->SetAutoUpdate(c.autoUpdate ? 1 : 0);
+    }
+    s.d.doc.SetModifiedFlag(false, true);
+    const std::string before = UndoText(s.view);
+    // Which symbols outside the trash are up to date with their source (an
+    // update records the source symbol's identifier in the link).
+    const auto updated = [&] {
+        std::vector<std::string> names;
+        for (CDocumentPage* p = s.d.doc.GetFirstSymbol(); p; p = p->GetNextPage())
+            if (p->GetParentID() != kTrashFolderID && p->GetLinkageProps()->GetSourceInfo()->GetID() != kNullItemID)
+                names.push_back(p->GetName().ToUtf8());
+        return names;
+    };
+    ASSERT_TRUE(updated().empty());
+    EXPECT_TRUE(s.d.doc.UpdateAutoUpdateSymbols());
+    EXPECT_EQ(updated(), std::vector<std::string>{"Box"});
+    for (const auto& c : cases) {
+        int named = 0;
+        for (CDocumentPage* p = s.d.doc.GetFirstSymbol(); p; p = p->GetNextPage())
+            named += p->GetParentID() != kTrashFolderID && p->GetName().ToUtf8() == c.name;
+        EXPECT_EQ(named, 1) << c.name;
+    }
+    EXPECT_TRUE(s.d.doc.IsModified());
+    EXPECT_EQ(UndoText(s.view), "on Undo Replace Library Item");
+    s.view.HandleEditUndo();
+    EXPECT_TRUE(updated().empty());
+    EXPECT_EQ(UndoText(s.view), before);
+    // Nothing marked, or nothing readable: no step.
+    s.Named("Box")->GetLinkageProps()->GetSourceInfo()->SetAutoUpdate(0);
+    EXPECT_TRUE(s.d.doc.UpdateAutoUpdateSymbols());
+    EXPECT_EQ(UndoText(s.view), before);
+}
+
 TEST(SymbolPropertiesDialog, LinkingToASourceIsOneStepThatUndoTakesBack)
 {
+    // The update's carrier instances once left records in the step that
+    // Undo read after the instances were deleted.
+    FreedMemoryPoisoned poisoned;
     const std::string tween = KESTO_EXAMPLES_DIR "/Tween/Tween.xks";
     SymbolStage s;
     // A symbol with an instance on the stage: the selected box converted.
-    CString converted(u"Box");
-    ASSERT_NE(s.view.DoConvertToSymbol(0, converted, 0, kNoParentID, false, nullptr), nullptr);
+    ASSERT_NE(s.ConvertBox(), nullptr);
     const char* const linkedName = "Box";
     ASSERT_NE(s.Named(linkedName), nullptr);
     const std::string before = UndoText(s.view);
-    auto files = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-            nubraui::dialogs::FileDialogResult result;
-            result.chosen = true;
-            result.paths = {CString::FromUtf8(tween).Str()};
-            return result;
-        });
+    auto files = nubraui::dialogs::SetFileDialogBackend(Choosing(tween));
     auto updater = tarvel::sketch_controller::SetSymbolUpdater(
         [](const CString& path, CDocumentPage* page) { return UpdateSymbol(path, page); });
     ScriptedRuns runs([&](UI_Dialog& window) {

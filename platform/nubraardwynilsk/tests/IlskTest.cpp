@@ -97,6 +97,43 @@ TEST_F(IlskTest, HiddenNodesCollapseWhenTheirCellChangesAndStacksKeepTheirRoom)
     EXPECT_EQ(FrameOf(engine, "Bottom").y, 45);
 }
 
+// Inside a container marked to collapse, a node the code hides takes no
+// room at the next evaluation, nor a row all of whose nodes it hid;
+// elsewhere a node hidden by the code keeps its room.
+TEST_F(IlskTest, ContainersMarkedToCollapseGiveNoRoomToWhatTheCodeHides)
+{
+    root = Build(R"(<layout margin="0" spacing="0">
+        <column name="C" collapse="true" spacing="0">
+          <placeholder name="A" width="50" height="10"/>
+          <row name="R" spacing="0"><placeholder name="R1" width="20" height="7"/><placeholder name="R2" width="30" height="7"/></row>
+          <placeholder name="B" width="50" height="10"/>
+        </column>
+        <column spacing="0">
+          <placeholder name="K" width="50" height="4"/>
+          <placeholder name="Last" width="50" height="10"/>
+        </column>
+      </layout>)");
+    auto height = [&] {
+        const auto r = root->GetParentDialog()->GetStructureRect();
+        return r.bottom - r.top;
+    };
+    ASSERT_EQ(height(), 10 + 7 + 10 + 4 + 10);
+    engine.GetUINodePtr("R1")->SetVisible(false);
+    engine.RunRootBehavior();
+    EXPECT_EQ(FrameOf(engine, "R2").x, 0) << "the hidden node's width went";
+    EXPECT_EQ(height(), 10 + 7 + 10 + 4 + 10);
+    engine.GetUINodePtr("R2")->SetVisible(false);
+    engine.GetUINodePtr("K")->SetVisible(false);
+    engine.RunRootBehavior();
+    EXPECT_EQ(FrameOf(engine, "B").y, 10) << "the emptied row went";
+    EXPECT_EQ(height(), 10 + 10 + 4 + 10) << "the unmarked column kept the hidden node's room";
+    engine.GetUINodePtr("R1")->SetVisible(true);
+    engine.RunRootBehavior();
+    EXPECT_EQ(FrameOf(engine, "B").y, 17);
+    EXPECT_THROW(Build(R"(<layout><button name="P" text="x" collapse="true"/></layout>)"), corvane::parse_error)
+        << "only containers collapse";
+}
+
 TEST_F(IlskTest, BoundControlsWriteTheirCellAndButtonsSendTheirActions)
 {
     auto sheet = std::make_shared<corvane::sheet_t>();

@@ -1,4 +1,3 @@
 sheet symbol_properties {
     is_expanded : true;
-    show_source : true;
 }

@@ -2,16 +2,22 @@
 // and lookup, and "LibraryItem" (with "FolderItem") with its name, type,
 // linkage reading and item data, on a document whose library holds
 // folders and symbols.
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <random>
+#include <string>
 
 #include "Preferences/tests/UsageEventRecorder.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
+#include "JavaScript/Interp/JSObjLibItem.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
+#include "Library/LinkageProps.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -264,6 +270,91 @@ TEST_F(LibraryTest, ExportingGivesDefaultIdentifiersAndRefusalsKeepTheLinkage)
     ASSERT_TRUE(doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 2));
     ASSERT_EQ(doc->GetPublishProfileInt(u"Vector", u"ActionScriptVersion", -1), 2);
     EXPECT_EQ(Try(u"s.linkageExportForAS = true; s.linkageIdentifier"), CString(u"my ship.png"));
+}
+
+// The index of class names that serves a run over many items answers each
+// identifier check as listing the library does: random assignments of
+// export, identifiers, class and base class names (colliding, also in
+// letter case only, and names that take a numbered default) give the same
+// results and the same items with and without it, also when an item joins
+// the library during the run.
+TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
+{
+    doc->EnsurePublishProfile();
+    ASSERT_TRUE(doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3));
+    const char* const names[] = {"Ship", "ship 2", "   ", "Class1", "a", "Rock", "9lives", "Ship copy"};
+    for (const char* name : names)
+        Symbol(name);
+    Run(u"var lib = document.library;");
+    const char16_t* const values[] = {u"Ship", u"SHIP", u"ship", u"a", u"Class1", u"class1", u"Class2", u"Rock", u"", u"x", u"fresh"};
+    const char16_t* const properties[] = {u"linkageIdentifier", u"linkageClassName", u"linkageBaseClass"};
+    // Every item's linkage as stored.
+    const auto state = [this] {
+        std::string out;
+        for (CDocumentPage* page = doc->GetFirstSymbol(); page; page = page->GetNextPage()) {
+            if (page->GetParentID() == kTrashFolderID)
+                continue;
+            const CLinkageProps* link = page->GetLinkageProps();
+            out += page->GetName().ToUtf8() + ":" + std::to_string(link->GetLinkageType()) + "/" +
+                   std::to_string(link->GetExportType()) + "/" + link->StoredIdentifier().ToUtf8() + "/" +
+                   link->StoredClassname().ToUtf8() + "/" + link->GetBaseClassname().ToUtf8() + "; ";
+        }
+        return out;
+    };
+    const std::string initial = state();
+    std::mt19937 random(239);
+    int clashes = 0;
+    for (int round = 0; round < 12; ++round) {
+        // A script of random assignments, each outcome noted.
+        std::u16string script = u"var out = []; function set(k, p, v) { try { lib.items[k][p] = v; out.push("
+                                u"String(lib.items[k][p])); } catch (e) { out.push(e.message.indexOf('unique') < 0 ? 'refused' : 'clash'); } }";
+        const int count = static_cast<int>(std::size(names));
+        for (int step = 0; step < 60; ++step) {
+            const std::u16string k = CString::FromUtf8(std::to_string(random() % count)).Str();
+            if (step == 30 && round % 3 == 0)
+                script += u"lib.addNewItem('movie clip', 'Fresh'); set(" + CString::FromUtf8(std::to_string(count)).Str() +
+                          u", 'linkageExportForAS', true);";
+            switch (random() % 4) {
+            case 0:
+            case 1:
+                script += u"set(" + k + u", 'linkageExportForAS', " + (random() % 4 ? u"true" : u"false") + u");";
+                break;
+            default:
+                script += u"set(" + k + u", '" + properties[random() % std::size(properties)] + u"', '" +
+                          values[random() % std::size(values)] + u"');";
+            }
+        }
+        script += u"out.join()";
+        const auto run = [&](bool indexed) {
+            std::optional<JSObjLibItem::ClassNameIndexScope> scope;
+            if (indexed)
+                scope.emplace(doc.get());
+            TransactionBlock block(doc->GetUndoContext());
+            block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyDocument));
+            const CString outcome = Run(script);
+            block.EndTransaction();
+            return outcome.ToUtf8() + " => " + state();
+        };
+        // Every item back without linkage, the item added gone.
+        const auto reset = [&] {
+            Run(u"if (lib.itemExists('Fresh')) lib.deleteItem('Fresh');");
+            for (CDocumentPage* page = doc->GetFirstSymbol(); page; page = page->GetNextPage()) {
+                CLinkageProps* link = page->GetLinkageProps();
+                link->SetLinkageType(CLinkageProps::kNoLinkage);
+                link->SetIdentifier(CString());
+                link->SetClassname(CString());
+                link->SetBaseClassname(CString());
+            }
+            ASSERT_EQ(state(), initial);
+        };
+        const std::string listed = run(false);
+        reset();
+        const std::string indexed = run(true);
+        reset();
+        ASSERT_EQ(indexed, listed) << "round " << round;
+        clashes += listed.find("clash") != std::string::npos;
+    }
+    EXPECT_GT(clashes, 6) << "most rounds have identifiers refused as taken";
 }
 
 // A class name the player defines as its Sprite marks the symbol; one of

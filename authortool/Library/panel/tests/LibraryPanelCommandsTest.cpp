@@ -4381,10 +4381,32 @@ TEST_F(LibraryPanelCommands, ALinkedSymbolSwappedToACopySavesOpensAndPublishes)
         opened.FreeTransactions(0);
     }
 
+    // The source's ball changes colour after the link: publishing brings the
+    // symbol marked to be updated before publishing up to date.
+    const fs::path ball = scratch / "Tween" / "LIBRARY" / "Ball.xml";
+    std::string ballXml;
+    {
+        std::ifstream in(ball, std::ios::binary);
+        ballXml.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t orange = ballXml.find("#FF8800");
+    ASSERT_NE(orange, std::string::npos);
+    ballXml.replace(orange, 7, "#12AB34");
+    std::ofstream(ball, std::ios::binary | std::ios::trunc) << ballXml;
+
     // Published: the sprites the movie defines, and what its first frame
     // places, as the independent parser reads them.
     const fs::path movie = scratch / "road.swf";
     ASSERT_TRUE(PublishFromCommandLine(folder, movie));
+    {
+        const fs::path colours = scratch / "colours.py";
+        std::ofstream(colours) << "import sys, zlib\n"
+                                  "data = open(sys.argv[1], 'rb').read()\n"
+                                  "body = zlib.decompress(data[8:]) if data[:3] == b'CWS' else data[8:]\n"
+                                  "print('new colour' if b'\\x12\\xab\\x34' in body else 'old colour')\n";
+        EXPECT_EQ(CommandOutput("/usr/bin/python3 '" + colours.string() + "' '" + movie.string() + "'"),
+                  "new colour\n");
+    }
     if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
         GTEST_SKIP() << "python3-yaswfp is not installed";
     const fs::path reader = scratch / "sprites.py";
