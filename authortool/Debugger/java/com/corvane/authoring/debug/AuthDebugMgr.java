@@ -246,7 +246,12 @@ public class AuthDebugMgr {
             if (!ending)
                 reportError(JAVA_EXCEPTION, String.valueOf(e));
         } finally {
+            // A session that was made always ends with its end report (the
+            // program's own end when it asked for it, else the player went).
+            boolean made = session != null;
             close();
+            if (made)
+                report(END_SESSION, "");
         }
     }
 
@@ -369,10 +374,10 @@ public class AuthDebugMgr {
         }
     }
 
+    /** The player waits at the start until told to go on (the controls of the start stay as they are). */
     private void resumeIfStopped() throws Exception {
         if (isSuspended())
             DebuggerApi.call("Session", session, "resume");
-        report(CONTROL_STATE, controlState(false));
     }
 
     private boolean isSuspended() {
@@ -399,8 +404,6 @@ public class AuthDebugMgr {
             drainEvents();
             if (!isConnected()) {
                 drainEvents();
-                if (!ending)
-                    report(END_SESSION, "");
                 return;
             }
         }
@@ -611,9 +614,9 @@ public class AuthDebugMgr {
             String path = file == null ? "" : String.valueOf(DebuggerApi.call("SourceFile", file, "getFullPath"));
             String name = file == null ? "" : String.valueOf(DebuggerApi.call("SourceFile", file, "getName"));
             boolean external = name.endsWith(".as") && new File(path).isFile();
-            xml.append("<fm l=\"").append(escape(signature + "() [" + name + ":" + line + "]")).append('"');
+            xml.append("<fm l=\"").append(escape(signature + " [" + name + ":" + line + "]")).append('"');
             xml.append(" f=\"").append(external ? 1 : 0).append('"');
-            xml.append(" p=\"").append(escape(path)).append('"');
+            xml.append(" p=\"").append(escape(external ? canonical(path) : path)).append('"');
             if (!external)
                 xml.append(" m=\"").append(escape(name)).append('"');
             xml.append(" n=\"").append(line).append("\"/>");

@@ -25,7 +25,8 @@ import java.util.TreeSet;
  *
  * <p>A scenario is text, one statement a line:
  * <pre>
- *   module ID NAME           a script of the movie (NAME as the compiler writes it: "base;package;File.as")
+ *   module ID NAME           a script of the movie (NAME as the compiler writes it: "base;package;File.as";
+ *                            in a scenario file, a path from the file's folder)
  *   step ID LINE DEPTH NAME  the next line the movie runs, in script ID, at call depth DEPTH, in function NAME
  *   trace TEXT               the movie writes TEXT when it gets here
  *   var NAME KIND VALUE      a local of the step: KIND number, boolean or string
@@ -73,6 +74,11 @@ public final class PlayerPeer implements Runnable {
     private int current = -1;
 
     private PlayerPeer(Socket socket, String scenario, String moviePath) {
+        this(socket, scenario, moviePath, null);
+    }
+
+    /** A module named by a relative path is the script at that path from `base`. */
+    private PlayerPeer(Socket socket, String scenario, String moviePath, Path base) {
         this.socket = socket;
         this.moviePath = moviePath;
         Step last = null;
@@ -85,7 +91,12 @@ public final class PlayerPeer implements Runnable {
             switch (parts[0]) {
                 case "module": {
                     String[] m = rest.split(" ", 2);
-                    modules.put(Integer.parseInt(m[0]), m[1]);
+                    String name = m[1];
+                    if (base != null && name.indexOf(';') < 0 && !Path.of(name).isAbsolute()) {
+                        Path script = base.resolve(name).toAbsolutePath().normalize();
+                        name = script.getParent() + ";;" + script.getFileName();
+                    }
+                    modules.put(Integer.parseInt(m[0]), name);
                     break;
                 }
                 case "step": {
@@ -135,7 +146,7 @@ public final class PlayerPeer implements Runnable {
     public static void connect(int port, String scenario, String movie) {
         Thread thread = new Thread(() -> {
             try {
-                play(port, scenario, movie);
+                play(port, scenario, movie, null);
             } catch (Exception e) {
                 // No debugger came.
             }
@@ -144,11 +155,11 @@ public final class PlayerPeer implements Runnable {
         thread.start();
     }
 
-    private static void play(int port, String scenario, String movie) throws Exception {
+    private static void play(int port, String scenario, String movie, Path base) throws Exception {
         IOException last = null;
         for (int attempt = 0; attempt < 100; attempt++) {
             try (Socket socket = new Socket(InetAddress.getLoopbackAddress(), port)) {
-                new PlayerPeer(socket, scenario, movie).run();
+                new PlayerPeer(socket, scenario, movie, base).run();
                 return;
             } catch (IOException e) {
                 last = e;
@@ -165,10 +176,11 @@ public final class PlayerPeer implements Runnable {
         String scenarioPath = System.getenv("KESTO_DEBUG_PEER_SCENARIO");
         if (scenarioPath == null || scenarioPath.isEmpty())
             scenarioPath = movie + ".scenario";
-        String scenario = Files.readString(Path.of(scenarioPath), StandardCharsets.UTF_8);
+        Path scenarioFile = Path.of(scenarioPath).toAbsolutePath();
+        String scenario = Files.readString(scenarioFile, StandardCharsets.UTF_8);
         String portText = System.getenv("KESTO_DEBUG_PEER_PORT");
         int port = portText == null || portText.isEmpty() ? DEFAULT_PORT : Integer.parseInt(portText);
-        play(port, scenario, movie);
+        play(port, scenario, movie, scenarioFile.getParent());
     }
 
     @Override
