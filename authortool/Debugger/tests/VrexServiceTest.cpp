@@ -229,8 +229,8 @@ TEST_F(VrexService, ASessionWithTheDebugPlayerStopsStepsAndEnds)
               std::string::npos)
         << output.Text();
 
-    // The stopped frame's variables: "this" opens, the locals are edited in place.
-    manager->RequestVariables(0);
+    // The stop brings its top frame's variables: "this" opens, the locals
+    // are edited in place.
     ASSERT_TRUE(RunUntil([&] { return !host.variables.empty(); }));
     EXPECT_EQ(host.variables[0], "6 <vars><var l=\"this\" t=\"3\" i=\"1000\" v=\"Main\" e=\"0\" c=\"1\"/>"
                                  "<var l=\"count\" t=\"0\" i=\"-1\" v=\"3\" e=\"1\" c=\"0\"/>"
@@ -239,6 +239,11 @@ TEST_F(VrexService, ASessionWithTheDebugPlayerStopsStepsAndEnds)
     // Into f, into g of the other script, out of it again.
     manager->Step(0);
     EXPECT_EQ(Stop(1), (Frames{"Main.as:5", "Main.as:4"}));
+    // The caller's frame, asked for (the peer gives locals to the top frame only).
+    ASSERT_TRUE(RunUntil([&] { return host.variables.size() == 2; }));
+    manager->RequestVariables(1);
+    ASSERT_TRUE(RunUntil([&] { return host.variables.size() == 3; }));
+    EXPECT_EQ(host.variables[2], "6 <vars><var l=\"this\" t=\"3\" i=\"1001\" v=\"Main\" e=\"0\" c=\"1\"/></vars>");
     manager->Step(0);
     EXPECT_EQ(Stop(2), (Frames{"Other.as:7", "Main.as:5", "Main.as:4"}));
     EXPECT_EQ(host.opened.back(), Path("Other.as"));

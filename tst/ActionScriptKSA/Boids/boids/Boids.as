@@ -18,13 +18,13 @@ package boids {
         private function start():void {
             count = 1;
             var speed:Number = 2 * count;
-            trace("boids " + count);
+            idle();
             // The first boid moves.
             move(speed);
             layout();
         }
 
-        // Nothing happens between the start and the moves.
+        // Nothing happens here.
         private function idle():void {
         }
 
@@ -41,7 +41,7 @@ package boids {
         // The flock in its box, the boid in it.
         private function layout():void {
             box = new HBox();
-            trace("laid out");
+            box.y = 10;
             addChild(box);
             box.add(this);
         }

@@ -440,25 +440,25 @@ public class AuthDebugMgr {
             count = frames().length;
             Thread.sleep(10);
         }
+        // The controls first, so that the stop's panels find the movie stopped.
+        report(CONTROL_STATE, STOPPED_STATE);
         report(CALL_STACK, stackXml());
-        report(CONTROL_STATE, controlState(true));
+        report(VARIABLES, variablesXml(0));
     }
 
     private void resumeWith(String method) {
         if (!isSuspended())
             return;
         try {
+            // The program turned the controls off; the next stop turns them on.
             DebuggerApi.call("Session", session, method);
-            report(CONTROL_STATE, controlState(false));
         } catch (Exception e) {
             reportError(JAVA_EXCEPTION, String.valueOf(e));
         }
     }
 
-    private static String controlState(boolean suspended) {
-        int s = suspended ? 1 : 0;
-        return "<st rs=\"" + s + "\" sp=\"0\" tm=\"1\" si=\"" + s + "\" sv=\"" + s + "\" so=\"" + s + "\"/>";
-    }
+    /** The controls of a stopped movie: everything but suspending. */
+    private static final String STOPPED_STATE = "<st rs=\"1\" sp=\"0\" tm=\"1\" si=\"1\" sv=\"1\" so=\"1\"/>";
 
     private void close() {
         if (session != null) {
