@@ -320,6 +320,28 @@ TEST_F(VrexService, ARemoteSessionDebugsThePlayerThatConnects)
     EXPECT_TRUE(alerts.shown.empty());
 }
 
+// A wait for a player that the user ends frees the player port at once: the
+// next session waits on it and debugs the player that comes.
+TEST_F(VrexService, AnEndedWaitFreesThePlayerPortForTheNextSession)
+{
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    manager->RemoteDebugAS3Movie();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    manager->InterruptRemoteDebugSession();
+    EXPECT_FALSE(manager->IsRemoteDebugSessionInProgress());
+    host.RunAll();
+
+    manager->RemoteDebugAS3Movie();
+    host.env = s_env;
+    host.scenario = "module 1 " + folder.string() + ";;Main.as\nstep 1 3 0 Main/frame1\n";
+    manager->ToggleBreakpoint(false, CString::FromUtf8(Path("Main.as")), 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    host.OpenWith(u"remote.swf", u"elsewhere");
+    EXPECT_EQ(Stop(0), (Frames{"Main.as:3"}));
+    EXPECT_TRUE(alerts.shown.empty()) << alerts.shown.front();
+    manager->EndDebugSession(false);
+}
+
 TEST_F(VrexService, NoPlayerOnThePortEndsTheSessionWithTheConnectError)
 {
     // A port nobody listens on: one the system just gave and took back.

@@ -58,9 +58,14 @@ public class AuthDebugMgr {
     private Thread thread;
     // Owned by the session thread.
     private Object session;
+    // Set by the session thread; the program's thread ends its waits. The
+    // session manager is the archive's one for the process: this object
+    // closes only the player port it opened.
+    private volatile Object manager;
+    private volatile ServerSocket listener;
+    private volatile boolean connecting;
     // The session's first breakpoints went to the player: changes go there at once.
     private boolean breakpointsSet;
-    private Object manager;
     private final List<Object> sources = new ArrayList<>();
     private final Map<Long, Object> valuesById = new HashMap<>();
 
@@ -151,8 +156,18 @@ public class AuthDebugMgr {
         });
     }
 
+    /** Ends the session; a wait for a player ends at once (the port is free again). */
     public void doDisconnect() {
         ending = true;
+        stopListening();
+        Object sessions = manager;
+        if (sessions != null && connecting) {
+            try {
+                DebuggerApi.call("SessionManager", sessions, "stopConnecting");
+            } catch (Exception e) {
+                // Nothing was waiting.
+            }
+        }
         post(() -> {});
     }
 
@@ -224,7 +239,9 @@ public class AuthDebugMgr {
         try {
             manager = DebuggerApi.call("Bootstrap", null, "sessionManager");
             if (mode == Mode.CONNECT) {
+                connecting = true;
                 session = connect(port);
+                connecting = false;
             } else {
                 if (!listen(mode == Mode.LOCAL))
                     return;
@@ -291,8 +308,32 @@ public class AuthDebugMgr {
             reportError(JAVA_EXCEPTION, "The debugger's session manager has no player port");
             return false;
         }
-        field.set(manager, socket);
+        synchronized (AuthDebugMgr.class) {
+            field.set(manager, socket);
+        }
+        listener = socket;
+        if (ending)
+            stopListening();
         return true;
+    }
+
+    /** Closes the player port this object opened, and takes it from the session manager when it still has it. */
+    private void stopListening() {
+        ServerSocket socket = listener;
+        if (socket == null)
+            return;
+        listener = null;
+        try {
+            synchronized (AuthDebugMgr.class) {
+                Object sessions = manager;
+                Field field = sessions == null ? null : serverSocketField();
+                if (field != null && field.get(sessions) == socket)
+                    field.set(sessions, null);
+            }
+            socket.close();
+        } catch (Exception e) {
+            // Closed already.
+        }
     }
 
     private Field serverSocketField() {
@@ -468,14 +509,7 @@ public class AuthDebugMgr {
                 // Gone already.
             }
         }
-        if (manager != null) {
-            try {
-                if ((Boolean) DebuggerApi.call("SessionManager", manager, "isListening"))
-                    DebuggerApi.call("SessionManager", manager, "stopListening");
-            } catch (Exception e) {
-                // Closed already.
-            }
-        }
+        stopListening();
         session = null;
     }
 
