@@ -363,7 +363,9 @@ function(kesto_library name)
 endfunction()
 
 function(kesto_test name)
-  cmake_parse_arguments(A "" "AREA" "SOURCES;DEPENDS" ${ARGN})
+  # LOCK: a resource the program's tests hold while they run (ctest runs no
+  # two tests holding the same one at once).
+  cmake_parse_arguments(A "" "AREA;LOCK" "SOURCES;DEPENDS" ${ARGN})
   if(NOT A_AREA)
     _kesto_label(A_AREA)
   endif()
@@ -377,9 +379,13 @@ function(kesto_test name)
   _kesto_pch(${name} tests)
   # The test main gives every case its own scratch folder (KESTO_TEST_ROOT) and
   # runs Qt offscreen; see testing/TestMain.cpp.
+  set(_lock "")
+  if(A_LOCK)
+    set(_lock RESOURCE_LOCK "${A_LOCK}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${A_AREA}")
+    PROPERTIES LABELS "${A_AREA}" ${_lock})
 endfunction()
 
 # An area has one test executable (or a few, where tests need a process

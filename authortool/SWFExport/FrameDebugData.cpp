@@ -44,5 +44,6 @@ void CFrameDebugData::GetViewIdentifier(CString& out, bool renumber) const {
     return;
   CString number;
   number.Format(u"%i", frameNumber);
-  out.Replace(word.GetString(), number.GetString());
+  // Only the last word: the scene's and layer's names may hold the same text.
+  out = out.Left(blank + 1) + number;
 }

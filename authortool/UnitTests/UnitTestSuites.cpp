@@ -10,6 +10,7 @@
 #include "UnitTests/PicObjModificationTest.h"
 #include "UnitTests/VisitorTest.h"
 #include "UnitTests/ComponentDefinitionTest.h"
+#include "UnitTests/DebuggerTest.h"
 #include "UnitTests/DocMgmtTest.h"
 #include "UnitTests/FontsTest.h"
 #include "UnitTests/ImportMediaTest.h"
@@ -70,6 +71,7 @@ void InstallBuiltInSuites()
     KestoTestSuites::InstallSuiteFactory(LibraryTest::kSuiteName, &LibraryTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(PicObjModificationTest::kSuiteName, &PicObjModificationTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(VisitorTest::kSuiteName, &VisitorTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(DebuggerTest::kSuiteName, &DebuggerTest::CreateTest);
 }
 
 } // namespace KestoUnitTests

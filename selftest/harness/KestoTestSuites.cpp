@@ -103,6 +103,7 @@ void RegisterTestSuites()
     [[maybe_unused]] static const bool picObjModification = KS_REGISTER_INSTALLED_SUITE(picObjModification);
     [[maybe_unused]] static const bool visitor = KS_REGISTER_INSTALLED_SUITE(visitor);
     [[maybe_unused]] static const bool componentdefinition = KS_REGISTER_INSTALLED_SUITE(componentdefinition);
+    [[maybe_unused]] static const bool vrex = KS_REGISTER_INSTALLED_SUITE(vrex);
 #undef KS_REGISTER_INSTALLED_SUITE
     (void)document;
     (void)util;

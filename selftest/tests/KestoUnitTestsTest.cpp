@@ -258,5 +258,5 @@ TEST_F(KestoUnitTestsTest, PanelRunsItsThreeSuites)
                                         u"motiontween", u"drawingLayout", u"publish.swfTagCache", u"rsl",
                                         u"publish.as3setting", u"publish.images", u"pngExport", u"publish",
                                         u"performance", u"cstring", u"xks", u"classictext", u"undo", u"clipboard",
-                                        u"library", u"picObjModification", u"visitor", u"componentdefinition"}));
+                                        u"library", u"picObjModification", u"visitor", u"componentdefinition", u"vrex"}));
 }

@@ -6,6 +6,8 @@
 #include "Debugger/panels/DebugConsole.h"
 #include "Debugger/panels/VariablesPanel.h"
 #include "Debugger/vrex/VrexDebugManager.h"
+#include "ActionscriptEditor/ActionscriptFrameTab.h"
+#include "ActionscriptEditor/ActionscriptFrameTabController.h"
 #include "ActionscriptEditor/ScriptSelector.h"
 #include "ObjectStore/PicFrame.h"
 #include "SWFExport/FrameDebugData.h"
@@ -53,6 +55,13 @@ void DebuggerHost::LeaveDebugWorkspace()
         console->Shutdown();
     if (kestoauth::VariablesPanel* variables = kestoauth::VariablesPanel::FindFirst())
         variables->Shutdown();
+    // The Actions panel shows the frame and inspector of the stage again
+    // before the workspace it may leave with goes.
+    if (kestoauth::ActionscriptFrameTab* actions = kestoauth::ActionscriptFrameTab::FindOpenPanel())
+        if (kestoauth::ActionscriptFrameTabController* controller = actions->GetController()) {
+            controller->UpdateFrameSelection();
+            controller->UpdateInspector();
+        }
     if (!m_savedWorkspace.empty())
         pellowhost::PellowWorkspaceUtil::SetCurrentWorkspace(m_savedWorkspace);
     m_savedWorkspace.clear();

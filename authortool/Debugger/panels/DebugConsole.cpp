@@ -153,7 +153,9 @@ void DebugConsoleController::InitControls(nubraui::ui::UI_NodeBuilder& builder,
             m_buttons[index]->NotifyWhenChanged([action](auto*) { action(); });
     };
     on(0, [] { CVrexDebugManager::Instance()->Resume(); });
-    on(1, [] { CVrexDebugManager::Instance()->EndDebugSession(false); });
+    // Ending restores the workspace, which may destroy this panel and the
+    // button being clicked: the session ends from the main thread's queue.
+    on(1, [] { CVrexDebugManager::Instance()->PostEndDebugRequest(); });
     on(2, [] { CVrexDebugManager::Instance()->Step(1); });
     on(3, [] { CVrexDebugManager::Instance()->Step(0); });
     on(4, [] { CVrexDebugManager::Instance()->Step(2); });

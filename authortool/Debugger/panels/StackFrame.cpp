@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Debugger/vrex/VrexDebugManager.h"
+#include "SWFExport/FrameDebugData.h"
 #include "Utility/XmlParsing.h"
 
 namespace kestoauth {
@@ -29,6 +31,11 @@ public:
         auto frame = std::make_unique<StackFrame>();
         for (const auto& [attribute, value] : attrs)
             frame->SetAttribute(attribute, ConvertXMLEntities(value));
+        frame->SetAdjustedDisplayLabel([](const StackFrame& f) -> const CFrameDebugData* {
+            int lineInScript = 0;
+            const CVrexDebugManager* manager = CVrexDebugManager::Existing();
+            return manager ? manager->LookupDebugDataForStackFrame(&f, lineInScript) : nullptr;
+        });
         m_frames.push_back(std::move(frame));
     }
 
@@ -52,6 +59,19 @@ void StackFrame::SetAttribute(const std::u16string& name, const std::u16string& 
         SetModule(value);
     else if (name == u"n")
         line = static_cast<int>(LeadingNumber(value));
+}
+
+void StackFrame::SetAdjustedDisplayLabel(const std::function<const CFrameDebugData*(const StackFrame&)>& lookup)
+{
+    if (external || m_module.empty())
+        return;
+    const std::size_t at = m_label.find(m_module);
+    if (at == std::u16string::npos)
+        return;
+    const CFrameDebugData* data = lookup ? lookup(*this) : nullptr;
+    if (!data || !data->renumbered)
+        return;
+    m_label.replace(at, m_module.size(), data->frameName.Str());
 }
 
 std::u16string ConvertXMLEntities(std::u16string text)

@@ -3,11 +3,14 @@
 // line), and the reading of the service's call stack text.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "mivrel/String.h"
+
+class CFrameDebugData;
 
 namespace kestoauth {
 
@@ -22,6 +25,13 @@ public:
     void SetPath(const std::u16string& text) { m_path = text; }
     void SetHandler(const std::u16string& text) { m_handler = text; }
     void SetModule(const std::u16string& text) { m_module = text; }
+
+    // A frame script's label names where the script sits now: when the
+    // label holds the module text and the frame's debug data (`lookup`)
+    // says the script moved to another frame, the first module text in it
+    // becomes that frame's name ("frame5"). The module itself stays, for
+    // navigation. Nothing for a script file's frame.
+    void SetAdjustedDisplayLabel(const std::function<const CFrameDebugData*(const StackFrame&)>& lookup);
 
     const std::u16string& GetLabel() const { return m_label; }
     const std::u16string& GetModule() const { return m_module; }
@@ -47,7 +57,8 @@ std::u16string ConvertXMLEntities(std::u16string text);
 
 // The frames of a call stack text, top first: one per "fm" element; none
 // when the text does not begin with "<". A damaged text keeps the frames
-// before the damage.
+// before the damage. Frame scripts' labels are adjusted through the debug
+// session manager's frame debug data.
 std::vector<std::unique_ptr<StackFrame>> ReadStackFrames(const std::u16string& xml);
 
 } // namespace kestoauth

@@ -66,6 +66,28 @@ TEST(DebugConsole, TheStackFillsTheListAndTheToolbarFollowsTheControls)
     EXPECT_EQ(panel.ActiveStackIndex(), -1);
 }
 
+// The toolbar's End leaves the panel alone while the click runs (ending
+// restores the workspace, which may destroy the panel): the session ends
+// from the main thread's queue.
+TEST(DebugConsole, EndOnTheToolbarEndsTheSessionOnceTheClickIsOver)
+{
+    vrextest::DebuggerStandIns standIns;
+    vrextest::Output output;
+    DebugConsole panel(DebugConsole::kPanelID, u"Debug Console");
+    ASSERT_TRUE(panel.BuildControls(vrextest::PanelLayout("debugconsole")));
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    manager->SetVREXInUse(true, nullptr);
+    manager->PostNotification(kNotifyControlState, std::string("<st rs=\"1\" tm=\"1\"/>"));
+    standIns.host.RunAll();
+    ASSERT_EQ(Enabled(panel), "11000");
+    panel.GetController()->Button(1)->UI_UserChangedValue(1);
+    EXPECT_TRUE(manager->IsInUse()) << "not while the click runs";
+    EXPECT_EQ(output.Text(), "");
+    standIns.host.RunAll();
+    EXPECT_FALSE(manager->IsInUse());
+    EXPECT_EQ(output.Text(), "Debug session terminated.\n");
+}
+
 int g_beeps = 0;
 
 // The list is titled; choosing a frame while the movie runs only beeps,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Debugger/panels/StackFrame.h"
+#include "SWFExport/FrameDebugData.h"
 #include "mivrel/String.h"
 
 namespace {
@@ -60,3 +61,43 @@ TEST(StackFrames, OnceMoreEscapedValuesAreStoredPlain)
 }
 
 } // namespace
+
+// A frame script that moved to another frame shows that frame's name in
+// its label; its module, by which it is found, stays.
+TEST(StackFrames, AMovedFrameScriptsLabelNamesItsFrameNow)
+{
+    CFrameDebugData moved(nullptr, nullptr, 3, u"S::frame3");
+    moved.renumbered = true;
+    moved.frameName = u"frame5";
+    CFrameDebugData stayed(nullptr, nullptr, 3, u"S::frame3");
+    struct Case {
+        const char16_t* label;
+        const char16_t* module;
+        bool external;
+        const CFrameDebugData* data;
+        const char16_t* shown;
+        int lookups;
+    };
+    const Case cases[] = {
+        {u"S::frame3/frame3() [frame3:2]", u"frame3", false, &moved, u"S::frame5/frame3() [frame3:2]", 1},
+        {u"S::frame3:2", u"frame3", false, &stayed, u"S::frame3:2", 1},
+        {u"S::frame3:2", u"frame3", false, nullptr, u"S::frame3:2", 1},
+        {u"S::frame3:2", u"frame3", true, &moved, u"S::frame3:2", 0},
+        {u"S::other:2", u"frame3", false, &moved, u"S::other:2", 0},
+        {u"S::frame3:2", u"", false, &moved, u"S::frame3:2", 0},
+    };
+    for (const Case& c : cases) {
+        kestoauth::StackFrame frame;
+        frame.SetLabel(c.label);
+        frame.SetModule(c.module);
+        frame.external = c.external;
+        int lookups = 0;
+        frame.SetAdjustedDisplayLabel([&](const kestoauth::StackFrame&) {
+            ++lookups;
+            return c.data;
+        });
+        EXPECT_EQ(CString(frame.GetLabel()).ToUtf8(), CString(c.shown).ToUtf8()) << CString(c.label).ToUtf8();
+        EXPECT_EQ(CString(frame.GetModule()).ToUtf8(), CString(c.module).ToUtf8());
+        EXPECT_EQ(lookups, c.lookups) << CString(c.label).ToUtf8();
+    }
+}

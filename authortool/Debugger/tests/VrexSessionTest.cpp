@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "ASCompiler/AuthCompilerHandler.h"
 #include "Debugger/ScriptBreakpointMap.h"
 #include "Preferences/KSPreferences.h"
 #include "Debugger/panels/StackFrame.h"
@@ -282,6 +283,53 @@ TEST(VrexBreakpoints, TheServiceGetsFrameScriptsThenFiles)
     read.GetBreakpoints(u"/a&b\"c.as", lines);
     EXPECT_EQ(lines, (std::set<int>{2, 5}));
     EXPECT_EQ(read.Count(), 2);
+}
+
+// A frame script's breakpoint the player refused is reported at its line
+// inside the script and under the script's name (its frame's number when
+// the frame moved: only the name's last word, the frame's number, changes),
+// from the compiler's line records of the generated class.
+TEST(VrexBreakpoints, AFrameScriptsRefusedBreakpointIsReportedInTheScriptsOwnTerms)
+{
+    TimelineInfo timeline;
+    auto function = std::make_unique<FrameFunctionInfo>();
+    function->name = "frame1";
+    auto moved = std::make_unique<LineToNameInfo>();
+    moved->startLine = 10;
+    moved->endLine = 20;
+    moved->location = u"Scene 1:Layer 1 1";
+    auto data = std::make_unique<CFrameDebugData>(nullptr, moved.get(), 3, u"Scene1::frame1");
+    data->renumbered = true;
+    moved->debugData = std::move(data);
+    auto plain = std::make_unique<LineToNameInfo>();
+    plain->startLine = 20;
+    plain->endLine = 30;
+    function->lineInfos.push_back(std::move(moved));
+    function->lineInfos.push_back(std::move(plain));
+    timeline.m_functions.push_back(std::move(function));
+    const AuthCompilerHandler handler(nullptr, &timeline);
+
+    struct Case {
+        int line;
+        bool reported;
+        const char* text;
+    };
+    const Case cases[] = {
+        {15, true, "Breakpoint not set; No executable code at line 5 of Scene 1:Layer 1 3"},
+        {25, true, "Breakpoint not set; No executable code at line 5 of Scene1:frame1"},
+        {31, true, "Breakpoint not set; No executable code at line 0 of Scene1:frame1"},
+        {40, false, ""},
+    };
+    for (const Case& c : cases) {
+        CString text;
+        EXPECT_EQ(CVrexDebugManager::FrameScriptBreakpointNotSet(&handler, u"Scene1:frame1", c.line, text), c.reported)
+            << c.line;
+        EXPECT_EQ(text.ToUtf8(), c.text) << c.line;
+    }
+    CString text;
+    EXPECT_FALSE(CVrexDebugManager::FrameScriptBreakpointNotSet(&handler, u"Scene1:frame2", 15, text)) << "no such script";
+    EXPECT_FALSE(CVrexDebugManager::FrameScriptBreakpointNotSet(nullptr, u"Scene1:frame1", 15, text));
+    EXPECT_TRUE(text.IsEmpty());
 }
 
 // A change is written soon after it happens, not only at shut-down, and

@@ -27,6 +27,7 @@ namespace revozodod::filesupport {
 class File;
 }
 class AuthASC;
+class AuthCompilerHandler;
 namespace kestoauth {
 class StackFrame;
 }
@@ -235,6 +236,13 @@ public:
     CFrameDebugData* LookupDebugDataForStackFrame(const kestoauth::StackFrame* frame, int& lineInScript) const;
     // The warning of a breakpoint the service could not set ("location:line").
     bool GetBreakpointNotSetWarning(const CString& payload, CString& text) const;
+    // The warning of a frame script's breakpoint at a line of its generated
+    // class ("handler:module" location): the line inside the script, and
+    // the script's view name when the record carries the frame's debug
+    // data; false when the handler has no record of the line.
+    static bool FrameScriptBreakpointNotSet(const AuthCompilerHandler* handler, const CString& location, int line,
+                                            CString& text);
+    static CString BreakpointNotSetText(const CString& line, const CString& location);
     // The commands notification 15 may run.
     static bool IsAllowedMenuCommand(int id);
     const VrexTraceQueue& TraceQueue() const { return m_traceQueue; }

@@ -1,5 +1,7 @@
 // The debugger service's reports on their way to the main thread, and what
 // the manager does with each.
+#include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include <filesystem>
@@ -357,13 +359,41 @@ bool CVrexDebugManager::GetBreakpointNotSetWarning(const CString& payload, CStri
     const CString location(all.substr(0, colon));
     const CString line(all.substr(colon + 1));
     if (location.Str().find(u".as") != std::u16string::npos) {
-        CStringZ warning;
-        warning.ReplaceInString("$$$/IDS_DEBUG_BKPTNOTSET=Breakpoint not set; No executable code at line @0 of @1",
-                                line, location);
-        text = warning;
+        text = BreakpointNotSetText(line, location);
         return true;
     }
     // A frame script's line inside its generated class: reported by the
     // script's own line and name when the compiler still knows it.
-    return false;
+    if (!m_compiler)
+        return false;
+    const std::u16string& where = location.Str();
+    const std::string handlerKey = CString(where.substr(0, std::min(where.find(u':'), where.size()))).ToUtf8();
+    return !handlerKey.empty() &&
+           FrameScriptBreakpointNotSet(m_compiler->FindHandler(handlerKey), location, std::atoi(line.ToUtf8().c_str()), text);
+}
+
+CString CVrexDebugManager::BreakpointNotSetText(const CString& line, const CString& location)
+{
+    CStringZ warning;
+    warning.ReplaceInString("$$$/IDS_DEBUG_BKPTNOTSET=Breakpoint not set; No executable code at line @0 of @1", line,
+                            location);
+    return warning;
+}
+
+bool CVrexDebugManager::FrameScriptBreakpointNotSet(const AuthCompilerHandler* handler, const CString& location,
+                                                    int line, CString& text)
+{
+    if (!handler)
+        return false;
+    int lineInScript = 0;
+    LineToNameInfo* record = handler->LookupLineToNameInfo(line, ModuleKeyFromLabel(location.Str()), lineInScript);
+    if (!record)
+        return false;
+    CString shown = location;
+    if (const auto* data = dynamic_cast<const CFrameDebugData*>(record->debugData.get()))
+        data->GetViewIdentifier(shown, true);
+    CString number;
+    number.Format(u"%i", lineInScript);
+    text = BreakpointNotSetText(number, shown);
+    return true;
 }

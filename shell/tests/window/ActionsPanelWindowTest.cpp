@@ -38,6 +38,7 @@
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "shell/KsDocument.h"
+#include "shell/window/DebuggerHost.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
@@ -287,6 +288,35 @@ QTabWidget* TabsHolding(QMainWindow* window, const QString& label, int& index)
 // a click on its tab builds and shows it, and its navigator lists the
 // document's scripted keyframes at once, each row drawn with its name in
 // the navigator's pane.
+// Leaving the debug workspace, the Actions panel shows the stage's frame
+// and inspector again, whatever it showed meanwhile.
+TEST_F(ActionsPanelWindowTest, LeavingTheDebugWorkspaceShowsTheStagesFrameAgain)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    CSketchDoc* doc = h.app.GetActiveSketchView()->GetDocument();
+    CPicFrame* frame = KeyframeOf(doc, u"Layer 1");
+    ASSERT_TRUE(frame);
+    ClickCell(0, 3);
+    h.Key(Qt::Key_F9);
+    ActionscriptFrameTab* panel = ActionscriptFrameTab::FindOpenPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->GetController()->GetActiveFrame(), frame);
+
+    kestopro::DebuggerHost host(h.app);
+    host.EnterDebugWorkspace();
+    h.Settle();
+    panel = ActionscriptFrameTab::FindOpenPanel();
+    ASSERT_TRUE(panel) << "the Debug workspace has the Actions panel";
+    panel->GetController()->SetActionContainer(nullptr);
+    ASSERT_EQ(panel->GetController()->GetShownContainer(), nullptr);
+    host.LeaveDebugWorkspace();
+    h.Settle();
+    panel = ActionscriptFrameTab::FindOpenPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->GetController()->GetActiveFrame(), frame);
+    EXPECT_EQ(panel->GetController()->GetShownContainer(), &frame->Actions());
+}
+
 TEST_F(ActionsPanelWindowTest, ThePanelFirstShownByItsTabListsTheScriptsInItsNavigator)
 {
     const fs::path folder = kestotest::ScratchFolder("actions-tab");

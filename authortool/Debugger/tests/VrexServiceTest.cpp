@@ -1,0 +1,364 @@
+// A debug session through the session manager, the JNI dozade, our Java
+// debugger service and the debugger archive's session API, with the tests'
+// debug player on the other end of the wire: breakpoints set and refused,
+// the stop's call stack and variables, steps, a breakpoint added while
+// stopped, the end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <ifaddrs.h>
+#include <sys/socket.h>
+#include <vector>
+
+#include "Debugger/panels/StackFrame.h"
+#include "Debugger/tests/DebuggerStandIns.h"
+#include "Debugger/vrex/VrexDebugManager.h"
+#include "Debugger/vrex/VrexThreadManager.h"
+#include "Java/JavaVMSupport.h"
+#include "revozodod/FileSupport.h"
+
+namespace {
+
+using vrextest::U8;
+
+// The panels and editors of the application as the manager reaches them.
+class ServiceHost : public vrextest::TestHost {
+public:
+    bool IsCallStackPanelOpen() override { return true; }
+    void UpdateTopFrame(const std::u16string& xml) override { stacks.push_back(U8(xml)); }
+    void UpdateVariables(int kind, const std::u16string& xml) override
+    {
+        variables.push_back(std::to_string(kind) + " " + U8(xml));
+    }
+    bool OpenScriptFile(const std::u16string& path) override
+    {
+        opened.push_back(U8(path));
+        return true;
+    }
+    int ActiveStackIndex() override { return 0; }
+    // The debug player started on a movie: the peer, playing `scenario`.
+    void OpenWith(const std::u16string& file, const std::u16string& application) override
+    {
+        notes.push_back("open " + U8(file) + " with " + U8(application));
+        if (probeOtherAddress)
+            otherAddressConnects = ConnectsFromOtherAddress(7935);
+        if (!env || scenario.empty())
+            return;
+        jclass peer = env->FindClass("com/corvane/authoring/debug/peer/PlayerPeer");
+        jmethodID connect = env->GetStaticMethodID(peer, "connect", "(ILjava/lang/String;Ljava/lang/String;)V");
+        jstring text = env->NewStringUTF(scenario.c_str());
+        jstring movie = env->NewStringUTF(U8(file).c_str());
+        env->CallStaticVoidMethod(peer, connect, 7935, text, movie);
+        env->DeleteLocalRef(movie);
+        env->DeleteLocalRef(text);
+        env->DeleteLocalRef(peer);
+    }
+    // Whether a connection to the port on an address of this machine other
+    // than the loopback one is taken (-1: the machine has no other address).
+    static int ConnectsFromOtherAddress(int port)
+    {
+        ifaddrs* list = nullptr;
+        if (::getifaddrs(&list) != 0)
+            return -1;
+        int result = -1;
+        for (ifaddrs* entry = list; entry && result < 0; entry = entry->ifa_next) {
+            if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
+                continue;
+            sockaddr_in address = *reinterpret_cast<sockaddr_in*>(entry->ifa_addr);
+            if ((ntohl(address.sin_addr.s_addr) >> 24) == 127)
+                continue;
+            address.sin_port = htons(static_cast<uint16_t>(port));
+            const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+            result = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? 1 : 0;
+            ::close(probe);
+        }
+        ::freeifaddrs(list);
+        return result;
+    }
+    bool probeOtherAddress = false;
+    int otherAddressConnects = -1;
+    JNIEnv* env = nullptr;
+    std::string scenario;
+    std::vector<std::string> stacks;
+    std::vector<std::string> variables;
+    std::vector<std::string> opened;
+};
+
+struct Editors : orrin::messaging::Listener<const kestoauth::DebugExecutionChangedMessage&> {
+    void ListenToMessage(const kestoauth::DebugExecutionChangedMessage& m) override
+    {
+        if (m.hasLocation)
+            heard.push_back(std::to_string(m.line + 1) + " " + U8(m.path));
+    }
+    std::vector<std::string> heard;
+};
+
+class VrexService : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const CString classPath = CString::FromUtf8(KESTO_VREX_CLASS_PATH);
+        s_vm = JavaVMSupport::GetJVM(&s_env, &classPath);
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(s_vm, nullptr) << "no Java runtime";
+        CVrexDebugManager::Terminate();
+        m_previousHost = CVrexDebugManager::SetHost(&host);
+        folder = std::filesystem::temp_directory_path() / ("kesto-vrex-service-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        for (const char* name : {"Main.as", "Other.as", "player"})
+            std::ofstream((folder / name).string()) << "package {}\n";
+        const CString player = CString::FromUtf8((folder / "player").string());
+        CVrexDebugManager::Instance()->ConfigurePlayerPath(&player);
+        CVrexDebugManager::GetDebugExecutionBroadcaster().AddListener(editors);
+    }
+    void TearDown() override
+    {
+        CVrexDebugManager::GetDebugExecutionBroadcaster().RemoveListener(editors);
+        CVrexDebugManager::Terminate();
+        host.RunAll();
+        CVrexDebugManager::SetHost(m_previousHost);
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+
+    // The peer on a free loopback port, playing the scenario; its port.
+    int StartPeer(const std::string& scenario)
+    {
+        jclass peer = s_env->FindClass("com/corvane/authoring/debug/peer/PlayerPeer");
+        EXPECT_NE(peer, nullptr);
+        if (!peer)
+            return -1;
+        jmethodID listen = s_env->GetStaticMethodID(peer, "listen", "(Ljava/lang/String;)I");
+        jstring text = s_env->NewStringUTF(scenario.c_str());
+        const jint port = s_env->CallStaticIntMethod(peer, listen, text);
+        s_env->DeleteLocalRef(text);
+        s_env->DeleteLocalRef(peer);
+        return port;
+    }
+
+    // Runs the main thread's queue until `done` (ten seconds at most).
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            host.RunAll();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    // The stop's frames as "Name.as:line", top first; the top one navigated to.
+    std::vector<std::string> Stop(std::size_t index)
+    {
+        std::vector<std::string> frames;
+        if (!RunUntil([&] { return host.stacks.size() > index && CVrexDebugManager::Instance()->IsSuspended(); }))
+            return {"no stop " + std::to_string(index)};
+        auto read = kestoauth::ReadStackFrames(CString::FromUtf8(host.stacks[index]).Str());
+        for (const auto& frame : read)
+            frames.push_back(std::filesystem::path(U8(frame->GetPath())).filename().string() + ":" +
+                             std::to_string(frame->line) + (frame->external ? "" : " (not a file)"));
+        if (!read.empty())
+            CVrexDebugManager::Instance()->NavigateToStackFrame(read.front().get());
+        return frames;
+    }
+
+    std::string Path(const char* name) const { return (folder / name).string(); }
+
+    static JavaVM* s_vm;
+    static JNIEnv* s_env;
+    ServiceHost host;
+    vrextest::Output output;
+    vrextest::Alerts alerts;
+    Editors editors;
+    std::filesystem::path folder;
+
+private:
+    VrexDebugHost* m_previousHost = nullptr;
+};
+
+JavaVM* VrexService::s_vm = nullptr;
+JNIEnv* VrexService::s_env = nullptr;
+
+using Frames = std::vector<std::string>;
+
+TEST_F(VrexService, ASessionWithTheDebugPlayerStopsStepsAndEnds)
+{
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    const revozodod::filesupport::File main(CString::FromUtf8(Path("Main.as")).Str());
+    manager->SetBreakPointsForFile(main, {4, 9});
+    const std::string scenario = "module 1 " + folder.string() + ";;Main.as\n" +
+                                 "module 2 " + folder.string() + ";;Other.as\n"
+                                 "this Main\n"
+                                 "step 1 3 0 Main/frame1\n"
+                                 "trace hello\n"
+                                 "step 1 4 0 Main/frame1\n"
+                                 "var count number 3\n"
+                                 "var name string abc\n"
+                                 "step 1 5 1 Main/f\n"
+                                 "step 2 7 2 Other/g\n"
+                                 "step 1 6 1 Main/f\n"
+                                 "step 1 8 0 Main/frame1\n"
+                                 "step 1 10 0 Main/frame1\n";
+    const int port = StartPeer(scenario);
+    ASSERT_GT(port, 0);
+    manager->DebugOnDevice(port);
+
+    // The breakpoint on line 4 stops the movie there; line 9 has no code.
+    EXPECT_EQ(Stop(0), (Frames{"Main.as:4"}));
+    EXPECT_EQ(host.opened, (std::vector<std::string>{Path("Main.as")}));
+    EXPECT_EQ(editors.heard, (std::vector<std::string>{"4 " + Path("Main.as")}));
+    EXPECT_TRUE(manager->CanContinue());
+    EXPECT_TRUE(manager->CanStepIn());
+    EXPECT_TRUE(manager->CanStop());
+    EXPECT_FALSE(manager->CanPause());
+    EXPECT_NE(output.Text().find("hello\n"), std::string::npos) << output.Text();
+    EXPECT_NE(output.Text().find("Breakpoint not set; No executable code at line 9 of " + Path("Main.as")),
+              std::string::npos)
+        << output.Text();
+
+    // The stop brings its top frame's variables: "this" opens, the locals
+    // are edited in place.
+    ASSERT_TRUE(RunUntil([&] { return !host.variables.empty(); }));
+    EXPECT_EQ(host.variables[0], "6 <vars><var l=\"this\" t=\"3\" i=\"1000\" v=\"Main\" e=\"0\" c=\"1\"/>"
+                                 "<var l=\"count\" t=\"0\" i=\"-1\" v=\"3\" e=\"1\" c=\"0\"/>"
+                                 "<var l=\"name\" t=\"2\" i=\"-1\" v=\"&quot;abc&quot;\" e=\"1\" c=\"0\"/></vars>");
+
+    // Into f, into g of the other script, out of it again.
+    manager->Step(0);
+    EXPECT_EQ(Stop(1), (Frames{"Main.as:5", "Main.as:4"}));
+    // The caller's frame, asked for (the peer gives locals to the top frame only).
+    ASSERT_TRUE(RunUntil([&] { return host.variables.size() == 2; }));
+    manager->RequestVariables(1);
+    ASSERT_TRUE(RunUntil([&] { return host.variables.size() == 3; }));
+    EXPECT_EQ(host.variables[2], "6 <vars><var l=\"this\" t=\"3\" i=\"1001\" v=\"Main\" e=\"0\" c=\"1\"/></vars>");
+    manager->Step(0);
+    EXPECT_EQ(Stop(2), (Frames{"Other.as:7", "Main.as:5", "Main.as:4"}));
+    EXPECT_EQ(host.opened.back(), Path("Other.as"));
+    manager->Step(2);
+    EXPECT_EQ(Stop(3), (Frames{"Main.as:6", "Main.as:4"}));
+
+    // A breakpoint set while stopped holds the resumed movie.
+    std::set<int> lines{4, 8, 9};
+    manager->SetBreakPointsForFile(main, lines);
+    manager->ToggleBreakpoint(false, CString::FromUtf8(Path("Main.as")), 8);
+    manager->Resume();
+    EXPECT_FALSE(manager->CanContinue()) << "off until the service tells the next state";
+    EXPECT_EQ(Stop(4), (Frames{"Main.as:8"}));
+
+    manager->EndDebugSession(false);
+    EXPECT_FALSE(manager->IsInUse());
+    EXPECT_FALSE(CVrexThreadManager::IsConnected());
+    EXPECT_NE(output.Text().find("Debug session terminated."), std::string::npos) << output.Text();
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+TEST_F(VrexService, AMovieThatEndsEndsTheSession)
+{
+    const int port = StartPeer("module 1 " + folder.string() + ";;Main.as\nstep 1 3 0 Main/frame1\ntrace bye\n");
+    ASSERT_GT(port, 0);
+    CVrexDebugManager::Instance()->DebugOnDevice(port);
+    EXPECT_TRUE(RunUntil([] { return !CVrexDebugManager::Instance()->IsInUse(); }));
+    EXPECT_NE(output.Text().find("bye\n"), std::string::npos) << output.Text();
+    EXPECT_TRUE(host.stacks.empty()) << "no breakpoint, no stop";
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+// A local launch waits on the player port, has the debug player started on
+// the movie and debugs the player that connects.
+TEST_F(VrexService, ALaunchStartsThePlayerOnTheMovieAndDebugsIt)
+{
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    const std::string movie = Path("Main.swf");
+    std::ofstream(movie) << "movie";
+    host.env = s_env;
+    host.probeOtherAddress = true;
+    host.scenario = "module 1 " + folder.string() + ";;Main.as\nstep 1 3 0 Main/frame1\nstep 1 4 0 Main/frame1\n";
+    const revozodod::filesupport::File main(CString::FromUtf8(Path("Main.as")).Str());
+    manager->SetBreakPointsForFile(main, {4});
+    manager->SetVREXInUse(true, nullptr);
+    CVrexDebugManager::ThreadManager()->StartVREXServer(true, CString::FromUtf8(movie).Str(), u"",
+                                                        manager->GetAllBreakpointsXML().Str(), 0, true, nullptr);
+    EXPECT_EQ(Stop(0), (Frames{"Main.as:4"}));
+    EXPECT_NE(output.Text().find("Attempting to launch and connect to Player using URL " + movie + "\n"
+                                 "Waiting for Player to connect...\n"),
+              std::string::npos)
+        << output.Text();
+    ASSERT_FALSE(host.notes.empty());
+    EXPECT_EQ(host.notes.front(), "open " + movie + " with " + Path("player"));
+    EXPECT_NE(host.otherAddressConnects, 1) << "a local session listens on the loopback address only";
+    manager->Resume();
+    EXPECT_TRUE(RunUntil([&] { return !manager->IsInUse(); })) << "the movie ran to its end";
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+// A remote session takes the first player that connects.
+TEST_F(VrexService, ARemoteSessionDebugsThePlayerThatConnects)
+{
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    manager->RemoteDebugAS3Movie();
+    host.env = s_env;
+    host.scenario = "module 1 " + folder.string() + ";;Main.as\nstep 1 3 0 Main/frame1\n";
+    const revozodod::filesupport::File main(CString::FromUtf8(Path("Main.as")).Str());
+    manager->ToggleBreakpoint(false, CString::FromUtf8(Path("Main.as")), 3);
+    host.OpenWith(u"remote.swf", u"elsewhere");
+    EXPECT_EQ(Stop(0), (Frames{"Main.as:3"}));
+    manager->EndDebugSession(false);
+    EXPECT_FALSE(manager->IsRemoteDebugSessionInProgress());
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+// A wait for a player that the user ends frees the player port at once: the
+// next session waits on it and debugs the player that comes.
+TEST_F(VrexService, AnEndedWaitFreesThePlayerPortForTheNextSession)
+{
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    manager->RemoteDebugAS3Movie();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    manager->InterruptRemoteDebugSession();
+    EXPECT_FALSE(manager->IsRemoteDebugSessionInProgress());
+    host.RunAll();
+
+    manager->RemoteDebugAS3Movie();
+    host.env = s_env;
+    host.scenario = "module 1 " + folder.string() + ";;Main.as\nstep 1 3 0 Main/frame1\n";
+    manager->ToggleBreakpoint(false, CString::FromUtf8(Path("Main.as")), 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    host.OpenWith(u"remote.swf", u"elsewhere");
+    EXPECT_EQ(Stop(0), (Frames{"Main.as:3"}));
+    EXPECT_TRUE(alerts.shown.empty()) << alerts.shown.front();
+    manager->EndDebugSession(false);
+}
+
+TEST_F(VrexService, NoPlayerOnThePortEndsTheSessionWithTheConnectError)
+{
+    // A port nobody listens on: one the system just gave and took back.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    ::close(probe);
+    CVrexDebugManager::Instance()->DebugOnDevice(ntohs(address.sin_port));
+    EXPECT_TRUE(RunUntil([&] { return !alerts.shown.empty(); }));
+    EXPECT_EQ(alerts.shown,
+              (std::vector<std::string>{"Kesto could not connect to the debug player. Debug session will terminate."}));
+    EXPECT_TRUE(RunUntil([] { return !CVrexDebugManager::Instance()->IsInUse(); }));
+}
+
+} // namespace

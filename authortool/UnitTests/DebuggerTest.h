@@ -1,0 +1,29 @@
+// The "vrex" suite: the ActionScript 3 debugger end to end inside the
+// program: breakpoints set in the code editor, Debug Movie on an open
+// document, where the movie stopped (the execution marker in the right
+// editor), the debug controls and panels, steps into, over and out of
+// functions, a resume to a later breakpoint and the end of the session. The
+// debug player is the one the program is configured with (the tests' peer
+// with the run of the media's movie).
+#pragma once
+
+#include "selftest/harness/KestoTestSuites.h"
+
+namespace KestoUnitTests {
+
+class DebuggerTest : public KestoUnitTestBase {
+public:
+    static constexpr const char* kSuiteName = "vrex";
+    static nubraunittesting::Test* CreateTest();
+    ~DebuggerTest() override = default;
+
+    void DebugExternalScripts(const nubraunittesting::TestContext& ctx);
+    // Waits for `count` further processed debugger notifications (ten
+    // seconds at most); the baseline is renewed either way.
+    bool WaitForDebuggerMessages(int count);
+
+private:
+    int mNotificationCount = 0;
+};
+
+} // namespace KestoUnitTests

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# usage: vrex-suite-test.sh PROGRAM MEDIA PEER
+# The suite "vrex" with the tests' debug player PEER as the program's debug
+# player (the "Players/Debug" program beside the program's folder), playing
+# the run of the media's movie (ActionScriptKSA/Boids/Boids.scenario). The
+# media is copied first: Debug Movie publishes beside the document.
+set -u
+if [ $# -ne 3 ]; then
+    echo "usage: vrex-suite-test.sh PROGRAM MEDIA PEER" >&2
+    exit 2
+fi
+program=$1 media=$2 peer=$3
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kesto-vrex.XXXXXX") || exit 2
+trap 'rm -rf -- "$scratch"' EXIT
+mkdir -p "$scratch/media/ActionScriptKSA" "$scratch/home/app/Common/Configuration" "$scratch/home/Players/Debug"
+cp -R "$media/ActionScriptKSA/Boids" "$scratch/media/ActionScriptKSA/"
+ln -s "$peer" "$scratch/home/Players/Debug/Kesto Player Debugger.app"
+config="$(cd "$(dirname -- "$program")" && pwd)/Common/Configuration"
+for item in "ActionScript 3.0" Players StagePlayer.swf Workspace "$config"/*Lib.so; do
+    item=${item##*/}
+    [ -e "$config/$item" ] && ln -s "$config/$item" "$scratch/home/app/Common/Configuration/$item"
+done
+KESTO_DEBUG_PEER_SCENARIO="$scratch/media/ActionScriptKSA/Boids/Boids.scenario" \
+KESTO_HOME_ROOT="$scratch/home" HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" \
+XDG_RUNTIME_DIR="$scratch" QT_QPA_PLATFORM=offscreen \
+    timeout --kill-after=10 "${KESTO_SUITE_TIMEOUT:-600}" \
+    "$program" UnitTest -path "$scratch/media" vrex >"$scratch/out" 2>"$scratch/err" </dev/null
+status=$?
+cat "$scratch/out"
+passed=$(grep -c '^PASS ' "$scratch/out")
+last=$(tail -n 1 "$scratch/err")
+if ! [[ "$last" =~ ^[0-9]+$ ]]; then
+    cat "$scratch/err" >&2
+    echo "vrex-suite-test: no failure count (exit status $status)" >&2
+    exit 1
+fi
+echo "$passed passed, $last failed"
+if [ "$last" -gt 0 ] || [ "$passed" -eq 0 ]; then
+    grep '^FAIL ' "$scratch/out" >&2
+    tail -20 "$scratch/err" >&2
+    exit 1
+fi
+exit 0
