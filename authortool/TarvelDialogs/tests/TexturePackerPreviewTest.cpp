@@ -275,6 +275,37 @@ TEST(SpriteSheetPreview, AnimationTintsAroundTheFrameAndSaysWhenItHasNone)
     EXPECT_EQ(f.preview->GetShownMessage(), UI_TexturePacker_Preview::kLowMemoryMessage);
 }
 
+// In the dialog's narrow animation view a message runs onto more lines,
+// every one inside the view, one under the other.
+TEST(SpriteSheetPreview, AMessageWiderThanTheViewIsWrappedWhole)
+{
+    const std::u16string said = u"Selected symbol is not in the sprite sheet";
+    for (const float width : {200.0f, 120.0f}) {
+        SCOPED_TRACE(width);
+        PreviewFixture f(false);
+        f.preview->SetFrame({0, 0, width, 150});
+        f.packer.AddSpriteData(spritesheettest::Sprite("ball", 20, 20, {0xFF0000FFu}));
+        int other = 0;
+        f.preview->PreviewSprite(&other);
+        RasterDrawbot drawn = f.Draw();
+        ASSERT_EQ(f.preview->GetShownMessage(), UI_TexturePacker_Preview::kNotInSheetMessage);
+        const auto& lines = f.preview->GetShownMessageLines();
+        ASSERT_FALSE(lines.empty());
+        std::u16string joined;
+        const auto visible = f.preview->GetVisibleRect();
+        for (const auto& line : lines) {
+            joined += (joined.empty() ? u"" : u" ") + line.text;
+            EXPECT_GE(line.place.x, 0);
+            EXPECT_LE(line.place.x + drawn.TextWidth(line.text.c_str(), 20), visible.width);
+            EXPECT_LE(line.place.y + line.place.height, visible.height);
+        }
+        for (size_t i = 1; i < lines.size(); ++i)
+            EXPECT_GE(lines[i].place.y, lines[i - 1].place.y + lines[i - 1].place.height);
+        EXPECT_EQ(joined, said);
+        EXPECT_EQ(lines.size() > 1, drawn.TextWidth(said.c_str(), 20) > visible.width - 8);
+    }
+}
+
 TEST(SpriteSheetPreview, APreviewLetsGoOfItsPackersCallback)
 {
     TexturePacker first(nullptr), second(nullptr);
