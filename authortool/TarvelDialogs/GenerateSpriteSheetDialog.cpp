@@ -227,6 +227,13 @@ void GenerateSpriteSheetDialog::AlignImageLabels()
     if (!formatLabel || !swatchLabel || !sizeLabel || !widthLabel || !heightLabel || !m_imageFormat || !m_swatch ||
         !m_imageSize || !m_width || !m_height || !m_jpegQuality)
         return;
+    // The labels take the width of the widest, so that the rows' controls
+    // start in one column however the window is laid out again.
+    float labelWidth = 0;
+    for (UI_StaticText* label : {formatLabel, swatchLabel, sizeLabel, widthLabel, heightLabel})
+        labelWidth = std::max(labelWidth, std::ceil(label->MeasureInOwnFont(label->GetText()).width) + 2);
+    for (UI_StaticText* label : {formatLabel, swatchLabel, sizeLabel, widthLabel, heightLabel})
+        label->SetMinimumWidth(labelWidth);
     const float widest = std::floor(std::max(formatLabel->GetFrame().width, sizeLabel->GetFrame().width));
     if (widest > swatchLabel->GetFrame().width) {
         MoveRightEdgeTo(*swatchLabel, RightInGroup(*formatLabel));
