@@ -6,6 +6,10 @@
 
 #include <memory>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
 #include "Dialogs/tests/DialogTestSupport.h"
 #include "ImportExport/PNGExport.h"
 #include "SpriteSheets/tests/FakeSprites.h"
@@ -273,6 +277,57 @@ TEST(SpriteSheetPreview, AnimationTintsAroundTheFrameAndSaysWhenItHasNone)
     f.packer.SetImageExporter(nullptr);
     f.Draw();
     EXPECT_EQ(f.preview->GetShownMessage(), UI_TexturePacker_Preview::kLowMemoryMessage);
+}
+
+// The view drawn on a surface of two pixels a point: each point of the
+// picture is the two-by-two block of the same colours that a surface of
+// one pixel a point shows, in both views, zoomed and scrolled.
+TEST(SpriteSheetPreview, AHighDensitySurfaceShowsTheSamePictureAtTwiceThePixels)
+{
+    // The fonts of the row's fields need the application's font database.
+    static int argc = 1;
+    static char name[] = "preview";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QGuiApplication> gui =
+        QGuiApplication::instance() ? nullptr : std::make_unique<QGuiApplication>(argc, argv);
+    const auto render = [](UI_TexturePacker_Preview& preview, nubraui::drawbot::QtDrawSupplier& supplier, int scale) {
+        QImage image(static_cast<int>(kSide) * scale, static_cast<int>(kSide) * scale,
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(0xFF123456u);
+        {
+            QPainter painter(&image);
+            nubraui::drawbot::QtDrawbot surface(&painter, scale);
+            surface.SetSupplier(&supplier);
+            preview.UI_Draw(surface);
+        }
+        return image;
+    };
+    for (const bool sheetView : {true, false}) {
+        SCOPED_TRACE(sheetView ? "sheet" : "animation");
+        PreviewFixture f(sheetView);
+        f.png->background.all = 0xFFFFFFFFu;
+        f.packer.SetImageExporter(f.png);
+        f.packer.SetAllowTrimming(false);
+        f.packer.AddSpriteData(spritesheettest::Sprite("red", 37, 23, {0xFFFF0000u}));
+        f.packer.AddSpriteData(spritesheettest::Sprite("blue", 29, 41, {0xFF0000FFu}));
+        f.preview->PreviewSprite(nullptr);
+        f.TypeZoom(u"300");
+        f.preview->ScrollTo({7, 5});
+        const QImage single = render(*f.preview, f.supplier, 1);
+        const QImage dense = render(*f.preview, f.supplier, 2);
+        const auto visible = f.preview->GetVisibleRect();
+        int differing = 0, coloured = 0;
+        for (int y = 1; y < static_cast<int>(visible.height) - 1; ++y)
+            for (int x = 1; x < static_cast<int>(visible.width) - 1; ++x) {
+                const QRgb one = single.pixel(x, y);
+                coloured += one == 0xFFFF0000u || one == 0xFF0000FFu ? 1 : 0;
+                for (const int d : {0, 1})
+                    differing += dense.pixel(2 * x + d, 2 * y + d) != one ? 1 : 0;
+            }
+        EXPECT_GT(coloured, 100);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 // In the dialog's narrow animation view a message runs onto more lines,
