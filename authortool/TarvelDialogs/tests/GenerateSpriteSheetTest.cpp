@@ -555,7 +555,8 @@ TEST(GenerateSpriteSheetDialog, ShowsTheItemsAndFollowsEveryChange)
 
 // The information texts keep room for their longest forms whatever they
 // showed when the window was laid out, the two headings are bold, and the
-// image settings' controls stand in one column beside their labels.
+// image settings' controls stand in one column beside their labels; with
+// nothing checked the counts are 0 and Export writes nothing.
 TEST(GenerateSpriteSheetDialog, InformationTextsShowWholeAndTheImageSettingsLineUp)
 {
     dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
@@ -564,6 +565,7 @@ TEST(GenerateSpriteSheetDialog, InformationTextsShowWholeAndTheImageSettingsLine
     ASSERT_NE(library, nullptr);
     library->SelectAll(false);
     d.hero->Select(true);
+    std::u16string shownName;
     dialogtest::LayoutRuns run([&](UI_Dialog& window) {
         const struct {
             const char* name;
@@ -597,10 +599,25 @@ TEST(GenerateSpriteSheetDialog, InformationTextsShowWholeAndTheImageSettingsLine
                                   "uiImageHeight_label"})
             EXPECT_EQ(right(label), right("uiImageFormatPopup_label")) << label;
         EXPECT_EQ(left("uiJpegQuality"), right("uiImageFormatPopup") + 8);
-        window.RequestCancel();
+        // The only row unchecked with a click on its box: both counts 0,
+        // and Export closes without writing a file.
+        auto* list = Control<tarvel::UI_KestoListBox>(window, "UI_KESTO_LISTBOX");
+        ASSERT_TRUE(list && list->GetItemCount() == 1);
+        for (const int action : {nubraui::ui::MouseEvent::kPress, nubraui::ui::MouseEvent::kRelease})
+            list->UI_DoMouseEvent(nullptr, nubraui::ui::MouseEvent(action, 1, 1, {12, 9}, 0));
+        EXPECT_EQ(Control<UI_StaticText>(window, "uiSelectedSymbolsStr")->GetText(), u"0 symbols selected");
+        EXPECT_EQ(Control<UI_StaticText>(window, "uiTotalFramesStr")->GetText(), u"Sprite Sheet: 0 frames");
+        shownName = Control<UI_TextEdit>(window, "uiFileNameEdit")->GetText();
+        fs::create_directories(fs::path(CString(shownName).ToUtf8()).parent_path());
+        Control<UI_TextButton>(window, "uiDoExportButton")->Click();
     });
     tarvel::dialogs::DoGenerateSpriteSheetDialog(&d.doc, nullptr);
     EXPECT_EQ(run.runs, 1);
+    ASSERT_FALSE(shownName.empty());
+    const fs::path image(CString(shownName).ToUtf8());
+    EXPECT_TRUE(fs::exists(image.parent_path()));
+    EXPECT_FALSE(fs::exists(image));
+    EXPECT_FALSE(fs::exists(fs::path(image).replace_extension(".txt")));
     delete d.tree;
 }
 
