@@ -284,11 +284,12 @@ TEST(SpriteSheetPreview, AnimationTintsAroundTheFrameAndSaysWhenItHasNone)
 // one pixel a point shows, in both views, zoomed and scrolled.
 TEST(SpriteSheetPreview, AHighDensitySurfaceShowsTheSamePictureAtTwiceThePixels)
 {
-    // The fonts of the row's fields need the application's font database.
-    static int argc = 1;
-    static char name[] = "preview";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> gui =
+    // The fonts of the row's fields need the application's font database
+    // while the test draws.
+    int argc = 1;
+    char name[] = "preview";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QGuiApplication> gui =
         QGuiApplication::instance() ? nullptr : std::make_unique<QGuiApplication>(argc, argv);
     const auto render = [](UI_TexturePacker_Preview& preview, nubraui::drawbot::QtDrawSupplier& supplier, int scale) {
         QImage image(static_cast<int>(kSide) * scale, static_cast<int>(kSide) * scale,
