@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "ObjectStore/DocumentPage.h"
@@ -28,6 +29,9 @@ struct JpegWrite {
     jpeg_compress_struct cinfo{};
     JpegErrorAdapter error{};
     std::FILE* file = nullptr;
+    // Without a file the bytes go to memory that libjpeg allocates.
+    unsigned char* memory = nullptr;
+    unsigned long memorySize = 0;
     JDIMENSION width = 0;
     JDIMENSION height = 0;
     int quality = 50;
@@ -46,7 +50,10 @@ void JpegWriteStart(void* context)
 {
     auto* w = static_cast<JpegWrite*>(context);
     j_compress_ptr cinfo = &w->cinfo;
-    jpeg_stdio_dest(cinfo, w->file);
+    if (w->file)
+        jpeg_stdio_dest(cinfo, w->file);
+    else
+        jpeg_mem_dest(cinfo, &w->memory, &w->memorySize);
     cinfo->image_width = w->width;
     cinfo->image_height = w->height;
     cinfo->input_components = 3;
@@ -134,41 +141,48 @@ int JPEGExport::JfifDensity(int32_t r)
     return static_cast<int>((perTwip * 1440 + 0x8000) >> 16);
 }
 
+bool JPEGExport::Encode(const CBitBuffer& buffer, std::FILE* file, std::vector<uint8_t>* out)
+{
+    JpegWrite w;
+    w.cinfo.err = jpeg_afx_error_exception(&w.error);
+    if (!JpegRunGuarded(&w.error, JpegWriteCreate, &w))
+        return false;
+    w.file = file;
+    w.width = static_cast<JDIMENSION>(buffer.width());
+    w.height = static_cast<JDIMENSION>(buffer.height());
+    w.quality = std::clamp(quality, 0, 100);
+    w.progressive = progressive;
+    w.density = static_cast<UINT16>(std::clamp(JfifDensity(resolution), 1, 65535));
+    std::vector<JSAMPLE> row(static_cast<size_t>(buffer.width()) * 3);
+    w.row = row.data();
+    bool ok = JpegRunGuarded(&w.error, JpegWriteStart, &w);
+    for (int32_t y = 0; ok && y < buffer.height(); ++y) {
+        const uint32_t* pixels = buffer.Row(y);
+        for (int32_t x = 0; x < buffer.width(); ++x) {
+            row[static_cast<size_t>(x) * 3] = static_cast<JSAMPLE>((pixels[x] >> 16) & 0xFF);
+            row[static_cast<size_t>(x) * 3 + 1] = static_cast<JSAMPLE>((pixels[x] >> 8) & 0xFF);
+            row[static_cast<size_t>(x) * 3 + 2] = static_cast<JSAMPLE>(pixels[x] & 0xFF);
+        }
+        ok = JpegRunGuarded(&w.error, JpegWriteRow, &w);
+    }
+    ok = ok && JpegRunGuarded(&w.error, JpegWriteFinish, &w);
+    jpeg_destroy_compress(&w.cinfo);
+    if (ok && out)
+        out->assign(w.memory, w.memory + w.memorySize);
+    std::free(w.memory);
+    return ok;
+}
+
 bool JPEGExport::Compress(const CBitBuffer& buffer, const CString& path)
 {
     if (!buffer.BitsValid() || buffer.depth() != 32)
         return false;
     return exporterfiles::WriteReplacing(path, [&](const CString& partial) {
-        JpegWrite w;
-        w.cinfo.err = jpeg_afx_error_exception(&w.error);
-        if (!JpegRunGuarded(&w.error, JpegWriteCreate, &w))
+        std::FILE* file = std::fopen(partial.ToUtf8().c_str(), "wb");
+        if (!file)
             return false;
-        w.file = std::fopen(partial.ToUtf8().c_str(), "wb");
-        if (!w.file) {
-            jpeg_destroy_compress(&w.cinfo);
-            return false;
-        }
-        w.width = static_cast<JDIMENSION>(buffer.width());
-        w.height = static_cast<JDIMENSION>(buffer.height());
-        w.quality = std::clamp(quality, 0, 100);
-        w.progressive = progressive;
-        w.density = static_cast<UINT16>(std::clamp(JfifDensity(resolution), 1, 65535));
-        std::vector<JSAMPLE> row(static_cast<size_t>(buffer.width()) * 3);
-        w.row = row.data();
-        bool ok = JpegRunGuarded(&w.error, JpegWriteStart, &w);
-        for (int32_t y = 0; ok && y < buffer.height(); ++y) {
-            const uint32_t* pixels = buffer.Row(y);
-            for (int32_t x = 0; x < buffer.width(); ++x) {
-                row[static_cast<size_t>(x) * 3] = static_cast<JSAMPLE>((pixels[x] >> 16) & 0xFF);
-                row[static_cast<size_t>(x) * 3 + 1] = static_cast<JSAMPLE>((pixels[x] >> 8) & 0xFF);
-                row[static_cast<size_t>(x) * 3 + 2] = static_cast<JSAMPLE>(pixels[x] & 0xFF);
-            }
-            ok = JpegRunGuarded(&w.error, JpegWriteRow, &w);
-        }
-        ok = ok && JpegRunGuarded(&w.error, JpegWriteFinish, &w);
-        const bool closed = std::fclose(w.file) == 0;
-        jpeg_destroy_compress(&w.cinfo);
-        return ok && closed;
+        const bool encoded = Encode(buffer, file, nullptr);
+        return std::fclose(file) == 0 && encoded;
     });
 }
 
@@ -243,4 +257,16 @@ bool JPEGExport::ExportFromBitBuffer(CBitBuffer* buffer, const CString& path)
     if (!buffer || !buffer->BitsValid() || buffer->depth() != 32 || buffer->HasAlpha())
         return false;
     return Compress(*buffer, path);
+}
+
+bool JPEGExport::EncodeBitBuffer(CBitBuffer* buffer, std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (!buffer || !buffer->BitsValid() || buffer->depth() != 32 || buffer->HasAlpha())
+        return false;
+    if (!Encode(*buffer, nullptr, &out)) {
+        out.clear();
+        return false;
+    }
+    return true;
 }

@@ -8,6 +8,10 @@
 // target and moved over it only when complete.
 #pragma once
 
+#include <cstdio>
+#include <cstdint>
+#include <vector>
+
 #include "ImportExport/Exporter.h"
 
 class JPEGExport : public CImageExporter {
@@ -29,6 +33,8 @@ public:
     bool SetOptionsFromFile(const CString& path, int width, int height) override;
     // A 32-bit buffer without alpha only.
     bool ExportFromBitBuffer(CBitBuffer* buffer, const CString& path) override;
+    // The same bytes into memory.
+    bool EncodeBitBuffer(CBitBuffer* buffer, std::vector<uint8_t>& out) override;
     CString FileExtension() override { return CString(u"jpg"); }
     int ColorDepth() override { return 32; }
     SRGB BackgroundColor() override { return background; }
@@ -50,4 +56,6 @@ public:
 
 private:
     bool Compress(const CBitBuffer& buffer, const CString& path);
+    // Compresses into an open file, or into `out` without one.
+    bool Encode(const CBitBuffer& buffer, std::FILE* file, std::vector<uint8_t>* out);
 };

@@ -9,6 +9,7 @@
 #include "Dialogs/CustomControlAdapters.h"
 #include "ImportExport/PNGExport.h"
 #include "Utility/CStringZ.h"
+#include "revozodod/NumberText.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
 namespace tarvel::model {
@@ -208,7 +209,8 @@ void ExportPngIlskDialog::UpdateControls()
 {
     UpdateNumberControls(BitmapSizeIlskDialogModel::VALID_ALL);
     if (m_frameNumber)
-        m_frameNumber->SetText(CString::FromUtf8(std::to_string(m_model->m_frameCount)).Str());
+        m_frameNumber->SetText(revozodod::utility::InternationalizeNum(
+            revozodod::utility::NumberToString(m_model->m_frameCount, 0, 0, 0, 31)));
     if (m_sizeOption)
         m_sizeOption->SetValue(m_model->m_sizeOption);
     if (m_colourType)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "AppFramework/SketchDoc.h"
 #include "Dialogs/CustomControlAdapters.h"
@@ -149,6 +150,29 @@ void GenerateSpriteSheetDialog::InitControls()
         window->SetTextEditReturnClosesDialog(false);
     if (m_symbolInfo)
         m_symbolInfo->SetText(Text("$$$/Dialog/SpriteSheet/StaticText/SymbolInfo=Symbol information").Str());
+    for (auto* heading : {m_symbolInfo.get(), m_total.get()})
+        if (heading)
+            heading->SetFontStyleName(u"Bold");
+    // The information texts keep room for their widest forms, so a text
+    // that grows after the window was laid out still shows whole.
+    const struct {
+        UI_StaticText* text;
+        CString widest;
+    } widest[] = {
+        {m_selectedSymbols.get(),
+         WithNumber("$$$/Dialog/SpriteSheet/StaticText/SelectedSymbols=@0 symbols selected", Unsigned(9999))},
+        {m_frames.get(), WithNumber("$$$/Dialog/SpriteSheet/StaticText/NumberOfFrames=@0 frames", Unsigned(99999))},
+        {m_frameRate.get(),
+         WithNumber("$$$/Dialog/SpriteSheet/StaticText/FramesPerSecond=Frame rate: @0 fps", Decimal(120.99f))},
+        {m_duration.get(),
+         WithNumber("$$$/Dialog/SpriteSheet/StaticText/Duration=Duration: @0 seconds", Decimal(9999.99f))},
+        {m_total.get(),
+         WithNumber("$$$/Dialog/SpriteSheet/StaticText/TotalNumberOfFrames=Sprite Sheet: @0 frames", Unsigned(99999))},
+        {m_fileSize.get(), FileSizeText(1023)},
+    };
+    for (const auto& w : widest)
+        if (w.text)
+            w.text->SetMinimumWidth(std::ceil(w.text->MeasureInOwnFont(w.widest.Str()).width) + 2);
     for (auto* preview : {m_sheetPreview.get(), m_animationPreview.get()})
         if (preview && m_model) {
             preview->SetTexturePacker(&m_model->Packer());
@@ -158,9 +182,73 @@ void GenerateSpriteSheetDialog::InitControls()
         if (icon)
             icon->SetImageSupplyFunction(
                 [](UI_PictureSupplyMessage* message) { SupplyIcon(message, "Alert", kestopro::kIconSm, false); });
+    AlignImageLabels();
     if (m_list)
         m_list->SetRowHeight(19);
     SetupControls();
+}
+
+namespace {
+
+// A view's horizontal place in the group that holds the rows of the image
+// settings (each label and control sits in a row of its own).
+float LeftInGroup(const UI_View& view)
+{
+    const UI_View* row = view.GetParentView();
+    return view.GetFrame().x + (row ? row->GetFrame().x : 0);
+}
+
+void MoveToLeft(UI_View& view, float left)
+{
+    auto frame = view.GetFrame();
+    frame.x += left - LeftInGroup(view);
+    view.SetFrame(frame);
+}
+
+void MoveRightEdgeTo(UI_View& view, float right)
+{
+    MoveToLeft(view, right - view.GetFrame().width);
+}
+
+float RightInGroup(const UI_View& view)
+{
+    return LeftInGroup(view) + view.GetFrame().width;
+}
+
+} // namespace
+
+void GenerateSpriteSheetDialog::AlignImageLabels()
+{
+    auto* formatLabel = GetNode<UI_StaticText>("uiImageFormatPopup_label").get();
+    auto* swatchLabel = GetNode<UI_StaticText>("uiBackgroundColorSwatch_label").get();
+    auto* sizeLabel = GetNode<UI_StaticText>("uiImageSizePopup_label").get();
+    auto* widthLabel = GetNode<UI_StaticText>("uiImageWidth_label").get();
+    auto* heightLabel = GetNode<UI_StaticText>("uiImageHeight_label").get();
+    if (!formatLabel || !swatchLabel || !sizeLabel || !widthLabel || !heightLabel || !m_imageFormat || !m_swatch ||
+        !m_imageSize || !m_width || !m_height || !m_jpegQuality)
+        return;
+    // The labels take the width of the widest, so that the rows' controls
+    // start in one column however the window is laid out again.
+    float labelWidth = 0;
+    for (UI_StaticText* label : {formatLabel, swatchLabel, sizeLabel, widthLabel, heightLabel})
+        labelWidth = std::max(labelWidth, std::ceil(label->MeasureInOwnFont(label->GetText()).width) + 2);
+    for (UI_StaticText* label : {formatLabel, swatchLabel, sizeLabel, widthLabel, heightLabel})
+        label->SetMinimumWidth(labelWidth);
+    const float widest = std::floor(std::max(formatLabel->GetFrame().width, sizeLabel->GetFrame().width));
+    if (widest > swatchLabel->GetFrame().width) {
+        MoveRightEdgeTo(*swatchLabel, RightInGroup(*formatLabel));
+        MoveToLeft(*m_swatch, LeftInGroup(*m_imageFormat));
+    } else {
+        const float left = LeftInGroup(*m_swatch);
+        for (UI_View* control : std::initializer_list<UI_View*>{m_imageFormat.get(), m_width.get(), m_height.get(),
+                                                                 m_imageSize.get()})
+            MoveToLeft(*control, left);
+        const float right = RightInGroup(*swatchLabel);
+        for (UI_View* label : {static_cast<UI_View*>(formatLabel), static_cast<UI_View*>(sizeLabel),
+                               static_cast<UI_View*>(widthLabel), static_cast<UI_View*>(heightLabel)})
+            MoveRightEdgeTo(*label, right);
+    }
+    MoveToLeft(*m_jpegQuality, RightInGroup(*m_imageFormat) + 8);
 }
 
 void GenerateSpriteSheetDialog::SetupControls()

@@ -47,6 +47,8 @@ public:
 
 private:
     void SetupControls();
+    // Lines up the image settings' labels and controls in one column each.
+    void AlignImageLabels();
     // Size, counts, warnings, colour and enabled states after a change of
     // the sheet's settings.
     void RefreshAfterSheetChange();

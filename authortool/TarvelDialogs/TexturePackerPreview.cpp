@@ -607,19 +607,62 @@ std::shared_ptr<BufferImage> UI_TexturePacker_Preview::Checkerboard(Drawbot& dra
     return m_checkerboard;
 }
 
+namespace {
+
+// The words of a text gathered into lines no wider than `width` (a word
+// wider than that on a line of its own).
+std::vector<std::u16string> WrapAtSpaces(const std::u16string& text, float width, Drawbot& drawbot, float size)
+{
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(u' ', start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        if (end > start) {
+            const std::u16string word = text.substr(start, end - start);
+            std::u16string longer = line.empty() ? word : line + u' ' + word;
+            if (!line.empty() && drawbot.TextWidth(longer.c_str(), size) > width) {
+                lines.push_back(std::move(line));
+                longer = word;
+            }
+            line = std::move(longer);
+        }
+        start = end + 1;
+    }
+    if (!line.empty())
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+} // namespace
+
 void UI_TexturePacker_Preview::DrawMessage(Drawbot& drawbot, Message message)
 {
     m_message = message;
+    m_messageLines.clear();
     const std::u16string text =
         Text(message == kLowMemoryMessage
                  ? "$$$/IDS_NO_PREVIEW_BECAUSE_LOW_MEMORY=Cannot preview the selected items due to low memory."
                  : "$$$/IDS_SELECTED_SYMBOL_NOT_IN_SPRITESHEET=Selected symbol is not in the sprite sheet");
     const RectF visible = GetVisibleRect();
-    const float width = drawbot.TextWidth(text.c_str(), kMessageFontSize);
+    constexpr float kInset = 4;
+    const float room = visible.width - 2 * kInset;
+    if (room <= 0)
+        return;
     const auto metrics = drawbot.GetFontMetrics(kMessageFontSize);
-    const float x = std::max(4.0f, (visible.width - width) / 2);
-    const float y = (visible.height + metrics.ascent - metrics.descent) / 2;
-    drawbot.DrawTextInWidth(text.c_str(), x, y, kMessageFontSize, ColorRGBA{0, 0, 0, 1}, visible.width - x - 4);
+    const float lineHeight = metrics.ascent + metrics.descent + 2;
+    const std::vector<std::u16string> lines = WrapAtSpaces(text, room, drawbot, kMessageFontSize);
+    // The lines centred one under the other, the block in the middle.
+    float top = std::max(0.0f, (visible.height - lineHeight * static_cast<float>(lines.size())) / 2);
+    for (const std::u16string& line : lines) {
+        const float width = std::min(room, drawbot.TextWidth(line.c_str(), kMessageFontSize));
+        const float x = kInset + (room - width) / 2;
+        drawbot.DrawTextInWidth(line.c_str(), x, top + metrics.ascent, kMessageFontSize, ColorRGBA{0, 0, 0, 1}, room);
+        m_messageLines.push_back({line, {x, top, width, lineHeight}});
+        top += lineHeight;
+    }
 }
 
 void UI_TexturePacker_Preview::DrawSheet(Drawbot& drawbot)
@@ -774,6 +817,7 @@ void UI_TexturePacker_Preview::UI_Draw(Drawbot& drawbot)
     drawbot.SaveState();
     drawbot.ClipToRect(Edges(GetVisibleRect()));
     m_message = kNoMessage;
+    m_messageLines.clear();
     if (m_sheetView)
         DrawSheet(drawbot);
     else

@@ -116,6 +116,13 @@ public:
     // The message shown in place of a picture at the last drawing.
     enum Message : int { kNoMessage = 0, kLowMemoryMessage = 1, kNotInSheetMessage = 2 };
     Message GetShownMessage() const { return m_message; }
+    // Its lines as drawn (a message wider than the view is wrapped at its
+    // spaces), each with its place in the control.
+    struct MessageLine {
+        std::u16string text;
+        RectF place;
+    };
+    const std::vector<MessageLine>& GetShownMessageLines() const { return m_messageLines; }
 
     // ----- The toolkit's calls.
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
@@ -176,6 +183,7 @@ private:
     int m_draggedBar = 0;
     std::vector<CountLabel> m_drawnLabels;
     Message m_message = kNoMessage;
+    std::vector<MessageLine> m_messageLines;
 };
 
 } // namespace SpriteSheet

@@ -213,9 +213,25 @@ TEST(JPEGExport, ALibraryBitmapWritesItsOwnBytesOrEncodes)
     const std::string path = ScratchPath("progressive.jpg");
     ASSERT_TRUE(progressive.ExportFromBitBuffer(&buffer, CString::FromUtf8(path)));
     EXPECT_TRUE(ReadJpegHeader(path).progressive);
+    // Into memory: the very bytes of the file, for baseline and
+    // progressive pictures.
+    for (uint32_t i = 0; i < 16 * 16; ++i)
+        buffer.Row(static_cast<int32_t>(i / 16))[i % 16] = 0xFF000000u | (i * 0x010307u);
+    for (const bool isProgressive : {false, true}) {
+        SCOPED_TRACE(isProgressive);
+        progressive.progressive = isProgressive;
+        const std::string file = ScratchPath("memory.jpg");
+        ASSERT_TRUE(progressive.ExportFromBitBuffer(&buffer, CString::FromUtf8(file)));
+        std::vector<uint8_t> bytes{1, 2, 3};
+        ASSERT_TRUE(progressive.EncodeBitBuffer(&buffer, bytes));
+        EXPECT_EQ(bytes, ReadFile(file));
+    }
     // A buffer with alpha is not taken.
     buffer.SetHasAlpha(true);
     EXPECT_FALSE(progressive.ExportFromBitBuffer(&buffer, CString::FromUtf8(ScratchPath("alpha.jpg"))));
+    std::vector<uint8_t> none{1};
+    EXPECT_FALSE(progressive.EncodeBitBuffer(&buffer, none));
+    EXPECT_TRUE(none.empty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // through scripted modal runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -549,6 +550,74 @@ TEST(GenerateSpriteSheetDialog, ShowsTheItemsAndFollowsEveryChange)
     });
     tarvel::dialogs::DoGenerateSpriteSheetDialog(&d.doc, nullptr);
     EXPECT_EQ(run.runs, 1);
+    delete d.tree;
+}
+
+// The information texts keep room for their longest forms whatever they
+// showed when the window was laid out, the two headings are bold, and the
+// image settings' controls stand in one column beside their labels; with
+// nothing checked the counts are 0 and Export writes nothing.
+TEST(GenerateSpriteSheetDialog, InformationTextsShowWholeAndTheImageSettingsLineUp)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    SheetDocument d;
+    CLibraryController* library = d.doc.GetLibraryController();
+    ASSERT_NE(library, nullptr);
+    library->SelectAll(false);
+    d.hero->Select(true);
+    std::u16string shownName;
+    dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+        const struct {
+            const char* name;
+            const char16_t* longest;
+        } texts[] = {
+            {"uiSelectedSymbolsStr", u"9999 symbols selected"},
+            {"uiNumberOfFramesStr", u"99999 frames"},
+            {"uiFrameRateStr", u"Frame rate: 120.5 fps"},
+            {"uiDurationStr", u"Duration: 9999.5 seconds"},
+            {"uiTotalFramesStr", u"Sprite Sheet: 99999 frames"},
+            {"uiImageFileSizeStr", u"Output file size: 1023 bytes"},
+        };
+        for (const auto& t : texts) {
+            SCOPED_TRACE(t.name);
+            auto* text = Control<UI_StaticText>(window, t.name);
+            ASSERT_TRUE(text);
+            EXPECT_GE(text->GetFrame().width, std::ceil(text->MeasureInOwnFont(t.longest).width));
+        }
+        EXPECT_EQ(Control<UI_StaticText>(window, "uiSymbolInfoStr")->GetFontStyleName(), u"Bold");
+        EXPECT_EQ(Control<UI_StaticText>(window, "uiTotalFramesStr")->GetFontStyleName(), u"Bold");
+        EXPECT_EQ(Control<UI_StaticText>(window, "uiSelectedSymbolsStr")->GetFontStyleName(), u"");
+        const auto left = [&](const char* name) {
+            auto* view = Control<UI_View>(window, name);
+            EXPECT_TRUE(view) << name;
+            return view ? view->GetFrame().x + (view->GetParentView() ? view->GetParentView()->GetFrame().x : 0) : 0;
+        };
+        const auto right = [&](const char* name) { return left(name) + Control<UI_View>(window, name)->GetFrame().width; };
+        for (const char* control : {"uiBackgroundColorSwatch", "uiImageSizePopup", "uiImageWidth", "uiImageHeight"})
+            EXPECT_EQ(left(control), left("uiImageFormatPopup")) << control;
+        for (const char* label : {"uiBackgroundColorSwatch_label", "uiImageSizePopup_label", "uiImageWidth_label",
+                                  "uiImageHeight_label"})
+            EXPECT_EQ(right(label), right("uiImageFormatPopup_label")) << label;
+        EXPECT_EQ(left("uiJpegQuality"), right("uiImageFormatPopup") + 8);
+        // The only row unchecked with a click on its box: both counts 0,
+        // and Export closes without writing a file.
+        auto* list = Control<tarvel::UI_KestoListBox>(window, "UI_KESTO_LISTBOX");
+        ASSERT_TRUE(list && list->GetItemCount() == 1);
+        for (const int action : {nubraui::ui::MouseEvent::kPress, nubraui::ui::MouseEvent::kRelease})
+            list->UI_DoMouseEvent(nullptr, nubraui::ui::MouseEvent(action, 1, 1, {12, 9}, 0));
+        EXPECT_EQ(Control<UI_StaticText>(window, "uiSelectedSymbolsStr")->GetText(), u"0 symbols selected");
+        EXPECT_EQ(Control<UI_StaticText>(window, "uiTotalFramesStr")->GetText(), u"Sprite Sheet: 0 frames");
+        shownName = Control<UI_TextEdit>(window, "uiFileNameEdit")->GetText();
+        fs::create_directories(fs::path(CString(shownName).ToUtf8()).parent_path());
+        Control<UI_TextButton>(window, "uiDoExportButton")->Click();
+    });
+    tarvel::dialogs::DoGenerateSpriteSheetDialog(&d.doc, nullptr);
+    EXPECT_EQ(run.runs, 1);
+    ASSERT_FALSE(shownName.empty());
+    const fs::path image(CString(shownName).ToUtf8());
+    EXPECT_TRUE(fs::exists(image.parent_path()));
+    EXPECT_FALSE(fs::exists(image));
+    EXPECT_FALSE(fs::exists(fs::path(image).replace_extension(".txt")));
     delete d.tree;
 }
 

@@ -6,6 +6,10 @@
 
 #include <memory>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
 #include "Dialogs/tests/DialogTestSupport.h"
 #include "ImportExport/PNGExport.h"
 #include "SpriteSheets/tests/FakeSprites.h"
@@ -273,6 +277,89 @@ TEST(SpriteSheetPreview, AnimationTintsAroundTheFrameAndSaysWhenItHasNone)
     f.packer.SetImageExporter(nullptr);
     f.Draw();
     EXPECT_EQ(f.preview->GetShownMessage(), UI_TexturePacker_Preview::kLowMemoryMessage);
+}
+
+// The view drawn on a surface of two pixels a point: each point of the
+// picture is the two-by-two block of the same colours that a surface of
+// one pixel a point shows, in both views, zoomed and scrolled.
+TEST(SpriteSheetPreview, AHighDensitySurfaceShowsTheSamePictureAtTwiceThePixels)
+{
+    // The fonts of the row's fields need the application's font database
+    // while the test draws.
+    int argc = 1;
+    char name[] = "preview";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QGuiApplication> gui =
+        QGuiApplication::instance() ? nullptr : std::make_unique<QGuiApplication>(argc, argv);
+    const auto render = [](UI_TexturePacker_Preview& preview, nubraui::drawbot::QtDrawSupplier& supplier, int scale) {
+        QImage image(static_cast<int>(kSide) * scale, static_cast<int>(kSide) * scale,
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(0xFF123456u);
+        {
+            QPainter painter(&image);
+            nubraui::drawbot::QtDrawbot surface(&painter, scale);
+            surface.SetSupplier(&supplier);
+            preview.UI_Draw(surface);
+        }
+        return image;
+    };
+    for (const bool sheetView : {true, false}) {
+        SCOPED_TRACE(sheetView ? "sheet" : "animation");
+        PreviewFixture f(sheetView);
+        f.png->background.all = 0xFFFFFFFFu;
+        f.packer.SetImageExporter(f.png);
+        f.packer.SetAllowTrimming(false);
+        f.packer.AddSpriteData(spritesheettest::Sprite("red", 37, 23, {0xFFFF0000u}));
+        f.packer.AddSpriteData(spritesheettest::Sprite("blue", 29, 41, {0xFF0000FFu}));
+        f.preview->PreviewSprite(nullptr);
+        f.TypeZoom(u"300");
+        f.preview->ScrollTo({7, 5});
+        const QImage single = render(*f.preview, f.supplier, 1);
+        const QImage dense = render(*f.preview, f.supplier, 2);
+        const auto visible = f.preview->GetVisibleRect();
+        int differing = 0, coloured = 0;
+        for (int y = 1; y < static_cast<int>(visible.height) - 1; ++y)
+            for (int x = 1; x < static_cast<int>(visible.width) - 1; ++x) {
+                const QRgb one = single.pixel(x, y);
+                coloured += one == 0xFFFF0000u || one == 0xFF0000FFu ? 1 : 0;
+                for (const int d : {0, 1})
+                    differing += dense.pixel(2 * x + d, 2 * y + d) != one ? 1 : 0;
+            }
+        EXPECT_GT(coloured, 100);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// In the dialog's narrow animation view a message runs onto more lines,
+// every one inside the view, one under the other.
+TEST(SpriteSheetPreview, AMessageWiderThanTheViewIsWrappedWhole)
+{
+    const std::u16string said = u"Selected symbol is not in the sprite sheet";
+    for (const float width : {200.0f, 120.0f}) {
+        SCOPED_TRACE(width);
+        PreviewFixture f(false);
+        f.preview->SetFrame({0, 0, width, 150});
+        f.packer.AddSpriteData(spritesheettest::Sprite("ball", 20, 20, {0xFF0000FFu}));
+        int other = 0;
+        f.preview->PreviewSprite(&other);
+        RasterDrawbot drawn = f.Draw();
+        ASSERT_EQ(f.preview->GetShownMessage(), UI_TexturePacker_Preview::kNotInSheetMessage);
+        const auto& lines = f.preview->GetShownMessageLines();
+        ASSERT_FALSE(lines.empty());
+        std::u16string joined;
+        const auto visible = f.preview->GetVisibleRect();
+        for (const auto& line : lines) {
+            joined += (joined.empty() ? u"" : u" ") + line.text;
+            EXPECT_GE(line.place.x, 0);
+            EXPECT_LE(line.place.x + drawn.TextWidth(line.text.c_str(), 20), visible.width);
+            EXPECT_LE(line.place.y + line.place.height, visible.height);
+        }
+        for (size_t i = 1; i < lines.size(); ++i)
+            EXPECT_GE(lines[i].place.y, lines[i - 1].place.y + lines[i - 1].place.height);
+        EXPECT_EQ(joined, said);
+        EXPECT_EQ(lines.size() > 1, drawn.TextWidth(said.c_str(), 20) > visible.width - 8);
+    }
 }
 
 TEST(SpriteSheetPreview, APreviewLetsGoOfItsPackersCallback)
