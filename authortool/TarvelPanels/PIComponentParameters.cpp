@@ -427,6 +427,10 @@ template <class Change> bool PIComponentParametersController::Write(int64_t id, 
         block.AbortTransaction(e);
         block.EndTransaction();
         written = false;
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        block.EndTransaction();
+        written = false;
     }
     return written;
 }
@@ -500,6 +504,9 @@ void PIComponentParametersController::PreSetPropertyValue(int64_t)
         block.EndTransaction();
     } catch (CException* e) {
         block.AbortTransaction(e);
+        block.EndTransaction();
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
         block.EndTransaction();
     }
 }
@@ -1029,6 +1036,9 @@ template <class Change> void AsOneStep(PIComponentModel* model, Change change)
     } catch (CException* e) {
         block.AbortTransaction(e);
         block.EndTransaction();
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        block.EndTransaction();
     }
 }
 
@@ -1203,6 +1213,9 @@ void PIComponentParametersSection::EditContentPath(int64_t rowId)
                 block.EndTransaction();
             } catch (CException* e) {
                 block.AbortTransaction(e);
+                block.EndTransaction();
+            } catch (CException& e) {
+                block.AbortTransaction(&e);
                 block.EndTransaction();
             }
         }
