@@ -34,6 +34,8 @@
 #include "ObjectStore/TextStyle.h"
 #include "SWFExport/EmbedRanges.h"
 #include "Utility/MasterHandlers.h"
+#include "mivrel/Exceptions.h"
+#include "revozodod/UTF.h"
 #include "Library/LinkageProps.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
@@ -262,6 +264,57 @@ TEST(FontEmbeddingModel, AnAppliedChangeTellsThatTheFontsChanged)
     ASSERT_TRUE(model.ValidateAndApply());
     EXPECT_EQ(heard.count, 1);
     heard.StopListeningTo(ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
+}
+
+// An apply that fails part way (the class library throws by value) rolls the
+// whole step back and says so; the records stay as edited, and a new font
+// stays new: the item the failed apply made went with the roll-back, so the
+// next OK makes the font again instead of writing into the trashed item.
+TEST(FontEmbeddingModel, AFailedApplyRollsBackAndTheNextOKMakesTheNewFontAgain)
+{
+    FontDocument d;
+    CFontElem* kept = d.AddFont(u"Kept", 1);
+    bool armed = true;
+    EmbeddedFont::SetApplyProbe([&armed](const EmbeddedFont& font) {
+        if (armed && U8(font.symbolName) == "Made")
+            throw CMemoryException();
+    });
+    struct Reset {
+        ~Reset() { EmbeddedFont::SetApplyProbe({}); }
+    } reset;
+    FontEmbeddingModel model(&d.doc);
+    model.FindFont(1)->embedRanges = CString(u"1|3");
+    model.pendingName = CString(u"Made");
+    const int32_t id = model.AddNewFont();
+    {
+        struct Recorded : kestoprocore::alerts::AlertHandler {
+            Recorded() : previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+            ~Recorded() override { kestoprocore::alerts::InstallMasterAlertHandler(previous); }
+            int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+            {
+                texts.push_back(text);
+                return alertstyle::kAnswerOk;
+            }
+            kestoprocore::alerts::AlertHandler* previous;
+            std::vector<std::u16string> texts;
+        } alerts;
+        EXPECT_FALSE(model.ValidateAndApply());
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_EQ(alerts.texts[0].rfind(u"The font symbols could not be changed", 0), 0u)
+            << revozodod::utility::UTF16to8(alerts.texts[0]);
+    }
+    EXPECT_EQ(StepCount(d.doc), 0) << "the roll-back files no step";
+    EXPECT_EQ(U8(kept->GetEmbedRanges()), "") << "rolled back";
+    EXPECT_FALSE(CFontElem::FindFontElem(&d.doc, CString(u"Made")));
+    EXPECT_EQ(U8(model.FindFont(1)->embedRanges), "1|3") << "the record stays as edited";
+    EXPECT_EQ(model.FindFont(id)->fontElem, nullptr) << "the new record stays new";
+    armed = false;
+    ASSERT_TRUE(model.ValidateAndApply());
+    EXPECT_EQ(StepCount(d.doc), 1);
+    EXPECT_EQ(U8(kept->GetEmbedRanges()), "1|3");
+    CFontElem* made = CFontElem::FindFontElem(&d.doc, CString(u"Made"));
+    ASSERT_TRUE(made) << "made again, outside the trash";
+    EXPECT_EQ(made, model.FindFont(id)->fontElem);
 }
 
 class FontEmbeddingLookup : public WithFonts {};
