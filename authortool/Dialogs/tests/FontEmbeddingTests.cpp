@@ -597,6 +597,25 @@ TEST_F(FontEmbeddingDialog, OpenedOnAnItemOrAFontOrFromTheMenu)
     }
 }
 
+// The range list opens on its first row, selected and shown; the estimate's
+// text ends at 340 whatever the layout gave it.
+TEST_F(FontEmbeddingDialog, TheRangesOpenOnTheirFirstRowAndTheEstimateEndsAt340)
+{
+    FontDocument d;
+    d.AddFont(u"Font 1", 1, sans);
+    FontEmbeddingModel model(&d.doc);
+    RunDialog(model, nullptr, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog&) {
+        auto* ranges = Node<tarvel::UI_KestoListBox>(window, "UI_INCLUDE_RANGES");
+        auto* estimate = Node<nubraui::controls::UI_View>(window, "UI_GLYPH_COUNT");
+        ASSERT_TRUE(ranges && estimate);
+        ASSERT_GT(ranges->GetItemCount(), 1u);
+        EXPECT_TRUE(ranges->IsItemSelected(0));
+        EXPECT_EQ(ranges->GetFirstSelected(), 0);
+        EXPECT_EQ(ranges->GetScrollPosition(), 0.0f);
+        EXPECT_EQ(estimate->GetFrame().width, 340.0f);
+    });
+}
+
 TEST_F(FontEmbeddingDialog, NamesRangesCharactersAndOK)
 {
     FontDocument d;
