@@ -714,6 +714,67 @@ TEST_F(FontEmbeddingDialog, OneStyleDisablesItsPopupAndOldTargetsTheOutlineRadio
     }
 }
 
+// Where the radios are on, each one sets the outline format OK writes into
+// the font item, and turns the other one off.
+TEST_F(FontEmbeddingDialog, TheOutlineRadiosChooseTheFormatOKWrites)
+{
+    const TargetFeature target(1);
+    for (const bool newer : {true, false}) {
+        SCOPED_TRACE(newer ? "the newer format" : "the classic format");
+        FontDocument d;
+        CFontElem* item = d.AddFont(u"Font 1", 1, sans);
+        item->GetLinkageProps()->SetDocument(&d.doc);
+        item->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+        item->GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS);
+        item->GetLinkageProps()->SetClassname(u"MyFont");
+        item->SetDefineFont4Symbol(!newer);
+        d.doc.FreeTransactions(0);
+        FontEmbeddingModel model(&d.doc);
+        const CString name(u"Font 1*");
+        RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+            nubraui::controls::UI_RadioButton* chosen = newer ? dialog.GetDefineFont4Radio() : dialog.GetClassicRadio();
+            nubraui::controls::UI_RadioButton* other = newer ? dialog.GetClassicRadio() : dialog.GetDefineFont4Radio();
+            ASSERT_TRUE(chosen->IsEnabled());
+            EXPECT_EQ(other->GetValue(), 1.0) << "the item's format shown";
+            chosen->UI_UserChangedValue(1);
+            EXPECT_EQ(other->GetValue(), 0.0);
+            window.RequestDefault();
+            EXPECT_TRUE(window.IsClosed());
+        });
+        EXPECT_EQ(item->IsDefineFont4Symbol(), newer);
+        EXPECT_EQ(StepCount(d.doc), 1);
+    }
+}
+
+// A taken name is quoted in the caution as it was typed, "@0", "^Q" and "%"
+// included; a committed "\" is a hyphen in the font item while the field
+// keeps what was typed.
+TEST_F(FontEmbeddingDialog, ATakenNameIsQuotedAsTypedAndABackslashIsCommittedAsAHyphen)
+{
+    FontDocument d;
+    CFontElem* one = d.AddFont(u"Font 1", 1, sans);
+    d.AddFont(u"p@0^Q%s", 2, sans);
+    FontEmbeddingModel model(&d.doc);
+    const CString name(u"Font 1*");
+    Cautions cautions;
+    std::string kept;
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        nubraui::controls::UI_TextEdit* field = dialog.GetNameField();
+        field->UI_UserEditedText(u"p@0^Q%s");
+        field->UI_UserCommitted();
+        dialog.GetTree()->UI_FireTimer(FontEmbeddingIlskDialog::kRevertTimer);
+        field->UI_UserEditedText(u"back\\slash");
+        field->UI_UserCommitted();
+        kept = CString(field->GetText().c_str()).ToUtf8();
+        window.RequestDefault();
+        EXPECT_TRUE(window.IsClosed());
+    });
+    ASSERT_EQ(cautions.texts.size(), 1u);
+    EXPECT_NE(cautions.texts[0].find("p@0^Q%s"), std::string::npos) << cautions.texts[0];
+    EXPECT_EQ(kept, "back\\slash");
+    EXPECT_EQ(U8(one->GetName()), "back-slash");
+}
+
 TEST_F(FontEmbeddingDialog, MinusDeletesOnOKAndANewFontDeletedBeforeOKLeavesTheDocument)
 {
     FontDocument d;
