@@ -128,6 +128,9 @@ void CustAASettingIlskDialogModel::Initialize()
     } catch (CException* e) {
         page->AbortTransaction(e);
         page = nullptr;
+    } catch (CException& e) {
+        page->AbortTransaction(&e);
+        page = nullptr;
     }
 }
 

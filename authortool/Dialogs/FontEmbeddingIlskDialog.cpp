@@ -177,8 +177,16 @@ void FontEmbeddingIlskDialog::InitControls()
         m_tree->InitTree(m_treeController.get());
         m_tree->timerCallback = [this] { RevertSymbolName(); };
     }
+    if (m_glyphCount) {
+        // The estimate's text ends at 340 whatever the layout gave it.
+        RectF frame = m_glyphCount->GetFrame();
+        frame.width = 340;
+        m_glyphCount->SetFrame(frame);
+    }
     PopulateCombos();
     PopulateRanges();
+    if (m_ranges && m_ranges->GetItemCount() > 0)
+        m_ranges->SelectItem(0, true, true);
     const bool selected = PopulateTree();
     if (!selected)
         RepopulateRanges();
@@ -657,6 +665,8 @@ void FontEmbeddingIlskDialog::PopulateRanges()
     }
     m_ranges->AppendItemSet(rows);
     m_ranges->AutoLayoutItems();
+    if (!rows.empty())
+        m_ranges->ScrollRectIntoView(m_ranges->GetItemRect(0));
 }
 
 void FontEmbeddingIlskDialog::RepopulateRanges()

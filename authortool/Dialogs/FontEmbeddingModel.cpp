@@ -1,6 +1,8 @@
 #include "Dialogs/FontEmbeddingModel.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDoc.h"
@@ -88,6 +90,21 @@ bool EmbeddedFont::IsChanged() const
            importForSharing != stored.importForSharing;
 }
 
+namespace {
+
+std::function<void(const EmbeddedFont&)>& ApplyProbe()
+{
+    static std::function<void(const EmbeddedFont&)> probe;
+    return probe;
+}
+
+} // namespace
+
+void EmbeddedFont::SetApplyProbe(std::function<void(const EmbeddedFont&)> probe)
+{
+    ApplyProbe() = std::move(probe);
+}
+
 bool EmbeddedFont::ApplyChanges(CSketchDoc* document)
 {
     if (deleted) {
@@ -131,6 +148,8 @@ bool EmbeddedFont::ApplyChanges(CSketchDoc* document)
             fonts->RenameFontSymbolInVeldspar(document, oldName, symbolName);
     }
     fontElem->Update(4);
+    if (ApplyProbe())
+        ApplyProbe()(*this);
     return true;
 }
 
@@ -318,6 +337,12 @@ bool FontEmbeddingModel::ValidateAndApply()
         return false;
     bool changed = false;
     {
+        // The records whose font item this apply makes: a roll-back takes
+        // the items back (into the trash, to be destroyed with the step).
+        std::vector<EmbeddedFont*> making;
+        for (EmbeddedFont* font : fonts)
+            if (!font->fontElem && !font->deleted)
+                making.push_back(font);
         CLibraryTransaction step(ModelOf(m_document), kEditModifyLibraryItem);
         try {
             for (EmbeddedFont* font : fonts)
@@ -333,6 +358,8 @@ bool FontEmbeddingModel::ValidateAndApply()
             for (EmbeddedFont* font : fonts)
                 if (font->fontElem && font->fontElem->IsDeleted())
                     font->fontElem = nullptr;
+            for (EmbeddedFont* font : making)
+                font->fontElem = nullptr;
             return false;
         }
         if (changed) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Dialogs/LinkagePropertiesModel.h"
@@ -32,6 +33,9 @@ public:
     // Writes the record into the document (creates, changes or deletes its
     // item); true when the document changed.
     bool ApplyChanges(CSketchDoc* document);
+    // Run at the end of each record's write, inside the apply step; tests
+    // raise an error from it. Empty by default.
+    static void SetApplyProbe(std::function<void(const EmbeddedFont&)> probe);
 
     bool deleted = false;
     TLibraryItemID parentID = kNoParentID;

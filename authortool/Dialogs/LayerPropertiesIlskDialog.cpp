@@ -176,6 +176,8 @@ void ApplyLayerPropertiesChanges(CSketchView* view, model::LayerPropertiesDialog
             block.EndTransaction();
         } catch (CException* e) {
             block.AbortTransaction(e);
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
         }
     } else {
         block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(model::kEditMultipleLayerProperties));
@@ -188,6 +190,8 @@ void ApplyLayerPropertiesChanges(CSketchView* view, model::LayerPropertiesDialog
             block.EndTransaction();
         } catch (CException* e) {
             block.AbortTransaction(e);
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
         }
     }
     view->InvalidateDocRect(nullptr, false, false);

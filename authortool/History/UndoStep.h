@@ -17,6 +17,9 @@ void RunAsUndoStep(CDocumentPage* page, const TransactionDescriptor& descriptor,
     } catch (CException* e) {
         block.AbortTransaction(e);
         throw;
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        throw;
     } catch (...) {
         block.AbortTransaction(nullptr);
         throw;
@@ -37,6 +40,9 @@ bool TryAsUndoStep(CDocumentPage* page, const TransactionDescriptor& descriptor,
         edit();
     } catch (CException* e) {
         block.AbortTransaction(e);
+        return false;
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
         return false;
     } catch (...) {
         block.AbortTransaction(nullptr);

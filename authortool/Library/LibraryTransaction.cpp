@@ -37,9 +37,18 @@ void CLibraryTransaction::Abort()
         return;
     if (CUndoTransaction::theUndo == m_transaction)
         CUndoTransaction::theUndo = nullptr;
-    // Replaying the recorded items with nothing open restores the state
-    // from before the edit and records nothing.
-    m_transaction->Apply();
+    // Replaying the recorded items restores the state from before the edit.
+    // What the replay records goes into a scratch transaction dropped at
+    // once: no step is filed, and an item the edit made (deleted by the
+    // replay) is handed to the document for destruction with it.
+    {
+        CUndoTransaction rollback(m_transaction->GetPage());
+        rollback.m_doc = m_transaction->m_doc;
+        rollback.m_model = m_transaction->m_model;
+        CUndoTransaction::theUndo = &rollback;
+        m_transaction->Apply();
+        CUndoTransaction::theUndo = nullptr;
+    }
     delete m_transaction;
     m_transaction = nullptr;
 }

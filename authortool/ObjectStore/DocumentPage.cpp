@@ -839,6 +839,10 @@ void CDocumentPage::AbortDocTransaction(CException* e)
     if (m_depth > 0) {
         if (m_model)
             m_model->GetStagePlayerManager().AllowRefresh(true, true, true);
+        // The outer level rolls the edit back. An exception caught by
+        // reference goes on as itself: a pointer would outlive it.
+        if (AfxIsCaughtByValue(e))
+            throw;
         throw e;
     }
     if (CUndoTransaction* transaction = CUndoTransaction::theUndo) {

@@ -173,6 +173,9 @@ void RunEdit(CPicVeldsparText* text, Request&& request)
     } catch (CException* e) {
         block.AbortTransaction(e);
         throw;
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        throw;
     }
     block.EndTransaction();
     // The stage shows the flow's new text.

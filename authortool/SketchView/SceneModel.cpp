@@ -71,6 +71,10 @@ void RunSceneStep(CDocumentPage* page, const TransactionDescriptor& descriptor, 
         block.EndTransaction();
         delete e;
         return;
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        block.EndTransaction();
+        return;
     } catch (...) {
         block.AbortTransaction(nullptr);
         throw;

@@ -1454,6 +1454,8 @@ void CSketchView::ActivateText(CPicObj* text)
                 block.EndTransaction();
             } catch (CException* e) {
                 block.AbortTransaction(e);
+            } catch (CException& e) {
+                block.AbortTransaction(&e);
             } catch (...) {
                 block.AbortTransaction(nullptr);
             }

@@ -64,6 +64,9 @@ void AsStepUnlessRefused(CDocumentPage* page, EDIT_TYPE type, Body&& body)
     } catch (CException* e) {
         block.AbortTransaction(e);
         throw;
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        throw;
     } catch (...) {
         block.AbortTransaction(nullptr);
         throw;

@@ -120,6 +120,8 @@ bool CSketchView::Tracebitmap(CPicObj* object, int colorThreshold, int curveFit,
         } catch (CException* e) {
             delete e;
             return false;
+        } catch (CException& e) {
+            return false;
         }
         if (tracer.failed || (indicator && indicator->CheckCancelButton()))
             return false;

@@ -159,6 +159,8 @@ void RulerAddGuideCapture::AddNewGuide(SPOINT point)
         block.EndTransaction();
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     } catch (...) {
         block.AbortTransaction(nullptr);
     }

@@ -279,6 +279,9 @@ bool DocumentSetupModel::ApplyDocumentSettingChanges()
             applied = false;
             block.AbortTransaction(e);
             delete e;
+        } catch (CException& e) {
+            applied = false;
+            block.AbortTransaction(&e);
         }
         block.EndTransaction();
     }

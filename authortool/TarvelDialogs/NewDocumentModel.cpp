@@ -431,6 +431,8 @@ void NewDocumentIlskDialogModel::ApplyNewDocument()
                 stage.SetUnitType(unitType);
         } catch (CException* e) {
             block.AbortTransaction(e);
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
         }
         block.EndTransaction();
     }

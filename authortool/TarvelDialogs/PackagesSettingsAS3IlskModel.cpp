@@ -207,6 +207,7 @@ bool PackagesSettingsAS3IlskModel::ValidateAndApply()
         GetConfigConstData(m_configConstStr);
     } catch (CException* e) {
         delete e;
+    } catch (CException&) {
     }
     if (m_swfProperties) {
         CPubSwfProperties& p = *m_swfProperties;

@@ -212,8 +212,8 @@ bool SoundPropertiesModel::ValidateAndApply()
             }
         } catch (CException* e) {
             block.AbortTransaction(e);
-        } catch (const CException&) {
-            block.AbortTransaction(nullptr);
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
         }
         block.EndTransaction();
     }

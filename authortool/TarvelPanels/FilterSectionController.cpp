@@ -628,6 +628,10 @@ template <class Edit> void FilterSectionController::RunEdit(const TransactionDes
         block.AbortTransaction(e);
         block.EndTransaction();
         return;
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        block.EndTransaction();
+        return;
     }
     block.EndTransaction();
 }

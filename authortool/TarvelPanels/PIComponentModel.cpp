@@ -128,6 +128,9 @@ void PIComponentModel::UpdateObjProperties()
     } catch (CException* e) {
         block.AbortTransaction(e);
         block.EndTransaction();
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        block.EndTransaction();
     }
 }
 

@@ -452,6 +452,10 @@ template <class Change> bool PIComponentParametersController::Write(int64_t id, 
         block.AbortTransaction(e);
         block.EndTransaction();
         written = false;
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        block.EndTransaction();
+        written = false;
     }
     return written;
 }
@@ -526,6 +530,9 @@ void PIComponentParametersController::PreSetPropertyValue(int64_t)
     } catch (CException* e) {
         block.AbortTransaction(e);
         block.EndTransaction();
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        block.EndTransaction();
     }
 }
 
@@ -573,6 +580,9 @@ QXError PIComponentParametersController::QXA_CallFunctionCallback(const char16_t
         block.EndTransaction();
     } catch (CException* e) {
         block.AbortTransaction(e);
+        block.EndTransaction();
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
         block.EndTransaction();
     }
     return kQXNoError;
@@ -1082,6 +1092,9 @@ template <class Change> void AsOneStep(PIComponentModel* model, Change change)
         block.EndTransaction();
     } catch (CException* e) {
         block.AbortTransaction(e);
+        block.EndTransaction();
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
         block.EndTransaction();
     }
 }

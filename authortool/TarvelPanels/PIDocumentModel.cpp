@@ -55,6 +55,8 @@ template <class Apply> void RunDocumentEdit(CDocumentPage* page, int flags, cons
         block.EndTransaction();
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     }
 }
 

@@ -361,6 +361,8 @@ bool PIFrameModel::Apply()
     } catch (CException* e) {
         // Rolled back and closed; the handler never sees it.
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     } catch (...) {
         block.AbortTransaction(nullptr);
         throw;

@@ -85,6 +85,8 @@ template <class Walk> void MotionRunStep(CSketchView* view, int editType, Walk w
         block.EndTransaction();
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     } catch (...) {
         block.AbortTransaction(nullptr);
         throw;

@@ -453,6 +453,8 @@ void PIMotionTweenPathController::ApplyChange(const TransactionDescriptor& descr
             block.EndTransaction();
         } catch (CException* e) {
             block.AbortTransaction(e);
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
         } catch (...) {
             block.AbortTransaction(nullptr);
             m_inChange = false;

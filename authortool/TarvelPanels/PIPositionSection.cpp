@@ -165,6 +165,8 @@ void PIPositionModel::RunStep(int editType, const TransactionDescriptor& descrip
         block.EndTransaction();
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     } catch (...) {
         // Not of the class library's family: still rolled back and not
         // passed on, so no flag of the change stays set.

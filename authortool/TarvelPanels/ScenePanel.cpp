@@ -402,6 +402,10 @@ void SceneController::DuplicateButtonChanged()
         block.EndTransaction();
         delete e;
         return;
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        block.EndTransaction();
+        return;
     }
     block.EndTransaction();
 }

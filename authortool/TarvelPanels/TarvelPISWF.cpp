@@ -73,6 +73,8 @@ void PISWFModel::OnInstanceNameChange(const CString& name)
         block.EndTransaction();
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     }
 }
 

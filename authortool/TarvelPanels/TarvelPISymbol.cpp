@@ -342,6 +342,8 @@ void PISymbolModel::RunEdit(int kind, int, const TransactionDescriptor& descript
         block.EndTransaction();
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     }
 }
 

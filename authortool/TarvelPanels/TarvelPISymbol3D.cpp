@@ -395,6 +395,10 @@ bool PI3DModel::Apply3DTransform(double x, double y, double z, double angle, dou
         block.AbortTransaction(e);
         EndInteraction();
         return false;
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        EndInteraction();
+        return false;
     }
     EndInteraction();
     view->InvalidateDocRect(nullptr, false, false);

@@ -563,6 +563,9 @@ void PIColorStyleModel::ApplySettings(bool merge)
         } catch (CException* e) {
             block.AbortTransaction(e);
             return;
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
+            return;
         }
     }
     EndDesiredDescriptor();

@@ -174,6 +174,8 @@ template <class Change> void PICompositionModel::RunEdit(const TransactionDescri
         block.EndTransaction();
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     }
 }
 

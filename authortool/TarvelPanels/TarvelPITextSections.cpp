@@ -583,6 +583,9 @@ bool PITextFontController::OnPointSize(double points, bool live, bool keepTyping
             delete e;
             m_model->InitSettingsFromCurrentSelection();
             return false;
+        } catch (CException& e) {
+            m_model->InitSettingsFromCurrentSelection();
+            return false;
         }
     }
     m_model->pointSize = points;

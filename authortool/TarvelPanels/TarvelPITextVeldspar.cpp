@@ -665,6 +665,9 @@ void PITextVeldsparModel::OnInstanceNameChange(const CString& name)
     } catch (CException* e) {
         block.AbortTransaction(e);
         return;
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        return;
     } catch (...) {
         block.AbortTransaction(nullptr);
         throw;
@@ -882,6 +885,8 @@ void PIVeldsparSectionController::SetPropertyValueFromUI(const std::string& name
             block.EndTransaction();
         } catch (CException* e) {
             block.AbortTransaction(e);
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
         } catch (...) {
             // Anything else leaves no open step behind either.
             block.AbortTransaction(nullptr);

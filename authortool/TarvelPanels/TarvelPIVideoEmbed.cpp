@@ -120,6 +120,8 @@ void PIVideoEmbedModel::OnInstanceNameChange(const CString& name)
         block.EndTransaction();
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     }
 }
 

@@ -119,3 +119,8 @@ public:
 [[noreturn]] void AfxThrowNotSupportedException();
 [[noreturn]] void AfxThrowUserException();
 [[noreturn]] void AfxThrowUserCanceledException();
+
+// True inside a handler that caught `e` itself by reference (it was thrown by
+// value). A handler that passes such an exception on must rethrow it (throw;):
+// a pointer to it would outlive the object, which ends with the handler.
+bool AfxIsCaughtByValue(const CException* e) noexcept;

@@ -800,6 +800,8 @@ void KestoColorSwatchPopup::CloseSavingChanges(bool save)
             block.EndTransaction();
         } catch (CException* e) {
             block.AbortTransaction(e);
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
         }
     }
 }

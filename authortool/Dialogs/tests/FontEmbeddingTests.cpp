@@ -34,6 +34,8 @@
 #include "ObjectStore/TextStyle.h"
 #include "SWFExport/EmbedRanges.h"
 #include "Utility/MasterHandlers.h"
+#include "mivrel/Exceptions.h"
+#include "revozodod/UTF.h"
 #include "Library/LinkageProps.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
@@ -262,6 +264,57 @@ TEST(FontEmbeddingModel, AnAppliedChangeTellsThatTheFontsChanged)
     ASSERT_TRUE(model.ValidateAndApply());
     EXPECT_EQ(heard.count, 1);
     heard.StopListeningTo(ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
+}
+
+// An apply that fails part way (the class library throws by value) rolls the
+// whole step back and says so; the records stay as edited, and a new font
+// stays new: the item the failed apply made went with the roll-back, so the
+// next OK makes the font again instead of writing into the trashed item.
+TEST(FontEmbeddingModel, AFailedApplyRollsBackAndTheNextOKMakesTheNewFontAgain)
+{
+    FontDocument d;
+    CFontElem* kept = d.AddFont(u"Kept", 1);
+    bool armed = true;
+    EmbeddedFont::SetApplyProbe([&armed](const EmbeddedFont& font) {
+        if (armed && U8(font.symbolName) == "Made")
+            throw CMemoryException();
+    });
+    struct Reset {
+        ~Reset() { EmbeddedFont::SetApplyProbe({}); }
+    } reset;
+    FontEmbeddingModel model(&d.doc);
+    model.FindFont(1)->embedRanges = CString(u"1|3");
+    model.pendingName = CString(u"Made");
+    const int32_t id = model.AddNewFont();
+    {
+        struct Recorded : kestoprocore::alerts::AlertHandler {
+            Recorded() : previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+            ~Recorded() override { kestoprocore::alerts::InstallMasterAlertHandler(previous); }
+            int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+            {
+                texts.push_back(text);
+                return alertstyle::kAnswerOk;
+            }
+            kestoprocore::alerts::AlertHandler* previous;
+            std::vector<std::u16string> texts;
+        } alerts;
+        EXPECT_FALSE(model.ValidateAndApply());
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_EQ(alerts.texts[0].rfind(u"The font symbols could not be changed", 0), 0u)
+            << revozodod::utility::UTF16to8(alerts.texts[0]);
+    }
+    EXPECT_EQ(StepCount(d.doc), 0) << "the roll-back files no step";
+    EXPECT_EQ(U8(kept->GetEmbedRanges()), "") << "rolled back";
+    EXPECT_FALSE(CFontElem::FindFontElem(&d.doc, CString(u"Made")));
+    EXPECT_EQ(U8(model.FindFont(1)->embedRanges), "1|3") << "the record stays as edited";
+    EXPECT_EQ(model.FindFont(id)->fontElem, nullptr) << "the new record stays new";
+    armed = false;
+    ASSERT_TRUE(model.ValidateAndApply());
+    EXPECT_EQ(StepCount(d.doc), 1);
+    EXPECT_EQ(U8(kept->GetEmbedRanges()), "1|3");
+    CFontElem* made = CFontElem::FindFontElem(&d.doc, CString(u"Made"));
+    ASSERT_TRUE(made) << "made again, outside the trash";
+    EXPECT_EQ(made, model.FindFont(id)->fontElem);
 }
 
 class FontEmbeddingLookup : public WithFonts {};
@@ -544,6 +597,25 @@ TEST_F(FontEmbeddingDialog, OpenedOnAnItemOrAFontOrFromTheMenu)
     }
 }
 
+// The range list opens on its first row, selected and shown; the estimate's
+// text ends at 340 whatever the layout gave it.
+TEST_F(FontEmbeddingDialog, TheRangesOpenOnTheirFirstRowAndTheEstimateEndsAt340)
+{
+    FontDocument d;
+    d.AddFont(u"Font 1", 1, sans);
+    FontEmbeddingModel model(&d.doc);
+    RunDialog(model, nullptr, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog&) {
+        auto* ranges = Node<tarvel::UI_KestoListBox>(window, "UI_INCLUDE_RANGES");
+        auto* estimate = Node<nubraui::controls::UI_View>(window, "UI_GLYPH_COUNT");
+        ASSERT_TRUE(ranges && estimate);
+        ASSERT_GT(ranges->GetItemCount(), 1u);
+        EXPECT_TRUE(ranges->IsItemSelected(0));
+        EXPECT_EQ(ranges->GetFirstSelected(), 0);
+        EXPECT_EQ(ranges->GetScrollPosition(), 0.0f);
+        EXPECT_EQ(estimate->GetFrame().width, 340.0f);
+    });
+}
+
 TEST_F(FontEmbeddingDialog, NamesRangesCharactersAndOK)
 {
     FontDocument d;
@@ -640,6 +712,67 @@ TEST_F(FontEmbeddingDialog, OneStyleDisablesItsPopupAndOldTargetsTheOutlineRadio
         if (c.player > 9 && c.script > 2)
             EXPECT_EQ(TargetFeature::asked, "useDefineFont4ForEmbeddedFonts");
     }
+}
+
+// Where the radios are on, each one sets the outline format OK writes into
+// the font item, and turns the other one off.
+TEST_F(FontEmbeddingDialog, TheOutlineRadiosChooseTheFormatOKWrites)
+{
+    const TargetFeature target(1);
+    for (const bool newer : {true, false}) {
+        SCOPED_TRACE(newer ? "the newer format" : "the classic format");
+        FontDocument d;
+        CFontElem* item = d.AddFont(u"Font 1", 1, sans);
+        item->GetLinkageProps()->SetDocument(&d.doc);
+        item->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+        item->GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS);
+        item->GetLinkageProps()->SetClassname(u"MyFont");
+        item->SetDefineFont4Symbol(!newer);
+        d.doc.FreeTransactions(0);
+        FontEmbeddingModel model(&d.doc);
+        const CString name(u"Font 1*");
+        RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+            nubraui::controls::UI_RadioButton* chosen = newer ? dialog.GetDefineFont4Radio() : dialog.GetClassicRadio();
+            nubraui::controls::UI_RadioButton* other = newer ? dialog.GetClassicRadio() : dialog.GetDefineFont4Radio();
+            ASSERT_TRUE(chosen->IsEnabled());
+            EXPECT_EQ(other->GetValue(), 1.0) << "the item's format shown";
+            chosen->UI_UserChangedValue(1);
+            EXPECT_EQ(other->GetValue(), 0.0);
+            window.RequestDefault();
+            EXPECT_TRUE(window.IsClosed());
+        });
+        EXPECT_EQ(item->IsDefineFont4Symbol(), newer);
+        EXPECT_EQ(StepCount(d.doc), 1);
+    }
+}
+
+// A taken name is quoted in the caution as it was typed, "@0", "^Q" and "%"
+// included; a committed "\" is a hyphen in the font item while the field
+// keeps what was typed.
+TEST_F(FontEmbeddingDialog, ATakenNameIsQuotedAsTypedAndABackslashIsCommittedAsAHyphen)
+{
+    FontDocument d;
+    CFontElem* one = d.AddFont(u"Font 1", 1, sans);
+    d.AddFont(u"p@0^Q%s", 2, sans);
+    FontEmbeddingModel model(&d.doc);
+    const CString name(u"Font 1*");
+    Cautions cautions;
+    std::string kept;
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        nubraui::controls::UI_TextEdit* field = dialog.GetNameField();
+        field->UI_UserEditedText(u"p@0^Q%s");
+        field->UI_UserCommitted();
+        dialog.GetTree()->UI_FireTimer(FontEmbeddingIlskDialog::kRevertTimer);
+        field->UI_UserEditedText(u"back\\slash");
+        field->UI_UserCommitted();
+        kept = CString(field->GetText().c_str()).ToUtf8();
+        window.RequestDefault();
+        EXPECT_TRUE(window.IsClosed());
+    });
+    ASSERT_EQ(cautions.texts.size(), 1u);
+    EXPECT_NE(cautions.texts[0].find("p@0^Q%s"), std::string::npos) << cautions.texts[0];
+    EXPECT_EQ(kept, "back\\slash");
+    EXPECT_EQ(U8(one->GetName()), "back-slash");
 }
 
 TEST_F(FontEmbeddingDialog, MinusDeletesOnOKAndANewFontDeletedBeforeOKLeavesTheDocument)

@@ -868,6 +868,10 @@ int JSInterp::RunAsOneStep(CSketchDoc* doc, std::u16string_view script, const CS
             m_currentScope = nullptr;
             block.AbortTransaction(e);
             outcome = scriptoutcome::kFailed;
+        } catch (CException& e) {
+            m_currentScope = nullptr;
+            block.AbortTransaction(&e);
+            outcome = scriptoutcome::kFailed;
         }
     }
     if (interrupted.page)

@@ -335,6 +335,8 @@ void ChangeStageSetting(CSketchDoc* doc, Change change)
         change();
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     }
     block.EndTransaction();
 }

@@ -62,6 +62,8 @@ void DataStep(CDocumentPage* page, EDIT_TYPE type, Change change)
         change();
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     } catch (...) {
         block.AbortTransaction(nullptr);
     }

@@ -328,6 +328,8 @@ bool SetPublishDocumentData(ScriptCall& call)
             doc->RemovePersistentDataItem(item);
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     }
     block.EndTransaction();
     return true;

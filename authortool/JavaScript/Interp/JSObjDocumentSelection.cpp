@@ -165,6 +165,8 @@ bool MoveSelectionBy(ScriptCall& call)
         MoveSelection(view, delta);
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     } catch (...) {
         block.AbortTransaction(nullptr);
     }
@@ -286,6 +288,8 @@ bool AddItem(ScriptCall& call)
             }
         } catch (CException* e) {
             block.AbortTransaction(e);
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
         } catch (...) {
             block.AbortTransaction(nullptr);
         }

@@ -78,6 +78,9 @@ bool DocumentSettingStep(CSketchDoc* doc, Change change)
     } catch (CException* e) {
         block.AbortTransaction(e);
         made = false;
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        made = false;
     }
     block.EndTransaction();
     return made;

@@ -201,6 +201,8 @@ bool SetCustomEase(ScriptCall& call)
             frame->SetCustomEase(static_cast<unsigned>(curve), ease);
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     }
     block.EndTransaction();
     return true;

@@ -75,6 +75,8 @@ void ElementDataStep(CDocumentPage* page, EDIT_TYPE type, Change change)
         change();
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     } catch (...) {
         block.AbortTransaction(nullptr);
     }

@@ -439,6 +439,8 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         result = Apply(call, frame, doc, tinyid, value);
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     }
     block.EndTransaction();
     return result;

@@ -258,6 +258,8 @@ bool selectElement(ScriptCall& call)
             view->EditSymbolInPlace(static_cast<CPicSymbol*>(element));
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     } catch (...) {
         block.AbortTransaction(nullptr);
     }

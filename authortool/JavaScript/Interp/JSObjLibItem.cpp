@@ -367,6 +367,8 @@ bool SetName(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, JS::HandleVa
             item->SetLibraryItemName(newName);
         } catch (CException* e) {
             block.AbortTransaction(e);
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
         }
         block.EndTransaction();
     }
@@ -627,6 +629,9 @@ bool SetLinkage(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, int id, J
         } catch (CException* e) {
             block.AbortTransaction(e);
             failed = true;
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
+            failed = true;
         }
         block.EndTransaction();
     }
@@ -710,6 +715,8 @@ void DataStep(DataTarget& target, int editType, Change change)
             change();
         } catch (CException* e) {
             block.AbortTransaction(e);
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
         }
         block.EndTransaction();
     }

@@ -203,6 +203,8 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
             result = Apply(call, bits, tinyid, value);
         } catch (CException* e) {
             block.AbortTransaction(e);
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
         }
         block.EndTransaction();
     }

@@ -257,6 +257,8 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
             }
         } catch (CException* e) {
             block.AbortTransaction(e);
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
         }
         // Nothing keeps playing the sound as it was before the assignment.
         CAuthorSoundMix::theSoundMix()->FreeSound(&sound->sound);

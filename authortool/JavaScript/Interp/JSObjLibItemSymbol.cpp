@@ -222,6 +222,8 @@ void Step(CSketchDoc* doc, const TransactionDescriptor& descriptor, Change chang
         change(block);
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     }
     block.EndTransaction();
 }

@@ -606,6 +606,9 @@ bool AddNewItem(ScriptCall& call)
         } catch (CException* e) {
             block.AbortTransaction(e);
             page = nullptr;
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
+            page = nullptr;
         }
         block.EndTransaction();
     }

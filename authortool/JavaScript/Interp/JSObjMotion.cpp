@@ -51,6 +51,9 @@ bool MotionStep(CPicFrame* frame, EDIT_TYPE type, Change change)
     } catch (CException* e) {
         block.AbortTransaction(e);
         done = false;
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        done = false;
     }
     block.EndTransaction();
     return done;

@@ -183,6 +183,9 @@ bool EditField(CPicText* t, CDocumentPage* page, Change change)
     } catch (CException* e) {
         block.AbortTransaction(e);
         return true;
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        return true;
     }
     block.EndTransaction();
     return true;
@@ -519,6 +522,9 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     } catch (CException* e) {
         block.AbortTransaction(e);
         return true;
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+        return true;
     }
     block.EndTransaction();
     return result;
@@ -689,6 +695,9 @@ bool setTextString(JSContext* cx, JS::HandleObject self, const JS::CallArgs& arg
             owner->SetModifiedFlag(true, true);
     } catch (CException* e) {
         block.AbortTransaction(e);
+        return true;
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
         return true;
     }
     block.EndTransaction();

@@ -104,6 +104,8 @@ void InStep(CDocumentPage* page, EDIT_TYPE type, F f, int kind = CDocumentPage::
         f();
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     }
     block.EndTransaction();
 }
@@ -1164,6 +1166,8 @@ bool StTimeline::SetSelection(const CFrameSelection& entry, bool addToSelection)
             SetCurrentFrame(entry.activeFrame);
     } catch (CException* e) {
         block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
     }
     block.EndTransaction();
     return true;

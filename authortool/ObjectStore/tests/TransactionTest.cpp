@@ -181,6 +181,36 @@ TEST_F(TransactionTest, AbortInsideANestedTransactionRollsBackAtTheOuterLevel)
     t.doc.FreeTransactions(0);
 }
 
+// Thrown by value and caught by reference at the inner level, the exception
+// goes on as itself: a pointer to it would not outlive the inner handler.
+TEST_F(TransactionTest, AnExceptionThrownByValueLeavesANestedAbortAsItself)
+{
+    t.Begin();
+    layer->SetName(u"doomed", false);
+    bool passedOut = false;
+    try {
+        t.Begin();
+        try {
+            throw CMemoryException();
+        } catch (CException& e) {
+            t.scene.AbortTransaction(&e);
+        }
+        ADD_FAILURE() << "the inner abort returned";
+    } catch (CException*) {
+        ADD_FAILURE() << "passed on as a pointer to an exception that has ended";
+        t.scene.AbortTransaction(nullptr);
+    } catch (CException& e) {
+        EXPECT_NE(dynamic_cast<CMemoryException*>(&e), nullptr);
+        passedOut = true;
+        t.scene.AbortTransaction(&e);
+    }
+    EXPECT_TRUE(passedOut);
+    EXPECT_EQ(t.scene.GetTransactionDepth(), 0);
+    EXPECT_EQ(layer->GetName(), CString(u"layer"));
+    EXPECT_EQ(t.UndoCount(), 0);
+    t.doc.FreeTransactions(0);
+}
+
 TEST_F(TransactionTest, AbortWithAnUnknownErrorSaysSo)
 {
     t.Begin();

@@ -329,6 +329,26 @@ TEST_F(FramePiFixture, AChangeIsOneStepThatLeavesMixedValuesAsEachFrameHasThem)
     }
 }
 
+// The class library throws by value: a change whose write fails that way is
+// rolled back with the memory message and goes no further than the panel.
+TEST_F(FramePiFixture, AChangeThatFailsPartWayIsRolledBackInThePanel)
+{
+    Select(1);
+    model.UpdateModel();
+    RecordingAlerts alerts;
+    model.blend = 1;
+    model.blendMixed = false;
+    model.pendingChange = kFramePropBlend;
+    view.failSelection = true;
+    EXPECT_NO_THROW(model.Apply());
+    view.failSelection = false;
+    EXPECT_EQ(Frame(0)->GetMorphType(), 0);
+    EXPECT_EQ(t.UndoCount(), 0);
+    EXPECT_EQ(t.scene.GetTransactionDepth(), 0);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(alerts.texts[0].rfind(u"There is not enough memory", 0), 0u);
+}
+
 TEST_F(FramePiFixture, TheStepNamesThePropertyAndItsValue)
 {
     CMediaSound* sound = AddSound(u"tone", 2);

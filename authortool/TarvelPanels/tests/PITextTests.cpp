@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -424,6 +425,35 @@ TEST_F(CustomAntiAliasing, CancelLeavesTheTextThePreferencesAndTheHistory)
     EXPECT_EQ(d.scene.GetTransactionDepth(), 0);
     EXPECT_FLOAT_EQ(KSPreferences::GetProfileFloat(u"TextFontPanel", u"Anti-Aliasing Thickness", 0), 12.5f);
     EXPECT_EQ(KSPreferences::GetProfileInt(u"TextFontPanel", u"Anti-Aliasing Mode", 0), 1);
+}
+
+// A step that cannot open (the page's content is not there: the class
+// library throws by value) leaves the dialog opening without a preview step,
+// and OK still writes the new defaults.
+TEST_F(CustomAntiAliasing, AStepThatCannotOpenLeavesTheDialogUsable)
+{
+    CPicText* text = Add(1);
+    Select({text});
+    const VArovezuParms was = Rendering(text);
+    CDocumentPage unloaded(&d.doc);
+    view.SetPage(&unloaded);
+    unloaded.FreeContents();
+    ASSERT_EQ(unloaded.GetContent(), nullptr);
+    struct Back {
+        CSketchView& view;
+        CDocumentPage* page;
+        ~Back() { view.SetPage(page); }
+    } back{view, &d.scene};
+    std::unique_ptr<model::CustAASettingIlskDialogModel> m;
+    EXPECT_NO_THROW(m = std::make_unique<model::CustAASettingIlskDialogModel>(&view, &model));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->page, nullptr);
+    m->aaSettings = VArovezuParms(2, 40.0f, 10.0f);
+    EXPECT_TRUE(m->ValidateAndApply());
+    EXPECT_EQ(Rendering(text), was);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"TextFontPanel", u"Anti-Aliasing Mode", 0), 2);
+    EXPECT_EQ(unloaded.GetTransactionDepth(), 0);
+    EXPECT_EQ(d.scene.GetTransactionDepth(), 0);
 }
 
 TEST_F(TextPiFixture, ATargetReachesTheTextCutWhileThePreferenceKeepsItAll)

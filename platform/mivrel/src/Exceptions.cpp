@@ -179,3 +179,16 @@ void AfxThrowUserCanceledException()
 {
     throw CUserCanceledException();
 }
+
+bool AfxIsCaughtByValue(const CException* e) noexcept
+{
+    if (!e || !std::current_exception())
+        return false;
+    try {
+        throw;
+    } catch (const CException& caught) {
+        return &caught == e;
+    } catch (...) {
+        return false;
+    }
+}

@@ -302,6 +302,8 @@ public:
                 layer->Clear();
             } catch (CException* e) {
                 block.AbortTransaction(e);
+            } catch (CException& e) {
+                block.AbortTransaction(&e);
             }
             block.EndTransaction();
             return int{kZNXOk};

@@ -12,6 +12,7 @@
 #include "SketchView/SketchView.h"
 #include "SketchView/SketchViewMessages.h"
 #include "History/Undo.h"
+#include "mivrel/Exceptions.h"
 #include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
@@ -36,6 +37,14 @@ public:
     SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
     void UpdateSelectionForPastedLayers(const TVectorOfPicObj& layers) override { pastedLayers.push_back(layers.size()); }
     std::vector<size_t> pastedLayers;  // the size of each list the view was asked to select
+    // Reading the frame selection runs out of memory while set.
+    CFrameSelectionList* GetFrameSelectionList() override
+    {
+        if (failSelection)
+            AfxThrowMemoryException();
+        return CSketchView::GetFrameSelectionList();
+    }
+    bool failSelection = false;
 };
 
 // What a script tells the timeline panel: rows to draw again (by layer index,
@@ -355,6 +364,21 @@ TEST_F(TimelineTest, SelectedFramesAsTriples)
     EXPECT_TRUE(Stops(u"tl.setSelectedFrames([0, 5])"));
     EXPECT_EQ(Try(u"tl.getSelectedFrames().length"), CString(u"0")) << "the selection stays cleared";
     EXPECT_EQ(Try(u"tl.setSelectedFrames([0, 5, 5]); [tl.getSelectedFrames().length, tl.currentLayer].join()"), CString(u"0,0"));
+}
+
+// A selection that fails part way (the class library throws by value) is
+// rolled back with the memory message; the script goes on.
+TEST_F(TimelineTest, ASelectionThatFailsPartWayIsRolledBackAndTheScriptGoesOn)
+{
+    EXPECT_EQ(Try(u"tl.insertFrames(9); tl.setSelectedFrames(2, 4); tl.getSelectedFrames().join(' ')"),
+              CString(u"0 2 4"));
+    m_alerts.boxes.clear();
+    view.failSelection = true;
+    EXPECT_EQ(Try(u"tl.setSelectedFrames(5, 7); 'went on'"), CString(u"went on"));
+    view.failSelection = false;
+    ASSERT_EQ(m_alerts.boxes.size(), 1u);
+    EXPECT_EQ(m_alerts.boxes[0].text.rfind(u"There is not enough memory", 0), 0u);
+    EXPECT_EQ(doc->GetFirstPage()->GetTransactionDepth(), 0);
 }
 
 TEST_F(TimelineTest, FrameCommands)
