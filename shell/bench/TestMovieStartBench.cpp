@@ -6,17 +6,23 @@
 // virtual machine and the web player's engine are started), timed until the
 // Output panel has the frame's trace (frame 1 playing in the movie's
 // window). Counters: "key_s" until the key's handling returned (the movie
-// published), "window_s" until the movie's window was there.
+// published), "window_s" until the movie's window was there, "first_s"
+// the warming run (the compiler's machine and the engine starting).
 // BM_PlainPageFirstFrame: the peer, the same SWF (the one the Test Movie
 // above wrote) in a small page of its own in the same web engine: a new
-// view and page each round, the player's script and modules read from the
-// folder beside the web player library, played with the player's defaults,
-// timed from the view's making until frame 1 traced.
+// view and page each round (a profile of its own, no cache), the page, the
+// movie and the player's script and modules (read from the folder beside
+// the web player library) served over HTTP on the loopback, played with
+// the player's defaults but for autoplay, timed from the view's making
+// until frame 1 traced.
 // Each reports the load average at its start ("load1").
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/OutputLines.h"
 
-#include <QBuffer>
+#include <QHash>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,8 +32,6 @@
 #include <QJsonObject>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 #include <benchmark/benchmark.h>
@@ -166,6 +170,7 @@ void BM_TestMovieFirstFrame(benchmark::State& state)
         state.SetIterationTime(run.trace);
     }
     const double n = static_cast<double>(state.iterations());
+    state.counters["first_s"] = warm.trace;
     state.counters["key_s"] = key / n;
     state.counters["window_s"] = window / n;
     state.counters["load1"] = load;
@@ -204,55 +209,79 @@ QByteArray PlainPage(const QString& script, const QString& api)
     return QStringLiteral(
                "<!doctype html><html><head><meta charset=\"utf-8\">"
                "<style>html,body{margin:0;width:100%;height:100%}#p{width:550px;height:400px}</style>"
-               "<script src=\"kesto://plain/files/%1\"></script></head><body><div id=\"p\"></div><script>"
+               "<script src=\"files/%1\"></script></head><body><div id=\"p\"></div><script>"
                "const api = Object.keys(window).map((k) => window[k])"
                ".find((v) => v && typeof v === 'object' && typeof v.newest === 'function');"
-               "api.config = { autoplay: 'on', publicPath: 'kesto://plain/files/', polyfills: false };"
+               "api.config = { autoplay: 'on', publicPath: 'files/', polyfills: false };"
                "const element = api.newest().createPlayer();"
                "element.style.width = '550px'; element.style.height = '400px';"
                "document.getElementById('p').appendChild(element);"
                "const face = element[%2]();"
                "const seen = (text) => { if (String(text) === 'frame1') document.title = 'frame1'; };"
                "face.traceObserver = seen;"
-               "face.load({ url: 'kesto://plain/movie.swf' }).then(() => { face.traceObserver = seen; });"
+               "face.load({ url: 'movie.swf' }).then(() => { face.traceObserver = seen; });"
                "</script></body></html>")
         .arg(script, QString::fromUtf8(QJsonDocument(QJsonArray{api}).toJson(QJsonDocument::Compact)).mid(1).chopped(1))
         .toUtf8();
 }
 
-class PlainHandler : public QWebEngineUrlSchemeHandler {
+// The plain page's files over HTTP on the loopback, as a web server gives
+// them: the page, the movie, and the player's files by plain name.
+class PlainServer {
 public:
-    void requestStarted(QWebEngineUrlRequestJob* job) override
+    bool Listen()
     {
-        const QString path = job->requestUrl().path();
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Answer(socket); });
+            }
+        });
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+    QString Url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.serverPort()).arg(path);
+    }
+    QString folder;
+    QByteArray page;
+
+private:
+    void Answer(QTcpSocket* socket)
+    {
+        QByteArray& request = m_requests[socket];
+        request += socket->readAll();
+        const qsizetype end = request.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
+        m_requests.remove(socket);
+        const QString path = words.size() >= 2 ? QString::fromUtf8(words[1]).section(QLatin1Char('?'), 0, 0) : QString();
         QByteArray data;
         QByteArray type = "application/octet-stream";
+        QByteArray status = "200 OK";
         if (path == QLatin1String("/page.html")) {
             data = page;
             type = "text/html";
         } else if (path == QLatin1String("/movie.swf")) {
             data = Movie();
-            type = "application/x-shockwave-flash";
-        } else if (path.startsWith(QLatin1String("/files/"))) {
+        } else if (path.startsWith(QLatin1String("/files/")) && !path.mid(7).contains(QLatin1Char('/'))) {
             const QString name = path.mid(7);
             QFile file(QDir(folder).filePath(name));
-            if (name.contains(QLatin1Char('/')) || !file.open(QIODevice::ReadOnly)) {
-                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-                return;
-            }
-            data = file.readAll();
+            if (file.open(QIODevice::ReadOnly))
+                data = file.readAll();
+            else
+                status = "404 Not Found";
             type = name.endsWith(QLatin1String(".wasm")) ? "application/wasm" : "text/javascript";
         } else {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
+            status = "404 Not Found";
         }
-        auto* buffer = new QBuffer(job);
-        buffer->setData(data);
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(type, buffer);
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                      QByteArray::number(data.size()) + "\r\nConnection: close\r\n\r\n" + data);
+        socket->disconnectFromHost();
     }
-    QString folder;
-    QByteArray page;
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_requests;
 };
 
 void BM_PlainPageFirstFrame(benchmark::State& state)
@@ -269,17 +298,22 @@ void BM_PlainPageFirstFrame(benchmark::State& state)
         state.SkipWithError("no movie from Test Movie");
         return;
     }
-    static PlainHandler handler;
+    static PlainServer server;
     QString script, api;
-    if (!FindPlayerFiles(handler.folder, script, api)) {
+    if (!FindPlayerFiles(server.folder, script, api)) {
         state.SkipWithError("the web player's files are not beside it");
         return;
     }
-    handler.page = PlainPage(script, api);
+    static const bool listening = server.Listen();
+    if (!listening) {
+        state.SkipWithError("no server on the loopback");
+        return;
+    }
+    server.page = PlainPage(script, api);
+    // A profile of its own without a cache: each round's page starts cold.
     static QWebEngineProfile* profile = [] {
         auto* made = new QWebEngineProfile();
-        made->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        made->installUrlSchemeHandler("kesto", &handler);
+        made->setHttpCacheType(QWebEngineProfile::NoCache);
         return made;
     }();
     for (auto _ : state) {
@@ -296,9 +330,12 @@ void BM_PlainPageFirstFrame(benchmark::State& state)
             });
             view.resize(550, 400);
             view.show();
-            page->setUrl(QUrl(QStringLiteral("kesto://plain/page.html")));
+            QEventLoop waiting;
+            QObject::connect(page, &QWebEnginePage::titleChanged, &waiting, &QEventLoop::quit);
+            QTimer::singleShot(kGiveUpMs, &waiting, &QEventLoop::quit);
+            page->setUrl(QUrl(server.Url(QStringLiteral("page.html"))));
             while (seconds < 0 && clock.elapsed() < kGiveUpMs)
-                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                waiting.exec();
         }
         h.Settle();
         if (seconds < 0) {
