@@ -54,19 +54,25 @@ using kestotest::OutputLines;
 
 constexpr qint64 kGiveUpMs = 60000;
 
+// The process's window, made once (one toolkit a process), and what lives
+// beside it; taken down in order at the end (see main).
+AppWindowHarness* g_harness = nullptr;
+OutputLines* g_output = nullptr;
+
 AppWindowHarness& Harness()
 {
-    static AppWindowHarness* h = [] {
+    if (!g_harness) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new AppWindowHarness("kesto_testmovie_bench");
-    }();
-    return *h;
+        g_harness = new AppWindowHarness("kesto_testmovie_bench");
+    }
+    return *g_harness;
 }
 
 OutputLines& Output()
 {
-    static OutputLines* output = new OutputLines;
-    return *output;
+    if (!g_output)
+        g_output = new OutputLines;
+    return *g_output;
 }
 
 double LoadAverage()
@@ -284,6 +290,10 @@ private:
     QHash<QTcpSocket*, QByteArray> m_requests;
 };
 
+PlainServer* g_server = nullptr;
+bool g_listening = false;
+QWebEngineProfile* g_profile = nullptr;
+
 void BM_PlainPageFirstFrame(benchmark::State& state)
 {
     const double load = LoadAverage();
@@ -298,24 +308,27 @@ void BM_PlainPageFirstFrame(benchmark::State& state)
         state.SkipWithError("no movie from Test Movie");
         return;
     }
-    static PlainServer server;
+    if (!g_server) {
+        g_server = new PlainServer;
+        g_listening = g_server->Listen();
+    }
+    PlainServer& server = *g_server;
     QString script, api;
     if (!FindPlayerFiles(server.folder, script, api)) {
         state.SkipWithError("the web player's files are not beside it");
         return;
     }
-    static const bool listening = server.Listen();
-    if (!listening) {
+    if (!g_listening) {
         state.SkipWithError("no server on the loopback");
         return;
     }
     server.page = PlainPage(script, api);
     // A profile of its own without a cache: each round's page starts cold.
-    static QWebEngineProfile* profile = [] {
-        auto* made = new QWebEngineProfile();
-        made->setHttpCacheType(QWebEngineProfile::NoCache);
-        return made;
-    }();
+    if (!g_profile) {
+        g_profile = new QWebEngineProfile();
+        g_profile->setHttpCacheType(QWebEngineProfile::NoCache);
+    }
+    QWebEngineProfile* profile = g_profile;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -349,3 +362,20 @@ void BM_PlainPageFirstFrame(benchmark::State& state)
 BENCHMARK(BM_PlainPageFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
+
+// The page's profile, the server, the Output lines and the window are taken
+// down before the process ends its own statics (the compiler's machine and
+// the web engine end with the application).
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete g_profile;
+    delete g_server;
+    delete g_output;
+    delete g_harness;
+    return 0;
+}
