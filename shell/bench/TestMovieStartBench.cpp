@@ -5,9 +5,10 @@
 // Test Movie of it run and its window closed first, so that the compiler's
 // virtual machine and the web player's engine are started), timed until the
 // Output panel has the frame's trace (frame 1 playing in the movie's
-// window). Counters: "key_s" until the key's handling returned (the movie
-// published), "window_s" until the movie's window was there, "first_s"
-// the warming run (the compiler's machine and the engine starting).
+// window). Counters: "key_s" until the key's handling returned (the
+// publishing runs after it, in the event loop), "window_s" until the
+// movie's window was there, "first_s" the warming run (the compiler's
+// machine and the engine starting).
 // BM_PlainPageFirstFrame: the peer, the same SWF (the one the Test Movie
 // above wrote) in a small page of its own in the same web engine: a new
 // view and page each round (a profile of its own, no cache), the page, the
@@ -19,17 +20,17 @@
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/OutputLines.h"
 
-#include <QHash>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
