@@ -1228,11 +1228,15 @@ public:
             return;
         setWindowTitle(ToQ(m_node->UI_GetTitle()));
         const RectF frame = m_node->GetFrame();
+        const QSize before = size();
         setFixedSize(std::max(1, static_cast<int>(std::lround(frame.width))),
                      std::max(1, static_cast<int>(std::lround(frame.height))));
         if (m_node->GetCenterCount() != m_centered) {
             m_centered = m_node->GetCenterCount();
             CenterOnParent();
+        } else if (size() != before) {
+            // A window that grows (options opened) stays on its screen.
+            KeepOnScreen();
         }
     }
 
@@ -1265,6 +1269,33 @@ public:
         if (area.isEmpty())
             return;
         move(area.center() - QPoint(width() / 2, height() / 2));
+        KeepOnScreen();
+    }
+
+    // Moves the window up and left as far as it runs past the bottom and
+    // the right of its screen's free area, never past its top and left.
+    void KeepOnScreen()
+    {
+        QScreen* screen = QGuiApplication::screenAt(geometry().center());
+        if (!screen)
+            screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        if (area.isEmpty())
+            return;
+        const QRect outer = frameGeometry();
+        QPoint shift;
+        if (outer.right() > area.right())
+            shift.rx() = area.right() - outer.right();
+        if (outer.bottom() > area.bottom())
+            shift.ry() = area.bottom() - outer.bottom();
+        if (outer.left() + shift.x() < area.left())
+            shift.rx() = area.left() - outer.left();
+        if (outer.top() + shift.y() < area.top())
+            shift.ry() = area.top() - outer.top();
+        if (!shift.isNull())
+            move(pos() + shift);
     }
 
 private:
