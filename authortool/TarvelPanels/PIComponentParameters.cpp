@@ -941,6 +941,8 @@ bool PIComponentParametersSection::CreateControlsForPropertyRow(TreeRow* row, co
             button->NotifyWhenChanged(
                 [this, b = button.get()](UI_ControlChangedMessage*) { ComponentValueInfoButtonChanged(b); });
             place(button, 18, 80, false);
+            // Its text and picture take their places in the new frame.
+            button->UI_SetLocalRectF(button->GetFrame());
         }
         break;
     }

@@ -190,6 +190,10 @@ TEST_F(CompPiSectionFixture, ValueButtonsOpenTheEditorOfTheirType)
     auto* skinButton = ControlOf<KestoTextPictureButton>(3);
     ASSERT_TRUE(skinButton);
     EXPECT_TRUE(skinButton->IsEnabled()) << "a video skin opens the skin chooser";
+    // The button's text fills its height (drawn centred, not cut at the top).
+    ASSERT_TRUE(skinButton->GetTextChild());
+    EXPECT_EQ(skinButton->GetTextChild()->GetFrame().height, skinButton->GetFrame().height);
+    EXPECT_GT(skinButton->GetTextChild()->GetFrame().width, 0);
 }
 
 // A video component's section: the application's resources, a copy of the
