@@ -2,7 +2,8 @@
 // example's gauge selected shows its parameters as rows; 80 typed for
 // "maximum" is one step that Undo takes back; redone, the value is kept by
 // the document folder and the binary document, each saved and reopened, and
-// so is the mark the collection editor adds to "marks".
+// so is the mark the collection editor adds to "marks"; Move Down in a
+// scrolled panel brings the moved row back into view.
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
