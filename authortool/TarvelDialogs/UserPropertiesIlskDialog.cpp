@@ -292,6 +292,10 @@ void UserPropertiesIlskDialog::ConnectControls()
         bar->BindMoveDownBtnMessageCallback(
             std::make_shared<Callback>([this](UI_ControlChangedMessage*) { OnButtonMoveDown(); }));
     }
+    // The tree takes the editor's change handler while it edits a cell; the
+    // preview is kept up ahead of it.
+    if (m_fontEditor)
+        m_fontEditor->SetLayoutHandler([this](UI_ControlChangedMessage* message) { OnEditFontCombo(message); });
     auto tab = std::make_shared<std::function<void(bool)>>(
         [this](bool backward) { HandleTabKeyForCellEditControl(backward); });
     for (TabKeyPressedNotifier* editor : std::initializer_list<TabKeyPressedNotifier*>{
@@ -402,8 +406,21 @@ void UserPropertiesIlskDialog::HandleSingleClick(ItemTreeNode* item)
 void UserPropertiesIlskDialog::HandleDoubleClick(ItemTreeNode*, unsigned)
 {
     ItemTreeNode* selected = SelectedItem();
-    if (selected && parametersEditable)
-        CheckAndEditCell(m_tree->GetRow(selected), 3);
+    if (!selected || !parametersEditable)
+        return;
+    // The first press of the double click opened the cell it hit; the
+    // double click edits the Type cell instead.
+    m_tree->EndEditCellOfRow();
+    CheckAndEditCell(m_tree->GetRow(selected), 3);
+}
+
+void UserPropertiesIlskDialog::OnEditFontCombo(UI_ControlChangedMessage* message)
+{
+    if (!message || !m_fontEditor || !m_fontEditor->ChoiceCompleted(message->kind))
+        return;
+    // The closed editor shows the font under the pointer.
+    m_fontEditor->SetValue(m_fontEditor->GetCurSel());
+    m_fontEditor->RefreshCollapsedItem(false);
 }
 
 void UserPropertiesIlskDialog::HandleEditItem(ItemTreeNode* item, const CString& text, unsigned column)
@@ -474,6 +491,15 @@ std::shared_ptr<UI_InteractiveControlView> UserPropertiesIlskDialog::GetEditCont
                     family = m_fontManager->GetFamilyName(m_fontManager->GetFontMenuID(font));
             const int found = m_fontEditor->FindStringExact(family.Str());
             m_fontEditor->SetValue(found >= 0 ? found : 0);
+            m_fontEditor->RefreshCollapsedItem(false);
+            // The cell's list draws the families in their own faces but no
+            // sample text beside them, whatever the menus' preference says.
+            const bool showPreview =
+                kestoprocore::KSPreferences::GetProfileBool(u"Application", u"ShowTextMenuPreview", true);
+            kestoprocore::KSPreferences::WriteProfileBool(u"Application", u"ShowTextMenuPreview", false);
+            m_fontEditor->ChangeToOwnerDraw(true);
+            if (showPreview)
+                kestoprocore::KSPreferences::WriteProfileBool(u"Application", u"ShowTextMenuPreview", true);
         }
         return m_fontEditor;
     }

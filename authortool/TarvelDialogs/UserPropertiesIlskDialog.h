@@ -21,6 +21,7 @@ class FontaroFontManager;
 
 namespace nubraui::controls {
 class UI_Checkbox;
+struct UI_ControlChangedMessage;
 class UI_HotTextNumber;
 class UI_Popup;
 class UI_StaticText;
@@ -82,6 +83,7 @@ public:
     void OnButtonMoveUp();
     void OnButtonMoveDown();
     void OnPopupDlgCtrl();
+    void OnEditFontCombo(nubraui::controls::UI_ControlChangedMessage* message);
 
     // ----- The fields.
     void OnEditClassName();

@@ -634,10 +634,22 @@ void PIComponentParametersController::MoveSelected(int from, int to)
     if (to < 0 || static_cast<size_t>(to) >= m_rowIds.size())
         return;
     auto* tree = m_section->GetTree();
-    if (auto* row = m_section->GetTreeRow(m_rowIds[static_cast<size_t>(to)]); tree && row) {
-        tree->SelectRow(row, true, true);
-        tree->RevealRow(row);
-    }
+    auto* row = m_section->GetTreeRow(m_rowIds[static_cast<size_t>(to)]);
+    if (!tree || !row)
+        return;
+    tree->SelectRow(row, true, true);
+    tree->RevealRow(row);
+    // The inspector scrolls too, so that the moved row stays in sight.
+    PropertyInspector* inspector = m_section->GetInspector();
+    if (!inspector)
+        return;
+    // The cell's rectangle is in the tree's coordinates (below its header).
+    RectF cell = row->GetCellRect(0);
+    const RectF viewed = tree->GetViewedContentRectF();
+    const RectF origin = tree->GetRootFrame();
+    cell.x += origin.x - viewed.x;
+    cell.y += origin.y - viewed.y;
+    inspector->ScrollRectIntoView(m_section, cell);
 }
 
 void PIComponentParametersController::OnButtonMoveUp()
@@ -939,6 +951,8 @@ bool PIComponentParametersSection::CreateControlsForPropertyRow(TreeRow* row, co
             button->NotifyWhenChanged(
                 [this, b = button.get()](UI_ControlChangedMessage*) { ComponentValueInfoButtonChanged(b); });
             place(button, 18, 80, false);
+            // Its text and picture take their places in the new frame.
+            button->UI_SetLocalRectF(button->GetFrame());
         }
         break;
     }

@@ -11,18 +11,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "ASCompiler/PlayerClasses.h"
 #include "AppFramework/SketchDoc.h"
+#include "Components/ComponentDefinition.h"
 #include "Components/tests/ParameterFixtures.h"
 #include "Dialogs/UserPropertyParameterTree.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Dialogs/tests/DialogTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
+#include "Preferences/KSPreferences.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
@@ -481,6 +485,122 @@ TEST_F(ComponentFixture, AClassNameLocksTheParametersUntilItIsCleared)
     EXPECT_EQ(run.Runs(), 1);
     EXPECT_EQ(page->GetPropertySymbol().GetUserProps().GetCount(), 2) << "Cancel saves nothing";
     EXPECT_EQ(page->GetPropertySymbol().GetActionScriptClass().ToUtf8(), "ui.Gauge");
+}
+
+// A compiler whose every class is described by the same two parameters.
+class DescribingCompiler : public IComponentCompiler {
+public:
+    DescribingCompiler() : m_installed(GetComponentCompiler()) { SetComponentCompiler(this); }
+    ~DescribingCompiler() override { SetComponentCompiler(m_installed); }
+    bool GenerateClassXML(CSketchDoc*, const CString&, std::string& xml) override
+    {
+        xml = "<property id=\"b\" type=\"Number\" defaultValue=\"2\"><Inspectable/></property>"
+              "<property id=\"a\" type=\"String\" defaultValue=\"x\"><Inspectable/></property>";
+        return true;
+    }
+    bool LinkLivePreviewFromSwf(CSketchDoc*, const uint8_t*, size_t, std::vector<uint8_t>&) override { return false; }
+
+private:
+    IComponentCompiler* m_installed;
+};
+
+TEST_F(ComponentFixture, ClassCheckShowsTheClassParametersAndCancelGivesTheOldOnesBack)
+{
+    dialogtest::TestApp app;
+    DescribingCompiler compiler;
+    Define(3);
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    const CString className = playerclasses::Runtime(u"display.Sprite");
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* check = Control<UI_TextButton>(window, "IDC_BUTTON_CLASS_CHECK");
+        auto* name = Control<UI_TextEdit>(window, "IDC_COMPONENT_AS_CLASS");
+        ASSERT_TRUE(check && name);
+        name->UI_UserEditedText(className.Str());
+        name->UI_UserCommitted();
+        ASSERT_TRUE(check->IsEnabled());
+        check->Click();
+        ASSERT_EQ(model.GetItemVectorNumber(), 2) << "the rows are the class's parameters";
+        std::vector<std::string> names{Name(model, 0), Name(model, 1)};
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(page->GetPropertySymbol().GetActionScriptClass().ToUtf8(), className.ToUtf8());
+        EXPECT_EQ(page->GetPropertySymbol().GetUserProps().GetCount(), 2);
+        window.RequestCancel();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
+    EXPECT_TRUE(page->GetPropertySymbol().GetActionScriptClass().IsEmpty()) << "Cancel takes the class back";
+    const CUserProps& props = page->GetPropertySymbol().GetUserProps();
+    ASSERT_EQ(props.GetCount(), 3);
+    EXPECT_EQ(CString(props[2].m_name).ToUtf8(), "p2");
+}
+
+TEST_F(ComponentFixture, ADoubleClickOnAnyCellEditsTheTypeCellOfItsRow)
+{
+    dialogtest::TestApp app;
+    Define(3);
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* tree = dialog.GetTree();
+        ASSERT_TRUE(tree);
+        for (unsigned column : {0u, 2u}) {
+            SCOPED_TRACE(column);
+            auto* row = tree->GetTopLevelRow(1);
+            ASSERT_TRUE(row);
+            const auto rect = row->GetCellRect(column);
+            const nubraui::ui::MouseEvent press(nubraui::ui::MouseEvent::kPress, 1, 1, {rect.x + 4, rect.y + 4}, 0);
+            const nubraui::ui::MouseEvent twice(nubraui::ui::MouseEvent::kPress, 1, 2, {rect.x + 4, rect.y + 4}, 0);
+            tree->UI_DoMouseEvent(tree, press);
+            tree->UI_DoMouseEvent(tree, twice);
+            EXPECT_EQ(dialog.GetSelectedRow(), 1);
+            EXPECT_EQ(tree->GetEditRow(), row);
+            EXPECT_EQ(tree->GetEditColumn(), 3u);
+            EXPECT_EQ(dialog.GetEditColumn(), 3);
+            auto* popup = dynamic_cast<UI_TreeCellPopup*>(tree->GetCellEditor());
+            EXPECT_TRUE(popup && popup->IsVisible()) << "the Type cell is a popup";
+            if (auto* editor = tree->GetCellEditor())
+                editor->FinishInteractiveChange();
+        }
+        (void)window;
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
+}
+
+TEST_F(ComponentFixture, TheFontCellListsFamiliesWithoutSamplesAndLeavesTheMenusPreferenceAlone)
+{
+    dialogtest::TestApp app;
+    Define(1);
+    CUserProps& props = page->GetPropertySymbol().GetUserProps();
+    props[0].m_value.SetType(ValueInfo::kValueTypeFontName);
+    props[0].m_value.SetValue(u"_sans");
+    for (const bool preference : {true, false}) {
+        SCOPED_TRACE(preference);
+        Model model(page);
+        UserPropertiesIlskDialog dialog(&model);
+        kestoprocore::KSPreferences::WriteProfileBool(u"Application", u"ShowTextMenuPreview", preference);
+        dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+            auto* tree = dialog.GetTree();
+            ASSERT_TRUE(tree);
+            tree->SelectAndRevealRow(model.items[0]);
+            ASSERT_TRUE(dialog.CheckAndEditCell(tree->GetTopLevelRow(0), 2));
+            auto* font = dynamic_cast<UI_TreeCellFont*>(tree->GetCellEditor());
+            ASSERT_TRUE(font) << "a font value's cell is the font list";
+            EXPECT_FALSE(font->ShowsPreview());
+            EXPECT_EQ(kestoprocore::KSPreferences::GetProfileBool(u"Application", u"ShowTextMenuPreview", !preference),
+                      preference);
+            EXPECT_GE(font->GetCount(), 1) << "the document's families";
+            font->FinishInteractiveChange();
+            (void)window;
+            dialog.TriggerCloseCallback();
+        });
+        dialog.Launch(u"UserProperties", u"", nullptr);
+        EXPECT_EQ(run.Runs(), 1);
+    }
+    kestoprocore::KSPreferences::WriteProfileBool(u"Application", u"ShowTextMenuPreview", true);
 }
 
 TEST_F(ComponentFixture, TabWalksTheCellsAndTheColourCellReadsAndWritesItsText)

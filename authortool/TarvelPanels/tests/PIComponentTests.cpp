@@ -190,6 +190,10 @@ TEST_F(CompPiSectionFixture, ValueButtonsOpenTheEditorOfTheirType)
     auto* skinButton = ControlOf<KestoTextPictureButton>(3);
     ASSERT_TRUE(skinButton);
     EXPECT_TRUE(skinButton->IsEnabled()) << "a video skin opens the skin chooser";
+    // The button's text fills its height (drawn centred, not cut at the top).
+    ASSERT_TRUE(skinButton->GetTextChild());
+    EXPECT_EQ(skinButton->GetTextChild()->GetFrame().height, skinButton->GetFrame().height);
+    EXPECT_GT(skinButton->GetTextChild()->GetFrame().width, 0);
 }
 
 // A video component's section: the application's resources, a copy of the
@@ -269,7 +273,9 @@ TEST_F(CompPiVideoFixture, TheContentPathOpensItsDialogAndTheComponentTakesTheCl
 // The content path against the component's "preview" and "cuePoints": a
 // new video that reports its size resets the preview to None and brings its
 // cue points; the same path again keeps the preview; a path measured for
-// neither size nor sound stores only the path. Each choice is one step.
+// neither size nor sound stores only the path; a component without cue
+// points gets its path (and preview) and no parameter more. Each choice is
+// one step.
 TEST_F(CompPiVideoFixture, TheContentPathKeepsThePreviewAndCuePointsInStepWithTheVideo)
 {
     kestoprocore::KSPreferences::WriteProfileBool(u"ContentPathDialog", u"MatchDimensions", true);
@@ -282,28 +288,36 @@ TEST_F(CompPiVideoFixture, TheContentPathKeepsThePreviewAndCuePointsInStepWithTh
                                ValueInfo::kValueTypeVideoCuePoints, 0, false);
     CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"contentPath", u"", ValueInfo::kValueTypeVideoContentPath),
                                     cues, MakeParameter(u"", u"preview", u"Frame", ValueInfo::kValueTypeVideoPreview)});
-    Show(s);
-    auto* button = ControlOf<KestoTextPictureButton>(0);
-    ASSERT_TRUE(button);
+    CPicSymbol* bare = PlaceComponent({MakeParameter(u"", u"contentPath", u"", ValueInfo::kValueTypeVideoContentPath),
+                                       MakeParameter(u"", u"preview", u"Frame", ValueInfo::kValueTypeVideoPreview)});
     struct Case {
         const char* what;
         std::string path;
         bool measure;          // the match-size box left ticked
         const char* preview;   // after the choice
         bool cuesReplaced;     // the stored cue points are the model's
+        bool withCues = true;  // the component has "cuePoints"
     };
     const Case cases[] = {
         {"a new video with its size", clip.string(), true, "None", true},
         {"the same path again", clip.string(), true, "Frame", true},
         {"neither size nor sound", "/nowhere/other.flv", false, "Frame", false},
+        {"no cue points", clip.string(), true, "None", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The dialog keeps the match-size box as it was left.
+        kestoprocore::KSPreferences::WriteProfileBool(u"ContentPathDialog", u"MatchDimensions", true);
+        CPicSymbol* const target = c.withCues ? s : bare;
+        const int previewAt = c.withCues ? 2 : 1;
         // The preview as the user left it, the cue points as a marker.
-        s->GetPropertyInstance().m_instanceProps[2].m_value.SetValue(CString(u"Frame"));
-        s->GetPropertyInstance().m_instanceProps[1].m_value = cues.m_value;
-        Show(s);
-        const CString pathBefore = Value(s, 0);
+        target->GetPropertyInstance().m_instanceProps[previewAt].m_value.SetValue(CString(u"Frame"));
+        if (c.withCues)
+            s->GetPropertyInstance().m_instanceProps[1].m_value = cues.m_value;
+        Show(target);
+        auto* button = ControlOf<KestoTextPictureButton>(0);
+        ASSERT_TRUE(button);
+        const CString pathBefore = Value(target, 0);
         const size_t steps = Steps().size();
         auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
             if (dialogtest::TickMeasuring(window) >= 0)
@@ -320,16 +334,20 @@ TEST_F(CompPiVideoFixture, TheContentPathKeepsThePreviewAndCuePointsInStepWithTh
         });
         section->ComponentValueInfoButtonChanged(button);
         nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
-        EXPECT_EQ(Value(s, 0).ToUtf8(), c.path);
-        EXPECT_EQ(Value(s, 2).ToUtf8(), c.preview);
-        const ValueInfo& stored = s->GetPropertyInstance().m_instanceProps[1].m_value;
-        EXPECT_NE(stored.ToString().ToUtf8().find("mine"), std::string::npos) << "the script cue point stays";
-        EXPECT_EQ(stored.ToString().ToUtf8().find("gone") == std::string::npos, c.cuesReplaced)
-            << stored.ToString().ToUtf8();
+        EXPECT_EQ(Value(target, 0).ToUtf8(), c.path);
+        EXPECT_EQ(Value(target, previewAt).ToUtf8(), c.preview);
+        if (c.withCues) {
+            const ValueInfo& stored = s->GetPropertyInstance().m_instanceProps[1].m_value;
+            EXPECT_NE(stored.ToString().ToUtf8().find("mine"), std::string::npos) << "the script cue point stays";
+            EXPECT_EQ(stored.ToString().ToUtf8().find("gone") == std::string::npos, c.cuesReplaced)
+                << stored.ToString().ToUtf8();
+        } else {
+            EXPECT_EQ(target->GetPropertyInstance().m_instanceProps.GetCount(), 2) << "no cue points are added";
+        }
         ASSERT_GT(Steps().size(), steps);
         d.doc.Undo();
-        EXPECT_EQ(Value(s, 0), pathBefore) << "one Undo takes the path back";
-        EXPECT_EQ(Value(s, 2).ToUtf8(), "Frame") << "and the preview with it";
+        EXPECT_EQ(Value(target, 0), pathBefore) << "one Undo takes the path back";
+        EXPECT_EQ(Value(target, previewAt).ToUtf8(), "Frame") << "and the preview with it";
         d.doc.Redo();
     }
     kestoprocore::KSPreferences::WriteProfileBool(u"ContentPathDialog", u"MatchDimensions", true);

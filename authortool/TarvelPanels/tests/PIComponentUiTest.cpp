@@ -2,7 +2,8 @@
 // example's gauge selected shows its parameters as rows; 80 typed for
 // "maximum" is one step that Undo takes back; redone, the value is kept by
 // the document folder and the binary document, each saved and reopened, and
-// so is the mark the collection editor adds to "marks".
+// so is the mark the collection editor adds to "marks"; Move Down in a
+// scrolled panel brings the moved row back into view.
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -226,6 +227,36 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
         settle();
         view->grab().toImage().save(QString::fromStdString(
             (fs::path(KESTO_TEST_OUTPUT_DIR) / "component_parameters_open.png").string()));
+
+        // Move Down scrolls the inspector back to the moved row when the
+        // panel had been scrolled past it.
+        {
+            nubraui::controls::UI_View* content = section->GetParentView();
+            auto* scroll = dynamic_cast<tarvel::PIGroupScrollView*>(content ? content->GetParentView() : nullptr);
+            ASSERT_NE(scroll, nullptr);
+            const auto frame = scroll->GetFrame();
+            scroll->SetFrame({frame.x, frame.y, frame.width, 60});
+            auto* tree = section->GetTree();
+            tree->DeselectAllRows(false);
+            tree->SelectRow(section->GetRows().front().get(), true, true);
+            scroll->ScrollTo({0, 100000});
+            const float scrolled = scroll->GetScrollPosition().y;
+            ASSERT_GT(scrolled, 0) << "the short panel scrolls";
+            section->moveDownButton->UI_UserChangedValue(1);
+            ASSERT_FALSE(tree->GetSelectedRows().empty());
+            auto* moved = tree->GetSelectedRows().front();
+            EXPECT_EQ(section->RecordOf(moved)->name.ToUtf8(), "maximum");
+            const auto cell = moved->GetCellRect(0);
+            const auto treeAt = tree->GetRootFrame();
+            const auto contentAt = content->GetRootFrame();
+            const float top = treeAt.y - contentAt.y + cell.y - tree->GetViewedContentRectF().y;
+            const auto viewed = scroll->GetViewedContentRect();
+            EXPECT_LT(scroll->GetScrollPosition().y, scrolled);
+            EXPECT_GE(top, viewed.y);
+            EXPECT_LE(top + cell.height, viewed.y + viewed.height);
+            scroll->SetFrame(frame);
+            settle();
+        }
 
         // Saved as a folder and as a binary document, each reopened.
         const fs::path binary = scratch / "Gauge80.ksa";
