@@ -29,7 +29,10 @@
 #include "Library/LibraryFolder.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/tests/HeldDocument.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "Library/UpdateListObj.h"
 
@@ -70,6 +73,33 @@ protected:
             if (PanelModelName(item) == name)
                 return item;
         return nullptr;
+    }
+    // A movie clip of `bitmap` made from the symbol `from` of the document
+    // saved at `file` (`media` saved there): empty until it is updated.
+    CDocumentPage* LinkedSymbol(const char16_t* name, const char16_t* from, const fs::path& file)
+    {
+        auto* symbol = new CDocumentPage(&bitmap);
+        symbol->Create(&bitmap, true);
+        symbol->SetLabel(name);
+        symbol->SetSymbolType(CDocumentPage::kMovieClip);
+        bitmap.AddSymbol(symbol, nullptr, true);
+        CLibraryItemSourceInfo* info = symbol->GetLinkageProps()->GetSourceInfo();
+        info->SetFilePath(CString::FromUtf8(file.string()));
+        info->SetLibraryPath(CString(from));
+        info->SetID(Named(media, CString(from).ToUtf8().c_str())->GetID());
+        return symbol;
+    }
+    // The objects of a symbol's timeline, however deep.
+    static int TimelineObjects(CLibraryItem* item)
+    {
+        auto* page = dynamic_cast<CDocumentPage*>(item);
+        const std::function<int(CPicObj*)> count = [&count](CPicObj* object) {
+            int n = 1;
+            for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+                n += count(child);
+            return n;
+        };
+        return page && page->GetContent() ? count(page->GetContent()) : -1;
     }
     HeldDocument heldMedia = MakeHeldDocument();
     HeldDocument heldBitmap = MakeHeldDocument();
@@ -596,33 +626,14 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbo
     ASSERT_TRUE(DocumentOf(media).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
     // Made from Car of the source: empty symbols now.
     const auto linked = [&](const char16_t* name, const char16_t* from, const fs::path& file) {
-        auto* symbol = new CDocumentPage(&bitmap);
-        symbol->Create(&bitmap, true);
-        symbol->SetLabel(name);
-        symbol->SetSymbolType(CDocumentPage::kMovieClip);
-        bitmap.AddSymbol(symbol, nullptr, true);
-        CLibraryItemSourceInfo* info = symbol->GetLinkageProps()->GetSourceInfo();
-        info->SetFilePath(CString::FromUtf8(file.string()));
-        info->SetLibraryPath(CString(from));
-        info->SetID(Named(media, CString(from).ToUtf8().c_str())->GetID());
-        return symbol;
+        return LinkedSymbol(name, from, file);
     };
     CDocumentPage* first = linked(u"First", u"Car", sourceFile);
     CDocumentPage* second = linked(u"Second", u"Car", sourceFile);
     CLibraryItem* picture = Named(bitmap, "Bitmap 1");
     ASSERT_TRUE(picture);
     bitmap.FreeTransactions(0);
-    // The objects of a symbol's timeline, however deep.
-    const auto layers = [](CLibraryItem* item) {
-        auto* page = dynamic_cast<CDocumentPage*>(item);
-        const std::function<int(CPicObj*)> count = [&count](CPicObj* object) {
-            int n = 1;
-            for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
-                n += count(child);
-            return n;
-        };
-        return page && page->GetContent() ? count(page->GetContent()) : -1;
-    };
+    const auto layers = [](CLibraryItem* item) { return TimelineObjects(item); };
     const int carLayers = layers(car);
     ASSERT_NE(layers(first), carLayers) << "the fixture's symbols differ from the source's";
 
@@ -739,6 +750,126 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbo
             steps.push_back(undoSteps() - before);
         }
         EXPECT_EQ(steps, std::vector<int>(steps.size(), steps.front()));
+    }
+    fs::remove_all(folder);
+}
+
+// Undo takes a symbol update back whole: the symbol it replaced comes out of
+// the trash under its name and identifier, its instance on the stage uses it
+// again, and a save keeps it; Redo brings the update back.
+TEST_F(LibraryPanelModelTest, UndoingASymbolUpdateGivesTheLibraryBackAndRedoUpdatesAgain)
+{
+    const fs::path folder = fs::temp_directory_path() / ("library-update-undo-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path sourceFile = folder / "source.ksa";
+    ASSERT_TRUE(DocumentOf(media).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+    const int carLayers = TimelineObjects(Named(media, "Car"));
+    CDocumentPage* first = LinkedSymbol(u"First", u"Car", sourceFile);
+    CPicSymbol* placed = first->MakeInstance();
+    ASSERT_TRUE(placed);
+    bitmap.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(placed, CPicObj::kLast);
+    const int firstLayers = TimelineObjects(first);
+    ASSERT_NE(firstLayers, carLayers);
+    // The symbols of the library (not those in the trash): name, identifier,
+    // folder and how much their timelines hold.
+    const auto library = [](CSketchDoc& doc) {
+        std::vector<std::string> symbols;
+        for (CDocumentPage* page = doc.GetFirstSymbol(); page; page = page->GetNextPage())
+            if (page->GetParentID() != kTrashFolderID) {
+                const TLibraryItemID id = page->GetID();
+                const TLibraryItemID parent = page->GetParentID();
+                symbols.push_back(PanelModelName(page) + " " + std::to_string(id.GetTimePart()) + "." +
+                                  std::to_string(id.GetCounterPart()) + " in " +
+                                  std::to_string(parent.GetTimePart()) + "." +
+                                  std::to_string(parent.GetCounterPart()) + ", " +
+                                  std::to_string(TimelineObjects(page)) + " objects");
+            }
+        std::sort(symbols.begin(), symbols.end());
+        return symbols;
+    };
+    const auto update = [&](CDocumentPage* symbol) {
+        std::vector<CUpdateListObj> list{{symbol, true}};
+        UpdateDialogRun run;
+        run.drive = [&run](nubraui::controls::UI_Dialog& window, controls::ItemTree&) {
+            UpdateDialogRun::PressUpdate(window);
+            run.statuses.push_back(UpdateDialogRun::Status(window));
+        };
+        run.Run(&bitmap, list);
+        EXPECT_EQ(run.statuses.back(), "1 of 1  items updated.");
+        return dynamic_cast<CDocumentPage*>(list[0].item);
+    };
+    // Every step undone (redone); a step that does not go stops the walk.
+    const auto undoAll = [&] {
+        CSketchDocHistory& history = HistoryOf(bitmap);
+        for (CUndoTransaction* step = history.GetCurrentUndo(); step; step = history.GetCurrentUndo()) {
+            history.Undo();
+            if (history.GetCurrentUndo() == step) {
+                ADD_FAILURE() << "a step stays undone";
+                return;
+            }
+        }
+    };
+    const auto redoAll = [&] {
+        CSketchDocHistory& history = HistoryOf(bitmap);
+        for (CUndoTransaction* step = history.GetCurrentRedo(); step; step = history.GetCurrentRedo()) {
+            history.Redo();
+            if (history.GetCurrentRedo() == step) {
+                ADD_FAILURE() << "a step stays to be redone";
+                return;
+            }
+        }
+    };
+    struct Case {
+        bool sourceID;  // the symbol answers to the source's identifier (imported from it)
+        int updates;
+    };
+    for (const Case& c : {Case{false, 1}, Case{false, 2}, Case{true, 1}, Case{true, 2}}) {
+        const int updates = c.updates;
+        SCOPED_TRACE(std::to_string(updates) + " updates" + (c.sourceID ? ", the source's identifier" : ""));
+        if (c.sourceID)
+            first->SetID(Named(media, "Car")->GetID());
+        const std::vector<std::string> before = library(bitmap);
+        bitmap.FreeTransactions(0);
+        CDocumentPage* made = first;
+        for (int i = 0; i < updates; ++i)
+            made = update(made);
+        ASSERT_TRUE(made && made != first);
+        ASSERT_EQ(placed->GetLibraryPage(), made);
+        const std::vector<std::string> updated = library(bitmap);
+        ASSERT_NE(updated, before);
+        EXPECT_EQ(PanelModelSteps(bitmap), updates) << "an update is one step";
+        // One Undo per update, then the whole history; each redone.
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            if (pass == 0)
+                for (int i = 0; i < updates; ++i)
+                    HistoryOf(bitmap).Undo();
+            else
+                undoAll();
+            EXPECT_EQ(library(bitmap), before);
+            EXPECT_NE(first->GetParentID(), kTrashFolderID) << "the replaced symbol is back in the library";
+            EXPECT_EQ(made->GetParentID(), kTrashFolderID);
+            EXPECT_EQ(placed->GetLibraryPage(), first);
+            redoAll();
+            EXPECT_EQ(library(bitmap), updated);
+            EXPECT_EQ(first->GetParentID(), kTrashFolderID);
+            EXPECT_EQ(placed->GetLibraryPage(), made);
+        }
+        undoAll();
+        // Saved after the Undo, in both forms, the symbol is there.
+        for (const char* name : {"undone.ksa", "undone/undone.xks"}) {
+            SCOPED_TRACE(name);
+            const fs::path saved = folder / (std::to_string(updates) + (c.sourceID ? "s" : "")) / name;
+            fs::create_directories(saved.parent_path());
+            ASSERT_TRUE(DocumentOf(bitmap).OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+            HeldDocument held = MakeHeldDocument();
+            ASSERT_TRUE(DocumentOf(*held).OnOpenDocument(CString::FromUtf8(saved.string()).GetString()));
+            EXPECT_EQ(library(*held), before);
+            CLibraryItem* reopened = Named(*held, "First");
+            ASSERT_TRUE(reopened);
+            EXPECT_EQ(TimelineObjects(reopened), firstLayers);
+        }
     }
     fs::remove_all(folder);
 }
