@@ -78,15 +78,21 @@ protected:
     // saved at `file` (`media` saved there): empty until it is updated.
     CDocumentPage* LinkedSymbol(const char16_t* name, const char16_t* from, const fs::path& file)
     {
-        auto* symbol = new CDocumentPage(&bitmap);
-        symbol->Create(&bitmap, true);
+        return LinkedSymbol(bitmap, media, name, from, file);
+    }
+    // The same in `doc`, made from a symbol of `source` saved at `file`.
+    static CDocumentPage* LinkedSymbol(CSketchDoc& doc, CSketchDoc& source, const char16_t* name,
+                                       const char16_t* from, const fs::path& file)
+    {
+        auto* symbol = new CDocumentPage(&doc);
+        symbol->Create(&doc, true);
         symbol->SetLabel(name);
         symbol->SetSymbolType(CDocumentPage::kMovieClip);
-        bitmap.AddSymbol(symbol, nullptr, true);
+        doc.AddSymbol(symbol, nullptr, true);
         CLibraryItemSourceInfo* info = symbol->GetLinkageProps()->GetSourceInfo();
         info->SetFilePath(CString::FromUtf8(file.string()));
         info->SetLibraryPath(CString(from));
-        info->SetID(Named(media, CString(from).ToUtf8().c_str())->GetID());
+        info->SetID(Named(source, CString(from).ToUtf8().c_str())->GetID());
         return symbol;
     }
     // The objects of a symbol's timeline, however deep.
@@ -870,6 +876,90 @@ TEST_F(LibraryPanelModelTest, UndoingASymbolUpdateGivesTheLibraryBackAndRedoUpda
             ASSERT_TRUE(reopened);
             EXPECT_EQ(TimelineObjects(reopened), firstLayers);
         }
+    }
+    fs::remove_all(folder);
+}
+
+// A symbol whose source uses a bitmap or a frame sound that changed since
+// the last update: each update takes the item in again and moves its uses
+// onto it, one step whatever the updates before it left in the trash; Undo
+// gives the symbol and the item it used back.
+TEST_F(LibraryPanelModelTest, ABitmapOrSoundTheSourceSymbolUsesComesAlongInOneStepPerUpdate)
+{
+    const fs::path folder = fs::temp_directory_path() / ("library-update-media-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    struct Case {
+        const char* name;
+        bool sound;
+    };
+    for (const Case& c : {Case{"bitmap", false}, Case{"sound", true}}) {
+        SCOPED_TRACE(c.name);
+        // The sound: Media's Play, whose frame 2 plays Click, updates a symbol
+        // of Bitmap; the bitmap: a symbol of Bitmap holding Bitmap 1 updates
+        // a symbol of Media.
+        HeldDocument heldSource = MakeHeldDocument();
+        HeldDocument heldTarget = MakeHeldDocument();
+        CSketchDoc& source = *heldSource;
+        CSketchDoc& target = *heldTarget;
+        ASSERT_TRUE(DocumentOf(source).OnOpenDocument(Example(c.sound ? "Media" : "Bitmap").GetString()));
+        ASSERT_TRUE(DocumentOf(target).OnOpenDocument(Example(c.sound ? "Bitmap" : "Media").GetString()));
+        const char16_t* from = c.sound ? u"Play" : u"Picture";
+        CMediaElem* used = dynamic_cast<CMediaElem*>(Named(source, c.sound ? "Click" : "Bitmap 1"));
+        ASSERT_TRUE(used);
+        if (!c.sound) {
+            auto* picture = new CDocumentPage(&source);
+            picture->Create(&source, true);
+            picture->SetLabel(from);
+            picture->SetSymbolType(CDocumentPage::kMovieClip);
+            source.AddSymbol(picture, nullptr, true);
+            CPicObj* placed = used->MakePicObj();
+            ASSERT_TRUE(placed);
+            picture->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(placed, CPicObj::kLast);
+        }
+        const fs::path sourceFile = folder / (std::string(c.name) + ".ksa");
+        CDocumentPage* symbol = LinkedSymbol(target, source, u"Linked", from, sourceFile);
+        // The uses of the item named as `used` in the target's library (not
+        // in the trash), on pages not in the trash.
+        const auto uses = [&] {
+            CLibraryItem* item = Named(target, c.sound ? "Click" : "Bitmap 1");
+            return item ? item->GetUsageForLibrary() : -1;
+        };
+        std::vector<int> steps;
+        for (int run = 0; run < 4; ++run) {
+            SCOPED_TRACE(run);
+            // The source item changed since the last update.
+            used->SetModDateForLibrary(CTime(used->GetModDateForLibrary().GetTime() + 60));
+            ASSERT_TRUE(DocumentOf(source).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+            target.FreeTransactions(0);
+            std::vector<CUpdateListObj> list{{symbol, true}};
+            UpdateDialogRun dialog;
+            dialog.drive = [&dialog](nubraui::controls::UI_Dialog& window, controls::ItemTree&) {
+                UpdateDialogRun::PressUpdate(window);
+                dialog.statuses.push_back(UpdateDialogRun::Status(window));
+            };
+            dialog.Run(&target, list);
+            EXPECT_EQ(dialog.statuses.back(), "1 of 1  items updated.");
+            auto* made = dynamic_cast<CDocumentPage*>(list[0].item);
+            ASSERT_TRUE(made && made != symbol);
+            steps.push_back(PanelModelSteps(target));
+            EXPECT_EQ(uses(), 1) << "the symbol's one use of the item";
+            // Undone: the symbol before the update is back, with what it used.
+            HistoryOf(target).Undo();
+            EXPECT_NE(symbol->GetParentID(), kTrashFolderID);
+            EXPECT_EQ(made->GetParentID(), kTrashFolderID);
+            // (A bitmap the first update took in stays in the library, unused.)
+            if (run == 0)
+                EXPECT_LE(uses(), 0);
+            else
+                EXPECT_EQ(uses(), 1);
+            HistoryOf(target).Redo();
+            EXPECT_EQ(symbol->GetParentID(), kTrashFolderID);
+            EXPECT_NE(made->GetParentID(), kTrashFolderID);
+            EXPECT_EQ(uses(), 1);
+            symbol = made;
+        }
+        EXPECT_EQ(steps, std::vector<int>(steps.size(), 1));
     }
     fs::remove_all(folder);
 }
