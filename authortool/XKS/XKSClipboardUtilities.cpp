@@ -658,10 +658,6 @@ CDocumentPage* UpdateSymbolFromDoc(CDocumentModel* source, CDocumentPage* target
     const TLibraryItemID formerParent = target->GetParentID();
     const TLibraryItemID ownID = target->GetID();
     OneStep step(doc);
-    // The target answers to the source identifier while the source symbol
-    // replaces it (below), and its deletion is recorded so: recorded first,
-    // its own identifier, folder and name are the last that Undo restores.
-    target->SaveUndo(CLibraryUndoItem::kChanged);
 
     // The transfer data first: refusals of the pre-flight, and the folders
     // of what the symbol uses. A symbol whose content holds the target (a
@@ -707,7 +703,10 @@ CDocumentPage* UpdateSymbolFromDoc(CDocumentModel* source, CDocumentPage* target
     CLibraryItemSourceInfo link = *info;
     link.SetID(sourceID);
     // The target answers to the source identifier for the time of the
-    // transfer, so that the source symbol replaces it.
+    // transfer, so that the source symbol replaces it, and its deletion is
+    // recorded so: recorded before, its own identifier, folder and name are
+    // the last that Undo restores.
+    target->SaveUndo(CLibraryUndoItem::kChanged);
     target->SetID(sourceID);
     CDocumentPage* result = nullptr;
     TVectorOfPicObj objects;

@@ -435,6 +435,17 @@ struct UpdateDialogRun {
         dynamic_cast<nubraui::controls::UI_InteractiveControlView*>(FindViewByID(window, "UI_UPDATE_BUTTON"))
             ->UI_UserChangedValue(1);
     }
+    // The dialog over `list` with Update pressed once: the status it shows then.
+    static std::string PressUpdateOnce(CSketchDoc* doc, std::vector<CUpdateListObj>& list)
+    {
+        UpdateDialogRun run;
+        run.drive = [&run](nubraui::controls::UI_Dialog& window, controls::ItemTree&) {
+            PressUpdate(window);
+            run.statuses.push_back(Status(window));
+        };
+        run.Run(doc, list);
+        return run.statuses.empty() ? std::string() : run.statuses.back();
+    }
     void Run(CSketchDoc* doc, std::vector<CUpdateListObj>& list)
     {
         kestopro::App app;
@@ -796,13 +807,7 @@ TEST_F(LibraryPanelModelTest, UndoingASymbolUpdateGivesTheLibraryBackAndRedoUpda
     };
     const auto update = [&](CDocumentPage* symbol) {
         std::vector<CUpdateListObj> list{{symbol, true}};
-        UpdateDialogRun run;
-        run.drive = [&run](nubraui::controls::UI_Dialog& window, controls::ItemTree&) {
-            UpdateDialogRun::PressUpdate(window);
-            run.statuses.push_back(UpdateDialogRun::Status(window));
-        };
-        run.Run(&bitmap, list);
-        EXPECT_EQ(run.statuses.back(), "1 of 1  items updated.");
+        EXPECT_EQ(UpdateDialogRun::PressUpdateOnce(&bitmap, list), "1 of 1  items updated.");
         return dynamic_cast<CDocumentPage*>(list[0].item);
     };
     // Every step undone (redone); a step that does not go stops the walk.
@@ -933,13 +938,7 @@ TEST_F(LibraryPanelModelTest, ABitmapOrSoundTheSourceSymbolUsesComesAlongInOneSt
             ASSERT_TRUE(DocumentOf(source).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
             target.FreeTransactions(0);
             std::vector<CUpdateListObj> list{{symbol, true}};
-            UpdateDialogRun dialog;
-            dialog.drive = [&dialog](nubraui::controls::UI_Dialog& window, controls::ItemTree&) {
-                UpdateDialogRun::PressUpdate(window);
-                dialog.statuses.push_back(UpdateDialogRun::Status(window));
-            };
-            dialog.Run(&target, list);
-            EXPECT_EQ(dialog.statuses.back(), "1 of 1  items updated.");
+            EXPECT_EQ(UpdateDialogRun::PressUpdateOnce(&target, list), "1 of 1  items updated.");
             auto* made = dynamic_cast<CDocumentPage*>(list[0].item);
             ASSERT_TRUE(made && made != symbol);
             steps.push_back(PanelModelSteps(target));
