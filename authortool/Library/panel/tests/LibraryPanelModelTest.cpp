@@ -811,26 +811,19 @@ TEST_F(LibraryPanelModelTest, UndoingASymbolUpdateGivesTheLibraryBackAndRedoUpda
         return dynamic_cast<CDocumentPage*>(list[0].item);
     };
     // Every step undone (redone); a step that does not go stops the walk.
-    const auto undoAll = [&] {
+    const auto walk = [&](bool undo) {
         CSketchDocHistory& history = HistoryOf(bitmap);
-        for (CUndoTransaction* step = history.GetCurrentUndo(); step; step = history.GetCurrentUndo()) {
-            history.Undo();
-            if (history.GetCurrentUndo() == step) {
-                ADD_FAILURE() << "a step stays undone";
+        const auto next = [&] { return undo ? history.GetCurrentUndo() : history.GetCurrentRedo(); };
+        for (CUndoTransaction* step = next(); step; step = next()) {
+            undo ? history.Undo() : history.Redo();
+            if (next() == step) {
+                ADD_FAILURE() << "a step stays where it was";
                 return;
             }
         }
     };
-    const auto redoAll = [&] {
-        CSketchDocHistory& history = HistoryOf(bitmap);
-        for (CUndoTransaction* step = history.GetCurrentRedo(); step; step = history.GetCurrentRedo()) {
-            history.Redo();
-            if (history.GetCurrentRedo() == step) {
-                ADD_FAILURE() << "a step stays to be redone";
-                return;
-            }
-        }
-    };
+    const auto undoAll = [&] { walk(true); };
+    const auto redoAll = [&] { walk(false); };
     struct Case {
         bool sourceID;  // the symbol answers to the source's identifier (imported from it)
         int updates;
