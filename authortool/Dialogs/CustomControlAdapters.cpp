@@ -708,11 +708,14 @@ std::shared_ptr<UI_PictureButton_Kesto> UI_PictureButtonEnabler_KestoAdapter::Cr
 void UI_PictureButton_KestoAdapter::CreateAndInitializeButton()
 {
     m_button = CreatePictureButton();
-    // The layout names one image, the light interface's; under the dark
-    // one the button takes the "dark_image" parameter, and shows no image
-    // without it.
-    const bool dark = kestopro::IconOptions().GetBrightness() == 1;
-    m_button->SetPictureButtonImage(StringParameter(m_parameters, dark ? "dark_image" : "image", ""), kestopro::kIconNone);
+    // The layout's "image" is the light interface's (or the one name the
+    // icon files share); under the dark interface (icon brightness 0) the
+    // button takes "dark_image" where the layout gives one.
+    const bool dark = kestopro::IconOptions().GetBrightness() == 0;
+    std::string image = dark ? StringParameter(m_parameters, "dark_image", "") : std::string();
+    if (image.empty())
+        image = StringParameter(m_parameters, "image", "");
+    m_button->SetPictureButtonImage(image, kestopro::kIconNone);
     Finish(m_button, true, false);
     SetRoot(std::make_unique<UI_PictureButton_KestoRoot>("kesto_pic_button", m_token, m_button, true));
 }

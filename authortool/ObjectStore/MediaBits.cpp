@@ -677,6 +677,21 @@ std::vector<CPicBitmap*> PlacedInstances(const CMediaBits* item)
     return found;
 }
 
+bool PageInTrash(const CDocumentPage* page)
+{
+    return page && page->GetParentID() == kTrashFolderID;
+}
+
+// The placed instances outside symbols in the trash: those kept there are
+// for Undo alone, neither uses nor to be moved (each would add a step to
+// every later replacement).
+std::vector<CPicBitmap*> LiveInstances(const CMediaBits* item)
+{
+    std::vector<CPicBitmap*> found = PlacedInstances(item);
+    std::erase_if(found, [](CPicBitmap* instance) { return PageInTrash(instance->OwnerPage()); });
+    return found;
+}
+
 template <class Visit>
 void ForEachShape(CPicObj* object, Visit visit)
 {
@@ -704,7 +719,7 @@ int CMediaBits::GetUsageForLibrary() const
     if (GetParentID() == kTrashFolderID)
         return 0;
     int count = 0;
-    for (CPicBitmap* instance : PlacedInstances(this))
+    for (CPicBitmap* instance : LiveInstances(this))
         if (instance->GetBits() == this)
             ++count;
     return count;
@@ -734,6 +749,8 @@ void CMediaBits::ReplaceInstances(CLibraryItem* other)
         return;
     auto* to = static_cast<CMediaBits*>(media);
     ForEachRoot(GetDocModel(), [&](CPicObj* root) {
+        if (PageInTrash(root->OwnerPage()))
+            return;
         ForEachShape(root, [&](CPicShape* shape) {
             SHAPE& s = shape->shape;
             bool changed = false;
@@ -755,7 +772,7 @@ void CMediaBits::ReplaceInstances(CLibraryItem* other)
         });
     });
     // The instances, one undoable step each on its page.
-    for (CPicBitmap* instance : PlacedInstances(this))
+    for (CPicBitmap* instance : LiveInstances(this))
         mediainstances::AsLibraryStep(instance, [to](CPicBitmap* i) { i->SetBits(to); });
 }
 

@@ -12,6 +12,7 @@
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
 #include "Library/LibraryItemRef.h"
+#include "Library/LibraryUndo.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DocumentPageDuplicate.h"
@@ -225,6 +226,38 @@ bool ReadClipboardDocument(int fileType, CDocumentModel* into, const char* data,
     // settings do not matter to the read.
     return into->ReadXKSClipboardDocument(fileType, SketchDocOf(into), data, length);
 }
+
+// "Replace Library Item": a symbol brought up to date from its source.
+constexpr EDIT_TYPE kReplaceLibraryItemEdit = 203;
+
+// One step of the document's history for the scope: what the update takes
+// in, moves and puts in the trash is undone and redone together.
+class OneStep
+{
+public:
+    explicit OneStep(CDocumentModel* doc) : m_block(doc ? doc->GetUndoContext() : nullptr)
+    {
+        if (!m_block.GetPage() || CUndoTransaction::m_undoDisabled)
+            return;
+        try {
+            m_block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kReplaceLibraryItemEdit));
+            m_open = true;
+        } catch (...) {
+            // A page that cannot record (its content not read) records nothing.
+        }
+    }
+    ~OneStep()
+    {
+        if (m_open)
+            m_block.EndTransaction();
+    }
+    OneStep(const OneStep&) = delete;
+    OneStep& operator=(const OneStep&) = delete;
+
+private:
+    TransactionBlock m_block;
+    bool m_open = false;
+};
 
 } // namespace
 
@@ -624,6 +657,7 @@ CDocumentPage* UpdateSymbolFromDoc(CDocumentModel* source, CDocumentPage* target
     const TLibraryItemID sourceID = symbol->GetID();
     const TLibraryItemID formerParent = target->GetParentID();
     const TLibraryItemID ownID = target->GetID();
+    OneStep step(doc);
 
     // The transfer data first: refusals of the pre-flight, and the folders
     // of what the symbol uses. A symbol whose content holds the target (a
@@ -669,7 +703,10 @@ CDocumentPage* UpdateSymbolFromDoc(CDocumentModel* source, CDocumentPage* target
     CLibraryItemSourceInfo link = *info;
     link.SetID(sourceID);
     // The target answers to the source identifier for the time of the
-    // transfer, so that the source symbol replaces it.
+    // transfer, so that the source symbol replaces it, and its deletion is
+    // recorded so: recorded before, its own identifier, folder and name are
+    // the last that Undo restores.
+    target->SaveUndo(CLibraryUndoItem::kChanged);
     target->SetID(sourceID);
     CDocumentPage* result = nullptr;
     TVectorOfPicObj objects;

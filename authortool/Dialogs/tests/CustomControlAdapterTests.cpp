@@ -19,6 +19,7 @@
 #include "nubraardwynilsk/Ilsk.h"
 #include "nubraui/controls/Controls.h"
 #include "ui/UI_TarvelControls_Kesto/AnchorModeButtonGroup.h"
+#include "shell/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
@@ -264,6 +265,37 @@ TEST(ControlAdapters, PictureButtonsNeedAnImage)
     EXPECT_NE(dynamic_cast<UI_PictureButtonEnabler_Kesto*>(enabler->GetView().get()), nullptr);
     // An image that does not exist measures the margin alone.
     EXPECT_EQ(enabler->GetPreferredSize().width, 8);
+}
+
+// A picture button under each interface brightness: the dark one takes the
+// layout's dark image where there is one (the light interface's image drawn
+// on the dark panels was barely seen), the light one the plain image.
+TEST(ControlAdapters, PictureButtonsTakeTheImageOfTheInterfaceBrightness)
+{
+    struct Case {
+        int brightness;  // 0 dark, 1 light
+        bool darkImage;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, true, "ButtonStop_Sm"},
+        {1, true, "ButtonStop_Sm_Lt"},
+        {0, false, "ButtonStop_Sm_Lt"},
+        {1, false, "ButtonStop_Sm_Lt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.brightness) + (c.darkImage ? " with a dark image" : ""));
+        kestopro::IconOptions::SetDefaultBrightness(c.brightness);
+        const dictionary_t parameters =
+            c.darkImage ? dictionary_t{{"image", std::string("ButtonStop_Sm_Lt")}, {"dark_image", std::string("ButtonStop_Sm")}}
+                        : dictionary_t{{"image", std::string("ButtonStop_Sm_Lt")}};
+        auto adapter = Make(PictureButtonAdapterFactory, "UI_STOP", parameters);
+        kestopro::IconOptions::SetDefaultBrightness(0);
+        ASSERT_NE(adapter, nullptr);
+        auto* button = dynamic_cast<UI_PictureButton_Kesto*>(adapter->GetView().get());
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetImageBaseName(), c.shown);
+    }
 }
 
 // A layout whose application elements are built by the adapters: the

@@ -29,7 +29,10 @@
 #include "Library/LibraryFolder.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/tests/HeldDocument.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "Library/UpdateListObj.h"
 
@@ -70,6 +73,39 @@ protected:
             if (PanelModelName(item) == name)
                 return item;
         return nullptr;
+    }
+    // A movie clip of `bitmap` made from the symbol `from` of the document
+    // saved at `file` (`media` saved there): empty until it is updated.
+    CDocumentPage* LinkedSymbol(const char16_t* name, const char16_t* from, const fs::path& file)
+    {
+        return LinkedSymbol(bitmap, media, name, from, file);
+    }
+    // The same in `doc`, made from a symbol of `source` saved at `file`.
+    static CDocumentPage* LinkedSymbol(CSketchDoc& doc, CSketchDoc& source, const char16_t* name,
+                                       const char16_t* from, const fs::path& file)
+    {
+        auto* symbol = new CDocumentPage(&doc);
+        symbol->Create(&doc, true);
+        symbol->SetLabel(name);
+        symbol->SetSymbolType(CDocumentPage::kMovieClip);
+        doc.AddSymbol(symbol, nullptr, true);
+        CLibraryItemSourceInfo* info = symbol->GetLinkageProps()->GetSourceInfo();
+        info->SetFilePath(CString::FromUtf8(file.string()));
+        info->SetLibraryPath(CString(from));
+        info->SetID(Named(source, CString(from).ToUtf8().c_str())->GetID());
+        return symbol;
+    }
+    // The objects of a symbol's timeline, however deep.
+    static int TimelineObjects(CLibraryItem* item)
+    {
+        auto* page = dynamic_cast<CDocumentPage*>(item);
+        const std::function<int(CPicObj*)> count = [&count](CPicObj* object) {
+            int n = 1;
+            for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+                n += count(child);
+            return n;
+        };
+        return page && page->GetContent() ? count(page->GetContent()) : -1;
     }
     HeldDocument heldMedia = MakeHeldDocument();
     HeldDocument heldBitmap = MakeHeldDocument();
@@ -399,6 +435,17 @@ struct UpdateDialogRun {
         dynamic_cast<nubraui::controls::UI_InteractiveControlView*>(FindViewByID(window, "UI_UPDATE_BUTTON"))
             ->UI_UserChangedValue(1);
     }
+    // The dialog over `list` with Update pressed once: the status it shows then.
+    static std::string PressUpdateOnce(CSketchDoc* doc, std::vector<CUpdateListObj>& list)
+    {
+        UpdateDialogRun run;
+        run.drive = [&run](nubraui::controls::UI_Dialog& window, controls::ItemTree&) {
+            PressUpdate(window);
+            run.statuses.push_back(Status(window));
+        };
+        run.Run(doc, list);
+        return run.statuses.empty() ? std::string() : run.statuses.back();
+    }
     void Run(CSketchDoc* doc, std::vector<CUpdateListObj>& list)
     {
         kestopro::App app;
@@ -596,33 +643,14 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbo
     ASSERT_TRUE(DocumentOf(media).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
     // Made from Car of the source: empty symbols now.
     const auto linked = [&](const char16_t* name, const char16_t* from, const fs::path& file) {
-        auto* symbol = new CDocumentPage(&bitmap);
-        symbol->Create(&bitmap, true);
-        symbol->SetLabel(name);
-        symbol->SetSymbolType(CDocumentPage::kMovieClip);
-        bitmap.AddSymbol(symbol, nullptr, true);
-        CLibraryItemSourceInfo* info = symbol->GetLinkageProps()->GetSourceInfo();
-        info->SetFilePath(CString::FromUtf8(file.string()));
-        info->SetLibraryPath(CString(from));
-        info->SetID(Named(media, CString(from).ToUtf8().c_str())->GetID());
-        return symbol;
+        return LinkedSymbol(name, from, file);
     };
     CDocumentPage* first = linked(u"First", u"Car", sourceFile);
     CDocumentPage* second = linked(u"Second", u"Car", sourceFile);
     CLibraryItem* picture = Named(bitmap, "Bitmap 1");
     ASSERT_TRUE(picture);
     bitmap.FreeTransactions(0);
-    // The objects of a symbol's timeline, however deep.
-    const auto layers = [](CLibraryItem* item) {
-        auto* page = dynamic_cast<CDocumentPage*>(item);
-        const std::function<int(CPicObj*)> count = [&count](CPicObj* object) {
-            int n = 1;
-            for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
-                n += count(child);
-            return n;
-        };
-        return page && page->GetContent() ? count(page->GetContent()) : -1;
-    };
+    const auto layers = [](CLibraryItem* item) { return TimelineObjects(item); };
     const int carLayers = layers(car);
     ASSERT_NE(layers(first), carLayers) << "the fixture's symbols differ from the source's";
 
@@ -739,6 +767,191 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogOpensASourceDocumentOnceForItsSymbo
             steps.push_back(undoSteps() - before);
         }
         EXPECT_EQ(steps, std::vector<int>(steps.size(), steps.front()));
+    }
+    fs::remove_all(folder);
+}
+
+// Undo takes a symbol update back whole: the symbol it replaced comes out of
+// the trash under its name and identifier, its instance on the stage uses it
+// again, and a save keeps it; Redo brings the update back.
+TEST_F(LibraryPanelModelTest, UndoingASymbolUpdateGivesTheLibraryBackAndRedoUpdatesAgain)
+{
+    const fs::path folder = fs::temp_directory_path() / ("library-update-undo-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path sourceFile = folder / "source.ksa";
+    ASSERT_TRUE(DocumentOf(media).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+    const int carLayers = TimelineObjects(Named(media, "Car"));
+    CDocumentPage* first = LinkedSymbol(u"First", u"Car", sourceFile);
+    CPicSymbol* placed = first->MakeInstance();
+    ASSERT_TRUE(placed);
+    bitmap.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(placed, CPicObj::kLast);
+    const int firstLayers = TimelineObjects(first);
+    ASSERT_NE(firstLayers, carLayers);
+    // The symbols of the library (not those in the trash): name, identifier,
+    // folder and how much their timelines hold.
+    const auto library = [](CSketchDoc& doc) {
+        std::vector<std::string> symbols;
+        for (CDocumentPage* page = doc.GetFirstSymbol(); page; page = page->GetNextPage())
+            if (page->GetParentID() != kTrashFolderID) {
+                const TLibraryItemID id = page->GetID();
+                const TLibraryItemID parent = page->GetParentID();
+                symbols.push_back(PanelModelName(page) + " " + std::to_string(id.GetTimePart()) + "." +
+                                  std::to_string(id.GetCounterPart()) + " in " +
+                                  std::to_string(parent.GetTimePart()) + "." +
+                                  std::to_string(parent.GetCounterPart()) + ", " +
+                                  std::to_string(TimelineObjects(page)) + " objects");
+            }
+        std::sort(symbols.begin(), symbols.end());
+        return symbols;
+    };
+    const auto update = [&](CDocumentPage* symbol) {
+        std::vector<CUpdateListObj> list{{symbol, true}};
+        EXPECT_EQ(UpdateDialogRun::PressUpdateOnce(&bitmap, list), "1 of 1  items updated.");
+        return dynamic_cast<CDocumentPage*>(list[0].item);
+    };
+    // Every step undone (redone); a step that does not go stops the walk.
+    const auto walk = [&](bool undo) {
+        CSketchDocHistory& history = HistoryOf(bitmap);
+        const auto next = [&] { return undo ? history.GetCurrentUndo() : history.GetCurrentRedo(); };
+        for (CUndoTransaction* step = next(); step; step = next()) {
+            undo ? history.Undo() : history.Redo();
+            if (next() == step) {
+                ADD_FAILURE() << "a step stays where it was";
+                return;
+            }
+        }
+    };
+    const auto undoAll = [&] { walk(true); };
+    const auto redoAll = [&] { walk(false); };
+    struct Case {
+        bool sourceID;  // the symbol answers to the source's identifier (imported from it)
+        int updates;
+    };
+    for (const Case& c : {Case{false, 1}, Case{false, 2}, Case{true, 1}, Case{true, 2}}) {
+        const int updates = c.updates;
+        SCOPED_TRACE(std::to_string(updates) + " updates" + (c.sourceID ? ", the source's identifier" : ""));
+        if (c.sourceID)
+            first->SetID(Named(media, "Car")->GetID());
+        const std::vector<std::string> before = library(bitmap);
+        bitmap.FreeTransactions(0);
+        CDocumentPage* made = first;
+        for (int i = 0; i < updates; ++i)
+            made = update(made);
+        ASSERT_TRUE(made && made != first);
+        ASSERT_EQ(placed->GetLibraryPage(), made);
+        const std::vector<std::string> updated = library(bitmap);
+        ASSERT_NE(updated, before);
+        EXPECT_EQ(PanelModelSteps(bitmap), updates) << "an update is one step";
+        // One Undo per update, then the whole history; each redone.
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            if (pass == 0)
+                for (int i = 0; i < updates; ++i)
+                    HistoryOf(bitmap).Undo();
+            else
+                undoAll();
+            EXPECT_EQ(library(bitmap), before);
+            EXPECT_NE(first->GetParentID(), kTrashFolderID) << "the replaced symbol is back in the library";
+            EXPECT_EQ(made->GetParentID(), kTrashFolderID);
+            EXPECT_EQ(placed->GetLibraryPage(), first);
+            redoAll();
+            EXPECT_EQ(library(bitmap), updated);
+            EXPECT_EQ(first->GetParentID(), kTrashFolderID);
+            EXPECT_EQ(placed->GetLibraryPage(), made);
+        }
+        undoAll();
+        // Saved after the Undo, in both forms, the symbol is there.
+        for (const char* name : {"undone.ksa", "undone/undone.xks"}) {
+            SCOPED_TRACE(name);
+            const fs::path saved = folder / (std::to_string(updates) + (c.sourceID ? "s" : "")) / name;
+            fs::create_directories(saved.parent_path());
+            ASSERT_TRUE(DocumentOf(bitmap).OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+            HeldDocument held = MakeHeldDocument();
+            ASSERT_TRUE(DocumentOf(*held).OnOpenDocument(CString::FromUtf8(saved.string()).GetString()));
+            EXPECT_EQ(library(*held), before);
+            CLibraryItem* reopened = Named(*held, "First");
+            ASSERT_TRUE(reopened);
+            EXPECT_EQ(TimelineObjects(reopened), firstLayers);
+        }
+    }
+    fs::remove_all(folder);
+}
+
+// A symbol whose source uses a bitmap or a frame sound that changed since
+// the last update: each update takes the item in again and moves its uses
+// onto it, one step whatever the updates before it left in the trash; Undo
+// gives the symbol and the item it used back.
+TEST_F(LibraryPanelModelTest, ABitmapOrSoundTheSourceSymbolUsesComesAlongInOneStepPerUpdate)
+{
+    const fs::path folder = fs::temp_directory_path() / ("library-update-media-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    struct Case {
+        const char* name;
+        bool sound;
+    };
+    for (const Case& c : {Case{"bitmap", false}, Case{"sound", true}}) {
+        SCOPED_TRACE(c.name);
+        // The sound: Media's Play, whose frame 2 plays Click, updates a symbol
+        // of Bitmap; the bitmap: a symbol of Bitmap holding Bitmap 1 updates
+        // a symbol of Media.
+        HeldDocument heldSource = MakeHeldDocument();
+        HeldDocument heldTarget = MakeHeldDocument();
+        CSketchDoc& source = *heldSource;
+        CSketchDoc& target = *heldTarget;
+        ASSERT_TRUE(DocumentOf(source).OnOpenDocument(Example(c.sound ? "Media" : "Bitmap").GetString()));
+        ASSERT_TRUE(DocumentOf(target).OnOpenDocument(Example(c.sound ? "Bitmap" : "Media").GetString()));
+        const char16_t* from = c.sound ? u"Play" : u"Picture";
+        CMediaElem* used = dynamic_cast<CMediaElem*>(Named(source, c.sound ? "Click" : "Bitmap 1"));
+        ASSERT_TRUE(used);
+        if (!c.sound) {
+            auto* picture = new CDocumentPage(&source);
+            picture->Create(&source, true);
+            picture->SetLabel(from);
+            picture->SetSymbolType(CDocumentPage::kMovieClip);
+            source.AddSymbol(picture, nullptr, true);
+            CPicObj* placed = used->MakePicObj();
+            ASSERT_TRUE(placed);
+            picture->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(placed, CPicObj::kLast);
+        }
+        const fs::path sourceFile = folder / (std::string(c.name) + ".ksa");
+        CDocumentPage* symbol = LinkedSymbol(target, source, u"Linked", from, sourceFile);
+        // The uses of the item named as `used` in the target's library (not
+        // in the trash), on pages not in the trash.
+        const auto uses = [&] {
+            CLibraryItem* item = Named(target, c.sound ? "Click" : "Bitmap 1");
+            return item ? item->GetUsageForLibrary() : -1;
+        };
+        std::vector<int> steps;
+        for (int run = 0; run < 4; ++run) {
+            SCOPED_TRACE(run);
+            // The source item changed since the last update.
+            used->SetModDateForLibrary(CTime(used->GetModDateForLibrary().GetTime() + 60));
+            ASSERT_TRUE(DocumentOf(source).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+            target.FreeTransactions(0);
+            std::vector<CUpdateListObj> list{{symbol, true}};
+            EXPECT_EQ(UpdateDialogRun::PressUpdateOnce(&target, list), "1 of 1  items updated.");
+            auto* made = dynamic_cast<CDocumentPage*>(list[0].item);
+            ASSERT_TRUE(made && made != symbol);
+            steps.push_back(PanelModelSteps(target));
+            EXPECT_EQ(uses(), 1) << "the symbol's one use of the item";
+            // Undone: the symbol before the update is back, with what it used.
+            HistoryOf(target).Undo();
+            EXPECT_NE(symbol->GetParentID(), kTrashFolderID);
+            EXPECT_EQ(made->GetParentID(), kTrashFolderID);
+            // (A bitmap the first update took in stays in the library, unused.)
+            if (run == 0)
+                EXPECT_LE(uses(), 0);
+            else
+                EXPECT_EQ(uses(), 1);
+            HistoryOf(target).Redo();
+            EXPECT_EQ(symbol->GetParentID(), kTrashFolderID);
+            EXPECT_NE(made->GetParentID(), kTrashFolderID);
+            EXPECT_EQ(uses(), 1);
+            symbol = made;
+        }
+        EXPECT_EQ(steps, std::vector<int>(steps.size(), 1));
     }
     fs::remove_all(folder);
 }
