@@ -112,6 +112,9 @@ void MoveToFolderDialog::InitializeTree()
         for (CLibraryItem* copy : m_model->m_folderCopies)
             if (copy->GetID() == m_model->m_chosen->GetID())
                 m_tree->SelectAndRevealLibraryItem(copy);
+    // The tree has taken these; a kept model's next run lists the fresh
+    // copies it makes then, not these as well (the model still owns them).
+    m_model->m_folderCopies.clear();
 }
 
 void MoveToFolderDialog::UpdateControls()

@@ -211,4 +211,51 @@ TEST(MoveToFolderDialog, TheLastKindIsPreselectedAndADoubleClickMoves)
     }
 }
 
+// A model kept between runs (the symbol dialog's folder link) is brought up
+// to date before each further run: the tree lists every folder once, with
+// the folder chosen last selected.
+TEST(MoveToFolderDialog, AKeptModelListsEachFolderOnceOnEveryRun)
+{
+    Library l;
+    CLibraryFolder* box = l.Folder(u"Box");
+    l.Folder(u"Crate");
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Move To Option", 2);
+    MoveToFolderModel kept(&l.d.doc, kNoParentID, nullptr);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        if (run > 0)
+            kept.TransferDataFromDoc();
+        size_t boxes = 0, crates = 0;
+        std::u16string selected;
+        dialogtest::LayoutRuns runs([&](UI_Dialog& window) {
+            auto* tree = dynamic_cast<tarvel::controls::DialogLibraryItemTree*>(FindViewByID(window, "UI_TREE"));
+            ASSERT_NE(tree, nullptr);
+            for (size_t i = 0; i < tree->CountRows(false); ++i) {
+                const std::u16string name = tree->GetCellString(tree->GetRow(i), 0);
+                boxes += name == u"Box";
+                crates += name == u"Crate";
+                if (tree->GetRow(i)->IsSelected())
+                    selected = name;
+                if (name == u"Box" && run == 0) {
+                    tree->DeselectAllRows(false);
+                    tree->SelectRow(tree->GetRow(i), true, true);
+                    tree->GetController()->SelectionChangedHandler();
+                }
+            }
+            window.RequestDefault();
+        });
+        auto dialog = std::make_unique<tarvel::dialogs::MoveToFolderDialog>(&kept);
+        dialog->Launch(u"MoveToFolder", u"", nullptr);
+        EXPECT_EQ(runs.runs, 1);
+        EXPECT_EQ(dialog->GetResponse(), 1);
+        EXPECT_EQ(boxes, 1u);
+        EXPECT_EQ(crates, 1u);
+        if (run > 0) {
+            EXPECT_EQ(CString(selected).ToUtf8(), "Box");
+        }
+        ASSERT_NE(kept.m_resultFolder, nullptr);
+        EXPECT_EQ(kept.m_resultFolder->GetID(), box->GetID());
+    }
+}
+
 } // namespace

@@ -331,27 +331,38 @@ TEST(SymbolPropertiesDialog, AnAnswerTakesTheWindowsPlace)
 TEST(SymbolNamePrompt, RefusesLongEmptyAndTakenNames)
 {
     SymbolStage s;
+    // "Wheel" lies in the folder "Parts"; "Symbol 1" and "symbol 2" at the
+    // root. A name is taken only by an item of the copy's own folder.
+    CLibraryFolder* parts = s.d.doc.MakeLibraryFolder(u"Parts");
+    CString wheel(u"Wheel");
+    ASSERT_NE(s.view.CreateNewSymbolNoDialog(0, wheel, 0, parts->GetID()), nullptr);
+    s.view.SetPage(&s.d.scene);
     std::vector<CLibraryItem*> list;
     s.d.doc.BuildLibraryItemList(list, 31);
     TVectorOfLibraryItems items;
     items.assign(list.begin(), list.end());
     const TLibraryItemID root = kNoParentID;
+    const TLibraryItemID inParts = parts->GetID();
     struct Case {
         std::u16string typed;
+        const TLibraryItemID* folder;
         bool accepted;
         const char* message;
         const char* stored;
     } cases[] = {
-        {std::u16string(64, u'x'), true, nullptr, nullptr},
-        {std::u16string(65, u'x'), false, "no more than 64", nullptr},
-        {u"", false, "already being used", nullptr},
-        {u"symbol 1", false, "already being used", nullptr},
-        {u"Copy/2", true, nullptr, "Copy-2"},
+        {std::u16string(64, u'x'), &root, true, nullptr, nullptr},
+        {std::u16string(65, u'x'), &root, false, "no more than 64", nullptr},
+        {u"", &root, false, "already being used", nullptr},
+        {u"symbol 1", &root, false, "already being used", nullptr},
+        {u"Copy/2", &root, true, nullptr, "Copy-2"},
+        {u"Wheel", &root, true, nullptr, nullptr},
+        {u"Symbol 1", &inParts, true, nullptr, nullptr},
+        {u"WHEEL", &inParts, false, "already being used", nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(CString(c.typed).ToUtf8());
+        SCOPED_TRACE(CString(c.typed).ToUtf8() + (c.folder == &root ? " at the root" : " in Parts"));
         alerttest::BoxDriver boxes;
-        tarvel::model::SymbolNameIlskDialogModel model(CString(u"Symbol 1 copy"), &items, &root);
+        tarvel::model::SymbolNameIlskDialogModel model(CString(u"Symbol 1 copy"), &items, c.folder);
         model.m_text = CString(c.typed);
         EXPECT_EQ(model.ValidateAndApply(), c.accepted);
         if (c.message) {
