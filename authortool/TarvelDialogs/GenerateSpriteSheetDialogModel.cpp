@@ -435,15 +435,17 @@ CString GenerateSpriteSheetDialogModel::ResolveTypedFileName(const CString& type
         return base;
     CString folder = base;
     GetPathFromFileName(folder);
-    if (!SketchUtilities::FileExists(folder))
-        return typed;
+    if (folder == base)
+        folder.Empty();
+    // A typed name stays inside the folder, whether that folder exists yet
+    // or not: ".." or a path that climbs out keeps only its last component.
+    // Without a folder to join it to, only that last component is taken.
     CString joined;
-    if (!AppendToPath(&joined, folder, typed, 0))
-        return typed;
-    // A typed name stays inside the folder: ".." or a path that climbs out
-    // keeps only its last component.
-    joined = SketchUtilities::ResolveRelativeComponentsOfPath(joined);
-    if (joined.Left(folder.GetLength()) != folder || joined.GetLength() == folder.GetLength()) {
+    if (!folder.IsEmpty() && AppendToPath(&joined, folder, typed, 0))
+        joined = SketchUtilities::ResolveRelativeComponentsOfPath(joined);
+    else
+        joined.Empty();
+    if (joined.IsEmpty() || joined.Left(folder.GetLength()) != folder || joined.GetLength() == folder.GetLength()) {
         CString last = typed;
         GetBaseFileName(last);
         if (last.IsEmpty() || last == u"." || last == u"..")

@@ -382,6 +382,25 @@ TEST(GenerateSpriteSheetModel, TheFirstNameAndTypedNamesStayInTheirFolder)
         };
         for (const auto& c : cases)
             EXPECT_EQ(model.ResolveTypedFileName(CString(c.typed)), c.expected) << CString(c.typed).ToUtf8();
+
+        // A document in a folder that is not there (yet): a typed name
+        // still keeps to that folder.
+        const CString missing = CString::FromUtf8((home / "gone").string());
+        d.doc.SetPathName((missing + u"/Doc.xks").GetString(), false);
+        EXPECT_FALSE(fs::exists(home / "gone"));
+        const struct {
+            const char16_t* typed;
+            CString expected;
+        } missingCases[] = {
+            {u"sheet", missing + u"/sheet"},
+            {u"../../etc/sheet", missing + u"/sheet"},
+            {u"sub/../../x", missing + u"/x"},
+            {u"sub/y", missing + u"/sub/y"},
+            {u"..", missing + u"/Doc"},
+        };
+        for (const auto& c : missingCases)
+            EXPECT_EQ(model.ResolveTypedFileName(CString(c.typed)).ToUtf8(), c.expected.ToUtf8())
+                << CString(c.typed).ToUtf8();
         delete d.tree;
     }
     if (oldHome)
