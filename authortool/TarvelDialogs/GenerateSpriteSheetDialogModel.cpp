@@ -229,15 +229,25 @@ void GenerateSpriteSheetDialogModel::SetImageFormat(int format)
 {
     if (format < kImageFormatPng8 || format > kImageFormatJpeg)
         return;
+    // A model without a document has no exporters: the choice is still kept.
     switch (format) {
-    case kImageFormatPng8: pngExporter->depthFormat = PNGExport::kDepth8; break;
-    case kImageFormatPng24:
-        pngExporter->depthFormat = PNGExport::kDepth24;
-        backgroundColor |= 0xFF000000u;
-        pngExporter->background.all = backgroundColor;
-        jpegExporter->background.all = backgroundColor;
+    case kImageFormatPng8:
+        if (pngExporter)
+            pngExporter->depthFormat = PNGExport::kDepth8;
         break;
-    case kImageFormatPng32: pngExporter->depthFormat = PNGExport::kDepth32; break;
+    case kImageFormatPng24:
+        backgroundColor |= 0xFF000000u;
+        if (pngExporter) {
+            pngExporter->depthFormat = PNGExport::kDepth24;
+            pngExporter->background.all = backgroundColor;
+        }
+        if (jpegExporter)
+            jpegExporter->background.all = backgroundColor;
+        break;
+    case kImageFormatPng32:
+        if (pngExporter)
+            pngExporter->depthFormat = PNGExport::kDepth32;
+        break;
     default: break;
     }
     imageFormat = format;

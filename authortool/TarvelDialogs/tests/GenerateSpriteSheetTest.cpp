@@ -353,6 +353,15 @@ TEST(GenerateSpriteSheetModel, SizesFormatsAndFileNames)
     d.doc.SetFrameRate(3 << 16);
     model.GetSymbolInfo(0, frames, rate, duration);
     EXPECT_EQ(duration, 1.0f);
+
+    // A model without a document has no exporters; it still takes a format.
+    Model bare(nullptr, nullptr);
+    ASSERT_EQ(bare.GetPngExporter(), nullptr);
+    for (int format : {Model::kImageFormatPng8, Model::kImageFormatPng24, Model::kImageFormatPng32,
+                       Model::kImageFormatJpeg}) {
+        bare.SetImageFormat(format);
+        EXPECT_EQ(bare.GetImageFormat(), format);
+    }
     delete d.tree;
 }
 
