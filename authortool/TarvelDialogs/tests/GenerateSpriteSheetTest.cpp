@@ -419,38 +419,34 @@ TEST(GenerateSpriteSheetModel, TheFirstNameAndTypedNamesStayInTheirFolder)
         Model model(&d.doc, nullptr);
         const CString documents = CString::FromUtf8((home / "Documents").string());
         EXPECT_EQ(model.GetImageFileName(), documents + u"/Untitled-1");
+        // The last rows: the document saved in a folder that is not there
+        // (yet), a typed name still keeping to that folder.
+        const CString missing = CString::FromUtf8((home / "gone").string());
         const struct {
+            bool inMissingFolder;
             const char16_t* typed;
             CString expected;
         } cases[] = {
-            {u"", documents + u"/Untitled-1"},
-            {u".png", documents + u"/Untitled-1"},
-            {u"sheet", documents + u"/sheet"},
-            {u"../../etc/sheet", documents + u"/sheet"},
-            {u"sub/../../x", documents + u"/x"},
-            {u"/elsewhere/sheet", CString(u"/elsewhere/sheet")},
+            {false, u"", documents + u"/Untitled-1"},
+            {false, u".png", documents + u"/Untitled-1"},
+            {false, u"sheet", documents + u"/sheet"},
+            {false, u"../../etc/sheet", documents + u"/sheet"},
+            {false, u"sub/../../x", documents + u"/x"},
+            {false, u"/elsewhere/sheet", CString(u"/elsewhere/sheet")},
+            {true, u"sheet", missing + u"/sheet"},
+            {true, u"../../etc/sheet", missing + u"/sheet"},
+            {true, u"sub/../../x", missing + u"/x"},
+            {true, u"sub/y", missing + u"/sub/y"},
+            {true, u"..", missing + u"/Doc"},
         };
-        for (const auto& c : cases)
-            EXPECT_EQ(model.ResolveTypedFileName(CString(c.typed)), c.expected) << CString(c.typed).ToUtf8();
-
-        // A document in a folder that is not there (yet): a typed name
-        // still keeps to that folder.
-        const CString missing = CString::FromUtf8((home / "gone").string());
-        d.doc.SetPathName((missing + u"/Doc.xks").GetString(), false);
-        EXPECT_FALSE(fs::exists(home / "gone"));
-        const struct {
-            const char16_t* typed;
-            CString expected;
-        } missingCases[] = {
-            {u"sheet", missing + u"/sheet"},
-            {u"../../etc/sheet", missing + u"/sheet"},
-            {u"sub/../../x", missing + u"/x"},
-            {u"sub/y", missing + u"/sub/y"},
-            {u"..", missing + u"/Doc"},
-        };
-        for (const auto& c : missingCases)
+        for (const auto& c : cases) {
+            if (c.inMissingFolder && d.doc.GetPathName().IsEmpty()) {
+                d.doc.SetPathName((missing + u"/Doc.xks").GetString(), false);
+                EXPECT_FALSE(fs::exists(home / "gone"));
+            }
             EXPECT_EQ(model.ResolveTypedFileName(CString(c.typed)).ToUtf8(), c.expected.ToUtf8())
-                << CString(c.typed).ToUtf8();
+                << CString(c.typed).ToUtf8() << (c.inMissingFolder ? " in the missing folder" : "");
+        }
         delete d.tree;
     }
     if (oldHome)
