@@ -229,15 +229,25 @@ void GenerateSpriteSheetDialogModel::SetImageFormat(int format)
 {
     if (format < kImageFormatPng8 || format > kImageFormatJpeg)
         return;
+    // A model without a document has no exporters: the choice is still kept.
     switch (format) {
-    case kImageFormatPng8: pngExporter->depthFormat = PNGExport::kDepth8; break;
-    case kImageFormatPng24:
-        pngExporter->depthFormat = PNGExport::kDepth24;
-        backgroundColor |= 0xFF000000u;
-        pngExporter->background.all = backgroundColor;
-        jpegExporter->background.all = backgroundColor;
+    case kImageFormatPng8:
+        if (pngExporter)
+            pngExporter->depthFormat = PNGExport::kDepth8;
         break;
-    case kImageFormatPng32: pngExporter->depthFormat = PNGExport::kDepth32; break;
+    case kImageFormatPng24:
+        backgroundColor |= 0xFF000000u;
+        if (pngExporter) {
+            pngExporter->depthFormat = PNGExport::kDepth24;
+            pngExporter->background.all = backgroundColor;
+        }
+        if (jpegExporter)
+            jpegExporter->background.all = backgroundColor;
+        break;
+    case kImageFormatPng32:
+        if (pngExporter)
+            pngExporter->depthFormat = PNGExport::kDepth32;
+        break;
     default: break;
     }
     imageFormat = format;
@@ -435,15 +445,17 @@ CString GenerateSpriteSheetDialogModel::ResolveTypedFileName(const CString& type
         return base;
     CString folder = base;
     GetPathFromFileName(folder);
-    if (!SketchUtilities::FileExists(folder))
-        return typed;
+    if (folder == base)
+        folder.Empty();
+    // A typed name stays inside the folder, whether that folder exists yet
+    // or not: ".." or a path that climbs out keeps only its last component.
+    // Without a folder to join it to, only that last component is taken.
     CString joined;
-    if (!AppendToPath(&joined, folder, typed, 0))
-        return typed;
-    // A typed name stays inside the folder: ".." or a path that climbs out
-    // keeps only its last component.
-    joined = SketchUtilities::ResolveRelativeComponentsOfPath(joined);
-    if (joined.Left(folder.GetLength()) != folder || joined.GetLength() == folder.GetLength()) {
+    if (!folder.IsEmpty() && AppendToPath(&joined, folder, typed, 0))
+        joined = SketchUtilities::ResolveRelativeComponentsOfPath(joined);
+    else
+        joined.Empty();
+    if (joined.IsEmpty() || joined.Left(folder.GetLength()) != folder || joined.GetLength() == folder.GetLength()) {
         CString last = typed;
         GetBaseFileName(last);
         if (last.IsEmpty() || last == u"." || last == u"..")

@@ -21,7 +21,11 @@
 #include "Geometry/ShapeStyle.h"
 #include "ImportExport/PNGExport.h"
 #include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicBitmap.h"
@@ -205,6 +209,25 @@ TEST(SpriteSheetDialogItems, OnlySymbolsAndBitmapsGiveRowsAndStageRowsAreNamedAp
     d.doc.GetFirstPage()->DefaultLayer()->AddChild(shape, CPicObj::kLast);
     EXPECT_EQ(GenerateSpriteSheetDialogData::Create(shape), nullptr) << "a shape";
     EXPECT_EQ(GenerateSpriteSheetDialogData::Create(d.doc.GetFirstPage()->DefaultLayer()), nullptr) << "a layer";
+    {
+        // Library folders, sounds, video, fonts and components make no rows,
+        // as the library hands them over.
+        CLibraryFolder folder(CString(u"Art"));
+        CMediaSound sound;
+        CMediaVideoStream video;
+        CFontElem font;
+        CDocumentPage* widget = d.AddSymbol(u"Widget", CDocumentPage::kMovieClip, 2);
+        widget->GetPropertySymbol().SetVisibleAsComponent(true);
+        const struct {
+            CLibraryItem* item;
+            const char* what;
+        } none[] = {{&folder, "a folder"}, {&sound, "a sound"}, {&video, "a video"}, {&font, "a font"},
+                    {widget, "a component"}};
+        for (const auto& n : none)
+            EXPECT_EQ(GenerateSpriteSheetDialogData::Create(dynamic_cast<ksadocmodel::IAcceptVisitor*>(n.item)), nullptr)
+                << n.what;
+        EXPECT_EQ(GenerateSpriteSheetDialogData::Create(d.Place(widget)), nullptr) << "a component's instance";
+    }
 
     Model model(&d.doc, nullptr);
     model.AddStageObjects({d.Place(d.walk), shape, d.Place(d.walk), d.Place(d.hero, u"hero"), d.Place(d.hero, u"hero"),
@@ -238,6 +261,24 @@ TEST(SpriteSheetDialogItems, OnlySymbolsAndBitmapsGiveRowsAndStageRowsAreNamedAp
     ASSERT_NE(bits, nullptr);
     EXPECT_EQ(bits->NumFrames(), 1);
     EXPECT_EQ(bits->GetName(), CString(u"tree.png"));
+
+    // Once the symbol's timeline is gone an instance's row counts no frame,
+    // the library page's row -1, and the page makes no new row.
+    auto instance = GenerateSpriteSheetDialogData::Create(d.Place(d.walk));
+    ASSERT_NE(instance, nullptr);
+    CPicPage* timeline = d.walk->GetContent();
+    d.walk->SetContent(nullptr);
+    EXPECT_EQ(instance->NumFrames(), 0);
+    EXPECT_EQ(page->NumFrames(), -1);
+    EXPECT_EQ(GenerateSpriteSheetDialogData::Create(d.walk), nullptr);
+    d.walk->SetContent(timeline);
+    EXPECT_EQ(instance->NumFrames(), 3);
+
+    // Names differing only in case are different names.
+    Model cased(&d.doc, nullptr);
+    cased.AddStageObjects({d.Place(d.hero, u"A"), d.Place(d.hero, u"a")});
+    EXPECT_EQ(Names(cased), (std::vector<std::string>{"A", "a"}));
+    EXPECT_FALSE(cased.HasDuplicateNames());
     delete d.tree;
 }
 
@@ -353,6 +394,15 @@ TEST(GenerateSpriteSheetModel, SizesFormatsAndFileNames)
     d.doc.SetFrameRate(3 << 16);
     model.GetSymbolInfo(0, frames, rate, duration);
     EXPECT_EQ(duration, 1.0f);
+
+    // A model without a document has no exporters; it still takes a format.
+    Model bare(nullptr, nullptr);
+    ASSERT_EQ(bare.GetPngExporter(), nullptr);
+    for (int format : {Model::kImageFormatPng8, Model::kImageFormatPng24, Model::kImageFormatPng32,
+                       Model::kImageFormatJpeg}) {
+        bare.SetImageFormat(format);
+        EXPECT_EQ(bare.GetImageFormat(), format);
+    }
     delete d.tree;
 }
 
@@ -369,19 +419,34 @@ TEST(GenerateSpriteSheetModel, TheFirstNameAndTypedNamesStayInTheirFolder)
         Model model(&d.doc, nullptr);
         const CString documents = CString::FromUtf8((home / "Documents").string());
         EXPECT_EQ(model.GetImageFileName(), documents + u"/Untitled-1");
+        // The last rows: the document saved in a folder that is not there
+        // (yet), a typed name still keeping to that folder.
+        const CString missing = CString::FromUtf8((home / "gone").string());
         const struct {
+            bool inMissingFolder;
             const char16_t* typed;
             CString expected;
         } cases[] = {
-            {u"", documents + u"/Untitled-1"},
-            {u".png", documents + u"/Untitled-1"},
-            {u"sheet", documents + u"/sheet"},
-            {u"../../etc/sheet", documents + u"/sheet"},
-            {u"sub/../../x", documents + u"/x"},
-            {u"/elsewhere/sheet", CString(u"/elsewhere/sheet")},
+            {false, u"", documents + u"/Untitled-1"},
+            {false, u".png", documents + u"/Untitled-1"},
+            {false, u"sheet", documents + u"/sheet"},
+            {false, u"../../etc/sheet", documents + u"/sheet"},
+            {false, u"sub/../../x", documents + u"/x"},
+            {false, u"/elsewhere/sheet", CString(u"/elsewhere/sheet")},
+            {true, u"sheet", missing + u"/sheet"},
+            {true, u"../../etc/sheet", missing + u"/sheet"},
+            {true, u"sub/../../x", missing + u"/x"},
+            {true, u"sub/y", missing + u"/sub/y"},
+            {true, u"..", missing + u"/Doc"},
         };
-        for (const auto& c : cases)
-            EXPECT_EQ(model.ResolveTypedFileName(CString(c.typed)), c.expected) << CString(c.typed).ToUtf8();
+        for (const auto& c : cases) {
+            if (c.inMissingFolder && d.doc.GetPathName().IsEmpty()) {
+                d.doc.SetPathName((missing + u"/Doc.xks").GetString(), false);
+                EXPECT_FALSE(fs::exists(home / "gone"));
+            }
+            EXPECT_EQ(model.ResolveTypedFileName(CString(c.typed)).ToUtf8(), c.expected.ToUtf8())
+                << CString(c.typed).ToUtf8() << (c.inMissingFolder ? " in the missing folder" : "");
+        }
         delete d.tree;
     }
     if (oldHome)
@@ -416,15 +481,28 @@ TEST(GenerateSpriteSheetModel, ExportWritesTheSheetAndRemembersTheFolderOnlyWhen
     fs::create_directories(folder);
     dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
     SheetDocument d;
-    {
-        // Nothing on the sheet: the settings are kept, nothing is written.
+    for (bool withItems : {false, true}) {
+        // Nothing on the sheet (no rows, or every row unchecked): the
+        // settings are kept, nothing is written.
+        SCOPED_TRACE(withItems);
         Model model(&d.doc, nullptr);
+        if (withItems) {
+            model.AddStageObjects({d.Place(d.walk), d.PlaceBitmap()});
+            model.SelectSymbolItem(0, false);
+            model.SelectSymbolItem(1, false);
+            ASSERT_EQ(model.IncludedCount(), 0u);
+        }
         model.SetImageFileName(CString::FromUtf8((folder / "none").string()));
         KSPreferences::WriteProfileInt(u"SpriteSheet", u"ImageFormat", 1);
         model.SetImageFormat(0);
-        EXPECT_TRUE(model.ValidateAndApply());
+        {
+            Alerts boxes(1);
+            EXPECT_TRUE(model.ValidateAndApply());
+            EXPECT_TRUE(boxes.seen.empty());
+        }
         EXPECT_EQ(KSPreferences::GetProfileInt(u"SpriteSheet", u"ImageFormat", -1), 0);
         EXPECT_FALSE(fs::exists(folder / "none.png"));
+        EXPECT_FALSE(fs::exists(folder / "none.txt"));
     }
     Model model(&d.doc, nullptr);
     model.AddStageObjects({d.Place(d.walk)});
@@ -533,12 +611,16 @@ TEST(GenerateSpriteSheetDialog, ShowsTheItemsAndFollowsEveryChange)
         EXPECT_EQ(Control<UI_StaticText>(window, "uiFrameRateStr")->GetText(), u"Frame rate: 1 fps");
         EXPECT_FALSE(quality->IsVisible());
         EXPECT_EQ(swatch->GetSwatchOptions(), 10u);
+        EXPECT_EQ(swatch->GetColor().alpha, 0.0f);
+        EXPECT_TRUE(swatch->mNoColor);
         // JPEG: the quality shows, the name ends in ".jpg", the background
         // is opaque and the swatch offers no alpha.
         format->UI_UserChose(3);
         EXPECT_TRUE(quality->IsVisible());
         EXPECT_EQ(CString(name->GetText()).Right(4), CString(u".jpg"));
         EXPECT_EQ(swatch->GetSwatchOptions(), 9u);
+        EXPECT_EQ(swatch->GetColor().alpha, 1.0f);
+        EXPECT_FALSE(swatch->mNoColor);
         // 512 by 512 typed: the 512 entry.
         size->UI_UserChose(9);
         height->UI_UserEditedText(u"512");

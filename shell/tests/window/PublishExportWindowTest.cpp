@@ -3,18 +3,25 @@
 // Image as PNG; File > Publish with the SWF, GIF and PNG outputs on, read
 // back by readers of their own; Test Movie in the browser handing the
 // page's address to the launcher; File > Export > Export Video... of a
-// Tween copy writing a movie that an independent reader reads.
+// Tween copy writing a movie that an independent reader reads; Generate
+// Sprite Sheet... from the Library panel writing an 8-bit sheet and its
+// data, the dialog keeping its choices.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocLibrary.h"
+#include "Library/panel/LibraryPanelController.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "SketchView/SketchView.h"
 #include "ObjectStore/PicFrame.h"
@@ -25,6 +32,7 @@
 #include "TestMovie/TestMovieRun.h"
 #include "shell/AlertHandlers.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "shell/tests/window/ContextMenuAnswer.h"
 
 namespace {
 
@@ -239,6 +247,125 @@ TEST(PublishExportWindow, AnOlderScriptVersionIsToldOnceAndPublishedAsScript3)
         ASSERT_TRUE(movie);
         EXPECT_GE(static_cast<unsigned char>(header[3]), 9) << "the header's player version";
     }
+}
+
+} // namespace
+
+namespace {
+
+template <class T>
+T* DialogControl(nubraui::controls::UI_Dialog& window, const char* id)
+{
+    return dynamic_cast<T*>(FindViewByID(window, id));
+}
+
+// "Ball" chosen in the Library panel, Generate Sprite Sheet... from its
+// context menu: max-rects, 8-bit PNG and the shipped data format export an
+// indexed PNG and an atlas of one entry per frame; opened again, the
+// dialog shows those choices.
+TEST(PublishExportWindow, GenerateSpriteSheetFromTheLibraryWritesAnIndexedSheetAndItsAtlas)
+{
+    using namespace nubraui::controls;
+    const fs::path scratch = kestotest::ScratchFolder("sprite-sheet-window");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Tween", scratch / "Tween", fs::copy_options::recursive);
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(h.Open(scratch / "Tween" / "Tween.xks"));
+    CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
+    tarvel::LibraryPanel* library = AppWindowHarness::Library();
+    ASSERT_TRUE(library);
+    CLibraryItem* ball = LibraryOf(*doc).LibraryGetHandle(CString(u"Ball"), 15, nullptr);
+    ASSERT_TRUE(ball);
+    auto* ballPage = dynamic_cast<CDocumentPage*>(ball);
+    ASSERT_TRUE(ballPage && ballPage->GetContent());
+    const int frames = ballPage->GetContent()->GetNumFrames(true);
+    const fs::path sheet = scratch / "ball";
+
+    // One run of the dialog from the Library panel's context menu on Ball.
+    const auto runDialog = [&](const std::function<void(UI_Dialog&)>& drive) {
+        nubraui::ui::PointF on;
+        if (!h.RevealLibraryRow(ball, &on))
+            return 0;
+        UI_Dialog::Presenter* const presenter = UI_Dialog::SetPresenter(nullptr);
+        int runs = 0;
+        {
+            dialogtest::LayoutRuns run([&](UI_Dialog& window) { drive(window); });
+            kestotest::ContextMenuAnswer answer(
+                static_cast<std::int32_t>(tarvel::LibraryPanelController::kGenerateSpriteSheet));
+            using nubraui::ui::MouseEvent;
+            library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kPress, 2, 1, on, 0));
+            library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kRelease, 2, 1, on, 0));
+            h.Settle();
+            runs = run.runs;
+        }
+        UI_Dialog::SetPresenter(presenter);
+        return runs;
+    };
+
+    std::vector<std::u16string> dataFormats;
+    EXPECT_EQ(runDialog([&](UI_Dialog& window) {
+                  auto* algorithm = DialogControl<UI_Popup>(window, "uiAlgorithmPopup");
+                  auto* format = DialogControl<UI_Popup>(window, "uiImageFormatPopup");
+                  auto* dataFormat = DialogControl<UI_Popup>(window, "uiDataFormatPopup");
+                  auto* name = DialogControl<UI_TextEdit>(window, "uiFileNameEdit");
+                  auto* exportButton = DialogControl<UI_TextButton>(window, "uiDoExportButton");
+                  auto* selected = DialogControl<UI_StaticText>(window, "uiSelectedSymbolsStr");
+                  ASSERT_TRUE(algorithm && format && dataFormat && name && exportButton && selected);
+                  EXPECT_EQ(selected->GetText(), u"1 symbol selected");
+                  dataFormats = dataFormat->GetItems();
+                  for (size_t i = 0; i < dataFormats.size(); ++i)
+                      if (dataFormats[i] == u"Starling")
+                          dataFormat->UI_UserChose(i);
+                  algorithm->UI_UserChose(1);
+                  format->UI_UserChose(0);
+                  name->SetText(CString::FromUtf8(sheet.string()).Str());
+                  exportButton->Click();
+              }),
+              1);
+    EXPECT_NE(std::find(dataFormats.begin(), dataFormats.end(), u"Starling"), dataFormats.end())
+        << "the shipped data format is offered";
+
+    // The sheet: a PNG whose header gives colour type 3 (a palette).
+    std::ifstream png(scratch / "ball.png", std::ios::binary);
+    ASSERT_TRUE(png) << "the sheet is written";
+    char header[26] = {};
+    png.read(header, sizeof header);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(std::string(header, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(std::string(header + 12, 4), "IHDR");
+    EXPECT_EQ(static_cast<int>(header[24]), 8) << "bit depth";
+    EXPECT_EQ(static_cast<int>(header[25]), 3) << "colour type";
+    EXPECT_EQ(RunTool("pngcheck '" + (scratch / "ball.png").string() + "'"), 0);
+
+    // The atlas: well-formed, one SubTexture per frame of Ball.
+    const fs::path atlas = scratch / "ball.xml";
+    ASSERT_TRUE(fs::exists(atlas));
+    EXPECT_EQ(RunTool("xmllint --noout '" + atlas.string() + "'"), 0);
+    std::ifstream in(atlas);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int entries = 0;
+    for (size_t at = text.find("<SubTexture "); at != std::string::npos; at = text.find("<SubTexture ", at + 1))
+        ++entries;
+    EXPECT_GE(frames, 1);
+    EXPECT_EQ(entries, frames);
+    EXPECT_NE(text.find("imagePath=\"ball.png\""), std::string::npos) << text;
+
+    // Opened again: the choices of the export.
+    EXPECT_EQ(runDialog([&](UI_Dialog& window) {
+                  auto* algorithm = DialogControl<UI_Popup>(window, "uiAlgorithmPopup");
+                  auto* format = DialogControl<UI_Popup>(window, "uiImageFormatPopup");
+                  auto* dataFormat = DialogControl<UI_Popup>(window, "uiDataFormatPopup");
+                  auto* name = DialogControl<UI_TextEdit>(window, "uiFileNameEdit");
+                  ASSERT_TRUE(algorithm && format && dataFormat && name);
+                  EXPECT_EQ(algorithm->GetValue(), 1);
+                  EXPECT_EQ(format->GetValue(), 0);
+                  const size_t shown = static_cast<size_t>(dataFormat->GetValue());
+                  ASSERT_LT(shown, dataFormat->GetItems().size());
+                  EXPECT_EQ(dataFormat->GetItems()[shown], u"Starling");
+                  EXPECT_EQ(fs::path(CString(name->GetText()).ToUtf8()).filename(), "Tween.png")
+                      << CString(name->GetText()).ToUtf8();
+                  window.RequestCancel();
+              }),
+              1);
 }
 
 } // namespace

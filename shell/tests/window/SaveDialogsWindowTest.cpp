@@ -22,8 +22,8 @@
 #include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
-#include "nubraui/ui/ContextMenuPresenter.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "shell/tests/window/ContextMenuAnswer.h"
 
 namespace {
 
@@ -36,25 +36,6 @@ std::string SavedFileText(const fs::path& path)
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-// Chooses one item of the context menus the window shows.
-class SaveContextMenuAnswer : public nubraui::ui::ContextMenuPresenter {
-public:
-    explicit SaveContextMenuAnswer(std::int32_t item) : m_item(item)
-    {
-        m_previous = nubraui::ui::GetContextMenuPresenter();
-        nubraui::ui::SetContextMenuPresenter(this);
-    }
-    ~SaveContextMenuAnswer() override { nubraui::ui::SetContextMenuPresenter(m_previous); }
-    std::int32_t Present(const orrin::uisupport::Menu&, nubraui::ui::UI_Node*, nubraui::ui::PointF) override
-    {
-        return m_item;
-    }
-
-private:
-    std::int32_t m_item;
-    nubraui::ui::ContextMenuPresenter* m_previous = nullptr;
-};
 
 struct SaveCase {
     const char* name;
@@ -108,7 +89,7 @@ bool LibraryExportSWF(AppWindowHarness& h)
     nubraui::ui::PointF on;
     if (!library || !car || !h.RevealLibraryRow(car, &on))
         return false;
-    SaveContextMenuAnswer answer(static_cast<std::int32_t>(tarvel::LibraryPanelController::kExportSWF));
+    kestotest::ContextMenuAnswer answer(static_cast<std::int32_t>(tarvel::LibraryPanelController::kExportSWF));
     using nubraui::ui::MouseEvent;
     library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kPress, 2, 1, on, 0));
     library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kRelease, 2, 1, on, 0));
