@@ -23,9 +23,9 @@ bool IsComponent(CDocumentPage* page)
     return page->GetPropertySymbol().IsSmart();
 }
 
-class DocumentData final : public GenerateSpriteSheetDialogData {
+class GenerateSpriteSheetDocumentData final : public GenerateSpriteSheetDialogData {
 public:
-    explicit DocumentData(CDocumentPage* page) : m_page(page) {}
+    explicit GenerateSpriteSheetDocumentData(CDocumentPage* page) : m_page(page) {}
     int64_t NumFrames() override
     {
         CPicPage* content = m_page->GetContent();
@@ -56,9 +56,9 @@ private:
     CDocumentPage* m_page;
 };
 
-class MediaBitsData final : public GenerateSpriteSheetDialogData {
+class GenerateSpriteSheetMediaBitsData final : public GenerateSpriteSheetDialogData {
 public:
-    explicit MediaBitsData(CMediaBits* bits) : m_bits(bits) {}
+    explicit GenerateSpriteSheetMediaBitsData(CMediaBits* bits) : m_bits(bits) {}
     int64_t NumFrames() override { return 1; }
     CString GetName() override
     {
@@ -85,9 +85,9 @@ private:
     CMediaBits* m_bits;
 };
 
-class PicSymbolData final : public GenerateSpriteSheetDialogData {
+class GenerateSpriteSheetPicSymbolData final : public GenerateSpriteSheetDialogData {
 public:
-    explicit PicSymbolData(CPicSymbol* instance) : m_instance(instance) {}
+    explicit GenerateSpriteSheetPicSymbolData(CPicSymbol* instance) : m_instance(instance) {}
     int64_t NumFrames() override
     {
         CPicPage* timeline = m_instance->Symbol();
@@ -129,9 +129,9 @@ private:
     CString m_name;
 };
 
-class PicBitmapData final : public GenerateSpriteSheetDialogData {
+class GenerateSpriteSheetPicBitmapData final : public GenerateSpriteSheetDialogData {
 public:
-    explicit PicBitmapData(CPicBitmap* instance) : m_instance(instance) {}
+    explicit GenerateSpriteSheetPicBitmapData(CPicBitmap* instance) : m_instance(instance) {}
     int64_t NumFrames() override { return 1; }
     CString GetName() override { return m_name; }
     void SetName(const CString& name) override { m_name = name; }
@@ -169,16 +169,19 @@ public:
     void VisitCDocumentPage(CDocumentPage* page) override
     {
         if (page->GetContent() && !IsComponent(page))
-            made = std::make_shared<DocumentData>(page);
+            made = std::make_shared<GenerateSpriteSheetDocumentData>(page);
     }
     void VisitCPicSymbol(CPicSymbol* instance) override
     {
         CDocumentPage* page = instance->GetLibraryPage();
         if (instance->Symbol() && page && !IsComponent(page))
-            made = std::make_shared<PicSymbolData>(instance);
+            made = std::make_shared<GenerateSpriteSheetPicSymbolData>(instance);
     }
-    void VisitCPicBitmap(CPicBitmap* instance) override { made = std::make_shared<PicBitmapData>(instance); }
-    void VisitCMediaBits(CMediaBits* bits) override { made = std::make_shared<MediaBitsData>(bits); }
+    void VisitCPicBitmap(CPicBitmap* instance) override
+    {
+        made = std::make_shared<GenerateSpriteSheetPicBitmapData>(instance);
+    }
+    void VisitCMediaBits(CMediaBits* bits) override { made = std::make_shared<GenerateSpriteSheetMediaBitsData>(bits); }
     void VisitDefault(ksadocmodel::IAcceptVisitor*) override {}
 
     std::shared_ptr<GenerateSpriteSheetDialogData> made;
