@@ -945,9 +945,9 @@ TEST_F(LibraryPanelModelTest, ABitmapOrSoundTheSourceSymbolUsesComesAlongInOneSt
             HistoryOf(target).Undo();
             EXPECT_NE(symbol->GetParentID(), kTrashFolderID);
             EXPECT_EQ(made->GetParentID(), kTrashFolderID);
-            // (A bitmap the first update took in stays in the library, unused.)
+            // The item the first update took in goes with it.
             if (run == 0)
-                EXPECT_LE(uses(), 0);
+                EXPECT_EQ(uses(), -1) << "the item is no longer in the library";
             else
                 EXPECT_EQ(uses(), 1);
             HistoryOf(target).Redo();
