@@ -70,7 +70,9 @@ void CSketchDoc::UpdateMedia()
             const bool moved = item->prevMedia != previous || item->nextMedia != next;
             item->prevMedia = previous;
             item->nextMedia = next;
-            if (moved && controller)
+            // An item in the trash is no longer in the library: the new
+            // order does not bring it back.
+            if (moved && controller && item->GetParentID() != kTrashFolderID)
                 controller->Add(item);
         }
         RefreshLibraryWindoid();

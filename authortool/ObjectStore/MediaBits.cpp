@@ -748,12 +748,29 @@ void CMediaBits::ReplaceInstances(CLibraryItem* other)
     if (!media || !media->IsMediaBits() || media == this)
         return;
     auto* to = static_cast<CMediaBits*>(media);
+    // The shapes whose fills or strokes show the item, each then moved onto
+    // the other item as one undoable step on its page: the shape's record
+    // keeps its style tables, so that Undo gives the fills this item again.
+    std::vector<CPicShape*> shapes;
     ForEachRoot(GetDocModel(), [&](CPicObj* root) {
         if (PageInTrash(root->OwnerPage()))
             return;
         ForEachShape(root, [&](CPicShape* shape) {
-            SHAPE& s = shape->shape;
-            bool changed = false;
+            const SHAPE& s = shape->shape;
+            bool uses = false;
+            for (uint16_t i = 0; i < s.nFills && !uses; ++i)
+                uses = IsBitmapFillOf(s.fills[i], this);
+            for (uint16_t i = 0; i < s.nLines && !uses; ++i)
+                uses = IsBitmapFillOf(s.lines[i].fill, this);
+            if (uses)
+                shapes.push_back(shape);
+        });
+    });
+    for (CPicShape* shape : shapes)
+        mediainstances::AsLibraryStep(shape, [this, to](CPicShape* edited) {
+            SHAPE& s = edited->shape;
+            ShapeChange(&s);
+            edited->SaveUndo();
             auto retarget = [&](SHAPE_FILL& fill) {
                 if (!IsBitmapFillOf(fill, this))
                     return;
@@ -761,16 +778,15 @@ void CMediaBits::ReplaceInstances(CLibraryItem* other)
                 to->AddRef();
                 fill.media = to;
                 fill.bits = &to->bitmap;
-                changed = true;
             };
             for (uint16_t i = 0; i < s.nFills; ++i)
                 retarget(s.fills[i]);
             for (uint16_t i = 0; i < s.nLines; ++i)
                 retarget(s.lines[i].fill);
-            if (changed)
-                shape->Invalidate(CPicObj::kInvalidateSelf);
+            // The edit closes here: the shape's record ends with it, so that
+            // the replay of the step records the shape again.
+            edited->CalcUpdateSelf();
         });
-    });
     // The instances, one undoable step each on its page.
     for (CPicBitmap* instance : LiveInstances(this))
         mediainstances::AsLibraryStep(instance, [to](CPicBitmap* i) { i->SetBits(to); });
@@ -792,6 +808,13 @@ void CMediaBits::UpdateObj(CPicObj* object, int flags)
         auto update = [&](SHAPE_FILL& fill) {
             if (!IsBitmapFillOf(fill, this))
                 return;
+            // The fills of an item that goes are part of the edit that takes
+            // it away: recorded, its undo (or, replayed, its redo) gives them
+            // the item again.
+            if ((flags & kUpdateGone) && !changed) {
+                ShapeChange(&s);
+                shape->SaveUndo();
+            }
             if (flags & kUpdateSmoothing) {
                 if (allowSmoothing)
                     fill.style &= static_cast<uint8_t>(~2);

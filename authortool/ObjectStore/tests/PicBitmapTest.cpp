@@ -264,7 +264,8 @@ TEST_F(PicBitmapTest, ReplacingAnItemLeavesNoReferenceAndOneStepPerInstance)
     EXPECT_FALSE(old->IsUsedForFillOrStroke());
     EXPECT_TRUE(replacement->IsUsedForFillOrStroke());
     EXPECT_EQ(old->GetUsageForLibrary(), 0);
-    EXPECT_EQ(t.doc.GetCurrentUndo() ? t.UndoCount() - undoBefore : 0, 2);
+    // One step for each instance, and one for the filled shape.
+    EXPECT_EQ(t.doc.GetCurrentUndo() ? t.UndoCount() - undoBefore : 0, 3);
 }
 
 TEST_F(PicBitmapTest, AGoneItemTurnsFillsRedAndInstancesEmpty)

@@ -4,6 +4,11 @@
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/UpdateMediaIlskDialog.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicShape.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeLeak.h"
 #include "playerengine/Bitmap.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
@@ -940,9 +945,9 @@ TEST_F(LibraryPanelModelTest, ABitmapOrSoundTheSourceSymbolUsesComesAlongInOneSt
             HistoryOf(target).Undo();
             EXPECT_NE(symbol->GetParentID(), kTrashFolderID);
             EXPECT_EQ(made->GetParentID(), kTrashFolderID);
-            // (A bitmap the first update took in stays in the library, unused.)
+            // The item the first update took in goes with it.
             if (run == 0)
-                EXPECT_LE(uses(), 0);
+                EXPECT_EQ(uses(), -1) << "the item is no longer in the library";
             else
                 EXPECT_EQ(uses(), 1);
             HistoryOf(target).Redo();
@@ -952,6 +957,115 @@ TEST_F(LibraryPanelModelTest, ABitmapOrSoundTheSourceSymbolUsesComesAlongInOneSt
             symbol = made;
         }
         EXPECT_EQ(steps, std::vector<int>(steps.size(), 1));
+    }
+    fs::remove_all(folder);
+}
+
+// A shape filled with a bitmap an update takes in again: the update moves
+// the fill onto the newer copy, and its Undo moves it back onto the bitmap
+// the library keeps; the document saved after the Undo opens with the fill
+// on that bitmap.
+TEST_F(LibraryPanelModelTest, UndoingAnUpdateGivesBitmapFillsTheirBitmapBack)
+{
+    const fs::path folder = fs::temp_directory_path() / ("library-update-fill-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    HeldDocument heldSource = MakeHeldDocument();
+    HeldDocument heldTarget = MakeHeldDocument();
+    CSketchDoc& source = *heldSource;
+    CSketchDoc& target = *heldTarget;
+    ASSERT_TRUE(DocumentOf(source).OnOpenDocument(Example("Bitmap").GetString()));
+    ASSERT_TRUE(DocumentOf(target).OnOpenDocument(Example("Media").GetString()));
+    auto* used = dynamic_cast<CMediaBits*>(Named(source, "Bitmap 1"));
+    ASSERT_TRUE(used);
+    auto* picture = new CDocumentPage(&source);
+    picture->Create(&source, true);
+    picture->SetLabel(u"Picture");
+    picture->SetSymbolType(CDocumentPage::kMovieClip);
+    source.AddSymbol(picture, nullptr, true);
+    CPicObj* placed = used->MakePicObj();
+    ASSERT_TRUE(placed);
+    picture->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(placed, CPicObj::kLast);
+    // The media of the bitmap fills on the main timeline of `doc`.
+    const auto fills = [](CSketchDoc& doc) {
+        std::vector<const void*> media;
+        const std::function<void(CPicObj*)> visit = [&](CPicObj* object) {
+            for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+                visit(child);
+            if (!object->IsPicShape())
+                return;
+            const SHAPE& s = static_cast<CPicShape*>(object)->shape;
+            for (uint16_t i = 0; i < s.nFills; ++i)
+                if (s.fills[i].style & SHAPE_FILL::fillBitmapBit)
+                    media.push_back(s.fills[i].media);
+        };
+        if (CDocumentPage* page = doc.GetFirstPage(); page && page->GetContent())
+            visit(page->GetContent());
+        return media;
+    };
+    const fs::path sourceFile = folder / "bitmap.ksa";
+    CDocumentPage* symbol = LinkedSymbol(target, source, u"Linked", u"Picture", sourceFile);
+    const auto update = [&] {
+        // The source bitmap changed since the last update.
+        used->SetModDateForLibrary(CTime(used->GetModDateForLibrary().GetTime() + 60));
+        EXPECT_TRUE(DocumentOf(source).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+        std::vector<CUpdateListObj> list{{symbol, true}};
+        EXPECT_EQ(UpdateDialogRun::PressUpdateOnce(&target, list), "1 of 1  items updated.");
+        auto* made = dynamic_cast<CDocumentPage*>(list[0].item);
+        EXPECT_TRUE(made && made != symbol);
+        return made;
+    };
+    symbol = update();
+    ASSERT_TRUE(symbol);
+    auto* kept = dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
+    ASSERT_TRUE(kept);
+    // A drawing object on the target's main timeline: a box filled with the
+    // bitmap.
+    {
+        auto* object = new CPicShape(false);
+        target.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(object, CPicObj::kLast);
+        SHAPE* drawing = &object->shape;
+        SHAPE temp;
+        ShapeInit(&temp, nullptr);
+        PATH path;
+        PathInit(&path);
+        const SRECT r{0, 400, 0, 400};
+        PathMakeRect(&path, &r);
+        ShapeAddPath(&temp, &path, 0, 0, 0);
+        SHAPE_FILL fill{};
+        fill.style = SHAPE_FILL::fillBitmap;
+        fill.media = kept;
+        fill.bits = &kept->bitmap;
+        fill.matrix = MATRIX{fixed1, 0, 0, fixed1, 0, 0};
+        ShapePathFill(&temp, ShapeFindFill(&temp, &fill), 1);
+        ShapeMerge(&temp, drawing, 3);
+        ShapeFree(&temp);
+        PathFree(&path);
+    }
+    ASSERT_EQ(fills(target), std::vector<const void*>{kept});
+    target.FreeTransactions(0);
+    CDocumentPage* made = update();
+    ASSERT_TRUE(made);
+    auto* taken = dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
+    ASSERT_TRUE(taken && taken != kept);
+    EXPECT_EQ(fills(target), std::vector<const void*>{taken});
+    HistoryOf(target).Undo();
+    ASSERT_EQ(dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1")), kept);
+    ASSERT_EQ(fills(target), std::vector<const void*>{kept}) << "the fill is on the bitmap the library keeps";
+    HistoryOf(target).Redo();
+    EXPECT_EQ(fills(target), std::vector<const void*>{taken});
+    HistoryOf(target).Undo();
+    ASSERT_EQ(fills(target), std::vector<const void*>{kept});
+    for (const char* name : {"undone.ksa", "undone/undone.xks"}) {
+        SCOPED_TRACE(name);
+        const fs::path saved = folder / name;
+        fs::create_directories(saved.parent_path());
+        ASSERT_TRUE(DocumentOf(target).OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+        HeldDocument held = MakeHeldDocument();
+        ASSERT_TRUE(DocumentOf(*held).OnOpenDocument(CString::FromUtf8(saved.string()).GetString()));
+        auto* reopened = dynamic_cast<CMediaBits*>(Named(*held, "Bitmap 1"));
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(fills(*held), std::vector<const void*>{reopened});
     }
     fs::remove_all(folder);
 }
