@@ -603,6 +603,42 @@ TEST_F(ComponentFixture, TheFontCellListsFamiliesWithoutSamplesAndLeavesTheMenus
     kestoprocore::KSPreferences::WriteProfileBool(u"Application", u"ShowTextMenuPreview", true);
 }
 
+TEST_F(ComponentFixture, SteppingThroughTheFontCellShowsEachFamilyInTheClosedCell)
+{
+    dialogtest::TestApp app;
+    Define(1);
+    CUserProps& props = page->GetPropertySymbol().GetUserProps();
+    props[0].m_value.SetType(ValueInfo::kValueTypeFontName);
+    props[0].m_value.SetValue(u"_sans");
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* tree = dialog.GetTree();
+        ASSERT_TRUE(tree);
+        tree->SelectAndRevealRow(model.items[0]);
+        ASSERT_TRUE(dialog.CheckAndEditCell(tree->GetTopLevelRow(0), 2));
+        auto* font = dynamic_cast<UI_TreeCellFont*>(tree->GetCellEditor());
+        ASSERT_TRUE(font);
+        ASSERT_GE(font->GetCount(), 3) << "families to step through";
+        for (const bool forward : {true, true, false}) {
+            SCOPED_TRACE(forward);
+            const int before = font->GetCurSel();
+            font->NextItem(forward);
+            const int now = font->GetCurSel();
+            EXPECT_NE(now, before);
+            EXPECT_EQ(font->GetCheckedIndex(), now);
+            // The closed cell's field shows the family under the pointer.
+            EXPECT_EQ(CString(font->UI_Popup::GetValueString().c_str()).ToUtf8(),
+                      CString(font->GetItemValueString(now).c_str()).ToUtf8());
+        }
+        font->FinishInteractiveChange();
+        (void)window;
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
+}
+
 TEST_F(ComponentFixture, TabWalksTheCellsAndTheColourCellReadsAndWritesItsText)
 {
     dialogtest::TestApp app;
