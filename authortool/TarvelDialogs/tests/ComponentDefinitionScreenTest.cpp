@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -75,12 +76,10 @@ TEST_F(ComponentDefinitionScreenTest, TheParametersShowWithTheirStripAndSwatch)
     }
     bool checked = false;
     WhenModal([&](QDialog& dialog) {
-        nubraui::controls::QtTreeScrollView* scroll = nullptr;
-        for (QWidget* child : dialog.findChildren<QWidget*>())
-            if (auto* found = dynamic_cast<nubraui::controls::QtTreeScrollView*>(child))
-                scroll = found;
+        const auto found = TreeOf(dialog);
+        nubraui::controls::QtTreeScrollView* scroll = found.first;
+        tarvel::controls::UserPropertyParameterTree* tree = found.second;
         EXPECT_TRUE(scroll);
-        auto* tree = scroll ? dynamic_cast<tarvel::controls::UserPropertyParameterTree*>(scroll->Tree()) : nullptr;
         EXPECT_TRUE(tree && tree->GetSeparatebar());
         if (tree) {
             EXPECT_EQ(tree->GetTopLevelRows().size(), 4u);
