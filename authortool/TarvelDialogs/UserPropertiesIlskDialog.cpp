@@ -323,6 +323,9 @@ void UserPropertiesIlskDialog::InitialTree()
     m_tree->SetRowPressCallback([this](Row* row, PointF point, uint8_t modifiers, unsigned column) {
         OnRowSingleClickDown(row, point, modifiers, column);
     });
+    // The press opens the cell's editor; the double click it begins is
+    // the row's.
+    m_tree->SetDoubleClickPassesNewEditor(true);
     UI_MultiColumnTreeHeaderRow* header = m_tree->GetHeaderRow() ? m_tree->GetHeaderRow() : m_tree->CreateHeaderRow();
     if (header) {
         const char* titles[] = {"$$$/IDS_USER_PROPERTY_NAME=Name", "$$$/IDS_USER_PROPERTY_VARIABLE=Variable",

@@ -107,6 +107,25 @@ struct ComponentFixture : ::testing::Test {
             props.Push(&parameter);
         }
     }
+    // The definition holds one Font Name parameter, "_sans".
+    void DefineFont()
+    {
+        Define(1);
+        CUserProps& props = page->GetPropertySymbol().GetUserProps();
+        props[0].m_value.SetType(ValueInfo::kValueTypeFontName);
+        props[0].m_value.SetValue(u"_sans");
+    }
+    // The first row's Value cell edited: its font editor, or null.
+    static UI_TreeCellFont* EditFontCell(UserPropertiesIlskDialog& dialog, const Model& model)
+    {
+        auto* tree = dialog.GetTree();
+        if (!tree)
+            return nullptr;
+        tree->SelectAndRevealRow(model.items[0]);
+        if (!dialog.CheckAndEditCell(tree->GetTopLevelRow(0), 2))
+            return nullptr;
+        return dynamic_cast<UI_TreeCellFont*>(tree->GetCellEditor());
+    }
     static std::string Name(const Model& model, int i)
     {
         return dynamic_cast<UserPropertyParameterItem*>(model.items[i])->name.ToUtf8();
@@ -573,21 +592,14 @@ TEST_F(ComponentFixture, ADoubleClickOnAnyCellEditsTheTypeCellOfItsRow)
 TEST_F(ComponentFixture, TheFontCellListsFamiliesWithoutSamplesAndLeavesTheMenusPreferenceAlone)
 {
     dialogtest::TestApp app;
-    Define(1);
-    CUserProps& props = page->GetPropertySymbol().GetUserProps();
-    props[0].m_value.SetType(ValueInfo::kValueTypeFontName);
-    props[0].m_value.SetValue(u"_sans");
+    DefineFont();
     for (const bool preference : {true, false}) {
         SCOPED_TRACE(preference);
         Model model(page);
         UserPropertiesIlskDialog dialog(&model);
         kestoprocore::KSPreferences::WriteProfileBool(u"Application", u"ShowTextMenuPreview", preference);
         dialogtest::ScriptedRun run([&](UI_Dialog& window) {
-            auto* tree = dialog.GetTree();
-            ASSERT_TRUE(tree);
-            tree->SelectAndRevealRow(model.items[0]);
-            ASSERT_TRUE(dialog.CheckAndEditCell(tree->GetTopLevelRow(0), 2));
-            auto* font = dynamic_cast<UI_TreeCellFont*>(tree->GetCellEditor());
+            auto* font = EditFontCell(dialog, model);
             ASSERT_TRUE(font) << "a font value's cell is the font list";
             EXPECT_FALSE(font->ShowsPreview());
             EXPECT_EQ(kestoprocore::KSPreferences::GetProfileBool(u"Application", u"ShowTextMenuPreview", !preference),
@@ -601,6 +613,35 @@ TEST_F(ComponentFixture, TheFontCellListsFamiliesWithoutSamplesAndLeavesTheMenus
         EXPECT_EQ(run.Runs(), 1);
     }
     kestoprocore::KSPreferences::WriteProfileBool(u"Application", u"ShowTextMenuPreview", true);
+}
+
+TEST_F(ComponentFixture, SteppingThroughTheFontCellShowsEachFamilyInTheClosedCell)
+{
+    dialogtest::TestApp app;
+    DefineFont();
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* font = EditFontCell(dialog, model);
+        ASSERT_TRUE(font);
+        ASSERT_GE(font->GetCount(), 3) << "families to step through";
+        for (const bool forward : {true, true, false}) {
+            SCOPED_TRACE(forward);
+            const int before = font->GetCurSel();
+            font->NextItem(forward);
+            const int now = font->GetCurSel();
+            EXPECT_NE(now, before);
+            EXPECT_EQ(font->GetCheckedIndex(), now);
+            // The closed cell's field shows the family under the pointer.
+            EXPECT_EQ(CString(font->UI_Popup::GetValueString().c_str()).ToUtf8(),
+                      CString(font->GetItemValueString(now).c_str()).ToUtf8());
+        }
+        font->FinishInteractiveChange();
+        (void)window;
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
 }
 
 TEST_F(ComponentFixture, TabWalksTheCellsAndTheColourCellReadsAndWritesItsText)

@@ -232,6 +232,12 @@ public:
     using ChildPresenter = std::function<void(UI_MultiColumnTree& tree, UI_View& child, bool shown)>;
     static void SetChildPresenter(ChildPresenter presenter);
     void PresentChild(UI_View& child, bool shown);
+    // A tree whose press on a cell opens the cell's editor there can have
+    // the double click that press began reach the tree as a double click
+    // on the row (the editor, shown under the second press, keeps none of
+    // it); a double click that starts in an open editor stays the editor's.
+    void SetDoubleClickPassesNewEditor(bool passes) { m_doubleClickPassesNewEditor = passes; }
+    bool GetDoubleClickPassesNewEditor() const { return m_doubleClickPassesNewEditor; }
 
     // ----- Drawing hooks.
     void UI_Draw(drawbot::Drawbot& drawbot) override;
@@ -339,6 +345,7 @@ private:
     UI_MultiColumnTreeRow* m_pressedRow = nullptr;
     PointF m_pressPoint;
     bool m_dragSent = false;
+    bool m_doubleClickPassesNewEditor = false;
     std::unique_ptr<UI_MultiColumnTreeHeaderRow> m_header;
     RowVisibilityCallback m_rowVisibility;
     UI_ViewP m_inlineView;

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QHelpEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -98,6 +99,41 @@ private:
     QPoint m_hotSpot;
 };
 
+// On an editor's widget of a tree that passes double clicks on: the
+// double click whose first press went to the tree (it opened the editor)
+// goes to the tree's viewport. The widget then has had no press (the
+// second press of a double click comes as the double click alone); a
+// double click begun on the widget finds its first press there.
+class DoubleClickToTree : public QObject {
+public:
+    DoubleClickToTree(QWidget* editor, QWidget* viewport) : QObject(editor), m_viewport(viewport) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            ++m_presses;
+            return false;
+        }
+        if (event->type() != QEvent::MouseButtonDblClick || m_presses > 0 || !m_viewport)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!widget)
+            return false;
+        const QPointF at = m_viewport->mapFromGlobal(widget->mapToGlobal(mouse->position()));
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, mouse->globalPosition(), mouse->button(), mouse->buttons(),
+                          mouse->modifiers(), mouse->pointingDevice());
+        twice.setTimestamp(mouse->timestamp());
+        QCoreApplication::sendEvent(m_viewport, &twice);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_viewport;
+    int m_presses = 0;
+};
+
 std::map<UI_View*, QPointer<QWidget>>& EditorWidgets()
 {
     static std::map<UI_View*, QPointer<QWidget>> widgets;
@@ -145,6 +181,8 @@ void PresentTreeChild(UI_MultiColumnTree& tree, UI_View& child, bool shown)
     const ui::PointF at = scroll->GetScrollPosition();
     widget->setGeometry(static_cast<int>(frame.x - at.x), static_cast<int>(frame.y - at.y),
                         static_cast<int>(frame.width), static_cast<int>(frame.height));
+    if (tree.GetDoubleClickPassesNewEditor())
+        widget->installEventFilter(new DoubleClickToTree(widget, scroll->viewport()));
     widget->show();
     widget->raise();
     widget->setFocus(Qt::OtherFocusReason);
