@@ -80,7 +80,15 @@ using Model = model::MoveToFolderModel;
 
 MoveToFolderDialog::MoveToFolderDialog(Model* model) : TarvelIlskDialog(model), m_model(model) {}
 
-MoveToFolderDialog::~MoveToFolderDialog() = default;
+MoveToFolderDialog::~MoveToFolderDialog()
+{
+    // The overlay belongs to the tree's parent, which may have let go of it.
+    if (!m_overlay)
+        return;
+    if (nubraui::controls::UI_View* parent = m_overlay->GetParentView())
+        parent->RemoveChild(m_overlay.get());
+    m_overlay.reset();
+}
 
 void MoveToFolderDialog::InitCustomControlMap(CustomControlMap& map)
 {
@@ -115,6 +123,13 @@ void MoveToFolderDialog::InitializeTree()
     // The tree has taken these; a kept model's next run lists the fresh
     // copies it makes then, not these as well (the model still owns them).
     m_model->m_folderCopies.clear();
+    // A wash over the tree, without an enabler: it only shows the tree
+    // unavailable while another destination is chosen.
+    if (nubraui::controls::UI_View* parent = m_treeView->GetParentView()) {
+        m_overlay = std::make_shared<UI_OverlaySubView_Kesto>(nullptr, m_treeView.get());
+        m_overlay->SetFrame(m_treeView->GetFrame());
+        parent->AppendChild(m_overlay);
+    }
 }
 
 void MoveToFolderDialog::UpdateControls()
@@ -131,6 +146,10 @@ void MoveToFolderDialog::UpdateControls()
     // The folders are picked only for an existing folder.
     if (m_treeView)
         m_treeView->SetEnabled(destination == Model::kExistingFolder);
+    if (m_overlay) {
+        m_overlay->SetVisible(destination != Model::kExistingFolder);
+        m_overlay->UI_Invalidate();
+    }
 }
 
 void MoveToFolderDialog::ConnectControls()

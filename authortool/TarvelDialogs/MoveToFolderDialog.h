@@ -12,6 +12,7 @@
 #include "Dialogs/DialogLibraryTree.h"
 #include "Dialogs/TarvelIlskDialog.h"
 #include "Library/LibraryItem.h"
+#include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
 
 class CLibraryItem;
 
@@ -77,6 +78,9 @@ private:
     std::shared_ptr<nubraui::controls::UI_RadioButton> m_new;
     std::shared_ptr<nubraui::controls::UI_RadioButton> m_existing;
     nubraui::controls::UI_TextEditP m_name;
+    // The wash over the tree while no existing folder is the destination;
+    // it lives in the tree's parent until the dialog goes.
+    std::shared_ptr<UI_OverlaySubView_Kesto> m_overlay;
 };
 
 // Runs Move to Folder for the items of the document, a new folder going

@@ -20,6 +20,7 @@
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
 
 namespace {
 
@@ -256,6 +257,94 @@ TEST(MoveToFolderDialog, AKeptModelListsEachFolderOnceOnEveryRun)
         ASSERT_NE(kept.m_resultFolder, nullptr);
         EXPECT_EQ(kept.m_resultFolder->GetID(), box->GetID());
     }
+}
+
+// The folder tree lies under a wash for the library root and a new folder,
+// bare for an existing folder, following the radio buttons; the wash goes
+// with the dialog.
+TEST(MoveToFolderDialog, AWashCoversTheTreeUnlessAnExistingFolderIsChosen)
+{
+    Library l;
+    l.Folder(u"Box");
+    for (const int remembered : {0, 1, 2}) {
+        SCOPED_TRACE(remembered);
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Move To Option", remembered);
+        UI_ViewP parent;
+        std::vector<std::string> seen;  // per step: overlays over the tree, "shown"/"hidden", tree enabled
+        auto overlays = [&] {
+            std::vector<tarvel::UI_OverlaySubView_Kesto*> found;
+            for (const UI_ViewP& child : parent->GetChildren())
+                if (auto* overlay = dynamic_cast<tarvel::UI_OverlaySubView_Kesto*>(child.get()))
+                    found.push_back(overlay);
+            return found;
+        };
+        dialogtest::LayoutRuns runs([&](UI_Dialog& window) {
+            auto* tree = dynamic_cast<tarvel::controls::DialogLibraryItemTree*>(FindViewByID(window, "UI_TREE"));
+            ASSERT_NE(tree, nullptr);
+            ASSERT_NE(tree->GetParentView(), nullptr);
+            parent = tree->GetParentView()->shared_from_this();
+            auto note = [&] {
+                const auto found = overlays();
+                std::string line = std::to_string(found.size());
+                if (found.size() == 1) {
+                    line += found[0]->IsVisible() ? " shown" : " hidden";
+                    const RectF a = found[0]->GetFrame(), b = tree->GetFrame();
+                    if (a.x != b.x || a.y != b.y || a.width != b.width || a.height != b.height)
+                        line += " elsewhere";
+                }
+                line += tree->IsEnabled() ? " enabled" : " disabled";
+                seen.push_back(line);
+            };
+            note();
+            for (const char* radio : {"UI_EXISTING_FOLDER", "UI_NEW_FOLDER", "UI_EXISTING_FOLDER", "UI_LIBRARY_ROOT"}) {
+                if (auto* button = dynamic_cast<UI_RadioButton*>(FindViewByID(window, radio)))
+                    button->UI_UserChangedValue(1);
+                note();
+            }
+            window.RequestCancel();
+        });
+        tarvel::dialogs::DoMoveToFolderDialog(&l.d.doc, kNoParentID, Items({l.clip}));
+        EXPECT_EQ(runs.runs, 1);
+        const std::string first = remembered == 2 ? "1 hidden enabled" : "1 shown disabled";
+        const std::vector<std::string> expected = {first, "1 hidden enabled", "1 shown disabled", "1 hidden enabled",
+                                                   "1 shown disabled"};
+        EXPECT_EQ(seen, expected);
+        ASSERT_NE(parent, nullptr);
+        EXPECT_TRUE(overlays().empty()) << "the dialog took its wash away";
+    }
+}
+
+// Two items of one name from different folders go into a new folder
+// without a question (the new folder holds nothing they could clash with);
+// a Cancel to a question would leave the empty folder behind, so none is
+// asked; the second takes a free name.
+TEST(MoveToFolderModel, SameNamedItemsGoIntoANewFolderWithoutAQuestion)
+{
+    Library l;
+    CLibraryFolder* other = l.Folder(u"Other");
+    TestSketchView view;
+    view.SetPage(&l.d.scene);
+    CString name(u"Ball");
+    view.CreateNewSymbolNoDialog(0, name, 0, other->GetID());
+    CLibraryItem* second = nullptr;
+    for (CLibraryItem* item : l.d.doc.GetLibraryController()->GetItems())
+        if (item->GetParentID() == other->GetID())
+            second = item;
+    ASSERT_NE(second, nullptr);
+    alerttest::BoxDriver boxes(alerttest::Press(alerttest::UI_MessageBox::kButtonCancel));
+    TVectorOfLibraryItems items = Items({l.clip, second});
+    MoveToFolderModel model(&l.d.doc, kNoParentID, &items);
+    model.m_destination = MoveToFolderModel::kNewFolder;
+    model.m_newName = CString(u"Fresh");
+    ASSERT_TRUE(model.ValidateAndApply());
+    EXPECT_TRUE(boxes.seen.empty());
+    ASSERT_NE(model.m_resultFolder, nullptr);
+    EXPECT_EQ(l.clip->GetParentID(), model.m_resultFolder->GetID());
+    EXPECT_EQ(second->GetParentID(), model.m_resultFolder->GetID());
+    CString a, b;
+    l.clip->GetNameForLibrary(a);
+    second->GetNameForLibrary(b);
+    EXPECT_NE(a.ToUtf8(), b.ToUtf8());
 }
 
 } // namespace
