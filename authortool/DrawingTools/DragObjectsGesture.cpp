@@ -364,7 +364,7 @@ void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
     // The panels that follow the selection hear of the move while the
     // document shows the selection where it started (the last trial step
     // taken back), so they add the move once.
-    kestopro::messaging::ToolModifyingObjectMessage moving{moveMatrix, point, has3D};
+    kestopro::messaging::ToolModifyingObjectMessage moving{moveMatrix, point, has3D, true};
     if (!livePreview) {
         moving.documentUntouched = movedUntouched;
         movedUntouched = true;

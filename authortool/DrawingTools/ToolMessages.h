@@ -20,7 +20,9 @@ void BroadcastToolCreatingObject(const SRECT& bounds, SPOINT point);
 
 // A tool drags objects: its in-progress matrix (stage twips) and the pen
 // position. `ignore` marks a change of objects with 3D placement, which
-// the listeners that follow flat matrices let pass. `documentUntouched`:
+// the listeners that follow flat matrices let pass. `hasCursor`: `pen` is
+// where the pointer is (false for a message that carries no pointer, such
+// as the one that puts a cancelled drag back). `documentUntouched`:
 // nothing in the document has changed since the tool's last such message
 // in this gesture (a drag the live stage shows, which leaves the document
 // alone until the release).
@@ -28,6 +30,7 @@ struct ToolModifyingObjectMessage {
     MATRIX matrix;
     SPOINT pen;
     bool ignore = false;
+    bool hasCursor = false;
     bool documentUntouched = false;
 };
 orrin::messaging::Broadcaster<const ToolModifyingObjectMessage&>& GetToolModifyingObjectBroadcaster();

@@ -807,6 +807,11 @@ public:
     // the edited text; cleared when it closes.
     bool GetColorPopupFlag() const { return m_colorPopupFlag != 0; }
     void SetColorPopupFlag(bool open) { m_colorPopupFlag = open ? 1 : 0; }
+    // Whether the next gradient edit starts an undoable change of its own:
+    // cleared while a gradient editor drags a stop, set again when the
+    // drag ends, so that the edits of one drag make one change.
+    bool NewUndoableChange() const { return m_newUndoableChange; }
+    void SetNewUndoableChange(bool startNew) { m_newUndoableChange = startNew; }
     // While set, the view's activation leaves the edited text edited (a
     // menu of the Properties panel over it takes the focus for a moment).
     void SetKeepActiveText(bool keep) { m_keepActiveText = keep; }
@@ -814,6 +819,7 @@ public:
 
 private:
     uint8_t m_colorPopupFlag = 0;
+    bool m_newUndoableChange = true;
     bool m_keepActiveText = false;
     bool m_testingScene = false;
     // The script scope of the launcher calls, bound to no document; made by

@@ -1434,7 +1434,8 @@ void FilterSection::GradientControlChanged(TreeRow* row, const CColorDef& color)
         colors.push_back(stop);
         ratios.push_back(static_cast<int32_t>(fill->posArray[i]));
     }
-    if (FilterSectionController::ActiveView())
+    // The steps of a stop's drag continue the change its first step opened.
+    if (CSketchView* view = FilterSectionController::ActiveView(); view && view->NewUndoableChange())
         m_controller->PreSetPropertyValue(record->rowId);
     m_controller->SetPropertyValue(record->rowId, colors, ratios);
     m_controller->PostSetPropertyValue(record->rowId);

@@ -6,6 +6,8 @@
 #include "ColorManagement/manager/ColorManager.h"
 #include "Cursor/KsCursor.h"
 #include "Renderer/tarvel/Previews.h"
+#include "SketchView/SketchView.h"
+#include "TarvelPanels/PanelActiveView.h"
 #include "nubraui/ui/Theme.h"
 #include "shell/App.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
@@ -460,6 +462,18 @@ bool GradientEditor::IsStopColorBeingEdited() const
     return false;
 }
 
+namespace {
+
+// The stage view's undo grouping of gradient edits: a drag's later steps
+// continue the change its first step opened.
+void SetNewUndoableChange(bool startNew)
+{
+    if (CSketchView* view = kestoauth::PanelActiveView())
+        view->SetNewUndoableChange(startNew);
+}
+
+}  // namespace
+
 void GradientEditor::MouseMove(PointF point)
 {
     if (m_selected < 0 || m_selected >= m_count)
@@ -476,18 +490,18 @@ void GradientEditor::MouseMove(PointF point)
             MoveControl(m_selected, r);
         }
         ConvertPointsToGradient();
-        return;
-    }
-    if (m_count >= 3 && m_offBar < 0) {
+    } else if (m_count >= 3 && m_offBar < 0) {
         m_offBar = m_selected;
         if (m_offBar < static_cast<int>(m_bulbs.size()))
             m_bulbs[m_offBar]->SetVisible(false);
         Redraw();
     }
+    SetNewUndoableChange(false);
 }
 
 void GradientEditor::LButtonUp(PointF point)
 {
+    SetNewUndoableChange(true);
     if (!BelowBand(point.y, 1)) {
         m_offBar = -1;
         return;
@@ -590,6 +604,12 @@ bool GradientEditor::GradientEditorInputCapture::DoMouseEvent(const MouseEvent& 
     }
     m_editor->LButtonUp(p);
     return true;
+}
+
+void GradientEditor::GradientEditorInputCapture::End()
+{
+    if (m_moved)
+        SetNewUndoableChange(true);
 }
 
 // ----- The popup

@@ -112,6 +112,9 @@ public:
     public:
         GradientEditorInputCapture(GradientEditor* editor, const nubraui::ui::MouseEvent& press);
         bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
+        // A drag that ends without its release (the capture taken away)
+        // lets the next edit start an undoable change of its own too.
+        void End() override;
         bool HasMoved() const { return m_moved; }
 
     private:

@@ -198,7 +198,8 @@ void InfoController::ListenToMessage(const kestopro::messaging::ToolModifyingObj
 {
     if (message.ignore)
         return;
-    CursorReadoutAtDoc(message.pen);
+    if (message.hasCursor)
+        CursorReadoutAtDoc(message.pen);
     m_toolMatrix = message.matrix;
     UpdateInspector(false, true);
     m_panel->UI_UpdateNow();

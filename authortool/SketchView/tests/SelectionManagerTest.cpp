@@ -456,7 +456,7 @@ TEST(SelectionManager, BoundsFromTheFramesTheWalkFoundAreTheBoundsOfAWalkOfEvery
         MatrixIdentity(&move);
         move.tx = 450;
         move.ty = -120;
-        manager.ListenToMessage(kestopro::messaging::ToolModifyingObjectMessage{move, SPOINT{0, 0}, false, untouched});
+        manager.ListenToMessage(kestopro::messaging::ToolModifyingObjectMessage{move, SPOINT{0, 0}, false, false, untouched});
     };
     struct Case {
         const char* what;

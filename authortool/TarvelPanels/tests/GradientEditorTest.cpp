@@ -4,11 +4,15 @@
 // colour manager's hidden editor taking the values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ColorManagement/manager/ColorManager.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "TarvelPanels/GradientEditor.h"
+#include "TarvelPanels/PanelActiveView.h"
 #include "nubraui/ui/Input.h"
 #include "shell/App.h"
 
@@ -182,6 +186,47 @@ TEST_F(GradientEditorTest, DraggingMovesAndResortsAndDraggingOffRemovesOnRelease
     Move(p.x, p.y + 12);
     Release(p.x, p.y + 12);
     EXPECT_EQ(Stops(), "100* 255");
+}
+
+// What a host reads at each change of a drag: the active stage view asks
+// for a new undoable change at the drag's first change only, and again
+// once the drag is let go.
+TEST_F(GradientEditorTest, ADragsFirstChangeAloneStartsANewUndoableChange)
+{
+    sketchviewtest::TestSketchView view;
+    kestoauth::SetPanelActiveViewSource([&view] { return &view; });
+    std::vector<bool> startsNew;
+    editor->InstallGradientChangedFunction(
+        std::make_shared<std::function<void()>>([&] { startsNew.push_back(view.NewUndoableChange()); }));
+    Load({{0, 0xFFFF0000}, {100, 0xFF00FF00}, {255, 0xFF0000FF}});
+    ASSERT_TRUE(view.NewUndoableChange());
+    const auto p = OnMarker(100);
+    Press(p.x, p.y);
+    Move(p.x + 10, p.y);
+    Move(p.x + 20, p.y);
+    Move(p.x + 20, p.y + 1);  // the same ratio: no change
+    Move(p.x + 30, p.y);
+    ASSERT_FALSE(startsNew.empty());
+    EXPECT_TRUE(startsNew.front()) << "the drag's first change";
+    EXPECT_EQ(std::count(startsNew.begin(), startsNew.end(), true), 1) << "one change for the whole drag";
+    EXPECT_FALSE(view.NewUndoableChange()) << "while the drag lasts";
+    Release(p.x + 30, p.y);
+    EXPECT_TRUE(view.NewUndoableChange()) << "after the release";
+    startsNew.clear();
+    // A click on the bar after it starts a change of its own.
+    const nubraui::controls::RectF bar = editor->GetBarRect();
+    Press(bar.x + bar.width * 0.9f, bar.y + bar.height / 2);
+    ASSERT_FALSE(startsNew.empty());
+    EXPECT_TRUE(startsNew.front());
+    Release(bar.x + bar.width * 0.9f, bar.y + bar.height / 2);
+    // A drag whose capture is taken away before the release.
+    const auto q = OnMarker(editor->GetStopRatio(1));
+    Press(q.x, q.y);
+    Move(q.x + 10, q.y);
+    ASSERT_FALSE(view.NewUndoableChange());
+    nubraui::ui::UI_NodeManager::Get(true)->EndInputCapture(true);
+    EXPECT_TRUE(view.NewUndoableChange()) << "after a drag cut short";
+    kestoauth::SetPanelActiveViewSource({});
 }
 
 TEST_F(GradientEditorTest, AStopAtAFixedRatioStaysAndYieldsToAStopUnderIt)

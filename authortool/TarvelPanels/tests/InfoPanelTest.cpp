@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "DrawingTools/ToolMessages.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "Preferences/KSPreferences.h"
@@ -101,6 +102,39 @@ TEST_F(InfoPanelTest, TheCursorShowsInTheDocumentsUnitsAndTheColourUnderItOnce)
     SelectedBox(frame, SRECT{0, 2000, 0, 2000});
     c->CursorReadout({m.tx + 50, m.ty + 50});
     EXPECT_EQ(Colour(), (std::vector<std::string>{"0", "0", "FF", "100%"})) << "the blue box";
+}
+
+// A tool's move message reads the cursor only when it carries one: the
+// message that puts a cancelled drag back (no pointer, pen 0, 0) and a 3D
+// tool's message leave the position shown.
+TEST_F(InfoPanelTest, AToolsMoveShowsTheCursorOnlyWhenTheMessageCarriesOne)
+{
+    view.SetZoomMatrix(MATRIX{3277, 0, 0, 3277, 0, 0});
+    d.doc.SetUnitType(5);
+    MATRIX identity;
+    MatrixIdentity(&identity);
+    struct Case {
+        const char* what;
+        bool ignore;
+        bool hasCursor;
+        SPOINT pen;
+        const char* shownX;
+    };
+    const Case cases[] = {
+        {"a drag step with the pointer", false, true, SPOINT{720, 0}, "36.0"},
+        {"a cancelled drag put back", false, false, SPOINT{0, 0}, "36.0"},
+        {"a 3D tool's step", true, false, SPOINT{0, 0}, "36.0"},
+        {"the next drag step", false, true, SPOINT{1440, 0}, "72.0"},
+    };
+    MATRIX m;
+    view.DocToDevice(&m, false, false);
+    c->CursorReadout({m.tx + 1, m.ty});
+    ASSERT_EQ(Utf8(panel.positionX->GetText()), "1.0");
+    for (const Case& k : cases) {
+        kestopro::messaging::ToolModifyingObjectMessage message{identity, k.pen, k.ignore, k.hasCursor};
+        c->ListenToMessage(message);
+        EXPECT_EQ(Utf8(panel.positionX->GetText()), k.shownX) << k.what;
+    }
 }
 
 // Over the keyframe's own drawing: a stroke's colour on a stroke, the

@@ -533,6 +533,33 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
             EXPECT_EQ(glowStops()[1].second, editor.GetStopColor(active).all);
             EXPECT_EQ(stepCount(), atStart + 1);
         }
+        // Dragging the new stop along the bar moves it in the glow at each
+        // step, and the whole drag is one step.
+        {
+            tarvel::GradientEditor& editor = popup->GetEditor();
+            const int active = editor.GetActiveIndex();
+            const int ratioBefore = editor.GetStopRatio(active);
+            const nubraui::controls::RectF marker = editor.MarkerRect(ratioBefore);
+            const QPoint at(static_cast<int>(marker.x + marker.width / 2), static_cast<int>(marker.y + marker.height - 3));
+            QWidget* target = popupWindow->childAt(at) ? popupWindow->childAt(at) : popupWindow;
+            const auto send = [&](QEvent::Type type, int dx, Qt::MouseButtons buttons) {
+                const QPointF local = target->mapFrom(popupWindow, at + QPoint(dx, 0));
+                QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+                QApplication::sendEvent(target, &event);
+            };
+            atStart = stepCount();
+            send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+            for (int dx : {8, 16, 24})
+                send(QEvent::MouseMove, dx, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, 24, Qt::NoButton);
+            settle();
+            EXPECT_GT(editor.GetStopRatio(editor.GetActiveIndex()), ratioBefore) << "the stop went right";
+            std::vector<std::pair<int, uint32_t>> shown;
+            for (int i = 0; i < editor.GetStopCount(); ++i)
+                shown.emplace_back(editor.GetStopRatio(i), editor.GetStopColor(i).all);
+            EXPECT_EQ(glowStops(), shown);
+            EXPECT_EQ(stepCount(), atStart + 1) << "one step for the drag";
+        }
         // A press outside the popup hides it and lets the swatch go of it.
         {
             QMouseEvent press(QEvent::MouseButtonPress, QPointF(-20, -20), popupWindow->mapToGlobal(QPointF(-20, -20)),
