@@ -3,7 +3,11 @@
 // text-picture button places its picture at the right and reports a press
 // on any of its parts.
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
 #include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
+
+#include "shell/Icons.h"
+#include "shell/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +105,54 @@ TEST(ButtonKeyboardTest, ControlOrCommandNeverPressAPictureButtonCommandNeverATe
         EXPECT_EQ(presses, c.pressed ? 1 : 0);
         button->UI_LoseKeyboardFocus();
     }
+}
+
+// The value buttons that open an editor (component parameters, the cells
+// of the Component Definition dialog) find their picture among the shipped
+// ones, at both scales and both interface brightnesses, under its own file
+// name rather than a fallback, and draw it.
+TEST(TextPictureButtonTest, TheEditorButtonsPictureIsShippedAtBothScalesAndBrightnesses)
+{
+    const kestopro::ResourceManager resources(KESTO_SOURCE_RESOURCES_DIR);
+    kestopro::IconProvider icons(&resources);
+    std::vector<std::string> files;
+    const IconSource previous = SetIconSource([&](const std::string& name, const kestopro::IconOptions& options) {
+        auto icon = icons.GetIcon(name, options);
+        if (!icon)
+            return UI_PictureP();
+        EXPECT_EQ(icon->fileName, options.FileName(name));
+        files.push_back(icon->fileName);
+        auto picture = std::make_shared<nubraui::controls::UI_Picture>();
+        picture->name = icon->fileName;
+        picture->bytes = std::shared_ptr<const std::vector<uint8_t>>(icon, &icon->bytes);
+        return UI_PictureP(picture);
+    });
+    for (int brightness : {0, 1}) {
+        kestopro::IconOptions::SetDefaultBrightness(brightness);
+        for (double scale : {1.0, 2.0}) {
+            SCOPED_TRACE(std::to_string(brightness) + " x" + std::to_string(scale));
+            nubraui::controls::UI_TreeCellPopDlg button;
+            button.UI_SetScaleFactor(scale);
+            button.UI_SetLocalRectF({0, 0, 80, 18});
+            button.SetText(u"[]");
+            files.clear();
+            RecordingDrawbot drawbot;
+            button.UI_Draw(drawbot);
+            EXPECT_EQ(drawbot.Of(DrawCall::kImage).size(), 1u);
+            ASSERT_EQ(files.size(), 1u);
+            const auto icon = icons.GetIcon("editClass", kestopro::IconOptions(kestopro::kIconNone)
+                                                             .SetBrightness(brightness)
+                                                             .SetFileType(1)
+                                                             .SetScaleFactor(static_cast<unsigned>(scale)));
+            ASSERT_TRUE(icon);
+            ASSERT_GT(icon->bytes.size(), 24u);
+            const uint32_t width = (uint32_t{icon->bytes[16]} << 24) | (uint32_t{icon->bytes[17]} << 16) |
+                                   (uint32_t{icon->bytes[18]} << 8) | icon->bytes[19];
+            EXPECT_EQ(width, static_cast<uint32_t>(18 * scale)) << "the button's picture frame";
+        }
+    }
+    kestopro::IconOptions::SetDefaultBrightness(0);
+    SetIconSource(previous);
 }
 
 TEST(TextPictureButtonTest, PlacesThePictureAtTheRightAndTakesPressesOnEveryPart)
