@@ -152,7 +152,19 @@ void KestoTextPictureButton::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
                                     nubraui::ui::GetColor(nubraui::ui::kFocusRingColor), 0, 1,
                                     nubraui::utils::kAllEdges);
     }
-    DrawChildren(drawbot);
+    // The text stops where the picture starts: a long value is cut there.
+    for (const auto& part : {std::static_pointer_cast<nubraui::controls::UI_View>(m_text),
+                             std::static_pointer_cast<nubraui::controls::UI_View>(m_image)}) {
+        if (!part || !part->IsVisible() || part->GetViewPeer())
+            continue;
+        const nubraui::controls::RectF r = part->GetFrame();
+        drawbot.SaveState();
+        if (part == m_text)
+            drawbot.ClipToRect({r.x, r.y, r.x + r.width, r.y + r.height});
+        drawbot.Translate(r.x, r.y);
+        part->UI_Draw(drawbot);
+        drawbot.RestoreState();
+    }
 }
 
 bool KestoTextPictureButton::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse)

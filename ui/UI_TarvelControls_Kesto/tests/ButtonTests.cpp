@@ -155,6 +155,29 @@ TEST(TextPictureButtonTest, TheEditorButtonsPictureIsShippedAtBothScalesAndBrigh
     SetIconSource(previous);
 }
 
+// A text longer than its room is cut where the picture starts, so the two
+// never overlap.
+TEST(TextPictureButtonTest, ALongTextIsCutBeforeThePicture)
+{
+    struct ClipRecorder : RecordingDrawbot {
+        void ClipToRect(const nubraui::drawbot::RectT<float>& r) override { clips.push_back(r); }
+        std::vector<nubraui::drawbot::RectT<float>> clips;
+    };
+    IconRecorder icons;
+    KestoTextPictureButton button("editClass");
+    button.UI_SetLocalRectF({0, 0, 100, 18});
+    button.SetText(u"[{label:empty,at:0},{label:half,at:50},{label:full,at:100}]");
+    ClipRecorder drawbot;
+    button.UI_Draw(drawbot);
+    ASSERT_EQ(drawbot.Of(DrawCall::kText).size(), 1u);
+    ASSERT_EQ(drawbot.Of(DrawCall::kImage).size(), 1u);
+    ASSERT_EQ(drawbot.clips.size(), 1u);
+    const auto text = button.GetTextChild()->GetFrame();
+    EXPECT_FLOAT_EQ(drawbot.clips[0].left, text.x);
+    EXPECT_FLOAT_EQ(drawbot.clips[0].right, text.x + text.width);
+    EXPECT_LE(drawbot.clips[0].right, button.GetImageChild()->GetFrame().x + 1);
+}
+
 TEST(TextPictureButtonTest, PlacesThePictureAtTheRightAndTakesPressesOnEveryPart)
 {
     IconRecorder icons;
