@@ -128,6 +128,20 @@ void KestoTextPictureButton::SetText(const std::u16string& text)
 void KestoTextPictureButton::UI_SetLocalRectF(const nubraui::controls::RectF& rect)
 {
     SetFrame(rect);
+    PlaceParts();
+}
+
+void KestoTextPictureButton::UI_SizeChanged()
+{
+    // Whoever sizes the button (a tree placing its cell editor) finds its
+    // text and picture in their places.
+    UI_InteractiveControlView::UI_SizeChanged();
+    PlaceParts();
+}
+
+void KestoTextPictureButton::PlaceParts()
+{
+    const nubraui::controls::RectF rect = GetFrame();
     float room = 0;
     if (m_image) {
         const nubraui::controls::RectF image = m_image->GetFrame();

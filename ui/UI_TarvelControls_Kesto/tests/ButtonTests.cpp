@@ -155,6 +155,21 @@ TEST(TextPictureButtonTest, TheEditorButtonsPictureIsShippedAtBothScalesAndBrigh
     SetIconSource(previous);
 }
 
+// A button sized as any view (a tree placing its cell editor) places its
+// picture at the right and its text beside it, as UI_SetLocalRectF does.
+TEST(TextPictureButtonTest, SizingTheButtonPlacesItsParts)
+{
+    nubraui::controls::UI_TreeCellPopDlg button;
+    button.SetFrame({10, 4, 120, 18});
+    const auto image = button.GetImageChild()->GetFrame();
+    EXPECT_FLOAT_EQ(image.x, 98);
+    EXPECT_FLOAT_EQ(image.y, 1);
+    const auto text = button.GetTextChild()->GetFrame();
+    EXPECT_FLOAT_EQ(text.x, 1);
+    EXPECT_FLOAT_EQ(text.width, 98);
+    EXPECT_FLOAT_EQ(text.height, 18);
+}
+
 // A text longer than its room is cut where the picture starts, so the two
 // never overlap.
 TEST(TextPictureButtonTest, ALongTextIsCutBeforeThePicture)
