@@ -768,8 +768,39 @@ void PIComponentParametersSection::UI_SizeChanged()
                 m_tree->SetFrame({0, 0, frame.width, frame.height});
         }
     }
-    if (m_tree)
+    if (m_tree) {
         m_tree->ResizeValueColumnToFit(m_tree->GetFrame());
+        FitValueControlsToColumn();
+    }
+}
+
+void PIComponentParametersSection::FitValueControlsToColumn()
+{
+    // Controls made while the panel was laid out at another width follow
+    // the value column, so that their right end (a button's picture) stays
+    // in view; the check box and the swatch keep their own size.
+    const float columnWidth = m_tree->GetColumnWidth(1);
+    for (const TreeRowP& row : m_rows) {
+        const UI_ViewP cell = row ? row->GetCellView(1) : nullptr;
+        if (!cell)
+            continue;
+        for (const auto& child : cell->GetChildren()) {
+            auto* control = dynamic_cast<UI_View*>(child.get());
+            if (!control || dynamic_cast<UI_Checkbox_Kesto*>(control) || dynamic_cast<KestoColorSwatchButton*>(control))
+                continue;
+            auto* button = dynamic_cast<KestoTextPictureButton*>(control);
+            const float minWidth = button || dynamic_cast<UI_Popup_Kesto*>(control) ? 80 : 90;
+            RectF frame = control->GetFrame();
+            const float width = std::max(columnWidth - 10, minWidth);
+            if (frame.width == width)
+                continue;
+            frame.width = width;
+            if (button)
+                button->UI_SetLocalRectF(frame);
+            else
+                control->SetFrame(frame);
+        }
+    }
 }
 
 int64_t PIComponentParametersSection::AddProperty(int64_t parent, const CString& name, UIValueType type,

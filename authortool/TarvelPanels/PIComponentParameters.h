@@ -288,6 +288,7 @@ public:
 private:
     void SetupPITree();
     bool CreateControlsForPropertyRow(TreeRow* row, component::PropertyRow* record);
+    void FitValueControlsToColumn();
     // The position of the parameter of this exact name (-1 for none).
     int ParameterIndexNamed(const char16_t* name) const;
 

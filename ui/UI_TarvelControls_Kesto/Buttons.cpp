@@ -128,6 +128,20 @@ void KestoTextPictureButton::SetText(const std::u16string& text)
 void KestoTextPictureButton::UI_SetLocalRectF(const nubraui::controls::RectF& rect)
 {
     SetFrame(rect);
+    PlaceParts();
+}
+
+void KestoTextPictureButton::UI_SizeChanged()
+{
+    // Whoever sizes the button (a tree placing its cell editor) finds its
+    // text and picture in their places.
+    UI_InteractiveControlView::UI_SizeChanged();
+    PlaceParts();
+}
+
+void KestoTextPictureButton::PlaceParts()
+{
+    const nubraui::controls::RectF rect = GetFrame();
     float room = 0;
     if (m_image) {
         const nubraui::controls::RectF image = m_image->GetFrame();
@@ -152,7 +166,19 @@ void KestoTextPictureButton::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
                                     nubraui::ui::GetColor(nubraui::ui::kFocusRingColor), 0, 1,
                                     nubraui::utils::kAllEdges);
     }
-    DrawChildren(drawbot);
+    // The text stops where the picture starts: a long value is cut there.
+    for (const auto& part : {std::static_pointer_cast<nubraui::controls::UI_View>(m_text),
+                             std::static_pointer_cast<nubraui::controls::UI_View>(m_image)}) {
+        if (!part || !part->IsVisible() || part->GetViewPeer())
+            continue;
+        const nubraui::controls::RectF r = part->GetFrame();
+        drawbot.SaveState();
+        if (part == m_text)
+            drawbot.ClipToRect({r.x, r.y, r.x + r.width, r.y + r.height});
+        drawbot.Translate(r.x, r.y);
+        part->UI_Draw(drawbot);
+        drawbot.RestoreState();
+    }
 }
 
 bool KestoTextPictureButton::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse)

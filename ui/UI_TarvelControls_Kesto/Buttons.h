@@ -75,6 +75,7 @@ public:
     const std::shared_ptr<nubraui::controls::UI_StaticText>& GetTextChild() const { return m_text; }
     // Places the children in the new rectangle.
     void UI_SetLocalRectF(const nubraui::controls::RectF& rect);
+    void UI_SizeChanged() override;
     void UI_SetLayoutBinding(unsigned binding);
     unsigned GetLayoutBinding() const { return m_binding; }
 
@@ -84,6 +85,8 @@ public:
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
 
 private:
+    void PlaceParts();
+
     std::shared_ptr<nubraui::controls::UI_StaticImage> m_image;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_text;
     std::string m_imageName;

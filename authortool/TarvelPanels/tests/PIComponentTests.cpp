@@ -639,6 +639,50 @@ TEST_F(CompPiSectionFixture, EachParameterTypeGetsItsControl)
     }
 }
 
+// Controls made while the panel was wider follow the value column when it
+// narrows: each ends inside the column (a button's picture stays in view);
+// the check box keeps its own size.
+TEST_F(CompPiSectionFixture, ValueControlsFollowTheValueColumnWhenThePanelNarrows)
+{
+    Build();
+    const ValueInfo::ValueType types[] = {ValueInfo::kValueTypeNumber, ValueInfo::kValueTypeString,
+                                          ValueInfo::kValueTypeList, ValueInfo::kValueTypeCollection,
+                                          ValueInfo::kValueTypeVideoCuePoints, ValueInfo::kValueTypeBoolean};
+    std::vector<NameValueInfo> values;
+    for (ValueInfo::ValueType type : types) {
+        NameValueInfo parameter;
+        parameter.m_name = CString::FromUtf8("p" + std::to_string(values.size()));
+        parameter.m_value.SetType(type);
+        values.push_back(parameter);
+    }
+    section->SetFrame({0, 0, 600, 200});
+    section->UI_SizeChanged();
+    Show(PlaceComponent(values));
+    std::vector<nubraui::controls::UI_View*> controls;
+    for (size_t i = 0; i < std::size(types); ++i)
+        controls.push_back(ControlOf<nubraui::controls::UI_View>(static_cast<int>(i)));
+    const float wide = section->GetTree()->GetColumnWidth(1);
+    section->SetFrame({0, 0, 300, 200});
+    section->UI_SizeChanged();
+    const float narrow = section->GetTree()->GetColumnWidth(1);
+    ASSERT_LT(narrow, wide);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(controls[i]);
+        const auto frame = controls[i]->GetFrame();
+        if (types[i] == ValueInfo::kValueTypeBoolean) {
+            EXPECT_FLOAT_EQ(frame.width, 14);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(frame.x + frame.width, narrow - 5);
+        if (auto* button = dynamic_cast<KestoTextPictureButton*>(controls[i])) {
+            const auto picture = button->GetImageChild()->GetFrame();
+            EXPECT_FLOAT_EQ(picture.x + picture.width, frame.width - 4);
+            EXPECT_FLOAT_EQ(button->GetTextChild()->GetFrame().width, picture.x) << "the text ends where the picture starts";
+        }
+    }
+}
+
 TEST(TryAddOne, CountsTheLastDigitsUpAsText)
 {
     const std::pair<const char16_t*, const char16_t*> cases[] = {

@@ -1,6 +1,7 @@
 #include "nubraui/controls/Controls.h"
 
 #include "nubraui/drawbot/Drawbot.h"
+#include "nubraui/ui/Theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -445,7 +446,9 @@ void UI_StaticText::UI_Draw(drawbot::Drawbot& drawbot)
     if (GetText().empty())
         return;
     const float size = GetFontSize();
-    drawbot::ColorRGBA ink = m_hasTextColor ? m_textColor : drawbot::ColorRGBA{0, 0, 0, 1};
+    // Without a colour of its own, the interface's text colour, as the
+    // rows and fields around it have.
+    drawbot::ColorRGBA ink = m_hasTextColor ? m_textColor : ui::GetColor(ui::kListText);
     if (!IsEnabled())
         ink.alpha *= 0.5f;
     const float baseline = GetFrame().height / 2 + size * 0.35f;

@@ -3,7 +3,11 @@
 // text-picture button places its picture at the right and reports a press
 // on any of its parts.
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
 #include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
+
+#include "shell/Icons.h"
+#include "shell/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +105,92 @@ TEST(ButtonKeyboardTest, ControlOrCommandNeverPressAPictureButtonCommandNeverATe
         EXPECT_EQ(presses, c.pressed ? 1 : 0);
         button->UI_LoseKeyboardFocus();
     }
+}
+
+// The value buttons that open an editor (component parameters, the cells
+// of the Component Definition dialog) find their picture among the shipped
+// ones, at both scales and both interface brightnesses, under its own file
+// name rather than a fallback, and draw it.
+TEST(TextPictureButtonTest, TheEditorButtonsPictureIsShippedAtBothScalesAndBrightnesses)
+{
+    const kestopro::ResourceManager resources(KESTO_SOURCE_RESOURCES_DIR);
+    kestopro::IconProvider icons(&resources);
+    std::vector<std::string> files;
+    const IconSource previous = SetIconSource([&](const std::string& name, const kestopro::IconOptions& options) {
+        auto icon = icons.GetIcon(name, options);
+        if (!icon)
+            return UI_PictureP();
+        EXPECT_EQ(icon->fileName, options.FileName(name));
+        files.push_back(icon->fileName);
+        auto picture = std::make_shared<nubraui::controls::UI_Picture>();
+        picture->name = icon->fileName;
+        picture->bytes = std::shared_ptr<const std::vector<uint8_t>>(icon, &icon->bytes);
+        return UI_PictureP(picture);
+    });
+    for (int brightness : {0, 1}) {
+        kestopro::IconOptions::SetDefaultBrightness(brightness);
+        for (double scale : {1.0, 2.0}) {
+            SCOPED_TRACE(std::to_string(brightness) + " x" + std::to_string(scale));
+            nubraui::controls::UI_TreeCellPopDlg button;
+            button.UI_SetScaleFactor(scale);
+            button.UI_SetLocalRectF({0, 0, 80, 18});
+            button.SetText(u"[]");
+            files.clear();
+            RecordingDrawbot drawbot;
+            button.UI_Draw(drawbot);
+            EXPECT_EQ(drawbot.Of(DrawCall::kImage).size(), 1u);
+            ASSERT_EQ(files.size(), 1u);
+            const auto icon = icons.GetIcon("editClass", kestopro::IconOptions(kestopro::kIconNone)
+                                                             .SetBrightness(brightness)
+                                                             .SetFileType(1)
+                                                             .SetScaleFactor(static_cast<unsigned>(scale)));
+            ASSERT_TRUE(icon);
+            ASSERT_GT(icon->bytes.size(), 24u);
+            const uint32_t width = (uint32_t{icon->bytes[16]} << 24) | (uint32_t{icon->bytes[17]} << 16) |
+                                   (uint32_t{icon->bytes[18]} << 8) | icon->bytes[19];
+            EXPECT_EQ(width, static_cast<uint32_t>(18 * scale)) << "the button's picture frame";
+        }
+    }
+    kestopro::IconOptions::SetDefaultBrightness(0);
+    SetIconSource(previous);
+}
+
+// A button sized as any view (a tree placing its cell editor) places its
+// picture at the right and its text beside it, as UI_SetLocalRectF does.
+TEST(TextPictureButtonTest, SizingTheButtonPlacesItsParts)
+{
+    nubraui::controls::UI_TreeCellPopDlg button;
+    button.SetFrame({10, 4, 120, 18});
+    const auto image = button.GetImageChild()->GetFrame();
+    EXPECT_FLOAT_EQ(image.x, 98);
+    EXPECT_FLOAT_EQ(image.y, 1);
+    const auto text = button.GetTextChild()->GetFrame();
+    EXPECT_FLOAT_EQ(text.x, 1);
+    EXPECT_FLOAT_EQ(text.width, 98);
+    EXPECT_FLOAT_EQ(text.height, 18);
+}
+
+// A text longer than its room is cut where the picture starts, so the two
+// never overlap.
+TEST(TextPictureButtonTest, ALongTextIsCutBeforeThePicture)
+{
+    struct ClipRecorder : RecordingDrawbot {
+        void ClipToRect(const nubraui::drawbot::RectT<float>& r) override { clips.push_back(r); }
+        std::vector<nubraui::drawbot::RectT<float>> clips;
+    };
+    IconRecorder icons;
+    KestoTextPictureButton button("editClass");
+    button.UI_SetLocalRectF({0, 0, 100, 18});
+    button.SetText(u"[{label:empty,at:0},{label:half,at:50},{label:full,at:100}]");
+    ClipRecorder drawbot;
+    button.UI_Draw(drawbot);
+    ASSERT_EQ(drawbot.Of(DrawCall::kText).size(), 1u);
+    ASSERT_EQ(drawbot.Of(DrawCall::kImage).size(), 1u);
+    ASSERT_EQ(drawbot.clips.size(), 1u);
+    const auto text = button.GetTextChild()->GetFrame();
+    EXPECT_FLOAT_EQ(drawbot.clips[0].left, text.x);
+    EXPECT_FLOAT_EQ(drawbot.clips[0].right, text.x + text.width);
+    EXPECT_LE(drawbot.clips[0].right, button.GetImageChild()->GetFrame().x + 1);
 }
 
 TEST(TextPictureButtonTest, PlacesThePictureAtTheRightAndTakesPressesOnEveryPart)

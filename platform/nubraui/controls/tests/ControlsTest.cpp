@@ -3,6 +3,7 @@
 #include "nubraui/controls/MultiColumnTree.h"
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
+#include "nubraui/ui/Theme.h"
 #include "nubraui/controls/Dialog.h"
 
 #include <gtest/gtest.h>
@@ -407,6 +408,54 @@ TEST(ControlsTest, APictureScaleShrinksTheButtonsPicture)
     button.UI_Draw(drawbot);
     const double view = button.GetViewScaleFactor();
     EXPECT_EQ(drawbot.scales, (std::vector<double>{view, view * 2, view}));
+}
+
+// A static text drawn by the control that holds it (a tree row's read-only
+// value, a text button's label) is in the interface's text colour, which
+// stands out at either brightness; a colour of its own wins.
+TEST(ControlsTest, AStaticTextDrawsInTheInterfacesTextColourUnlessGivenOne)
+{
+    struct InkRecorder : nubraui::drawbot::RasterDrawbot {
+        InkRecorder() : RasterDrawbot(4, 4) {}
+        void DrawText(const char16_t*, float, float, float, const nubraui::drawbot::ColorRGBA& color) override
+        {
+            inks.push_back(color);
+        }
+        std::vector<nubraui::drawbot::ColorRGBA> inks;
+    };
+    // Each test runs in a process of its own: the installed colour stays here.
+    nubraui::ui::InstallThemeColor(nubraui::ui::kListText, {0.85f, 0.85f, 0.85f, 1}, {0.15f, 0.15f, 0.15f, 1});
+    const double brightness = nubraui::ui::GetThemeBrightness();
+    for (double level : {0.0, 1.0}) {
+        SCOPED_TRACE(level);
+        nubraui::ui::SetThemeBrightness(level);
+        const nubraui::drawbot::ColorRGBA theme = nubraui::ui::GetColor(nubraui::ui::kListText);
+        UI_StaticText text(u"None");
+        text.SetFrame({0, 0, 90, 18});
+        InkRecorder plain;
+        text.UI_Draw(plain);
+        ASSERT_EQ(plain.inks.size(), 1u);
+        EXPECT_FLOAT_EQ(plain.inks[0].red, theme.red);
+        EXPECT_FLOAT_EQ(plain.inks[0].green, theme.green);
+        EXPECT_FLOAT_EQ(plain.inks[0].blue, theme.blue);
+        EXPECT_FLOAT_EQ(plain.inks[0].alpha, 1);
+        if (level == 0.0)
+            EXPECT_GT(plain.inks[0].red + plain.inks[0].green + plain.inks[0].blue, 1.5f)
+                << "light text on the dark interface";
+        text.SetEnabled(false);
+        InkRecorder disabled;
+        text.UI_Draw(disabled);
+        ASSERT_EQ(disabled.inks.size(), 1u);
+        EXPECT_FLOAT_EQ(disabled.inks[0].alpha, 0.5f);
+        text.SetEnabled(true);
+        text.SetTextColor({1, 0, 0, 1});
+        InkRecorder own;
+        text.UI_Draw(own);
+        ASSERT_EQ(own.inks.size(), 1u);
+        EXPECT_FLOAT_EQ(own.inks[0].red, 1);
+        EXPECT_FLOAT_EQ(own.inks[0].green, 0);
+    }
+    nubraui::ui::SetThemeBrightness(brightness);
 }
 
 } // namespace
