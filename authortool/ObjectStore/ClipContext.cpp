@@ -55,6 +55,25 @@ std::vector<CLibraryItem*> ItemsOf(CDocumentModel* doc, int kinds = kAllItems)
     return items;
 }
 
+// True when a media item of `doc` other than `media` keeps its content under
+// the stream name `name` (its working file, or its data file in the document
+// folder, named so).
+bool StreamNameTaken(CDocumentModel* doc, CMediaElem* media, const CString& name)
+{
+    const CString file = name + u".dat";
+    for (CMediaElem* other = MediaDocument::GetFirstMedia(doc); other; other = other->nextMedia) {
+        if (other == media)
+            continue;
+        if (other->streamName.CompareNoCase(name) == 0)
+            return true;
+        const CString& cached = other->GetCachedXksMediaFilename();
+        const int slash = std::max(cached.ReverseFind(u'/'), cached.ReverseFind(u'\\'));
+        if (!cached.IsEmpty() && cached.Mid(slash + 1).CompareNoCase(file) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Library paths are equal with A-Z folded only (NamesMatch compares the
 // UTF-16 lengths first).
 bool SamePath(const CString& a, const CString& b)
@@ -1078,6 +1097,22 @@ CMediaElem* CClipContext::ReadMedia(CMediaElem* media)
     MediaDocument::AddMedia(m_pDestModel, media, last);
     m_pLastMedia = media;
     media->mediaNumber = MediaDocument::TakeMediaNumber(m_pDestModel);
+    // The stream name brought from the source names the item's working file
+    // and its data in the document folder: one another item of this document
+    // already uses would share them, and the content of either overwrite or
+    // delete the other's.
+    if (StreamNameTaken(m_pDestModel, media, media->streamName)) {
+        for (unsigned serial = 0;; ++serial) {
+            CString name;
+            name.Format(u"M %u %u", static_cast<unsigned>(media->mediaNumber),
+                        static_cast<unsigned>(CMediaElem::s_clock()) + serial);
+            name = name.Left(CMediaElem::kMaxStreamName);
+            if (!StreamNameTaken(m_pDestModel, media, name)) {
+                media->streamName = name;
+                break;
+            }
+        }
+    }
     if (CLibraryController* controller = m_pDestModel->GetLibraryController())
         controller->Add(media);
     if (target && m_conflictMode == kReplaceExisting)

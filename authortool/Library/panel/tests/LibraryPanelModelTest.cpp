@@ -4,6 +4,8 @@
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/UpdateMediaIlskDialog.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaSound.h"
+#include "Utility/TraceHost.h"
 #include "ObjectStore/PicShape.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
@@ -1061,11 +1063,37 @@ TEST_F(LibraryPanelModelTest, UndoingAnUpdateGivesBitmapFillsTheirBitmapBack)
         const fs::path saved = folder / name;
         fs::create_directories(saved.parent_path());
         ASSERT_TRUE(DocumentOf(target).OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+        // What the reopened document reports while it opens and its items
+        // load.
+        struct Trace : kestoprocore::trace::TraceHandler {
+            std::u16string text;
+            kestoprocore::trace::TraceHandler* previous = kestoprocore::trace::InstallMasterTraceHandler(this);
+            ~Trace() override { kestoprocore::trace::InstallMasterTraceHandler(previous); }
+            void HandleAppendString(const std::u16string& line) override { text += line; }
+            void HandleClear() override { text.clear(); }
+        } trace;
         HeldDocument held = MakeHeldDocument();
         ASSERT_TRUE(DocumentOf(*held).OnOpenDocument(CString::FromUtf8(saved.string()).GetString()));
         auto* reopened = dynamic_cast<CMediaBits*>(Named(*held, "Bitmap 1"));
         ASSERT_TRUE(reopened);
         EXPECT_EQ(fills(*held), std::vector<const void*>{reopened});
+        // Every library item of the saved document loads, the sound the
+        // update never touched among them.
+        auto* click = dynamic_cast<CMediaSound*>(Named(*held, "Click"));
+        ASSERT_TRUE(click);
+        for (CLibraryItem* item : LibraryOf(*held).GetLibraryController()->GetItems()) {
+            auto* media = dynamic_cast<CMediaElem*>(item);
+            if (!media)
+                continue;
+            SCOPED_TRACE(PanelModelName(item));
+            media->AddRef();
+            EXPECT_TRUE(media->Loaded());
+            media->Release();
+        }
+        click->AddRef();
+        EXPECT_TRUE(click->Loaded() && click->sound.SizeBytes() > 0 && click->sound.Data()) << "the sound keeps its samples";
+        click->Release();
+        EXPECT_EQ(CString(trace.text).ToUtf8(), "");
     }
     fs::remove_all(folder);
 }
