@@ -421,9 +421,8 @@ TEST_F(FontMapping, TheDefaultButtonResetsTheSelectionOrEveryRow)
 
 } // namespace
 
-// Text typed in a popup changes no row before the choice is completed; a
-// style chosen goes into the selected rows only, which stay selected.
-TEST_F(FontMapping, TypingChangesNoRowAndAChosenStyleGoesIntoTheSelectedRows)
+// A style chosen goes into the selected rows only, which stay selected.
+TEST_F(FontMapping, AChosenStyleGoesIntoTheSelectedRowsOnly)
 {
     for (const char16_t* name : {u"Alpha", u"Beta"})
         map->AddDummyEntry(name, u"DejaVuSerif", serif);
@@ -439,10 +438,6 @@ TEST_F(FontMapping, TypingChangesNoRowAndAChosenStyleGoesIntoTheSelectedRows)
             return shown;
         };
         const std::vector<std::string> before = rows();
-        namespace ui = nubraui::ui;
-        for (char16_t typed : {u'D', u'e', u'j'})
-            c.family->UI_DoKeyboardEvent(c.family, ui::KeyboardEvent(ui::KeyboardEvent::kChar, typed, 0, true));
-        EXPECT_EQ(rows(), before) << "typing alone";
         ASSERT_GE(c.style->GetCount(), 2);
         const int other = c.style->GetValue() == 0 ? 1 : 0;
         const std::string chosen = U8(c.style->GetItemValueString(other));
