@@ -1106,3 +1106,33 @@ TEST_F(FontEmbeddingDialog, HelpOpensTheFontEmbeddingTopic)
     kestoprocore::CKestoHelp::SetHelpClient(nullptr);
     EXPECT_EQ(topics, std::vector<std::string>{"HELPID_DIALOG_FONTEMBEDDING"});
 }
+
+// A family of an unknown font type shows the blank icon, each known type
+// its own one; font rows show none.
+TEST_F(FontEmbeddingDialog, AnUnknownFontTypeShowsTheBlankIcon)
+{
+    PngSizeReader reader;
+    nubraui::drawbot::DrawSupplier* const before = nubraui::drawbot::GetDrawSupplier();
+    nubraui::drawbot::SetDrawSupplier(&reader);
+    FontDocument d;
+    FontEmbeddingModel model(&d.doc);
+    RunDialog(model, nullptr, [&](nubraui::controls::UI_Dialog&, FontEmbeddingIlskDialog& dialog) {
+        FontEmbeddingTree* tree = dialog.GetTree();
+        const auto iconOf = [&](int type) {
+            FontEmbeddingTreeNode family(u"Family", tree);
+            family.fontType = type;
+            return tree->GetIconForRow(&family);
+        };
+        const auto blank = iconOf(0);
+        ASSERT_TRUE(blank);
+        for (int type : {-1, 6, 99})
+            EXPECT_EQ(iconOf(type), blank) << "type " << type;
+        for (int type = 1; type <= 5; ++type) {
+            EXPECT_TRUE(iconOf(type)) << "type " << type;
+            EXPECT_NE(iconOf(type), blank) << "type " << type;
+        }
+        FontEmbeddingTreeNode font(u"Font 1", u"Book", tree);
+        EXPECT_FALSE(tree->GetIconForRow(&font));
+    });
+    nubraui::drawbot::SetDrawSupplier(before);
+}
