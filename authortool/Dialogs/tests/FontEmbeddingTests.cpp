@@ -989,3 +989,150 @@ TEST_F(FontEmbeddingDialog, TheClassEditButtonsCloseAsOKAndOpenTheClassFile)
 }
 
 } // namespace
+
+// The range labels are counted once per font for the dialog's life; a
+// change of the style alone keeps the labels and counts nothing.
+TEST_F(FontEmbeddingDialog, RangeLabelsAreCountedOncePerFontAndAStyleChangeKeepsThem)
+{
+    FontDocument d;
+    d.AddFont(u"Font 1", 1, sans);
+    FontaroFontManagerBase* manager = FontaroFontManagerBase::GetInstance();
+    const std::u16string serif =
+        manager->GetFamilyName(manager->GetFontMenuID(manager->LookupFont(CString(u"DejaVuSerif")))).Str();
+    FontEmbeddingModel model(&d.doc);
+    const CString name(u"Font 1*");
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog&, FontEmbeddingIlskDialog& dialog) {
+        tarvel::KestoFontNamePreviewPopup* families = dialog.GetFamilyPopup();
+        const int sansAt = families->GetValue();
+        const int serifAt = families->FindStringExact(serif);
+        ASSERT_GE(serifAt, 0);
+        const auto labels = [&] {
+            std::vector<std::u16string> texts;
+            for (size_t i = 0; i < dialog.GetRangeList()->GetItemCount(); ++i)
+                texts.push_back(dialog.GetRangeList()->GetItem(i)->GetLabelText());
+            return texts;
+        };
+        const int passes = dialog.CountingPasses();
+        const std::vector<std::u16string> sansLabels = labels();
+        dialog.OnFontName(serifAt);
+        EXPECT_EQ(dialog.CountingPasses(), passes + 1);
+        const std::vector<std::u16string> serifLabels = labels();
+        dialog.OnFontName(sansAt);
+        EXPECT_EQ(labels(), sansLabels);
+        dialog.OnFontName(serifAt);
+        EXPECT_EQ(dialog.CountingPasses(), passes + 1) << "both fonts from the cache";
+        tarvel::KestoFontStylePreviewPopup* styles = dialog.GetStylePopup();
+        ASSERT_GE(styles->GetCount(), 2);
+        styles->SetValue(styles->GetValue() == 0 ? 1 : 0);
+        styles->PopupSelChanged();
+        EXPECT_EQ(dialog.CountingPasses(), passes + 1) << "a style alone counts nothing";
+        EXPECT_EQ(labels(), serifLabels);
+    });
+}
+
+// While a taken name waits for its caution, and while the linkage tab
+// refuses its values, choosing another row goes back to the edited one.
+TEST_F(FontEmbeddingDialog, ARowChangeGoesBackWhileARevertIsPendingOrTheLinkageIsRefused)
+{
+    FontDocument d;
+    d.AddFont(u"Font 1", 1, sans);
+    d.AddFont(u"Font 2", 2, sans);
+    FontEmbeddingModel model(&d.doc);
+    const CString name(u"Font 1*");
+    Cautions cautions;
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        FontEmbeddingTree* tree = dialog.GetTree();
+        nubraui::controls::UI_MultiColumnTreeRow* family = tree->GetTopLevelRows().front().get();
+        const auto rowOf = [&](int id) -> FontEmbeddingTreeNode* {
+            for (const auto& child : family->GetChildRows())
+                if (auto* row = dynamic_cast<FontEmbeddingTreeNode*>(child.get()); row && row->fontID == id)
+                    return row;
+            return nullptr;
+        };
+        ASSERT_TRUE(rowOf(1) && rowOf(2));
+        {
+            SCOPED_TRACE("a revert pending");
+            dialog.GetNameField()->UI_UserEditedText(u"Font 2");
+            dialog.GetNameField()->UI_UserCommitted();
+            ASSERT_TRUE(model.revertPending);
+            tree->SelectRow(rowOf(2), true, true);
+            EXPECT_EQ(tree->GetSelectedRowID(), 1);
+            EXPECT_TRUE(model.revertPending);
+            tree->UI_FireTimer(FontEmbeddingIlskDialog::kRevertTimer);
+            EXPECT_EQ(dialog.GetNameField()->GetText(), u"Font 1");
+            EXPECT_EQ(cautions.texts.size(), 1u);
+        }
+        {
+            SCOPED_TRACE("the linkage refused");
+            auto* tabs = Node<nubraui::controls::UI_TabContainer>(window, "UI_TAB_GROUP");
+            ASSERT_TRUE(tabs);
+            tabs->SetCurrentTab(1);
+            model.exportForRuntimeSharing = true;
+            model.url = CString();
+            tree->SelectRow(rowOf(2), true, true);
+            EXPECT_EQ(tree->GetSelectedRowID(), 1);
+            EXPECT_EQ(dialog.GetNameField()->GetText(), u"Font 1");
+            model.exportForRuntimeSharing = false;
+            tree->SelectRow(rowOf(2), true, true);
+            EXPECT_EQ(tree->GetSelectedRowID(), 2) << "accepted values let the row change";
+            EXPECT_EQ(dialog.GetNameField()->GetText(), u"Font 2");
+        }
+    });
+}
+
+// Help opens the dialog's own topic.
+TEST_F(FontEmbeddingDialog, HelpOpensTheFontEmbeddingTopic)
+{
+    struct Client : kestoprocore::HelpClient {
+        std::vector<std::string>* topics;
+        explicit Client(std::vector<std::string>* t) : topics(t) {}
+        int Initialize(const std::string&, const std::string&) override { return 0; }
+        int DisplayPage(const std::string& topic) override
+        {
+            topics->push_back(topic);
+            return 0;
+        }
+    };
+    std::vector<std::string> topics;
+    kestoprocore::CKestoHelp::SetHelpClient(std::make_unique<Client>(&topics));
+    kestoprocore::CKestoHelp::Initialize();
+    FontDocument d;
+    FontEmbeddingModel model(&d.doc);
+    RunDialog(model, nullptr, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog&) {
+        auto* help = Node<nubraui::controls::UI_InteractiveControlView>(window, "UI_BTN_HELP");
+        ASSERT_TRUE(help);
+        help->UI_UserChangedValue(1);
+    });
+    kestoprocore::CKestoHelp::SetHelpClient(nullptr);
+    EXPECT_EQ(topics, std::vector<std::string>{"HELPID_DIALOG_FONTEMBEDDING"});
+}
+
+// A family of an unknown font type shows the blank icon, each known type
+// its own one; font rows show none.
+TEST_F(FontEmbeddingDialog, AnUnknownFontTypeShowsTheBlankIcon)
+{
+    PngSizeReader reader;
+    nubraui::drawbot::DrawSupplier* const before = nubraui::drawbot::GetDrawSupplier();
+    nubraui::drawbot::SetDrawSupplier(&reader);
+    FontDocument d;
+    FontEmbeddingModel model(&d.doc);
+    RunDialog(model, nullptr, [&](nubraui::controls::UI_Dialog&, FontEmbeddingIlskDialog& dialog) {
+        FontEmbeddingTree* tree = dialog.GetTree();
+        const auto iconOf = [&](int type) {
+            FontEmbeddingTreeNode family(u"Family", tree);
+            family.fontType = type;
+            return tree->GetIconForRow(&family);
+        };
+        const auto blank = iconOf(0);
+        ASSERT_TRUE(blank);
+        for (int type : {-1, 6, 99})
+            EXPECT_EQ(iconOf(type), blank) << "type " << type;
+        for (int type = 1; type <= 5; ++type) {
+            EXPECT_TRUE(iconOf(type)) << "type " << type;
+            EXPECT_NE(iconOf(type), blank) << "type " << type;
+        }
+        FontEmbeddingTreeNode font(u"Font 1", u"Book", tree);
+        EXPECT_FALSE(tree->GetIconForRow(&font));
+    });
+    nubraui::drawbot::SetDrawSupplier(before);
+}

@@ -420,3 +420,34 @@ TEST_F(FontMapping, TheDefaultButtonResetsTheSelectionOrEveryRow)
 }
 
 } // namespace
+
+// A style chosen goes into the selected rows only, which stay selected.
+TEST_F(FontMapping, AChosenStyleGoesIntoTheSelectedRowsOnly)
+{
+    for (const char16_t* name : {u"Alpha", u"Beta"})
+        map->AddDummyEntry(name, u"DejaVuSerif", serif);
+    RunDialog(nullptr, [&](nubraui::controls::UI_Dialog&, Controls& c) {
+        ASSERT_EQ(c.tree->GetTopLevelRows().size(), 2u);
+        c.Select({0});
+        const auto rows = [&] {
+            std::vector<std::string> shown;
+            for (const auto& row : c.tree->GetTopLevelRows()) {
+                ItemTreeNode* node = c.tree->GetItemTreeNode(row.get());
+                shown.push_back(U8(node->GetLabel(0)) + "|" + U8(node->GetLabel(1)) + "|" + U8(node->GetLabel(2)));
+            }
+            return shown;
+        };
+        const std::vector<std::string> before = rows();
+        ASSERT_GE(c.style->GetCount(), 2);
+        const int other = c.style->GetValue() == 0 ? 1 : 0;
+        const std::string chosen = U8(c.style->GetItemValueString(other));
+        c.style->SetValue(other);
+        c.style->PopupSelChanged();
+        const std::vector<std::string> after = rows();
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_NE(after[0].find(chosen), std::string::npos) << after[0];
+        EXPECT_NE(after[0], before[0]);
+        EXPECT_EQ(after[1], before[1]) << "the row not selected";
+        EXPECT_EQ(c.tree->GetSelCount(), 1u);
+    });
+}
