@@ -55,6 +55,12 @@ std::pair<nubraui::controls::QtTreeScrollView*, tarvel::controls::UserPropertyPa
     return {scroll, tree};
 }
 
+// Whether a cell's editor is of that kind.
+template <class Editor> bool IsEditor(nubraui::controls::UI_InteractiveControlView* editor)
+{
+    return dynamic_cast<Editor*>(editor) != nullptr;
+}
+
 TEST_F(ComponentDefinitionScreenTest, TheParametersShowWithTheirStripAndSwatch)
 {
     ObjectStoreClassInit();
@@ -116,16 +122,12 @@ TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnAnyCellEditsTheTypeCell)
     CDocumentPage page(ModelOf(&doc));
     page.SetSymbolType(CDocumentPage::kMovieClip);
     CUserProps& props = page.GetPropertySymbol().GetUserProps();
-    using nubraui::controls::UI_InteractiveControlView;
+    using namespace nubraui::controls;
     using Opens = bool (*)(UI_InteractiveControlView*);
-    const Opens text = [](UI_InteractiveControlView* e) { return dynamic_cast<nubraui::controls::UI_TreeCellTextEdit*>(e) != nullptr; };
-    const Opens number = [](UI_InteractiveControlView* e) { return dynamic_cast<nubraui::controls::UI_TreeCellNumberEdit*>(e) != nullptr; };
-    const Opens popup = [](UI_InteractiveControlView* e) { return dynamic_cast<nubraui::controls::UI_TreeCellPopup*>(e) != nullptr; };
-    const Opens swatch = [](UI_InteractiveControlView* e) {
-        return dynamic_cast<tarvel::dialogs::UserPropertiesIlskDialog::ColorEditor*>(e) != nullptr;
-    };
-    const Opens font = [](UI_InteractiveControlView* e) { return dynamic_cast<nubraui::controls::UI_TreeCellFont*>(e) != nullptr; };
-    const Opens button = [](UI_InteractiveControlView* e) { return dynamic_cast<nubraui::controls::UI_TreeCellPopDlg*>(e) != nullptr; };
+    const Opens text = IsEditor<UI_TreeCellTextEdit>, number = IsEditor<UI_TreeCellNumberEdit>,
+                popup = IsEditor<UI_TreeCellPopup>, font = IsEditor<UI_TreeCellFont>,
+                button = IsEditor<UI_TreeCellPopDlg>,
+                swatch = IsEditor<tarvel::dialogs::UserPropertiesIlskDialog::ColorEditor>;
     const struct {
         const char* what;
         const char16_t* value;

@@ -177,7 +177,8 @@ public:
     {
         doubleClicked = row;
     }
-    std::shared_ptr<nubraui::controls::UI_InteractiveControlView> GetEditControl(UI_MultiColumnTreeRow*, uint32_t) override
+    std::shared_ptr<nubraui::controls::UI_InteractiveControlView> GetEditControl(UI_MultiColumnTreeRow*,
+                                                                                 uint32_t) override
     {
         return m_make();
     }
@@ -226,8 +227,8 @@ TEST_P(TreeScreenTest, ADoubleClickThatOpensACellEditorReachesTheRow)
         QApplication::processEvents();
         UI_MultiColumnTreeRow* row = editing.GetTopLevelRows()[1].get();
         const auto cell = row->GetCellRect(0);
-        const QPoint at =
-            shown->viewport()->mapTo(window, QPoint(static_cast<int>(cell.x + 30), static_cast<int>(cell.y + cell.height / 2)));
+        const QPoint inCell(static_cast<int>(cell.x + 30), static_cast<int>(cell.y + cell.height / 2));
+        const QPoint at = shown->viewport()->mapTo(window, inCell);
         QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
         QApplication::processEvents();
         EXPECT_EQ(editing.doubleClicked, row) << "the row hears the double click";
