@@ -13,17 +13,20 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -50,6 +53,12 @@ std::pair<nubraui::controls::QtTreeScrollView*, tarvel::controls::UserPropertyPa
             scroll = found;
     auto* tree = scroll ? dynamic_cast<tarvel::controls::UserPropertyParameterTree*>(scroll->Tree()) : nullptr;
     return {scroll, tree};
+}
+
+// Whether a cell's editor is of that kind.
+template <class Editor> bool IsEditor(nubraui::controls::UI_InteractiveControlView* editor)
+{
+    return dynamic_cast<Editor*>(editor) != nullptr;
 }
 
 TEST_F(ComponentDefinitionScreenTest, TheParametersShowWithTheirStripAndSwatch)
@@ -102,7 +111,10 @@ TEST_F(ComponentDefinitionScreenTest, TheParametersShowWithTheirStripAndSwatch)
     doc.OnCloseDocument(true);
 }
 
-TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnANameOrValueCellEditsTheTypeCell)
+// A real double click on any cell of a row, whatever editor its first press
+// opens there (text, number, popup, swatch, font popup or the button of the
+// list dialog), edits the row's Type cell.
+TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnAnyCellEditsTheTypeCell)
 {
     ObjectStoreClassInit();
     CSketchDoc doc(4);
@@ -110,12 +122,53 @@ TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnANameOrValueCellEditsThe
     CDocumentPage page(ModelOf(&doc));
     page.SetSymbolType(CDocumentPage::kMovieClip);
     CUserProps& props = page.GetPropertySymbol().GetUserProps();
-    for (const char16_t* name : {u"first", u"second", u"third"}) {
-        NameValueInfo parameter = parameterfixtures::MakeParameter(u"", name, u"text", ValueInfo::kValueTypeString);
+    using namespace nubraui::controls;
+    using Opens = bool (*)(UI_InteractiveControlView*);
+    const Opens text = IsEditor<UI_TreeCellTextEdit>, number = IsEditor<UI_TreeCellNumberEdit>,
+                popup = IsEditor<UI_TreeCellPopup>, font = IsEditor<UI_TreeCellFont>,
+                button = IsEditor<UI_TreeCellPopDlg>,
+                swatch = IsEditor<tarvel::dialogs::UserPropertiesIlskDialog::ColorEditor>;
+    const struct {
+        const char* what;
+        const char16_t* value;
+        ValueInfo::ValueType type;
+        unsigned column;
+        Opens opens;
+    } cases[] = {
+        {"Name cell, text", u"text", ValueInfo::kValueTypeString, 0, text},
+        {"Variable cell, text", u"text", ValueInfo::kValueTypeString, 1, text},
+        {"Value cell, text", u"text", ValueInfo::kValueTypeString, 2, text},
+        {"Value cell, number", u"12", ValueInfo::kValueTypeNumber, 2, number},
+        {"Value cell, popup", u"true", ValueInfo::kValueTypeBoolean, 2, popup},
+        {"Value cell, colour swatch", u"#FF8000", ValueInfo::kValueTypeColor, 2, swatch},
+        {"Value cell, font popup", u"_sans", ValueInfo::kValueTypeFontName, 2, font},
+        {"Value cell, array dialog button", u"[]", ValueInfo::kValueTypeArray, 2, button},
+        {"Value cell, list dialog button", u"", ValueInfo::kValueTypeList, 2, button},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::u16string name = u"p" + std::u16string(1, static_cast<char16_t>(u'0' + n++));
+        NameValueInfo parameter = parameterfixtures::MakeParameter(u"v", name.c_str(), c.value, c.type);
         props.Push(&parameter);
     }
+    // A value dialog or a popup opened by a press that should not have
+    // been its is closed again (and noted), so that a failing case does
+    // not hold the test.
+    QDialog* ours = nullptr;
+    std::string opened;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (ours && modal && modal != ours) {
+            opened = "a value dialog";
+            modal->reject();
+        }
+    });
+    closer.start();
     bool checked = false;
     WhenModal([&](QDialog& dialog) {
+        ours = &dialog;
         const auto found = TreeOf(dialog);
         nubraui::controls::QtTreeScrollView* scroll = found.first;
         tarvel::controls::UserPropertyParameterTree* tree = found.second;
@@ -128,29 +181,50 @@ TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnANameOrValueCellEditsThe
         auto cellPoint = [&](auto* row, unsigned column) {
             const auto rect = row->GetCellRect(column);
             const auto at = scroll->GetScrollPosition();
-            const QPoint inViewport(static_cast<int>(rect.x - at.x) + 6, static_cast<int>(rect.y - at.y) + 6);
+            const QPoint inViewport(static_cast<int>(rect.x - at.x + rect.width / 2),
+                                    static_cast<int>(rect.y - at.y + rect.height / 2));
             return scroll->viewport()->mapTo(&dialog, inViewport);
         };
-        for (const unsigned column : {0u, 2u}) {
-            SCOPED_TRACE(column);
-            auto* row = tree->GetTopLevelRow(1);
+        auto finish = [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                opened = "a popup";
+                popup->close();
+            }
+            if (auto* editor = tree->GetCellEditor())
+                editor->FinishInteractiveChange();
+            QApplication::processEvents();
+        };
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].what);
+            auto* row = tree->GetTopLevelRow(static_cast<uint32_t>(i));
             ASSERT_TRUE(row);
+            tree->RevealRow(row);
+            QApplication::processEvents();
+            opened.clear();
+            // A click opens the cell's own editor there.
+            QTest::mouseClick(window, Qt::LeftButton, {}, cellPoint(row, cases[i].column));
+            QApplication::processEvents();
+            EXPECT_EQ(tree->GetEditColumn(), cases[i].column);
+            EXPECT_TRUE(cases[i].opens(tree->GetCellEditor())) << "the click opens the cell's editor";
+            finish();
+            // The double click is a gesture of its own, not the click's
+            // second and third press.
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
             // The presses go to the window at the cell's place, as the
-            // pointer's do: the first one opens the cell's text editor
-            // there, under the second.
-            QTest::mouseDClick(window, Qt::LeftButton, {}, cellPoint(row, column));
+            // pointer's do: the first one opens the cell's editor there,
+            // under the second.
+            QTest::mouseDClick(window, Qt::LeftButton, {}, cellPoint(row, cases[i].column));
             QApplication::processEvents();
             EXPECT_EQ(tree->GetEditRow(), row);
             EXPECT_EQ(tree->GetEditColumn(), 3u) << "the double click edits the row's Type cell";
             auto* popup = dynamic_cast<nubraui::controls::UI_TreeCellPopup*>(tree->GetCellEditor());
             EXPECT_TRUE(popup && popup->IsVisible()) << "the Type cell is a popup";
-            if (auto* editor = tree->GetCellEditor())
-                editor->FinishInteractiveChange();
-            QApplication::processEvents();
+            EXPECT_EQ(opened, "") << "the double click opened nothing else";
+            finish();
         }
         // A double click in a Name editor that a click opened before is
         // the editor's own.
-        auto* row = tree->GetTopLevelRow(2);
+        auto* row = tree->GetTopLevelRow(1);
         ASSERT_TRUE(row);
         QTest::mouseClick(window, Qt::LeftButton, {}, cellPoint(row, 0));
         EXPECT_EQ(tree->GetEditColumn(), 0u);
@@ -158,10 +232,9 @@ TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnANameOrValueCellEditsThe
         QApplication::processEvents();
         EXPECT_EQ(tree->GetEditRow(), row);
         EXPECT_EQ(tree->GetEditColumn(), 0u) << "the open editor keeps its double click";
-        if (auto* editor = tree->GetCellEditor())
-            editor->FinishInteractiveChange();
-        QApplication::processEvents();
+        finish();
         checked = true;
+        ours = nullptr;
         dialog.reject();
     });
     EXPECT_EQ(tarvel::dialogs::DoUserPropertiesIlskDialog(&page), 2);

@@ -1,6 +1,7 @@
 #include "nubraui/controls/QtMultiColumnTree.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QCursor>
 #include <QDrag>
 #include <QImage>
@@ -99,18 +100,24 @@ private:
     QPoint m_hotSpot;
 };
 
-// On an editor's widget of a tree that passes double clicks on: the
-// double click whose first press went to the tree (it opened the editor)
-// goes to the tree's viewport. The widget then has had no press (the
-// second press of a double click comes as the double click alone); a
-// double click begun on the widget finds its first press there.
+// On an editor's widgets of a tree that passes double clicks on (its own
+// and those it holds, which take the presses over them): the double click
+// whose first press went to the tree (it opened the editor) goes to the
+// tree's viewport. The editor then has had no press (the second press of
+// a double click comes as the double click alone); a double click begun
+// on the editor finds its first press there, on whichever of its widgets.
 class DoubleClickToTree : public QObject {
 public:
-    DoubleClickToTree(QWidget* editor, QWidget* viewport) : QObject(editor), m_viewport(viewport) {}
+    DoubleClickToTree(QWidget* editor, QWidget* viewport) : QObject(editor), m_viewport(viewport) { Watch(editor); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::ChildAdded) {
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+                Watch(child);
+            return false;
+        }
         if (event->type() == QEvent::MouseButtonPress) {
             ++m_presses;
             return false;
@@ -118,8 +125,9 @@ protected:
         if (event->type() != QEvent::MouseButtonDblClick || m_presses > 0 || !m_viewport)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
+        auto* editor = qobject_cast<QWidget*>(parent());
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!widget)
+        if (!widget || !editor || widget->window() != editor->window())
             return false;
         const QPointF at = m_viewport->mapFromGlobal(widget->mapToGlobal(mouse->position()));
         QMouseEvent twice(QEvent::MouseButtonDblClick, at, mouse->globalPosition(), mouse->button(), mouse->buttons(),
@@ -130,6 +138,18 @@ protected:
     }
 
 private:
+    // A widget and those inside it; a window of its own (a popup's list)
+    // is not the editor's cell.
+    void Watch(QWidget* widget)
+    {
+        if (widget->isWindow() && widget != parent())
+            return;
+        widget->installEventFilter(this);
+        for (QObject* child : widget->children())
+            if (auto* inner = qobject_cast<QWidget*>(child))
+                Watch(inner);
+    }
+
     QPointer<QWidget> m_viewport;
     int m_presses = 0;
 };
@@ -182,7 +202,7 @@ void PresentTreeChild(UI_MultiColumnTree& tree, UI_View& child, bool shown)
     widget->setGeometry(static_cast<int>(frame.x - at.x), static_cast<int>(frame.y - at.y),
                         static_cast<int>(frame.width), static_cast<int>(frame.height));
     if (tree.GetDoubleClickPassesNewEditor())
-        widget->installEventFilter(new DoubleClickToTree(widget, scroll->viewport()));
+        new DoubleClickToTree(widget, scroll->viewport());
     widget->show();
     widget->raise();
     widget->setFocus(Qt::OtherFocusReason);

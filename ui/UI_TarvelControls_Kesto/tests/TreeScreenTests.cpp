@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QMimeData>
 
+#include <functional>
+#include <memory>
+
 namespace tarvel {
 namespace {
 
@@ -150,6 +153,99 @@ TEST_P(TreeScreenTest, F2TypingAndReturnRenameTheSelectedCell)
     QApplication::processEvents();
     EXPECT_EQ(tree->GetTopLevelRows()[1]->GetCellText(0), u"Intro");
     EXPECT_EQ(tree->GetEditRow(), nullptr);
+}
+
+// A tree whose press on a cell opens the cell's editor there, from a
+// factory, and counts the double clicks that reach its rows.
+class PressEditTree : public ScreenTree, public nubraui::controls::CellEditControlProvider {
+public:
+    explicit PressEditTree(std::function<std::shared_ptr<nubraui::controls::UI_InteractiveControlView>()> make)
+        : m_make(std::move(make))
+    {
+        m_cellEditControlProvider = this;
+        SetDoubleClickPassesNewEditor(true);
+    }
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override
+    {
+        const bool handled = ScreenTree::UI_DoMouseEvent(node, mouse);
+        if (mouse.GetAction() == nubraui::ui::MouseEvent::kPress && mouse.IsButton(1) && mouse.GetClickCount() <= 1)
+            if (UI_MultiColumnTreeRow* row = FindRowAt(mouse.GetPosition()))
+                EditCellOfRow(row, 0);
+        return handled;
+    }
+    void NotifyOfRowDoubleClicked(UI_MultiColumnTreeRow* row, nubraui::controls::PointF, uint8_t, int) override
+    {
+        doubleClicked = row;
+    }
+    std::shared_ptr<nubraui::controls::UI_InteractiveControlView> GetEditControl(UI_MultiColumnTreeRow*,
+                                                                                 uint32_t) override
+    {
+        return m_make();
+    }
+    std::u16string GetEditControlValue(nubraui::controls::UI_InteractiveControlView*) override { return {}; }
+
+    UI_MultiColumnTreeRow* doubleClicked = nullptr;
+
+private:
+    std::function<std::shared_ptr<nubraui::controls::UI_InteractiveControlView>()> m_make;
+};
+
+// A real double click on a cell whose press opens an editor there reaches
+// the tree as the row's double click, whichever of the editor's widgets
+// lies under the pointer: its own, or a field it holds. A double click in
+// an editor opened before stays the editor's.
+TEST_P(TreeScreenTest, ADoubleClickThatOpensACellEditorReachesTheRow)
+{
+    using nubraui::controls::UI_InteractiveControlView;
+    const struct {
+        const char* what;
+        std::function<std::shared_ptr<UI_InteractiveControlView>()> make;
+    } cases[] = {
+        {"a field", [] { return std::make_shared<nubraui::controls::UI_TreeCellTextEdit>(0u, 0); }},
+        {"a field inside a holder",
+         [] {
+             auto holder = std::make_shared<UI_InteractiveControlView>();
+             auto field = std::make_shared<nubraui::controls::UI_TextEdit>();
+             field->SetText(u"inner");
+             field->SetFrame({0, 0, 400, 40});
+             holder->AppendChild(field);
+             return holder;
+         }},
+    };
+    view->hide();
+    QWidget* window = front->GetMainWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PressEditTree editing(c.make);
+        editing.AddColumn(260);
+        for (const char16_t* text : {u"One", u"Two", u"Three"})
+            editing.AppendRow(ScreenRow(text));
+        auto* shown = new nubraui::controls::QtTreeScrollView(&editing, host);
+        shown->setGeometry(10, 10, 300, 200);
+        shown->show();
+        editing.LayoutRows();
+        QApplication::processEvents();
+        UI_MultiColumnTreeRow* row = editing.GetTopLevelRows()[1].get();
+        const auto cell = row->GetCellRect(0);
+        const QPoint inCell(static_cast<int>(cell.x + 30), static_cast<int>(cell.y + cell.height / 2));
+        const QPoint at = shown->viewport()->mapTo(window, inCell);
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        EXPECT_EQ(editing.doubleClicked, row) << "the row hears the double click";
+
+        editing.doubleClicked = nullptr;
+        editing.EndEditCellOfRow();
+        QApplication::processEvents();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        EXPECT_NE(editing.GetCellEditor(), nullptr);
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        EXPECT_EQ(editing.doubleClicked, nullptr) << "the open editor keeps its double click";
+        editing.EndEditCellOfRow();
+        delete shown;
+        QApplication::processEvents();
+    }
 }
 
 TEST_P(TreeScreenTest, ADropOfTheTreesOwnRowMovesIt)
