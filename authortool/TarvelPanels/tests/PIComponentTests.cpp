@@ -487,6 +487,15 @@ TEST_F(CompPiSectionFixture, ValuesAreReadAndWrittenByType)
     uint8_t r = 0, g = 0, b = 0, a = 0;
     EXPECT_TRUE(controller->GetPropertyValue(ids[1], r, g, b, a));
     EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{0x12, 0xAB, 0xF0, 255}));
+    // A half transparent colour chosen in the swatch stores red, green and
+    // blue alone.
+    auto* swatch = ControlOf<KestoColorSwatchButton>(1);
+    ASSERT_NE(swatch, nullptr);
+    auto channel = [](int v) { return (static_cast<float>(v) + 0.5f) / 255.0f; };
+    swatch->SetColor(nubraui::drawbot::ColorRGBA{channel(0x3C), channel(0x07), channel(0xD2), channel(128)});
+    ASSERT_EQ(static_cast<int>(swatch->GetColor().alpha * 255), 128);
+    section->ColorControlChanged(swatch);
+    EXPECT_EQ(Value(s, 1), CString(u"#3C07D2"));
     // Typing a number is one step; Undo brings the old value back.
     auto* number = ControlOf<UI_NumberEdit_Kesto>(2);
     ASSERT_NE(number, nullptr);
