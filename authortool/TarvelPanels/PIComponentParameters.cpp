@@ -14,7 +14,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
-#include "ObjectStore/FontElem.h"
+#include "FontManagement/FontManager.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicSymbol.h"
 #include "SketchView/SketchView.h"
@@ -30,7 +30,9 @@
 #include "revozodod/NumberText.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/FontPopupFill.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 
@@ -543,15 +545,13 @@ void PIComponentParametersController::PreSetValuesForPopup(component::PropertyRo
         return;
     popup.RemoveAllItems();
     CSketchDoc* document = m_model->GetManager() ? m_model->GetDocument() : nullptr;
-    if (!document)
+    FontaroFontManager* fonts = FontaroFontManager::GetInstance();
+    if (!document || !fonts)
         return;
-    std::vector<std::u16string> names;
-    for (CFontElem* font = document->GetFirstFont(); font; font = font->GetNextFont())
-        names.push_back(font->GetName().Str());
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    for (const std::u16string& name : names)
-        popup.AddItem(name);
+    // The device fonts, the document's shared fonts and the installed
+    // families; the stored font stays the chosen entry.
+    fontpopups::PopulatePIPopup(*fonts, document, popup, true);
+    utils::SetStringValue(popup, parameter->m_value.GetValue());
 }
 
 QXError PIComponentParametersController::QXA_CallFunctionCallback(const char16_t* name,

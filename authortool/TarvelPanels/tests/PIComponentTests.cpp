@@ -6,6 +6,9 @@
 // renaming in place, and the section's buttons and height.
 #include "TarvelPanels/tests/PIComponentFixture.h"
 
+#include "FontManagement/FontMap.h"
+#include "FontManagement/tests/FontTestSupport.h"
+
 namespace {
 
 using namespace comppitest;
@@ -484,6 +487,15 @@ TEST_F(CompPiSectionFixture, ValuesAreReadAndWrittenByType)
     uint8_t r = 0, g = 0, b = 0, a = 0;
     EXPECT_TRUE(controller->GetPropertyValue(ids[1], r, g, b, a));
     EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{0x12, 0xAB, 0xF0, 255}));
+    // A half transparent colour chosen in the swatch stores red, green and
+    // blue alone.
+    auto* swatch = ControlOf<KestoColorSwatchButton>(1);
+    ASSERT_NE(swatch, nullptr);
+    auto channel = [](int v) { return (static_cast<float>(v) + 0.5f) / 255.0f; };
+    swatch->SetColor(nubraui::drawbot::ColorRGBA{channel(0x3C), channel(0x07), channel(0xD2), channel(128)});
+    ASSERT_EQ(static_cast<int>(swatch->GetColor().alpha * 255), 128);
+    section->ColorControlChanged(swatch);
+    EXPECT_EQ(Value(s, 1), CString(u"#3C07D2"));
     // Typing a number is one step; Undo brings the old value back.
     auto* number = ControlOf<UI_NumberEdit_Kesto>(2);
     ASSERT_NE(number, nullptr);
@@ -503,6 +515,36 @@ TEST_F(CompPiSectionFixture, ValuesAreReadAndWrittenByType)
     double unknown = 0;
     EXPECT_FALSE(controller->GetPropertyValue(999, unknown));
     EXPECT_FALSE(controller->SetPropertyValue(999, 1.0));
+}
+
+// Opening a font name's popup in a document that uses no font yet offers
+// the device fonts and the installed families, the stored font chosen.
+TEST_F(CompPiSectionFixture, AFontNamePopupOffersDeviceAndInstalledFontsInANewDocument)
+{
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    struct ClearMap {
+        ~ClearMap()
+        {
+            if (CFontMap* map = CFontMap::PeekInstance())
+                map->Clear();
+        }
+    } clearMap;
+    Build();
+    ASSERT_EQ(d.doc.GetFirstFont(), nullptr);
+    Show(PlaceComponent({MakeParameter(u"", u"face", u"DejaVu Serif", ValueInfo::kValueTypeFontName)}));
+    auto* popup = ControlOf<nubraui::controls::UI_Popup>(0);
+    ASSERT_NE(popup, nullptr);
+    section->ValuePopupComboChanged(popup, 0);
+    const std::vector<std::u16string>& items = popup->GetItems();
+    auto offers = [&](const std::u16string& name) { return std::find(items.begin(), items.end(), name) != items.end(); };
+    EXPECT_TRUE(offers(u"_sans"));
+    EXPECT_TRUE(offers(u"_serif"));
+    EXPECT_TRUE(offers(u"DejaVu Sans"));
+    ASSERT_TRUE(offers(u"DejaVu Serif"));
+    EXPECT_EQ(popup->GetValueString(), u"DejaVu Serif");
+    EXPECT_EQ(items[static_cast<size_t>(popup->GetValue())], u"DejaVu Serif");
 }
 
 TEST_F(CompPiSectionFixture, WebServiceParametersGetNoRowAndTheWarningOncePerRebuild)
