@@ -514,20 +514,23 @@ bool PIComponentParametersController::SetPropertyValue(int64_t id, uint8_t red, 
     });
 }
 
-void PIComponentParametersController::PreSetPropertyValue(int64_t)
+namespace {
+
+// Runs a change of the instance's parameters as one "Instance Property" step
+// (with no page it runs unrecorded).
+template <class Change> void AsOneStep(PIComponentModel* model, Change change)
 {
-    CSketchView* view = m_model && m_model->GetManager() ? m_model->GetSketchView() : nullptr;
+    CSketchView* view = model && model->GetManager() ? model->GetSketchView() : nullptr;
     CDocumentPage* page = view ? view->GetPage() : nullptr;
-    CPicObj* target = m_model ? m_model->GetTarget() : nullptr;
-    if (!page || !target)
+    if (!page) {
+        change();
         return;
+    }
     TransactionBlock block(page);
-    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditSetInstanceProperty));
+    block.BeginTransaction(CDocumentPage::kTransEdit,
+                           TransactionDescriptor(PIComponentParametersController::kEditSetInstanceProperty));
     try {
-        if (target->IsPicSymbol())
-            target->GetCPicSymbolPtr()->SaveUndo();
-        else if (target->IsPicSwf())
-            target->GetCPicSwfPtr()->SaveUndo();
+        change();
         block.EndTransaction();
     } catch (CException* e) {
         block.AbortTransaction(e);
@@ -536,6 +539,23 @@ void PIComponentParametersController::PreSetPropertyValue(int64_t)
         block.AbortTransaction(&e);
         block.EndTransaction();
     }
+}
+
+} // namespace
+
+void PIComponentParametersController::PreSetPropertyValue(int64_t)
+{
+    CSketchView* view = m_model && m_model->GetManager() ? m_model->GetSketchView() : nullptr;
+    CDocumentPage* page = view ? view->GetPage() : nullptr;
+    CPicObj* target = m_model ? m_model->GetTarget() : nullptr;
+    if (!page || !target)
+        return;
+    AsOneStep(m_model, [&] {
+        if (target->IsPicSymbol())
+            target->GetCPicSymbolPtr()->SaveUndo();
+        else if (target->IsPicSwf())
+            target->GetCPicSwfPtr()->SaveUndo();
+    });
 }
 
 void PIComponentParametersController::PreSetValuesForPopup(component::PropertyRow* row, nubraui::controls::UI_Popup& popup)
@@ -554,6 +574,7 @@ void PIComponentParametersController::PreSetValuesForPopup(component::PropertyRo
     utils::SetStringValue(popup, parameter->m_value.GetValue());
 }
 
+
 QXError PIComponentParametersController::QXA_CallFunctionCallback(const char16_t* name,
                                                                   std::vector<CQXAFunctionArg*>& arguments)
 {
@@ -568,23 +589,13 @@ QXError PIComponentParametersController::QXA_CallFunctionCallback(const char16_t
     if (changed.IsEqual(m_model->parameters, 0))
         return kQXNoError;
     CSketchView* view = m_model->GetManager() ? m_model->GetSketchView() : nullptr;
-    CDocumentPage* page = view ? view->GetPage() : nullptr;
-    if (!page)
+    if (!view || !view->GetPage())
         return kQXNoError;
-    TransactionBlock block(page);
-    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditSetInstanceProperty));
-    try {
+    AsOneStep(m_model, [&] {
         m_model->parameters.Set(answer);
         m_model->UpdateObjProperties();
         m_model->UpdateModel();
-        block.EndTransaction();
-    } catch (CException* e) {
-        block.AbortTransaction(e);
-        block.EndTransaction();
-    } catch (CException& e) {
-        block.AbortTransaction(&e);
-        block.EndTransaction();
-    }
+    });
     return kQXNoError;
 }
 
@@ -1117,34 +1128,6 @@ bool PIComponentParametersSection::RenameRow(TreeRow* row, const std::u16string&
     }
     return true;
 }
-
-namespace {
-
-// Runs a change of a row's value as one "Instance Property" step.
-template <class Change> void AsOneStep(PIComponentModel* model, Change change)
-{
-    CSketchView* view = model && model->GetManager() ? model->GetSketchView() : nullptr;
-    CDocumentPage* page = view ? view->GetPage() : nullptr;
-    if (!page) {
-        change();
-        return;
-    }
-    TransactionBlock block(page);
-    block.BeginTransaction(CDocumentPage::kTransEdit,
-                           TransactionDescriptor(PIComponentParametersController::kEditSetInstanceProperty));
-    try {
-        change();
-        block.EndTransaction();
-    } catch (CException* e) {
-        block.AbortTransaction(e);
-        block.EndTransaction();
-    } catch (CException& e) {
-        block.AbortTransaction(&e);
-        block.EndTransaction();
-    }
-}
-
-} // namespace
 
 void PIComponentParametersSection::ValueCheckboxChanged(UI_View* control)
 {
