@@ -1,6 +1,7 @@
 #include "FindReplace/FindReplaceModels.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "FindReplace/FindReplaceManager.h"
 
@@ -192,6 +193,8 @@ void FindReplaceSearchResult::SetSelectedRowIndex(int index)
 
 FindReplaceModel* FindReplaceSectionContainer::GetModel(int index)
 {
+    if (index < 0 || index >= kSectionCount)
+        throw std::out_of_range("FindReplaceSectionContainer::GetModel");
     switch (index) {
     case kCodeHeader: return &codeHeader;
     case kTextHeader: return &textHeader;
@@ -207,8 +210,9 @@ FindReplaceModel* FindReplaceSectionContainer::GetModel(int index)
 
 void FindReplaceSectionContainer::OpenSection(int index, bool open)
 {
-    if (index >= 0 && index < kSectionCount)
-        m_open[index] = open;
+    if (index < 0 || index >= kSectionCount)
+        throw std::out_of_range("FindReplaceSectionContainer::OpenSection");
+    m_open[index] = open;
 }
 
 bool FindReplaceSectionContainer::IsSectionOpen(int index) const

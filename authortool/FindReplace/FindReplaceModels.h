@@ -118,6 +118,8 @@ public:
     bool m_findSizeOn = false;
     bool m_replaceFontOn = true;
     bool m_replaceSizeOn = false;
+    // The replace style shown is not the family's first (the panel's).
+    bool m_replaceStyleOn = false;
     bool m_replaceEnabled = true;
 
 private:
@@ -256,7 +258,8 @@ public:
         kSectionCount = 12,
     };
 
-    // The model of a header or options section; null for the others.
+    // The model of a header or options section; null for the others. A
+    // slot outside the twelve throws std::out_of_range (as OpenSection).
     FindReplaceModel* GetModel(int index);
     void OpenSection(int index, bool open);
     bool IsSectionOpen(int index) const;

@@ -243,17 +243,48 @@ void FindReplaceResultTree::NotifyOfRowDoubleClicked(UI_MultiColumnTreeRow* row,
         m_panel->DoubleClickRow(RowToIndex(row));
 }
 
+int FindReplaceResultTree::RowIndexAt(float y) const
+{
+    const std::vector<UI_MultiColumnTreeRow*>& rows = GetOpenedRows();
+    for (size_t index = 0; index < rows.size(); ++index) {
+        const RectF cell = rows[index]->GetCellRect(0);
+        if (y >= cell.y && y < cell.y + GetRowHeight() + 1)
+            return static_cast<int>(index);
+    }
+    return -1;
+}
+
+bool FindReplaceResultTree::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse)
+{
+    using nubraui::ui::MouseEvent;
+    const int at = RowIndexAt(mouse.GetPosition().y);
+    if (mouse.GetAction() == MouseEvent::kPress) {
+        const bool single = mouse.IsButton(1) && mouse.GetClickCount() < 2 && !mouse.IsContextMenuClick();
+        m_pressedRow = single ? at : -1;
+        if (at < 0 && !mouse.IsContextMenuClick()) {
+            UI_GainKeyboardFocus(2);
+            return true;
+        }
+    } else if (mouse.GetAction() == MouseEvent::kRelease) {
+        const int pressed = std::exchange(m_pressedRow, -1);
+        const bool handled = UI_MultiColumnTree_Kesto::UI_DoMouseEvent(node, mouse);
+        if (pressed >= 0 && pressed == at && m_panel)
+            m_panel->ClickRow(at);
+        return handled;
+    }
+    return UI_MultiColumnTree_Kesto::UI_DoMouseEvent(node, mouse);
+}
+
 float FindReplaceMinimumHeight(int searchType, bool optionsOpen, bool resultOpen)
 {
-    // The heights of the layout's sections stacked: the type row, the
-    // header, OPTIONS with the context and the options, RESULT with the
-    // list, the bar. Open and closed OPTIONS by search type; symbols,
-    // sounds, videos and bitmaps share a header.
-    static constexpr float kHeights[8][2] = {{218, 148}, {258, 148}, {222, 196}, {198, 148},
-                                             {174, 148}, {174, 148}, {174, 148}, {174, 148}};
-    const float height =
-        searchType >= 0 && searchType < 8 ? kHeights[searchType][optionsOpen ? 0 : 1] : (optionsOpen ? 126 : 100);
-    return height + (resultOpen ? 78 : 0);
+    // The sections stacked at their layout heights: the type row and the
+    // bar, the header of the search type, OPTIONS with the context and the
+    // options of the type, RESULT with the list. Open and closed OPTIONS
+    // by search type; symbols, sounds, videos and bitmaps share a header.
+    static constexpr float kHeights[8][2] = {{249, 153}, {378, 238}, {233, 201}, {245, 151},
+                                             {185, 153}, {185, 153}, {185, 153}, {185, 153}};
+    const float height = searchType >= 0 && searchType < 8 ? kHeights[searchType][optionsOpen ? 0 : 1] : 103;
+    return height + (resultOpen ? 140 : 0);
 }
 
 float FindReplacePaletteGrowth(bool floating, bool sectionOpened, float overflow)
@@ -320,6 +351,9 @@ nubraui::controls::UI_ViewP FindReplacePanel::InstantiateCustomControl(const std
         return std::make_shared<tarvel::UI_Popup_Kesto>();
     if (className == u"UI_TextEdit_Kesto")
         return std::make_shared<tarvel::UI_TextEdit_Kesto>();
+    // The find and replace texts of the text search take several lines.
+    if (className == u"KestoMultiTextEdit")
+        return std::make_shared<nubraui::controls::UI_TextEdit>(nubraui::controls::UI_TextEdit::kMultiLine);
     if (className == u"UI_TextButton_Kesto")
         return std::make_shared<tarvel::UI_TextButton_Kesto>();
     if (className == u"KestoColorSwatchButton")
@@ -402,10 +436,10 @@ void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
     m_replace = builder.GetTypedControlForID<nubraui::controls::UI_TextEdit>("UI_TEXT_REPLACETEXT");
     m_tree = builder.GetTypedControlForID<FindReplaceResultTree>("UI_MultiColumnTree");
     m_resultInfo = builder.GetTypedControlForID<nubraui::controls::UI_StaticText>("UI_RESULT_INFO");
-    m_findNext = builder.GetTypedControlForID<nubraui::controls::UI_TextButton>("UI_FIND_NEXT");
-    m_findAll = builder.GetTypedControlForID<nubraui::controls::UI_TextButton>("UI_FIND_ALL");
+    m_findNext = builder.GetTypedControlForID<nubraui::controls::UI_TextButton>("UI_FIND");
+    m_findAll = builder.GetTypedControlForID<nubraui::controls::UI_TextButton>("UI_FINDALL");
     m_replaceOne = builder.GetTypedControlForID<nubraui::controls::UI_TextButton>("UI_REPLACE");
-    m_replaceAll = builder.GetTypedControlForID<nubraui::controls::UI_TextButton>("UI_REPLACE_ALL");
+    m_replaceAll = builder.GetTypedControlForID<nubraui::controls::UI_TextButton>("UI_REPLACEALL");
     if (m_tree)
         m_tree->SetPanel(this);
     using nubraui::controls::UI_Checkbox;
@@ -454,10 +488,10 @@ void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
     m_resultHead = builder.GetTypedControlForID<nubraui::controls::UI_DisclosureTriangleButton>("UI_RESULT_HEAD");
     m_libraryFind = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_FIND");
     m_libraryReplace = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_REPLACE");
-    const char* const code[] = {"UI_CODE_WHOLEWORD", "UI_CODE_MATCHCASE", "UI_CODE_WILDCARD"};
-    const char* const text[] = {"UI_TEXT_WHOLEWORD", "UI_TEXT_MATCHCASE", "UI_TEXT_WILDCARD", "UI_TEXT_FIELDCONTENTS",
-                                "UI_TEXT_FRAMESLAYERS"};
-    const char* const color[] = {"UI_COLOR_TEXT", "UI_COLOR_STROKES", "UI_COLOR_FILLS"};
+    const char* const code[] = {"UI_CODE_OPTION_WHOLEWORD", "UI_CODE_OPTION_MATCHCASE", "UI_CODE_OPTION_REGEX"};
+    const char* const text[] = {"UI_TEXT_OPTION_WHOLEWORD", "UI_TEXT_OPTION_MATCHCASE", "UI_TEXT_OPTION_REGEX",
+                                "UI_TEXT_OPTION_TEXT_FIELD_CONTENTS", "UI_TEXT_OPTION_FRAMES_LAYERS_PARAMETERS"};
+    const char* const color[] = {"UI_COLOR_OPTION_TEXT", "UI_COLOR_OPTION_STROKE", "UI_COLOR_OPTION_FILL"};
     for (int i = 0; i < 3; ++i)
         m_codeOptions[i] = builder.GetTypedControlForID<UI_Checkbox>(code[i]);
     for (int i = 0; i < 5; ++i)
@@ -767,6 +801,13 @@ void FindReplacePanel::RefreshFontLists()
         m_fontFindStyle->SetShowPreview(preview);
         m_fontReplaceStyle->SetShowPreview(preview);
     }
+    // Each style popup shows the style last chosen on its side again.
+    for (const bool replace : {false, true}) {
+        tarvel::KestoFontStylePreviewPopup& style = replace ? *m_fontReplaceStyle : *m_fontFindStyle;
+        const int last = m_fontStyleIndex[replace ? 1 : 0];
+        if (last >= 0 && last < style.GetCount())
+            style.SetValue(last);
+    }
     m_showing = false;
     m_fontsDirty = false;
     TakeFontChoice();
@@ -831,9 +872,13 @@ void FindReplacePanel::TakeFontChoice()
     const bool findStyle = m_fontFindStyle->GetCount() > 3 && selected(*m_fontFindStyle) != 0;
     const bool findSize = Checked(m_findSize), replaceSize = Checked(m_replaceSize);
     const bool replaceFont = selected(*m_fontReplace) != 0;
+    const bool replaceStyle = selected(*m_fontReplaceStyle) != 0;
     if (model.m_findFontOn != findFont || model.m_findStyleOn != findStyle || model.m_findSizeOn != findSize ||
-        model.m_replaceFontOn != replaceFont || model.m_replaceSizeOn != replaceSize)
+        model.m_replaceFontOn != replaceFont || model.m_replaceSizeOn != replaceSize ||
+        model.m_replaceStyleOn != replaceStyle) {
+        model.m_replaceStyleOn = replaceStyle;
         model.SetFlags(findFont, findStyle, findSize, replaceFont, replaceSize);
+    }
 }
 
 void FindReplacePanel::ChooseFontFamily(bool replace)
@@ -854,6 +899,10 @@ void FindReplacePanel::ChooseFontFamily(bool replace)
         last = family->GetCurSel();
     }
     FillFontStyles(replace);
+    // The style shown for the family is the one a field left empty gives
+    // back.
+    if (const tarvel::KestoPreviewPopup* style = replace ? m_fontReplaceStyle.get() : m_fontFindStyle.get())
+        m_fontStyleIndex[replace ? 1 : 0] = std::max(0, style->GetCurSel());
     TakeFontChoice();
 }
 
@@ -1322,6 +1371,17 @@ void FindReplacePanel::RebuildLayout(bool fitPanel)
         if (shown[section])
             view.SetFrame({0, tops[section], now.width, heights[section]});
     }
+    // The library name popups reach to 8 pixels from the right edge, so
+    // their lists (never narrower than the popup) widen with the panel.
+    for (const auto& popup : {m_libraryFind, m_libraryReplace})
+        if (popup) {
+            RectF frame = popup->GetFrame();
+            const float width = std::max(0.0f, now.width - frame.x - 8);
+            if (frame.width != width) {
+                frame.width = width;
+                popup->SetFrame(frame);
+            }
+        }
     // A closed section's content hides under its head.
     if (m_context->IsVisible() != optionsOpen)
         m_context->SetVisible(optionsOpen);
@@ -1452,10 +1512,21 @@ void FindReplacePanel::ChangeInitialFocus()
         control->UI_GainKeyboardFocus(3);
 }
 
-void FindReplacePanel::ListenToMessage(const orrin::app::DocStatusMessage&)
+void FindReplacePanel::ListenToMessage(const orrin::app::DocStatusMessage& message)
 {
     // The engine hears of the document first and sets the models.
     ShowModels();
+    // The last document closing greys the panel (it is still the active
+    // one while it closes).
+    kestopro::App* app = kestopro::App::GetApp();
+    if (message.IsClosing() && app && !IsDisabled()) {
+        std::vector<kestopro::BaseDocument*> open;
+        app->GetAllOpenDocuments(open);
+        if (std::all_of(open.begin(), open.end(), [&message](kestopro::BaseDocument* document) {
+                return static_cast<orrin::document::DocumentInterface*>(document) == message.GetDocument();
+            }))
+            SetDisabled(true);
+    }
 }
 
 void FindReplacePanel::ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage&)

@@ -49,9 +49,18 @@ public:
                   const nubraui::ui::RectF& rect) override;
     void NotifyOfRowDoubleClicked(nubraui::controls::UI_MultiColumnTreeRow* row, nubraui::ui::PointF point,
                                   uint8_t modifiers, int clicks) override;
+    // A press below the rows keeps the selection; a click (the button
+    // released over the row it was pressed on) goes to the row's match,
+    // also when the row was already selected.
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
 
 private:
+    // The index of the opened row at a height of the content, -1 none.
+    int RowIndexAt(float y) const;
+
     FindReplacePanel* m_panel = nullptr;
+    // The row a single press went down on (-1 none).
+    int m_pressedRow = -1;
 };
 
 // The keys of the list's column widths in the panel's state.
@@ -63,8 +72,8 @@ inline constexpr char kTypeColumnWidth[] = "TypeColumnWidth";
 // is a number above 0.
 int FindReplaceMinimumWidth(const std::u16string& localised);
 
-// The panel's least height for a stored search type (another value than
-// 0 to 7 counts as none), with OPTIONS and RESULT open or closed.
+// The panel's least height for a stored search type, with OPTIONS and
+// RESULT open or closed (another type than 0 to 7: 103, 243 with RESULT).
 float FindReplaceMinimumHeight(int searchType, bool optionsOpen, bool resultOpen);
 
 // How much the palette's height changes when the sections no longer fit
@@ -101,6 +110,8 @@ public:
     // number above 0) and the height of the controls with the list.
     PELLOWSize GetMinSize() override;
     PELLOWSize GetInitialSize() override;
+    // The one size the palette snaps to.
+    void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const { sizes.push_back({498, 244}); }
     // Greyed exactly while no document is active (a script document keeps
     // it usable).
     bool ShouldGrayForView() override;

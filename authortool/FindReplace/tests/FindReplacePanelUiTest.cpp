@@ -5,6 +5,7 @@
 // "Points" is one undoable step and Undo brings "Score" back.
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -122,6 +123,39 @@ void ReplaceAll(FindReplacePanel& panel)
 {
     panel.ClickReplaceAll();
     panel.UI_FireTimer(panel.GetButtonTimerID());
+}
+
+// Makes the panel's palette wider and taller as a user's drag would; false
+// when the palette does not answer.
+bool ResizePalette(FindReplacePanel& panel, float wider, float taller)
+{
+    PELLOWSize least, size, preferred, most;
+    PELLOWWidgetRef palette = panel.GetHostWidget();
+    if (PELLOWPaletteGetMinimumSize(palette, &least) != kPellowOK || PELLOWPaletteGetSize(palette, &size) != kPellowOK ||
+        PELLOWPaletteGetMaximumSize(palette, &most) != kPellowOK)
+        return false;
+    size.width += wider;
+    size.height += taller;
+    preferred = size;
+    PELLOWPaletteChangeSizes(palette, least, preferred, size, most);
+    return true;
+}
+
+// The combo box widgets that list exactly these items.
+std::vector<QComboBox*> CombosListing(const std::vector<std::u16string>& items)
+{
+    std::vector<QComboBox*> out;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* combo = qobject_cast<QComboBox*>(widget);
+        if (!combo || !combo->isVisible() || combo->count() != static_cast<int>(items.size()))
+            continue;
+        bool same = true;
+        for (size_t i = 0; same && i < items.size(); ++i)
+            same = combo->itemText(static_cast<int>(i)).toStdU16String() == items[i];
+        if (same)
+            out.push_back(combo);
+    }
+    return out;
 }
 
 TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsExample)
@@ -270,6 +304,24 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
             EXPECT_LT(panel->UI_GetTimerInterval(panel->GetButtonTimerID()), 0) << "the timer fires once";
             FindAll(*panel);
             ASSERT_EQ(panel->GetSections().results.GetRowCount(), 1);
+
+            // An exception from the engine reaches the caller with every
+            // button off and no timer; the engine's next enabling decision
+            // sets them, and the bar runs again.
+            model = {};
+            model.find = model.replace = false;
+            kestoauth::FindReplaceManager::SetUsageLogProc(
+                [](const char*, const CString&) { throw std::runtime_error("usage log"); });
+            EXPECT_THROW(panel->ClickFindAll(), std::runtime_error);
+            kestoauth::FindReplaceManager::SetUsageLogProc(nullptr);
+            EXPECT_EQ(states(), std::vector<bool>(4, false));
+            EXPECT_LT(panel->UI_GetTimerInterval(panel->GetButtonTimerID()), 0);
+            panel->ShowModels();
+            const std::vector<bool> decided{model.find, model.findAll, model.replace, model.replaceAll};
+            ASSERT_NE(decided, std::vector<bool>(4, false));
+            EXPECT_EQ(states(), decided);
+            FindAll(*panel);
+            ASSERT_EQ(panel->GetSections().results.GetRowCount(), 1) << "the bar is not locked";
         }
 
         // Edit > Find Next on the stage runs the panel's search and the
@@ -377,6 +429,17 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
             EXPECT_TRUE(panel->GetSearchTypePopup()->IsItemDisabled(type)) << type;
         EXPECT_TRUE(panel->GetSearchContextPopup()->IsItemDisabled(0));
         EXPECT_TRUE(panel->GetSearchContextPopup()->IsItemDisabled(1));
+        EXPECT_FALSE(panel->ShouldGrayForView()) << "a script document keeps the panel usable";
+        EXPECT_FALSE(panel->IsDisabled());
+        // Across all open documents every type can be searched; back in the
+        // script document only code.
+        panel->GetSearchContextPopup()->UI_UserChose(3);
+        for (size_t type = 0; type < 8; ++type)
+            EXPECT_FALSE(panel->GetSearchTypePopup()->IsItemDisabled(type)) << type;
+        panel->GetSearchContextPopup()->UI_UserChose(2);
+        for (size_t type = 1; type < 8; ++type)
+            EXPECT_TRUE(panel->GetSearchTypePopup()->IsItemDisabled(type)) << type;
+        EXPECT_FALSE(panel->GetSearchTypePopup()->IsItemDisabled(0));
 
         // The code popups take the place of the text fields.
         ASSERT_TRUE(panel->GetCodeFindPopup());
@@ -398,6 +461,28 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
         std::pair<int, int> selected;
         view->GetSelection(selected);
         EXPECT_EQ(selected, (std::pair<int, int>{19, 24}));
+        // A click on the row already selected goes to its match again; a
+        // press below the rows keeps the row selected.
+        {
+            using nubraui::ui::MouseEvent;
+            kestoauth::FindReplaceResultTree& tree = *panel->GetResultTree();
+            const auto click = [&tree](nubraui::ui::PointF at) {
+                tree.UI_DoMouseEvent(&tree, MouseEvent(MouseEvent::kPress, 1, 1, at, 0));
+                tree.UI_DoMouseEvent(&tree, MouseEvent(MouseEvent::kRelease, 1, 1, at, 0));
+            };
+            ASSERT_TRUE(tree.GetRow(1) && tree.GetRow(1)->IsSelected());
+            const nubraui::ui::RectF cell = tree.GetRow(1)->GetCellRect(0);
+            view->SetSelection({0, 0});
+            ASSERT_EQ(view->GetSelectedTextString(), u"");
+            click({cell.x + 4, cell.y + cell.height / 2});
+            EXPECT_EQ(view->GetSelectedTextString(), u"trace") << "the selected row clicked again";
+            view->GetSelection(selected);
+            EXPECT_EQ(selected, (std::pair<int, int>{19, 24}));
+            click({cell.x + 4, tree.GetContentHeight() + 20});
+            EXPECT_EQ(panel->GetSections().results.GetSelectedRowIndex(), 1);
+            ASSERT_EQ(tree.GetSelectedRows().size(), 1u) << "a press below the rows";
+            EXPECT_EQ(tree.GetSelectedRows().front(), tree.GetRow(1));
+        }
         ReplaceAll(*panel);
         h.Settle();
         EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\nlog(2);\n");
@@ -461,6 +546,23 @@ TEST(FindReplacePanelUi, TheSymbolSearchListsTheLibrarySymbols)
         const std::vector<std::u16string> names{u"Ball", u"Box"};
         EXPECT_EQ(panel->GetLibraryFindPopup()->GetItems(), names);
         EXPECT_EQ(panel->GetLibraryReplacePopup()->GetItems(), names);
+        // A wider panel widens both popups to 8 pixels from its right edge,
+        // and their drop-down lists with them.
+        const float narrow = panel->UI_GetLocalRectF().width;
+        ASSERT_TRUE(ResizePalette(*panel, 120, 0));
+        h.Settle();
+        const float wide = panel->UI_GetLocalRectF().width;
+        ASSERT_GE(wide, narrow + 100);
+        for (const nubraui::controls::UI_Popup* popup : {panel->GetLibraryFindPopup(), panel->GetLibraryReplacePopup()})
+            EXPECT_EQ(popup->GetFrame().x + popup->GetFrame().width, wide - 8);
+        const std::vector<QComboBox*> combos = CombosListing(names);
+        ASSERT_EQ(combos.size(), 2u);
+        for (QComboBox* combo : combos) {
+            EXPECT_EQ(combo->width(), static_cast<int>(panel->GetLibraryFindPopup()->GetFrame().width));
+            combo->showPopup();
+            EXPECT_GE(combo->view()->window()->width(), combo->width()) << "the list as wide as the popup";
+            combo->hidePopup();
+        }
         panel->GetLibraryFindPopup()->UI_UserChose(1);
         EXPECT_EQ(panel->GetSections().libraryHeader.SelectedSearchName(), CString(u"Box"));
         FindAll(*panel);
@@ -623,6 +725,42 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         choose(*find, u"DejaVu Serif");
         EXPECT_TRUE(model.m_findFontOn);
         EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Serif"));
+        // A family of several styles (Book, Bold, Italic, Bold Italic):
+        // "Any style", a separator, then the styles; any style looks for
+        // the family's first.
+        tarvel::KestoFontStylePreviewPopup& findStyle = *panel->GetFontFindStylePopup();
+        ASSERT_GE(findStyle.GetCount(), 2 + 3);
+        EXPECT_EQ(findStyle.GetItemValueString(0), u"Any style");
+        EXPECT_TRUE(findStyle.IsItemDividerLine(1));
+        for (const char16_t* style : {u"Book", u"Bold", u"Italic"})
+            EXPECT_GE(findStyle.FindStringExact(style), 2) << CString(style).ToUtf8();
+        EXPECT_TRUE(findStyle.IsEnabled());
+        EXPECT_EQ(findStyle.GetCurSel(), 0);
+        EXPECT_FALSE(model.m_findStyleOn);
+        EXPECT_EQ(model.SearchFontKey(), findStyle.GetItemData(2));
+        const int italic = findStyle.FindStringExact(u"Italic");
+        choose(findStyle, u"Italic");
+        EXPECT_TRUE(model.m_findStyleOn);
+        EXPECT_EQ(model.SearchFontKey(), findStyle.GetItemData(italic));
+        // Fonts changing while the header shows: the style chosen stays.
+        ksadocmodel::messaging::GetFontsChangedMessageBroadcaster().BroadcastMessage(
+            ksadocmodel::messaging::FontsChangedMessage{true});
+        EXPECT_EQ(findStyle.GetCurSel(), italic);
+        EXPECT_EQ(model.SearchFontKey(), findStyle.GetItemData(italic));
+        // Another family shows its own style; a style field then left empty
+        // gives back that one, not the earlier family's.
+        choose(*find, u"DejaVu Sans");
+        const int shownStyle = findStyle.GetCurSel();
+        EXPECT_NE(shownStyle, italic) << "no Italic in DejaVu Sans";
+        findStyle.nubraui::controls::UI_Popup::SetValueString(u"");
+        findStyle.ContinueInteractiveChange(0);
+        findStyle.FinishInteractiveChange();
+        EXPECT_EQ(findStyle.GetCurSel(), shownStyle) << "the style last shown for this family";
+        choose(*find, u"DejaVu Serif");
+        findStyle.SetValue(0);
+        findStyle.SendValueChanged();
+        EXPECT_FALSE(model.m_findStyleOn);
+        EXPECT_EQ(model.SearchFontKey(), findStyle.GetItemData(2));
         FindAll(*panel);
         h.Settle();
         ASSERT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
@@ -630,6 +768,22 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
 
         const auto steps = [drawing] { return UndoSteps(drawing); };
         const size_t before = steps();
+        // The replace side lists the styles only; another style than the
+        // first is a style replaced.
+        choose(*replace, u"DejaVu Serif");
+        tarvel::KestoFontStylePreviewPopup& replaceStyle = *panel->GetFontReplaceStylePopup();
+        ASSERT_GE(replaceStyle.GetCount(), 3);
+        EXPECT_LT(replaceStyle.FindStringExact(u"Any style"), 0);
+        EXPECT_FALSE(model.m_replaceStyleOn);
+        const int bold = replaceStyle.FindStringExact(u"Bold");
+        ASSERT_GE(bold, 1);
+        replaceStyle.SetValue(bold);
+        replaceStyle.SendValueChanged();
+        EXPECT_TRUE(model.m_replaceStyleOn);
+        EXPECT_EQ(model.ReplaceFontKey(), replaceStyle.GetItemData(bold));
+        replaceStyle.SetValue(0);
+        replaceStyle.SendValueChanged();
+        EXPECT_FALSE(model.m_replaceStyleOn);
         choose(*replace, u"DejaVu Sans");
         EXPECT_TRUE(model.m_replaceFontOn);
         EXPECT_NE(model.ReplaceFontKey(), 0u);
@@ -745,6 +899,45 @@ TEST(FindReplacePanel, MinimumWidthFromItsLocalisedText)
         EXPECT_EQ(kestoauth::FindReplaceMinimumWidth(text), width) << CString(text).ToUtf8();
 }
 
+// The least height by the stored search type and the open states of
+// OPTIONS and RESULT; an unknown search type has no header and no options.
+TEST(FindReplacePanel, TheLeastHeightFollowsTheStoredSearchTypeAndTheOpenSections)
+{
+    struct Case {
+        int type;
+        bool options, result;
+        float height;
+    };
+    const Case cases[] = {
+        {0, true, false, 249}, {0, false, false, 153}, {0, true, true, 389}, {1, true, false, 378},
+        {1, false, false, 238}, {1, false, true, 378},  {2, true, false, 233}, {2, false, false, 201},
+        {3, true, false, 245}, {3, false, false, 151}, {4, true, false, 185}, {5, false, false, 153},
+        {6, true, true, 325},  {7, false, false, 153}, {8, true, false, 103},  {-1, false, false, 103},
+        {9, true, true, 243},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kestoauth::FindReplaceMinimumHeight(c.type, c.options, c.result), c.height)
+            << "type " << c.type << " options " << c.options << " result " << c.result;
+}
+
+// The container's slots are the twelve sections; another slot is out of
+// range, never read or written past the list.
+TEST(FindReplacePanel, ASectionSlotOutsideTheTwelveIsOutOfRange)
+{
+    using Sections = kestoauth::FindReplaceSectionContainer;
+    Sections sections;
+    for (const int slot : {-1, 12, 1000}) {
+        EXPECT_THROW(sections.GetModel(slot), std::out_of_range) << slot;
+        EXPECT_THROW(sections.OpenSection(slot, true), std::out_of_range) << slot;
+    }
+    EXPECT_EQ(sections.GetModel(Sections::kCodeHeader), &sections.codeHeader);
+    EXPECT_EQ(sections.GetModel(Sections::kColorOptions), &sections.colorOptions);
+    for (const int slot : {0, 6, 10, 11})
+        EXPECT_EQ(sections.GetModel(slot), nullptr) << slot;
+    sections.OpenSection(Sections::kButtonBar, true);
+    EXPECT_TRUE(sections.IsSectionOpen(Sections::kButtonBar));
+}
+
 // A saved state with only the matched-items width changes only that column;
 // saving writes all three.
 TEST(FindReplacePanelUi, ColumnWidthsGoWithThePanelState)
@@ -837,15 +1030,7 @@ TEST(FindReplacePanelUi, TheResultListShowsItsColumnTitlesAndTheirBordersResizeT
 // when the palette does not answer.
 bool MakePaletteTaller(FindReplacePanel& panel, float by)
 {
-    PELLOWSize least, size, preferred, most;
-    PELLOWWidgetRef palette = panel.GetHostWidget();
-    if (PELLOWPaletteGetMinimumSize(palette, &least) != kPellowOK || PELLOWPaletteGetSize(palette, &size) != kPellowOK ||
-        PELLOWPaletteGetMaximumSize(palette, &most) != kPellowOK)
-        return false;
-    size.height += by;
-    preferred = size;
-    PELLOWPaletteChangeSizes(palette, least, preferred, size, most);
-    return true;
+    return ResizePalette(panel, 0, by);
 }
 
 // The palette's height, 0 without a palette.
@@ -872,7 +1057,7 @@ float Stacked(FindReplacePanel& panel)
     for (int section = 0; section < Sections::kSectionCount; ++section)
         if (panel.GetSectionView(section)->IsVisible())
             stacked += section == Sections::kResults && panel.IsSectionOpen(section)
-                           ? 22 + 78
+                           ? 22 + 140
                            : panel.GetSectionView(section)->GetFrame().height;
     return stacked;
 }
@@ -909,7 +1094,7 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
         ASSERT_TRUE(panel);
         h.Settle();
         EXPECT_TRUE(panel->IsFloating()) << "the workspace opens it floating";
-        EXPECT_EQ(panel->GetMinSize().height, 148);
+        EXPECT_EQ(panel->GetMinSize().height, 238);
         EXPECT_FALSE(panel->IsSectionOpen(Sections::kSearchContext));
         EXPECT_FALSE(panel->IsSectionOpen(Sections::kResults));
         EXPECT_FALSE(panel->GetSearchContextPopup()->IsVisibleInTree());
@@ -943,7 +1128,7 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
         EXPECT_TRUE(panel->GetTextOption(0)->IsVisibleInTree());
         EXPECT_EQ(panel->GetSectionView(Sections::kTextOptions)->GetFrame().y,
                   SectionBottom(*panel, Sections::kSearchContext));
-        const float opened = SectionBottom(*panel, Sections::kTextOptions) + 22 + 26;
+        const float opened = SectionBottom(*panel, Sections::kTextOptions) + 22 + 29;
         EXPECT_GT(opened, room);
         const float grown = PaletteHeight(*panel);
         EXPECT_GT(grown, before);
@@ -955,6 +1140,18 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
         EXPECT_EQ(KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchContext", -1), 0);
         EXPECT_FALSE(panel->GetTextOption(0)->IsVisibleInTree());
         EXPECT_LT(PaletteHeight(*panel), grown);
+        EXPECT_TRUE(fits());
+        // Opening RESULT where the palette has no room grows it by the
+        // list's height; closing it gives that back.
+        const float fitted = PaletteHeight(*panel);
+        panel->GetResultHead()->Toggle();
+        h.Settle();
+        EXPECT_TRUE(panel->IsSectionOpen(Sections::kResults));
+        EXPECT_EQ(PaletteHeight(*panel), fitted + 140);
+        EXPECT_TRUE(fits());
+        panel->GetResultHead()->Toggle();
+        h.Settle();
+        EXPECT_EQ(PaletteHeight(*panel), fitted);
         EXPECT_TRUE(fits());
 
         // A floating palette made taller keeps its size when a section
@@ -979,7 +1176,7 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
         EXPECT_EQ(SectionBottom(*panel, Sections::kResults),
                   panel->GetSectionView(Sections::kButtonBar)->GetFrame().y);
         EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height);
-        EXPECT_GT(panel->GetResultTree()->GetFrame().height, 78) << "stretched into the room left";
+        EXPECT_GT(panel->GetResultTree()->GetFrame().height, 140) << "stretched into the room left";
         // The RESULT head closes it again.
         panel->GetResultHead()->Toggle();
         h.Settle();
@@ -1001,8 +1198,6 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
                     EXPECT_EQ(panel->GetMinSize().height, Stacked(*panel))
                         << "type " << type << " options " << options << " result " << result;
                 }
-        EXPECT_EQ(kestoauth::FindReplaceMinimumHeight(9, false, false), 100) << "no header, no options";
-        EXPECT_EQ(kestoauth::FindReplaceMinimumHeight(-1, true, true), 126 + 78);
     }
     EndHarness(h);
 }
@@ -1073,6 +1268,52 @@ TEST(FindReplacePanelUi, DockedThePaletteTakesTheHeightOfTheSections)
             h.Settle();
             EXPECT_EQ(PaletteHeight(*panel), closed) << "closed " << section;
         }
+    }
+    EndHarness(h);
+}
+
+// With nothing stored the panel is 286 by 238 (text search, OPTIONS and
+// RESULT closed) and its sections fill exactly that; it snaps to 498 by
+// 244; it is greyed while no document is open.
+TEST(FindReplacePanelUi, WithNothingStoredThePanelTakesItsLeastSizeAndIsGreyedWithoutADocument)
+{
+    using Sections = kestoauth::FindReplaceSectionContainer;
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        FindReplacePanel* panel = ShowFindReplacePanel(h);
+        ASSERT_TRUE(panel && panel->GetResultTree());
+        EXPECT_TRUE(panel->ShouldGrayForView()) << "no document";
+        EXPECT_TRUE(panel->IsDisabled());
+        for (const PELLOWSize size : {panel->GetMinSize(), panel->GetInitialSize()}) {
+            EXPECT_EQ(size.width, 286);
+            EXPECT_EQ(size.height, 238);
+        }
+        std::vector<nubraui::ui::PointF> snaps;
+        panel->DoGetSnapSizes(snaps);
+        ASSERT_EQ(snaps.size(), 1u);
+        EXPECT_EQ(snaps[0].x, 498);
+        EXPECT_EQ(snaps[0].y, 244);
+        EXPECT_FALSE(panel->IsSectionOpen(Sections::kSearchContext));
+        EXPECT_FALSE(panel->IsSectionOpen(Sections::kResults));
+        EXPECT_TRUE(panel->IsSectionOpen(Sections::kSearchType));
+
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
+        h.Settle();
+        EXPECT_FALSE(panel->ShouldGrayForView());
+        EXPECT_FALSE(panel->IsDisabled());
+        EXPECT_EQ(Stacked(*panel), 238) << "the sections stacked";
+        PELLOWSize least;
+        ASSERT_EQ(PELLOWPaletteGetMinimumSize(panel->GetHostWidget(), &least), kPellowOK);
+        EXPECT_EQ(least.height, 238);
+        EXPECT_EQ(PaletteHeight(*panel), 238);
+        EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height);
+        // Closing the document greys it again.
+        h.app.CloseAllOpenDocuments(false);
+        h.Settle();
+        EXPECT_TRUE(panel->ShouldGrayForView());
+        EXPECT_TRUE(panel->IsDisabled());
     }
     EndHarness(h);
 }
