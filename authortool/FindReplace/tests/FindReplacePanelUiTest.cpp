@@ -948,6 +948,11 @@ TEST(FindReplacePanelUi, ColumnWidthsGoWithThePanelState)
         FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
         ASSERT_TRUE(panel);
         kestoauth::FindReplaceResultTree& tree = *panel->GetResultTree();
+        // Made 286 wide: half for the location, the rest but 22 for the
+        // matched text, the type at the tree's default (past the edge).
+        EXPECT_EQ(tree.GetColumnWidth(0), 143);
+        EXPECT_EQ(tree.GetColumnWidth(1), 286 - 143 - 22);
+        EXPECT_EQ(tree.GetColumnWidth(2), 80);
         const float location = tree.GetColumnWidth(0), type = tree.GetColumnWidth(2);
         revozodod::proplist::PropList only;
         only.SetValue(kestoauth::kMatchColumnWidth, 123.0);
