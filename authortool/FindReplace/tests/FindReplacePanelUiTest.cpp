@@ -563,6 +563,10 @@ TEST(FindReplacePanelUi, TheSymbolSearchListsTheLibrarySymbols)
             EXPECT_GE(combo->view()->window()->width(), combo->width()) << "the list as wide as the popup";
             combo->hidePopup();
         }
+        if (const char* out = std::getenv("KESTO_FINDREPLACE_SHOT"))
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window != h.Window())
+                    window->grab().toImage().save(QString::fromUtf8(out) + "-symbol.png");
         panel->GetLibraryFindPopup()->UI_UserChose(1);
         EXPECT_EQ(panel->GetSections().libraryHeader.SelectedSearchName(), CString(u"Box"));
         FindAll(*panel);
