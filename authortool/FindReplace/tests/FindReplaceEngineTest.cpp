@@ -32,6 +32,9 @@
 #include "Library/LibraryFolder.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -812,6 +815,101 @@ TEST_F(FindReplaceEngineTest, BitmapInstancesAndFills)
     sections.libraryHeader.SelectReplaceName(CString(u"Photo"));
     engine->DoReplaceAll();
     EXPECT_EQ(picture->GetBits(), photo) << "the bitmap of the name, not the symbol";
+}
+
+// Sounds: a keyframe's sound and a sound object of the item are both
+// found; only the keyframe takes the replacement, one undoable step, and
+// its row stays open. Videos: a video object takes the video of the name,
+// never a sound of it.
+TEST_F(FindReplaceEngineTest, SoundsAndVideosAreFoundAndReplaced)
+{
+    Drawing d(u"Movie");
+    const auto sound = [&](const char16_t* name) {
+        auto* item = new CMediaSound;
+        item->Create(d.doc.get(), true);
+        item->SetLabel(name);
+        return item;
+    };
+    const auto video = [&](const char16_t* name) {
+        auto* item = new CMediaVideoStream(CMediaVideoStream::kOtherCodec);
+        item->CreateVideoStream(d.doc.get());
+        item->SetLabel(name);
+        return item;
+    };
+    CMediaSound* bell = sound(u"Bell");
+    CMediaSound* horn = sound(u"Horn");
+    // A sound of a video's name, before the video in the library.
+    sound(u"Rain");
+    CMediaVideoStream* clouds = video(u"Clouds");
+    CMediaVideoStream* rain = video(u"Rain");
+    CPicFrame* second = d.Layer()->Create();
+    ASSERT_TRUE(second && second != d.Frame());
+    d.Frame()->SetSound(bell);
+    second->SetSound(horn);
+    CPicObj* bellObject = bell->MakePicObj();
+    d.Frame()->AddChild(bellObject, CPicObj::kLast);
+    auto* shown = static_cast<CPicVideoStream*>(clouds->MakePicObj());
+    second->AddChild(shown, CPicObj::kLast);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+
+    engine->SetSearchType(FindReplaceManager::kSearchSound);
+    EXPECT_EQ(sections.libraryHeader.GetNames(),
+              (std::vector<CString>{CString(u"Bell"), CString(u"Horn"), CString(u"Rain")}));
+    sections.libraryHeader.SelectSearchName(CString(u"Bell"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Horn"));
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    EXPECT_EQ(engine->GetLog()[0].m_object, d.Frame());
+    EXPECT_EQ(engine->GetLog()[1].m_object, bellObject);
+    EXPECT_EQ(Column(0), (Strings{"Movie -> Scene 'Scene 1' -> Layer 'Layer 1'",
+                                  "Movie -> Scene 'Scene 1' -> Layer 'Layer 1' -> Frame '1'"}));
+    EXPECT_EQ(Column(1), (Strings{"Bell", "Bell"}));
+    EXPECT_EQ(Column(2), (Strings{"Sound", "Sound"}));
+    engine->DoReplaceAll();
+    EXPECT_EQ(d.Frame()->GetSound(), horn);
+    EXPECT_EQ(second->GetSound(), horn);
+    EXPECT_EQ(d.doc->GetLibraryController()->FindInLibrary(bellObject), bell) << "a sound object is left alone";
+    EXPECT_EQ(Status(), "Found and replaced 1 items.");
+    EXPECT_EQ(d.Steps(), 1);
+    EXPECT_FALSE(engine->GetLog()[0].m_replaced) << "the row still navigates";
+    d.view->HandleEditUndo();
+    EXPECT_EQ(d.Frame()->GetSound(), bell);
+    // A video of the name is no sound.
+    sections.libraryHeader.SelectReplaceName(CString(u"Clouds"));
+    engine->DoReplaceAll();
+    EXPECT_EQ(d.Frame()->GetSound(), bell);
+    EXPECT_EQ(d.Steps(), 0);
+
+    engine->SetSearchType(FindReplaceManager::kSearchVideo);
+    EXPECT_EQ(sections.libraryHeader.GetNames(), (std::vector<CString>{CString(u"Clouds"), CString(u"Rain")}));
+    sections.libraryHeader.SelectSearchName(CString(u"Clouds"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Rain"));
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(engine->GetLog()[0].m_object, shown);
+    EXPECT_EQ(Column(0), (Strings{"Movie -> Scene 'Scene 1' -> Layer 'Layer 1' -> Frame '2'"}));
+    EXPECT_EQ(Column(2), (Strings{"Video"}));
+    engine->DoReplaceAll();
+    EXPECT_EQ(shown->MediaVideoStream(), rain) << "the video of the name, not the sound before it";
+    EXPECT_EQ(Status(), "Found and replaced 1 items.");
+    EXPECT_EQ(d.Steps(), 1);
+    d.view->HandleEditUndo();
+    EXPECT_EQ(shown->MediaVideoStream(), clouds);
+    // The row still navigates: the view goes to the video's frame and
+    // selects it.
+    sections.results.SetSelectedRowIndex(0);
+    engine->OnLocationClick();
+    EXPECT_EQ(d.view->ActiveFrame(), 1);
+    EXPECT_TRUE(shown->IsSelected());
+    // A sound's name replaces no video, and its uses are no video's.
+    sections.libraryHeader.SelectReplaceName(CString(u"Horn"));
+    engine->DoReplaceAll();
+    EXPECT_EQ(shown->MediaVideoStream(), clouds);
+    EXPECT_EQ(d.Steps(), 0);
+    sections.libraryHeader.SelectSearchName(CString(u"Bell"));
+    engine->DoReplaceAll();
+    EXPECT_EQ(Status(), "No items found.");
 }
 
 TEST_F(FindReplaceEngineTest, TheSymbolListLeavesOutTheTrash)
