@@ -118,6 +118,9 @@ public:
     // script and selects characters [start, end) of it; false without the
     // panel.
     virtual bool SelectFrameScriptText(CPicFrame* frame, int start, int end) { return false; }
+    // Shows the Timeline panel when none is shown, for a layer or frames
+    // selected in it.
+    virtual void ShowTimeline() {}
     // A message box with an OK button.
     virtual void ShowMessage(const CString& text) = 0;
 };

@@ -303,9 +303,13 @@ TEST_F(FindReplaceEngineTest, ALabelGivesTwoMatchesAndReplaceAllMakesEachAStep)
     d.Changed();
     engine->DoFindAll();
     ASSERT_EQ(Column(2), (Strings{"Layer Label", "Frame Label", "Frame Label"}));
+    // Another layer is current: the row's layer becomes current.
+    ASSERT_TRUE(d.Scene()->GetContent()->AddLayer(false, true));
+    ASSERT_FALSE(d.Layer()->IsCurrent());
     sections.results.SetSelectedRowIndex(0);
     engine->OnLocationClick();
     EXPECT_EQ(d.view->Spans(), Strings{"layer"});
+    EXPECT_TRUE(d.Layer()->IsCurrent());
     d.Layer()->SetName(CString(u"Layer 1"), false);
     d.Changed();
 
