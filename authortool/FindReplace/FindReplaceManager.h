@@ -195,6 +195,11 @@ public:
     // Shows the match; `edit` goes on into editing (a double click).
     void NavigateTo(FindReplaceNavPoint& entry, bool edit);
 
+    // Whether Replace All of a text search recomputes the changed objects
+    // once after its last step (the default) or at the end of every step,
+    // as a single Replace does.
+    void SetHoldStepUpdates(bool hold) { m_holdStepUpdates = hold; }
+
     // Usage events (category and text) go to this procedure when set.
     using UsageLogProc = void (*)(const char* category, const CString& eventName);
     static void SetUsageLogProc(UsageLogProc proc);
@@ -303,6 +308,7 @@ private:
     int32_t m_searchType = kSearchText;
     int32_t m_searchContext = kContextDocument;
     bool m_batchRunning = false;
+    bool m_holdStepUpdates = true;
     bool m_initialised = false;
     // A wildcard search was stopped by the runaway check in this command.
     bool m_patternStopped = false;

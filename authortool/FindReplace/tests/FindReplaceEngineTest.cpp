@@ -4,7 +4,9 @@
 // environment in place of the application.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,6 +323,98 @@ TEST_F(FindReplaceEngineTest, ALabelGivesTwoMatchesAndReplaceAllMakesEachAStep)
     EXPECT_EQ(d.Frame()->GetLabel(), CString(u"x ab"));
     d.view->HandleEditUndo();
     EXPECT_EQ(d.Frame()->GetLabel(), CString(u"ab ab"));
+}
+
+// Replace All of a text search recomputes the changed objects once after
+// its last step; over random documents (layers, labelled keyframes, fields
+// of several paragraphs with several matches each) it leaves what
+// recomputing at the end of every step leaves: the same texts, labels and
+// names, rows and status, the same undo steps, each of which Undo takes
+// back alike until the document is as it was.
+TEST(FindReplaceEngineRandomTest, ReplaceAllHoldingTheRecomputeLeavesWhatEachStepsRecomputeLeaves)
+{
+    JSInterp::CreateInstance();
+    std::mt19937 random(228);
+    static constexpr const char16_t* kWords[] = {u"ab", u"xab", u"a", u"b", u"abab", u"AB", u" ", u"\r", u"ab ab"};
+    static constexpr const char16_t* kFinds[] = {u"ab", u"a", u"b a"};
+    static constexpr const char16_t* kReplacements[] = {u"", u"x", u"abab", u"AB ab"};
+    for (int round = 0; round < 64; ++round) {
+        const unsigned seed = static_cast<unsigned>(random());
+        // The document's texts, labels and names after Replace All, then
+        // after each Undo; the rows and the status.
+        const auto run = [seed](bool hold) {
+            std::mt19937 r(seed);
+            const auto pick = [&r](auto& list) { return list[r() % std::size(list)]; };
+            const auto words = [&] {
+                std::u16string text;
+                for (int n = static_cast<int>(r() % 6); n >= 0; --n)
+                    text += pick(kWords);
+                return CString(text);
+            };
+            Drawing d(u"Movie");
+            for (int extra = static_cast<int>(r() % 3); extra > 0; --extra)
+                d.Scene()->GetContent()->AddLayer(false, false);
+            std::vector<CPicLayer*> layers;
+            for (int i = 0; CPicLayer* layer = d.Scene()->GetContent()->GetLayerFromIndex(i); ++i)
+                layers.push_back(layer);
+            for (CPicLayer* layer : layers) {
+                if (r() % 2)
+                    layer->SetName(words(), false);
+                for (int keys = static_cast<int>(r() % 3); keys > 0; --keys)
+                    layer->Create();
+                for (CPicObj* f = layer->GetFirstChild(); f; f = f->GetNext()) {
+                    auto* frame = static_cast<CPicFrame*>(f);
+                    if (r() % 2)
+                        frame->SetLabel(words(), CPicFrame::kLabelName);
+                    for (int fields = static_cast<int>(r() % 5); fields > 0; --fields)
+                        d.AddText(words().GetString(), frame);
+                }
+            }
+            d.doc->FreeTransactions(0);
+            const auto state = [&] {
+                std::string out;
+                for (CPicLayer* layer : layers) {
+                    out += "layer " + layer->GetName().ToUtf8() + "\n";
+                    for (CPicObj* f = layer->GetFirstChild(); f; f = f->GetNext()) {
+                        auto* frame = static_cast<CPicFrame*>(f);
+                        out += " label " + (frame->HasLabel() ? frame->GetLabel().ToUtf8() : std::string()) + "\n";
+                        for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
+                            if (o->IsPicText())
+                                out += "  text " + TextOf(static_cast<CPicText*>(o)).ToUtf8() + "\n";
+                    }
+                }
+                return out;
+            };
+            const std::string before = state();
+            FindReplaceSectionContainer sections;
+            auto environment = std::make_unique<TestEnvironment>();
+            environment->documents = {&d.document};
+            environment->active = &d.document;
+            environment->drawings[&d.document] = d.doc.get();
+            environment->views[&d.document] = d.view.get();
+            FindReplaceManager engine(nullptr, std::move(environment));
+            engine.ConstructSectionContainer(&sections);
+            engine.Initialize();
+            engine.SetHoldStepUpdates(hold);
+            engine.SetSearchType(FindReplaceManager::kSearchText);
+            sections.textOptions.SetOptions(r() % 2 == 0, r() % 2 == 0, false);
+            sections.textHeader.SetFindString(CString(pick(kFinds)));
+            sections.textHeader.SetReplaceText(CString(pick(kReplacements)));
+            engine.DoReplaceAll();
+            std::vector<std::string> outcome{state(), sections.GetExtraInfo(FindReplaceSectionContainer::kResults).ToUtf8()};
+            for (int i = 0; i < sections.results.GetRowCount(); ++i) {
+                const auto& row = sections.results.GetRow(i);
+                outcome.push_back(row.location.ToUtf8() + " | " + row.context.ToUtf8() + " | " + row.type.ToUtf8());
+            }
+            for (int steps = d.Steps(); steps > 0; --steps) {
+                d.view->HandleEditUndo();
+                outcome.push_back(state());
+            }
+            EXPECT_EQ(state(), before) << "Undo of every step gives the document back";
+            return outcome;
+        };
+        EXPECT_EQ(run(true), run(false)) << "round " << round;
+    }
 }
 
 TEST_F(FindReplaceEngineTest, TextFieldsLayersAndTheScopeOptions)
