@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
@@ -790,7 +791,13 @@ void FindReplaceManager::DoReplaceAll()
         }
     };
     if (m_result) {
+        // Each replacement stays a step of its own; the replaced fields,
+        // labels and names are recomputed once, after the last.
+        std::optional<CDocumentPage::UpdateHold> hold;
+        if (m_searchType == kSearchText && m_holdStepUpdates)
+            hold.emplace();
         EveryDocument(replaceAllHere);
+        hold.reset();
         m_result->ForceLayout();
     }
     FinishBatch(!m_log.empty(), kFoundReplaced, replaced, true);

@@ -118,6 +118,9 @@ public:
     // script and selects characters [start, end) of it; false without the
     // panel.
     virtual bool SelectFrameScriptText(CPicFrame* frame, int start, int end) { return false; }
+    // Shows the Timeline panel when none is shown, for a layer or frames
+    // selected in it.
+    virtual void ShowTimeline() {}
     // A message box with an OK button.
     virtual void ShowMessage(const CString& text) = 0;
 };
@@ -191,6 +194,11 @@ public:
     bool ValidateNavPoint(FindReplaceNavPoint& entry);
     // Shows the match; `edit` goes on into editing (a double click).
     void NavigateTo(FindReplaceNavPoint& entry, bool edit);
+
+    // Whether Replace All of a text search recomputes the changed objects
+    // once after its last step (the default) or at the end of every step,
+    // as a single Replace does.
+    void SetHoldStepUpdates(bool hold) { m_holdStepUpdates = hold; }
 
     // Usage events (category and text) go to this procedure when set.
     using UsageLogProc = void (*)(const char* category, const CString& eventName);
@@ -300,6 +308,7 @@ private:
     int32_t m_searchType = kSearchText;
     int32_t m_searchContext = kContextDocument;
     bool m_batchRunning = false;
+    bool m_holdStepUpdates = true;
     bool m_initialised = false;
     // A wildcard search was stopped by the runaway check in this command.
     bool m_patternStopped = false;

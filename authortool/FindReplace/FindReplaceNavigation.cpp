@@ -214,13 +214,21 @@ void FindReplaceManager::NavigateTo(FindReplaceNavPoint& entry, bool edit)
         return;
     }
     if (entry.m_kind == FindReplaceNavPoint::kLayerName && object->IsPicLayer()) {
-        // The whole layer, as a click on its name selects it.
-        view->ClearTimelineSelection();
-        view->SetSelection(CFrameSelection(static_cast<CPicLayer*>(object)));
+        // The whole layer in the timeline, as a click on its name selects
+        // it.
+        m_environment->ShowTimeline();
+        view->SelectTimelineLayer(static_cast<CPicLayer*>(object), true);
         return;
     }
-    if (entry.m_kind == FindReplaceNavPoint::kFrameLabel)
+    if (entry.m_kind == FindReplaceNavPoint::kFrameLabel) {
+        // The labelled span in the timeline.
+        CPicFrame* frame = FrameOf(object);
+        if (frame && frame->Layer() && view->GetPage()) {
+            m_environment->ShowTimeline();
+            view->SelectTimelineFrames(CFrameSelection(frame->Layer(), frame->FrameNum(), frame->GetDuration()), true);
+        }
         return;
+    }
     if (object->IsPicFrame() && entry.m_kind == FindReplaceNavPoint::kCode) {
         // A frame script's match: in the Actions panel's editor.
         auto* frame = static_cast<CPicFrame*>(object);

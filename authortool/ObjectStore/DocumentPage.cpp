@@ -2,8 +2,10 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicFrame.h"
@@ -25,6 +27,14 @@ IMPLEMENT_SERIAL(CDocumentPage, CKestoObject, 1)
 
 bool CDocumentPage::suppressIncrementModTime = false;
 int CDocumentPage::g_lastAddRefErr = 0;
+
+namespace {
+
+int updateHolds = 0;
+// The pages whose steps ended under a hold, each once.
+std::vector<CDocumentPage*> heldPages;
+
+} // namespace
 
 namespace {
 
@@ -173,6 +183,7 @@ void CDocumentPage::Destroy()
 
 CDocumentPage::~CDocumentPage()
 {
+    std::erase(heldPages, this);
     GraphicEffectInstance::DeleteBitmapObject(m_bitmapObject, m_model);
     m_bitmapObject = nullptr;
     DeleteContent();
@@ -736,6 +747,47 @@ private:
 
 } // namespace
 
+namespace {
+
+// What the recompute at a step's end resets for the next step besides the
+// areas it collects: the marks by which the page's layers and keyframes
+// record themselves once per step.
+void ForgetStepUndoMarks(CPicPage* content)
+{
+    for (CPicObj* row = content ? content->GetFirstChild() : nullptr; row; row = row->GetNext()) {
+        if (!row->IsPicLayer())
+            continue;
+        auto* layer = static_cast<CPicLayer*>(row);
+        layer->ClearUndoSaved();
+        for (CPicObj* key = layer->GetFirstChild(); key; key = key->GetNext())
+            if (key->IsPicFrame()) {
+                auto* frame = static_cast<CPicFrame*>(key);
+                frame->ClearUndoSaved();
+                frame->undoSaved = false;
+            }
+    }
+}
+
+} // namespace
+
+CDocumentPage::UpdateHold::UpdateHold()
+{
+    ++updateHolds;
+}
+
+CDocumentPage::UpdateHold::~UpdateHold()
+{
+    if (--updateHolds > 0)
+        return;
+    const std::vector<CDocumentPage*> pages = std::exchange(heldPages, {});
+    for (CDocumentPage* page : pages) {
+        const StepEndTelling telling;
+        page->CollectUpdate();
+        if (page->m_model)
+            page->m_model->GetPageChangedBroadcaster().BroadcastMessage({page});
+    }
+}
+
 std::uint64_t CDocumentPage::EndedSteps()
 {
     return endedSteps;
@@ -769,7 +821,13 @@ void CDocumentPage::EndDocTransaction()
 
     {
         const StepEndTelling telling;
-        CollectUpdate();
+        if (updateHolds == 0) {
+            CollectUpdate();
+        } else {
+            ForgetStepUndoMarks(m_content);
+            if (std::find(heldPages.begin(), heldPages.end(), this) == heldPages.end())
+                heldPages.push_back(this);
+        }
         m_model->GetPageChangedBroadcaster().BroadcastMessage({this});
         if (m_selectionChangedPending) {
             m_selectionChangedPending = false;

@@ -386,6 +386,22 @@ public:
     // notice), 0 when none: a panel refreshed while the same number is told
     // has seen that step whole. Each end has a number of its own.
     static std::uint64_t StepEndBeingTold();
+    // While one lives, the end of each outermost step leaves the recompute
+    // of the page's changed objects (their areas to redraw, in-between
+    // frames and emptiness) to the end of the last hold, which does it once
+    // for every page that ended steps meanwhile: many steps over one frame
+    // of many objects then walk the frame once instead of once a step. The
+    // steps, their undo and their notices are as without a hold (each
+    // step's end still lets the layers and keyframes record themselves
+    // afresh in the next); a step that changes shapes is no step to hold
+    // (its shapes are simplified only at the end of their own step).
+    class UpdateHold {
+    public:
+        UpdateHold();
+        ~UpdateHold();
+        UpdateHold(const UpdateHold&) = delete;
+        UpdateHold& operator=(const UpdateHold&) = delete;
+    };
     bool HasType261() const { return m_type261; }
     void ClearType261() { m_type261 = false; }
     void SetSelectionChangedNotificationState() { m_selectionChangedPending = true; }

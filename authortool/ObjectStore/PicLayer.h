@@ -150,6 +150,9 @@ public:
     void SetFolderOpen(bool open);
     void OnStateChange();
     void SaveUndo();
+    // Forgets that the layer has recorded itself in this transaction: the
+    // next SaveUndo records a fresh item.
+    void ClearUndoSaved() { m_undoSaved = false; }
 
     // Kinds and parents.
     void SetClipLayer(bool on);

@@ -2632,6 +2632,14 @@ public:
     // The view's timeline selects the layers just pasted on its page;
     // nothing without a timeline.
     virtual void UpdateSelectionForPastedLayers(const TVectorOfPicObj& layers) {}
+    // The view's timeline selects the whole layer (`clear`: alone) and
+    // makes it the current layer; without a timeline its frame selection
+    // list takes the layer.
+    virtual void SelectTimelineLayer(CPicLayer* layer, bool clear);
+    // The view's timeline selects `span` of frames (`clear`: alone) in one
+    // "Select Frames" step and makes its layer current; without a timeline
+    // its frame selection list takes the span.
+    virtual void SelectTimelineFrames(const CFrameSelection& span, bool clear);
 
     // ----- Find: Edit > Find Next on the stage runs the Find and Replace
     // panel's search again; nothing while no panel has set one up.

@@ -235,6 +235,27 @@ void CSketchView::SetSelection(const CFrameSelection& span)
         page->BroadcastFrameSelectionChanged(list);
 }
 
+void CSketchView::SelectTimelineLayer(CPicLayer* layer, bool clear)
+{
+    SelectTimelineFrames(CFrameSelection(layer), clear);
+}
+
+void CSketchView::SelectTimelineFrames(const CFrameSelection& span, bool clear)
+{
+    if (!span.layer)
+        return;
+    if (clear) {
+        ClearTimelineSelection();
+        SetSelection(span);
+    } else if (CFrameSelectionList* list = GetFrameSelectionList()) {
+        list->AddItem(span);
+        list->Invalidate();
+        if (CDocumentPage* page = GetPage())
+            page->BroadcastFrameSelectionChanged(list);
+    }
+    span.layer->SetCurrent();
+}
+
 void CSketchView::RestoreFrameSelectionForVCR()
 {
     const bool hadFrames = m_savedFrameSelection && m_savedFrameSelection->HasSelection();

@@ -640,6 +640,12 @@ public:
     // selected.
     virtual void SetEditMultipleFromStage(bool on);
     virtual void SelectFramesOfStageSelection(CSketchView* view);
+    // What the stage view asks of its timeline when a search shows its
+    // match: the whole layer selected (`clear`: alone) as a click on its
+    // name selects it, or a span of frames selected in one "Select Frames"
+    // step; each makes the layer current and scrolls it into view.
+    virtual void SelectWholeLayer(CPicLayer* layer, bool clear);
+    virtual void SelectFrameSpan(const CFrameSelection& span, bool clear);
 };
 
 // The layer below a row, or null; the layer above, or null.

@@ -393,6 +393,37 @@ bool TarvelTrackControl::F4_DoLayerSelection(CPicLayer* layer, CPicLayer* active
     return result;
 }
 
+void TarvelTrackControl::SelectWholeLayer(CPicLayer* layer, bool clear)
+{
+    if (!layer || !mView)
+        return;
+    SelectionStep(mPage, kSelectLayersEdit, [&] {
+        if (clear)
+            ClearSelection(true);
+        if (!IsLayerSelected(layer))
+            SetSelection(CFrameSelection(layer));
+        mAnchorSelection = CFrameSelection(layer);
+        layer->SetCurrent();
+    });
+    mClickedLayer = layer;
+    F4_InvalidateLayerLabels();
+    MakeSureLayerIsVisible(layer);
+}
+
+void TarvelTrackControl::SelectFrameSpan(const CFrameSelection& span, bool clear)
+{
+    if (!span.layer || !mView)
+        return;
+    SelectionStep(mPage, kSelectFramesEdit, [&] {
+        if (clear)
+            ClearSelection(true);
+        SetSelection(span);
+        span.layer->SetCurrent();
+    });
+    F4_InvalidateSelection();
+    MakeSureLayerIsVisible(span.layer);
+}
+
 bool TarvelTrackControl::F4_DoLayerHit(const TCHitTestInfo& info, bool shift, bool option, bool command)
 {
     if (!mView || !info.layer || !mPage || !mView->PageObj())

@@ -854,6 +854,24 @@ void TarvelSketchView::SyncTimelineSelectionWithStage()
         track->SelectFramesOfStageSelection(this);
 }
 
+void TarvelSketchView::SelectTimelineLayer(CPicLayer* layer, bool clear)
+{
+    tarvel::TarvelTrackControl* track = GenerallyDontUseThisTrackControl();
+    if (track && track->GetView() == this)
+        track->SelectWholeLayer(layer, clear);
+    else
+        CSketchView::SelectTimelineLayer(layer, clear);
+}
+
+void TarvelSketchView::SelectTimelineFrames(const CFrameSelection& span, bool clear)
+{
+    tarvel::TarvelTrackControl* track = GenerallyDontUseThisTrackControl();
+    if (track && track->GetView() == this)
+        track->SelectFrameSpan(span, clear);
+    else
+        CSketchView::SelectTimelineFrames(span, clear);
+}
+
 void TarvelSketchView::UpdateSelectionForPastedLayers(const TVectorOfPicObj& layers)
 {
     TVectorOfPicObj pasted(layers);

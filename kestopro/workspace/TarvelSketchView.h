@@ -113,6 +113,10 @@ public:
     void SetTimelineEditsMultipleFrames(bool on) override;
     void SyncTimelineSelectionWithStage() override;
     void UpdateSelectionForPastedLayers(const TVectorOfPicObj& layers) override;
+    // A layer or a span of frames selected in the Timeline panel when it
+    // shows this view, else in the view's frame selection.
+    void SelectTimelineLayer(CPicLayer* layer, bool clear) override;
+    void SelectTimelineFrames(const CFrameSelection& span, bool clear) override;
 
     // ----- Playback and frames.
     void SetActiveFrame(int frame) override { SetActiveFrame(frame, false, true); }

@@ -3,6 +3,8 @@
 // object list made once, the results laid out once at the end). Replace All
 // turns "ab" into "cd" and back on alternate runs, so that every run
 // replaces every field once; the undo history is emptied between runs.
+// Each replacement is its own undoable step; the changed objects are
+// recomputed once after the last (and, for reference, after every step).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -85,10 +87,11 @@ void BM_FindAllText(benchmark::State& state)
 }
 BENCHMARK(BM_FindAllText)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
-void ReplaceAllText(benchmark::State& state, bool spread)
+void ReplaceAllText(benchmark::State& state, bool spread, bool hold = true)
 {
     const int fields = static_cast<int>(state.range(0));
     SearchedDocument d(fields, spread);
+    d.engine->SetHoldStepUpdates(hold);
     bool forth = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -109,6 +112,13 @@ void BM_ReplaceAllText(benchmark::State& state)
     ReplaceAllText(state, false);
 }
 BENCHMARK(BM_ReplaceAllText)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The reference: every step recomputes the frame's objects at its end.
+void BM_ReplaceAllTextEachStepRecomputed(benchmark::State& state)
+{
+    ReplaceAllText(state, false, false);
+}
+BENCHMARK(BM_ReplaceAllTextEachStepRecomputed)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // The same fields ten to a frame: each step's page update walks one frame's
 // objects instead of all of them.

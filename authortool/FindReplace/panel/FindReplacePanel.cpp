@@ -142,6 +142,12 @@ public:
         return true;
     }
     void BringToFront(kestopro::BaseDocument* document) override { m_app->BringToFront(document); }
+    void ShowTimeline() override
+    {
+        pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
+        if (!panels.IsPanelShown(pellowhost::kTimelinePanel))
+            panels.ShowPanel(pellowhost::kTimelinePanel, pellowhost::PanelManager::kShow);
+    }
     void ShowMessage(const CString& text) override { m_app->ShowMessage(text); }
 
 private:

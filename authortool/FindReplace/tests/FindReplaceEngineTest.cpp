@@ -4,7 +4,9 @@
 // environment in place of the application.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,9 @@
 #include "Library/LibraryFolder.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -300,9 +305,13 @@ TEST_F(FindReplaceEngineTest, ALabelGivesTwoMatchesAndReplaceAllMakesEachAStep)
     d.Changed();
     engine->DoFindAll();
     ASSERT_EQ(Column(2), (Strings{"Layer Label", "Frame Label", "Frame Label"}));
+    // Another layer is current: the row's layer becomes current.
+    ASSERT_TRUE(d.Scene()->GetContent()->AddLayer(false, true));
+    ASSERT_FALSE(d.Layer()->IsCurrent());
     sections.results.SetSelectedRowIndex(0);
     engine->OnLocationClick();
     EXPECT_EQ(d.view->Spans(), Strings{"layer"});
+    EXPECT_TRUE(d.Layer()->IsCurrent());
     d.Layer()->SetName(CString(u"Layer 1"), false);
     d.Changed();
 
@@ -314,6 +323,98 @@ TEST_F(FindReplaceEngineTest, ALabelGivesTwoMatchesAndReplaceAllMakesEachAStep)
     EXPECT_EQ(d.Frame()->GetLabel(), CString(u"x ab"));
     d.view->HandleEditUndo();
     EXPECT_EQ(d.Frame()->GetLabel(), CString(u"ab ab"));
+}
+
+// Replace All of a text search recomputes the changed objects once after
+// its last step; over random documents (layers, labelled keyframes, fields
+// of several paragraphs with several matches each) it leaves what
+// recomputing at the end of every step leaves: the same texts, labels and
+// names, rows and status, the same undo steps, each of which Undo takes
+// back alike until the document is as it was.
+TEST(FindReplaceEngineRandomTest, ReplaceAllHoldingTheRecomputeLeavesWhatEachStepsRecomputeLeaves)
+{
+    JSInterp::CreateInstance();
+    std::mt19937 random(228);
+    static constexpr const char16_t* kWords[] = {u"ab", u"xab", u"a", u"b", u"abab", u"AB", u" ", u"\r", u"ab ab"};
+    static constexpr const char16_t* kFinds[] = {u"ab", u"a", u"b a"};
+    static constexpr const char16_t* kReplacements[] = {u"", u"x", u"abab", u"AB ab"};
+    for (int round = 0; round < 64; ++round) {
+        const unsigned seed = static_cast<unsigned>(random());
+        // The document's texts, labels and names after Replace All, then
+        // after each Undo; the rows and the status.
+        const auto run = [seed](bool hold) {
+            std::mt19937 r(seed);
+            const auto pick = [&r](auto& list) { return list[r() % std::size(list)]; };
+            const auto words = [&] {
+                std::u16string text;
+                for (int n = static_cast<int>(r() % 6); n >= 0; --n)
+                    text += pick(kWords);
+                return CString(text);
+            };
+            Drawing d(u"Movie");
+            for (int extra = static_cast<int>(r() % 3); extra > 0; --extra)
+                d.Scene()->GetContent()->AddLayer(false, false);
+            std::vector<CPicLayer*> layers;
+            for (int i = 0; CPicLayer* layer = d.Scene()->GetContent()->GetLayerFromIndex(i); ++i)
+                layers.push_back(layer);
+            for (CPicLayer* layer : layers) {
+                if (r() % 2)
+                    layer->SetName(words(), false);
+                for (int keys = static_cast<int>(r() % 3); keys > 0; --keys)
+                    layer->Create();
+                for (CPicObj* f = layer->GetFirstChild(); f; f = f->GetNext()) {
+                    auto* frame = static_cast<CPicFrame*>(f);
+                    if (r() % 2)
+                        frame->SetLabel(words(), CPicFrame::kLabelName);
+                    for (int fields = static_cast<int>(r() % 5); fields > 0; --fields)
+                        d.AddText(words().GetString(), frame);
+                }
+            }
+            d.doc->FreeTransactions(0);
+            const auto state = [&] {
+                std::string out;
+                for (CPicLayer* layer : layers) {
+                    out += "layer " + layer->GetName().ToUtf8() + "\n";
+                    for (CPicObj* f = layer->GetFirstChild(); f; f = f->GetNext()) {
+                        auto* frame = static_cast<CPicFrame*>(f);
+                        out += " label " + (frame->HasLabel() ? frame->GetLabel().ToUtf8() : std::string()) + "\n";
+                        for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
+                            if (o->IsPicText())
+                                out += "  text " + TextOf(static_cast<CPicText*>(o)).ToUtf8() + "\n";
+                    }
+                }
+                return out;
+            };
+            const std::string before = state();
+            FindReplaceSectionContainer sections;
+            auto environment = std::make_unique<TestEnvironment>();
+            environment->documents = {&d.document};
+            environment->active = &d.document;
+            environment->drawings[&d.document] = d.doc.get();
+            environment->views[&d.document] = d.view.get();
+            FindReplaceManager engine(nullptr, std::move(environment));
+            engine.ConstructSectionContainer(&sections);
+            engine.Initialize();
+            engine.SetHoldStepUpdates(hold);
+            engine.SetSearchType(FindReplaceManager::kSearchText);
+            sections.textOptions.SetOptions(r() % 2 == 0, r() % 2 == 0, false);
+            sections.textHeader.SetFindString(CString(pick(kFinds)));
+            sections.textHeader.SetReplaceText(CString(pick(kReplacements)));
+            engine.DoReplaceAll();
+            std::vector<std::string> outcome{state(), sections.GetExtraInfo(FindReplaceSectionContainer::kResults).ToUtf8()};
+            for (int i = 0; i < sections.results.GetRowCount(); ++i) {
+                const auto& row = sections.results.GetRow(i);
+                outcome.push_back(row.location.ToUtf8() + " | " + row.context.ToUtf8() + " | " + row.type.ToUtf8());
+            }
+            for (int steps = d.Steps(); steps > 0; --steps) {
+                d.view->HandleEditUndo();
+                outcome.push_back(state());
+            }
+            EXPECT_EQ(state(), before) << "Undo of every step gives the document back";
+            return outcome;
+        };
+        EXPECT_EQ(run(true), run(false)) << "round " << round;
+    }
 }
 
 TEST_F(FindReplaceEngineTest, TextFieldsLayersAndTheScopeOptions)
@@ -812,6 +913,101 @@ TEST_F(FindReplaceEngineTest, BitmapInstancesAndFills)
     sections.libraryHeader.SelectReplaceName(CString(u"Photo"));
     engine->DoReplaceAll();
     EXPECT_EQ(picture->GetBits(), photo) << "the bitmap of the name, not the symbol";
+}
+
+// Sounds: a keyframe's sound and a sound object of the item are both
+// found; only the keyframe takes the replacement, one undoable step, and
+// its row stays open. Videos: a video object takes the video of the name,
+// never a sound of it.
+TEST_F(FindReplaceEngineTest, SoundsAndVideosAreFoundAndReplaced)
+{
+    Drawing d(u"Movie");
+    const auto sound = [&](const char16_t* name) {
+        auto* item = new CMediaSound;
+        item->Create(d.doc.get(), true);
+        item->SetLabel(name);
+        return item;
+    };
+    const auto video = [&](const char16_t* name) {
+        auto* item = new CMediaVideoStream(CMediaVideoStream::kOtherCodec);
+        item->CreateVideoStream(d.doc.get());
+        item->SetLabel(name);
+        return item;
+    };
+    CMediaSound* bell = sound(u"Bell");
+    CMediaSound* horn = sound(u"Horn");
+    // A sound of a video's name, before the video in the library.
+    sound(u"Rain");
+    CMediaVideoStream* clouds = video(u"Clouds");
+    CMediaVideoStream* rain = video(u"Rain");
+    CPicFrame* second = d.Layer()->Create();
+    ASSERT_TRUE(second && second != d.Frame());
+    d.Frame()->SetSound(bell);
+    second->SetSound(horn);
+    CPicObj* bellObject = bell->MakePicObj();
+    d.Frame()->AddChild(bellObject, CPicObj::kLast);
+    auto* shown = static_cast<CPicVideoStream*>(clouds->MakePicObj());
+    second->AddChild(shown, CPicObj::kLast);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+
+    engine->SetSearchType(FindReplaceManager::kSearchSound);
+    EXPECT_EQ(sections.libraryHeader.GetNames(),
+              (std::vector<CString>{CString(u"Bell"), CString(u"Horn"), CString(u"Rain")}));
+    sections.libraryHeader.SelectSearchName(CString(u"Bell"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Horn"));
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    EXPECT_EQ(engine->GetLog()[0].m_object, d.Frame());
+    EXPECT_EQ(engine->GetLog()[1].m_object, bellObject);
+    EXPECT_EQ(Column(0), (Strings{"Movie -> Scene 'Scene 1' -> Layer 'Layer 1'",
+                                  "Movie -> Scene 'Scene 1' -> Layer 'Layer 1' -> Frame '1'"}));
+    EXPECT_EQ(Column(1), (Strings{"Bell", "Bell"}));
+    EXPECT_EQ(Column(2), (Strings{"Sound", "Sound"}));
+    engine->DoReplaceAll();
+    EXPECT_EQ(d.Frame()->GetSound(), horn);
+    EXPECT_EQ(second->GetSound(), horn);
+    EXPECT_EQ(d.doc->GetLibraryController()->FindInLibrary(bellObject), bell) << "a sound object is left alone";
+    EXPECT_EQ(Status(), "Found and replaced 1 items.");
+    EXPECT_EQ(d.Steps(), 1);
+    EXPECT_FALSE(engine->GetLog()[0].m_replaced) << "the row still navigates";
+    d.view->HandleEditUndo();
+    EXPECT_EQ(d.Frame()->GetSound(), bell);
+    // A video of the name is no sound.
+    sections.libraryHeader.SelectReplaceName(CString(u"Clouds"));
+    engine->DoReplaceAll();
+    EXPECT_EQ(d.Frame()->GetSound(), bell);
+    EXPECT_EQ(d.Steps(), 0);
+
+    engine->SetSearchType(FindReplaceManager::kSearchVideo);
+    EXPECT_EQ(sections.libraryHeader.GetNames(), (std::vector<CString>{CString(u"Clouds"), CString(u"Rain")}));
+    sections.libraryHeader.SelectSearchName(CString(u"Clouds"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Rain"));
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(engine->GetLog()[0].m_object, shown);
+    EXPECT_EQ(Column(0), (Strings{"Movie -> Scene 'Scene 1' -> Layer 'Layer 1' -> Frame '2'"}));
+    EXPECT_EQ(Column(2), (Strings{"Video"}));
+    engine->DoReplaceAll();
+    EXPECT_EQ(shown->MediaVideoStream(), rain) << "the video of the name, not the sound before it";
+    EXPECT_EQ(Status(), "Found and replaced 1 items.");
+    EXPECT_EQ(d.Steps(), 1);
+    d.view->HandleEditUndo();
+    EXPECT_EQ(shown->MediaVideoStream(), clouds);
+    // The row still navigates: the view goes to the video's frame and
+    // selects it.
+    sections.results.SetSelectedRowIndex(0);
+    engine->OnLocationClick();
+    EXPECT_EQ(d.view->ActiveFrame(), 1);
+    EXPECT_TRUE(shown->IsSelected());
+    // A sound's name replaces no video, and its uses are no video's.
+    sections.libraryHeader.SelectReplaceName(CString(u"Horn"));
+    engine->DoReplaceAll();
+    EXPECT_EQ(shown->MediaVideoStream(), clouds);
+    EXPECT_EQ(d.Steps(), 0);
+    sections.libraryHeader.SelectSearchName(CString(u"Bell"));
+    engine->DoReplaceAll();
+    EXPECT_EQ(Status(), "No items found.");
 }
 
 TEST_F(FindReplaceEngineTest, TheSymbolListLeavesOutTheTrash)
