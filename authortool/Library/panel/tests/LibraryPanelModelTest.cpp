@@ -102,6 +102,18 @@ protected:
         info->SetID(Named(source, CString(from).ToUtf8().c_str())->GetID());
         return symbol;
     }
+    // A movie clip of `doc` named `name` showing `item` on its timeline.
+    static void SymbolShowing(CSketchDoc& doc, const char16_t* name, CMediaElem* item)
+    {
+        auto* symbol = new CDocumentPage(&doc);
+        symbol->Create(&doc, true);
+        symbol->SetLabel(name);
+        symbol->SetSymbolType(CDocumentPage::kMovieClip);
+        doc.AddSymbol(symbol, nullptr, true);
+        CPicObj* placed = item->MakePicObj();
+        ASSERT_TRUE(placed);
+        symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(placed, CPicObj::kLast);
+    }
     // The objects of a symbol's timeline, however deep.
     static int TimelineObjects(CLibraryItem* item)
     {
@@ -912,16 +924,8 @@ TEST_F(LibraryPanelModelTest, ABitmapOrSoundTheSourceSymbolUsesComesAlongInOneSt
         const char16_t* from = c.sound ? u"Play" : u"Picture";
         CMediaElem* used = dynamic_cast<CMediaElem*>(Named(source, c.sound ? "Click" : "Bitmap 1"));
         ASSERT_TRUE(used);
-        if (!c.sound) {
-            auto* picture = new CDocumentPage(&source);
-            picture->Create(&source, true);
-            picture->SetLabel(from);
-            picture->SetSymbolType(CDocumentPage::kMovieClip);
-            source.AddSymbol(picture, nullptr, true);
-            CPicObj* placed = used->MakePicObj();
-            ASSERT_TRUE(placed);
-            picture->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(placed, CPicObj::kLast);
-        }
+        if (!c.sound)
+            SymbolShowing(source, from, used);
         const fs::path sourceFile = folder / (std::string(c.name) + ".ksa");
         CDocumentPage* symbol = LinkedSymbol(target, source, u"Linked", from, sourceFile);
         // The uses of the item named as `used` in the target's library (not
@@ -966,10 +970,146 @@ TEST_F(LibraryPanelModelTest, ABitmapOrSoundTheSourceSymbolUsesComesAlongInOneSt
 // A shape filled with a bitmap an update takes in again: the update moves
 // the fill onto the newer copy, and its Undo moves it back onto the bitmap
 // the library keeps; the document saved after the Undo opens with the fill
-// on that bitmap.
+// on that bitmap. The fill lies in a drawing object or in the frame's own
+// drawing.
 TEST_F(LibraryPanelModelTest, UndoingAnUpdateGivesBitmapFillsTheirBitmapBack)
 {
-    const fs::path folder = fs::temp_directory_path() / ("library-update-fill-" + std::to_string(getpid()));
+    for (const bool rawDrawing : {false, true}) {
+        SCOPED_TRACE(rawDrawing ? "the frame's drawing" : "a drawing object");
+        const fs::path folder = fs::temp_directory_path() / ("library-update-fill-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        HeldDocument heldSource = MakeHeldDocument();
+        HeldDocument heldTarget = MakeHeldDocument();
+        CSketchDoc& source = *heldSource;
+        CSketchDoc& target = *heldTarget;
+        ASSERT_TRUE(DocumentOf(source).OnOpenDocument(Example("Bitmap").GetString()));
+        ASSERT_TRUE(DocumentOf(target).OnOpenDocument(Example("Media").GetString()));
+        auto* used = dynamic_cast<CMediaBits*>(Named(source, "Bitmap 1"));
+        ASSERT_TRUE(used);
+        SymbolShowing(source, u"Picture", used);
+        // The media of the bitmap fills on the main timeline of `doc`.
+        const auto fills = [](CSketchDoc& doc) {
+            std::vector<const void*> media;
+            const std::function<void(CPicObj*)> visit = [&](CPicObj* object) {
+                for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+                    visit(child);
+                if (!object->IsPicShape())
+                    return;
+                const SHAPE& s = static_cast<CPicShape*>(object)->shape;
+                for (uint16_t i = 0; i < s.nFills; ++i)
+                    if (s.fills[i].style & SHAPE_FILL::fillBitmapBit)
+                        media.push_back(s.fills[i].media);
+            };
+            if (CDocumentPage* page = doc.GetFirstPage(); page && page->GetContent())
+                visit(page->GetContent());
+            return media;
+        };
+        const fs::path sourceFile = folder / "bitmap.ksa";
+        CDocumentPage* symbol = LinkedSymbol(target, source, u"Linked", u"Picture", sourceFile);
+        const auto update = [&] {
+            // The source bitmap changed since the last update.
+            used->SetModDateForLibrary(CTime(used->GetModDateForLibrary().GetTime() + 60));
+            EXPECT_TRUE(DocumentOf(source).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+            std::vector<CUpdateListObj> list{{symbol, true}};
+            EXPECT_EQ(UpdateDialogRun::PressUpdateOnce(&target, list), "1 of 1  items updated.");
+            auto* made = dynamic_cast<CDocumentPage*>(list[0].item);
+            EXPECT_TRUE(made && made != symbol);
+            return made;
+        };
+        symbol = update();
+        ASSERT_TRUE(symbol);
+        auto* kept = dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
+        ASSERT_TRUE(kept);
+        // On the target's main timeline, a box filled with the bitmap: a drawing
+        // object, or drawn into the frame.
+        {
+            CPicFrame* frame = target.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
+            CPicShape* object = frame;
+            if (!rawDrawing) {
+                object = new CPicShape(false);
+                frame->AddChild(object, CPicObj::kLast);
+            }
+            SHAPE* drawing = &object->shape;
+            SHAPE temp;
+            ShapeInit(&temp, nullptr);
+            PATH path;
+            PathInit(&path);
+            const SRECT r{0, 400, 0, 400};
+            PathMakeRect(&path, &r);
+            ShapeAddPath(&temp, &path, 0, 0, 0);
+            SHAPE_FILL fill{};
+            fill.style = SHAPE_FILL::fillBitmap;
+            fill.media = kept;
+            fill.bits = &kept->bitmap;
+            fill.matrix = MATRIX{fixed1, 0, 0, fixed1, 0, 0};
+            ShapePathFill(&temp, ShapeFindFill(&temp, &fill), 1);
+            ShapeMerge(&temp, drawing, 3);
+            ShapeFree(&temp);
+            PathFree(&path);
+        }
+        ASSERT_EQ(fills(target), std::vector<const void*>{kept});
+        target.FreeTransactions(0);
+        CDocumentPage* made = update();
+        ASSERT_TRUE(made);
+        auto* taken = dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
+        ASSERT_TRUE(taken && taken != kept);
+        EXPECT_EQ(fills(target), std::vector<const void*>{taken});
+        HistoryOf(target).Undo();
+        ASSERT_EQ(dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1")), kept);
+        ASSERT_EQ(fills(target), std::vector<const void*>{kept}) << "the fill is on the bitmap the library keeps";
+        HistoryOf(target).Redo();
+        EXPECT_EQ(fills(target), std::vector<const void*>{taken});
+        HistoryOf(target).Undo();
+        ASSERT_EQ(fills(target), std::vector<const void*>{kept});
+        for (const char* name : {"undone.ksa", "undone/undone.xks"}) {
+            SCOPED_TRACE(name);
+            const fs::path saved = folder / name;
+            fs::create_directories(saved.parent_path());
+            ASSERT_TRUE(DocumentOf(target).OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+            // What the reopened document reports while it opens and its items
+            // load.
+            struct Trace : kestoprocore::trace::TraceHandler {
+                std::u16string text;
+                kestoprocore::trace::TraceHandler* previous = kestoprocore::trace::InstallMasterTraceHandler(this);
+                ~Trace() override { kestoprocore::trace::InstallMasterTraceHandler(previous); }
+                void HandleAppendString(const std::u16string& line) override { text += line; }
+                void HandleClear() override { text.clear(); }
+            } trace;
+            HeldDocument held = MakeHeldDocument();
+            ASSERT_TRUE(DocumentOf(*held).OnOpenDocument(CString::FromUtf8(saved.string()).GetString()));
+            auto* reopened = dynamic_cast<CMediaBits*>(Named(*held, "Bitmap 1"));
+            ASSERT_TRUE(reopened);
+            EXPECT_EQ(fills(*held), std::vector<const void*>{reopened});
+            // Every library item of the saved document loads, the sound the
+            // update never touched among them.
+            auto* click = dynamic_cast<CMediaSound*>(Named(*held, "Click"));
+            ASSERT_TRUE(click);
+            for (CLibraryItem* item : LibraryOf(*held).GetLibraryController()->GetItems()) {
+                auto* media = dynamic_cast<CMediaElem*>(item);
+                if (!media)
+                    continue;
+                SCOPED_TRACE(PanelModelName(item));
+                media->AddRef();
+                EXPECT_TRUE(media->Loaded());
+                media->Release();
+            }
+            click->AddRef();
+            EXPECT_TRUE(click->Loaded() && click->sound.SizeBytes() > 0 && click->sound.Data()) << "the sound keeps its samples";
+            click->Release();
+            EXPECT_EQ(CString(trace.text).ToUtf8(), "");
+        }
+        fs::remove_all(folder);
+    }
+}
+
+// A bitmap an update brought into a document folder, deleted from the
+// library with the symbol that used it and gone with the history: the next
+// save deletes its data file. Updated in again, the bitmap takes another
+// stream name (its data file's name), and the saved document loads it.
+TEST_F(LibraryPanelModelTest, AnUpdateTakesNoStreamNameWhoseDataTheNextSaveDeletes)
+{
+    const fs::path folder = fs::temp_directory_path() / ("library-update-queued-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     HeldDocument heldSource = MakeHeldDocument();
@@ -977,124 +1117,44 @@ TEST_F(LibraryPanelModelTest, UndoingAnUpdateGivesBitmapFillsTheirBitmapBack)
     CSketchDoc& source = *heldSource;
     CSketchDoc& target = *heldTarget;
     ASSERT_TRUE(DocumentOf(source).OnOpenDocument(Example("Bitmap").GetString()));
-    ASSERT_TRUE(DocumentOf(target).OnOpenDocument(Example("Media").GetString()));
+    ASSERT_TRUE(DocumentOf(target).OnOpenDocument(Example("Shapes").GetString()));
     auto* used = dynamic_cast<CMediaBits*>(Named(source, "Bitmap 1"));
     ASSERT_TRUE(used);
-    auto* picture = new CDocumentPage(&source);
-    picture->Create(&source, true);
-    picture->SetLabel(u"Picture");
-    picture->SetSymbolType(CDocumentPage::kMovieClip);
-    source.AddSymbol(picture, nullptr, true);
-    CPicObj* placed = used->MakePicObj();
-    ASSERT_TRUE(placed);
-    picture->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(placed, CPicObj::kLast);
-    // The media of the bitmap fills on the main timeline of `doc`.
-    const auto fills = [](CSketchDoc& doc) {
-        std::vector<const void*> media;
-        const std::function<void(CPicObj*)> visit = [&](CPicObj* object) {
-            for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
-                visit(child);
-            if (!object->IsPicShape())
-                return;
-            const SHAPE& s = static_cast<CPicShape*>(object)->shape;
-            for (uint16_t i = 0; i < s.nFills; ++i)
-                if (s.fills[i].style & SHAPE_FILL::fillBitmapBit)
-                    media.push_back(s.fills[i].media);
-        };
-        if (CDocumentPage* page = doc.GetFirstPage(); page && page->GetContent())
-            visit(page->GetContent());
-        return media;
-    };
+    SymbolShowing(source, u"Picture", used);
     const fs::path sourceFile = folder / "bitmap.ksa";
-    CDocumentPage* symbol = LinkedSymbol(target, source, u"Linked", u"Picture", sourceFile);
-    const auto update = [&] {
-        // The source bitmap changed since the last update.
-        used->SetModDateForLibrary(CTime(used->GetModDateForLibrary().GetTime() + 60));
-        EXPECT_TRUE(DocumentOf(source).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
-        std::vector<CUpdateListObj> list{{symbol, true}};
+    ASSERT_TRUE(DocumentOf(source).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+    const fs::path saved = folder / "target" / "target.xks";
+    fs::create_directories(saved.parent_path());
+    const auto save = [&] { return DocumentOf(target).OnSaveDocument(CString::FromUtf8(saved.string()).GetString()); };
+    ASSERT_TRUE(save());
+    const auto update = [&](const char16_t* name) -> CMediaBits* {
+        std::vector<CUpdateListObj> list{{LinkedSymbol(target, source, name, u"Picture", sourceFile), true}};
         EXPECT_EQ(UpdateDialogRun::PressUpdateOnce(&target, list), "1 of 1  items updated.");
-        auto* made = dynamic_cast<CDocumentPage*>(list[0].item);
-        EXPECT_TRUE(made && made != symbol);
-        return made;
+        return dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
     };
-    symbol = update();
-    ASSERT_TRUE(symbol);
-    auto* kept = dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
-    ASSERT_TRUE(kept);
-    // A drawing object on the target's main timeline: a box filled with the
-    // bitmap.
-    {
-        auto* object = new CPicShape(false);
-        target.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(object, CPicObj::kLast);
-        SHAPE* drawing = &object->shape;
-        SHAPE temp;
-        ShapeInit(&temp, nullptr);
-        PATH path;
-        PathInit(&path);
-        const SRECT r{0, 400, 0, 400};
-        PathMakeRect(&path, &r);
-        ShapeAddPath(&temp, &path, 0, 0, 0);
-        SHAPE_FILL fill{};
-        fill.style = SHAPE_FILL::fillBitmap;
-        fill.media = kept;
-        fill.bits = &kept->bitmap;
-        fill.matrix = MATRIX{fixed1, 0, 0, fixed1, 0, 0};
-        ShapePathFill(&temp, ShapeFindFill(&temp, &fill), 1);
-        ShapeMerge(&temp, drawing, 3);
-        ShapeFree(&temp);
-        PathFree(&path);
-    }
-    ASSERT_EQ(fills(target), std::vector<const void*>{kept});
+    CMediaBits* first = update(u"Linked");
+    ASSERT_TRUE(first);
+    const CString gone = first->streamName;
+    ASSERT_TRUE(save());
+    ASSERT_TRUE(fs::exists(saved.parent_path() / "bin" / (gone.ToUtf8() + ".dat")));
+    CLibraryController* controller = LibraryOf(target).GetLibraryController();
+    controller->DeleteItem(Named(target, "Linked"));
+    controller->DeleteItem(first);
     target.FreeTransactions(0);
-    CDocumentPage* made = update();
-    ASSERT_TRUE(made);
-    auto* taken = dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
-    ASSERT_TRUE(taken && taken != kept);
-    EXPECT_EQ(fills(target), std::vector<const void*>{taken});
-    HistoryOf(target).Undo();
-    ASSERT_EQ(dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1")), kept);
-    ASSERT_EQ(fills(target), std::vector<const void*>{kept}) << "the fill is on the bitmap the library keeps";
-    HistoryOf(target).Redo();
-    EXPECT_EQ(fills(target), std::vector<const void*>{taken});
-    HistoryOf(target).Undo();
-    ASSERT_EQ(fills(target), std::vector<const void*>{kept});
-    for (const char* name : {"undone.ksa", "undone/undone.xks"}) {
-        SCOPED_TRACE(name);
-        const fs::path saved = folder / name;
-        fs::create_directories(saved.parent_path());
-        ASSERT_TRUE(DocumentOf(target).OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
-        // What the reopened document reports while it opens and its items
-        // load.
-        struct Trace : kestoprocore::trace::TraceHandler {
-            std::u16string text;
-            kestoprocore::trace::TraceHandler* previous = kestoprocore::trace::InstallMasterTraceHandler(this);
-            ~Trace() override { kestoprocore::trace::InstallMasterTraceHandler(previous); }
-            void HandleAppendString(const std::u16string& line) override { text += line; }
-            void HandleClear() override { text.clear(); }
-        } trace;
-        HeldDocument held = MakeHeldDocument();
-        ASSERT_TRUE(DocumentOf(*held).OnOpenDocument(CString::FromUtf8(saved.string()).GetString()));
-        auto* reopened = dynamic_cast<CMediaBits*>(Named(*held, "Bitmap 1"));
-        ASSERT_TRUE(reopened);
-        EXPECT_EQ(fills(*held), std::vector<const void*>{reopened});
-        // Every library item of the saved document loads, the sound the
-        // update never touched among them.
-        auto* click = dynamic_cast<CMediaSound*>(Named(*held, "Click"));
-        ASSERT_TRUE(click);
-        for (CLibraryItem* item : LibraryOf(*held).GetLibraryController()->GetItems()) {
-            auto* media = dynamic_cast<CMediaElem*>(item);
-            if (!media)
-                continue;
-            SCOPED_TRACE(PanelModelName(item));
-            media->AddRef();
-            EXPECT_TRUE(media->Loaded());
-            media->Release();
-        }
-        click->AddRef();
-        EXPECT_TRUE(click->Loaded() && click->sound.SizeBytes() > 0 && click->sound.Data()) << "the sound keeps its samples";
-        click->Release();
-        EXPECT_EQ(CString(trace.text).ToUtf8(), "");
-    }
+    for (CMediaElem* media = MediaDocument::GetFirstMedia(&target); media; media = media->nextMedia)
+        ASSERT_NE(media->streamName.CompareNoCase(gone), 0) << "the bitmap is gone";
+    ASSERT_EQ(target.GetAssetsToDelete(), std::vector<CString>{gone + u".dat"});
+    CMediaBits* again = update(u"Again");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->streamName.CompareNoCase(gone), 0);
+    ASSERT_TRUE(save());
+    HeldDocument held = MakeHeldDocument();
+    ASSERT_TRUE(DocumentOf(*held).OnOpenDocument(CString::FromUtf8(saved.string()).GetString()));
+    auto* reopened = dynamic_cast<CMediaBits*>(Named(*held, "Bitmap 1"));
+    ASSERT_TRUE(reopened);
+    reopened->AddRef();
+    EXPECT_TRUE(reopened->Loaded()) << "the bitmap's data file was kept";
+    reopened->Release();
     fs::remove_all(folder);
 }
 
