@@ -114,6 +114,51 @@ protected:
         ASSERT_TRUE(placed);
         symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(placed, CPicObj::kLast);
     }
+    // A box filled with `bits` on the first frame of `page`: drawn into the
+    // frame, or a drawing object on it.
+    static void DrawFilledBox(CDocumentPage* page, CMediaBits* bits, bool intoFrame)
+    {
+        CPicFrame* frame = page->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
+        CPicShape* object = frame;
+        if (!intoFrame) {
+            object = new CPicShape(false);
+            frame->AddChild(object, CPicObj::kLast);
+        }
+        SHAPE temp;
+        ShapeInit(&temp, nullptr);
+        PATH path;
+        PathInit(&path);
+        const SRECT r{0, 400, 0, 400};
+        PathMakeRect(&path, &r);
+        ShapeAddPath(&temp, &path, 0, 0, 0);
+        SHAPE_FILL fill{};
+        fill.style = SHAPE_FILL::fillBitmap;
+        fill.media = bits;
+        fill.bits = &bits->bitmap;
+        fill.matrix = MATRIX{fixed1, 0, 0, fixed1, 0, 0};
+        ShapePathFill(&temp, ShapeFindFill(&temp, &fill), 1);
+        ShapeMerge(&temp, &object->shape, 3);
+        ShapeFree(&temp);
+        PathFree(&path);
+    }
+    // The media of the bitmap fills on the timeline of `page`, however deep.
+    static std::vector<const void*> BitmapFills(CDocumentPage* page)
+    {
+        std::vector<const void*> media;
+        const std::function<void(CPicObj*)> visit = [&](CPicObj* object) {
+            for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+                visit(child);
+            if (!object->IsPicShape())
+                return;
+            const SHAPE& s = static_cast<CPicShape*>(object)->shape;
+            for (uint16_t i = 0; i < s.nFills; ++i)
+                if (s.fills[i].style & SHAPE_FILL::fillBitmapBit)
+                    media.push_back(s.fills[i].media);
+        };
+        if (page && page->GetContent())
+            visit(page->GetContent());
+        return media;
+    }
     // The objects of a symbol's timeline, however deep.
     static int TimelineObjects(CLibraryItem* item)
     {
@@ -989,22 +1034,7 @@ TEST_F(LibraryPanelModelTest, UndoingAnUpdateGivesBitmapFillsTheirBitmapBack)
         ASSERT_TRUE(used);
         SymbolShowing(source, u"Picture", used);
         // The media of the bitmap fills on the main timeline of `doc`.
-        const auto fills = [](CSketchDoc& doc) {
-            std::vector<const void*> media;
-            const std::function<void(CPicObj*)> visit = [&](CPicObj* object) {
-                for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
-                    visit(child);
-                if (!object->IsPicShape())
-                    return;
-                const SHAPE& s = static_cast<CPicShape*>(object)->shape;
-                for (uint16_t i = 0; i < s.nFills; ++i)
-                    if (s.fills[i].style & SHAPE_FILL::fillBitmapBit)
-                        media.push_back(s.fills[i].media);
-            };
-            if (CDocumentPage* page = doc.GetFirstPage(); page && page->GetContent())
-                visit(page->GetContent());
-            return media;
-        };
+        const auto fills = [](CSketchDoc& doc) { return BitmapFills(doc.GetFirstPage()); };
         const fs::path sourceFile = folder / "bitmap.ksa";
         CDocumentPage* symbol = LinkedSymbol(target, source, u"Linked", u"Picture", sourceFile);
         const auto update = [&] {
@@ -1023,31 +1053,7 @@ TEST_F(LibraryPanelModelTest, UndoingAnUpdateGivesBitmapFillsTheirBitmapBack)
         ASSERT_TRUE(kept);
         // On the target's main timeline, a box filled with the bitmap: a drawing
         // object, or drawn into the frame.
-        {
-            CPicFrame* frame = target.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
-            CPicShape* object = frame;
-            if (!rawDrawing) {
-                object = new CPicShape(false);
-                frame->AddChild(object, CPicObj::kLast);
-            }
-            SHAPE* drawing = &object->shape;
-            SHAPE temp;
-            ShapeInit(&temp, nullptr);
-            PATH path;
-            PathInit(&path);
-            const SRECT r{0, 400, 0, 400};
-            PathMakeRect(&path, &r);
-            ShapeAddPath(&temp, &path, 0, 0, 0);
-            SHAPE_FILL fill{};
-            fill.style = SHAPE_FILL::fillBitmap;
-            fill.media = kept;
-            fill.bits = &kept->bitmap;
-            fill.matrix = MATRIX{fixed1, 0, 0, fixed1, 0, 0};
-            ShapePathFill(&temp, ShapeFindFill(&temp, &fill), 1);
-            ShapeMerge(&temp, drawing, 3);
-            ShapeFree(&temp);
-            PathFree(&path);
-        }
+        DrawFilledBox(target.GetFirstPage(), kept, rawDrawing);
         ASSERT_EQ(fills(target), std::vector<const void*>{kept});
         target.FreeTransactions(0);
         CDocumentPage* made = update();
@@ -1155,6 +1161,73 @@ TEST_F(LibraryPanelModelTest, AnUpdateTakesNoStreamNameWhoseDataTheNextSaveDelet
     reopened->AddRef();
     EXPECT_TRUE(reopened->Loaded()) << "the bitmap's data file was kept";
     reopened->Release();
+    fs::remove_all(folder);
+}
+
+// A source symbol whose timeline fills a box with a bitmap, drawn into its
+// frame or as a drawing object: each update brings the bitmap in again and
+// the updated symbol's fill shows the copy the library now holds; Undo gives
+// the symbol before the update its own; saved and reopened, the fill shows
+// the library's bitmap.
+TEST_F(LibraryPanelModelTest, AnUpdatedSymbolsBitmapFillShowsTheBitmapTheLibraryHolds)
+{
+    const fs::path folder = fs::temp_directory_path() / ("library-update-sourcefill-" + std::to_string(getpid()));
+    for (const bool intoFrame : {false, true}) {
+        SCOPED_TRACE(intoFrame ? "the frame's drawing" : "a drawing object");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        HeldDocument heldSource = MakeHeldDocument();
+        HeldDocument heldTarget = MakeHeldDocument();
+        CSketchDoc& source = *heldSource;
+        CSketchDoc& target = *heldTarget;
+        ASSERT_TRUE(DocumentOf(source).OnOpenDocument(Example("Bitmap").GetString()));
+        ASSERT_TRUE(DocumentOf(target).OnOpenDocument(Example("Shapes").GetString()));
+        auto* used = dynamic_cast<CMediaBits*>(Named(source, "Bitmap 1"));
+        ASSERT_TRUE(used);
+        auto* picture = new CDocumentPage(&source);
+        picture->Create(&source, true);
+        picture->SetLabel(u"Picture");
+        picture->SetSymbolType(CDocumentPage::kMovieClip);
+        source.AddSymbol(picture, nullptr, true);
+        DrawFilledBox(picture, used, intoFrame);
+        ASSERT_EQ(BitmapFills(picture), std::vector<const void*>{used});
+        const fs::path sourceFile = folder / "bitmap.ksa";
+        CDocumentPage* symbol = LinkedSymbol(target, source, u"Linked", u"Picture", sourceFile);
+        std::vector<CMediaBits*> held;
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            used->SetModDateForLibrary(CTime(used->GetModDateForLibrary().GetTime() + 60));
+            ASSERT_TRUE(DocumentOf(source).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+            std::vector<CUpdateListObj> list{{symbol, true}};
+            ASSERT_EQ(UpdateDialogRun::PressUpdateOnce(&target, list), "1 of 1  items updated.");
+            symbol = dynamic_cast<CDocumentPage*>(list[0].item);
+            ASSERT_TRUE(symbol);
+            auto* bits = dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
+            ASSERT_TRUE(bits);
+            EXPECT_EQ(BitmapFills(symbol), std::vector<const void*>{bits});
+            EXPECT_TRUE(bits->IsUsedForFillOrStroke());
+            held.push_back(bits);
+        }
+        HistoryOf(target).Undo();
+        CDocumentPage* back = dynamic_cast<CDocumentPage*>(Named(target, "Linked"));
+        ASSERT_TRUE(back && back != symbol);
+        EXPECT_EQ(Named(target, "Bitmap 1"), held[0]);
+        EXPECT_EQ(BitmapFills(back), std::vector<const void*>{held[0]});
+        for (const char* name : {"undone.ksa", "undone/undone.xks"}) {
+            SCOPED_TRACE(name);
+            const fs::path saved = folder / name;
+            fs::create_directories(saved.parent_path());
+            ASSERT_TRUE(DocumentOf(target).OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+            HeldDocument reopened = MakeHeldDocument();
+            ASSERT_TRUE(DocumentOf(*reopened).OnOpenDocument(CString::FromUtf8(saved.string()).GetString()));
+            auto* bits = dynamic_cast<CMediaBits*>(Named(*reopened, "Bitmap 1"));
+            auto* page = dynamic_cast<CDocumentPage*>(Named(*reopened, "Linked"));
+            ASSERT_TRUE(bits && page);
+            page->AddRef();
+            EXPECT_EQ(BitmapFills(page), std::vector<const void*>{bits});
+            page->Release();
+        }
+    }
     fs::remove_all(folder);
 }
 
