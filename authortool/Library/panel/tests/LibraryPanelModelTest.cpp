@@ -6,6 +6,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
 #include "Utility/TraceHost.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
@@ -158,6 +159,25 @@ protected:
         if (page && page->GetContent())
             visit(page->GetContent());
         return media;
+    }
+    // What the bitmap instances of each symbol of `doc` show, the symbols in
+    // the trash among them.
+    static std::vector<std::pair<const CDocumentPage*, const void*>> BitmapInstances(CSketchDoc& doc)
+    {
+        std::vector<std::pair<const CDocumentPage*, const void*>> found;
+        for (CDocumentPage* page = doc.GetFirstSymbol(); page; page = page->GetNextPage()) {
+            page->AddRef();
+            const std::function<void(CPicObj*)> visit = [&](CPicObj* object) {
+                for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+                    visit(child);
+                if (auto* instance = dynamic_cast<CPicBitmap*>(object))
+                    found.emplace_back(page, instance->GetBits());
+            };
+            if (page->GetContent())
+                visit(page->GetContent());
+            page->Release();
+        }
+        return found;
     }
     // The objects of a symbol's timeline, however deep.
     static int TimelineObjects(CLibraryItem* item)
@@ -1228,6 +1248,141 @@ TEST_F(LibraryPanelModelTest, AnUpdatedSymbolsBitmapFillShowsTheBitmapTheLibrary
             page->Release();
         }
     }
+    fs::remove_all(folder);
+}
+
+} // namespace
+} // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+// A bitmap a linked symbol uses, the symbol updated twice (the copies before
+// each update kept in the trash for Undo), deleted from the library with the
+// selection: its instances go in the one step of the deletion, which leaves
+// no step open and which Undo gives back whole; Redo deletes again, and the
+// updates undo after it.
+TEST_F(LibraryPanelModelTest, DeletingAnUpdatedBitmapIsOneStepThatUndoGivesBackWhole)
+{
+    const fs::path folder = fs::temp_directory_path() / ("library-update-delete-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    HeldDocument heldSource = MakeHeldDocument();
+    HeldDocument heldTarget = MakeHeldDocument();
+    CSketchDoc& source = *heldSource;
+    CSketchDoc& target = *heldTarget;
+    ASSERT_TRUE(DocumentOf(source).OnOpenDocument(Example("Bitmap").GetString()));
+    ASSERT_TRUE(DocumentOf(target).OnOpenDocument(Example("Shapes").GetString()));
+    auto* used = dynamic_cast<CMediaBits*>(Named(source, "Bitmap 1"));
+    ASSERT_TRUE(used);
+    SymbolShowing(source, u"Picture", used);
+    const fs::path sourceFile = folder / "bitmap.ksa";
+    CDocumentPage* symbol = LinkedSymbol(target, source, u"Linked", u"Picture", sourceFile);
+    for (int run = 0; run < 2; ++run) {
+        used->SetModDateForLibrary(CTime(used->GetModDateForLibrary().GetTime() + 60));
+        ASSERT_TRUE(DocumentOf(source).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+        std::vector<CUpdateListObj> list{{symbol, true}};
+        ASSERT_EQ(UpdateDialogRun::PressUpdateOnce(&target, list), "1 of 1  items updated.");
+        symbol = dynamic_cast<CDocumentPage*>(list[0].item);
+        ASSERT_TRUE(symbol);
+    }
+    const auto shown = [&] { return BitmapInstances(target); };
+    auto* bits = dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
+    ASSERT_TRUE(bits);
+    const auto before = shown();
+    const auto inTrash = [](const auto& list) {
+        return std::count_if(list.begin(), list.end(),
+                             [](const auto& use) { return use.first->GetParentID() == kTrashFolderID; });
+    };
+    ASSERT_GE(inTrash(before), 1) << "a symbol kept in the trash shows a bitmap";
+    const int steps = PanelModelSteps(target);
+    CLibraryController* controller = LibraryOf(target).GetLibraryController();
+    controller->SelectAll(false);
+    bits->Select(true);
+    ASSERT_TRUE(controller->DeleteSelectedItems(true, true));
+    EXPECT_EQ(CUndoTransaction::theUndo, nullptr) << "no step is left open";
+    EXPECT_EQ(PanelModelSteps(target), steps + 1);
+    EXPECT_EQ(bits->GetParentID(), kTrashFolderID);
+    const auto deleted = shown();
+    EXPECT_EQ(std::count_if(deleted.begin(), deleted.end(), [&](const auto& use) { return use.second == bits; }), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        HistoryOf(target).Undo();
+        EXPECT_EQ(PanelModelSteps(target), steps);
+        EXPECT_NE(bits->GetParentID(), kTrashFolderID);
+        EXPECT_EQ(shown(), before);
+        if (pass == 0) {
+            HistoryOf(target).Redo();
+            EXPECT_EQ(bits->GetParentID(), kTrashFolderID);
+            EXPECT_EQ(shown(), deleted);
+        }
+    }
+    // The updates undo after it, each giving the symbol before it back
+    // showing the bitmap before it.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        HistoryOf(target).Undo();
+        auto* linked = dynamic_cast<CDocumentPage*>(Named(target, "Linked"));
+        auto* shownBits = dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
+        ASSERT_TRUE(linked);
+        std::vector<const void*> onLinked;
+        for (const auto& [page, media] : shown())
+            if (page == linked)
+                onLinked.push_back(media);
+        // Before the first update the symbol was empty.
+        if (run == 0)
+            EXPECT_EQ(onLinked, std::vector<const void*>{shownBits});
+        else
+            EXPECT_TRUE(onLinked.empty() && !shownBits);
+    }
+    EXPECT_EQ(PanelModelSteps(target), steps - 2);
+    fs::remove_all(folder);
+}
+
+// A symbol deleted from the library, then the bitmap it shows: the
+// symbol kept in the trash loses its instance with the bitmap, and each
+// Undo gives back what its deletion took.
+TEST_F(LibraryPanelModelTest, DeletingABitmapClearsItsInstanceInASymbolInTheTrashUntilUndone)
+{
+    HeldDocument held = MakeHeldDocument();
+    CSketchDoc& doc = *held;
+    ASSERT_TRUE(DocumentOf(doc).OnOpenDocument(Example("Shapes").GetString()));
+    // The bitmap comes in with a symbol of another document.
+    const fs::path folder = fs::temp_directory_path() / ("library-delete-trash-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    auto* source = dynamic_cast<CMediaBits*>(Named(bitmap, "Bitmap 1"));
+    ASSERT_TRUE(source);
+    SymbolShowing(bitmap, u"Picture", source);
+    const fs::path sourceFile = folder / "bitmap.ksa";
+    ASSERT_TRUE(DocumentOf(bitmap).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+    std::vector<CUpdateListObj> list{{LinkedSymbol(doc, bitmap, u"Linked", u"Picture", sourceFile), true}};
+    ASSERT_EQ(UpdateDialogRun::PressUpdateOnce(&doc, list), "1 of 1  items updated.");
+    auto* symbol = dynamic_cast<CDocumentPage*>(list[0].item);
+    auto* bits = dynamic_cast<CMediaBits*>(Named(doc, "Bitmap 1"));
+    ASSERT_TRUE(symbol && bits);
+    const auto shown = [&] { return BitmapInstances(doc); };
+    using Uses = std::vector<std::pair<const CDocumentPage*, const void*>>;
+    ASSERT_EQ(shown(), (Uses{{symbol, bits}}));
+    CLibraryController* controller = LibraryOf(doc).GetLibraryController();
+    const auto remove = [&](CLibraryItem* item) {
+        controller->SelectAll(false);
+        item->Select(true);
+        EXPECT_TRUE(controller->DeleteSelectedItems(true, true));
+        EXPECT_EQ(CUndoTransaction::theUndo, nullptr);
+        EXPECT_EQ(item->GetParentID(), kTrashFolderID);
+    };
+    remove(symbol);
+    EXPECT_EQ(shown(), (Uses{{symbol, bits}})) << "the symbol in the trash keeps its content";
+    remove(bits);
+    EXPECT_EQ(shown(), Uses{}) << "the instance goes from the symbol in the trash too";
+    HistoryOf(doc).Undo();
+    EXPECT_NE(bits->GetParentID(), kTrashFolderID);
+    EXPECT_EQ(symbol->GetParentID(), kTrashFolderID);
+    EXPECT_EQ(shown(), (Uses{{symbol, bits}}));
+    HistoryOf(doc).Undo();
+    EXPECT_NE(symbol->GetParentID(), kTrashFolderID);
+    EXPECT_EQ(shown(), (Uses{{symbol, bits}}));
     fs::remove_all(folder);
 }
 
