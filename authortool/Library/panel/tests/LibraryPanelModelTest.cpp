@@ -92,11 +92,7 @@ protected:
     static CDocumentPage* LinkedSymbol(CSketchDoc& doc, CSketchDoc& source, const char16_t* name,
                                        const char16_t* from, const fs::path& file)
     {
-        auto* symbol = new CDocumentPage(&doc);
-        symbol->Create(&doc, true);
-        symbol->SetLabel(name);
-        symbol->SetSymbolType(CDocumentPage::kMovieClip);
-        doc.AddSymbol(symbol, nullptr, true);
+        CDocumentPage* symbol = NewMovieClip(doc, name);
         CLibraryItemSourceInfo* info = symbol->GetLinkageProps()->GetSourceInfo();
         info->SetFilePath(CString::FromUtf8(file.string()));
         info->SetLibraryPath(CString(from));
@@ -106,14 +102,19 @@ protected:
     // A movie clip of `doc` named `name` showing `item` on its timeline.
     static void SymbolShowing(CSketchDoc& doc, const char16_t* name, CMediaElem* item)
     {
+        CPicObj* placed = item->MakePicObj();
+        ASSERT_TRUE(placed);
+        NewMovieClip(doc, name)->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(placed, CPicObj::kLast);
+    }
+    // An empty movie clip of `doc` named `name`.
+    static CDocumentPage* NewMovieClip(CSketchDoc& doc, const char16_t* name)
+    {
         auto* symbol = new CDocumentPage(&doc);
         symbol->Create(&doc, true);
         symbol->SetLabel(name);
         symbol->SetSymbolType(CDocumentPage::kMovieClip);
         doc.AddSymbol(symbol, nullptr, true);
-        CPicObj* placed = item->MakePicObj();
-        ASSERT_TRUE(placed);
-        symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(placed, CPicObj::kLast);
+        return symbol;
     }
     // A box filled with `bits` on the first frame of `page`: drawn into the
     // frame, or a drawing object on it.
@@ -178,6 +179,30 @@ protected:
             page->Release();
         }
         return found;
+    }
+    // An empty folder of its own under the temporary folder.
+    static fs::path ScratchFolder(const std::string& name)
+    {
+        const fs::path folder = fs::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        return folder;
+    }
+    // An example document of the test's own.
+    static HeldDocument Opened(const char* name)
+    {
+        HeldDocument doc = MakeHeldDocument();
+        EXPECT_TRUE(DocumentOf(*doc).OnOpenDocument(Example(name).GetString()));
+        return doc;
+    }
+    // The source of an update: `bitmap` with a movie clip "Picture" showing
+    // its "Bitmap 1" (answered).
+    CMediaBits* PictureSource()
+    {
+        auto* used = dynamic_cast<CMediaBits*>(Named(bitmap, "Bitmap 1"));
+        if (used)
+            SymbolShowing(bitmap, u"Picture", used);
+        return used;
     }
     // The objects of a symbol's timeline, however deep.
     static int TimelineObjects(CLibraryItem* item)
@@ -1044,12 +1069,10 @@ TEST_F(LibraryPanelModelTest, UndoingAnUpdateGivesBitmapFillsTheirBitmapBack)
         const fs::path folder = fs::temp_directory_path() / ("library-update-fill-" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
-        HeldDocument heldSource = MakeHeldDocument();
-        HeldDocument heldTarget = MakeHeldDocument();
+        HeldDocument heldSource = Opened("Bitmap");
+        HeldDocument heldTarget = Opened("Media");
         CSketchDoc& source = *heldSource;
         CSketchDoc& target = *heldTarget;
-        ASSERT_TRUE(DocumentOf(source).OnOpenDocument(Example("Bitmap").GetString()));
-        ASSERT_TRUE(DocumentOf(target).OnOpenDocument(Example("Media").GetString()));
         auto* used = dynamic_cast<CMediaBits*>(Named(source, "Bitmap 1"));
         ASSERT_TRUE(used);
         SymbolShowing(source, u"Picture", used);
@@ -1135,18 +1158,12 @@ TEST_F(LibraryPanelModelTest, UndoingAnUpdateGivesBitmapFillsTheirBitmapBack)
 // stream name (its data file's name), and the saved document loads it.
 TEST_F(LibraryPanelModelTest, AnUpdateTakesNoStreamNameWhoseDataTheNextSaveDeletes)
 {
-    const fs::path folder = fs::temp_directory_path() / ("library-update-queued-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    HeldDocument heldSource = MakeHeldDocument();
-    HeldDocument heldTarget = MakeHeldDocument();
-    CSketchDoc& source = *heldSource;
+    const fs::path folder = ScratchFolder("library-update-queued");
+    HeldDocument heldTarget = Opened("Shapes");
     CSketchDoc& target = *heldTarget;
-    ASSERT_TRUE(DocumentOf(source).OnOpenDocument(Example("Bitmap").GetString()));
-    ASSERT_TRUE(DocumentOf(target).OnOpenDocument(Example("Shapes").GetString()));
-    auto* used = dynamic_cast<CMediaBits*>(Named(source, "Bitmap 1"));
+    CSketchDoc& source = bitmap;
+    CMediaBits* used = PictureSource();
     ASSERT_TRUE(used);
-    SymbolShowing(source, u"Picture", used);
     const fs::path sourceFile = folder / "bitmap.ksa";
     ASSERT_TRUE(DocumentOf(source).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
     const fs::path saved = folder / "target" / "target.xks";
@@ -1196,19 +1213,13 @@ TEST_F(LibraryPanelModelTest, AnUpdatedSymbolsBitmapFillShowsTheBitmapTheLibrary
         SCOPED_TRACE(intoFrame ? "the frame's drawing" : "a drawing object");
         fs::remove_all(folder);
         fs::create_directories(folder);
-        HeldDocument heldSource = MakeHeldDocument();
-        HeldDocument heldTarget = MakeHeldDocument();
+        HeldDocument heldSource = Opened("Bitmap");
+        HeldDocument heldTarget = Opened("Shapes");
         CSketchDoc& source = *heldSource;
         CSketchDoc& target = *heldTarget;
-        ASSERT_TRUE(DocumentOf(source).OnOpenDocument(Example("Bitmap").GetString()));
-        ASSERT_TRUE(DocumentOf(target).OnOpenDocument(Example("Shapes").GetString()));
         auto* used = dynamic_cast<CMediaBits*>(Named(source, "Bitmap 1"));
         ASSERT_TRUE(used);
-        auto* picture = new CDocumentPage(&source);
-        picture->Create(&source, true);
-        picture->SetLabel(u"Picture");
-        picture->SetSymbolType(CDocumentPage::kMovieClip);
-        source.AddSymbol(picture, nullptr, true);
+        CDocumentPage* picture = NewMovieClip(source, u"Picture");
         DrawFilledBox(picture, used, intoFrame);
         ASSERT_EQ(BitmapFills(picture), std::vector<const void*>{used});
         const fs::path sourceFile = folder / "bitmap.ksa";
@@ -1264,18 +1275,12 @@ namespace {
 // updates undo after it.
 TEST_F(LibraryPanelModelTest, DeletingAnUpdatedBitmapIsOneStepThatUndoGivesBackWhole)
 {
-    const fs::path folder = fs::temp_directory_path() / ("library-update-delete-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    HeldDocument heldSource = MakeHeldDocument();
-    HeldDocument heldTarget = MakeHeldDocument();
-    CSketchDoc& source = *heldSource;
+    const fs::path folder = ScratchFolder("library-update-delete");
+    HeldDocument heldTarget = Opened("Shapes");
     CSketchDoc& target = *heldTarget;
-    ASSERT_TRUE(DocumentOf(source).OnOpenDocument(Example("Bitmap").GetString()));
-    ASSERT_TRUE(DocumentOf(target).OnOpenDocument(Example("Shapes").GetString()));
-    auto* used = dynamic_cast<CMediaBits*>(Named(source, "Bitmap 1"));
+    CSketchDoc& source = bitmap;
+    CMediaBits* used = PictureSource();
     ASSERT_TRUE(used);
-    SymbolShowing(source, u"Picture", used);
     const fs::path sourceFile = folder / "bitmap.ksa";
     CDocumentPage* symbol = LinkedSymbol(target, source, u"Linked", u"Picture", sourceFile);
     for (int run = 0; run < 2; ++run) {
@@ -1344,16 +1349,11 @@ TEST_F(LibraryPanelModelTest, DeletingAnUpdatedBitmapIsOneStepThatUndoGivesBackW
 // Undo gives back what its deletion took.
 TEST_F(LibraryPanelModelTest, DeletingABitmapClearsItsInstanceInASymbolInTheTrashUntilUndone)
 {
-    HeldDocument held = MakeHeldDocument();
+    HeldDocument held = Opened("Shapes");
     CSketchDoc& doc = *held;
-    ASSERT_TRUE(DocumentOf(doc).OnOpenDocument(Example("Shapes").GetString()));
     // The bitmap comes in with a symbol of another document.
-    const fs::path folder = fs::temp_directory_path() / ("library-delete-trash-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    auto* source = dynamic_cast<CMediaBits*>(Named(bitmap, "Bitmap 1"));
-    ASSERT_TRUE(source);
-    SymbolShowing(bitmap, u"Picture", source);
+    const fs::path folder = ScratchFolder("library-delete-trash");
+    ASSERT_TRUE(PictureSource());
     const fs::path sourceFile = folder / "bitmap.ksa";
     ASSERT_TRUE(DocumentOf(bitmap).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
     std::vector<CUpdateListObj> list{{LinkedSymbol(doc, bitmap, u"Linked", u"Picture", sourceFile), true}};
