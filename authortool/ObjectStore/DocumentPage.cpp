@@ -669,6 +669,13 @@ int CDocumentPage::BeginDocTransaction(int type, const TransactionDescriptor& de
     if (open && open->GetPage() && open->GetPage() != this && open->GetPage()->m_depth == 0 &&
         type != kTransUndo && type != kTransRedo) {
         m_joinedStep = open;
+        // The page's date moves with the edit (the step's Undo, filed by its
+        // owner, does not take it back).
+        if ((type & kTransEdit) && TransactionDescriptor(m_currentEditType).ModifiesDocument()) {
+            if (!suppressIncrementModTime)
+                m_modTime = std::time(nullptr);
+            BroadcastUsageChange();
+        }
         return open->m_id;
     }
 

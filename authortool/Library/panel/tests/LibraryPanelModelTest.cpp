@@ -1374,8 +1374,10 @@ TEST_F(LibraryPanelModelTest, DeletingABitmapClearsItsInstanceInASymbolInTheTras
     };
     remove(symbol);
     EXPECT_EQ(shown(), (Uses{{symbol, bits}})) << "the symbol in the trash keeps its content";
+    symbol->SetModDateForLibrary(CTime(1000));
     remove(bits);
     EXPECT_EQ(shown(), Uses{}) << "the instance goes from the symbol in the trash too";
+    EXPECT_GT(symbol->GetModDateForLibrary().GetTime(), 1000) << "the symbol's date moves with its edit";
     HistoryOf(doc).Undo();
     EXPECT_NE(bits->GetParentID(), kTrashFolderID);
     EXPECT_EQ(symbol->GetParentID(), kTrashFolderID);
