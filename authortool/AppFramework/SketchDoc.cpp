@@ -1311,6 +1311,15 @@ void CSketchDoc::DeleteXKSAssetsOnNextSave(bool add, const char16_t* assetName, 
     QueueOrUnqueue(m_itemsToDelete, add, itemPath);
 }
 
+bool CSketchDoc::IsXKSAssetQueuedForDeletion(const char16_t* assetName) const
+{
+    if (!assetName || !*assetName)
+        return false;
+    const CString name(assetName);
+    return std::any_of(m_assetsToDelete.begin(), m_assetsToDelete.end(),
+                       [&](const CString& queued) { return SameIgnoringCase(queued, name); });
+}
+
 void CSketchDoc::DeleteXKSFolderOnNextSave(bool add, const char16_t* folderPath)
 {
     if (!folderPath || !*folderPath)

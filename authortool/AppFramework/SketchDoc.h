@@ -262,6 +262,7 @@ public:
     void DeleteXKSAssetsOnNextSave(bool add, const char16_t* assetName, const char16_t* itemPath,
                                    CLibraryItem* item) override;
     void DeleteXKSFolderOnNextSave(bool add, const char16_t* folderPath) override;
+    bool IsXKSAssetQueuedForDeletion(const char16_t* assetName) const override;
     const std::vector<CString>& GetAssetsToDelete() const { return m_assetsToDelete; }
     const std::vector<CString>& GetItemsToDelete() const { return m_itemsToDelete; }
     const std::vector<CString>& GetFoldersToDelete() const { return m_foldersToDelete; }

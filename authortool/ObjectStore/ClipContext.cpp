@@ -57,10 +57,13 @@ std::vector<CLibraryItem*> ItemsOf(CDocumentModel* doc, int kinds = kAllItems)
 
 // True when a media item of `doc` other than `media` keeps its content under
 // the stream name `name` (its working file, or its data file in the document
-// folder, named so).
+// folder, named so), or when the next save deletes the data file of that
+// name (queued by an item in the trash or one already gone).
 bool StreamNameTaken(CDocumentModel* doc, CMediaElem* media, const CString& name)
 {
     const CString file = name + u".dat";
+    if (doc->IsXKSAssetQueuedForDeletion(file.GetString()))
+        return true;
     for (CMediaElem* other = MediaDocument::GetFirstMedia(doc); other; other = other->nextMedia) {
         if (other == media)
             continue;

@@ -91,6 +91,9 @@ public:
     virtual void DeleteXKSAssetsOnNextSave(bool add, const char16_t* assetName, const char16_t* itemPath,
                                            CLibraryItem* item) = 0;
     virtual void DeleteXKSFolderOnNextSave(bool add, const char16_t* folderPath) = 0;
+    // The binary asset file name (letter case aside) is queued for deletion
+    // at the next save, also when the item that queued it is gone.
+    virtual bool IsXKSAssetQueuedForDeletion(const char16_t* assetName) const = 0;
 
     // ---- Fonts -----------------------------------------------------------------
     virtual CFontElem* GetFirstFont() const = 0;

@@ -675,6 +675,21 @@ int CDocumentPage::BeginDocTransaction(int type, const TransactionDescriptor& de
     if (type == kTransNothing)
         return open ? open->m_id : -1;
 
+    // A step open on no page's behalf (a library step, which files itself):
+    // this page's edit is part of it.
+    if (open && open->GetPage() && open->GetPage() != this && open->GetPage()->m_depth == 0 &&
+        type != kTransUndo && type != kTransRedo) {
+        m_joinedStep = open;
+        // The page's date moves with the edit (the step's Undo, filed by its
+        // owner, does not take it back).
+        if ((type & kTransEdit) && TransactionDescriptor(m_currentEditType).ModifiesDocument()) {
+            if (!suppressIncrementModTime)
+                m_modTime = std::time(nullptr);
+            BroadcastUsageChange();
+        }
+        return open->m_id;
+    }
+
     // A transaction of another page is suspended while this page records.
     if (open && open->GetPage() && open->GetPage() != this) {
         desc.SetType(edittype::kModifyDocument);
@@ -836,6 +851,20 @@ void CDocumentPage::EndDocTransaction()
         ksadocmodel::messaging::GetSelectionDirtyMessageBroadcaster().BroadcastMessage({this});
     }
 
+    if (CUndoTransaction* joined = std::exchange(m_joinedStep, nullptr)) {
+        // The step stays open for its owner, which files it.
+        m_stepStateRecorded = false;
+        if (TransactionDescriptor(m_currentEditType).ModifiesDocument()) {
+            m_model->SetModifiedFlag(true, true);
+            m_modified = true;
+        }
+        CUndoTransaction::theUndo = joined;
+        CUndoTransaction::theCurrentPage = nullptr;
+        CPicObj::FreeLostList(false);
+        m_currentEditType = 0;
+        return;
+    }
+
     CUndoTransaction* head = m_model->GetCurrentUndo();
     // An edit step that recorded nothing changed nothing: it is dropped, and
     // the document keeps the state it had before the step began.
@@ -894,6 +923,17 @@ void CDocumentPage::AbortDocTransaction(CException* e)
         --m_depth;
     if (m_depth == 0)
         m_stepStateRecorded = false;
+    // A joined step is rolled back by its owner.
+    if (m_depth == 0 && m_joinedStep) {
+        m_joinedStep = nullptr;
+        CUndoTransaction::theCurrentPage = nullptr;
+        m_currentEditType = 0;
+        if (!e)
+            return;
+        if (AfxIsCaughtByValue(e))
+            throw;
+        throw e;
+    }
     if (m_depth > 0) {
         if (m_model)
             m_model->GetStagePlayerManager().AllowRefresh(true, true, true);

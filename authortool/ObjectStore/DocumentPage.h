@@ -29,6 +29,7 @@
 #include "playerengine/Geometry.h"
 
 class CException;
+class CUndoTransaction;
 class CFrameSelectionList;
 class CPicBitmap;
 class CPicFrame;
@@ -494,6 +495,9 @@ private:
     bool m_pageCleanBeforeStep = false;
     CDocumentPage* m_deferredPage = nullptr;
     std::unique_ptr<TransactionDescriptor> m_deferredDescriptor;
+    // The step this page's outermost edit records into: one no page has
+    // open (a library step), which files it itself; null otherwise.
+    CUndoTransaction* m_joinedStep = nullptr;
     TransactionDescriptor m_descriptor;
     time_t m_modTime;
     std::vector<time_t> m_undoTimes;

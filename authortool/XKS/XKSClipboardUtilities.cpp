@@ -95,6 +95,19 @@ public:
             Item(frame->GetSound());
         if (CPicSwf* clip = object->GetCPicSwfPtr())
             Item(clip->GetSwfPage());
+        // The bitmaps that fill or stroke a drawing (a frame's own drawing
+        // among them).
+        if (object->IsPicShape()) {
+            const SHAPE& drawing = static_cast<CPicShape*>(object)->shape;
+            const auto fill = [this](const SHAPE_FILL& f) {
+                if ((f.style & SHAPE_FILL::fillBitmapBit) && f.media)
+                    Item(f.media);
+            };
+            for (uint16_t i = 0; i < drawing.nFills; ++i)
+                fill(drawing.fills[i]);
+            for (uint16_t i = 0; i < drawing.nLines; ++i)
+                fill(drawing.lines[i].fill);
+        }
         for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
             Object(child);
         --m_depth;

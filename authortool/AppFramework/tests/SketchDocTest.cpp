@@ -241,8 +241,11 @@ TEST(SketchDoc, DeletionListsKeepOrderAndCase)
     doc.DeleteXKSAssetsOnNextSave(true, u"Other.dat", nullptr, nullptr);
     EXPECT_EQ(doc.GetAssetsToDelete(), (std::vector<CString>{CString(u"Pic.dat"), CString(u"Other.dat")}));
     EXPECT_EQ(doc.GetItemsToDelete(), (std::vector<CString>{CString(u"Photos/Pic")}));
+    EXPECT_TRUE(doc.IsXKSAssetQueuedForDeletion(u"OTHER.dat"));
     doc.DeleteXKSAssetsOnNextSave(false, u"pic.dat", nullptr, nullptr);
     EXPECT_EQ(doc.GetAssetsToDelete(), (std::vector<CString>{CString(u"Other.dat")}));
+    EXPECT_FALSE(doc.IsXKSAssetQueuedForDeletion(u"Pic.dat"));
+    EXPECT_FALSE(doc.IsXKSAssetQueuedForDeletion(u""));
 }
 
 TEST(SketchDoc, TemporaryFolderIsPrivateAndGoesWithTheDocument)

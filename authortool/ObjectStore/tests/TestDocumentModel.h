@@ -43,6 +43,7 @@ public:
     void UpdateMedia() override { modified = true; }
     void DeleteXKSAssetsOnNextSave(bool, const char16_t*, const char16_t*, CLibraryItem*) override {}
     void DeleteXKSFolderOnNextSave(bool, const char16_t*) override {}
+    bool IsXKSAssetQueuedForDeletion(const char16_t*) const override { return false; }
 
     CFontElem* GetFirstFont() const override { return firstFont; }
     void SetFirstFont(CFontElem* item) override { firstFont = item; }

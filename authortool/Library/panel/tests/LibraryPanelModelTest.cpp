@@ -6,6 +6,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
 #include "Utility/TraceHost.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
@@ -91,16 +92,117 @@ protected:
     static CDocumentPage* LinkedSymbol(CSketchDoc& doc, CSketchDoc& source, const char16_t* name,
                                        const char16_t* from, const fs::path& file)
     {
-        auto* symbol = new CDocumentPage(&doc);
-        symbol->Create(&doc, true);
-        symbol->SetLabel(name);
-        symbol->SetSymbolType(CDocumentPage::kMovieClip);
-        doc.AddSymbol(symbol, nullptr, true);
+        CDocumentPage* symbol = NewMovieClip(doc, name);
         CLibraryItemSourceInfo* info = symbol->GetLinkageProps()->GetSourceInfo();
         info->SetFilePath(CString::FromUtf8(file.string()));
         info->SetLibraryPath(CString(from));
         info->SetID(Named(source, CString(from).ToUtf8().c_str())->GetID());
         return symbol;
+    }
+    // A movie clip of `doc` named `name` showing `item` on its timeline.
+    static void SymbolShowing(CSketchDoc& doc, const char16_t* name, CMediaElem* item)
+    {
+        CPicObj* placed = item->MakePicObj();
+        ASSERT_TRUE(placed);
+        NewMovieClip(doc, name)->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(placed, CPicObj::kLast);
+    }
+    // An empty movie clip of `doc` named `name`.
+    static CDocumentPage* NewMovieClip(CSketchDoc& doc, const char16_t* name)
+    {
+        auto* symbol = new CDocumentPage(&doc);
+        symbol->Create(&doc, true);
+        symbol->SetLabel(name);
+        symbol->SetSymbolType(CDocumentPage::kMovieClip);
+        doc.AddSymbol(symbol, nullptr, true);
+        return symbol;
+    }
+    // A box filled with `bits` on the first frame of `page`: drawn into the
+    // frame, or a drawing object on it.
+    static void DrawFilledBox(CDocumentPage* page, CMediaBits* bits, bool intoFrame)
+    {
+        CPicFrame* frame = page->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
+        CPicShape* object = frame;
+        if (!intoFrame) {
+            object = new CPicShape(false);
+            frame->AddChild(object, CPicObj::kLast);
+        }
+        SHAPE temp;
+        ShapeInit(&temp, nullptr);
+        PATH path;
+        PathInit(&path);
+        const SRECT r{0, 400, 0, 400};
+        PathMakeRect(&path, &r);
+        ShapeAddPath(&temp, &path, 0, 0, 0);
+        SHAPE_FILL fill{};
+        fill.style = SHAPE_FILL::fillBitmap;
+        fill.media = bits;
+        fill.bits = &bits->bitmap;
+        fill.matrix = MATRIX{fixed1, 0, 0, fixed1, 0, 0};
+        ShapePathFill(&temp, ShapeFindFill(&temp, &fill), 1);
+        ShapeMerge(&temp, &object->shape, 3);
+        ShapeFree(&temp);
+        PathFree(&path);
+    }
+    // The media of the bitmap fills on the timeline of `page`, however deep.
+    static std::vector<const void*> BitmapFills(CDocumentPage* page)
+    {
+        std::vector<const void*> media;
+        const std::function<void(CPicObj*)> visit = [&](CPicObj* object) {
+            for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+                visit(child);
+            if (!object->IsPicShape())
+                return;
+            const SHAPE& s = static_cast<CPicShape*>(object)->shape;
+            for (uint16_t i = 0; i < s.nFills; ++i)
+                if (s.fills[i].style & SHAPE_FILL::fillBitmapBit)
+                    media.push_back(s.fills[i].media);
+        };
+        if (page && page->GetContent())
+            visit(page->GetContent());
+        return media;
+    }
+    // What the bitmap instances of each symbol of `doc` show, the symbols in
+    // the trash among them.
+    static std::vector<std::pair<const CDocumentPage*, const void*>> BitmapInstances(CSketchDoc& doc)
+    {
+        std::vector<std::pair<const CDocumentPage*, const void*>> found;
+        for (CDocumentPage* page = doc.GetFirstSymbol(); page; page = page->GetNextPage()) {
+            page->AddRef();
+            const std::function<void(CPicObj*)> visit = [&](CPicObj* object) {
+                for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+                    visit(child);
+                if (auto* instance = dynamic_cast<CPicBitmap*>(object))
+                    found.emplace_back(page, instance->GetBits());
+            };
+            if (page->GetContent())
+                visit(page->GetContent());
+            page->Release();
+        }
+        return found;
+    }
+    // An empty folder of its own under the temporary folder.
+    static fs::path ScratchFolder(const std::string& name)
+    {
+        const fs::path folder = fs::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        return folder;
+    }
+    // An example document of the test's own.
+    static HeldDocument Opened(const char* name)
+    {
+        HeldDocument doc = MakeHeldDocument();
+        EXPECT_TRUE(DocumentOf(*doc).OnOpenDocument(Example(name).GetString()));
+        return doc;
+    }
+    // The source of an update: `bitmap` with a movie clip "Picture" showing
+    // its "Bitmap 1" (answered).
+    CMediaBits* PictureSource()
+    {
+        auto* used = dynamic_cast<CMediaBits*>(Named(bitmap, "Bitmap 1"));
+        if (used)
+            SymbolShowing(bitmap, u"Picture", used);
+        return used;
     }
     // The objects of a symbol's timeline, however deep.
     static int TimelineObjects(CLibraryItem* item)
@@ -912,16 +1014,8 @@ TEST_F(LibraryPanelModelTest, ABitmapOrSoundTheSourceSymbolUsesComesAlongInOneSt
         const char16_t* from = c.sound ? u"Play" : u"Picture";
         CMediaElem* used = dynamic_cast<CMediaElem*>(Named(source, c.sound ? "Click" : "Bitmap 1"));
         ASSERT_TRUE(used);
-        if (!c.sound) {
-            auto* picture = new CDocumentPage(&source);
-            picture->Create(&source, true);
-            picture->SetLabel(from);
-            picture->SetSymbolType(CDocumentPage::kMovieClip);
-            source.AddSymbol(picture, nullptr, true);
-            CPicObj* placed = used->MakePicObj();
-            ASSERT_TRUE(placed);
-            picture->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(placed, CPicObj::kLast);
-        }
+        if (!c.sound)
+            SymbolShowing(source, from, used);
         const fs::path sourceFile = folder / (std::string(c.name) + ".ksa");
         CDocumentPage* symbol = LinkedSymbol(target, source, u"Linked", from, sourceFile);
         // The uses of the item named as `used` in the target's library (not
@@ -966,135 +1060,331 @@ TEST_F(LibraryPanelModelTest, ABitmapOrSoundTheSourceSymbolUsesComesAlongInOneSt
 // A shape filled with a bitmap an update takes in again: the update moves
 // the fill onto the newer copy, and its Undo moves it back onto the bitmap
 // the library keeps; the document saved after the Undo opens with the fill
-// on that bitmap.
+// on that bitmap. The fill lies in a drawing object or in the frame's own
+// drawing.
 TEST_F(LibraryPanelModelTest, UndoingAnUpdateGivesBitmapFillsTheirBitmapBack)
 {
-    const fs::path folder = fs::temp_directory_path() / ("library-update-fill-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    HeldDocument heldSource = MakeHeldDocument();
-    HeldDocument heldTarget = MakeHeldDocument();
-    CSketchDoc& source = *heldSource;
-    CSketchDoc& target = *heldTarget;
-    ASSERT_TRUE(DocumentOf(source).OnOpenDocument(Example("Bitmap").GetString()));
-    ASSERT_TRUE(DocumentOf(target).OnOpenDocument(Example("Media").GetString()));
-    auto* used = dynamic_cast<CMediaBits*>(Named(source, "Bitmap 1"));
-    ASSERT_TRUE(used);
-    auto* picture = new CDocumentPage(&source);
-    picture->Create(&source, true);
-    picture->SetLabel(u"Picture");
-    picture->SetSymbolType(CDocumentPage::kMovieClip);
-    source.AddSymbol(picture, nullptr, true);
-    CPicObj* placed = used->MakePicObj();
-    ASSERT_TRUE(placed);
-    picture->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(placed, CPicObj::kLast);
-    // The media of the bitmap fills on the main timeline of `doc`.
-    const auto fills = [](CSketchDoc& doc) {
-        std::vector<const void*> media;
-        const std::function<void(CPicObj*)> visit = [&](CPicObj* object) {
-            for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
-                visit(child);
-            if (!object->IsPicShape())
-                return;
-            const SHAPE& s = static_cast<CPicShape*>(object)->shape;
-            for (uint16_t i = 0; i < s.nFills; ++i)
-                if (s.fills[i].style & SHAPE_FILL::fillBitmapBit)
-                    media.push_back(s.fills[i].media);
+    for (const bool rawDrawing : {false, true}) {
+        SCOPED_TRACE(rawDrawing ? "the frame's drawing" : "a drawing object");
+        const fs::path folder = fs::temp_directory_path() / ("library-update-fill-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        HeldDocument heldSource = Opened("Bitmap");
+        HeldDocument heldTarget = Opened("Media");
+        CSketchDoc& source = *heldSource;
+        CSketchDoc& target = *heldTarget;
+        auto* used = dynamic_cast<CMediaBits*>(Named(source, "Bitmap 1"));
+        ASSERT_TRUE(used);
+        SymbolShowing(source, u"Picture", used);
+        // The media of the bitmap fills on the main timeline of `doc`.
+        const auto fills = [](CSketchDoc& doc) { return BitmapFills(doc.GetFirstPage()); };
+        const fs::path sourceFile = folder / "bitmap.ksa";
+        CDocumentPage* symbol = LinkedSymbol(target, source, u"Linked", u"Picture", sourceFile);
+        const auto update = [&] {
+            // The source bitmap changed since the last update.
+            used->SetModDateForLibrary(CTime(used->GetModDateForLibrary().GetTime() + 60));
+            EXPECT_TRUE(DocumentOf(source).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+            std::vector<CUpdateListObj> list{{symbol, true}};
+            EXPECT_EQ(UpdateDialogRun::PressUpdateOnce(&target, list), "1 of 1  items updated.");
+            auto* made = dynamic_cast<CDocumentPage*>(list[0].item);
+            EXPECT_TRUE(made && made != symbol);
+            return made;
         };
-        if (CDocumentPage* page = doc.GetFirstPage(); page && page->GetContent())
-            visit(page->GetContent());
-        return media;
+        symbol = update();
+        ASSERT_TRUE(symbol);
+        auto* kept = dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
+        ASSERT_TRUE(kept);
+        // On the target's main timeline, a box filled with the bitmap: a drawing
+        // object, or drawn into the frame.
+        DrawFilledBox(target.GetFirstPage(), kept, rawDrawing);
+        ASSERT_EQ(fills(target), std::vector<const void*>{kept});
+        target.FreeTransactions(0);
+        CDocumentPage* made = update();
+        ASSERT_TRUE(made);
+        auto* taken = dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
+        ASSERT_TRUE(taken && taken != kept);
+        EXPECT_EQ(fills(target), std::vector<const void*>{taken});
+        HistoryOf(target).Undo();
+        ASSERT_EQ(dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1")), kept);
+        ASSERT_EQ(fills(target), std::vector<const void*>{kept}) << "the fill is on the bitmap the library keeps";
+        HistoryOf(target).Redo();
+        EXPECT_EQ(fills(target), std::vector<const void*>{taken});
+        HistoryOf(target).Undo();
+        ASSERT_EQ(fills(target), std::vector<const void*>{kept});
+        for (const char* name : {"undone.ksa", "undone/undone.xks"}) {
+            SCOPED_TRACE(name);
+            const fs::path saved = folder / name;
+            fs::create_directories(saved.parent_path());
+            ASSERT_TRUE(DocumentOf(target).OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+            // What the reopened document reports while it opens and its items
+            // load.
+            struct Trace : kestoprocore::trace::TraceHandler {
+                std::u16string text;
+                kestoprocore::trace::TraceHandler* previous = kestoprocore::trace::InstallMasterTraceHandler(this);
+                ~Trace() override { kestoprocore::trace::InstallMasterTraceHandler(previous); }
+                void HandleAppendString(const std::u16string& line) override { text += line; }
+                void HandleClear() override { text.clear(); }
+            } trace;
+            HeldDocument held = MakeHeldDocument();
+            ASSERT_TRUE(DocumentOf(*held).OnOpenDocument(CString::FromUtf8(saved.string()).GetString()));
+            auto* reopened = dynamic_cast<CMediaBits*>(Named(*held, "Bitmap 1"));
+            ASSERT_TRUE(reopened);
+            EXPECT_EQ(fills(*held), std::vector<const void*>{reopened});
+            // Every library item of the saved document loads, the sound the
+            // update never touched among them.
+            auto* click = dynamic_cast<CMediaSound*>(Named(*held, "Click"));
+            ASSERT_TRUE(click);
+            for (CLibraryItem* item : LibraryOf(*held).GetLibraryController()->GetItems()) {
+                auto* media = dynamic_cast<CMediaElem*>(item);
+                if (!media)
+                    continue;
+                SCOPED_TRACE(PanelModelName(item));
+                media->AddRef();
+                EXPECT_TRUE(media->Loaded());
+                media->Release();
+            }
+            click->AddRef();
+            EXPECT_TRUE(click->Loaded() && click->sound.SizeBytes() > 0 && click->sound.Data()) << "the sound keeps its samples";
+            click->Release();
+            EXPECT_EQ(CString(trace.text).ToUtf8(), "");
+        }
+        fs::remove_all(folder);
+    }
+}
+
+// A bitmap an update brought into a document folder, deleted from the
+// library with the symbol that used it and gone with the history: the next
+// save deletes its data file. Updated in again, the bitmap takes another
+// stream name (its data file's name), and the saved document loads it.
+TEST_F(LibraryPanelModelTest, AnUpdateTakesNoStreamNameWhoseDataTheNextSaveDeletes)
+{
+    const fs::path folder = ScratchFolder("library-update-queued");
+    HeldDocument heldTarget = Opened("Shapes");
+    CSketchDoc& target = *heldTarget;
+    CSketchDoc& source = bitmap;
+    CMediaBits* used = PictureSource();
+    ASSERT_TRUE(used);
+    const fs::path sourceFile = folder / "bitmap.ksa";
+    ASSERT_TRUE(DocumentOf(source).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+    const fs::path saved = folder / "target" / "target.xks";
+    fs::create_directories(saved.parent_path());
+    const auto save = [&] { return DocumentOf(target).OnSaveDocument(CString::FromUtf8(saved.string()).GetString()); };
+    ASSERT_TRUE(save());
+    const auto update = [&](const char16_t* name) -> CMediaBits* {
+        std::vector<CUpdateListObj> list{{LinkedSymbol(target, source, name, u"Picture", sourceFile), true}};
+        EXPECT_EQ(UpdateDialogRun::PressUpdateOnce(&target, list), "1 of 1  items updated.");
+        return dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
     };
+    CMediaBits* first = update(u"Linked");
+    ASSERT_TRUE(first);
+    const CString gone = first->streamName;
+    ASSERT_TRUE(save());
+    ASSERT_TRUE(fs::exists(saved.parent_path() / "bin" / (gone.ToUtf8() + ".dat")));
+    CLibraryController* controller = LibraryOf(target).GetLibraryController();
+    controller->DeleteItem(Named(target, "Linked"));
+    controller->DeleteItem(first);
+    target.FreeTransactions(0);
+    for (CMediaElem* media = MediaDocument::GetFirstMedia(&target); media; media = media->nextMedia)
+        ASSERT_NE(media->streamName.CompareNoCase(gone), 0) << "the bitmap is gone";
+    ASSERT_EQ(target.GetAssetsToDelete(), std::vector<CString>{gone + u".dat"});
+    CMediaBits* again = update(u"Again");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->streamName.CompareNoCase(gone), 0);
+    ASSERT_TRUE(save());
+    HeldDocument held = MakeHeldDocument();
+    ASSERT_TRUE(DocumentOf(*held).OnOpenDocument(CString::FromUtf8(saved.string()).GetString()));
+    auto* reopened = dynamic_cast<CMediaBits*>(Named(*held, "Bitmap 1"));
+    ASSERT_TRUE(reopened);
+    reopened->AddRef();
+    EXPECT_TRUE(reopened->Loaded()) << "the bitmap's data file was kept";
+    reopened->Release();
+    fs::remove_all(folder);
+}
+
+// A source symbol whose timeline fills a box with a bitmap, drawn into its
+// frame or as a drawing object: each update brings the bitmap in again and
+// the updated symbol's fill shows the copy the library now holds; Undo gives
+// the symbol before the update its own; saved and reopened, the fill shows
+// the library's bitmap.
+TEST_F(LibraryPanelModelTest, AnUpdatedSymbolsBitmapFillShowsTheBitmapTheLibraryHolds)
+{
+    const fs::path folder = fs::temp_directory_path() / ("library-update-sourcefill-" + std::to_string(getpid()));
+    for (const bool intoFrame : {false, true}) {
+        SCOPED_TRACE(intoFrame ? "the frame's drawing" : "a drawing object");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        HeldDocument heldSource = Opened("Bitmap");
+        HeldDocument heldTarget = Opened("Shapes");
+        CSketchDoc& source = *heldSource;
+        CSketchDoc& target = *heldTarget;
+        auto* used = dynamic_cast<CMediaBits*>(Named(source, "Bitmap 1"));
+        ASSERT_TRUE(used);
+        CDocumentPage* picture = NewMovieClip(source, u"Picture");
+        DrawFilledBox(picture, used, intoFrame);
+        ASSERT_EQ(BitmapFills(picture), std::vector<const void*>{used});
+        const fs::path sourceFile = folder / "bitmap.ksa";
+        CDocumentPage* symbol = LinkedSymbol(target, source, u"Linked", u"Picture", sourceFile);
+        std::vector<CMediaBits*> held;
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            used->SetModDateForLibrary(CTime(used->GetModDateForLibrary().GetTime() + 60));
+            ASSERT_TRUE(DocumentOf(source).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+            std::vector<CUpdateListObj> list{{symbol, true}};
+            ASSERT_EQ(UpdateDialogRun::PressUpdateOnce(&target, list), "1 of 1  items updated.");
+            symbol = dynamic_cast<CDocumentPage*>(list[0].item);
+            ASSERT_TRUE(symbol);
+            auto* bits = dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
+            ASSERT_TRUE(bits);
+            EXPECT_EQ(BitmapFills(symbol), std::vector<const void*>{bits});
+            EXPECT_TRUE(bits->IsUsedForFillOrStroke());
+            held.push_back(bits);
+        }
+        HistoryOf(target).Undo();
+        CDocumentPage* back = dynamic_cast<CDocumentPage*>(Named(target, "Linked"));
+        ASSERT_TRUE(back && back != symbol);
+        EXPECT_EQ(Named(target, "Bitmap 1"), held[0]);
+        EXPECT_EQ(BitmapFills(back), std::vector<const void*>{held[0]});
+        for (const char* name : {"undone.ksa", "undone/undone.xks"}) {
+            SCOPED_TRACE(name);
+            const fs::path saved = folder / name;
+            fs::create_directories(saved.parent_path());
+            ASSERT_TRUE(DocumentOf(target).OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+            HeldDocument reopened = MakeHeldDocument();
+            ASSERT_TRUE(DocumentOf(*reopened).OnOpenDocument(CString::FromUtf8(saved.string()).GetString()));
+            auto* bits = dynamic_cast<CMediaBits*>(Named(*reopened, "Bitmap 1"));
+            auto* page = dynamic_cast<CDocumentPage*>(Named(*reopened, "Linked"));
+            ASSERT_TRUE(bits && page);
+            page->AddRef();
+            EXPECT_EQ(BitmapFills(page), std::vector<const void*>{bits});
+            page->Release();
+        }
+    }
+    fs::remove_all(folder);
+}
+
+} // namespace
+} // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+// A bitmap a linked symbol uses, the symbol updated twice (the copies before
+// each update kept in the trash for Undo), deleted from the library with the
+// selection: its instances go in the one step of the deletion, which leaves
+// no step open and which Undo gives back whole; Redo deletes again, and the
+// updates undo after it.
+TEST_F(LibraryPanelModelTest, DeletingAnUpdatedBitmapIsOneStepThatUndoGivesBackWhole)
+{
+    const fs::path folder = ScratchFolder("library-update-delete");
+    HeldDocument heldTarget = Opened("Shapes");
+    CSketchDoc& target = *heldTarget;
+    CSketchDoc& source = bitmap;
+    CMediaBits* used = PictureSource();
+    ASSERT_TRUE(used);
     const fs::path sourceFile = folder / "bitmap.ksa";
     CDocumentPage* symbol = LinkedSymbol(target, source, u"Linked", u"Picture", sourceFile);
-    const auto update = [&] {
-        // The source bitmap changed since the last update.
+    for (int run = 0; run < 2; ++run) {
         used->SetModDateForLibrary(CTime(used->GetModDateForLibrary().GetTime() + 60));
-        EXPECT_TRUE(DocumentOf(source).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+        ASSERT_TRUE(DocumentOf(source).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
         std::vector<CUpdateListObj> list{{symbol, true}};
-        EXPECT_EQ(UpdateDialogRun::PressUpdateOnce(&target, list), "1 of 1  items updated.");
-        auto* made = dynamic_cast<CDocumentPage*>(list[0].item);
-        EXPECT_TRUE(made && made != symbol);
-        return made;
+        ASSERT_EQ(UpdateDialogRun::PressUpdateOnce(&target, list), "1 of 1  items updated.");
+        symbol = dynamic_cast<CDocumentPage*>(list[0].item);
+        ASSERT_TRUE(symbol);
+    }
+    const auto shown = [&] { return BitmapInstances(target); };
+    auto* bits = dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
+    ASSERT_TRUE(bits);
+    const auto before = shown();
+    const auto inTrash = [](const auto& list) {
+        return std::count_if(list.begin(), list.end(),
+                             [](const auto& use) { return use.first->GetParentID() == kTrashFolderID; });
     };
-    symbol = update();
-    ASSERT_TRUE(symbol);
-    auto* kept = dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
-    ASSERT_TRUE(kept);
-    // A drawing object on the target's main timeline: a box filled with the
-    // bitmap.
-    {
-        auto* object = new CPicShape(false);
-        target.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(object, CPicObj::kLast);
-        SHAPE* drawing = &object->shape;
-        SHAPE temp;
-        ShapeInit(&temp, nullptr);
-        PATH path;
-        PathInit(&path);
-        const SRECT r{0, 400, 0, 400};
-        PathMakeRect(&path, &r);
-        ShapeAddPath(&temp, &path, 0, 0, 0);
-        SHAPE_FILL fill{};
-        fill.style = SHAPE_FILL::fillBitmap;
-        fill.media = kept;
-        fill.bits = &kept->bitmap;
-        fill.matrix = MATRIX{fixed1, 0, 0, fixed1, 0, 0};
-        ShapePathFill(&temp, ShapeFindFill(&temp, &fill), 1);
-        ShapeMerge(&temp, drawing, 3);
-        ShapeFree(&temp);
-        PathFree(&path);
-    }
-    ASSERT_EQ(fills(target), std::vector<const void*>{kept});
-    target.FreeTransactions(0);
-    CDocumentPage* made = update();
-    ASSERT_TRUE(made);
-    auto* taken = dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
-    ASSERT_TRUE(taken && taken != kept);
-    EXPECT_EQ(fills(target), std::vector<const void*>{taken});
-    HistoryOf(target).Undo();
-    ASSERT_EQ(dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1")), kept);
-    ASSERT_EQ(fills(target), std::vector<const void*>{kept}) << "the fill is on the bitmap the library keeps";
-    HistoryOf(target).Redo();
-    EXPECT_EQ(fills(target), std::vector<const void*>{taken});
-    HistoryOf(target).Undo();
-    ASSERT_EQ(fills(target), std::vector<const void*>{kept});
-    for (const char* name : {"undone.ksa", "undone/undone.xks"}) {
-        SCOPED_TRACE(name);
-        const fs::path saved = folder / name;
-        fs::create_directories(saved.parent_path());
-        ASSERT_TRUE(DocumentOf(target).OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
-        // What the reopened document reports while it opens and its items
-        // load.
-        struct Trace : kestoprocore::trace::TraceHandler {
-            std::u16string text;
-            kestoprocore::trace::TraceHandler* previous = kestoprocore::trace::InstallMasterTraceHandler(this);
-            ~Trace() override { kestoprocore::trace::InstallMasterTraceHandler(previous); }
-            void HandleAppendString(const std::u16string& line) override { text += line; }
-            void HandleClear() override { text.clear(); }
-        } trace;
-        HeldDocument held = MakeHeldDocument();
-        ASSERT_TRUE(DocumentOf(*held).OnOpenDocument(CString::FromUtf8(saved.string()).GetString()));
-        auto* reopened = dynamic_cast<CMediaBits*>(Named(*held, "Bitmap 1"));
-        ASSERT_TRUE(reopened);
-        EXPECT_EQ(fills(*held), std::vector<const void*>{reopened});
-        // Every library item of the saved document loads, the sound the
-        // update never touched among them.
-        auto* click = dynamic_cast<CMediaSound*>(Named(*held, "Click"));
-        ASSERT_TRUE(click);
-        for (CLibraryItem* item : LibraryOf(*held).GetLibraryController()->GetItems()) {
-            auto* media = dynamic_cast<CMediaElem*>(item);
-            if (!media)
-                continue;
-            SCOPED_TRACE(PanelModelName(item));
-            media->AddRef();
-            EXPECT_TRUE(media->Loaded());
-            media->Release();
+    ASSERT_GE(inTrash(before), 1) << "a symbol kept in the trash shows a bitmap";
+    const int steps = PanelModelSteps(target);
+    CLibraryController* controller = LibraryOf(target).GetLibraryController();
+    controller->SelectAll(false);
+    bits->Select(true);
+    ASSERT_TRUE(controller->DeleteSelectedItems(true, true));
+    EXPECT_EQ(CUndoTransaction::theUndo, nullptr) << "no step is left open";
+    EXPECT_EQ(PanelModelSteps(target), steps + 1);
+    EXPECT_EQ(bits->GetParentID(), kTrashFolderID);
+    const auto deleted = shown();
+    EXPECT_EQ(std::count_if(deleted.begin(), deleted.end(), [&](const auto& use) { return use.second == bits; }), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        HistoryOf(target).Undo();
+        EXPECT_EQ(PanelModelSteps(target), steps);
+        EXPECT_NE(bits->GetParentID(), kTrashFolderID);
+        EXPECT_EQ(shown(), before);
+        if (pass == 0) {
+            HistoryOf(target).Redo();
+            EXPECT_EQ(bits->GetParentID(), kTrashFolderID);
+            EXPECT_EQ(shown(), deleted);
         }
-        click->AddRef();
-        EXPECT_TRUE(click->Loaded() && click->sound.SizeBytes() > 0 && click->sound.Data()) << "the sound keeps its samples";
-        click->Release();
-        EXPECT_EQ(CString(trace.text).ToUtf8(), "");
     }
+    // The updates undo after it, each giving the symbol before it back
+    // showing the bitmap before it.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        HistoryOf(target).Undo();
+        auto* linked = dynamic_cast<CDocumentPage*>(Named(target, "Linked"));
+        auto* shownBits = dynamic_cast<CMediaBits*>(Named(target, "Bitmap 1"));
+        ASSERT_TRUE(linked);
+        std::vector<const void*> onLinked;
+        for (const auto& [page, media] : shown())
+            if (page == linked)
+                onLinked.push_back(media);
+        // Before the first update the symbol was empty.
+        if (run == 0)
+            EXPECT_EQ(onLinked, std::vector<const void*>{shownBits});
+        else
+            EXPECT_TRUE(onLinked.empty() && !shownBits);
+    }
+    EXPECT_EQ(PanelModelSteps(target), steps - 2);
+    fs::remove_all(folder);
+}
+
+// A symbol deleted from the library, then the bitmap it shows: the
+// symbol kept in the trash loses its instance with the bitmap, and each
+// Undo gives back what its deletion took.
+TEST_F(LibraryPanelModelTest, DeletingABitmapClearsItsInstanceInASymbolInTheTrashUntilUndone)
+{
+    HeldDocument held = Opened("Shapes");
+    CSketchDoc& doc = *held;
+    // The bitmap comes in with a symbol of another document.
+    const fs::path folder = ScratchFolder("library-delete-trash");
+    ASSERT_TRUE(PictureSource());
+    const fs::path sourceFile = folder / "bitmap.ksa";
+    ASSERT_TRUE(DocumentOf(bitmap).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+    std::vector<CUpdateListObj> list{{LinkedSymbol(doc, bitmap, u"Linked", u"Picture", sourceFile), true}};
+    ASSERT_EQ(UpdateDialogRun::PressUpdateOnce(&doc, list), "1 of 1  items updated.");
+    auto* symbol = dynamic_cast<CDocumentPage*>(list[0].item);
+    auto* bits = dynamic_cast<CMediaBits*>(Named(doc, "Bitmap 1"));
+    ASSERT_TRUE(symbol && bits);
+    const auto shown = [&] { return BitmapInstances(doc); };
+    using Uses = std::vector<std::pair<const CDocumentPage*, const void*>>;
+    ASSERT_EQ(shown(), (Uses{{symbol, bits}}));
+    CLibraryController* controller = LibraryOf(doc).GetLibraryController();
+    const auto remove = [&](CLibraryItem* item) {
+        controller->SelectAll(false);
+        item->Select(true);
+        EXPECT_TRUE(controller->DeleteSelectedItems(true, true));
+        EXPECT_EQ(CUndoTransaction::theUndo, nullptr);
+        EXPECT_EQ(item->GetParentID(), kTrashFolderID);
+    };
+    remove(symbol);
+    EXPECT_EQ(shown(), (Uses{{symbol, bits}})) << "the symbol in the trash keeps its content";
+    symbol->SetModDateForLibrary(CTime(1000));
+    remove(bits);
+    EXPECT_EQ(shown(), Uses{}) << "the instance goes from the symbol in the trash too";
+    EXPECT_GT(symbol->GetModDateForLibrary().GetTime(), 1000) << "the symbol's date moves with its edit";
+    HistoryOf(doc).Undo();
+    EXPECT_NE(bits->GetParentID(), kTrashFolderID);
+    EXPECT_EQ(symbol->GetParentID(), kTrashFolderID);
+    EXPECT_EQ(shown(), (Uses{{symbol, bits}}));
+    HistoryOf(doc).Undo();
+    EXPECT_NE(symbol->GetParentID(), kTrashFolderID);
+    EXPECT_EQ(shown(), (Uses{{symbol, bits}}));
     fs::remove_all(folder);
 }
 
