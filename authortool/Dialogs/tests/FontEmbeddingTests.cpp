@@ -45,6 +45,7 @@
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+#include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
 
 namespace {
@@ -1135,4 +1136,62 @@ TEST_F(FontEmbeddingDialog, AnUnknownFontTypeShowsTheBlankIcon)
         EXPECT_FALSE(tree->GetIconForRow(&font));
     });
     nubraui::drawbot::SetDrawSupplier(before);
+}
+
+// A family and a style typed into the popups complete in their fields and
+// change no font until Return, which moves the selected font; each font
+// counts from the family and style it shows, also after another font took
+// the same typed ones.
+TEST_F(FontEmbeddingDialog, AFamilyAndAStyleTypedIntoThePopupsGoIntoTheFontOnReturn)
+{
+    FontDocument d;
+    d.AddFont(u"Font 1", 1, sans);
+    d.AddFont(u"Font 2", 2, sans);
+    FontaroFontManagerBase* manager = FontaroFontManagerBase::GetInstance();
+    const std::u16string sansFamily = manager->GetFamilyName(sans).Str();
+    const std::u16string serifFamily =
+        manager->GetFamilyName(manager->GetFontMenuID(manager->LookupFont(CString(u"DejaVuSerif")))).Str();
+    FontEmbeddingModel model(&d.doc);
+    const CString name(u"Font 1*");
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        tarvel::KestoFontNamePreviewPopup* families = dialog.GetFamilyPopup();
+        tarvel::KestoFontStylePreviewPopup* styles = dialog.GetStylePopup();
+        FontEmbeddingTree* tree = dialog.GetTree();
+        for (int id : {1, 2}) {
+            SCOPED_TRACE("font " + std::to_string(id));
+            tree->SelectRowByID(id, false);
+            ASSERT_EQ(tree->GetSelectedRowID(), id);
+            ASSERT_EQ(families->GetValueString(), sansFamily);
+            tarvel::testing::TypeIntoPopup(*families, serifFamily.substr(0, serifFamily.size() - 1), false);
+            EXPECT_EQ(families->UI_Popup::GetValueString(), serifFamily) << "completed in the field";
+            EXPECT_EQ(model.FindFont(id)->familyName.Str(), sansFamily) << "typing changes no font";
+            tarvel::testing::TypeIntoPopup(*families, serifFamily, true);
+            EXPECT_EQ(model.FindFont(id)->familyName.Str(), serifFamily) << "Return takes the typed family";
+            EXPECT_EQ(tree->GetSelectedRowID(), id) << "the font stays selected";
+            EXPECT_TRUE(tree->FindFontRow(CString(serifFamily))) << "under its new family";
+        }
+        // Both fonts on the serif family now, on the same style; each takes
+        // another one typed.
+        ASSERT_GE(styles->GetCount(), 2);
+        const std::u16string shown = model.FindFont(1)->styleName.Str();
+        const std::u16string typed = styles->GetItemValueString(styles->GetItemValueString(0) == shown ? 1 : 0);
+        for (int id : {1, 2}) {
+            SCOPED_TRACE("style of font " + std::to_string(id));
+            tree->SelectRowByID(id, false);
+            ASSERT_EQ(model.FindFont(id)->styleName.Str(), shown);
+            ASSERT_EQ(styles->GetValueString(), shown);
+            tarvel::testing::TypeIntoPopup(*styles, typed, false);
+            EXPECT_EQ(model.FindFont(id)->styleName.Str(), shown) << "typing changes no font";
+            tarvel::testing::PressKeyOnPopup(*styles, nubraui::ui::kKeyReturn);
+            EXPECT_EQ(model.FindFont(id)->styleName.Str(), typed) << "Return takes the typed style";
+            EXPECT_EQ(tree->GetSelectedRowID(), id);
+        }
+        window.RequestDefault();
+        EXPECT_TRUE(window.IsClosed());
+    });
+    for (const char16_t* font : {u"Font 1", u"Font 2"}) {
+        CFontElem* item = CFontElem::FindFontElem(&d.doc, CString(font));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(manager->GetFamilyName(item->GetTextStyle()->StyleGetFontKey()).Str(), serifFamily);
+    }
 }
