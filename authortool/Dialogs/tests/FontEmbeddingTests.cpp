@@ -1195,3 +1195,62 @@ TEST_F(FontEmbeddingDialog, AFamilyAndAStyleTypedIntoThePopupsGoIntoTheFontOnRet
         EXPECT_EQ(manager->GetFamilyName(item->GetTextStyle()->StyleGetFontKey()).Str(), serifFamily);
     }
 }
+
+// A font row's text is inset by 12 on both sides of its cell, enabled or
+// not; a family row's text starts right of its icon, or at the cell's own
+// inset without one.
+TEST_F(FontEmbeddingDialog, FontRowsAreInsetBy12AndFamiliesStartRightOfTheirIcon)
+{
+    PngSizeReader reader;
+    nubraui::drawbot::DrawSupplier* const before = nubraui::drawbot::GetDrawSupplier();
+    nubraui::drawbot::SetDrawSupplier(&reader);
+    FontDocument d;
+    FontEmbeddingModel model(&d.doc);
+    RunDialog(model, nullptr, [&](nubraui::controls::UI_Dialog&, FontEmbeddingIlskDialog& dialog) {
+        FontEmbeddingTree* tree = dialog.GetTree();
+        const nubraui::controls::RectF cell{30, 40, 200, 18};
+        // The tree's own text inset in a cell.
+        const float textInset = 5;
+        FontEmbeddingTreeNode font(u"Font 1", u"Book", tree);
+        FontEmbeddingTreeNode family(u"Sans", tree);
+        family.fontType = 2;
+        FontEmbeddingTreeNode bare(u"Sans", tree);
+        bare.fontType = 2;
+        struct Case {
+            const char* name;
+            FontEmbeddingTreeNode* row;
+            bool enabled;
+            float left;   // where the text starts
+            float right;  // the clip's right edge, 0: not checked
+        };
+        const float inset = FontEmbeddingTree::kFontRowInset;
+        const Case cases[] = {
+            {"a font row", &font, true, 30 + inset + textInset, 30 + 200 - inset},
+            {"a font row, disabled", &font, false, 30 + inset + textInset, 30 + 200 - inset},
+            {"a family row", &family, true, 30 + FontEmbeddingTree::kFolderTextOffset + textInset, 30 + 200},
+        };
+        ASSERT_EQ(inset, 12.0f);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            tree->SetEnabled(c.enabled);
+            tarvel::testing::RecordingDrawbot drawbot;
+            tree->DrawCell(drawbot, *c.row, 0, cell);
+            const auto texts = drawbot.Of(tarvel::testing::DrawCall::kText);
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(texts[0].text, c.row->displayName);
+            EXPECT_FLOAT_EQ(texts[0].rect.left, c.left);
+            ASSERT_FALSE(drawbot.clips.empty());
+            for (const auto& clip : drawbot.clips)
+                EXPECT_FLOAT_EQ(clip.right, c.right) << "the text is clipped there";
+        }
+        tree->SetEnabled(true);
+        // Without icons (none loaded) a family row's text takes no offset.
+        FontEmbeddingTree plain;
+        tarvel::testing::RecordingDrawbot drawbot;
+        plain.DrawCell(drawbot, bare, 0, cell);
+        ASSERT_EQ(drawbot.Of(tarvel::testing::DrawCall::kText).size(), 1u);
+        EXPECT_FLOAT_EQ(drawbot.Of(tarvel::testing::DrawCall::kText)[0].rect.left, 30 + textInset);
+        EXPECT_TRUE(tree->GetIconForRow(&family)) << "the dialog's tree has the icons";
+    });
+    nubraui::drawbot::SetDrawSupplier(before);
+}
