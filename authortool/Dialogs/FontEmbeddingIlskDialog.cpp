@@ -196,6 +196,21 @@ void FontEmbeddingIlskDialog::InitControls()
     DisableControls(false, !selected);
 }
 
+void FontEmbeddingIlskDialog::ChangeInitialSize()
+{
+    // The layout has placed its nodes for the last time (once more after
+    // InitControls): the tree reaches down to the tab group's bottom and
+    // one pixel further; plus and minus sit below both.
+    if (!m_tree || !m_tabs)
+        return;
+    const RectF tree = m_tree->UI_GetLocalRectF();
+    const RectF tabs = m_tabs->UI_GetLocalRectF();
+    const float bottom = tabs.y + (tabs.y + tabs.height) - tree.y + 1;
+    RectF frame = m_tree->GetFrame();
+    frame.height = bottom - tree.y;
+    m_tree->SetFrame(frame);
+}
+
 void FontEmbeddingIlskDialog::ConnectControls()
 {
     LinkagePropertiesDialog::ConnectControls();

@@ -1254,3 +1254,30 @@ TEST_F(FontEmbeddingDialog, FontRowsAreInsetBy12AndFamiliesStartRightOfTheirIcon
     });
     nubraui::drawbot::SetDrawSupplier(before);
 }
+
+// The tree reaches down to the tab group's bottom, one pixel further; plus
+// and minus sit below both, under the tree's left edge, clear of it.
+TEST_F(FontEmbeddingDialog, TheTreeReachesTheTabGroupsBottomWithPlusAndMinusBelow)
+{
+    FontDocument d;
+    FontEmbeddingModel model(&d.doc);
+    RunDialog(model, nullptr, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog&) {
+        const auto frame = [&](const char* name) {
+            auto* view = Node<nubraui::controls::UI_View>(window, name);
+            EXPECT_TRUE(view) << name;
+            return view ? view->GetRootFrame() : nubraui::controls::RectF{};
+        };
+        const nubraui::controls::RectF tree = frame("UI_TREE_FONTS");
+        const nubraui::controls::RectF tabs = frame("UI_TAB_GROUP");
+        EXPECT_EQ(tree.y, tabs.y);
+        EXPECT_EQ(tree.y + tree.height, tabs.y + tabs.height + 1);
+        for (const char* button : {"UI_BTN_PLUS", "UI_BTN_MINUS"}) {
+            SCOPED_TRACE(button);
+            const nubraui::controls::RectF at = frame(button);
+            EXPECT_GT(at.y, tree.y + tree.height) << "below the tree, not covered by it";
+            EXPECT_GE(at.x, tree.x);
+            EXPECT_LT(at.x + at.width, tabs.x) << "under the tree";
+        }
+        EXPECT_EQ(frame("UI_BTN_PLUS").x, tree.x);
+    });
+}
