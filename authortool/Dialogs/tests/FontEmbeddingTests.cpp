@@ -435,6 +435,35 @@ TEST(FontEmbeddingTree, SuppressedSelectionChangesReachNoController)
     EXPECT_EQ(rows.tree->GetPreviouslySelectedNonFolderRow()->fontID, 1);
 }
 
+// One font at a time: a press with Shift or Command selects the row
+// pressed alone, never a second one, and never takes the selected one away.
+TEST(FontEmbeddingTree, APressWithShiftOrCommandSelectsOneRowOnly)
+{
+    TreeRows rows;
+    rows.tree->SetFrame({0, 0, 220, 300});
+    rows.tree->InitTree(nullptr);
+    FontEmbeddingTreeNode* family = rows.Family(u"Sans", {{u"One", 1}, {u"Two", 2}});
+    rows.tree->LayoutRows();
+    const auto press = [&](int child, uint8_t modifiers) {
+        const nubraui::controls::RectF cell = family->GetChildRows().at(child)->GetCellRect(0);
+        const nubraui::ui::PointF at{cell.x + cell.width / 2, cell.y + cell.height / 2};
+        using nubraui::ui::MouseEvent;
+        rows.tree->UI_DoMouseEvent(rows.tree.get(), MouseEvent(MouseEvent::kPress, 1, 1, at, modifiers));
+        rows.tree->UI_DoMouseEvent(rows.tree.get(), MouseEvent(MouseEvent::kRelease, 1, 1, at, modifiers));
+    };
+    press(0, 0);
+    ASSERT_EQ(rows.tree->GetSelectedRowID(), 1);
+    for (uint8_t modifiers : {uint8_t(nubraui::ui::kModShift), uint8_t(nubraui::ui::kModCommand)}) {
+        SCOPED_TRACE(int(modifiers));
+        press(1, modifiers);
+        EXPECT_EQ(rows.tree->GetSelectedRows().size(), 1u);
+        EXPECT_EQ(rows.tree->GetSelectedRowID(), 2);
+        press(1, modifiers);
+        EXPECT_EQ(rows.tree->GetSelectedRowID(), 2) << "the selected font stays selected";
+        press(0, 0);
+    }
+}
+
 // ---- Ranges and glyph counts -------------------------------------------------
 
 TEST(FontEmbeddingRanges, TheEstimateMergesOverlappingAndTouchingRanges)
