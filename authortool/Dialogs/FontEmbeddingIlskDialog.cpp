@@ -323,12 +323,13 @@ void FontEmbeddingIlskDialog::OnStyleName(int styleIndex)
         return;
     m_style->SetValue(styleIndex);
     m_model->styleName = CString(m_style->GetValueString());
-    if (styleIndex >= 0 && m_style->GetCount() > 0) {
+    const bool chosen = styleIndex >= 0 && m_style->GetCount() > 0;
+    if (chosen)
         m_model->fontKey = m_style->GetItemData(styleIndex);
-        if (m_copyright) {
-            m_copyright->SetText(fonts->GetFontInfoString(m_model->fontKey));
-            m_copyright->SetSelection(0, 0);
-        }
+    if (m_copyright) {
+        // No style chosen: no font to tell about.
+        m_copyright->SetText(chosen ? fonts->GetFontInfoString(m_model->fontKey) : std::u16string());
+        m_copyright->SetSelection(0, 0);
     }
 }
 

@@ -1310,3 +1310,26 @@ TEST_F(FontEmbeddingDialog, TheTreeReachesTheTabGroupsBottomWithPlusAndMinusBelo
         EXPECT_EQ(frame("UI_BTN_PLUS").x, tree.x);
     });
 }
+
+// A font whose style the family does not list shows no style and no font
+// information; one whose style is listed shows that face's.
+TEST_F(FontEmbeddingDialog, AStyleTheFamilyDoesNotListShowsNoFontInformation)
+{
+    FontDocument d;
+    d.AddFont(u"Font 1", 1, sans);
+    d.AddFont(u"Font 2", 2, sans);
+    FontEmbeddingModel model(&d.doc);
+    model.FindFont(2)->styleName = CString(u"No Such Style");
+    const CString name(u"Font 1*");
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        auto* info = Node<nubraui::controls::UI_TextEdit>(window, "UI_COPYRIGHT");
+        ASSERT_TRUE(info);
+        EXPECT_NE(CString(info->GetText()).ToUtf8().find("DejaVu Sans"), std::string::npos)
+            << CString(info->GetText()).ToUtf8();
+        dialog.GetTree()->SelectRowByID(2, false);
+        EXPECT_EQ(dialog.GetStylePopup()->GetValue(), -1);
+        EXPECT_EQ(info->GetText(), u"") << "no style chosen";
+        dialog.GetTree()->SelectRowByID(1, false);
+        EXPECT_NE(info->GetText(), u"");
+    });
+}
