@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdlib>
@@ -258,13 +259,12 @@ TEST(FontEmbeddingWindow, TheExamplesFontShowsItsNumeralsCheckedAndTheirGlyphCou
     h.Close();
 }
 
-TEST(FontEmbeddingWindow, ADocumentNamingAMissingFontOffersItsMappingOnce)
+// A copy of the Text example in `folder` whose texts all name a face that
+// no machine has; empty when the example names no face to replace.
+fs::path CopyNamingAMissingFace(const fs::path& folder)
 {
-    AppWindowHarness h("kesto_shell_fonts_tests");
-    const fs::path folder = kestotest::ScratchFolder("font-mapping-window");
     const fs::path copy = folder / "Text";
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Text", copy, fs::copy_options::recursive);
-    // Every text of the copy names a face that no machine has.
     const fs::path dom = copy / "DOMDocument.xml";
     std::stringstream text;
     text << std::ifstream(dom).rdbuf();
@@ -276,27 +276,90 @@ TEST(FontEmbeddingWindow, ADocumentNamingAMissingFontOffersItsMappingOnce)
         xml.replace(at, installed.size(), missing);
         ++named;
     }
-    ASSERT_GT(named, 0) << "the example's texts name their face";
+    if (named == 0)
+        return {};
     std::ofstream(dom, std::ios::trunc) << xml;
+    return copy;
+}
 
-    // The application's dialog handler with the check an interactive
-    // window installs (the harness's window is not interactive).
-    struct RealCheck {
-        kestopro::KsKestoDialogHandler handler;
-        kestoprocore::ui::KestoDialogHandler* previous = kestoprocore::ui::InstallMasterKestoDialogHandler(&handler);
-        RealCheck()
-        {
-            kestopro::KsKestoDialogHandler::SetMissingFontCheck(
-                [](CSketchDoc* document) { tarvel::dialogs::DoMissingFontCheckAndShow(document); });
+// The application's dialog handler with the missing-font check an
+// interactive window installs (the harness's window is not interactive).
+struct MissingFontCheck {
+    kestopro::KsKestoDialogHandler handler;
+    kestoprocore::ui::KestoDialogHandler* previous = kestoprocore::ui::InstallMasterKestoDialogHandler(&handler);
+    MissingFontCheck()
+    {
+        kestopro::KsKestoDialogHandler::SetMissingFontCheck(
+            [](CSketchDoc* document) { tarvel::dialogs::DoMissingFontCheckAndShow(document); });
+    }
+    ~MissingFontCheck()
+    {
+        kestopro::KsKestoDialogHandler::SetMissingFontCheck(nullptr);
+        kestoprocore::ui::InstallMasterKestoDialogHandler(previous);
+    }
+    MissingFontCheck(const MissingFontCheck&) = delete;
+    MissingFontCheck& operator=(const MissingFontCheck&) = delete;
+};
+
+// On screen, a row chosen in the Font Mapping dialog lets its family popup
+// take the keyboard from a click: the family typed there completes in the
+// field and goes into the row on Return.
+TEST(FontEmbeddingWindow, AFamilyTypedIntoTheMappingPopupOnScreenGoesIntoTheRow)
+{
+    AppWindowHarness h("kesto_shell_fonts_tests");
+    const fs::path folder = kestotest::ScratchFolder("font-mapping-typed-window");
+    const fs::path copy = CopyNamingAMissingFace(folder);
+    ASSERT_FALSE(copy.empty());
+    const MissingFontCheck check;
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::ShownDialogs dialogs;
+    bool shown = false;
+    std::string mapped;
+    dialogs.WhenShown([&](QDialog& window) {
+        shown = true;
+        auto* tree = dialogs.Control<tarvel::controls::ItemTree>("UI_ITEM_TREE");
+        auto* family = dialogs.Control<tarvel::KestoFontNamePreviewPopup>("UI_COMBO_FAMILY");
+        QWidget* field = family ? WidgetOf(*family) : nullptr;
+        if (!tree || !field || tree->GetTopLevelRows().size() != 1) {
+            ADD_FAILURE() << "not the Font Mapping dialog of one missing face";
+            return dialogs.current->RequestCancel();
         }
-        ~RealCheck()
-        {
-            kestopro::KsKestoDialogHandler::SetMissingFontCheck(nullptr);
-            kestoprocore::ui::InstallMasterKestoDialogHandler(previous);
-        }
-        RealCheck(const RealCheck&) = delete;
-        RealCheck& operator=(const RealCheck&) = delete;
-    } check;
+        tree->SelectRow(tree->GetTopLevelRows().front().get(), true, false);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(field->isEnabled());
+        // A click opens the list and focuses the popup; Escape closes it.
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(20, field->height() / 2));
+        QCoreApplication::processEvents();
+        if (QWidget* list = QApplication::activePopupWidget())
+            QTest::keyClick(list, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), field) << "the click gave the popup the keyboard";
+        const auto row = [&] {
+            return CString(tree->GetItemTreeNode(tree->GetTopLevelRows().front().get())->GetLabel(1)).ToUtf8();
+        };
+        const std::string before = row();
+        QTest::keyClicks(QApplication::focusWidget(), "DejaVu Se");
+        EXPECT_EQ(CString(family->UI_Popup::GetValueString()).ToUtf8(), "DejaVu Serif") << "completed";
+        EXPECT_EQ(row(), before) << "typing changes no row";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        mapped = row();
+        window.grab().save(QString::fromStdString((folder / "font-mapping-typed.png").string()));
+        dialogs.current->RequestCancel();
+    });
+    ASSERT_TRUE(h.Open(copy / "Text.xks"));
+    h.SettleUntil([&] { return shown; });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(mapped, "DejaVu Serif") << "Return takes the typed family";
+    h.Close();
+}
+
+TEST(FontEmbeddingWindow, ADocumentNamingAMissingFontOffersItsMappingOnce)
+{
+    AppWindowHarness h("kesto_shell_fonts_tests");
+    const fs::path folder = kestotest::ScratchFolder("font-mapping-window");
+    const fs::path copy = CopyNamingAMissingFace(folder);
+    ASSERT_FALSE(copy.empty());
+    const MissingFontCheck check;
     kestotest::ScriptedAlertHandler alerts;
     kestotest::ShownDialogs dialogs;
     int shown = 0;
