@@ -1333,3 +1333,44 @@ TEST_F(FontEmbeddingDialog, AStyleTheFamilyDoesNotListShowsNoFontInformation)
         EXPECT_NE(info->GetText(), u"");
     });
 }
+
+// With no font chosen the editing controls work on what they show: the
+// name committed, the family, the ranges and the characters shown become
+// those of the next font plus makes.
+TEST_F(FontEmbeddingDialog, WhatIsShownWithoutAFontGoesIntoTheNextNewFont)
+{
+    FontDocument d;
+    FontaroFontManagerBase* manager = FontaroFontManagerBase::GetInstance();
+    const std::u16string serif =
+        manager->GetFamilyName(manager->GetFontMenuID(manager->LookupFont(CString(u"DejaVuSerif")))).Str();
+    FontEmbeddingModel model(&d.doc);
+    RunDialog(model, nullptr, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        ASSERT_EQ(dialog.GetTree()->GetSelectedRowID(), -1);
+        dialog.GetNameField()->UI_UserEditedText(u"Heading");
+        dialog.GetNameField()->UI_UserCommitted();
+        tarvel::KestoFontNamePreviewPopup* families = dialog.GetFamilyPopup();
+        families->SetValue(families->FindStringExact(serif));
+        families->PopupSelChanged();
+        size_t numerals = 0;
+        while (numerals < dialog.GetRangeRows().size() && dialog.GetRangeRows()[numerals].groupID != 3)
+            ++numerals;
+        ASSERT_LT(numerals, dialog.GetRangeRows().size());
+        dynamic_cast<tarvel::UI_KestoListBoxItem*>(dialog.GetRangeList()->GetItem(numerals))->SetChecked(true);
+        dialog.OnIncludeRanges();
+        dialog.GetCharactersField()->UI_UserEditedText(u"xy");
+        dialog.OnPlusButton();
+        const int id = dialog.GetTree()->GetSelectedRowID();
+        ASSERT_GE(id, 0);
+        const EmbeddedFont* font = model.FindFont(id);
+        EXPECT_EQ(U8(font->symbolName), "Heading");
+        EXPECT_EQ(font->familyName.Str(), serif);
+        EXPECT_EQ(U8(font->embedRanges), "3");
+        EXPECT_EQ(U8(font->embeddedCharacters), "xy");
+        EXPECT_EQ(dialog.GetNameField()->GetText(), u"Heading");
+        window.RequestDefault();
+        EXPECT_TRUE(window.IsClosed());
+    });
+    CFontElem* made = CFontElem::FindFontElem(&d.doc, CString(u"Heading"));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(U8(made->GetEmbedRanges()), "3");
+}
