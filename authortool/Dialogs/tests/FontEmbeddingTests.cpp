@@ -1374,3 +1374,27 @@ TEST_F(FontEmbeddingDialog, WhatIsShownWithoutAFontGoesIntoTheNextNewFont)
     ASSERT_TRUE(made);
     EXPECT_EQ(U8(made->GetEmbedRanges()), "3");
 }
+
+// Minus asks about the font by its family and row; Cancel keeps it.
+TEST_F(FontEmbeddingDialog, CancelOnTheDeleteQuestionKeepsTheFont)
+{
+    FontDocument d;
+    d.AddFont(u"Font 1", 1, sans);
+    FontEmbeddingModel model(&d.doc);
+    const CString name(u"Font 1*");
+    Cautions cautions(tarvel::alerts::UI_MessageBox::kButtonCancel);
+    std::string row;
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        row = CString(dialog.GetTree()->GetSelectedNonFolderRow()->displayName).ToUtf8();
+        dialog.OnMinusButton();
+        EXPECT_EQ(dialog.GetTree()->GetSelectedRowID(), 1);
+        EXPECT_FALSE(model.fonts.front()->deleted);
+        EXPECT_TRUE(dialog.GetMinusButton()->IsEnabled());
+        window.RequestDefault();
+        EXPECT_TRUE(window.IsClosed());
+    });
+    ASSERT_EQ(cautions.texts.size(), 1u);
+    const std::string family = U8(FontaroFontManagerBase::GetInstance()->GetFamilyName(sans));
+    EXPECT_NE(cautions.texts[0].find("delete \"" + family + " " + row + "\"?"), std::string::npos) << cautions.texts[0];
+    EXPECT_TRUE(CFontElem::FindFontElem(&d.doc, CString(u"Font 1")));
+}
