@@ -196,6 +196,21 @@ void FontEmbeddingIlskDialog::InitControls()
     DisableControls(false, !selected);
 }
 
+void FontEmbeddingIlskDialog::ChangeInitialSize()
+{
+    // The layout has placed its nodes for the last time (once more after
+    // InitControls): the tree reaches down to the tab group's bottom and
+    // one pixel further; plus and minus sit below both.
+    if (!m_tree || !m_tabs)
+        return;
+    const RectF tree = m_tree->UI_GetLocalRectF();
+    const RectF tabs = m_tabs->UI_GetLocalRectF();
+    const float bottom = tabs.y + (tabs.y + tabs.height) - tree.y + 1;
+    RectF frame = m_tree->GetFrame();
+    frame.height = bottom - tree.y;
+    m_tree->SetFrame(frame);
+}
+
 void FontEmbeddingIlskDialog::ConnectControls()
 {
     LinkagePropertiesDialog::ConnectControls();
@@ -308,12 +323,13 @@ void FontEmbeddingIlskDialog::OnStyleName(int styleIndex)
         return;
     m_style->SetValue(styleIndex);
     m_model->styleName = CString(m_style->GetValueString());
-    if (styleIndex >= 0 && m_style->GetCount() > 0) {
+    const bool chosen = styleIndex >= 0 && m_style->GetCount() > 0;
+    if (chosen)
         m_model->fontKey = m_style->GetItemData(styleIndex);
-        if (m_copyright) {
-            m_copyright->SetText(fonts->GetFontInfoString(m_model->fontKey));
-            m_copyright->SetSelection(0, 0);
-        }
+    if (m_copyright) {
+        // No style chosen: no font to tell about.
+        m_copyright->SetText(chosen ? fonts->GetFontInfoString(m_model->fontKey) : std::u16string());
+        m_copyright->SetSelection(0, 0);
     }
 }
 

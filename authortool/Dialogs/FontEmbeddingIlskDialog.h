@@ -60,6 +60,7 @@ public:
     void InitCustomControlMap(CustomControlMap& map) override;
     void InitControls() override;
     void ConnectControls() override;
+    void ChangeInitialSize() override;
     void UpdateAllDisabledStates() override;
 
     // ----- Fonts and the tree

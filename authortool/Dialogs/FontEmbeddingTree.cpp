@@ -219,6 +219,12 @@ bool FontEmbeddingTree::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubrau
     if (mouse.GetAction() == nubraui::ui::MouseEvent::kPress && GetHeaderRow() &&
         mouse.GetPosition().y < controls::ItemTree::kHeaderHeight)
         return true;
+    // One row at a time: Shift and Command add or take away no row.
+    if (mouse.GetModifiers() != 0) {
+        const nubraui::ui::MouseEvent plain(mouse.GetAction(), mouse.GetButton(), mouse.GetClickCount(),
+                                            mouse.GetPosition(), 0, mouse.GetPlatformEvent());
+        return UI_MultiColumnTree_Kesto::UI_DoMouseEvent(node, plain);
+    }
     return UI_MultiColumnTree_Kesto::UI_DoMouseEvent(node, mouse);
 }
 

@@ -86,7 +86,8 @@ public:
     // The rows go below the header; the column takes the tree's width.
     void LayoutRows() override;
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
-    // A press on the header selects nothing and keeps the selection.
+    // A press on the header selects nothing and keeps the selection; a
+    // press with Shift or Command selects as a plain one (one row only).
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
     void DrawCell(nubraui::drawbot::Drawbot& drawbot, nubraui::controls::UI_MultiColumnTreeRow& row, uint32_t column,
                   const nubraui::controls::RectF& rect) override;

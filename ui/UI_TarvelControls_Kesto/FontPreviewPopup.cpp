@@ -354,12 +354,14 @@ bool KestoPreviewPopup::PreviewChangedInteractively(int kind)
         return false;
     }
     case 2:
+        m_interacting = false;
         if (value == m_startIndex)
             return false;
         ShowInField(GetValueString());
         m_startIndex = value;
         return true;
     case 3:
+        m_interacting = false;
         SetValue(m_startIndex);
         return false;
     default:
@@ -371,12 +373,22 @@ int KestoPreviewPopup::InteractionPhase(int changeKind)
 {
     switch (changeKind) {
     case nubraui::controls::kChangeEditing:
+        if (!m_interacting) {
+            // The field already holds the first typed character: the item
+            // shown is where the interaction starts, the field stays.
+            m_interacting = true;
+            m_startIndex = m_typedIndex = GetValue();
+            m_typedLength = static_cast<int32_t>(GetValueString().size());
+        }
         return 1;
     case nubraui::controls::kChangeCancelled:
+        m_interacting = false;
         return 3;
     case nubraui::controls::kChangeCommitted:
+        m_interacting = false;
         return 2;
     default: {
+        m_interacting = false;
         const int chosen = GetValue();
         if (chosen >= 0 && chosen < GetCount())
             SetValueString(GetItemValueString(chosen), true);

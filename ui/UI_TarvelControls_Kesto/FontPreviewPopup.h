@@ -102,7 +102,10 @@ public:
     // PreviewChangedInteractively takes: typing in the field its live part
     // (1), Return its end (2), Escape its cancel (3), and an item chosen
     // from the menu a whole one (2; the field then shows the item, and the
-    // choice counts even when the field showed it before).
+    // choice counts even when the field showed it before). The first live
+    // step of an interaction begins it from the item shown then, so an
+    // item the owner showed since the last interaction is where Escape
+    // goes back to and what Return compares with.
     int InteractionPhase(int changeKind);
     // The next end of an interaction applies whatever item is shown.
     void ForgetInteractionStart() { m_startIndex = -1; }
@@ -152,6 +155,8 @@ protected:
     int32_t m_startIndex = 0;
     int32_t m_typedIndex = 0;
     int32_t m_typedLength = 0;
+    // Between the first live step of an interaction and its end or cancel.
+    bool m_interacting = false;
 };
 
 // The popup of font family names, and of the styles of one family.

@@ -45,6 +45,7 @@
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+#include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
 
 namespace {
@@ -432,6 +433,35 @@ TEST(FontEmbeddingTree, SuppressedSelectionChangesReachNoController)
     EXPECT_EQ(controller.heard, 1);
     rows.tree->suppressSelectionNotify = false;
     EXPECT_EQ(rows.tree->GetPreviouslySelectedNonFolderRow()->fontID, 1);
+}
+
+// One font at a time: a press with Shift or Command selects the row
+// pressed alone, never a second one, and never takes the selected one away.
+TEST(FontEmbeddingTree, APressWithShiftOrCommandSelectsOneRowOnly)
+{
+    TreeRows rows;
+    rows.tree->SetFrame({0, 0, 220, 300});
+    rows.tree->InitTree(nullptr);
+    FontEmbeddingTreeNode* family = rows.Family(u"Sans", {{u"One", 1}, {u"Two", 2}});
+    rows.tree->LayoutRows();
+    const auto press = [&](int child, uint8_t modifiers) {
+        const nubraui::controls::RectF cell = family->GetChildRows().at(child)->GetCellRect(0);
+        const nubraui::ui::PointF at{cell.x + cell.width / 2, cell.y + cell.height / 2};
+        using nubraui::ui::MouseEvent;
+        rows.tree->UI_DoMouseEvent(rows.tree.get(), MouseEvent(MouseEvent::kPress, 1, 1, at, modifiers));
+        rows.tree->UI_DoMouseEvent(rows.tree.get(), MouseEvent(MouseEvent::kRelease, 1, 1, at, modifiers));
+    };
+    press(0, 0);
+    ASSERT_EQ(rows.tree->GetSelectedRowID(), 1);
+    for (uint8_t modifiers : {uint8_t(nubraui::ui::kModShift), uint8_t(nubraui::ui::kModCommand)}) {
+        SCOPED_TRACE(int(modifiers));
+        press(1, modifiers);
+        EXPECT_EQ(rows.tree->GetSelectedRows().size(), 1u);
+        EXPECT_EQ(rows.tree->GetSelectedRowID(), 2);
+        press(1, modifiers);
+        EXPECT_EQ(rows.tree->GetSelectedRowID(), 2) << "the selected font stays selected";
+        press(0, 0);
+    }
 }
 
 // ---- Ranges and glyph counts -------------------------------------------------
@@ -1135,4 +1165,236 @@ TEST_F(FontEmbeddingDialog, AnUnknownFontTypeShowsTheBlankIcon)
         EXPECT_FALSE(tree->GetIconForRow(&font));
     });
     nubraui::drawbot::SetDrawSupplier(before);
+}
+
+// A family and a style typed into the popups complete in their fields and
+// change no font until Return, which moves the selected font; each font
+// counts from the family and style it shows, also after another font took
+// the same typed ones.
+TEST_F(FontEmbeddingDialog, AFamilyAndAStyleTypedIntoThePopupsGoIntoTheFontOnReturn)
+{
+    FontDocument d;
+    d.AddFont(u"Font 1", 1, sans);
+    d.AddFont(u"Font 2", 2, sans);
+    FontaroFontManagerBase* manager = FontaroFontManagerBase::GetInstance();
+    const std::u16string sansFamily = manager->GetFamilyName(sans).Str();
+    const std::u16string serifFamily =
+        manager->GetFamilyName(manager->GetFontMenuID(manager->LookupFont(CString(u"DejaVuSerif")))).Str();
+    FontEmbeddingModel model(&d.doc);
+    const CString name(u"Font 1*");
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        tarvel::KestoFontNamePreviewPopup* families = dialog.GetFamilyPopup();
+        tarvel::KestoFontStylePreviewPopup* styles = dialog.GetStylePopup();
+        FontEmbeddingTree* tree = dialog.GetTree();
+        for (int id : {1, 2}) {
+            SCOPED_TRACE("font " + std::to_string(id));
+            tree->SelectRowByID(id, false);
+            ASSERT_EQ(tree->GetSelectedRowID(), id);
+            ASSERT_EQ(families->GetValueString(), sansFamily);
+            tarvel::testing::TypeIntoPopup(*families, serifFamily.substr(0, serifFamily.size() - 1), false);
+            EXPECT_EQ(families->UI_Popup::GetValueString(), serifFamily) << "completed in the field";
+            EXPECT_EQ(model.FindFont(id)->familyName.Str(), sansFamily) << "typing changes no font";
+            tarvel::testing::TypeIntoPopup(*families, serifFamily, true);
+            EXPECT_EQ(model.FindFont(id)->familyName.Str(), serifFamily) << "Return takes the typed family";
+            EXPECT_EQ(tree->GetSelectedRowID(), id) << "the font stays selected";
+            EXPECT_TRUE(tree->FindFontRow(CString(serifFamily))) << "under its new family";
+        }
+        // Both fonts on the serif family now, on the same style; each takes
+        // another one typed.
+        ASSERT_GE(styles->GetCount(), 2);
+        const std::u16string shown = model.FindFont(1)->styleName.Str();
+        const std::u16string typed = styles->GetItemValueString(styles->GetItemValueString(0) == shown ? 1 : 0);
+        for (int id : {1, 2}) {
+            SCOPED_TRACE("style of font " + std::to_string(id));
+            tree->SelectRowByID(id, false);
+            ASSERT_EQ(model.FindFont(id)->styleName.Str(), shown);
+            ASSERT_EQ(styles->GetValueString(), shown);
+            tarvel::testing::TypeIntoPopup(*styles, typed, false);
+            EXPECT_EQ(model.FindFont(id)->styleName.Str(), shown) << "typing changes no font";
+            tarvel::testing::PressKeyOnPopup(*styles, nubraui::ui::kKeyReturn);
+            EXPECT_EQ(model.FindFont(id)->styleName.Str(), typed) << "Return takes the typed style";
+            EXPECT_EQ(tree->GetSelectedRowID(), id);
+        }
+        window.RequestDefault();
+        EXPECT_TRUE(window.IsClosed());
+    });
+    for (const char16_t* font : {u"Font 1", u"Font 2"}) {
+        CFontElem* item = CFontElem::FindFontElem(&d.doc, CString(font));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(manager->GetFamilyName(item->GetTextStyle()->StyleGetFontKey()).Str(), serifFamily);
+    }
+}
+
+// A font row's text is inset by 12 on both sides of its cell, enabled or
+// not; a family row's text starts right of its icon, or at the cell's own
+// inset without one.
+TEST_F(FontEmbeddingDialog, FontRowsAreInsetBy12AndFamiliesStartRightOfTheirIcon)
+{
+    PngSizeReader reader;
+    nubraui::drawbot::DrawSupplier* const before = nubraui::drawbot::GetDrawSupplier();
+    nubraui::drawbot::SetDrawSupplier(&reader);
+    FontDocument d;
+    FontEmbeddingModel model(&d.doc);
+    RunDialog(model, nullptr, [&](nubraui::controls::UI_Dialog&, FontEmbeddingIlskDialog& dialog) {
+        FontEmbeddingTree* tree = dialog.GetTree();
+        const nubraui::controls::RectF cell{30, 40, 200, 18};
+        // The tree's own text inset in a cell.
+        const float textInset = 5;
+        FontEmbeddingTreeNode font(u"Font 1", u"Book", tree);
+        FontEmbeddingTreeNode family(u"Sans", tree);
+        family.fontType = 2;
+        FontEmbeddingTreeNode bare(u"Sans", tree);
+        bare.fontType = 2;
+        struct Case {
+            const char* name;
+            FontEmbeddingTreeNode* row;
+            bool enabled;
+            float left;   // where the text starts
+            float right;  // the clip's right edge, 0: not checked
+        };
+        const float inset = FontEmbeddingTree::kFontRowInset;
+        const Case cases[] = {
+            {"a font row", &font, true, 30 + inset + textInset, 30 + 200 - inset},
+            {"a font row, disabled", &font, false, 30 + inset + textInset, 30 + 200 - inset},
+            {"a family row", &family, true, 30 + FontEmbeddingTree::kFolderTextOffset + textInset, 30 + 200},
+        };
+        ASSERT_EQ(inset, 12.0f);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            tree->SetEnabled(c.enabled);
+            tarvel::testing::RecordingDrawbot drawbot;
+            tree->DrawCell(drawbot, *c.row, 0, cell);
+            const auto texts = drawbot.Of(tarvel::testing::DrawCall::kText);
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(texts[0].text, c.row->displayName);
+            EXPECT_FLOAT_EQ(texts[0].rect.left, c.left);
+            ASSERT_FALSE(drawbot.clips.empty());
+            for (const auto& clip : drawbot.clips)
+                EXPECT_FLOAT_EQ(clip.right, c.right) << "the text is clipped there";
+        }
+        tree->SetEnabled(true);
+        // Without icons (none loaded) a family row's text takes no offset.
+        FontEmbeddingTree plain;
+        tarvel::testing::RecordingDrawbot drawbot;
+        plain.DrawCell(drawbot, bare, 0, cell);
+        ASSERT_EQ(drawbot.Of(tarvel::testing::DrawCall::kText).size(), 1u);
+        EXPECT_FLOAT_EQ(drawbot.Of(tarvel::testing::DrawCall::kText)[0].rect.left, 30 + textInset);
+        EXPECT_TRUE(tree->GetIconForRow(&family)) << "the dialog's tree has the icons";
+    });
+    nubraui::drawbot::SetDrawSupplier(before);
+}
+
+// The tree reaches down to the tab group's bottom, one pixel further; plus
+// and minus sit below both, under the tree's left edge, clear of it.
+TEST_F(FontEmbeddingDialog, TheTreeReachesTheTabGroupsBottomWithPlusAndMinusBelow)
+{
+    FontDocument d;
+    FontEmbeddingModel model(&d.doc);
+    RunDialog(model, nullptr, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog&) {
+        const auto frame = [&](const char* name) {
+            auto* view = Node<nubraui::controls::UI_View>(window, name);
+            EXPECT_TRUE(view) << name;
+            return view ? view->GetRootFrame() : nubraui::controls::RectF{};
+        };
+        const nubraui::controls::RectF tree = frame("UI_TREE_FONTS");
+        const nubraui::controls::RectF tabs = frame("UI_TAB_GROUP");
+        EXPECT_EQ(tree.y, tabs.y);
+        EXPECT_EQ(tree.y + tree.height, tabs.y + tabs.height + 1);
+        for (const char* button : {"UI_BTN_PLUS", "UI_BTN_MINUS"}) {
+            SCOPED_TRACE(button);
+            const nubraui::controls::RectF at = frame(button);
+            EXPECT_GT(at.y, tree.y + tree.height) << "below the tree, not covered by it";
+            EXPECT_GE(at.x, tree.x);
+            EXPECT_LT(at.x + at.width, tabs.x) << "under the tree";
+        }
+        EXPECT_EQ(frame("UI_BTN_PLUS").x, tree.x);
+    });
+}
+
+// A font whose style the family does not list shows no style and no font
+// information; one whose style is listed shows that face's.
+TEST_F(FontEmbeddingDialog, AStyleTheFamilyDoesNotListShowsNoFontInformation)
+{
+    FontDocument d;
+    d.AddFont(u"Font 1", 1, sans);
+    d.AddFont(u"Font 2", 2, sans);
+    FontEmbeddingModel model(&d.doc);
+    model.FindFont(2)->styleName = CString(u"No Such Style");
+    const CString name(u"Font 1*");
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        auto* info = Node<nubraui::controls::UI_TextEdit>(window, "UI_COPYRIGHT");
+        ASSERT_TRUE(info);
+        EXPECT_NE(CString(info->GetText()).ToUtf8().find("DejaVu Sans"), std::string::npos)
+            << CString(info->GetText()).ToUtf8();
+        dialog.GetTree()->SelectRowByID(2, false);
+        EXPECT_EQ(dialog.GetStylePopup()->GetValue(), -1);
+        EXPECT_EQ(info->GetText(), u"") << "no style chosen";
+        dialog.GetTree()->SelectRowByID(1, false);
+        EXPECT_NE(info->GetText(), u"");
+    });
+}
+
+// With no font chosen the editing controls work on what they show: the
+// name committed, the family, the ranges and the characters shown become
+// those of the next font plus makes.
+TEST_F(FontEmbeddingDialog, WhatIsShownWithoutAFontGoesIntoTheNextNewFont)
+{
+    FontDocument d;
+    FontaroFontManagerBase* manager = FontaroFontManagerBase::GetInstance();
+    const std::u16string serif =
+        manager->GetFamilyName(manager->GetFontMenuID(manager->LookupFont(CString(u"DejaVuSerif")))).Str();
+    FontEmbeddingModel model(&d.doc);
+    RunDialog(model, nullptr, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        ASSERT_EQ(dialog.GetTree()->GetSelectedRowID(), -1);
+        dialog.GetNameField()->UI_UserEditedText(u"Heading");
+        dialog.GetNameField()->UI_UserCommitted();
+        tarvel::KestoFontNamePreviewPopup* families = dialog.GetFamilyPopup();
+        families->SetValue(families->FindStringExact(serif));
+        families->PopupSelChanged();
+        size_t numerals = 0;
+        while (numerals < dialog.GetRangeRows().size() && dialog.GetRangeRows()[numerals].groupID != 3)
+            ++numerals;
+        ASSERT_LT(numerals, dialog.GetRangeRows().size());
+        dynamic_cast<tarvel::UI_KestoListBoxItem*>(dialog.GetRangeList()->GetItem(numerals))->SetChecked(true);
+        dialog.OnIncludeRanges();
+        dialog.GetCharactersField()->UI_UserEditedText(u"xy");
+        dialog.OnPlusButton();
+        const int id = dialog.GetTree()->GetSelectedRowID();
+        ASSERT_GE(id, 0);
+        const EmbeddedFont* font = model.FindFont(id);
+        EXPECT_EQ(U8(font->symbolName), "Heading");
+        EXPECT_EQ(font->familyName.Str(), serif);
+        EXPECT_EQ(U8(font->embedRanges), "3");
+        EXPECT_EQ(U8(font->embeddedCharacters), "xy");
+        EXPECT_EQ(dialog.GetNameField()->GetText(), u"Heading");
+        window.RequestDefault();
+        EXPECT_TRUE(window.IsClosed());
+    });
+    CFontElem* made = CFontElem::FindFontElem(&d.doc, CString(u"Heading"));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(U8(made->GetEmbedRanges()), "3");
+}
+
+// Minus asks about the font by its family and row; Cancel keeps it.
+TEST_F(FontEmbeddingDialog, CancelOnTheDeleteQuestionKeepsTheFont)
+{
+    FontDocument d;
+    d.AddFont(u"Font 1", 1, sans);
+    FontEmbeddingModel model(&d.doc);
+    const CString name(u"Font 1*");
+    Cautions cautions(tarvel::alerts::UI_MessageBox::kButtonCancel);
+    std::string row;
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        row = CString(dialog.GetTree()->GetSelectedNonFolderRow()->displayName).ToUtf8();
+        dialog.OnMinusButton();
+        EXPECT_EQ(dialog.GetTree()->GetSelectedRowID(), 1);
+        EXPECT_FALSE(model.fonts.front()->deleted);
+        EXPECT_TRUE(dialog.GetMinusButton()->IsEnabled());
+        window.RequestDefault();
+        EXPECT_TRUE(window.IsClosed());
+    });
+    ASSERT_EQ(cautions.texts.size(), 1u);
+    const std::string family = U8(FontaroFontManagerBase::GetInstance()->GetFamilyName(sans));
+    EXPECT_NE(cautions.texts[0].find("delete \"" + family + " " + row + "\"?"), std::string::npos) << cautions.texts[0];
+    EXPECT_TRUE(CFontElem::FindFontElem(&d.doc, CString(u"Font 1")));
 }

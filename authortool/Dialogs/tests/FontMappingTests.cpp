@@ -29,6 +29,7 @@
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+#include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
 
 namespace {
 
@@ -449,5 +450,38 @@ TEST_F(FontMapping, AChosenStyleGoesIntoTheSelectedRowsOnly)
         EXPECT_NE(after[0], before[0]);
         EXPECT_EQ(after[1], before[1]) << "the row not selected";
         EXPECT_EQ(c.tree->GetSelCount(), 1u);
+    });
+}
+
+// A family typed into the popup completes in its field and changes no row
+// until Return; Escape gives back the row's own family. Each row counts
+// from the family it shows, also after another row took a typed family.
+TEST_F(FontMapping, AFamilyTypedIntoThePopupGoesIntoTheSelectedRowsOnReturn)
+{
+    for (const char16_t* name : {u"Alpha", u"Beta"})
+        map->AddDummyEntry(name, u"DejaVuSerif", serif);
+    const std::u16string sansFamily = manager->GetFamilyName(sans).Str();
+    const std::u16string serifFamily = manager->GetFamilyName(serif).Str();
+    RunDialog(nullptr, [&](nubraui::controls::UI_Dialog&, Controls& c) {
+        ASSERT_EQ(c.tree->GetTopLevelRows().size(), 2u);
+        const auto family = [&](size_t row) {
+            return c.tree->GetItemTreeNode(c.tree->GetTopLevelRows().at(row).get())->GetLabel(1);
+        };
+        for (size_t row : {0u, 1u}) {
+            SCOPED_TRACE(row);
+            c.Select({row});
+            ASSERT_EQ(c.family->GetValueString(), serifFamily);
+            tarvel::testing::TypeIntoPopup(*c.family, sansFamily.substr(0, sansFamily.size() - 1), false);
+            EXPECT_EQ(c.family->UI_Popup::GetValueString(), sansFamily) << "completed in the field";
+            EXPECT_EQ(c.family->GetValueString(), sansFamily);
+            EXPECT_EQ(family(row), serifFamily) << "typing changes no row";
+            tarvel::testing::PressKeyOnPopup(*c.family, nubraui::ui::kKeyEscape);
+            EXPECT_EQ(c.family->GetValueString(), serifFamily) << "Escape gives back the row's family";
+            EXPECT_EQ(family(row), serifFamily);
+            tarvel::testing::TypeIntoPopup(*c.family, sansFamily, true);
+            EXPECT_EQ(family(row), sansFamily) << "Return takes the typed family";
+            EXPECT_EQ(c.tree->GetSelCount(), 1u);
+        }
+        EXPECT_EQ(family(0), sansFamily);
     });
 }

@@ -271,14 +271,17 @@ public:
     DrawPeer(UI_View& node, QWidget* parent) : QWidget(parent), PeerBase(node, *this)
     {
         setMouseTracking(true);
-        // A node that Tab passes over still takes the focus from a click.
-        if (node.UI_WantsKeyboardFocus())
-            setFocusPolicy(node.UI_WantsKeyboardFocusFromAdvance() ? Qt::StrongFocus : Qt::ClickFocus);
+        FollowFocusPolicy();
     }
 
 protected:
-    // A drawn node that changed (a new value, text or state) is drawn again.
-    void SyncOwn() override { update(); }
+    // A drawn node that changed (a new value, text or state) is drawn again;
+    // one enabled since it was shown takes the focus again.
+    void SyncOwn() override
+    {
+        FollowFocusPolicy();
+        update();
+    }
     void paintEvent(QPaintEvent* event) override
     {
         if (!Node())
@@ -343,6 +346,19 @@ protected:
     }
 
 private:
+    // A node that Tab passes over still takes the focus from a click; a
+    // disabled one takes none until it is enabled again.
+    void FollowFocusPolicy()
+    {
+        UI_View* node = Node();
+        if (!node)
+            return;
+        Qt::FocusPolicy policy = Qt::NoFocus;
+        if (node->UI_WantsKeyboardFocus())
+            policy = node->UI_WantsKeyboardFocusFromAdvance() ? Qt::StrongFocus : Qt::ClickFocus;
+        if (focusPolicy() != policy)
+            setFocusPolicy(policy);
+    }
     void Hover(bool over)
     {
         if (!Node())

@@ -7,13 +7,17 @@
 // space the movie adds beside the space) and its class name (read back with
 // python3-yaswfp). On a document without fonts, plus and a family change
 // show the header, the family row and the font row under it, each with its
-// text on screen. A document naming a font the machine lacks offers its
-// mapping once when it is shown, and not again for other pages of it.
+// text on screen. The example's own font, clicked in the tree, shows its
+// Numerals range checked and their glyph count on screen. A document
+// naming a font the machine lacks offers its mapping once when it is
+// shown, and not again for other pages of it.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/ShownDialogs.h"
 
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdlib>
@@ -89,6 +93,36 @@ int BrightPixels(const QImage& image, int top, int bottom)
     return bright;
 }
 
+// The widget that shows a control on screen.
+QWidget* WidgetOf(const nubraui::controls::UI_View& control)
+{
+    nubraui::ui::SubViewPeer* peer = control.UI_GetPeer();
+    return peer ? static_cast<QWidget*>(peer->PeerPlatformWindow()) : nullptr;
+}
+
+// The pixels inside a range row's check box, in a grab of the range list,
+// that stand out from the row's background: its check mark.
+int CheckMarkPixels(const QImage& grab, tarvel::UI_KestoListBox& list, size_t index)
+{
+    const double scale = grab.devicePixelRatio();
+    const RectF row = list.GetItemRect(index);
+    const float top = row.y - list.GetScrollPosition();
+    const auto at = [&](float x, float y) {
+        return grab.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale));
+    };
+    const QRgb background = at(row.x + row.width - 4, top + row.height / 2);
+    int marked = 0;
+    // The box is 12 px from x 6, centred in the row; its frame is left out.
+    for (float y = top + row.height / 2 - 4; y < top + row.height / 2 + 4; y += 0.5f)
+        for (float x = row.x + 8; x < row.x + 16; x += 0.5f) {
+            const QRgb p = at(x, y);
+            if (std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
+                    std::abs(qBlue(p) - qBlue(background)) > 90)
+                ++marked;
+        }
+    return marked;
+}
+
 TEST(FontEmbeddingWindow, PlusAndAFamilyChangeShowTheHeaderTheFamilyAndTheFontRow)
 {
     AppWindowHarness h("kesto_shell_fonts_tests");
@@ -157,13 +191,80 @@ TEST(FontEmbeddingWindow, PlusAndAFamilyChangeShowTheHeaderTheFamilyAndTheFontRo
     h.Close();
 }
 
-TEST(FontEmbeddingWindow, ADocumentNamingAMissingFontOffersItsMappingOnce)
+// The example's own font, chosen in the tree, shows its Numerals range
+// checked on screen and the glyph count of those 11 characters.
+TEST(FontEmbeddingWindow, TheExamplesFontShowsItsNumeralsCheckedAndTheirGlyphCount)
 {
     AppWindowHarness h("kesto_shell_fonts_tests");
-    const fs::path folder = kestotest::ScratchFolder("font-mapping-window");
+    const fs::path folder = kestotest::ScratchFolder("font-embedding-example-window");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "TextFields", folder / "TextFields", fs::copy_options::recursive);
+    ASSERT_TRUE(h.Open(folder / "TextFields" / "TextFields.xks"));
+
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::ShownDialogs dialogs;
+    bool shown = false;
+    dialogs.WhenShown([&](QDialog& window) {
+        shown = true;
+        auto* tree = dialogs.Control<tarvel::dialogs::FontEmbeddingTree>("UI_TREE_FONTS");
+        auto* ranges = dialogs.Control<tarvel::UI_KestoListBox>("UI_INCLUDE_RANGES");
+        auto* glyphs = dialogs.Control<UI_StaticText>("UI_GLYPH_COUNT");
+        QWidget* list = ranges ? WidgetOf(*ranges) : nullptr;
+        auto* label = glyphs ? qobject_cast<QLabel*>(WidgetOf(*glyphs)) : nullptr;
+        if (!tree || !ranges || !list || !label) {
+            ADD_FAILURE() << "not the Font Embedding dialog on screen";
+            return dialogs.current->RequestCancel();
+        }
+        size_t numerals = ranges->GetItemCount();
+        for (size_t i = 0; i < ranges->GetItemCount(); ++i)
+            if (ranges->GetItem(i)->GetLabelText().rfind(u"Numerals", 0) == 0)
+                numerals = i;
+        ASSERT_LT(numerals, ranges->GetItemCount());
+        ASSERT_LT(ranges->GetItemRect(numerals).y + ranges->GetItemRect(numerals).height,
+                  ranges->GetFrame().height) << "shown without scrolling";
+        const size_t unchecked = numerals == 1 ? 2 : 1;  // row 0 is selected
+        const auto numeralsChecked = [&] {
+            auto* row = dynamic_cast<tarvel::UI_KestoListBoxItem*>(ranges->GetItem(numerals));
+            return row && row->IsChecked();
+        };
+        // From the menu nothing is chosen: nothing checked, nothing counted.
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(numeralsChecked());
+        EXPECT_EQ(CheckMarkPixels(list->grab().toImage(), *ranges, numerals), 0);
+        EXPECT_EQ(label->text().toStdString(), "Estimated glyphs: 0");
+
+        // A click on the example's font in the tree.
+        const auto& rows = tree->GetOpenedRows();
+        ASSERT_EQ(rows.size(), 2u) << "the example's family and its font";
+        EXPECT_EQ(CString(tree->GetCellString(rows[0], 0)).ToUtf8(), "DejaVu Sans");
+        EXPECT_NE(CString(tree->GetCellString(rows[1], 0)).ToUtf8().find("(Font 1)"), std::string::npos);
+        const RectF cell = rows[1]->GetCellRect(0);
+        const nubraui::ui::PointF at{cell.x + cell.width / 2, cell.y + cell.height / 2};
+        using nubraui::ui::MouseEvent;
+        tree->UI_DoMouseEvent(tree, MouseEvent(MouseEvent::kPress, 1, 1, at, 0));
+        tree->UI_DoMouseEvent(tree, MouseEvent(MouseEvent::kRelease, 1, 1, at, 0));
+        ASSERT_EQ(tree->GetSelectedRowID(), 1);
+        QCoreApplication::processEvents();
+        window.grab().save(QString::fromStdString((folder / "font-embedding-example.png").string()));
+
+        const QImage shownList = list->grab().toImage();
+        EXPECT_TRUE(numeralsChecked());
+        EXPECT_GT(CheckMarkPixels(shownList, *ranges, numerals), 4) << "the check mark on screen";
+        EXPECT_EQ(CheckMarkPixels(shownList, *ranges, unchecked), 0) << "another range stays unchecked";
+        EXPECT_EQ(label->text().toStdString(), "Estimated glyphs: 11") << "the period and the ten digits";
+        dialogs.current->RequestCancel();
+    });
+    ASSERT_TRUE(h.Choose({"Text", "Font Embedding..."}));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(alerts.texts.empty()) << CString(alerts.texts.empty() ? u"" : alerts.texts[0]).ToUtf8();
+    h.Close();
+}
+
+// A copy of the Text example in `folder` whose texts all name a face that
+// no machine has; empty when the example names no face to replace.
+fs::path CopyNamingAMissingFace(const fs::path& folder)
+{
     const fs::path copy = folder / "Text";
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Text", copy, fs::copy_options::recursive);
-    // Every text of the copy names a face that no machine has.
     const fs::path dom = copy / "DOMDocument.xml";
     std::stringstream text;
     text << std::ifstream(dom).rdbuf();
@@ -175,27 +276,90 @@ TEST(FontEmbeddingWindow, ADocumentNamingAMissingFontOffersItsMappingOnce)
         xml.replace(at, installed.size(), missing);
         ++named;
     }
-    ASSERT_GT(named, 0) << "the example's texts name their face";
+    if (named == 0)
+        return {};
     std::ofstream(dom, std::ios::trunc) << xml;
+    return copy;
+}
 
-    // The application's dialog handler with the check an interactive
-    // window installs (the harness's window is not interactive).
-    struct RealCheck {
-        kestopro::KsKestoDialogHandler handler;
-        kestoprocore::ui::KestoDialogHandler* previous = kestoprocore::ui::InstallMasterKestoDialogHandler(&handler);
-        RealCheck()
-        {
-            kestopro::KsKestoDialogHandler::SetMissingFontCheck(
-                [](CSketchDoc* document) { tarvel::dialogs::DoMissingFontCheckAndShow(document); });
+// The application's dialog handler with the missing-font check an
+// interactive window installs (the harness's window is not interactive).
+struct MissingFontCheck {
+    kestopro::KsKestoDialogHandler handler;
+    kestoprocore::ui::KestoDialogHandler* previous = kestoprocore::ui::InstallMasterKestoDialogHandler(&handler);
+    MissingFontCheck()
+    {
+        kestopro::KsKestoDialogHandler::SetMissingFontCheck(
+            [](CSketchDoc* document) { tarvel::dialogs::DoMissingFontCheckAndShow(document); });
+    }
+    ~MissingFontCheck()
+    {
+        kestopro::KsKestoDialogHandler::SetMissingFontCheck(nullptr);
+        kestoprocore::ui::InstallMasterKestoDialogHandler(previous);
+    }
+    MissingFontCheck(const MissingFontCheck&) = delete;
+    MissingFontCheck& operator=(const MissingFontCheck&) = delete;
+};
+
+// On screen, a row chosen in the Font Mapping dialog lets its family popup
+// take the keyboard from a click: the family typed there completes in the
+// field and goes into the row on Return.
+TEST(FontEmbeddingWindow, AFamilyTypedIntoTheMappingPopupOnScreenGoesIntoTheRow)
+{
+    AppWindowHarness h("kesto_shell_fonts_tests");
+    const fs::path folder = kestotest::ScratchFolder("font-mapping-typed-window");
+    const fs::path copy = CopyNamingAMissingFace(folder);
+    ASSERT_FALSE(copy.empty());
+    const MissingFontCheck check;
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::ShownDialogs dialogs;
+    bool shown = false;
+    std::string mapped;
+    dialogs.WhenShown([&](QDialog& window) {
+        shown = true;
+        auto* tree = dialogs.Control<tarvel::controls::ItemTree>("UI_ITEM_TREE");
+        auto* family = dialogs.Control<tarvel::KestoFontNamePreviewPopup>("UI_COMBO_FAMILY");
+        QWidget* field = family ? WidgetOf(*family) : nullptr;
+        if (!tree || !field || tree->GetTopLevelRows().size() != 1) {
+            ADD_FAILURE() << "not the Font Mapping dialog of one missing face";
+            return dialogs.current->RequestCancel();
         }
-        ~RealCheck()
-        {
-            kestopro::KsKestoDialogHandler::SetMissingFontCheck(nullptr);
-            kestoprocore::ui::InstallMasterKestoDialogHandler(previous);
-        }
-        RealCheck(const RealCheck&) = delete;
-        RealCheck& operator=(const RealCheck&) = delete;
-    } check;
+        tree->SelectRow(tree->GetTopLevelRows().front().get(), true, false);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(field->isEnabled());
+        // A click opens the list and focuses the popup; Escape closes it.
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(20, field->height() / 2));
+        QCoreApplication::processEvents();
+        if (QWidget* list = QApplication::activePopupWidget())
+            QTest::keyClick(list, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), field) << "the click gave the popup the keyboard";
+        const auto row = [&] {
+            return CString(tree->GetItemTreeNode(tree->GetTopLevelRows().front().get())->GetLabel(1)).ToUtf8();
+        };
+        const std::string before = row();
+        QTest::keyClicks(QApplication::focusWidget(), "DejaVu Se");
+        EXPECT_EQ(CString(family->UI_Popup::GetValueString()).ToUtf8(), "DejaVu Serif") << "completed";
+        EXPECT_EQ(row(), before) << "typing changes no row";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        mapped = row();
+        window.grab().save(QString::fromStdString((folder / "font-mapping-typed.png").string()));
+        dialogs.current->RequestCancel();
+    });
+    ASSERT_TRUE(h.Open(copy / "Text.xks"));
+    h.SettleUntil([&] { return shown; });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(mapped, "DejaVu Serif") << "Return takes the typed family";
+    h.Close();
+}
+
+TEST(FontEmbeddingWindow, ADocumentNamingAMissingFontOffersItsMappingOnce)
+{
+    AppWindowHarness h("kesto_shell_fonts_tests");
+    const fs::path folder = kestotest::ScratchFolder("font-mapping-window");
+    const fs::path copy = CopyNamingAMissingFace(folder);
+    ASSERT_FALSE(copy.empty());
+    const MissingFontCheck check;
     kestotest::ScriptedAlertHandler alerts;
     kestotest::ShownDialogs dialogs;
     int shown = 0;

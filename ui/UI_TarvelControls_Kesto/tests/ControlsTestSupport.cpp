@@ -4,6 +4,24 @@
 
 namespace tarvel::testing {
 
+void PressKeyOnPopup(KestoPreviewPopup& popup, int16_t keyCode)
+{
+    popup.UI_DoKeyboardEvent(&popup, nubraui::ui::KeyboardEvent(nubraui::ui::KeyboardEvent::kPress, 0, keyCode, false));
+}
+
+void TypeIntoPopup(KestoPreviewPopup& popup, const std::u16string& text, bool commit)
+{
+    using nubraui::ui::KeyboardEvent;
+    popup.SetValueSelection(0, -1);
+    for (char16_t c : text) {
+        if (c == u' ')
+            popup.UI_DoKeyboardEvent(&popup, KeyboardEvent(KeyboardEvent::kPress, u' ', nubraui::ui::kKeySpace, true));
+        else
+            popup.UI_DoKeyboardEvent(&popup, KeyboardEvent(KeyboardEvent::kChar, c, 0, true));
+    }
+    if (commit)
+        PressKeyOnPopup(popup, nubraui::ui::kKeyReturn);
+}
 
 void RecordingDrawbot::Add(DrawCall call)
 {

@@ -41,9 +41,12 @@ public:
     void Translate(float dx, float dy) override { m_tx += dx; m_ty += dy; }
     double GetScaleFactor() const override { return m_scale; }
     void SetAntialias(bool on) override { antialiasCalls.push_back(on); }
+    void ClipToRect(const nubraui::drawbot::RectT<float>& r) override { clips.push_back(r); }
 
     std::vector<DrawCall> calls;
     std::vector<bool> antialiasCalls;
+    // Every clip rectangle asked for, untranslated.
+    std::vector<nubraui::drawbot::RectT<float>> clips;
     std::vector<DrawCall> Of(DrawCall::Kind kind) const;
 
 private:
@@ -90,6 +93,13 @@ public:
 
 // A stroke record of a kind and thickness, opaque black.
 SHAPE_LINE MakeLine(uint8_t kind, int16_t thickness, int16_t p1 = 0, int16_t p2 = 0);
+
+// Types into a popup's text field as the keyboard does: the field's text
+// is selected first, a space comes as its key press; then Return when
+// `commit` is set.
+void TypeIntoPopup(KestoPreviewPopup& popup, const std::u16string& text, bool commit);
+// A key press with no modifier on the popup (Return, Escape, the arrows).
+void PressKeyOnPopup(KestoPreviewPopup& popup, int16_t keyCode);
 
 // Fills a font popup as the font manager does: the font list, the row
 // size, the entries ("---" separators with id 0, the others from

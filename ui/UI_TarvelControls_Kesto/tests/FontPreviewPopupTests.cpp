@@ -123,6 +123,34 @@ TEST_F(FontPopupTest, TypeAheadCompletesTheNameAndRestoresWhenNothingMatches)
     EXPECT_EQ(popup.UI_Popup::GetValueString(), u"Arial Black");
 }
 
+// An owner that shows another entry between two interactions (a row of
+// its own selected) starts the next one there: Escape goes back to it and
+// Return compares with it, not with the entry the last choice left.
+TEST_F(FontPopupTest, AnInteractionStartsFromTheEntryShownWhenTypingBegins)
+{
+    std::vector<bool> completed;
+    popup.NotifyWhenChanged([&](nubraui::controls::UI_ControlChangedMessage* m) {
+        completed.push_back(popup.ChoiceCompleted(m->kind));
+    });
+    popup.SetValue(4);
+    testing::TypeIntoPopup(popup, u"Arial", true);
+    EXPECT_EQ(popup.GetCurSel(), 2);
+    ASSERT_FALSE(completed.empty());
+    EXPECT_TRUE(completed.back()) << "Times to Arial";
+
+    popup.SetValue(4);
+    testing::TypeIntoPopup(popup, u"Ari", false);
+    EXPECT_EQ(popup.GetCurSel(), 2);
+    testing::PressKeyOnPopup(popup, ui::kKeyEscape);
+    EXPECT_EQ(popup.GetCurSel(), 4) << "back to the entry shown when typing began";
+
+    popup.SetValue(0);
+    completed.clear();
+    testing::TypeIntoPopup(popup, u"Arial", true);
+    EXPECT_EQ(popup.GetCurSel(), 2);
+    EXPECT_EQ(completed, (std::vector<bool>{false, false, false, false, false, true})) << "Courier to Arial";
+}
+
 TEST_F(FontPopupTest, CancellingRevertsAndCommittingTheSameEntryAppliesNothing)
 {
     popup.SetValue(4);
