@@ -49,7 +49,16 @@ std::optional<std::filesystem::path> ResourceManager::PathOf(const std::string& 
 {
     if (!IsSafeName(name) || !IsSafeType(type))
         return std::nullopt;
-    return m_folder / type / (name + "." + type);
+    const std::filesystem::path path = m_folder / type / (name + "." + type);
+#ifdef KESTO_BUILT_RESOURCES_DIR
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        const std::filesystem::path built = std::filesystem::path(KESTO_BUILT_RESOURCES_DIR) / type / (name + "." + type);
+        if (std::filesystem::is_regular_file(built, error))
+            return built;
+    }
+#endif
+    return path;
 }
 
 bool ResourceManager::GetBinary(const std::string& name, const std::string& type, std::vector<std::uint8_t>& out) const

@@ -1,6 +1,8 @@
 // The application's resources: files in a resources folder, found by name
 // and type as <folder>/<type>/<name>.<type> ("xml" resources such as
-// "CommandRegistry", "MainMenu" and "OrrinMainMenu").
+// "CommandRegistry", "MainMenu" and "OrrinMainMenu"), and the resources the
+// build makes (the same form in the build's folder) where the folder lacks
+// them.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,9 @@
 #include "orrin/Timers.h"
 #include "revozodod/NumberText.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
 
 namespace tarvel::dialogs {
 
@@ -30,6 +33,27 @@ int NextTimerId()
 }
 
 constexpr std::uint32_t kPollingMs = 250;
+
+// The skin list follows the document's target player under this feature.
+constexpr const char* kSkinFeature = "$$$/Dialog/Titles/Skin=Skin:";
+
+// A view's left edge in the coordinates of its topmost parent.
+float LeftInRoot(const UI_View& view)
+{
+    float x = view.GetFrame().x;
+    for (const UI_View* parent = view.GetParentView(); parent; parent = parent->GetParentView())
+        x += parent->GetFrame().x;
+    return x;
+}
+
+// Moves a view so that its left edge lies at `x` of its topmost parent's
+// coordinates.
+void MoveLeftTo(UI_View& view, float x)
+{
+    RectF frame = view.GetFrame();
+    frame.x += x - LeftInRoot(view);
+    view.SetFrame(frame);
+}
 
 } // namespace
 
@@ -62,8 +86,31 @@ void SelectSkinView::DoInitControls(TarvelIlskDialog& host)
     if (m_player)
         m_player->LoadResourceMovie(kLoaderMovie);
     PopulateCombo();
+    if (auto* popup = dynamic_cast<UI_Popup_Kesto*>(m_popup.get())) {
+        popup->m_document = m_playerDocument;
+        popup->SetupUIEnabler(kSkinFeature, 8, 1);
+    }
     AdjustTextPos();
+    AlignColorControls();
     InitializeControls();
+}
+
+void SelectSkinView::AlignColorControls()
+{
+    if (!m_swatch || !m_colorText || !m_url || !m_popup)
+        return;
+    const float fieldRight = LeftInRoot(*m_url) + m_url->GetFrame().width;
+    const float swatchX = fieldRight - m_swatch->GetFrame().width;
+    MoveLeftTo(*m_swatch, swatchX);
+    const float labelX = swatchX - m_colorText->GetFrame().width - 2;
+    MoveLeftTo(*m_colorText, labelX);
+    RectF list = m_popup->GetFrame();
+    list.width = std::max(0.0f, labelX - 10 - LeftInRoot(*m_popup));
+    m_popup->SetFrame(list);
+    // The cover of a list the target player does not support goes with it.
+    if (auto* popup = dynamic_cast<UI_Popup_Kesto*>(m_popup.get()))
+        if (UI_OverlaySubView_Kesto* overlay = popup->GetOverlay())
+            overlay->SetFrame(list);
 }
 
 void SelectSkinView::DoConnectControls()
@@ -113,6 +160,9 @@ void SelectSkinView::InitializeControls()
     } else {
         CString hex = m.m_skinColor;
         hex.TrimLeft(u'#');
+        // The swatch's popup offers the alpha field for these skins.
+        if (auto* swatch = dynamic_cast<KestoColorSwatchButton*>(m_swatch.get()))
+            swatch->SetSwatchOptions(swatch->GetSwatchOptions() & ~unsigned{KestoColorSwatchButton::kSwatchNoAlpha});
         if (m_swatch) {
             utils::SetColorValue(*m_swatch, static_cast<uint32_t>(std::strtoul(hex.ToUtf8().c_str(), nullptr, 16)));
             // The swatch carries the alpha too, so that a new colour keeps it.
@@ -151,6 +201,8 @@ void SelectSkinView::UpdateControls()
     if (!m_skinModel)
         return;
     model::SelectSkinIlskDialogModel& m = *m_skinModel;
+    if (auto* popup = dynamic_cast<UI_Popup_Kesto*>(m_popup.get()))
+        popup->UpdateDisabledState();
     int v = m_popup ? utils::GetPopupIndex(*m_popup) : m.m_selectedIndex;
     const bool script3 = m.m_scriptVersion >= 3;
     if (v <= 0) {
@@ -349,11 +401,20 @@ void SelectSkinIlskDialog::ConnectControls()
     DoConnectControls();
 }
 
+void SelectSkinIlskDialog::ChangeInitialSize()
+{
+    // The layout has placed the controls again since they were built.
+    AdjustTextPos();
+    AlignColorControls();
+}
+
 void SelectSkinIlskDialog::InitCustomControlMap(CustomControlMap& map)
 {
     map["placeholder"] = custom_controls::KestoPlaceholderAdapterFactory;
     map["swatch"] = custom_controls::SwatchAdapterFactory;
     map["popup"] = custom_controls::UI_Popup_KestoAdapterFactory;
+    // The skin list: the version-governed popup.
+    map["kesto_popup"] = custom_controls::UI_Popup_KestoAdapterFactory;
 }
 
 int DoSelectSkinIlskDialog(SelectSkin& choice)

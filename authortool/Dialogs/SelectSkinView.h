@@ -41,6 +41,9 @@ public:
     void PopulateCombo();
     // The size text as wide as its text, centred under the preview.
     void AdjustTextPos();
+    // The swatch ends where the URL field ends, its label 2 units before
+    // it, and the skin list 10 units before the label.
+    void AlignColorControls();
     void InitializeControls();
     void UpdateControls();
     void OnSkinPopupChanged();
@@ -61,6 +64,11 @@ public:
     // The loader movie the preview plays.
     static constexpr const char16_t* kLoaderMovie = u"SkinLoaderAS3";
 
+protected:
+    // The document whose target player enables the skin list (none: the
+    // active view's); set before the controls are built.
+    void SetPlayerDocument(CSketchDoc* document) { m_playerDocument = document; }
+
 private:
     void StopPolling();
     void ShowColorControls(bool shown);
@@ -69,6 +77,7 @@ private:
     void SetSizeText(const CString& text);
 
     model::SelectSkinIlskDialogModel* m_skinModel;
+    CSketchDoc* m_playerDocument = nullptr;
     nubraui::controls::UI_ViewP m_preview, m_sizeText, m_colorText, m_urlLabel;
     std::shared_ptr<nubraui::controls::UI_Popup> m_popup;
     std::shared_ptr<nubraui::controls::UI_ColorSwatchButton> m_swatch;
@@ -89,6 +98,9 @@ public:
     ~SelectSkinIlskDialog() override;
     void InitControls() override;
     void ConnectControls() override;
+    // Centres the size text and lines up the colour controls again after
+    // the layout's placing.
+    void ChangeInitialSize() override;
     void InitCustomControlMap(CustomControlMap& map) override;
     // Cancel before OK.
     int GetButtonLayout() override { return 1; }

@@ -309,6 +309,8 @@ void VideoImportWizardDialog::InitCustomControlMap(CustomControlMap& map)
     map["radio_button"] = custom_controls::RadioButtonAdapterFactory;
     map["swatch"] = custom_controls::SwatchAdapterFactory;
     map["popup"] = custom_controls::UI_Popup_KestoAdapterFactory;
+    // The skin list: the version-governed popup.
+    map["kesto_popup"] = custom_controls::UI_Popup_KestoAdapterFactory;
 }
 
 void VideoImportWizardDialog::RegisterWizardPages()
@@ -342,7 +344,9 @@ VideoImportSkinPage::~VideoImportSkinPage() = default;
 void VideoImportSkinPage::OnShow()
 {
     TarvelWizardPage::OnShow();
+    // The page's showing placed the controls again.
     AdjustTextPos();
+    AlignColorControls();
 }
 
 TarvelWizardPage* VideoImportSkinPage::GetNextPage()
@@ -353,6 +357,8 @@ TarvelWizardPage* VideoImportSkinPage::GetNextPage()
 
 void VideoImportSkinPage::InitControls()
 {
+    if (model::TarvelWizardDialogModel* wizard = m_model->GetWizardModel())
+        SetPlayerDocument(wizard->GetDocument());
     DoInitControls(*GetWizard());
     m_message = Need<UI_StaticText>(*GetWizard(), "ID_VidimpSedrinSkinPage_Message");
     if (auto message = std::dynamic_pointer_cast<UI_StaticText>(m_message)) {

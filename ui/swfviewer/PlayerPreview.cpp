@@ -8,6 +8,7 @@
 #include "Utility/CSMemFile.h"
 #include "Utility/FileOperations.h"
 #include "revozodod/UTF.h"
+#include "shell/ResourceManager.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
 #include "ui/swfviewer/PlayerView.h"
 #include "ui/swfviewer/DimAndCuePointPlayerWnd.h"
@@ -108,10 +109,23 @@ bool PlayerPreview::LoadFileFromMemory(unsigned char* bytes, int length)
 
 void PlayerPreview::LoadFileFromResource(const std::u16string& name)
 {
-    if (kestopro::swfviewer::KestoPlayerInstance* player = GetPlayerInstance()) {
-        const std::string url = "res://" + revozodod::utility::UTF16to8(name) + ":swf";
-        player->QXP_LoadMovie(0, url.c_str(), true);
+    kestopro::swfviewer::KestoPlayerInstance* player = GetPlayerInstance();
+    if (!player)
+        return;
+    // A movie of the application's resources goes to the player as its
+    // bytes: not every player asks the host for a resource address.
+    std::vector<std::uint8_t> bytes;
+    kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
+    if (resources && resources->GetBinary(revozodod::utility::UTF16to8(name), "swf", bytes) && !bytes.empty() &&
+        bytes.size() <= static_cast<size_t>(std::numeric_limits<int>::max())) {
+        if (!player->QXP_LoadMovie(0, kMemoryMovieURL, true) || player->GetPlayerIsAborting())
+            return;
+        player->QXP_PushDataBuf(bytes.data(), static_cast<int>(bytes.size()));
+        player->QXP_PushDataBuf(nullptr, 0);
+        return;
     }
+    const std::string url = "res://" + revozodod::utility::UTF16to8(name) + ":swf";
+    player->QXP_LoadMovie(0, url.c_str(), true);
 }
 
 bool PlayerPreview::QXP_GotoFrame(int frame)

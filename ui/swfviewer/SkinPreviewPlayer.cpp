@@ -1,13 +1,101 @@
 #include "ui/swfviewer/SkinPreviewPlayer.h"
 
 #include "Dialogs/SelectSkinView.h"
+#include "Utility/ConfigurationFolders.h"
+#include "Utility/URI.h"
 #include "revozodod/UTF.h"
 #include "shell/ResourceManager.h"
 #include "ui/swfviewer/PlayerPreview.h"
 
+#include <fstream>
+#include <system_error>
+
 namespace tarvel {
 
 namespace {
+
+constexpr const char* kLoadStart = "<invoke name=\"loadIt\"><arguments><string>";
+constexpr const char* kLoadEnd = "</string></arguments></invoke>";
+constexpr std::uintmax_t kMaxSkinBytes = 16u << 20;
+
+// The character data of a request argument as text.
+std::string Unescaped(const std::string& text)
+{
+    static const std::pair<const char*, char> kEntities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        if (text[i] == '&')
+            for (const auto& [entity, c] : kEntities)
+                if (text.compare(i, std::char_traits<char>::length(entity), entity) == 0) {
+                    out += c;
+                    i += std::char_traits<char>::length(entity);
+                    replaced = true;
+                    break;
+                }
+        if (!replaced)
+            out += text[i++];
+    }
+    return out;
+}
+
+std::string Base64(const std::string& bytes)
+{
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const unsigned n = static_cast<unsigned char>(bytes[i]) << 16 |
+                           (i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0u) |
+                           (i + 2 < bytes.size() ? static_cast<unsigned char>(bytes[i + 2]) : 0u);
+        out += kDigits[n >> 18 & 63];
+        out += kDigits[n >> 12 & 63];
+        out += i + 1 < bytes.size() ? kDigits[n >> 6 & 63] : '=';
+        out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
+    }
+    return out;
+}
+
+// The bytes of a skin file directly in one of the folders.
+bool ReadSkin(const std::string& url, const std::vector<std::filesystem::path>& folders, std::string& bytes)
+{
+    const CURI uri{CString::FromUtf8(url)};
+    if (!uri.IsValidURI() || !uri.IsOfType(CString(u"file")))
+        return false;
+    const CString local = uri.ToLocalPath();
+    if (local.IsEmpty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::canonical(local.ToUtf8(), error);
+    if (error || !std::filesystem::is_regular_file(file, error))
+        return false;
+    bool inFolder = false;
+    for (const std::filesystem::path& folder : folders) {
+        std::error_code folderError;
+        const std::filesystem::path canonical = std::filesystem::canonical(folder, folderError);
+        inFolder = inFolder || (!folderError && file.parent_path() == canonical);
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (!inFolder || error || size > kMaxSkinBytes)
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return in.good() || in.eof();
+}
+
+// The skins folders of the user's and the application's configuration.
+std::vector<std::filesystem::path> SkinFolders()
+{
+    std::vector<std::filesystem::path> folders;
+    for (const auto kind : {SketchUtilities::kUserConfig, SketchUtilities::kAppConfig}) {
+        const CString folder =
+            SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", false, kind);
+        if (!folder.IsEmpty())
+            folders.emplace_back(folder.ToUtf8());
+    }
+    return folders;
+}
 
 class PreviewScripting : public dialogs::SkinPreviewPlayer {
 public:
@@ -19,7 +107,7 @@ public:
     void CallFunction(const std::string& name) override { m_preview.QXP_CallFunction(name); }
     bool CallFunction2(const std::string& request, std::string& reply) override
     {
-        return m_preview.QXP_CallFunction2(request, reply);
+        return m_preview.QXP_CallFunction2(SkinLoadRequestForPlayer(request, SkinFolders()), reply);
     }
     // A movie the application does not have is not asked for (the player
     // would report it missing).
@@ -37,6 +125,19 @@ private:
 };
 
 } // namespace
+
+std::string SkinLoadRequestForPlayer(const std::string& request, const std::vector<std::filesystem::path>& folders)
+{
+    const std::string start = kLoadStart, end = kLoadEnd;
+    if (request.size() < start.size() + end.size() || request.compare(0, start.size(), start) != 0 ||
+        request.compare(request.size() - end.size(), end.size(), end) != 0)
+        return request;
+    const std::string url = Unescaped(request.substr(start.size(), request.size() - start.size() - end.size()));
+    std::string bytes;
+    if (url.empty() || !ReadSkin(url, folders, bytes))
+        return start + end;
+    return start + "data:application/x-shockwave-flash;base64," + Base64(bytes) + end;
+}
 
 void InstallSkinPreviewPlayer()
 {

@@ -28,6 +28,8 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
 
 namespace {
 
@@ -875,6 +877,94 @@ TEST(VideoImportWizardDialog, TheSkinPagePlaysTheChosenSkinInItsPreview)
     EXPECT_EQ(dialog.GetResponse(), 1);
     EXPECT_EQ(Text(w.data, Set::componentSkinURL).ToUtf8(), "http://elsewhere/Skin.swf");
     SelectSkin::SetDefaultSkinPath(CString(), 3);
+}
+
+// A view's left edge in its window's coordinates.
+float LeftInWindow(const nubraui::controls::UI_View& view)
+{
+    float x = view.GetFrame().x;
+    for (const nubraui::controls::UI_View* parent = view.GetParentView(); parent; parent = parent->GetParentView())
+        x += parent->GetFrame().x;
+    return x;
+}
+
+// The colour controls end where the URL field ends (the swatch at its
+// right end, its label 2 units before it) and the skin list ends 10 units
+// before the label.
+void ExpectTheColourControlsLinedUp(nubraui::controls::UI_View& window)
+{
+    using nubraui::controls::FindViewByID;
+    nubraui::controls::UI_View* popup = FindViewByID(window, "UI_POPUP_SKIN");
+    nubraui::controls::UI_View* swatch = FindViewByID(window, "UI_SKIN_COLOR");
+    nubraui::controls::UI_View* label = FindViewByID(window, "UI_COLOR_TEXT");
+    nubraui::controls::UI_View* url = FindViewByID(window, "UI_EDIT_URL");
+    ASSERT_TRUE(popup && swatch && label && url);
+    EXPECT_FLOAT_EQ(LeftInWindow(*swatch) + swatch->GetFrame().width, LeftInWindow(*url) + url->GetFrame().width);
+    EXPECT_FLOAT_EQ(LeftInWindow(*label) + label->GetFrame().width, LeftInWindow(*swatch) - 2);
+    EXPECT_FLOAT_EQ(LeftInWindow(*popup) + popup->GetFrame().width, LeftInWindow(*label) - 10);
+}
+
+// The skin list follows the document's target player (player 8 and up)
+// under its feature name, covered while the player does not support it;
+// for a script 3 document the swatch's popup offers the alpha field. The
+// colour controls line up with the URL field on the wizard's skin page and
+// in the chooser dialog.
+TEST(VideoImportWizardDialog, TheSkinControlsFollowThePlayerAndLineUpWithTheURLField)
+{
+    const struct {
+        int player, script;
+        bool listEnabled, alphaOffered;
+    } cases[] = {{10, 3, true, true}, {8, 2, true, false}, {7, 2, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("player " + std::to_string(c.player) + ", script " + std::to_string(c.script));
+        dialogtest::TestApp testApp{KESTO_SOURCE_RESOURCES_DIR};
+        const HeldDocument held = MakeHeldDocument();
+        held->AddProfile(CString(u"Default"));
+        held->WritePublishProfileInt(u"Vector", u"Version", c.player);
+        held->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", c.script);
+        VideoWizard w(nullptr, held.get());
+        w.model.SetClipFilePath(CString::FromUtf8(WriteFlv("aligned.flv").string()));
+        dialogs::VideoImportWizardDialog dialog(&w.model);
+        int runs = 0;
+        dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+            ++runs;
+            using nubraui::controls::FindViewByID;
+            auto* popup = dynamic_cast<tarvel::UI_Popup_Kesto*>(FindViewByID(window, "UI_POPUP_SKIN"));
+            auto* swatch = dynamic_cast<tarvel::KestoColorSwatchButton*>(FindViewByID(window, "UI_SKIN_COLOR"));
+            ASSERT_TRUE(popup && swatch);
+            EXPECT_EQ(popup->IsEnabled(), c.listEnabled);
+            EXPECT_EQ(popup->GetOverlay() != nullptr, !c.listEnabled);
+            EXPECT_EQ(popup->GetFeatureName().ToUtf8(), "Skin:");
+            EXPECT_EQ((swatch->GetSwatchOptions() & tarvel::KestoColorSwatchButton::kSwatchNoAlpha) == 0,
+                      c.alphaOffered);
+            if (c.listEnabled) {
+                dialog.GetNode<nubraui::controls::UI_TextButton>("UI_OK")->Click();
+                ASSERT_EQ(std::string(dialog.GetCurrentPage()->GetName()), "show_skin_page");
+                ExpectTheColourControlsLinedUp(window);
+            }
+            window.RequestCancel();
+        });
+        dialog.Launch(u"VideoImportWizard", u"VideoImportWizard", nullptr);
+        EXPECT_EQ(runs, 1);
+    }
+
+    dialogtest::TestApp testApp{KESTO_SOURCE_RESOURCES_DIR};
+    SelectSkin choice;
+    choice.m_skinColor = CString(u"#666666");
+    choice.m_skinAlpha = CString(u"0.85");
+    choice.Init(CString(), 3);
+    int runs = 0;
+    dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+        ++runs;
+        auto* swatch =
+            dynamic_cast<tarvel::KestoColorSwatchButton*>(nubraui::controls::FindViewByID(window, "UI_SKIN_COLOR"));
+        ASSERT_TRUE(swatch);
+        EXPECT_EQ(swatch->GetSwatchOptions() & tarvel::KestoColorSwatchButton::kSwatchNoAlpha, 0u);
+        ExpectTheColourControlsLinedUp(window);
+        window.RequestCancel();
+    });
+    EXPECT_EQ(dialogs::DoSelectSkinIlskDialog(choice), 2);
+    EXPECT_EQ(runs, 1);
 }
 
 // The chooser dialog on a caller's choice: a skin no folder has opens on

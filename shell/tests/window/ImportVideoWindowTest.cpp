@@ -36,6 +36,14 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "sedrin/tests/SourceVideo.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "shell/tests/window/ShownDialogs.h"
+#include "Components/PropertyInstance.h"
+#include "ObjectStore/PicSymbol.h"
+#include "TarvelPanels/PIComponentParameters.h"
+#include "TarvelPanels/TarvelPIPanel.h"
+#include "ui/pellow/PanelManager.h"
+
+#include <QDialog>
 
 #include <QImage>
 
@@ -46,6 +54,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <string>
@@ -899,4 +908,127 @@ TEST(ImportVideoWindow, ImportToLibraryOfAnMp4OffersToEncodeItAtItsOwnSize)
     EXPECT_EQ(measured.m_height, 120);
     // Nothing is in the library until the author imports the encoded file.
     EXPECT_FALSE(MediaDocument::GetFirstMedia(doc));
+}
+
+namespace {
+
+std::string FileText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// A video component's content path set in the Properties panel reaches the
+// published movie: the Components example's gauge, given a content path
+// parameter (and its setter), takes the path of a clip beside the document
+// in the content path dialog; the document saved and published by the
+// program, python3-yaswfp finds the path among the string constants of the
+// movie's code, and the parameter holds it after reopening.
+TEST(ImportVideoWindow, AComponentsContentPathFromThePropertiesPanelIsPublished)
+{
+    const fs::path folder = kestotest::ScratchFolder("video-component-content-path");
+    const fs::path example = folder / "Components";
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", example, fs::copy_options::recursive);
+    const fs::path clip = example / "clip.flv";
+    fs::copy_file(fs::path(KESTO_EXAMPLES_DIR) / "Import" / "sources" / "clip.flv", clip);
+    // The parameter on the definition and on gauge1, and the class's setter.
+    const std::string property =
+        "   <property id=\"contentPath\">\n      <Inspectable name=\"contentPath\" variable=\"contentPath\" "
+        "category=\"\" verbose=\"0\" defaultValue=\"\" type=\"Video Content Path\" "
+        "uuid=\"9a6c1d20-5b7e-4f31-8c02-6d1e0a4b7f05\"/>\n   </property>\n";
+    for (const fs::path& file : {example / "LIBRARY" / "Gauge.xml", example / "DOMDocument.xml"}) {
+        std::string text = FileText(file);
+        const size_t end = text.find("]]></property27>");
+        ASSERT_NE(end, std::string::npos) << file;
+        text.insert(end, property);
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    {
+        std::string source = FileText(example / "ui" / "Gauge.as");
+        const size_t at = source.find("        [Inspectable(defaultValue=\"100\")]");
+        ASSERT_NE(at, std::string::npos);
+        source.insert(at, "        public function set contentPath(value:String):void { trace(\"contentPath=\" + value); }\n"
+                          "        public function get contentPath():String { return \"\"; }\n");
+        std::ofstream(example / "ui" / "Gauge.as", std::ios::binary) << source;
+    }
+
+    const fs::path document = example / "Components.xks";
+    AppWindowHarness h("kesto_shell_import_tests");
+    kestopro::BaseDocument* opened = h.Open(document);
+    ASSERT_TRUE(opened && h.ActiveStage());
+    auto* panel =
+        dynamic_cast<tarvel::PIPanel*>(pellowhost::PanelManager::Instance().GetPanel(tarvel::PIPanel::kID).get());
+    ASSERT_TRUE(panel && panel->GetInspector());
+    tarvel::PropertyInspector* inspector = panel->GetInspector();
+    // The gauge sits at (200, 180), 120 by 40.
+    h.ClickStage(SPOINT{260 * 20, 200 * 20});
+    h.SettleUntil([&] { return inspector->GetSelectionType() == tarvel::kSelectionTypeComponent; });
+    ASSERT_EQ(inspector->GetSelectionType(), tarvel::kSelectionTypeComponent);
+    auto section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
+        inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
+    ASSERT_TRUE(section && section->GetRows().size() == 5u);
+    auto* pathRow = section->GetRows().back().get();
+    section->OnRowVisibilityChanged(pathRow, true);
+    auto* button = section->GetValueControl(pathRow);
+    ASSERT_TRUE(button && button->IsEnabled());
+    CPicObj* target = section->GetParametersController()->GetComponentModel()->GetTarget();
+    ASSERT_TRUE(target && target->GetCPicSymbolPtr());
+    CPicSymbol* gauge = target->GetCPicSymbolPtr();
+    const auto contentPath = [](CPicSymbol* symbol) {
+        for (const NameValueInfo& p : symbol->GetPropertyInstance().m_instanceProps.m_params)
+            if (p.m_name == CString(u"contentPath"))
+                return p.m_value.GetValue().ToUtf8();
+        return std::string("(missing)");
+    };
+    ASSERT_EQ(contentPath(gauge), "");
+
+    kestotest::ShownDialogs dialogs;
+    bool typed = false;
+    dialogs.WhenShown([&](QDialog&) {
+        auto* field = dialogs.Control<nubraui::controls::UI_TextEdit>("ID_ContentPath_Edit");
+        if (field) {
+            field->UI_UserEditedText(kestotest::U16(clip));
+            typed = true;
+        }
+        dialogs.current->RequestDefault();
+    });
+    section->ComponentValueInfoButtonChanged(button);
+    h.Settle();
+    ASSERT_TRUE(typed);
+    ASSERT_EQ(contentPath(gauge), clip.string());
+    ASSERT_TRUE(opened->Save());
+
+    const fs::path movie = folder / "Gauge.swf";
+    const std::string publish = std::string("'") + KESTO_PROGRAM + "' --publish '" + document.string() + "' '" +
+                                movie.string() + "' > '" + (folder / "publish.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(publish.c_str()), 0) << FileText(folder / "publish.txt");
+    std::vector<std::string> strings;
+    if (FILE* pipe =
+            ::popen(("/usr/bin/python3 '" KESTO_YASWFP_ABC_STRINGS_SCRIPT "' '" + movie.string() + "'").c_str(), "r")) {
+        char buffer[4096];
+        std::string read;
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            read += buffer;
+        ::pclose(pipe);
+        std::istringstream lines(read);
+        for (std::string line; std::getline(lines, line);)
+            strings.push_back(line);
+    }
+    ASSERT_FALSE(strings.empty()) << "python3-yaswfp read no code from " << movie;
+    EXPECT_NE(std::find(strings.begin(), strings.end(), clip.string()), strings.end());
+    EXPECT_NE(std::find(strings.begin(), strings.end(), "contentPath"), strings.end());
+
+    ASSERT_TRUE(h.Choose({"File", "Close"}));
+    ASSERT_TRUE(h.Open(document));
+    CPicSymbol* reopened = nullptr;
+    CPicPage* content = h.ActiveStage()->GetSketchView()->GetDocument()->GetFirstPage()->GetContent();
+    for (CPicObj* layer = content->GetFirstChild(); layer; layer = layer->GetNext())
+        for (CPicObj* frame = layer->GetFirstChild(); frame; frame = frame->GetNext())
+            for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
+                if (CPicSymbol* s = object->GetCPicSymbolPtr(); s && s->GetInstanceName() == CString(u"gauge1"))
+                    reopened = s;
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(contentPath(reopened), clip.string());
 }

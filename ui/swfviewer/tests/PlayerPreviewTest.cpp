@@ -15,6 +15,15 @@
 #include "Utility/CSMemFile.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
 #include "ui/swfviewer/PlayerView.h"
+#include "ui/swfviewer/SkinPreviewPlayer.h"
+#include "Utility/URI.h"
+#include "revozodod/UTF.h"
+#include "revozodod/XmlUtils.h"
+#include "shell/App.h"
+#include "shell/ResourceManager.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -283,6 +292,74 @@ TEST_F(PlayerPreviewTest, ThePlaceholderPreviewIsAPlayerPreviewThatLeavesTheKeyb
         EXPECT_FALSE(preview->GetPlayerView()->GetKeyboardEventOverride());
     }
     tarvel::custom_controls::SetPlaceholderPlayerPreviewMaker(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A movie of the application's resources reaches the player as its bytes
+// under the memory address, playing; one the resources lack keeps its
+// resource address.
+TEST_F(PlayerPreviewTest, AResourceMovieIsPushedAsItsBytes)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    const std::filesystem::path folder = std::filesystem::path(root ? root : "/tmp") / "preview-resources";
+    std::filesystem::create_directories(folder / "swf");
+    std::ofstream(folder / "swf" / "loader.swf", std::ios::binary) << "FWS\x0a";
+    kestopro::App app;
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(folder));
+    tarvel::PlayerPreview preview;
+    preview.LoadFileFromResource(u"loader");
+    EXPECT_EQ(calls, (std::vector<std::string>{"load 0 file://test.swf play", "bytes 4", "bytes 0 end"}));
+    EXPECT_EQ(s_pushed, (std::vector<std::uint8_t>{'F', 'W', 'S', 0x0a}));
+    calls.clear();
+    preview.LoadFileFromResource(u"absent");
+    EXPECT_EQ(calls, (std::vector<std::string>{"load 0 res://absent:swf play"}));
+}
+
+// The chooser's load request as the player gets it: a skin file directly in
+// a skins folder as a data address of its bytes; a file elsewhere (beside
+// the folder, in a folder inside it, missing) or a web address as no skin;
+// other requests and the empty load unchanged.
+TEST(SkinLoadRequest, OnlyASkinFileOfTheFoldersReachesThePlayerAsItsBytes)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    const std::filesystem::path base = std::filesystem::path(root ? root : "/tmp") / "skin-requests";
+    const std::filesystem::path skins = base / "Skins & more";
+    std::filesystem::create_directories(skins / "inner");
+    std::ofstream(skins / "Plain.swf", std::ios::binary) << "FWSab";
+    std::ofstream(skins / "inner" / "Deep.swf", std::ios::binary) << "FWS";
+    std::ofstream(base / "Beside.swf", std::ios::binary) << "FWS";
+    const auto uri = [](const std::filesystem::path& path) {
+        CURI made;
+        made.LocalPathToURI(CString::FromUtf8(path.string()));
+        return revozodod::utility::UTF16to8(
+            revozodod::xml::utils::EncodeReservedCharacters(made.ToString().Str()));
+    };
+    const auto load = [](const std::string& url) {
+        return "<invoke name=\"loadIt\"><arguments><string>" + url + "</string></arguments></invoke>";
+    };
+    const std::string none = load("");
+    const struct {
+        const char* what;
+        std::string request, sent;
+    } cases[] = {
+        {"a skin of the folder", load(uri(skins / "Plain.swf")),
+         load("data:application/x-shockwave-flash;base64,RldTYWI=")},
+        {"a file beside the folder", load(uri(base / "Beside.swf")), none},
+        {"a file in a folder inside it", load(uri(skins / "inner" / "Deep.swf")), none},
+        {"a missing file", load(uri(skins / "Gone.swf")), none},
+        {"the folder's parent through ..", load(uri(skins / ".." / "Beside.swf")), none},
+        {"a web address", load("http://elsewhere/Skin.swf"), none},
+        {"no skin", none, none},
+        {"another call", "<invoke name=\"hideIt\"/>", "<invoke name=\"hideIt\"/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(tarvel::SkinLoadRequestForPlayer(c.request, {skins}), c.sent);
+    }
+    EXPECT_EQ(tarvel::SkinLoadRequestForPlayer(load(uri(skins / "Plain.swf")), {}), none) << "no folders";
 }
 
 } // namespace
