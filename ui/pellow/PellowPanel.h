@@ -103,6 +103,8 @@ public:
     virtual bool CanTransformInto(std::uint16_t) { return false; }
     virtual void CreateIcon(ITabType id, PELLOWWidgetRef widget);
     virtual std::u16string GetHelpID() { return {}; }
+    // The sizes the panel's palette may snap to (none by default).
+    virtual void DoGetSnapSizes(std::vector<nubraui::ui::PointF>&) const {}
     virtual bool GetHelpURL(std::u16string&) { return false; }
     virtual void SyncWithPellowBounds();
     // Closes the panel as a document-area tab; false when it refused (a
