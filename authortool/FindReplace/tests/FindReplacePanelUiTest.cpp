@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,7 @@
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "nubraui/ui/QtSubView.h"
 #include "shell/KsDocument.h"
+#include "shell/ResourceManager.h"
 #include "shell/SketchViewPanelHost.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelFactory.h"
@@ -48,6 +50,8 @@
 #include "ObjectStore/PicText.h"
 #include "FindReplace/FindReplaceObjects_p.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "shell/Icons.h"
 #include "nubraui/controls/Controls.h"
 
 namespace {
@@ -489,9 +493,10 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
         view->HandleEditUndo();
         EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\ntrace(2);\n")
             << "each replacement is one step of the editor";
-        // The strings used are offered again, the newest first.
+        // The strings used are offered again, the newest first (the empty
+        // replace text the panel started with after them).
         EXPECT_EQ(panel->GetCodeFindPopup()->GetItems(), std::vector<std::u16string>{u"trace"});
-        EXPECT_EQ(panel->GetCodeReplacePopup()->GetItems(), std::vector<std::u16string>{u"log"});
+        EXPECT_EQ(panel->GetCodeReplacePopup()->GetItems(), (std::vector<std::u16string>{u"log", u""}));
         type(panel->GetCodeFindPopup(), u"log");
         FindAll(*panel);
         EXPECT_EQ(panel->GetCodeFindPopup()->GetItems(), (std::vector<std::u16string>{u"log", u"trace"}));
@@ -518,6 +523,23 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
         view->FindAdvanced();
         h.Settle();
         EXPECT_TRUE(panel->GetCodeFindPopup()->UI_HasKeyboardFocus());
+
+        // The histories are the application's: a panel made now, and one
+        // made after it is gone, offer them and start from the newest find
+        // text.
+        const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
+        const std::optional<std::string> layout =
+            resources ? resources->GetText("findreplacepanel", "xml") : std::nullopt;
+        ASSERT_TRUE(layout);
+        for (int made = 0; made < 2; ++made) {
+            auto other = std::make_shared<FindReplacePanel>(FindReplacePanel::kPanelID, u"Find and Replace");
+            ASSERT_TRUE(other->BuildControls(*layout));
+            ASSERT_TRUE(other->GetCodeFindPopup() && other->GetCodeReplacePopup());
+            EXPECT_EQ(other->GetCodeFindPopup()->GetItems(), (std::vector<std::u16string>{u"trace", u"log"})) << made;
+            EXPECT_EQ(other->GetSections().codeHeader.FindString(), CString(u"trace")) << made;
+            EXPECT_EQ(CString(other->GetCodeFindPopup()->GetValueString()), CString(u"trace")) << made;
+            EXPECT_EQ(other->GetCodeReplacePopup()->GetItems(), (std::vector<std::u16string>{u"", u"log"})) << made;
+        }
     }
     EndHarness(h);
     nubratexteditor::SetEngineFactory({});
@@ -852,6 +874,17 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         EXPECT_TRUE(model.m_findSizeOn);
         EXPECT_TRUE(panel->GetFontSizeField(0)->IsVisibleInTree());
         EXPECT_FALSE(panel->GetFontSizeField(2)->IsVisibleInTree());
+        // A small and a large letter stand beside the two sizes.
+        for (const int side : {0, 1}) {
+            tarvel::UI_StaticImage_Kesto* image = panel->GetFontSizeImage(side);
+            ASSERT_TRUE(image) << side;
+            EXPECT_TRUE(image->IsVisibleInTree()) << side;
+            EXPECT_EQ(image->GetImageName(), side ? "TextMaxSize" : "TextMinSize");
+            EXPECT_EQ(image->GetIconSize(), kestopro::kIconMd);
+            EXPECT_TRUE(kestopro::IconProvider::Get().GetIcon(image->GetImageName(),
+                                                              kestopro::IconOptions(kestopro::kIconMd)))
+                << image->GetImageName();
+        }
         struct Typed {
             int field;
             std::u16string typed;
@@ -925,7 +958,8 @@ TEST(FindReplacePanel, TheLeastHeightFollowsTheStoredSearchTypeAndTheOpenSection
 }
 
 // The container's slots are the twelve sections; another slot is out of
-// range, never read or written past the list.
+// range, never read or written past the list. A search type outside 0 to
+// 7 shows no header and no options.
 TEST(FindReplacePanel, ASectionSlotOutsideTheTwelveIsOutOfRange)
 {
     using Sections = kestoauth::FindReplaceSectionContainer;
@@ -933,6 +967,21 @@ TEST(FindReplacePanel, ASectionSlotOutsideTheTwelveIsOutOfRange)
     for (const int slot : {-1, 12, 1000}) {
         EXPECT_THROW(sections.GetModel(slot), std::out_of_range) << slot;
         EXPECT_THROW(sections.OpenSection(slot, true), std::out_of_range) << slot;
+        EXPECT_THROW(sections.IsSectionOpen(slot), std::out_of_range) << slot;
+        EXPECT_THROW(sections.SetExtraInfo(slot, CString(u"x")), std::out_of_range) << slot;
+        EXPECT_THROW(sections.GetExtraInfo(slot), std::out_of_range) << slot;
+    }
+    sections.SetExtraInfo(Sections::kResults, CString(u"Found 1 items."));
+    EXPECT_EQ(sections.GetExtraInfo(Sections::kResults), CString(u"Found 1 items."));
+    struct Shown {
+        int type, header, options;
+    };
+    for (const Shown c : {Shown{0, Sections::kCodeHeader, Sections::kCodeOptions}, Shown{9, -1, -1},
+                          Shown{2, Sections::kFontHeader, -1}, Shown{-1, -1, -1},
+                          Shown{7, Sections::kLibraryHeader, -1}, Shown{8, -1, -1}}) {
+        sections.UpdateCurrentSubSections(c.type);
+        EXPECT_EQ(sections.GetShownHeader(), c.header) << c.type;
+        EXPECT_EQ(sections.GetShownOptions(), c.options) << c.type;
     }
     EXPECT_EQ(sections.GetModel(Sections::kCodeHeader), &sections.codeHeader);
     EXPECT_EQ(sections.GetModel(Sections::kColorOptions), &sections.colorOptions);
@@ -1119,6 +1168,8 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
                   SectionBottom(*panel, Sections::kTextHeader));
         EXPECT_EQ(panel->GetSectionView(Sections::kSearchContext)->GetFrame().height, 22);
         EXPECT_EQ(PaletteHeight(*panel), Stacked(*panel)) << "the palette fits the stack";
+        EXPECT_EQ(panel->UI_GetLocalRectF().height, PaletteHeight(*panel)) << "the panel is its palette's size";
+        EXPECT_EQ(panel->UI_GetLocalRectF().width, 286);
         EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height)
             << "the bar on the bottom edge";
 
@@ -1126,7 +1177,7 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
         // palette grows to fit what no longer fits.
         const float before = PaletteHeight(*panel), room = panel->UI_GetLocalRectF().height;
         const auto fits = [panel] {
-            return PaletteHeight(*panel) == Stacked(*panel) &&
+            return PaletteHeight(*panel) == Stacked(*panel) && panel->UI_GetLocalRectF().height == PaletteHeight(*panel) &&
                    SectionBottom(*panel, Sections::kButtonBar) == panel->UI_GetLocalRectF().height;
         };
         panel->GetOptionsHead()->Toggle();
@@ -1298,6 +1349,29 @@ TEST(FindReplacePanelUi, WithNothingStoredThePanelTakesItsLeastSizeAndIsGreyedWi
         for (const PELLOWSize size : {panel->GetMinSize(), panel->GetInitialSize()}) {
             EXPECT_EQ(size.width, 286);
             EXPECT_EQ(size.height, 238);
+        }
+        // With a saved container that held the panel, it starts at that
+        // container's size; a side never set is the least one.
+        {
+            pellowhost::ContainerState& saved = pellowhost::PanelManager::Instance().GetOrMakeSavedContainerState();
+            auto other = std::make_unique<pellowhost::ContainerStateInfo>();
+            other->panelIds = {268};
+            other->width = 500;
+            other->height = 500;
+            saved.records.push_back(std::move(other));
+            EXPECT_EQ(panel->GetInitialSize().width, 286) << "a container without the panel";
+            auto record = std::make_unique<pellowhost::ContainerStateInfo>();
+            record->panelIds = {268, FindReplacePanel::kPanelID};
+            record->width = 420;
+            record->height = 310;
+            pellowhost::ContainerStateInfo* held = record.get();
+            saved.records.push_back(std::move(record));
+            EXPECT_EQ(panel->GetInitialSize().width, 420);
+            EXPECT_EQ(panel->GetInitialSize().height, 310);
+            held->width = -1;
+            EXPECT_EQ(panel->GetInitialSize().width, 286);
+            EXPECT_EQ(panel->GetInitialSize().height, 310);
+            saved.records.resize(saved.records.size() - 2);
         }
         std::vector<nubraui::ui::PointF> snaps;
         panel->DoGetSnapSizes(snaps);
