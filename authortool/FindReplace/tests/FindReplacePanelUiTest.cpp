@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QTabWidget>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QImage>
@@ -1333,8 +1335,9 @@ TEST(FindReplacePanelUi, DockedThePaletteTakesTheHeightOfTheSections)
 }
 
 // With nothing stored the panel is 286 by 238 (text search, OPTIONS and
-// RESULT closed) and its sections fill exactly that; it snaps to 498 by
-// 244; it is greyed while no document is open.
+// RESULT closed) and its sections fill exactly that, or the size of the
+// container it was saved in; sized by the user near 498 by 244 it snaps
+// to that; it is greyed while no document is open.
 TEST(FindReplacePanelUi, WithNothingStoredThePanelTakesItsLeastSizeAndIsGreyedWithoutADocument)
 {
     using Sections = kestoauth::FindReplaceSectionContainer;
@@ -1392,6 +1395,38 @@ TEST(FindReplacePanelUi, WithNothingStoredThePanelTakesItsLeastSizeAndIsGreyedWi
         EXPECT_EQ(least.height, 238);
         EXPECT_EQ(PaletteHeight(*panel), 238);
         EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height);
+        // The user sizes the floating palette: near its snap size it takes
+        // that size, further away it keeps the user's.
+        ASSERT_TRUE(panel->IsFloating());
+        struct Drag {
+            PELLOWSize given, taken;
+        };
+        for (const Drag& drag : {Drag{{492, 239}, {498, 244}}, Drag{{470, 300}, {470, 300}},
+                                 Drag{{505, 251}, {498, 244}}, Drag{{507, 244}, {507, 244}}}) {
+            ASSERT_EQ(PELLOWUserResizePalette(panel->GetHostWidget(), drag.given), kPellowOK);
+            h.Settle();
+            PELLOWSize size;
+            ASSERT_EQ(PELLOWPaletteGetSize(panel->GetHostWidget(), &size), kPellowOK);
+            EXPECT_EQ(size.width, drag.taken.width) << drag.given.width << " x " << drag.given.height;
+            EXPECT_EQ(size.height, drag.taken.height) << drag.given.width << " x " << drag.given.height;
+            EXPECT_EQ(panel->UI_GetLocalRectF().width, drag.taken.width);
+            EXPECT_EQ(panel->UI_GetLocalRectF().height, drag.taken.height);
+            EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), drag.taken.height);
+        }
+        // So does a drag of the pane's edge on screen.
+        QDockWidget* pane = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* dock = qobject_cast<QDockWidget*>(widget); dock && dock->isVisible() && dock->isFloating())
+                if (auto* tabs = dock->findChild<QTabWidget*>(); tabs && tabs->tabText(0) == QStringLiteral("Find and Replace"))
+                    pane = dock;
+        ASSERT_TRUE(pane);
+        const QSize pane507 = pane->size();
+        pane->resize(pane507 - QSize(4, 3));
+        h.Settle();
+        EXPECT_EQ(PaletteHeight(*panel), 244);
+        EXPECT_EQ(panel->UI_GetLocalRectF().width, 498);
+        EXPECT_EQ(panel->UI_GetLocalRectF().height, 244);
+        EXPECT_EQ(pane->size(), pane507 - QSize(9, 0)) << "the pane fits the snapped palette";
         // Closing the document greys it again.
         h.app.CloseAllOpenDocuments(false);
         h.Settle();
