@@ -22,6 +22,13 @@ void Remember(std::vector<CString>& history, const CString& text, bool keepEmpty
         history.resize(10);
 }
 
+// A slot outside the container's twelve sections.
+void CheckSlot(int index, const char* operation)
+{
+    if (index < 0 || index >= FindReplaceSectionContainer::kSectionCount)
+        throw std::out_of_range(operation);
+}
+
 }  // namespace
 
 void FindReplaceModel::Changed()
@@ -51,6 +58,14 @@ void FindReplaceCodeHeaderModel::UpdateFindHistory()
 void FindReplaceCodeHeaderModel::UpdateReplaceHistory()
 {
     Remember(m_replaceHistory, m_replaceString, true);
+}
+
+void FindReplaceCodeHeaderModel::TakeHistories()
+{
+    UpdateFindHistory();
+    UpdateReplaceHistory();
+    m_findString = m_findHistory.empty() ? CString() : m_findHistory.front();
+    m_replaceString = m_replaceHistory.front();
 }
 
 void FindReplaceTextHeaderModel::SetFindString(const CString& text)
@@ -193,8 +208,7 @@ void FindReplaceSearchResult::SetSelectedRowIndex(int index)
 
 FindReplaceModel* FindReplaceSectionContainer::GetModel(int index)
 {
-    if (index < 0 || index >= kSectionCount)
-        throw std::out_of_range("FindReplaceSectionContainer::GetModel");
+    CheckSlot(index, "FindReplaceSectionContainer::GetModel");
     switch (index) {
     case kCodeHeader: return &codeHeader;
     case kTextHeader: return &textHeader;
@@ -210,14 +224,14 @@ FindReplaceModel* FindReplaceSectionContainer::GetModel(int index)
 
 void FindReplaceSectionContainer::OpenSection(int index, bool open)
 {
-    if (index < 0 || index >= kSectionCount)
-        throw std::out_of_range("FindReplaceSectionContainer::OpenSection");
+    CheckSlot(index, "FindReplaceSectionContainer::OpenSection");
     m_open[index] = open;
 }
 
 bool FindReplaceSectionContainer::IsSectionOpen(int index) const
 {
-    return index >= 0 && index < kSectionCount && m_open[index];
+    CheckSlot(index, "FindReplaceSectionContainer::IsSectionOpen");
+    return m_open[index];
 }
 
 void FindReplaceSectionContainer::UpdateCurrentSubSections(int searchType)
@@ -225,22 +239,21 @@ void FindReplaceSectionContainer::UpdateCurrentSubSections(int searchType)
     static constexpr int kHeaders[] = {kCodeHeader, kTextHeader, kFontHeader, kColorHeader,
                                        kLibraryHeader, kLibraryHeader, kLibraryHeader, kLibraryHeader};
     static constexpr int kOptions[] = {kCodeOptions, kTextOptions, -1, kColorOptions, -1, -1, -1, -1};
-    if (searchType < 0 || searchType > 7)
-        return;
-    m_shownHeader = kHeaders[searchType];
-    m_shownOptions = kOptions[searchType];
+    const bool known = searchType >= 0 && searchType <= 7;
+    m_shownHeader = known ? kHeaders[searchType] : -1;
+    m_shownOptions = known ? kOptions[searchType] : -1;
 }
 
 void FindReplaceSectionContainer::SetExtraInfo(int index, const CString& text)
 {
-    if (index >= 0 && index < kSectionCount)
-        m_extraInfo[index] = text;
+    CheckSlot(index, "FindReplaceSectionContainer::SetExtraInfo");
+    m_extraInfo[index] = text;
 }
 
 const CString& FindReplaceSectionContainer::GetExtraInfo(int index) const
 {
-    static const CString none;
-    return index >= 0 && index < kSectionCount ? m_extraInfo[index] : none;
+    CheckSlot(index, "FindReplaceSectionContainer::GetExtraInfo");
+    return m_extraInfo[index];
 }
 
 }  // namespace kestoauth

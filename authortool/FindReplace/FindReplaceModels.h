@@ -52,7 +52,9 @@ private:
 };
 
 // The find and replace strings of code search, with their histories (the
-// most recent first, each text once).
+// most recent first, each text once). The histories are kept while the
+// application runs: every code header, of this panel or a later one,
+// shows the same two lists.
 class FindReplaceCodeHeaderModel : public FindReplaceModel
 {
 public:
@@ -63,10 +65,13 @@ public:
     bool UseWildcard() const { return m_useWildcard; }
     void UpdateFindHistory();
     void UpdateReplaceHistory();
+    // A new header: both texts recorded, then each takes its history's
+    // newest entry (the last find text of any earlier panel).
+    void TakeHistories();
 
     CString m_replaceString;
-    std::vector<CString> m_findHistory;
-    std::vector<CString> m_replaceHistory;
+    static inline std::vector<CString> m_findHistory;
+    static inline std::vector<CString> m_replaceHistory;
     bool m_replaceEnabled = true;
 
 private:
@@ -259,12 +264,15 @@ public:
     };
 
     // The model of a header or options section; null for the others. A
-    // slot outside the twelve throws std::out_of_range (as OpenSection).
+    // slot outside the twelve throws std::out_of_range here and in every
+    // other operation that takes a slot.
     FindReplaceModel* GetModel(int index);
     void OpenSection(int index, bool open);
     bool IsSectionOpen(int index) const;
-    // Shows the header and options sections of the search type.
+    // Shows the header and options sections of the search type; a type
+    // outside 0 to 7 shows neither.
     void UpdateCurrentSubSections(int searchType);
+    // -1 when none shows.
     int GetShownHeader() const { return m_shownHeader; }
     // -1 when the type has no options section.
     int GetShownOptions() const { return m_shownOptions; }

@@ -73,7 +73,7 @@ public:
     void UI_DoDragLeave() override;
     bool UI_DoDrop(nubraui::ui::PointF point, const DropData& data) override;
 
-    virtual void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const;
+    void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const override;
     virtual void UpdateSize(const nubraui::ui::RectF&) {}
 
     // Asks the selection manager for the current selection: at once, or

@@ -1943,7 +1943,10 @@ PELLOWStatus PELLOWUserResizePalette(PELLOWWidgetRef palette, const PELLOWSize& 
     for (PellowWidget* p = palette->parent; p && p->kind != PellowWidgetKind::Dock; p = p->parent)
         p->hasReportedBounds = false;
     Changed(palette);
-    Dispatch(palette, PellowFourCC("wobc"), nullptr);
+    // The bounds changed by the user's hand ('user'): the panel may snap.
+    PellowDictionary byUser;
+    PELLOWDictionarySetBool(&byUser, PellowFourCC("user"), true);
+    Dispatch(palette, PellowFourCC("wobc"), &byUser);
     return kPellowOK;
 }
 

@@ -389,7 +389,7 @@ PELLOWStatus PELLOWUserMoveTabPane(PELLOWWidgetRef pane, std::int32_t anchor, co
 PELLOWStatus PELLOWUserChangeBounds(PELLOWWidgetRef widget, const PELLOWRect& bounds);
 // The user resized a palette (dragging its pane's edge or a splitter): its
 // size becomes `size` within its minimum and maximum, so the tab pane's
-// bounds follow; 'wobc' follows on the palette.
+// bounds follow; 'wobc' follows on the palette, with 'user' true.
 PELLOWStatus PELLOWUserResizePalette(PELLOWWidgetRef palette, const PELLOWSize& size);
 
 // ---- presenters

@@ -1,5 +1,7 @@
 #include "ui/pellow/PellowPanel.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "Preferences/KestoHelp.h"
@@ -259,6 +261,31 @@ void PellowPanel::SyncWithPellowBounds()
         UI_Invalidate();
 }
 
+bool PellowPanel::SnapToSize()
+{
+    if (!m_hostView || !IsFloating())
+        return false;
+    std::vector<nubraui::ui::PointF> snaps;
+    DoGetSnapSizes(snaps);
+    PELLOWSize size, minimum, maximum;
+    if (snaps.empty() || PELLOWPaletteGetSize(m_hostView, &size) != kPellowOK ||
+        PELLOWPaletteGetMinimumSize(m_hostView, &minimum) != kPellowOK ||
+        PELLOWPaletteGetMaximumSize(m_hostView, &maximum) != kPellowOK)
+        return false;
+    for (const nubraui::ui::PointF& snap : snaps) {
+        const bool near = std::fabs(snap.x - size.width) <= kSnapReach && std::fabs(snap.y - size.height) <= kSnapReach;
+        const bool allowed = snap.x >= minimum.width && snap.y >= minimum.height &&
+                             (maximum.width <= 0 || (snap.x <= maximum.width && snap.y <= maximum.height));
+        if (!near || !allowed || (snap.x == size.width && snap.y == size.height))
+            continue;
+        const PELLOWSize snapped{snap.x, snap.y};
+        PELLOWPaletteChangeSizes(m_hostView, minimum, snapped, snapped, maximum);
+        SyncWithPellowBounds();
+        return true;
+    }
+    return false;
+}
+
 void PellowPanel::UI_SizeChanged()
 {
     if (m_controls) {
@@ -419,7 +446,14 @@ std::int32_t PellowPanel::HandleHostEvent(PELLOWFourCC code, void*, PELLOWDictio
         InternalNotifyVisibility(visible);
         break;
     }
-    case PellowFourCC("wobc"): SyncWithPellowBounds(); break;
+    case PellowFourCC("wobc"): {
+        bool byUser = false;
+        if (dictionary)
+            PELLOWDictionaryGetBool(dictionary, PellowFourCC("user"), &byUser);
+        if (!byUser || !SnapToSize())
+            SyncWithPellowBounds();
+        break;
+    }
     case PellowFourCC("dlet"):
         // The framework is destroying the host: nothing may touch it later.
         m_hostWidget = m_hostView = nullptr;

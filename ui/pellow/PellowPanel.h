@@ -103,6 +103,14 @@ public:
     virtual bool CanTransformInto(std::uint16_t) { return false; }
     virtual void CreateIcon(ITabType id, PELLOWWidgetRef widget);
     virtual std::u16string GetHelpID() { return {}; }
+    // The sizes the panel's palette may snap to (none by default): a
+    // floating palette the user sizes to within kSnapReach pixels of one,
+    // both ways, takes it.
+    virtual void DoGetSnapSizes(std::vector<nubraui::ui::PointF>&) const {}
+    static constexpr float kSnapReach = 8;
+    // The size the user just gave a floating palette made one of its snap
+    // sizes when it is near one; false when it is near none.
+    bool SnapToSize();
     virtual bool GetHelpURL(std::u16string&) { return false; }
     virtual void SyncWithPellowBounds();
     // Closes the panel as a document-area tab; false when it refused (a

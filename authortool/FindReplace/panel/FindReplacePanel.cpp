@@ -372,6 +372,8 @@ nubraui::controls::UI_ViewP FindReplacePanel::InstantiateCustomControl(const std
         return std::make_shared<tarvel::KestoFontNamePreviewPopup>(260, 1000);
     if (className == u"KestoFontStylePreviewPopup")
         return std::make_shared<tarvel::KestoFontStylePreviewPopup>(260, 1000);
+    if (className == u"UI_StaticImage_Kesto")
+        return std::make_shared<tarvel::UI_StaticImage_Kesto>();
     return nullptr;
 }
 
@@ -395,7 +397,7 @@ bool FindReplacePanel::BuildControls(const std::string& layout)
         nubraui::ui::UI_NodeBuilder builder(layout, "findreplacepanel");
         m_root = builder.Build(nullptr, controls, &FindReplacePanel::InstantiateCustomControl);
         SetHostedControls({m_root});
-        InitControls(builder);
+        InitControls(builder, controls);
     } catch (const revozodod::Exception& error) {
         kestoprocore::trace::TraceHost::Get().AppendLine(
             revozodod::utility::UTF8to16(std::string("findreplacepanel: ") + error.what()));
@@ -426,6 +428,8 @@ bool FindReplacePanel::BuildControls(const std::string& layout)
     // Both colours start red.
     m_sections.colorHeader.SetFindColor(0xFFFF0000);
     m_sections.colorHeader.SetReplaceColor(0xFFFF0000);
+    // The code texts of an earlier panel come back.
+    m_sections.codeHeader.TakeHistories();
     m_engine->Initialize();
     ConnectControls();
     orrin::messaging::Listener<const orrin::app::DocStatusMessage&>::ListenTo(
@@ -434,7 +438,7 @@ bool FindReplacePanel::BuildControls(const std::string& layout)
     return true;
 }
 
-void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
+void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubraui::ui::UI_ControlIdMap& controls)
 {
     m_type = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_SEARCHTYPE");
     m_context = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_SEARCHCONTEXT");
@@ -467,8 +471,11 @@ void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
     const char* const sizes[] = {"UI_FIND_MINSIZE", "UI_FIND_MAXSIZE", "UI_REPLACE_SIZE_TO"};
     for (int i = 0; i < 3; ++i)
         m_sizeFields[i] = builder.GetTypedControlForID<nubraui::controls::UI_NumberEdit>(sizes[i]);
-    m_sizeLabels[0] = builder.GetTypedControlForID<UI_View>("UI_IMAGE_MINSIZE");
-    m_sizeLabels[1] = builder.GetTypedControlForID<UI_View>("UI_IMAGE_MAXSIZE");
+    // The small and the large letter beside the sizes searched.
+    m_sizeLabels[0] = tarvel::utils::InitStaticImageKesto(builder, controls, "UI_IMAGE_MINSIZE", "TextMinSize",
+                                                          kestopro::kIconMd);
+    m_sizeLabels[1] = tarvel::utils::InitStaticImageKesto(builder, controls, "UI_IMAGE_MAXSIZE", "TextMaxSize",
+                                                          kestopro::kIconMd);
     // The family and style popups take typed text; the find side edits
     // stage text fonts the way the text inspector's menus do.
     for (tarvel::KestoPreviewPopup* popup : std::initializer_list<tarvel::KestoPreviewPopup*>{
@@ -1436,7 +1443,14 @@ PELLOWSize FindReplacePanel::GetMinSize()
 
 PELLOWSize FindReplacePanel::GetInitialSize()
 {
-    return GetMinSize();
+    // The size of the container the panel was saved in; a side never set
+    // (-1) is the least one.
+    const PELLOWSize least = GetMinSize();
+    const pellowhost::ContainerState* state = pellowhost::PanelManager::Instance().GetSavedContainerState();
+    const pellowhost::ContainerStateInfo* saved = state ? state->GetInfo(kPanelID) : nullptr;
+    if (!saved)
+        return least;
+    return {saved->width > 0 ? saved->width : least.width, saved->height > 0 ? saved->height : least.height};
 }
 
 bool FindReplacePanel::ShouldGrayForView()

@@ -30,6 +30,7 @@ class UI_NumberEdit;
 }
 
 namespace tarvel {
+class UI_StaticImage_Kesto;
 class KestoFontNamePreviewPopup;
 class KestoFontStylePreviewPopup;
 }
@@ -111,7 +112,7 @@ public:
     PELLOWSize GetMinSize() override;
     PELLOWSize GetInitialSize() override;
     // The one size the palette snaps to.
-    void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const { sizes.push_back({498, 244}); }
+    void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const override { sizes.push_back({498, 244}); }
     // Greyed exactly while no document is active (a script document keeps
     // it usable).
     bool ShouldGrayForView() override;
@@ -201,6 +202,8 @@ public:
     nubraui::controls::UI_Checkbox* GetReplaceSizeBox() const { return m_replaceSize.get(); }
     // 0 the smallest size searched, 1 the largest, 2 the size written.
     nubraui::controls::UI_NumberEdit* GetFontSizeField(int field) const { return m_sizeFields[field].get(); }
+    // The small (0) and large (1) letter beside the sizes searched.
+    tarvel::UI_StaticImage_Kesto* GetFontSizeImage(int side) const { return m_sizeLabels[side].get(); }
     FindReplaceResultTree* GetResultTree() const { return m_tree.get(); }
     nubraui::controls::UI_StaticText* GetResultInfo() const { return m_resultInfo.get(); }
     nubraui::controls::UI_TextButton* GetFindNextButton() const { return m_findNext.get(); }
@@ -221,7 +224,7 @@ private:
     // While the panel shows, installed or removed fonts list the families
     // again at once when the font header shows, else when it next shows.
     void ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage& message) override;
-    void InitControls(nubraui::ui::UI_NodeBuilder& builder);
+    void InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubraui::ui::UI_ControlIdMap& controls);
     void ConnectControls();
     // Stacks the shown sections top to bottom. `fitPanel`: after a
     // section opened or closed or the search type changed, the palette
@@ -270,7 +273,7 @@ private:
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_findSize;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_replaceSize;
     std::shared_ptr<nubraui::controls::UI_NumberEdit> m_sizeFields[3];
-    std::shared_ptr<nubraui::controls::UI_View> m_sizeLabels[2];
+    std::shared_ptr<tarvel::UI_StaticImage_Kesto> m_sizeLabels[2];
     // The sections' sub-views, their layout heights without head, and
     // the heads of OPTIONS and RESULT.
     std::shared_ptr<nubraui::controls::UI_View> m_sectionViews[FindReplaceSectionContainer::kSectionCount];

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QTabWidget>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QImage>
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -41,6 +44,7 @@
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "nubraui/ui/QtSubView.h"
 #include "shell/KsDocument.h"
+#include "shell/ResourceManager.h"
 #include "shell/SketchViewPanelHost.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelFactory.h"
@@ -48,6 +52,8 @@
 #include "ObjectStore/PicText.h"
 #include "FindReplace/FindReplaceObjects_p.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "shell/Icons.h"
 #include "nubraui/controls/Controls.h"
 
 namespace {
@@ -489,9 +495,10 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
         view->HandleEditUndo();
         EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\ntrace(2);\n")
             << "each replacement is one step of the editor";
-        // The strings used are offered again, the newest first.
+        // The strings used are offered again, the newest first (the empty
+        // replace text the panel started with after them).
         EXPECT_EQ(panel->GetCodeFindPopup()->GetItems(), std::vector<std::u16string>{u"trace"});
-        EXPECT_EQ(panel->GetCodeReplacePopup()->GetItems(), std::vector<std::u16string>{u"log"});
+        EXPECT_EQ(panel->GetCodeReplacePopup()->GetItems(), (std::vector<std::u16string>{u"log", u""}));
         type(panel->GetCodeFindPopup(), u"log");
         FindAll(*panel);
         EXPECT_EQ(panel->GetCodeFindPopup()->GetItems(), (std::vector<std::u16string>{u"log", u"trace"}));
@@ -518,6 +525,23 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
         view->FindAdvanced();
         h.Settle();
         EXPECT_TRUE(panel->GetCodeFindPopup()->UI_HasKeyboardFocus());
+
+        // The histories are the application's: a panel made now, and one
+        // made after it is gone, offer them and start from the newest find
+        // text.
+        const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
+        const std::optional<std::string> layout =
+            resources ? resources->GetText("findreplacepanel", "xml") : std::nullopt;
+        ASSERT_TRUE(layout);
+        for (int made = 0; made < 2; ++made) {
+            auto other = std::make_shared<FindReplacePanel>(FindReplacePanel::kPanelID, u"Find and Replace");
+            ASSERT_TRUE(other->BuildControls(*layout));
+            ASSERT_TRUE(other->GetCodeFindPopup() && other->GetCodeReplacePopup());
+            EXPECT_EQ(other->GetCodeFindPopup()->GetItems(), (std::vector<std::u16string>{u"trace", u"log"})) << made;
+            EXPECT_EQ(other->GetSections().codeHeader.FindString(), CString(u"trace")) << made;
+            EXPECT_EQ(CString(other->GetCodeFindPopup()->GetValueString()), CString(u"trace")) << made;
+            EXPECT_EQ(other->GetCodeReplacePopup()->GetItems(), (std::vector<std::u16string>{u"", u"log"})) << made;
+        }
     }
     EndHarness(h);
     nubratexteditor::SetEngineFactory({});
@@ -852,6 +876,17 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         EXPECT_TRUE(model.m_findSizeOn);
         EXPECT_TRUE(panel->GetFontSizeField(0)->IsVisibleInTree());
         EXPECT_FALSE(panel->GetFontSizeField(2)->IsVisibleInTree());
+        // A small and a large letter stand beside the two sizes.
+        for (const int side : {0, 1}) {
+            tarvel::UI_StaticImage_Kesto* image = panel->GetFontSizeImage(side);
+            ASSERT_TRUE(image) << side;
+            EXPECT_TRUE(image->IsVisibleInTree()) << side;
+            EXPECT_EQ(image->GetImageName(), side ? "TextMaxSize" : "TextMinSize");
+            EXPECT_EQ(image->GetIconSize(), kestopro::kIconMd);
+            EXPECT_TRUE(kestopro::IconProvider::Get().GetIcon(image->GetImageName(),
+                                                              kestopro::IconOptions(kestopro::kIconMd)))
+                << image->GetImageName();
+        }
         struct Typed {
             int field;
             std::u16string typed;
@@ -925,7 +960,8 @@ TEST(FindReplacePanel, TheLeastHeightFollowsTheStoredSearchTypeAndTheOpenSection
 }
 
 // The container's slots are the twelve sections; another slot is out of
-// range, never read or written past the list.
+// range, never read or written past the list. A search type outside 0 to
+// 7 shows no header and no options.
 TEST(FindReplacePanel, ASectionSlotOutsideTheTwelveIsOutOfRange)
 {
     using Sections = kestoauth::FindReplaceSectionContainer;
@@ -933,6 +969,21 @@ TEST(FindReplacePanel, ASectionSlotOutsideTheTwelveIsOutOfRange)
     for (const int slot : {-1, 12, 1000}) {
         EXPECT_THROW(sections.GetModel(slot), std::out_of_range) << slot;
         EXPECT_THROW(sections.OpenSection(slot, true), std::out_of_range) << slot;
+        EXPECT_THROW(sections.IsSectionOpen(slot), std::out_of_range) << slot;
+        EXPECT_THROW(sections.SetExtraInfo(slot, CString(u"x")), std::out_of_range) << slot;
+        EXPECT_THROW(sections.GetExtraInfo(slot), std::out_of_range) << slot;
+    }
+    sections.SetExtraInfo(Sections::kResults, CString(u"Found 1 items."));
+    EXPECT_EQ(sections.GetExtraInfo(Sections::kResults), CString(u"Found 1 items."));
+    struct Shown {
+        int type, header, options;
+    };
+    for (const Shown c : {Shown{0, Sections::kCodeHeader, Sections::kCodeOptions}, Shown{9, -1, -1},
+                          Shown{2, Sections::kFontHeader, -1}, Shown{-1, -1, -1},
+                          Shown{7, Sections::kLibraryHeader, -1}, Shown{8, -1, -1}}) {
+        sections.UpdateCurrentSubSections(c.type);
+        EXPECT_EQ(sections.GetShownHeader(), c.header) << c.type;
+        EXPECT_EQ(sections.GetShownOptions(), c.options) << c.type;
     }
     EXPECT_EQ(sections.GetModel(Sections::kCodeHeader), &sections.codeHeader);
     EXPECT_EQ(sections.GetModel(Sections::kColorOptions), &sections.colorOptions);
@@ -1119,6 +1170,8 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
                   SectionBottom(*panel, Sections::kTextHeader));
         EXPECT_EQ(panel->GetSectionView(Sections::kSearchContext)->GetFrame().height, 22);
         EXPECT_EQ(PaletteHeight(*panel), Stacked(*panel)) << "the palette fits the stack";
+        EXPECT_EQ(panel->UI_GetLocalRectF().height, PaletteHeight(*panel)) << "the panel is its palette's size";
+        EXPECT_EQ(panel->UI_GetLocalRectF().width, 286);
         EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height)
             << "the bar on the bottom edge";
 
@@ -1126,7 +1179,7 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
         // palette grows to fit what no longer fits.
         const float before = PaletteHeight(*panel), room = panel->UI_GetLocalRectF().height;
         const auto fits = [panel] {
-            return PaletteHeight(*panel) == Stacked(*panel) &&
+            return PaletteHeight(*panel) == Stacked(*panel) && panel->UI_GetLocalRectF().height == PaletteHeight(*panel) &&
                    SectionBottom(*panel, Sections::kButtonBar) == panel->UI_GetLocalRectF().height;
         };
         panel->GetOptionsHead()->Toggle();
@@ -1282,8 +1335,9 @@ TEST(FindReplacePanelUi, DockedThePaletteTakesTheHeightOfTheSections)
 }
 
 // With nothing stored the panel is 286 by 238 (text search, OPTIONS and
-// RESULT closed) and its sections fill exactly that; it snaps to 498 by
-// 244; it is greyed while no document is open.
+// RESULT closed) and its sections fill exactly that, or the size of the
+// container it was saved in; sized by the user near 498 by 244 it snaps
+// to that; it is greyed while no document is open.
 TEST(FindReplacePanelUi, WithNothingStoredThePanelTakesItsLeastSizeAndIsGreyedWithoutADocument)
 {
     using Sections = kestoauth::FindReplaceSectionContainer;
@@ -1298,6 +1352,29 @@ TEST(FindReplacePanelUi, WithNothingStoredThePanelTakesItsLeastSizeAndIsGreyedWi
         for (const PELLOWSize size : {panel->GetMinSize(), panel->GetInitialSize()}) {
             EXPECT_EQ(size.width, 286);
             EXPECT_EQ(size.height, 238);
+        }
+        // With a saved container that held the panel, it starts at that
+        // container's size; a side never set is the least one.
+        {
+            pellowhost::ContainerState& saved = pellowhost::PanelManager::Instance().GetOrMakeSavedContainerState();
+            auto other = std::make_unique<pellowhost::ContainerStateInfo>();
+            other->panelIds = {268};
+            other->width = 500;
+            other->height = 500;
+            saved.records.push_back(std::move(other));
+            EXPECT_EQ(panel->GetInitialSize().width, 286) << "a container without the panel";
+            auto record = std::make_unique<pellowhost::ContainerStateInfo>();
+            record->panelIds = {268, FindReplacePanel::kPanelID};
+            record->width = 420;
+            record->height = 310;
+            pellowhost::ContainerStateInfo* held = record.get();
+            saved.records.push_back(std::move(record));
+            EXPECT_EQ(panel->GetInitialSize().width, 420);
+            EXPECT_EQ(panel->GetInitialSize().height, 310);
+            held->width = -1;
+            EXPECT_EQ(panel->GetInitialSize().width, 286);
+            EXPECT_EQ(panel->GetInitialSize().height, 310);
+            saved.records.resize(saved.records.size() - 2);
         }
         std::vector<nubraui::ui::PointF> snaps;
         panel->DoGetSnapSizes(snaps);
@@ -1318,6 +1395,38 @@ TEST(FindReplacePanelUi, WithNothingStoredThePanelTakesItsLeastSizeAndIsGreyedWi
         EXPECT_EQ(least.height, 238);
         EXPECT_EQ(PaletteHeight(*panel), 238);
         EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height);
+        // The user sizes the floating palette: near its snap size it takes
+        // that size, further away it keeps the user's.
+        ASSERT_TRUE(panel->IsFloating());
+        struct Drag {
+            PELLOWSize given, taken;
+        };
+        for (const Drag& drag : {Drag{{492, 239}, {498, 244}}, Drag{{470, 300}, {470, 300}},
+                                 Drag{{505, 251}, {498, 244}}, Drag{{507, 244}, {507, 244}}}) {
+            ASSERT_EQ(PELLOWUserResizePalette(panel->GetHostWidget(), drag.given), kPellowOK);
+            h.Settle();
+            PELLOWSize size;
+            ASSERT_EQ(PELLOWPaletteGetSize(panel->GetHostWidget(), &size), kPellowOK);
+            EXPECT_EQ(size.width, drag.taken.width) << drag.given.width << " x " << drag.given.height;
+            EXPECT_EQ(size.height, drag.taken.height) << drag.given.width << " x " << drag.given.height;
+            EXPECT_EQ(panel->UI_GetLocalRectF().width, drag.taken.width);
+            EXPECT_EQ(panel->UI_GetLocalRectF().height, drag.taken.height);
+            EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), drag.taken.height);
+        }
+        // So does a drag of the pane's edge on screen.
+        QDockWidget* pane = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* dock = qobject_cast<QDockWidget*>(widget); dock && dock->isVisible() && dock->isFloating())
+                if (auto* tabs = dock->findChild<QTabWidget*>(); tabs && tabs->tabText(0) == QStringLiteral("Find and Replace"))
+                    pane = dock;
+        ASSERT_TRUE(pane);
+        const QSize pane507 = pane->size();
+        pane->resize(pane507 - QSize(4, 3));
+        h.Settle();
+        EXPECT_EQ(PaletteHeight(*panel), 244);
+        EXPECT_EQ(panel->UI_GetLocalRectF().width, 498);
+        EXPECT_EQ(panel->UI_GetLocalRectF().height, 244);
+        EXPECT_EQ(pane->size(), pane507 - QSize(9, 0)) << "the pane fits the snapped palette";
         // Closing the document greys it again.
         h.app.CloseAllOpenDocuments(false);
         h.Settle();

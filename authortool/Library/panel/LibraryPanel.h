@@ -127,7 +127,7 @@ public:
     static std::shared_ptr<nubraui::controls::UI_View> InstantiateCustomControl(const std::u16string& className);
     std::u16string GetHelpID() override { return u"HELPID_PANEL_LIBRARY"; }
     // The panel snaps to 256 by 500.
-    void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const;
+    void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const override;
     bool SaveStateWhenObliterated() override { return false; }
     void NotifyObliterating() override { m_obliterating = true; }
     // The first Library panel only hides; another one is destroyed unless

@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -199,6 +201,24 @@ private:
     PELLOWWidgetRef m_palette;
     nubraui::ui::UI_SubView* m_content = nullptr;
     FittedScrollView* m_scroll = nullptr;
+};
+
+// A tab group on screen. Its pages fill it below the tab bar (document
+// mode: no frame), so its least size is the pages' and the bar's without
+// the frame the style allows for; with that allowance a pane could never
+// come down to its palettes' least size.
+class PaletteTabs : public QTabWidget {
+public:
+    QSize minimumSizeHint() const override
+    {
+        const QSize hint = QTabWidget::minimumSizeHint();
+        if (!documentMode())
+            return hint;
+        QStyleOptionTabWidgetFrame option;
+        initStyleOption(&option);
+        const QSize frame = style()->sizeFromContents(QStyle::CT_TabWidget, &option, QSize(0, 0), this);
+        return (hint - frame).expandedTo(QSize(0, 0));
+    }
 };
 
 // A tab pane on screen.
@@ -451,7 +471,7 @@ QTabWidget* QtPellowPresenter::TabsFor(PELLOWWidgetRef group)
     auto it = m_groups.find(group);
     if (it != m_groups.end())
         return it->second;
-    auto* tabs = new QTabWidget;
+    auto* tabs = new PaletteTabs;
     tabs->setObjectName(QStringLiteral("pellowTabGroup"));
     tabs->setDocumentMode(true);
     tabs->setTabsClosable(true);

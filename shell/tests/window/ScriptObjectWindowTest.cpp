@@ -165,7 +165,9 @@ void ObjectsShowTheirBoxScaleAndComeBack(bool onStage)
     const int32_t w = visible.xmax - visible.xmin;
     ASSERT_GT(w, 4000);
     ASSERT_GT(visible.ymax - visible.ymin, 8000);
-    const int32_t left = visible.xmin + w / 20, top = visible.ymin + 1000;
+    // Every edge on a whole pixel (20 twips), whatever the window's width:
+    // the diagonals are then drawn dark where they are sampled.
+    const int32_t left = visible.xmin + w / 20 / 20 * 20, top = visible.ymin + 1000;
     const int32_t width = (w * 2 / 5) / 20 * 20;
     const SRECT box{0, width, 0, 2400};
     auto* object = new CPicASObj(&box, CString(u"{\"kind\":\"panel\"}"), false);
@@ -176,7 +178,7 @@ void ObjectsShowTheirBoxScaleAndComeBack(bool onStage)
     const SRECT frame{0, textWidth, 0, 1000};
     auto* text = new CPicVeldsparText(&frame, CString(u"<flow><p>Hi</p></flow>"), false);
     key->AddChild(text, CPicObj::kLast);
-    MATRIX textAt{fixed1, 0, 0, fixed1, visible.xmin + w * 11 / 20, top + 4000};
+    MATRIX textAt{fixed1, 0, 0, fixed1, visible.xmin + w * 11 / 20 / 20 * 20, top + 4000};
     text->SetMatrix(&textAt);
     text->SetPIInstanceName(CString(u"caption"));
     doc->FreeTransactions(0);

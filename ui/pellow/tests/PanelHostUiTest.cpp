@@ -413,6 +413,35 @@ TEST_F(PanelHostUiTest, ASizeTheUserGivesAPaneIsCapturedAndKept)
     EXPECT_EQ(state->GetInfo(266)->height, view->height());
 }
 
+// A floating palette at its least size is shown at exactly that size: the
+// tab bar over it adds its height and nothing else, and the user cannot
+// drag the pane below it.
+TEST_F(PanelHostUiTest, AFloatingPaletteCanStandAtItsLeastSize)
+{
+    Choose(QStringLiteral("Timeline"));
+    QDockWidget* dock = TimelineDock();
+    ASSERT_TRUE(dock && dock->isVisible() && dock->isFloating());
+    pellowhost::PanelRef timeline = PanelManager::Instance().GetPanel(266);
+    PELLOWWidgetRef palette = timeline->GetHostWidget();
+    QWidget* view = panels->GetPresenter().ViewOf(palette);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->size(), QSize(600, 180));
+    PELLOWSize least{600, 180}, size{600, 180}, preferred{600, 180}, most;
+    ASSERT_EQ(PELLOWPaletteGetMaximumSize(palette, &most), kPellowOK);
+    ASSERT_EQ(PELLOWPaletteChangeSizes(palette, least, size, preferred, most), kPellowOK);
+    Settle();
+    EXPECT_EQ(view->size(), QSize(600, 180));
+    EXPECT_EQ(timeline->UI_GetLocalRectF().width, 600);
+    EXPECT_EQ(timeline->UI_GetLocalRectF().height, 180);
+    dock->resize(dock->size() - QSize(40, 30));
+    Settle();
+    EXPECT_EQ(view->size(), QSize(600, 180)) << "not below the least size";
+    PELLOWSize now;
+    ASSERT_EQ(PELLOWPaletteGetSize(palette, &now), kPellowOK);
+    EXPECT_EQ(now.width, 600);
+    EXPECT_EQ(now.height, 180);
+}
+
 TEST_F(PanelHostUiTest, APanelWhollyUnderAnotherIsNotShownUntilBroughtToTheFront)
 {
     // Both open at the centre of the screen at 600 x 180: Output covers Timeline.

@@ -114,7 +114,7 @@ public:
     static void AdjustSeparatorSizes(nubraui::controls::UI_View* container, float width, float height, float insetX,
                                      float insetY);
     void UI_SizeChanged() override;
-    void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const;
+    void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const override;
 
     // ----- colour controls
     void NoneColorButtonChanged(nubraui::controls::UI_ControlChangedMessage* message);
