@@ -229,6 +229,49 @@ TEST_F(GradientEditorTest, ADragsFirstChangeAloneStartsANewUndoableChange)
     kestoauth::SetPanelActiveViewSource({});
 }
 
+// A drag's first step that carries a stop past its neighbour re-sorts the
+// stops and rebuilds the fill in the same step: the host still hears one
+// new undoable change for the whole drag, and every change it hears of
+// already holds the stops as they now stand.
+TEST_F(GradientEditorTest, AFirstStepPastANeighbourIsStillOneNewChangeOfTheMovedStops)
+{
+    sketchviewtest::TestSketchView view;
+    kestoauth::SetPanelActiveViewSource([&view] { return &view; });
+    struct Heard {
+        bool startsNew;
+        std::string stops;
+    };
+    std::vector<Heard> heard;
+    auto fillStops = [this] {
+        SHAPE_FILL out{};
+        editor->GetGradient(&out);
+        std::string text;
+        for (int i = 0; i < out.gradCount; ++i)
+            text += (text.empty() ? "" : " ") + std::to_string(out.posArray[i]);
+        return text;
+    };
+    editor->InstallGradientChangedFunction(std::make_shared<std::function<void()>>(
+        [&] { heard.push_back({view.NewUndoableChange(), fillStops()}); }));
+    Load({{0, 0xFFFF0000}, {100, 0xFF00FF00}, {150, 0xFF0000FF}, {255, 0xFFFFFFFF}});
+    const auto p = OnMarker(100);
+    Press(p.x, p.y);
+    ASSERT_TRUE(heard.empty()) << "a press on a stop changes nothing";
+    Move(p.x + 60, p.y);
+    const int moved = editor->GetStopRatio(2);
+    ASSERT_GT(moved, 150) << Stops();
+    EXPECT_EQ(Stops(), "0 150 " + std::to_string(moved) + "* 255") << "the stops re-sorted";
+    ASSERT_FALSE(heard.empty());
+    EXPECT_TRUE(heard.front().startsNew) << "the drag's first change";
+    for (const Heard& h : heard)
+        EXPECT_EQ(h.stops, "0 150 " + std::to_string(moved) + " 255") << "what the host reads at each change";
+    Move(p.x + 70, p.y);
+    Release(p.x + 70, p.y);
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [](const Heard& h) { return h.startsNew; }), 1)
+        << "one new change for the whole drag";
+    EXPECT_TRUE(view.NewUndoableChange()) << "after the release";
+    kestoauth::SetPanelActiveViewSource({});
+}
+
 TEST_F(GradientEditorTest, AStopAtAFixedRatioStaysAndYieldsToAStopUnderIt)
 {
     editor->SetFixedRatio(0, true);
