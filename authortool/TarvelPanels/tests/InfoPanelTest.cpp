@@ -198,9 +198,15 @@ TEST_F(InfoPanelTest, FieldsShowTheSelectionAndNothingSelectedLeavesThemBlank)
     c->UpdateInspector(false, false);
     EXPECT_FALSE(panel.widthEdit->IsEnabled());
     EXPECT_FALSE(panel.positionXEdit->IsEnabled());
+    EXPECT_TRUE(panel.widthEdit->GetDisplayText().empty());
     SelectedBox(frame, SRECT{2000, 3000, 400, 1400});
     c->UpdateInspector(false, false);
     EXPECT_TRUE(panel.widthEdit->IsEnabled());
+    // Blank before, the fields show the selection's numbers again.
+    for (const auto& field : {panel.widthEdit, panel.heightEdit, panel.positionXEdit, panel.positionYEdit})
+        EXPECT_FALSE(field->IsValueUnknown());
+    EXPECT_EQ(Utf8(panel.widthEdit->GetDisplayText()), "50.00");
+    EXPECT_EQ(Utf8(panel.positionXEdit->GetDisplayText()), "100.00");
     EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 50);
     EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 50);
     EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), 100);
