@@ -24,7 +24,7 @@ CSketchDoc* ActiveDocument()
 
 } // namespace
 
-SwatchGridControl::SwatchGridControl() : UI_GridControl(15, 15, false) {}
+SwatchGridControl::SwatchGridControl() : SwatchGridView(15, 15, false) {}
 
 SwatchGridControl::~SwatchGridControl() = default;
 
