@@ -570,15 +570,10 @@ bool GradientEditor::UI_DoCursor(nubraui::ui::UI_Node*, nubraui::ui::PointF poin
 void GradientEditor::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 {
     if (m_barWidth > 0 && m_barHeight > 0) {
+        // Left to right across the bar (the fill is mapped onto it).
         SHAPE_FILL bar = m_fill;
         bar.style = SHAPE_FILL::fillLinearGradient;
-        SRECT square;
-        RectSet(-16384, -16384, 16384, 16384, &square);
-        SRECT target;
-        RectSet(0, 0, static_cast<int32_t>(m_barWidth), static_cast<int32_t>(m_barHeight), &target);
-        MatrixMap(&square, &target, &bar.matrix);
-        CSpecialFillData data(static_cast<int>(m_barWidth), static_cast<int>(m_barHeight));
-        DrawFancyFill(&drawbot, {m_barLeft, m_barTop, m_barLeft + m_barWidth, m_barTop + m_barHeight}, bar, &data);
+        DrawFancyFillInPoints(drawbot, {m_barLeft, m_barTop, m_barLeft + m_barWidth, m_barTop + m_barHeight}, bar);
         if (m_forColorPanel)
             drawbot.StrokeRect({m_barLeft - 1, m_barTop - 1, m_barLeft + m_barWidth + 1, m_barTop + m_barHeight + 1},
                                nubraui::ui::GetColor(20), 2);

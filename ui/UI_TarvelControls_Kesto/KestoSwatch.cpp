@@ -134,13 +134,7 @@ bool DrawSpecialFill(nubraui::drawbot::Drawbot& drawbot, const nubraui::drawbot:
     const bool bitmap = (fill.style & SHAPE_FILL::fillBitmapBit) && fill.bits && fill.bits->bits;
     if (!gradient && !bitmap)
         return false;
-    // Rendered in the surface's own pixels, which it copies as they are.
-    const auto scale = static_cast<float>(drawbot.GetScaleFactor());
-    const nubraui::drawbot::RectT<float> pixels{rect.left * scale, rect.top * scale, rect.right * scale,
-                                                rect.bottom * scale};
-    CSpecialFillData data(std::max(1, static_cast<int>(std::ceil(pixels.right - pixels.left))),
-                          std::max(1, static_cast<int>(std::ceil(pixels.bottom - pixels.top))));
-    DrawFancyFill(&drawbot, pixels, fill, &data);
+    DrawFancyFillInPoints(drawbot, rect, fill);
     return true;
 }
 

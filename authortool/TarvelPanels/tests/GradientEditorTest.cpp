@@ -13,6 +13,7 @@
 #include "SketchView/tests/SketchViewFixture.h"
 #include "TarvelPanels/GradientEditor.h"
 #include "TarvelPanels/PanelActiveView.h"
+#include "nubraui/drawbot/RasterDrawbot.h"
 #include "nubraui/ui/Input.h"
 #include "shell/App.h"
 
@@ -270,6 +271,33 @@ TEST_F(GradientEditorTest, AFirstStepPastANeighbourIsStillOneNewChangeOfTheMoved
         << "one new change for the whole drag";
     EXPECT_TRUE(view.NewUndoableChange()) << "after the release";
     kestoauth::SetPanelActiveViewSource({});
+}
+
+// On a surface of two pixels a point the bar is rendered in its pixels:
+// twice its size in points, where it stands.
+TEST_F(GradientEditorTest, OnADenserSurfaceTheBarIsRenderedInItsPixels)
+{
+    class Scaled : public nubraui::drawbot::RasterDrawbot {
+    public:
+        using RasterDrawbot::RasterDrawbot;
+        double GetScaleFactor() const override { return 2; }
+        void DrawPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
+                        const nubraui::drawbot::PixelRect& source, int32_t destX, int32_t destY) override
+        {
+            copied.push_back({destX, destY, source.width, source.height});
+            RasterDrawbot::DrawPixels(pixels, width, height, rowBytes, source, destX, destY);
+        }
+        std::vector<nubraui::drawbot::PixelRect> copied;
+    } drawn(400, 80);
+    Load({{0, 0xFFFF0000}, {255, 0xFF0000FF}});
+    editor->UI_Draw(drawn);
+    ASSERT_FALSE(drawn.copied.empty());
+    const nubraui::controls::RectF bar = editor->GetBarRect();
+    const nubraui::drawbot::PixelRect& shown = drawn.copied.front();
+    EXPECT_EQ(shown.x, static_cast<int32_t>(std::floor(bar.x * 2)));
+    EXPECT_EQ(shown.y, static_cast<int32_t>(std::floor(bar.y * 2)));
+    EXPECT_NEAR(shown.width, bar.width * 2, 1);
+    EXPECT_NEAR(shown.height, bar.height * 2, 1);
 }
 
 TEST_F(GradientEditorTest, AStopAtAFixedRatioStaysAndYieldsToAStopUnderIt)

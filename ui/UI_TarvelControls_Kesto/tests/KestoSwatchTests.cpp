@@ -331,6 +331,17 @@ TEST_F(KestoSwatchTest, OnADenserSurfaceAGradientIsRenderedInItsPixels)
     EXPECT_EQ(drawn.copied.y, 6);
     EXPECT_EQ(drawn.copied.width, 56) << "the swatch's 28 points, two pixels each";
     EXPECT_EQ(drawn.copied.height, 34);
+
+    // A gradient cell of the popup's grid likewise.
+    Fill(1);
+    swatchGradients.AddColor(new CColorDef(SwatchGreenToBlue(SHAPE_FILL::fillLinearGradient)));
+    Click(*button);
+    SwatchScaledDrawbot cells(80, 60);
+    Popup().GetGrid()->DrawCell(cells, {5, 4, 15, 15}, 3);
+    EXPECT_EQ(cells.copied.x, 10);
+    EXPECT_EQ(cells.copied.y, 8);
+    EXPECT_EQ(cells.copied.width, 30) << "the cell's 15 points, two pixels each";
+    EXPECT_EQ(cells.copied.height, 30);
 }
 
 TEST_F(KestoSwatchTest, AlphaAndHexInteractionsHoldTheButtonsAndCommitOnlyAChange)
