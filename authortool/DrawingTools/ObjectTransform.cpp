@@ -12,6 +12,7 @@
 #include "DrawingTools/ObjectDistort.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/ToolMessages.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
@@ -333,9 +334,15 @@ void SelectionXFormer::ApplyLive(int editType, bool alt, bool shift, bool ctrl)
         }
         view->InvalidateDocRect(nullptr, false, false);
     }
-    if (!liveApply || !view)
+    if (!view)
         return;
-    DragAborted(false);
+    // The previous live step goes before the panels measure: they add the
+    // whole drag's matrix to the selection as it started.
+    if (liveApply)
+        DragAborted(false);
+    TellPanels();
+    if (!liveApply)
+        return;
     CDocumentPage* page = view->GetPage();
     if (!page)
         return;
@@ -350,6 +357,23 @@ void SelectionXFormer::ApplyLive(int editType, bool alt, bool shift, bool ctrl)
     } catch (...) {
         block.AbortTransaction(nullptr);
     }
+}
+
+void SelectionXFormer::TellPanels()
+{
+    // The Info panel and the inspector's sections follow a flat drag; a
+    // selection with 3D placement is the 3D tools' to report.
+    const kestopro::messaging::ToolModifyingObjectMessage step{stageMatrix, pointer, is3D || !objects3D.empty(),
+                                                               true};
+    if (liveApply) {
+        kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(step);
+        return;
+    }
+    // The document stays as it was until the release: what the panels
+    // move there and back to measure leaves the view's selection walks.
+    const CSketchView::OwnMove ownMove = view->OwnMoveBegins();
+    kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(step);
+    view->KeepSelectionWalksThroughOwnMove(ownMove);
 }
 
 void SelectionXFormer::CommitStageMatrix()
@@ -410,6 +434,7 @@ void ObjectTransformer::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl
     if (Within1(current, lastPoint))
         return;
     started = true;
+    pointer = point;
     altAtLastUpdate = alt;
     currentPoint = current;
     view->InvalidateDocRect(nullptr, false, false);
@@ -627,6 +652,7 @@ void ObjectScaler::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl)
     if (Within1(current, lastPoint))
         return;
     started = true;
+    pointer = point;
     SPOINT anchor = pivot;
     current = SnapTransformPoint(view, current, 1, handlePoint, &anchor, pressPoint, grabOffset, &snapContext,
                                  selectionBounds.xmax - selectionBounds.xmin,
@@ -696,6 +722,7 @@ void ObjectSkewer::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl)
     const SPOINT localHandle = XfMapped(inverseStart, handlePoint);
     const SPOINT current = XfAdd(point, grabOffset);
     started = true;
+    pointer = point;
     const SPOINT m = XfMapped(inverseStart, current);
     if (type == kXformSkewY) {
         b = Term(m.y - localHandle.y, localHandle.x - localPivot.x);
@@ -928,8 +955,15 @@ void TransformObjectsDragGesture::DragAborted(SPOINT, SPOINT, signed char, signe
 {
     if (m_view)
         m_view->ClearSnapAlignGuide();
-    if (transformer)
-        transformer->DragAborted(true);
+    if (!transformer)
+        return;
+    transformer->DragAborted(true);
+    // The panels that followed the steps show the selection untransformed
+    // again (a message without a pointer).
+    MATRIX untransformed;
+    MatrixIdentity(&untransformed);
+    const kestopro::messaging::ToolModifyingObjectMessage back{untransformed, SPOINT{0, 0}};
+    kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(back);
 }
 
 void TransformObjectsDragGesture::Draw(CDraw* draw)

@@ -161,6 +161,12 @@ protected:
     void ApplyLocalDrag(const MATRIX& drag, SPOINT current, int editType, bool alt, bool shift, bool ctrl);
     // Applies the stage matrix to the selection (no transaction of its own).
     void CommitStageMatrix();
+    // Tells the panels that follow the selection of the drag so far (the
+    // stage matrix and the pointer); the document holds the selection as
+    // the drag found it.
+    void TellPanels();
+    // The pointer of the last update.
+    SPOINT pointer{0, 0};
     // On selected Bezier points (view mode 12) nothing is applied before the
     // release: the selection proxy shows the drag and the curves are drawn
     // under it.

@@ -343,11 +343,18 @@ void DrawMoveCenterFeedback(CSketchView* view, CPicObj* object, const Matrix3D& 
     if (motion)
         moved = Moved3D(inverseBetween, moved);
     record->SetCenter3D(moved, false);
+    record->Set3DState(4);
     object->Invalidate(CPicObj::kInvalidateSelf);
     if (!view)
         return;
-    if (IStagePlayer* player = view->GetStagePlayer(false))
-        player->CacheChangedObjects(object);
+    // The live stage shows the object where it stands: a tween's target
+    // where the tween places it at the playhead.
+    if (IStagePlayer* player = view->GetStagePlayer(false)) {
+        Matrix3D shown;
+        if (!motion || !object->GetAnimationXForm3DMatrix(&shown, 0, true, true))
+            object->GetAdjustedMatrix3D(&shown, true);
+        player->UpdateTransform3D(object, shown);
+    }
     view->Refresh3DHandleArea();
 }
 

@@ -13,6 +13,7 @@
 #include "DrawingTools/PenTool.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/ToolMessages.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/FMatrix.h"
 #include "Geometry/ShapeMerge.h"
@@ -654,17 +655,17 @@ void CSketchView::NudgeSelection(int dx, int dy)
     const MATRIX inPlace = GetInPlaceMatrix();
     MatrixInvert(&inPlace, &inverse);
     SPOINT move;
-    SPOINT origin{0, 0};
+    const SPOINT zero{0, 0};
+    SPOINT origin;
+    MatrixTransformPoint(&inverse, &zero, &origin);
     if (DoPixelSnapping(this)) {
         move = SPOINT{dx * 20, dy * 20};
     } else {
         const int32_t size = std::max<int32_t>(1, GetDevicePixelSize());
         const SPOINT step{dx * size, dy * size};
-        SPOINT a, b;
+        SPOINT a;
         MatrixTransformPoint(&inverse, &step, &a);
-        MatrixTransformPoint(&inverse, &origin, &b);
-        move = SPOINT{a.x - b.x, a.y - b.y};
-        origin = b;
+        move = SPOINT{a.x - origin.x, a.y - origin.y};
     }
     MATRIX translate;
     MatrixIdentity(&translate);
@@ -687,6 +688,17 @@ void CSketchView::NudgeSelection(int dx, int dy)
         },
         kNudgeKind);
     UpdateHandles();
+    // The panels that follow the selection measure it where it now stands:
+    // the document holds the move, so the message adds none. With a live
+    // stage a selection with 3D placement is left to the 3D panels.
+    bool placed3D = false;
+    if (GetStagePlayer(false))
+        for (CPicObj* object : GetSelectedStageObjects())
+            placed3D = placed3D || (object->HasMatrix3D() && !object->IsMatrix3DIdentity());
+    MATRIX moved;
+    MatrixIdentity(&moved);
+    const kestopro::messaging::ToolModifyingObjectMessage nudged{moved, origin, placed3D, false};
+    kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(nudged);
 }
 
 bool CSketchView::HandleNavigationKeyDown(unsigned key, unsigned, unsigned, bool shift, bool second, bool option)

@@ -352,6 +352,8 @@ void GradientEditor::MoveControl(int index, int ratio)
     m_selected = k;
     if (k != index) {
         ResetSwatchBulbs();
+        // Who hears of the change reads the stops re-sorted.
+        StoreStops();
         NotifyChanged();
     } else if (k < static_cast<int>(m_bulbs.size())) {
         const VRect r = MarkerRect(ratio);
@@ -371,11 +373,28 @@ void GradientEditor::SetActiveIndex(int index)
         NotifyChanged();
 }
 
+namespace {
+
+// The stage view's undo grouping of gradient edits: a drag's later steps
+// continue the change its first step opened.
+void SetNewUndoableChange(bool startNew)
+{
+    if (CSketchView* view = kestoauth::PanelActiveView())
+        view->SetNewUndoableChange(startNew);
+}
+
+}  // namespace
+
 void GradientEditor::NotifyChanged()
 {
     theColorManager.SyncGradEditorValues(this);
     if (m_changed && *m_changed)
         (*m_changed)();
+    // A step that changes twice (a stop carried past its neighbour, then
+    // the fill rebuilt) continues with its second change what its first
+    // opened.
+    if (m_inDragStep)
+        SetNewUndoableChange(false);
 }
 
 void GradientEditor::ResetSwatchBulbs()
@@ -401,13 +420,18 @@ void GradientEditor::ResetSwatchBulbs()
     }
 }
 
-void GradientEditor::ConvertPointsToGradient()
+void GradientEditor::StoreStops()
 {
     m_fill.gradCount = static_cast<uint8_t>(m_count);
     for (int i = 0; i < m_count; ++i) {
         m_fill.posArray[i] = static_cast<uint8_t>(m_ratios[i]);
         m_fill.colorArray[i] = m_colors[i];
     }
+}
+
+void GradientEditor::ConvertPointsToGradient()
+{
+    StoreStops();
     NotifyChanged();
     Redraw();
 }
@@ -462,31 +486,22 @@ bool GradientEditor::IsStopColorBeingEdited() const
     return false;
 }
 
-namespace {
-
-// The stage view's undo grouping of gradient edits: a drag's later steps
-// continue the change its first step opened.
-void SetNewUndoableChange(bool startNew)
-{
-    if (CSketchView* view = kestoauth::PanelActiveView())
-        view->SetNewUndoableChange(startNew);
-}
-
-}  // namespace
-
 void GradientEditor::MouseMove(PointF point)
 {
     if (m_selected < 0 || m_selected >= m_count)
         return;
     const int r = RatioFromX(point.x);
+    m_inDragStep = true;
     if (!BelowBand(point.y, 2)) {
         if (m_offBar >= 0) {
             if (m_offBar < static_cast<int>(m_bulbs.size()))
                 m_bulbs[m_offBar]->SetVisible(true);
             m_offBar = -1;
         } else {
-            if (r == m_ratios[m_selected])
+            if (r == m_ratios[m_selected]) {
+                m_inDragStep = false;
                 return;
+            }
             MoveControl(m_selected, r);
         }
         ConvertPointsToGradient();
@@ -496,6 +511,7 @@ void GradientEditor::MouseMove(PointF point)
             m_bulbs[m_offBar]->SetVisible(false);
         Redraw();
     }
+    m_inDragStep = false;
     SetNewUndoableChange(false);
 }
 
@@ -554,15 +570,10 @@ bool GradientEditor::UI_DoCursor(nubraui::ui::UI_Node*, nubraui::ui::PointF poin
 void GradientEditor::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 {
     if (m_barWidth > 0 && m_barHeight > 0) {
+        // Left to right across the bar (the fill is mapped onto it).
         SHAPE_FILL bar = m_fill;
         bar.style = SHAPE_FILL::fillLinearGradient;
-        SRECT square;
-        RectSet(-16384, -16384, 16384, 16384, &square);
-        SRECT target;
-        RectSet(0, 0, static_cast<int32_t>(m_barWidth), static_cast<int32_t>(m_barHeight), &target);
-        MatrixMap(&square, &target, &bar.matrix);
-        CSpecialFillData data(static_cast<int>(m_barWidth), static_cast<int>(m_barHeight));
-        DrawFancyFill(&drawbot, {m_barLeft, m_barTop, m_barLeft + m_barWidth, m_barTop + m_barHeight}, bar, &data);
+        DrawFancyFillInPoints(drawbot, {m_barLeft, m_barTop, m_barLeft + m_barWidth, m_barTop + m_barHeight}, bar);
         if (m_forColorPanel)
             drawbot.StrokeRect({m_barLeft - 1, m_barTop - 1, m_barLeft + m_barWidth + 1, m_barTop + m_barHeight + 1},
                                nubraui::ui::GetColor(20), 2);

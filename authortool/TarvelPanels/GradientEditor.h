@@ -133,6 +133,8 @@ private:
     void Layout();
     void LoadStops();
     void NotifyChanged();
+    // The fill takes the stops as they stand (no callback).
+    void StoreStops();
     bool BelowBand(float y, float margin) const { return y > m_bandTop + m_bandHeight + margin; }
 
     SHAPE_FILL m_fill{};
@@ -148,6 +150,9 @@ private:
     int m_offBar = -1;
     float m_barLeft = 0, m_barTop = 0, m_barWidth = 0, m_barHeight = 0;
     bool m_dragAllowed = true;
+    // A drag step runs: its first change alone may start a new undoable
+    // change of the host.
+    bool m_inDragStep = false;
     bool m_stopPopupOpen = false;
     bool m_forColorPanel = false;
     std::vector<GradientBulbP> m_bulbs;

@@ -528,15 +528,17 @@ void InfoController::UpdateInspector(bool creating, bool applyToolMatrix)
 void InfoController::SetSizeAndPosition(double x, double y, double width, double height)
 {
     InfoPanel& p = *m_panel;
+    // SetNumber: a field left blank (nothing was selected) shows the
+    // number again.
     if (p.positionXEdit)
-        p.positionXEdit->SetValue(x);
+        p.positionXEdit->SetNumber(x);
     if (p.positionYEdit)
-        p.positionYEdit->SetValue(y);
+        p.positionYEdit->SetNumber(y);
     auto side = [&](const std::shared_ptr<tarvel::UI_HotTextNumber_Kesto>& field, double value) {
         if (!field)
             return;
         const bool thin = value == 0 && !m_lastObject;
-        field->SetValue(thin ? 1 : value);
+        field->SetNumber(thin ? 1 : value);
         field->SetEnabled(!thin);
     };
     side(p.widthEdit, width);

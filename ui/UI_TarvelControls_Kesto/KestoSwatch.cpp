@@ -134,13 +134,7 @@ bool DrawSpecialFill(nubraui::drawbot::Drawbot& drawbot, const nubraui::drawbot:
     const bool bitmap = (fill.style & SHAPE_FILL::fillBitmapBit) && fill.bits && fill.bits->bits;
     if (!gradient && !bitmap)
         return false;
-    // Rendered in the surface's own pixels, which it copies as they are.
-    const auto scale = static_cast<float>(drawbot.GetScaleFactor());
-    const nubraui::drawbot::RectT<float> pixels{rect.left * scale, rect.top * scale, rect.right * scale,
-                                                rect.bottom * scale};
-    CSpecialFillData data(std::max(1, static_cast<int>(std::ceil(pixels.right - pixels.left))),
-                          std::max(1, static_cast<int>(std::ceil(pixels.bottom - pixels.top))));
-    DrawFancyFill(&drawbot, pixels, fill, &data);
+    DrawFancyFillInPoints(drawbot, rect, fill);
     return true;
 }
 
@@ -302,7 +296,7 @@ void KestoColorSwatchButton::ShowPopup(bool applyAlpha)
             swatches->PopulateSwatches(lists.bitmapFills, false);
         }
         height = 204;
-        if (KestoColorSwatchPopupGrid* grid = swatches->GetGrid()) {
+        if (SwatchGridView* grid = swatches->GetGrid()) {
             const ViewRect g = grid->GetFrame();
             grid->SetFrame({g.x, g.y, g.width, 200});
             height = static_cast<int>(g.y + 200 + 4);
@@ -421,37 +415,21 @@ void KestoColorSwatchButton::HandlePopupWindowClosed()
     AfterPopupWindowClosed();
 }
 
-// ----- KestoColorSwatchPopupGrid
+// ----- The popup's grid
 
-void KestoColorSwatchPopupGrid::DrawCell(nubraui::drawbot::Drawbot& drawbot, const ViewRect& cell, int index)
+namespace {
+
+KestoColorSwatchPopup::SwatchGridMaker& GridMaker()
 {
-    const auto* def = static_cast<const CColorDef*>(GetCellData(index));
-    drawbot.FillRect({cell.x, cell.y, cell.x + cell.width, cell.y + cell.height}, {0, 0, 0, 1});
-    const nubraui::drawbot::RectT<float> inner{cell.x + 1, cell.y + 1, cell.x + cell.width - 1, cell.y + cell.height - 1};
-    if (def && !DrawSpecialFill(drawbot, inner, *def->GetShapeFill()))
-        drawbot.FillRect(inner, TarvelColorDef::ToColorRGBA(*def));
-    if (index == mActive)
-        drawbot.StrokeRect({cell.x + 0.5f, cell.y + 0.5f, cell.x + cell.width - 0.5f, cell.y + cell.height - 0.5f},
-                           {1, 1, 1, 1}, 1);
+    static KestoColorSwatchPopup::SwatchGridMaker maker;
+    return maker;
 }
 
-void KestoColorSwatchPopupGrid::OnLButtonDown(int cell, nubraui::controls::PointF)
-{
-    SetActiveSwatch(cell, false);
-    FinishInteractiveChange();
-}
+}  // namespace
 
-void KestoColorSwatchPopupGrid::OnLButtonMove(int cell, nubraui::controls::PointF)
+void KestoColorSwatchPopup::SetSwatchGridMaker(SwatchGridMaker maker)
 {
-    if (!IsEnabled() || cell == mActive)
-        return;
-    SetActiveSwatch(cell, false);
-    ContinueInteractiveChange(0);
-}
-
-CColorDef* KestoColorSwatchPopupGrid::GetColorFromLocation(nubraui::controls::PointF point) const
-{
-    return static_cast<CColorDef*>(GetCellData(GetCellIndexFromPoint(point, true)));
+    GridMaker() = std::move(maker);
 }
 
 // ----- KestoColorSwatchPopup
@@ -465,7 +443,7 @@ KestoColorSwatchPopup::KestoColorSwatchPopup(nubraui::ui::UI_Node* owner)
       mAlphaLabel(std::make_shared<nubraui::controls::UI_StaticText>()),
       mNoneButton(std::make_shared<UI_PictureButton_Kesto>()),
       mColorDialogButton(std::make_shared<UI_PictureButton_Kesto>()),
-      mSwatchGrid(std::make_shared<KestoColorSwatchPopupGrid>()), mInitialColor(kEmptyColor),
+      mSwatchGrid(GridMaker() ? GridMaker()() : nullptr), mInitialColor(kEmptyColor),
       mCurrentColor(kEmptyColor)
 {
     SetNodeID("KestoColorSwatchPopup");
@@ -492,11 +470,15 @@ KestoColorSwatchPopup::KestoColorSwatchPopup(nubraui::ui::UI_Node* owner)
     mColorDialogButton->SetPictureButtonImage("ColorWheel", kestopro::kIconSm);
     mColorDialogButton->NotifyWhenChanged(
         [this](nubraui::controls::UI_ControlChangedMessage*) { ColorButtonChanged(); });
-    mSwatchGrid->SetNodeID("SwatchView");
-    mSwatchGrid->NotifyWhenChanged(
-        [this](nubraui::controls::UI_ControlChangedMessage* m) { SwatchColorChanged(m); });
+    if (mSwatchGrid) {
+        mSwatchGrid->SetNodeID("SwatchView");
+        mSwatchGrid->NotifyWhenChanged(
+            [this](nubraui::controls::UI_ControlChangedMessage* m) { SwatchColorChanged(m); });
+    }
     for (const nubraui::controls::UI_ViewP& child : std::initializer_list<nubraui::controls::UI_ViewP>{
              mSampleField, mHexField, mAlphaField, mAlphaLabel, mNoneButton, mColorDialogButton, mSwatchGrid}) {
+        if (!child)
+            continue;
         child->SetVisible(true);
         mBackground->AppendChild(child);
     }
@@ -505,7 +487,7 @@ KestoColorSwatchPopup::KestoColorSwatchPopup(nubraui::ui::UI_Node* owner)
 
 int KestoColorSwatchPopup::GetDesiredWidth()
 {
-    return mSwatchGrid->GetNumRows() < 14 ? 324 : 339;
+    return mSwatchGrid && mSwatchGrid->GetNumRows() >= 14 ? 339 : 324;
 }
 
 void KestoColorSwatchPopup::PositionControls(const ViewRect& r)
@@ -531,27 +513,22 @@ void KestoColorSwatchPopup::PositionControls(const ViewRect& r)
         const float labelWidth = nubraui::controls::MeasureText(mAlphaLabel->GetText(), mAlphaLabel->GetFontSize()).width;
         mAlphaLabel->SetFrame({edge - 34 - labelWidth, kTop, labelWidth, kHigh});
     }
+    if (!mSwatchGrid)
+        return;
     const float gridWidth = mSwatchGrid->GetNumRows() < 14 ? 316 : 331;
     mSwatchGrid->SetFrame({4, 26, gridWidth, 196});
 }
 
 void KestoColorSwatchPopup::UI_SizeChanged()
 {
-    if (mContainer && mSwatchGrid)
+    if (mContainer)
         PositionControls(UI_GetLocalRectF());
 }
 
 void KestoColorSwatchPopup::PopulateSwatches(CColorList* list, bool clearFirst)
 {
-    if (!mSwatchGrid)
-        return;
-    if (clearFirst)
-        mSwatchGrid->RemoveAllItems();
-    if (!list)
-        return;
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (CColorDef* def = list->FindColorAt(i))
-            mSwatchGrid->AddItem(def);
+    if (mSwatchGrid)
+        mSwatchGrid->PopulateSwatches(list, clearFirst);
 }
 
 void KestoColorSwatchPopup::SetWebText(const ColorRGBA& c)
@@ -721,7 +698,8 @@ bool KestoColorSwatchPopup::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const Mo
             mSampling = false;
             SetColor(mInitialColor, false);
             nubraui::ui::GetAppResourceManager().SetStandardCursor(0);
-        } else if (!mPressTarget && !mHexField->IsEditing() && !mAlphaField->IsEditing() && !Over(*mSwatchGrid, p) &&
+        } else if (!mPressTarget && !mHexField->IsEditing() && !mAlphaField->IsEditing() &&
+                   !(mSwatchGrid && Over(*mSwatchGrid, p)) &&
                    !Over(*mHexField, p) && !Over(*mAlphaField, p)) {
             // Off the swatches, over the popup's other controls: the
             // preview goes, the initial colour comes back as it was.
@@ -752,9 +730,11 @@ bool KestoColorSwatchPopup::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const Mo
                 return true;
             }
         }
-        const bool overGrid = pressed == mSwatchGrid.get() || (inside && !pressed && mSwatchGrid->IsVisible() &&
-                                                               p.x >= mSwatchGrid->GetFrame().x + mBackground->GetFrame().x &&
-                                                               p.y >= mSwatchGrid->GetFrame().y + mBackground->GetFrame().y);
+        const bool overGrid =
+            mSwatchGrid && (pressed == mSwatchGrid.get() ||
+                            (inside && !pressed && mSwatchGrid->IsVisible() &&
+                             p.x >= mSwatchGrid->GetFrame().x + mBackground->GetFrame().x &&
+                             p.y >= mSwatchGrid->GetFrame().y + mBackground->GetFrame().y));
         if (inside && !overGrid) {
             mMouseDownPending = false;
             return true;
@@ -814,7 +794,8 @@ void KestoColorSwatchPopup::HexColorChanged(nubraui::controls::UI_ControlChanged
         if (!mHexEditing) {
             // The interaction begins: the swatches and the buttons wait.
             mHexEditing = true;
-            mSwatchGrid->SetEnabled(false);
+            if (mSwatchGrid)
+                mSwatchGrid->SetEnabled(false);
             mNoneButton->SetEnabled(false);
             mColorDialogButton->SetEnabled(false);
         }
@@ -826,7 +807,8 @@ void KestoColorSwatchPopup::HexColorChanged(nubraui::controls::UI_ControlChanged
         const bool changed = mCurrentColor != mInitialColor;
         mHexEditing = false;
         // The None and colour dialog buttons stay off until the popup closes.
-        mSwatchGrid->SetEnabled(true);
+        if (mSwatchGrid)
+            mSwatchGrid->SetEnabled(true);
         if (changed)
             CloseSavingChanges(true);
     }
@@ -889,6 +871,8 @@ void KestoColorSwatchPopup::ColorButtonChanged()
 
 void KestoColorSwatchPopup::SwatchColorChanged(nubraui::controls::UI_ControlChangedMessage* message)
 {
+    if (!mSwatchGrid)
+        return;
     const int active = mSwatchGrid->GetActiveSwatch();
     if (active >= 0 && active <= mSwatchGrid->GetNumItems()) {
         const auto* def = static_cast<const CColorDef*>(mSwatchGrid->GetCellData(active));

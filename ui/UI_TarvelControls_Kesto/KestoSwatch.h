@@ -17,6 +17,7 @@
 #include "nubraui/controls/GridControl.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
+#include "ui/UI_TarvelControls_Kesto/SwatchGridView.h"
 
 namespace tarvel {
 
@@ -126,29 +127,14 @@ private:
     Callback mNotifyLiveColorChangedFn;
 };
 
-// The popup's grid of swatches: cells of 15 by 15 holding colour
-// definitions of the colour lists (borrowed).
-class KestoColorSwatchPopupGrid : public nubraui::controls::UI_GridControl {
-public:
-    // Columns in portions of 7: the grid keeps its 21 columns when it
-    // widens by a scroll bar's width for 14 rows or more.
-    KestoColorSwatchPopupGrid() : UI_GridControl(15, 15, false) { SetColumnInPortion(7); }
-    void DrawCell(nubraui::drawbot::Drawbot& drawbot, const nubraui::controls::RectF& cell, int index) override;
-    void OnLButtonDown(int cell, nubraui::controls::PointF point) override;
-    void OnLButtonMove(int cell, nubraui::controls::PointF point) override;
-    // The active swatch (1-based, 0 none); the application's current
-    // colour is never set from here.
-    void SetActiveSwatch(int cell, bool) { mActive = cell; Redraw(); }
-    int GetActiveSwatch() const { return mActive; }
-    CColorDef* GetColorFromLocation(nubraui::controls::PointF point) const;
-
-private:
-    int mActive = 0;
-};
-
 class KestoColorSwatchPopup : public KestoSwatchPopup {
 public:
     explicit KestoColorSwatchPopup(nubraui::ui::UI_Node* owner);
+
+    // What makes each popup's grid of swatches (installed by the colour
+    // manager); without one a popup shows no swatches.
+    using SwatchGridMaker = std::function<std::shared_ptr<SwatchGridView>()>;
+    static void SetSwatchGridMaker(SwatchGridMaker maker);
 
     int GetDesiredWidth() override;
     void SetInitialColor(const TarvelColorDef& color, bool unknown) override;
@@ -196,7 +182,7 @@ public:
     void UI_SizeChanged() override;
     bool UI_WantsKeyboardFocus() override { return true; }
 
-    KestoColorSwatchPopupGrid* GetGrid() const { return mSwatchGrid.get(); }
+    SwatchGridView* GetGrid() const { return mSwatchGrid.get(); }
     KestoColorSwatchButton& GetSample() const { return *mSampleField; }
     UI_HotTextColor_Kesto& GetHexField() const { return *mHexField; }
     nubraui::controls::UI_HotTextNumber& GetAlphaField() const { return *mAlphaField; }
@@ -221,7 +207,7 @@ private:
     std::shared_ptr<nubraui::controls::UI_StaticText> mAlphaLabel;
     std::shared_ptr<UI_PictureButton_Kesto> mNoneButton;
     std::shared_ptr<UI_PictureButton_Kesto> mColorDialogButton;
-    std::shared_ptr<KestoColorSwatchPopupGrid> mSwatchGrid;
+    std::shared_ptr<SwatchGridView> mSwatchGrid;
     TarvelColorDef mInitialColor;
     TarvelColorDef mCurrentColor;
     double mAlphaAtStart = 100;

@@ -24,7 +24,7 @@ CSketchDoc* ActiveDocument()
 
 } // namespace
 
-SwatchGridControl::SwatchGridControl() : UI_GridControl(15, 15, false) {}
+SwatchGridControl::SwatchGridControl() : SwatchGridView(15, 15, false) {}
 
 SwatchGridControl::~SwatchGridControl() = default;
 
@@ -144,8 +144,7 @@ void SwatchGridControl::DrawCell(nubraui::drawbot::Drawbot& drawbot, const nubra
         if (fill.style == SHAPE_FILL::fillSolid && !def->IsTransparent()) {
             drawbot.FillRect(area, TarvelColorDef::ToColorRGBA(*def));
         } else if (special || def->IsTransparent()) {
-            tarvel::CSpecialFillData data(static_cast<int>(rect.width), static_cast<int>(rect.height));
-            tarvel::DrawFancyFill(&drawbot, area, fill, &data);
+            tarvel::DrawFancyFillInPoints(drawbot, area, fill);
         }
     }
     const ColorRGBA outline = index == m_activeSwatch ? ColorRGBA{1, 1, 1, 1} : ColorRGBA{0, 0, 0, 1};

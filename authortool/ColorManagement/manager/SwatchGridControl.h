@@ -7,11 +7,11 @@
 #pragma once
 
 #include "ColorManagement/TarvelColorDef.h"
-#include "nubraui/controls/GridControl.h"
+#include "ui/UI_TarvelControls_Kesto/SwatchGridView.h"
 
 class CColorList;
 
-class SwatchGridControl : public nubraui::controls::UI_GridControl {
+class SwatchGridControl : public tarvel::SwatchGridView {
 public:
     SwatchGridControl();
     ~SwatchGridControl() override;
@@ -22,12 +22,12 @@ public:
     // The active document's solid colours, gradients and (outside panel
     // mode) bitmap fills; no cells without one.
     void PopulateSwatches();
-    void PopulateSwatches(CColorList* list, bool clearFirst);
+    void PopulateSwatches(CColorList* list, bool clearFirst) override;
     // Deletes the swatch of cell *index of the active document (never its
     // last one); *index counts down through the lists.
     void DeleteSwatches(int* index);
-    bool SetActiveSwatch(int index, bool setColor);
-    int GetActiveSwatch() const { return m_activeSwatch; }
+    bool SetActiveSwatch(int index, bool setColor) override;
+    int GetActiveSwatch() const override { return m_activeSwatch; }
     TarvelColorDef GetColorFromLocation(nubraui::controls::PointF point, bool* found) const;
 
     bool RecalcGridInfo() override;

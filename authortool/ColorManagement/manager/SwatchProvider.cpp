@@ -65,6 +65,5 @@ void KestoColorSwatchProvider::DrawGradientList(nubraui::drawbot::Drawbot* drawb
     CColorList* gradients = lists ? lists->GetSpecialFillList() : nullptr;
     if (!drawbot || !gradients || index < 0 || index >= gradients->GetCount() || index >= gradients->GetOwnCount())
         return;
-    tarvel::CSpecialFillData data(static_cast<int>(rect.right - rect.left), static_cast<int>(rect.bottom - rect.top));
-    tarvel::DrawFancyFill(drawbot, rect, *gradients->OwnAt(index)->GetShapeFill(), &data);
+    tarvel::DrawFancyFillInPoints(*drawbot, rect, *gradients->OwnAt(index)->GetShapeFill());
 }

@@ -118,6 +118,15 @@ void DrawFancyFill(Drawbot* drawbot, const RectF& rect, const SHAPE_FILL& fill, 
         DrawBitmap(drawbot, rect, fill.bits, data->background, data->cover, true);
 }
 
+void DrawFancyFillInPoints(Drawbot& drawbot, const RectF& rect, const SHAPE_FILL& fill)
+{
+    const auto scale = static_cast<float>(drawbot.GetScaleFactor());
+    const RectF pixels{rect.left * scale, rect.top * scale, rect.right * scale, rect.bottom * scale};
+    CSpecialFillData data(std::max(1, static_cast<int>(std::ceil(pixels.right - pixels.left))),
+                          std::max(1, static_cast<int>(std::ceil(pixels.bottom - pixels.top))));
+    DrawFancyFill(&drawbot, pixels, fill, &data);
+}
+
 bool DrawBitmap(Drawbot* drawbot, const RectF& rect, SBitmap* bitmap, SRGB background, int cover, bool smooth)
 {
     if (!bitmap || !bitmap->bits)

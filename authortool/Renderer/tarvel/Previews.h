@@ -44,6 +44,10 @@ public:
 // (so transparency shows), or a bitmap fill's bitmap; other fills draw
 // nothing, and nothing is drawn without data.
 void DrawFancyFill(Drawbot* drawbot, const RectF& rect, const SHAPE_FILL& fill, CSpecialFillData* data);
+// The same over a rectangle in the surface's points (a control's own
+// units): rendered in the surface's pixels, the rectangle scaled by its
+// scale factor.
+void DrawFancyFillInPoints(Drawbot& drawbot, const RectF& rect, const SHAPE_FILL& fill);
 // The bitmap fitted into the rectangle (covering it when `cover`) over the
 // background; false without a bitmap or pixels.
 bool DrawBitmap(Drawbot* drawbot, const RectF& rect, SBitmap* bitmap, SRGB background, int cover, bool smooth);

@@ -13,6 +13,7 @@
 #include "SketchView/tests/SketchViewFixture.h"
 #include "TarvelPanels/GradientEditor.h"
 #include "TarvelPanels/PanelActiveView.h"
+#include "nubraui/drawbot/RasterDrawbot.h"
 #include "nubraui/ui/Input.h"
 #include "shell/App.h"
 
@@ -227,6 +228,76 @@ TEST_F(GradientEditorTest, ADragsFirstChangeAloneStartsANewUndoableChange)
     nubraui::ui::UI_NodeManager::Get(true)->EndInputCapture(true);
     EXPECT_TRUE(view.NewUndoableChange()) << "after a drag cut short";
     kestoauth::SetPanelActiveViewSource({});
+}
+
+// A drag's first step that carries a stop past its neighbour re-sorts the
+// stops and rebuilds the fill in the same step: the host still hears one
+// new undoable change for the whole drag, and every change it hears of
+// already holds the stops as they now stand.
+TEST_F(GradientEditorTest, AFirstStepPastANeighbourIsStillOneNewChangeOfTheMovedStops)
+{
+    sketchviewtest::TestSketchView view;
+    kestoauth::SetPanelActiveViewSource([&view] { return &view; });
+    struct Heard {
+        bool startsNew;
+        std::string stops;
+    };
+    std::vector<Heard> heard;
+    auto fillStops = [this] {
+        SHAPE_FILL out{};
+        editor->GetGradient(&out);
+        std::string text;
+        for (int i = 0; i < out.gradCount; ++i)
+            text += (text.empty() ? "" : " ") + std::to_string(out.posArray[i]);
+        return text;
+    };
+    editor->InstallGradientChangedFunction(std::make_shared<std::function<void()>>(
+        [&] { heard.push_back({view.NewUndoableChange(), fillStops()}); }));
+    Load({{0, 0xFFFF0000}, {100, 0xFF00FF00}, {150, 0xFF0000FF}, {255, 0xFFFFFFFF}});
+    const auto p = OnMarker(100);
+    Press(p.x, p.y);
+    ASSERT_TRUE(heard.empty()) << "a press on a stop changes nothing";
+    Move(p.x + 60, p.y);
+    const int moved = editor->GetStopRatio(2);
+    ASSERT_GT(moved, 150) << Stops();
+    EXPECT_EQ(Stops(), "0 150 " + std::to_string(moved) + "* 255") << "the stops re-sorted";
+    ASSERT_FALSE(heard.empty());
+    EXPECT_TRUE(heard.front().startsNew) << "the drag's first change";
+    for (const Heard& h : heard)
+        EXPECT_EQ(h.stops, "0 150 " + std::to_string(moved) + " 255") << "what the host reads at each change";
+    Move(p.x + 70, p.y);
+    Release(p.x + 70, p.y);
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [](const Heard& h) { return h.startsNew; }), 1)
+        << "one new change for the whole drag";
+    EXPECT_TRUE(view.NewUndoableChange()) << "after the release";
+    kestoauth::SetPanelActiveViewSource({});
+}
+
+// On a surface of two pixels a point the bar is rendered in its pixels:
+// twice its size in points, where it stands.
+TEST_F(GradientEditorTest, OnADenserSurfaceTheBarIsRenderedInItsPixels)
+{
+    class Scaled : public nubraui::drawbot::RasterDrawbot {
+    public:
+        using RasterDrawbot::RasterDrawbot;
+        double GetScaleFactor() const override { return 2; }
+        void DrawPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
+                        const nubraui::drawbot::PixelRect& source, int32_t destX, int32_t destY) override
+        {
+            copied.push_back({destX, destY, source.width, source.height});
+            RasterDrawbot::DrawPixels(pixels, width, height, rowBytes, source, destX, destY);
+        }
+        std::vector<nubraui::drawbot::PixelRect> copied;
+    } drawn(400, 80);
+    Load({{0, 0xFFFF0000}, {255, 0xFF0000FF}});
+    editor->UI_Draw(drawn);
+    ASSERT_FALSE(drawn.copied.empty());
+    const nubraui::controls::RectF bar = editor->GetBarRect();
+    const nubraui::drawbot::PixelRect& shown = drawn.copied.front();
+    EXPECT_EQ(shown.x, static_cast<int32_t>(std::floor(bar.x * 2)));
+    EXPECT_EQ(shown.y, static_cast<int32_t>(std::floor(bar.y * 2)));
+    EXPECT_NEAR(shown.width, bar.width * 2, 1);
+    EXPECT_NEAR(shown.height, bar.height * 2, 1);
 }
 
 TEST_F(GradientEditorTest, AStopAtAFixedRatioStaysAndYieldsToAStopUnderIt)

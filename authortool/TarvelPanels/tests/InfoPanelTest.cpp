@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/ToolMessages.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
@@ -20,6 +21,7 @@
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 
 namespace {
 
@@ -196,9 +198,15 @@ TEST_F(InfoPanelTest, FieldsShowTheSelectionAndNothingSelectedLeavesThemBlank)
     c->UpdateInspector(false, false);
     EXPECT_FALSE(panel.widthEdit->IsEnabled());
     EXPECT_FALSE(panel.positionXEdit->IsEnabled());
+    EXPECT_TRUE(panel.widthEdit->GetDisplayText().empty());
     SelectedBox(frame, SRECT{2000, 3000, 400, 1400});
     c->UpdateInspector(false, false);
     EXPECT_TRUE(panel.widthEdit->IsEnabled());
+    // Blank before, the fields show the selection's numbers again.
+    for (const auto& field : {panel.widthEdit, panel.heightEdit, panel.positionXEdit, panel.positionYEdit})
+        EXPECT_FALSE(field->IsValueUnknown());
+    EXPECT_EQ(Utf8(panel.widthEdit->GetDisplayText()), "50.00");
+    EXPECT_EQ(Utf8(panel.positionXEdit->GetDisplayText()), "100.00");
     EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 50);
     EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 50);
     EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), 100);
@@ -251,6 +259,96 @@ TEST_F(InfoPanelTest, DraggingXMovesLiveAndEndsAsOneMoveThatUndoes)
     c->FieldChanged(false, 2, true);
     EXPECT_EQ(BoundsOf(box).xmax - BoundsOf(box).xmin, 2000);
     EXPECT_EQ(Steps().back().GetEditType(), InfoController::kEditScale);
+}
+
+// A drag on the selection's corner handle tells the panel of each step:
+// the fields show the selection under the drag so far (measured while the
+// document holds it as it started, whatever the last step left there),
+// the cursor where the pointer is; a cancelled drag shows the selection
+// unmoved again. On the live stage, which leaves the document alone until
+// the release, as without it.
+TEST_F(InfoPanelTest, ATransformDragShowsEachStepAndACancelShowsTheSelectionUnmoved)
+{
+    view.SetZoomMatrix(MATRIX{3277, 0, 0, 3277, 0, 0});
+    d.doc.SetUnitType(5);
+    CPicShape* box = SelectedBox(frame, SRECT{2000, 3000, 400, 900});
+    c->Listen(true);
+    ASSERT_TRUE(c->IsListening());
+    struct Step {
+        SPOINT to;
+        double width, height;
+        const char* cursorX;
+    };
+    // From the bottom right corner, the top left one staying.
+    const Step steps[] = {{{4000, 1400}, 100, 50, "200.0"}, {{3500, 1150}, 75, 37.5, "175.0"}};
+    for (const bool live : {false, true}) {
+        SCOPED_TRACE(live ? "on the live stage" : "without a player");
+        RecordingStagePlayer player;
+        view.SetStagePlayer(live ? &player : nullptr);
+        c->UpdateInspector(false, false);
+        ASSERT_DOUBLE_EQ(panel.widthEdit->GetValue(), 50);
+        const SPOINT corner{3000, 900};
+        SRECT r{2000, 3000, 400, 900};
+        MATRIX m;
+        MatrixIdentity(&m);
+        TransformObjectsDragGesture drag(nullptr, &view, 7, 2, box, r, m, corner, false, false, false);
+        ASSERT_EQ(drag.GetType(), kXformScale);
+        for (const Step& step : steps) {
+            drag.DragUpdate(step.to, corner, corner, 0, 0, 0);
+            EXPECT_NEAR(panel.widthEdit->GetValue(), step.width, 0.06);
+            EXPECT_NEAR(panel.heightEdit->GetValue(), step.height, 0.06);
+            EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), 100) << "the corner that stays";
+            EXPECT_EQ(Utf8(panel.positionX->GetText()), step.cursorX);
+        }
+        EXPECT_EQ(BoundsOf(box).xmax, live ? 3000 : 3500) << "the document under the last step";
+        drag.DragAborted(corner, corner, 0, 0, 0);
+        EXPECT_EQ(BoundsOf(box).xmax, 3000);
+        EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 50) << "a cancel shows it unmoved";
+        EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 25);
+        EXPECT_EQ(Utf8(panel.positionX->GetText()), "175.0") << "the cursor where it was last";
+    }
+    view.SetStagePlayer(nullptr);
+    c->Listen(false);
+}
+
+// An arrow key's nudge tells the panel once the selection has moved: the
+// fields show it where it now stands, the move counted once, and the
+// message carries no cursor.
+TEST_F(InfoPanelTest, AnArrowKeysNudgeShowsTheSelectionWhereItNowStands)
+{
+    view.SetZoomMatrix(MATRIX{3277, 0, 0, 3277, 0, 0});
+    d.doc.SetUnitType(5);
+    CPicShape* box = SelectedBox(frame, SRECT{2000, 3000, 400, 1400});
+    c->Listen(true);
+    c->UpdateInspector(false, false);
+    struct Heard : orrin::messaging::Listener<const kestopro::messaging::ToolModifyingObjectMessage&> {
+        void ListenToMessage(const kestopro::messaging::ToolModifyingObjectMessage& m) override { heard.push_back(m); }
+        std::vector<kestopro::messaging::ToolModifyingObjectMessage> heard;
+    } messages;
+    messages.ListenTo(kestopro::messaging::GetToolModifyingObjectBroadcaster());
+    struct Key {
+        unsigned code;
+        bool shift;
+        int dx, dy;  // the direction the box goes
+    };
+    const Key keys[] = {{124, false, 1, 0}, {124, true, 1, 0}, {125, false, 0, 1}, {123, true, -1, 0}};
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.code);
+        messages.heard.clear();
+        const SRECT before = BoundsOf(box);
+        ASSERT_TRUE(view.HandleNavigationKeyDown(k.code, 0, 0, k.shift, false, false));
+        const SRECT after = BoundsOf(box);
+        ASSERT_EQ((after.xmin > before.xmin) - (after.xmin < before.xmin), k.dx);
+        ASSERT_EQ((after.ymin > before.ymin) - (after.ymin < before.ymin), k.dy);
+        EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), after.xmin / 20.0) << "the move counted once";
+        EXPECT_DOUBLE_EQ(panel.positionYEdit->GetValue(), after.ymin / 20.0);
+        EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 50);
+        ASSERT_EQ(messages.heard.size(), 1u);
+        EXPECT_TRUE(MatrixIsIdentity(&messages.heard[0].matrix)) << "the document holds the move already";
+        EXPECT_FALSE(messages.heard[0].hasCursor);
+        EXPECT_FALSE(messages.heard[0].ignore);
+    }
+    c->Listen(false);
 }
 
 TEST_F(InfoPanelTest, ARectangleOutsideTheLimitsIsRefusedOnceAndTheFieldsComeBack)

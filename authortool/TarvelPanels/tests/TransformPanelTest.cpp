@@ -277,6 +277,59 @@ TEST_F(TransformPanelTest, ThreeDRotationIsOneStepAndTheCentreGoesInPixels)
     EXPECT_EQ(steps.back(), TransformModel::kEdit3DCenter);
 }
 
+// A typed 3D transformation point previewed on a live stage: the stage
+// gets the clip's 3D placement pushed as it stands (a 3D tween's target:
+// where the tween places it at the playhead), once per preview, and the
+// preview records nothing.
+TEST_F(TransformPanelTest, ThePreviewOfATypedThreeDPointPushesTheClipsPlacementToTheLiveStage)
+{
+    auto check = [](TestSketchView& on, CPicObj* object, CSketchDoc& doc) {
+        ASSERT_EQ(on.GetSelected3DObj(), object);
+        RecordingStagePlayer player;
+        on.SetStagePlayer(&player);
+        kestoauth::SetPanelActiveViewSource([&on] { return &on; });
+        doc.FreeTransactions(0);
+        TransformModel model;
+        double x = 0, y = 0, z = 0;
+        bool force = false;
+        ASSERT_TRUE(model.ModelUpdated3DCenter(x, y, z, force));
+        model.Apply3DCenter(x + 12, y, z, false);
+        EXPECT_EQ(player.m_transform3DUpdates, 1);
+        const auto pushed = player.m_transforms3D.find(object);
+        ASSERT_NE(pushed, player.m_transforms3D.end()) << "the clip's placement reaches the stage";
+        Matrix3D placed;
+        if (!object->BelongsTo3DMotionObject() || !object->GetAnimationXForm3DMatrix(&placed, 0, true, true))
+            object->GetAdjustedMatrix3D(&placed, true);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(pushed->second.m[i], placed.m[i], 1e-3) << i;
+        model.Apply3DCenter(x + 24, y, z, false);
+        EXPECT_EQ(player.m_transform3DUpdates, 2);
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        doc.GetUndoDescriptors(undo, redo, out);
+        EXPECT_TRUE(undo.empty()) << "a preview records nothing";
+        on.SetStagePlayer(nullptr);
+    };
+    {
+        SCOPED_TRACE("a clip");
+        auto* clip = new CPicSymbol(false);
+        frame->AddChild(clip, CPicObj::kLast);
+        clip->Select(true, true);
+        check(view, clip, d.doc);
+    }
+    {
+        SCOPED_TRACE("a 3D tween's target");
+        MotionTweenScene scene;
+        ASSERT_NE(scene.target, nullptr);
+        kestopro::GetFrameMotion().ConvertMotionObject2Dto3D(scene.span);
+        kestopro::GetFrameMotion().RecalculateMotionObjectFrames(scene.span);
+        scene.MoveRightAtTheEnd();
+        ASSERT_TRUE(scene.target->BelongsTo3DMotionObject());
+        check(scene.view, scene.target, scene.d.doc);
+    }
+    kestoauth::SetPanelActiveViewSource([this] { return &view; });
+}
+
 }  // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 // rows and options, live and final reports, and the deferred close.
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocStage.h"
+#include "ColorManagement/manager/KestoColorSwatchPopupGrid.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
@@ -30,6 +31,7 @@ class KestoSwatchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        InstallSwatchPopupGrid();
         Fill(21 * 13);
         KestoColorSwatchButton::SetSwatchListSource([this] {
             return KestoColorSwatchButton::SwatchLists{&swatchColors, &swatchGradients, nullptr};
@@ -294,7 +296,7 @@ TEST_F(KestoSwatchTest, GradientsAreDrawnAsTheGradientInTheWellAndInTheGridCells
     Fill(1);
     swatchGradients.AddColor(new CColorDef(SwatchGreenToBlue(SHAPE_FILL::fillLinearGradient)));
     Click(*button);
-    KestoColorSwatchPopupGrid& grid = *Popup().GetGrid();
+    SwatchGridView& grid = *Popup().GetGrid();
     nubraui::drawbot::RasterDrawbot cells(60, 20);
     grid.DrawCell(cells, {0, 0, 15, 15}, 3);
     grid.DrawCell(cells, {20, 0, 15, 15}, 2);
@@ -329,6 +331,17 @@ TEST_F(KestoSwatchTest, OnADenserSurfaceAGradientIsRenderedInItsPixels)
     EXPECT_EQ(drawn.copied.y, 6);
     EXPECT_EQ(drawn.copied.width, 56) << "the swatch's 28 points, two pixels each";
     EXPECT_EQ(drawn.copied.height, 34);
+
+    // A gradient cell of the popup's grid likewise.
+    Fill(1);
+    swatchGradients.AddColor(new CColorDef(SwatchGreenToBlue(SHAPE_FILL::fillLinearGradient)));
+    Click(*button);
+    SwatchScaledDrawbot cells(80, 60);
+    Popup().GetGrid()->DrawCell(cells, {5, 4, 15, 15}, 3);
+    EXPECT_EQ(cells.copied.x, 10);
+    EXPECT_EQ(cells.copied.y, 8);
+    EXPECT_EQ(cells.copied.width, 30) << "the cell's 15 points, two pixels each";
+    EXPECT_EQ(cells.copied.height, 30);
 }
 
 TEST_F(KestoSwatchTest, AlphaAndHexInteractionsHoldTheButtonsAndCommitOnlyAChange)

@@ -11,10 +11,12 @@
 #include "SketchView/tests/SketchViewFixture.h"
 #include "ColorManagement/ColorList.h"
 #include "ColorManagement/manager/ColorManager.h"
+#include "ColorManagement/manager/KestoColorSwatchPopupGrid.h"
 #include "ColorManagement/manager/SwatchGridControl.h"
 #include "ColorManagement/manager/SwatchProvider.h"
 #include "DrawingTools/Tool.h"
 #include "nubraui/ui/Input.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
 namespace {
 
@@ -141,6 +143,50 @@ TEST(SwatchGrid, AModifierClickDeletesAndNeverTheLastSwatch)
         def.SetRGB(white);
         return def;
     }(), true);
+}
+
+// A colour swatch popup's grid is the colour manager's grid of swatches:
+// it fills and draws as that grid does, and a press or a drag over a cell
+// only makes it the active swatch, the application's colour left for the
+// popup to decide (a drag is a live change, a press the final one; off the
+// cells nothing is active).
+TEST(SwatchGrid, ThePopupsGridIsTheSwatchGridAndLeavesTheColourToThePopup)
+{
+    GridScene s;
+    s.Add(0xFF112233);
+    s.Add(0xFF445566);
+    tarvel::KestoColorSwatchPopup popup(nullptr);
+    auto* grid = dynamic_cast<tarvel::KestoColorSwatchPopupGrid*>(popup.GetGrid());
+    ASSERT_NE(grid, nullptr) << "the colour manager's grid, installed with it";
+    SwatchGridControl& swatches = *grid;
+    popup.PopulateSwatches(&s.Solid(), true);
+    ASSERT_EQ(swatches.GetNumItems(), 2);
+    CColorDef before;
+    theColorManager.GetFillColor(&before);
+    std::vector<int> kinds;
+    grid->NotifyWhenChanged([&](nubraui::controls::UI_ControlChangedMessage* m) { kinds.push_back(m->kind); });
+    struct Step {
+        bool press;
+        int cell;
+        int active;
+        bool heard;
+    } const steps[] = {{false, 2, 2, true}, {false, 2, 2, false}, {false, 0, 0, true}, {false, 1, 1, true},
+                       {true, 2, 2, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.cell);
+        const size_t heard = kinds.size();
+        if (step.press)
+            grid->OnLButtonDown(step.cell, nubraui::controls::PointF{});
+        else
+            grid->OnLButtonMove(step.cell, nubraui::controls::PointF{});
+        EXPECT_EQ(swatches.GetActiveSwatch(), step.active);
+        CColorDef fill;
+        theColorManager.GetFillColor(&fill);
+        EXPECT_EQ(fill.GetRGB().all, before.GetRGB().all) << "the application's colour is the popup's to set";
+        EXPECT_EQ(kinds.size() - heard, step.heard ? 1u : 0u) << "each new cell under a drag and each press, once";
+        if (kinds.size() > heard)
+            EXPECT_EQ(kinds.back(), step.press ? nubraui::controls::kChangeCommitted : nubraui::controls::kChangeEditing);
+    }
 }
 
 TEST(SwatchProvider, TheDocumentsOwnSolidColoursAndNoGradientPastTheLast)
