@@ -16,6 +16,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "FontManagement/FontManager.h"
 #include "ObjectStore/PicSwf.h"
+#include "ColorManagement/manager/SwatchProvider.h"
 #include "ObjectStore/PicSymbol.h"
 #include "SketchView/SketchView.h"
 #include "Dialogs/SelectSkinView.h"
@@ -124,13 +125,13 @@ bool ComponentParameters_MultiColumnTree::SetCellString(UI_MultiColumnTreeRow* r
 bool ComponentParameters_MultiColumnTree::UI_DoMouseEvent(nubraui::ui::UI_Node* node,
                                                           const nubraui::ui::MouseEvent& mouse)
 {
-    UI_MultiColumnTreeRow* before = IsSingleRowSelected() ? GetSelectedRows().front() : nullptr;
     const bool handled = FilterEditor_MultiColumnTree::UI_DoMouseEvent(node, mouse);
-    // A single click on the name of the row already selected renames it.
+    // A single click on a row starts renaming it.
+    UI_MultiColumnTreeRow* row = nullptr;
+    uint32_t column = 0;
     if (m_section && mouse.GetAction() == nubraui::ui::MouseEvent::kPress && mouse.IsButton(1) &&
-        mouse.GetClickCount() == 1 && before && IsSingleRowSelected() && GetSelectedRows().front() == before &&
-        GetNumberOfColumns() > 1 && mouse.GetPosition().x < before->GetCellRect(1).x)
-        m_section->OnRowClicked(before);
+        mouse.GetClickCount() == 1 && FindCellAt(mouse.GetPosition(), row, column) && row)
+        m_section->OnRowClicked(row);
     return handled;
 }
 
@@ -475,7 +476,7 @@ bool PIComponentParametersController::SetPropertyValue(int64_t id, double number
             value.SetBoolean(number != 0 ? 1 : 0);
             break;
         case ValueInfo::kValueTypeNumber:
-            value.SetValue(CString(revozodod::utility::NumberToString(number, 0, 5, 5, 31)));
+            value.SetValue(CString(revozodod::utility::NumberToString(number, 1, 5, 5, 31)));
             break;
         case ValueInfo::kValueTypeCollectionItem:
         case ValueInfo::kValueTypeCategory:
@@ -483,7 +484,7 @@ bool PIComponentParametersController::SetPropertyValue(int64_t id, double number
             break;
         default:
             if (!IsVideoType(value.m_valueType))
-                value.SetValue(CString(revozodod::utility::NumberToString(number, 0, 2, 0, 31)));
+                value.SetValue(CString(revozodod::utility::NumberToString(number, 1, 2, 0, 31)));
             break;
         }
     });
@@ -931,7 +932,8 @@ bool PIComponentParametersSection::CreateControlsForPropertyRow(TreeRow* row, co
     switch (record->type.value.type) {
     case kUIValueNumber: {
         auto field = std::make_shared<UI_NumberEdit_Kesto>();
-        field->SetDecimalPlaces(-1);
+        field->SetDecimalPlaces(5);
+        field->SetNumberFormatFlags(field->GetNumberFormatFlags() | UI_NumberEdit_Kesto::kNumberDropZeros);
         field->NotifyWhenChanged([this, f = field.get()](UI_ControlChangedMessage* m) {
             if (m && m->kind == nubraui::controls::kChangeCommitted)
                 ValueNumberEditChanged(f);
@@ -947,7 +949,9 @@ bool PIComponentParametersSection::CreateControlsForPropertyRow(TreeRow* row, co
     }
     case kUIValueRGBA: {
         auto swatch = std::make_shared<KestoColorSwatchButton>(0);
-        swatch->SetOptionFlags(KestoColorSwatchButton::kSwatchSolidsOnly);
+        // Solid colours without alpha: the parameter keeps red, green and blue.
+        swatch->mCustomSwatchCount = KestoColorSwatchProvider::Instance().GetGradientCount();
+        swatch->SetOptionFlags(KestoColorSwatchButton::kSwatchNoAlpha | KestoColorSwatchButton::kSwatchSolidsOnly);
         swatch->SetWantsKeyboardFocus(false);
         swatch->NotifyWhenChanged([this, s = swatch.get()](UI_ControlChangedMessage*) { ColorControlChanged(s); });
         place(swatch, 16, 16, true);
@@ -957,17 +961,26 @@ bool PIComponentParametersSection::CreateControlsForPropertyRow(TreeRow* row, co
     case kUIValuePopupCombo: {
         const bool combo = record->type.value.type == kUIValuePopupCombo;
         auto popup = std::make_shared<UI_Popup_Kesto>();
-        if (combo)
+        if (combo) {
             popup->SetPopupType(1);
+            // The combo's menu is filled as it opens.
+            popup->SetReportsOpening(true);
+        }
         for (const CString& item : record->listValues)
             popup->AddItem(item.Str());
         popup->NotifyWhenChanged([this, p = popup.get(), combo](UI_ControlChangedMessage* m) {
             if (!m)
                 return;
-            // Any final choice counts; opening the menu is kind 0 for the combo.
-            if (combo)
-                ValuePopupComboChanged(p, m->kind == nubraui::controls::kChangeValue ? 2 : m->kind);
-            else if (m->kind == nubraui::controls::kChangeSelection || m->kind == nubraui::controls::kChangeValue)
+            using namespace nubraui::controls;
+            // To the handlers the menu about to open is kind 0, a final
+            // choice (or a committed text) kind 2.
+            const bool chosen = m->kind == kChangeSelection || m->kind == kChangeValue ||
+                                (combo && m->kind == kChangeCommitted);
+            if (combo && m->kind == kChangeOpening)
+                ValuePopupComboChanged(p, 0);
+            else if (combo && chosen)
+                ValuePopupComboChanged(p, 2);
+            else if (chosen)
                 ValuePopupChanged(p, 2);
         });
         place(popup, 16, 80, false);

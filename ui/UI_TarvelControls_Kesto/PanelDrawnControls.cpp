@@ -42,15 +42,16 @@ void DrawFace(const controls::UI_View& control, drawbot::Drawbot& drawbot, bool 
                             1);
 }
 
+// The text is cut `margin` before the right edge.
 void DrawLabel(const controls::UI_ControlView& control, drawbot::Drawbot& drawbot, const std::u16string& text,
-               float x)
+               float x, float margin = 2)
 {
     if (text.empty())
         return;
     const float size = control.GetFontSize();
     drawbot.SaveState();
     const controls::RectF frame = control.GetFrame();
-    drawbot.ClipToRect({2, 0, frame.width - 2, frame.height});
+    drawbot.ClipToRect({2, 0, frame.width - margin, frame.height});
     drawbot.DrawText(text.c_str(), x, frame.height / 2 + size * 0.35f, controls::TextPointsOfPixels(size),
                      PanelInk(control.IsEnabled()));
     drawbot.RestoreState();
@@ -235,9 +236,13 @@ void UI_Popup_Kesto::UI_Draw(drawbot::Drawbot& drawbot)
     const auto& items = GetItems();
     const double value = GetValue();
     std::u16string text;
-    if (!IsValueUnknown() && value >= 0 && value < static_cast<double>(items.size()))
+    // A popup with a text field shows its own text.
+    if (GetPopupType() != 0)
+        text = GetValueString();
+    else if (!IsValueUnknown() && value >= 0 && value < static_cast<double>(items.size()))
         text = items[static_cast<size_t>(value)];
-    DrawLabel(*this, drawbot, text, 6);
+    // The text ends before the arrow.
+    DrawLabel(*this, drawbot, text, 6, 16);
     const controls::RectF frame = GetFrame();
     const float x = frame.width - 10, y = frame.height / 2 - 2;
     drawbot::Path arrow;
@@ -250,7 +255,11 @@ void UI_Popup_Kesto::UI_Draw(drawbot::Drawbot& drawbot)
 
 bool UI_Popup_Kesto::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
 {
-    if (!IsEnabled() || !IsPrimaryPress(mouse) || GetItems().empty())
+    if (!IsEnabled() || !IsPrimaryPress(mouse))
+        return false;
+    // The owner may fill the items now.
+    ReportOpening();
+    if (GetItems().empty())
         return false;
     orrin::uisupport::Menu menu(u"popup", GetText());
     const auto& items = GetItems();
@@ -262,6 +271,9 @@ bool UI_Popup_Kesto::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
     const int32_t chosen = ui::UI_DoContextMenu(menu, this, {0, GetFrame().height});
     if (chosen > 0 && static_cast<size_t>(chosen) <= items.size()) {
         SetValueKnown();
+        // The entry chosen in a popup with a text field becomes its text.
+        if (GetPopupType() != 0)
+            SetValueString(items[static_cast<size_t>(chosen - 1)]);
         UI_UserChose(static_cast<size_t>(chosen - 1));
     }
     return true;

@@ -163,7 +163,7 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
             panel->UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, c, 0, true));
         panel->UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
         settle();
-        EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"maximum"), CString(u"80"));
+        EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"maximum"), CString(u"80.0"));
         EXPECT_EQ(undoSteps(), before + 1);
         auto menuItem = [&](const QString& menu, const QString& prefix) {
             return h.FindMenuItem(menu, [&](QAction* a) { return a->text().startsWith(prefix); });
@@ -177,7 +177,7 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
         ASSERT_TRUE(redo);
         redo->trigger();
         settle();
-        ASSERT_EQ(CompUiValue(CompUiGauge(sketch), u"maximum"), CString(u"80"));
+        ASSERT_EQ(CompUiValue(CompUiGauge(sketch), u"maximum"), CString(u"80.0"));
 
         // The marks button opens the collection editor; plus adds a mark.
         auto* marksRow = section->GetRows().back().get();
@@ -271,7 +271,7 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
             settle();
             SketchViewPanel* again = h.ActiveStage();
             ASSERT_TRUE(again);
-            EXPECT_EQ(CompUiValue(CompUiGauge(again->GetSketchView()), u"maximum"), CString(u"80"));
+            EXPECT_EQ(CompUiValue(CompUiGauge(again->GetSketchView()), u"maximum"), CString(u"80.0"));
             EXPECT_EQ(CompUiValue(CompUiGauge(again->GetSketchView()), u"label"), CString(u"Fuel"));
             EXPECT_EQ(CompUiMarks(CompUiGauge(again->GetSketchView())), 3);
             ASSERT_TRUE(h.app.CloseSpecificDocument(reopened, true));
