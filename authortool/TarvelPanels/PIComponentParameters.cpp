@@ -28,6 +28,7 @@
 #include "Utility/TraceHost.h"
 #include "mivrel/Exceptions.h"
 #include "nubraui/controls/Controls.h"
+#include "revozodod/Errors.h"
 #include "revozodod/NumberText.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
@@ -77,6 +78,17 @@ bool IsVideoType(ValueInfo::ValueType type)
 {
     return type == ValueInfo::kValueTypeVideoCuePoints || type == ValueInfo::kValueTypeVideoSkin ||
            type == ValueInfo::kValueTypeVideoContentPath || type == ValueInfo::kValueTypeVideoPreview;
+}
+
+// The control that sent a change as the type its handler takes; any other
+// control is the caller's mistake and raises.
+template <class T> T& ExpectedControl(UI_View* control)
+{
+    auto* typed = dynamic_cast<T*>(control);
+    if (!typed)
+        throw revozodod::Exception(
+            revozodod::utility::UTF16to8(LoadLocalizedText("$$$/revozodod/utility/Error/InvalidTypeConversion=Invalid type conversion.")));
+    return *typed;
 }
 
 std::vector<CString> AllValueTexts(const ValueInfo& value)
@@ -1144,8 +1156,8 @@ bool PIComponentParametersSection::RenameRow(TreeRow* row, const std::u16string&
 
 void PIComponentParametersSection::ValueCheckboxChanged(UI_View* control)
 {
-    auto* box = dynamic_cast<nubraui::controls::UI_Checkbox*>(control);
-    component::PropertyRow* record = box ? GetPropertyRow(control) : nullptr;
+    auto* box = &ExpectedControl<nubraui::controls::UI_Checkbox>(control);
+    component::PropertyRow* record = GetPropertyRow(control);
     if (!record || !m_controller)
         return;
     const bool on = box->GetValue() != 0;
@@ -1158,8 +1170,8 @@ void PIComponentParametersSection::ValueCheckboxChanged(UI_View* control)
 
 void PIComponentParametersSection::ValueNumberEditChanged(UI_View* control)
 {
-    auto* field = dynamic_cast<nubraui::controls::UI_NumberEdit*>(control);
-    component::PropertyRow* record = field ? GetPropertyRow(control) : nullptr;
+    auto* field = &ExpectedControl<nubraui::controls::UI_NumberEdit>(control);
+    component::PropertyRow* record = GetPropertyRow(control);
     if (!record || !m_controller)
         return;
     const double number = field->GetNumber();
@@ -1172,8 +1184,8 @@ void PIComponentParametersSection::ValueNumberEditChanged(UI_View* control)
 
 void PIComponentParametersSection::ValueTextEditChanged(UI_View* control)
 {
-    auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(control);
-    component::PropertyRow* record = field ? GetPropertyRow(control) : nullptr;
+    auto* field = &ExpectedControl<nubraui::controls::UI_TextEdit>(control);
+    component::PropertyRow* record = GetPropertyRow(control);
     if (!record || !m_controller)
         return;
     record->type.value.text = CString(field->GetText());
@@ -1182,8 +1194,8 @@ void PIComponentParametersSection::ValueTextEditChanged(UI_View* control)
 
 void PIComponentParametersSection::ValuePopupChanged(UI_View* control, int kind)
 {
-    auto* popup = dynamic_cast<nubraui::controls::UI_Popup*>(control);
-    component::PropertyRow* record = popup ? GetPropertyRow(control) : nullptr;
+    auto* popup = &ExpectedControl<nubraui::controls::UI_Popup>(control);
+    component::PropertyRow* record = GetPropertyRow(control);
     if (!record || !m_controller || kind != 2)
         return;
     const int index = static_cast<int>(popup->GetValue());
@@ -1196,8 +1208,8 @@ void PIComponentParametersSection::ValuePopupChanged(UI_View* control, int kind)
 
 void PIComponentParametersSection::ValuePopupComboChanged(UI_View* control, int kind)
 {
-    auto* popup = dynamic_cast<nubraui::controls::UI_Popup*>(control);
-    component::PropertyRow* record = popup ? GetPropertyRow(control) : nullptr;
+    auto* popup = &ExpectedControl<nubraui::controls::UI_Popup>(control);
+    component::PropertyRow* record = GetPropertyRow(control);
     if (!record || !m_controller)
         return;
     if (kind == 0) {
@@ -1216,8 +1228,8 @@ void PIComponentParametersSection::ValuePopupComboChanged(UI_View* control, int 
 
 void PIComponentParametersSection::ColorControlChanged(UI_View* control)
 {
-    auto* swatch = dynamic_cast<nubraui::controls::UI_ColorSwatchButton*>(control);
-    component::PropertyRow* record = swatch ? GetPropertyRow(control) : nullptr;
+    auto* swatch = &ExpectedControl<nubraui::controls::UI_ColorSwatchButton>(control);
+    component::PropertyRow* record = GetPropertyRow(control);
     if (!record || !m_controller)
         return;
     const nubraui::drawbot::ColorRGBA color = swatch->GetColor();
@@ -1235,7 +1247,8 @@ void PIComponentParametersSection::ColorControlChanged(UI_View* control)
 
 void PIComponentParametersSection::ComponentValueInfoButtonChanged(UI_View* control)
 {
-    component::PropertyRow* record = dynamic_cast<KestoTextPictureButton*>(control) ? GetPropertyRow(control) : nullptr;
+    ExpectedControl<KestoTextPictureButton>(control);
+    component::PropertyRow* record = GetPropertyRow(control);
     if (!record || !m_controller)
         return;
     NameValueInfo* parameter = m_controller->ParameterOfRow(record->rowId);

@@ -10,6 +10,7 @@
 #include "FontManagement/tests/FontTestSupport.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
 #include "orrin/Menus.h"
+#include "revozodod/Errors.h"
 
 namespace {
 
@@ -670,6 +671,46 @@ TEST_F(CompPiSectionFixture, RowsRenamingRefreshAndHeight)
     section->EnableButtons();
     EXPECT_TRUE(section->removeButton->IsEnabled());
     EXPECT_EQ(section->GetDynamicHeight(), static_cast<int>(section->buttonSubview->GetFrame().height) + 22 + 2 * 20);
+}
+
+// A change handler given a control of another type raises; a control of
+// its own type that sits in no parameter row changes nothing.
+TEST_F(CompPiSectionFixture, HandlersRaiseForAControlOfAnotherTypeAndIgnoreOnesOutsideTheRows)
+{
+    Build();
+    CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"a", u"1")});
+    Show(s);
+    using nubraui::controls::UI_View;
+    using Handler = std::function<void(UI_View*)>;
+    const std::pair<const char*, Handler> handlers[] = {
+        {"check box", [&](UI_View* c) { section->ValueCheckboxChanged(c); }},
+        {"number", [&](UI_View* c) { section->ValueNumberEditChanged(c); }},
+        {"text", [&](UI_View* c) { section->ValueTextEditChanged(c); }},
+        {"popup", [&](UI_View* c) { section->ValuePopupChanged(c, 2); }},
+        {"combo", [&](UI_View* c) { section->ValuePopupComboChanged(c, 2); }},
+        {"colour", [&](UI_View* c) { section->ColorControlChanged(c); }},
+        {"value button", [&](UI_View* c) { section->ComponentValueInfoButtonChanged(c); }},
+    };
+    const std::shared_ptr<UI_View> own[] = {
+        std::make_shared<UI_Checkbox_Kesto>(),         std::make_shared<UI_NumberEdit_Kesto>(),
+        std::make_shared<UI_TextEdit_Kesto>(),         std::make_shared<UI_Popup_Kesto>(),
+        std::make_shared<UI_Popup_Kesto>(),            std::make_shared<KestoColorSwatchButton>(0),
+        std::make_shared<KestoTextPictureButton>("editClass"),
+    };
+    auto text = std::make_shared<nubraui::controls::UI_StaticText>();
+    const size_t steps = Steps().size();
+    for (size_t i = 0; i < std::size(handlers); ++i) {
+        SCOPED_TRACE(handlers[i].first);
+        try {
+            handlers[i].second(text.get());
+            ADD_FAILURE() << "a static text was taken";
+        } catch (const revozodod::Exception& e) {
+            EXPECT_STREQ(e.what(), "Invalid type conversion.");
+        }
+        EXPECT_NO_THROW(handlers[i].second(own[i].get()));
+    }
+    EXPECT_EQ(Steps().size(), steps);
+    EXPECT_EQ(Value(s, 0), CString(u"1"));
 }
 
 // A single click on a row's name starts renaming it, also when the row was
