@@ -238,7 +238,7 @@ void UI_Popup_Kesto::UI_Draw(drawbot::Drawbot& drawbot)
     std::u16string text;
     // A popup with a text field shows its own text.
     if (GetPopupType() != 0)
-        text = GetValueString();
+        text = m_typing ? GetValueString() + u"|" : GetValueString();
     else if (!IsValueUnknown() && value >= 0 && value < static_cast<double>(items.size()))
         text = items[static_cast<size_t>(value)];
     // The text ends before the arrow.
@@ -253,10 +253,30 @@ void UI_Popup_Kesto::UI_Draw(drawbot::Drawbot& drawbot)
     drawbot.FillPath(arrow, PanelInk(IsEnabled()));
 }
 
+namespace {
+
+// Where the arrow of a drawn popup begins.
+constexpr float kPopupArrowZone = 16;
+
+} // namespace
+
 bool UI_Popup_Kesto::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
 {
     if (!IsEnabled() || !IsPrimaryPress(mouse))
         return false;
+    // Left of the arrow a popup with a text field is typed in.
+    if (GetPopupType() != 0 && mouse.GetPosition().x < GetFrame().width - kPopupArrowZone) {
+        UI_GainKeyboardFocus();
+        if (!m_typing) {
+            m_typing = true;
+            m_textBefore = GetValueString();
+            BeginInteractiveChange();
+            Changed();
+        }
+        return true;
+    }
+    if (m_typing)
+        EndTyping(true);
     // The owner may fill the items now.
     ReportOpening();
     if (GetItems().empty())
@@ -277,6 +297,72 @@ bool UI_Popup_Kesto::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
         UI_UserChose(static_cast<size_t>(chosen - 1));
     }
     return true;
+}
+
+void UI_Popup_Kesto::EndTyping(bool commit)
+{
+    if (!m_typing)
+        return;
+    m_typing = false;
+    Changed();
+    if (commit) {
+        FinishInteractiveChange();
+    } else {
+        SetValueString(m_textBefore);
+        CancelInteractiveChange();
+    }
+}
+
+bool UI_Popup_Kesto::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent& key)
+{
+    if (!m_typing || GetViewPeer())
+        return false;
+    if (!IsEnabled() || key.GetAction() != ui::KeyboardEvent::kPress)
+        return key.GetAction() == ui::KeyboardEvent::kChar;
+    switch (key.GetKeyCode()) {
+    case ui::kKeyReturn:
+    case ui::kKeyPadEnter:
+    case ui::kKeyTab:
+        EndTyping(true);
+        return true;
+    case ui::kKeyEscape:
+        EndTyping(false);
+        return true;
+    case ui::kKeyBackspace: {
+        std::u16string text = GetValueString();
+        if (!text.empty())
+            text.pop_back();
+        SetValueString(std::move(text));
+        ContinueInteractiveChange(0);
+        return true;
+    }
+    default:
+        break;
+    }
+    // Keys with Control or Command are shortcuts for the menus.
+    if (key.GetModifiers() & (ui::kModControl | ui::kModCommand))
+        return false;
+    const char16_t c = key.GetCharacter();
+    if (c < 0x20 || c == 0x7F)
+        return true;
+    SetValueString(GetValueString() + c);
+    ContinueInteractiveChange(0);
+    return true;
+}
+
+bool UI_Popup_Kesto::UI_WantsKeyBeforeShortcuts(const ui::KeyboardEvent& key)
+{
+    if (!m_typing || GetViewPeer() || !IsEnabled())
+        return false;
+    return utils::FieldTakesKeyFirst(key, true, [](const ui::KeyboardEvent& typed) { return typed.IsPrintable(); });
+}
+
+void UI_Popup_Kesto::UI_FocusChanged(bool focused)
+{
+    UI_Popup::UI_FocusChanged(focused);
+    // The focus leaving commits what was typed, as Return does.
+    if (!focused)
+        EndTyping(true);
 }
 
 } // namespace tarvel

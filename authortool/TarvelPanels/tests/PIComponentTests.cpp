@@ -591,7 +591,9 @@ TEST_F(CompPiSectionFixture, AFontNamePopupOffersDeviceAndInstalledFontsInANewDo
     nubraui::ui::SetContextMenuPresenter(&menu);
     const size_t steps = Steps().size();
     using nubraui::ui::MouseEvent;
-    EXPECT_TRUE(popup->UI_DoMouseEvent(popup, MouseEvent(MouseEvent::kPress, 1, 1, {4, 4}, 0)));
+    // A press on the arrow opens the menu.
+    const float arrow = popup->GetFrame().width - 6;
+    EXPECT_TRUE(popup->UI_DoMouseEvent(popup, MouseEvent(MouseEvent::kPress, 1, 1, {arrow, 4}, 0)));
     nubraui::ui::SetContextMenuPresenter(previous);
     auto offers = [&](const std::u16string& name) {
         return std::find(menu.items.begin(), menu.items.end(), name) != menu.items.end();
@@ -606,6 +608,47 @@ TEST_F(CompPiSectionFixture, AFontNamePopupOffersDeviceAndInstalledFontsInANewDo
     EXPECT_EQ(popup->GetValueString(), u"DejaVu Sans");
     d.doc.Undo();
     EXPECT_EQ(Value(s, 0), CString(u"DejaVu Serif"));
+}
+
+// A font name is typed into its popup as the panel draws it: Return stores
+// the text as one step, Escape gives the typing up, and the focus leaving
+// stores it as Return does.
+TEST_F(CompPiSectionFixture, AFontNameIsTypedIntoItsPopup)
+{
+    Build();
+    CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"face", u"_sans", ValueInfo::kValueTypeFontName)});
+    Show(s);
+    auto* popup = ControlOf<UI_Popup_Kesto>(0);
+    ASSERT_NE(popup, nullptr);
+    popup->SetFrame({5, 0, 120, 16});
+    using nubraui::ui::KeyboardEvent;
+    using nubraui::ui::MouseEvent;
+    auto type = [&](const std::u16string& text) {
+        for (int i = 0; i < 8; ++i)
+            popup->UI_DoKeyboardEvent(popup, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyBackspace, false));
+        for (char16_t c : text)
+            popup->UI_DoKeyboardEvent(popup, KeyboardEvent(KeyboardEvent::kPress, c, 0, true));
+    };
+    const size_t steps = Steps().size();
+    ASSERT_TRUE(popup->UI_DoMouseEvent(popup, MouseEvent(MouseEvent::kPress, 1, 1, {10, 8}, 0)));
+    EXPECT_TRUE(popup->IsTyping());
+    type(u"Mono");
+    EXPECT_EQ(Value(s, 0), CString(u"_sans")) << "typing alone stores nothing";
+    popup->UI_DoKeyboardEvent(popup, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyEscape, false));
+    EXPECT_FALSE(popup->IsTyping());
+    EXPECT_EQ(popup->GetValueString(), u"_sans");
+    EXPECT_EQ(Steps().size(), steps);
+    popup->UI_DoMouseEvent(popup, MouseEvent(MouseEvent::kPress, 1, 1, {10, 8}, 0));
+    type(u"Mono");
+    popup->UI_DoKeyboardEvent(popup, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+    EXPECT_EQ(Value(s, 0), CString(u"Mono"));
+    EXPECT_EQ(Steps().size(), steps + 1);
+    popup->UI_DoMouseEvent(popup, MouseEvent(MouseEvent::kPress, 1, 1, {10, 8}, 0));
+    type(u"Serif");
+    popup->UI_FocusChanged(false);
+    EXPECT_FALSE(popup->IsTyping());
+    EXPECT_EQ(Value(s, 0), CString(u"Serif"));
+    EXPECT_EQ(Steps().size(), steps + 2);
 }
 
 TEST_F(CompPiSectionFixture, WebServiceParametersGetNoRowAndTheWarningOncePerRebuild)
