@@ -8,8 +8,7 @@
 
 #include "FontManagement/FontMap.h"
 #include "FontManagement/tests/FontTestSupport.h"
-#include "nubraui/ui/ContextMenuPresenter.h"
-#include "orrin/Menus.h"
+#include "TarvelPanels/tests/RecordingMenu.h"
 #include "revozodod/Errors.h"
 
 namespace {
@@ -570,38 +569,16 @@ TEST_F(CompPiSectionFixture, AFontNamePopupOffersDeviceAndInstalledFontsInANewDo
     EXPECT_EQ(popup->GetValueString(), u"DejaVu Serif");
     // The menu as the panel shows it: its items, the checked one, and the
     // user's choice.
-    struct Menu : nubraui::ui::ContextMenuPresenter {
-        std::int32_t Present(const orrin::uisupport::Menu& menu, nubraui::ui::UI_Node*, nubraui::ui::PointF) override
-        {
-            std::int32_t chosen = 0;
-            for (int i = 0; i < menu.GetItemCount(); ++i) {
-                items.push_back(menu.GetItemText(i));
-                if (menu.GetItem(i).checked)
-                    checked = menu.GetItemText(i);
-                if (menu.GetItemText(i) == choose)
-                    chosen = menu.GetItemCommand(i);
-            }
-            return chosen;
-        }
-        std::vector<std::u16string> items;
-        std::u16string checked;
-        std::u16string choose = u"DejaVu Sans";
-    } menu;
-    nubraui::ui::ContextMenuPresenter* previous = nubraui::ui::GetContextMenuPresenter();
-    nubraui::ui::SetContextMenuPresenter(&menu);
+    RecordingMenu menu(u"DejaVu Sans");
     const size_t steps = Steps().size();
     using nubraui::ui::MouseEvent;
     // A press on the arrow opens the menu.
     const float arrow = popup->GetFrame().width - 6;
     EXPECT_TRUE(popup->UI_DoMouseEvent(popup, MouseEvent(MouseEvent::kPress, 1, 1, {arrow, 4}, 0)));
-    nubraui::ui::SetContextMenuPresenter(previous);
-    auto offers = [&](const std::u16string& name) {
-        return std::find(menu.items.begin(), menu.items.end(), name) != menu.items.end();
-    };
-    EXPECT_TRUE(offers(u"_sans"));
-    EXPECT_TRUE(offers(u"_serif"));
-    EXPECT_TRUE(offers(u"DejaVu Sans"));
-    EXPECT_TRUE(offers(u"DejaVu Serif"));
+    EXPECT_TRUE(menu.Offered(u"_sans"));
+    EXPECT_TRUE(menu.Offered(u"_serif"));
+    EXPECT_TRUE(menu.Offered(u"DejaVu Sans"));
+    EXPECT_TRUE(menu.Offered(u"DejaVu Serif"));
     EXPECT_EQ(menu.checked, u"DejaVu Serif");
     EXPECT_EQ(Value(s, 0), CString(u"DejaVu Sans"));
     EXPECT_EQ(Steps().size(), steps + 1);

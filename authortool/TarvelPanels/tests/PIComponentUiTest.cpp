@@ -34,8 +34,7 @@
 #include "Dialogs/ItemTree.h"
 #include "TarvelPanels/PIComponentParameters.h"
 #include "nubraui/controls/Dialog.h"
-#include "nubraui/ui/ContextMenuPresenter.h"
-#include "orrin/Menus.h"
+#include "TarvelPanels/tests/RecordingMenu.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "TarvelPanels/TarvelPIPanel.h"
@@ -89,6 +88,30 @@ int CompUiMarks(CPicSymbol* gauge)
         if (p.m_name == CString(u"marks"))
             return p.m_value.GetCollectionItemCount();
     return -1;
+}
+
+// A press on a drawn control of the panel at a point, then through the
+// panel's keys `erase` Backspaces, the text and Return.
+void CompUiType(tarvel::PIPanel& panel, nubraui::controls::UI_View& control, nubraui::ui::PointF at, int erase,
+                const std::u16string& text)
+{
+    using nubraui::ui::KeyboardEvent;
+    using nubraui::ui::MouseEvent;
+    control.UI_DoMouseEvent(&control, MouseEvent(MouseEvent::kPress, 1, 1, at, 0));
+    for (int i = 0; i < erase; ++i)
+        panel.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyBackspace, false));
+    for (char16_t c : text)
+        panel.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, c, 0, true));
+    panel.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+}
+
+// The number of steps Undo can take back.
+size_t CompUiUndoSteps(CSketchDoc* doc)
+{
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    HistoryOf(*doc).GetUndoDescriptors(undo, redo, out);
+    return undo.size();
 }
 
 } // namespace
@@ -148,27 +171,15 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
         view->grab().toImage().save(
             QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "component_parameters.png").string()));
 
-        auto undoSteps = [&] {
-            std::vector<TransactionDescriptor> undo, redo;
-            int32_t out = 0;
-            HistoryOf(*doc).GetUndoDescriptors(undo, redo, out);
-            return undo.size();
-        };
+        auto undoSteps = [&] { return CompUiUndoSteps(doc); };
         const size_t before = undoSteps();
         auto* row = section->GetRows().front().get();
         section->OnRowVisibilityChanged(row, true);
         auto* field = dynamic_cast<tarvel::UI_NumberEdit_Kesto*>(section->GetValueControl(row));
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->GetNumber(), 50);
-        using nubraui::ui::KeyboardEvent;
-        using nubraui::ui::MouseEvent;
-        field->UI_DoMouseEvent(field, MouseEvent(MouseEvent::kPress, 1, 1, {4, 4}, 0));
         // Backspace twice takes "50" away; then 80 and Return.
-        for (int i = 0; i < 2; ++i)
-            panel->UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyBackspace, false));
-        for (char16_t c : std::u16string(u"80"))
-            panel->UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, c, 0, true));
-        panel->UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+        CompUiType(*panel, *field, {4, 4}, 2, u"80");
         settle();
         EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"maximum"), CString(u"80.0"));
         EXPECT_EQ(undoSteps(), before + 1);
@@ -350,46 +361,22 @@ TEST(PIComponentUi, AFontNameIsChosenFromTheFilledMenuOrTypedIntoThePopup)
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->GetValueString(), u"_serif");
 
-        // The menu, as the user sees it when the arrow is pressed.
-        struct Menu : nubraui::ui::ContextMenuPresenter {
-            std::int32_t Present(const orrin::uisupport::Menu& menu, nubraui::ui::UI_Node*, nubraui::ui::PointF) override
-            {
-                std::int32_t chosen = 0;
-                for (int i = 0; i < menu.GetItemCount(); ++i) {
-                    items.push_back(menu.GetItemText(i));
-                    if (menu.GetItemText(i) == u"_typewriter")
-                        chosen = menu.GetItemCommand(i);
-                }
-                return chosen;
-            }
-            std::vector<std::u16string> items;
-        } menu;
-        nubraui::ui::ContextMenuPresenter* previous = nubraui::ui::GetContextMenuPresenter();
-        nubraui::ui::SetContextMenuPresenter(&menu);
-        using nubraui::ui::KeyboardEvent;
         using nubraui::ui::MouseEvent;
-        const float width = popup->GetFrame().width;
-        popup->UI_DoMouseEvent(popup, MouseEvent(MouseEvent::kPress, 1, 1, {width - 6, 6}, 0));
-        nubraui::ui::SetContextMenuPresenter(previous);
-        settle();
-        EXPECT_GT(menu.items.size(), 6u) << "the device fonts and the installed ones";
-        EXPECT_NE(std::find(menu.items.begin(), menu.items.end(), u"_sans"), menu.items.end());
+        {
+            // The menu, as the user sees it when the arrow is pressed.
+            comppitest::RecordingMenu menu(u"_typewriter");
+            const float width = popup->GetFrame().width;
+            popup->UI_DoMouseEvent(popup, MouseEvent(MouseEvent::kPress, 1, 1, {width - 6, 6}, 0));
+            settle();
+            EXPECT_GT(menu.items.size(), 6u) << "the device fonts and the installed ones";
+            EXPECT_TRUE(menu.Offered(u"_sans"));
+        }
         EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"face"), CString(u"_typewriter"));
 
         // Typed in through the panel's keys.
-        auto undoSteps = [&] {
-            std::vector<TransactionDescriptor> undo, redo;
-            int32_t out = 0;
-            HistoryOf(*sketch->GetDocument()).GetUndoDescriptors(undo, redo, out);
-            return undo.size();
-        };
+        auto undoSteps = [&] { return CompUiUndoSteps(sketch->GetDocument()); };
         const size_t before = undoSteps();
-        popup->UI_DoMouseEvent(popup, MouseEvent(MouseEvent::kPress, 1, 1, {10, 6}, 0));
-        for (int i = 0; i < 11; ++i)
-            panel->UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyBackspace, false));
-        for (char16_t c : std::u16string(u"Mono"))
-            panel->UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, c, 0, true));
-        panel->UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+        CompUiType(*panel, *popup, {10, 6}, 11, u"Mono");
         settle();
         EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"face"), CString(u"Mono"));
         EXPECT_EQ(undoSteps(), before + 1);
