@@ -3,7 +3,8 @@
 // "maximum" is one step that Undo takes back; redone, the value is kept by
 // the document folder and the binary document, each saved and reopened, and
 // so is the mark the collection editor adds to "marks"; Move Down in a
-// scrolled panel brings the moved row back into view.
+// scrolled panel brings the moved row back into view; a font name
+// parameter's popup fills as it opens and takes a typed name.
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -112,6 +113,85 @@ size_t CompUiUndoSteps(CSketchDoc* doc)
     int32_t out = 0;
     HistoryOf(*doc).GetUndoDescriptors(undo, redo, out);
     return undo.size();
+}
+
+// A font name parameter in the real panel: the popup's menu holds the
+// device and installed fonts as it opens, the font chosen there is stored,
+// and a name typed into the popup goes to it through the panel's keys,
+// Return storing it as one step.
+// (Run in the window of the gauge's test, after it: two processes with
+// copies of the example open at once disturb each other's documents.)
+void CompUiFontName(kestotest::MainWindowHarness& h, tarvel::PIPanel* panel, const fs::path& scratch)
+{
+    fs::create_directories(scratch);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", scratch / "Components", fs::copy_options::recursive);
+    {
+        // The gauge's definition gains a font name parameter.
+        const fs::path definition = scratch / "Components" / "LIBRARY" / "Gauge.xml";
+        std::string text;
+        std::ifstream in(definition);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string marks = "   <property id=\"marks\">";
+        const size_t at = text.find(marks);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at, "   <property id=\"face\">\n      <Inspectable name=\"face\" variable=\"face\" category=\"\" "
+                        "verbose=\"0\" defaultValue=\"_serif\" type=\"Font Name\" "
+                        "uuid=\"9a6c1d20-5b7e-4f31-8c02-6d1e0a4b7f05\"/>\n   </property>\n");
+        std::ofstream out(definition, std::ios::trunc);
+        out << text;
+    }
+    {
+        auto settle = [&] { h.Settle(); };
+        kestopro::BaseDocument* document = h.Open(scratch / "Components" / "Components.xks");
+        ASSERT_TRUE(document);
+        CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+        SketchViewPanel* stage = h.ActiveStage();
+        ASSERT_TRUE(stage);
+        TarvelSketchView* sketch = stage->GetSketchView();
+        h.ClickStage(*stage, SPOINT{260 * 20, 200 * 20});
+        tarvel::PropertyInspector* inspector = panel->GetInspector();
+        ASSERT_NE(inspector, nullptr);
+        for (int i = 0; i < 100 && inspector->GetSelectionType() != tarvel::kSelectionTypeComponent; ++i) {
+            QThread::msleep(10);
+            settle();
+        }
+        auto section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
+            inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
+        ASSERT_TRUE(section);
+        settle();
+        tarvel::PIComponentParametersSection::TreeRow* faceRow = nullptr;
+        for (const auto& row : section->GetRows())
+            if (section->RecordOf(row.get())->name == CString(u"face"))
+                faceRow = row.get();
+        ASSERT_NE(faceRow, nullptr);
+        section->OnRowVisibilityChanged(faceRow, true);
+        auto* popup = dynamic_cast<tarvel::UI_Popup_Kesto*>(section->GetValueControl(faceRow));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->GetValueString(), u"_serif");
+
+        using nubraui::ui::MouseEvent;
+        {
+            // The menu, as the user sees it when the arrow is pressed.
+            comppitest::RecordingMenu menu(u"_typewriter");
+            const float width = popup->GetFrame().width;
+            popup->UI_DoMouseEvent(popup, MouseEvent(MouseEvent::kPress, 1, 1, {width - 6, 6}, 0));
+            settle();
+            EXPECT_GT(menu.items.size(), 6u) << "the device fonts and the installed ones";
+            EXPECT_TRUE(menu.Offered(u"_sans"));
+        }
+        EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"face"), CString(u"_typewriter"));
+
+        // Typed in through the panel's keys.
+        auto undoSteps = [&] { return CompUiUndoSteps(sketch->GetDocument()); };
+        const size_t before = undoSteps();
+        CompUiType(*panel, *popup, {10, 6}, 11, u"Mono");
+        settle();
+        EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"face"), CString(u"Mono"));
+        EXPECT_EQ(undoSteps(), before + 1);
+        ASSERT_TRUE(h.app.CloseSpecificDocument(document, true));
+        settle();
+    }
 }
 
 } // namespace
@@ -295,93 +375,8 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
             ASSERT_TRUE(h.app.CloseSpecificDocument(reopened, true));
             settle();
         }
+        CompUiFontName(h, panel.get(), scratch / "font");
     }
     h.Close();
 }
 
-// A font name parameter in the real panel: the popup's menu holds the
-// device and installed fonts as it opens, the font chosen there is stored,
-// and a name typed into the popup goes to it through the panel's keys,
-// Return storing it as one step.
-TEST(PIComponentUi, AFontNameIsChosenFromTheFilledMenuOrTypedIntoThePopup)
-{
-    ::setenv("KESTO_RESOURCES_DIR", kestopro::ResourceManager::FindResourceFolder().c_str(), 1);
-    tarvel::PropertyInspector::ClearAddedClasses();
-    const fs::path scratch = fs::path(KESTO_TEST_OUTPUT_DIR) / "component_ui_font_scratch";
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
-    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", scratch / "Components", fs::copy_options::recursive);
-    {
-        // The gauge's definition gains a font name parameter.
-        const fs::path definition = scratch / "Components" / "LIBRARY" / "Gauge.xml";
-        std::string text;
-        std::ifstream in(definition);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        in.close();
-        const std::string marks = "   <property id=\"marks\">";
-        const size_t at = text.find(marks);
-        ASSERT_NE(at, std::string::npos);
-        text.insert(at, "   <property id=\"face\">\n      <Inspectable name=\"face\" variable=\"face\" category=\"\" "
-                        "verbose=\"0\" defaultValue=\"_serif\" type=\"Font Name\" "
-                        "uuid=\"9a6c1d20-5b7e-4f31-8c02-6d1e0a4b7f05\"/>\n   </property>\n");
-        std::ofstream out(definition, std::ios::trunc);
-        out << text;
-    }
-    kestotest::MainWindowHarness h("kesto_TarvelPanels_component_font_ui_tests");
-    tarvel::RegisterPropertiesPanel();
-    {
-        h.Show(QSize(1400, 1100));
-        auto settle = [&] { h.Settle(); };
-        std::shared_ptr<tarvel::PIPanel> panel = pitest::ShowPropertiesPanel(h);
-        ASSERT_TRUE(panel);
-        kestopro::BaseDocument* document = h.Open(scratch / "Components" / "Components.xks");
-        ASSERT_TRUE(document);
-        CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
-        SketchViewPanel* stage = h.ActiveStage();
-        ASSERT_TRUE(stage);
-        TarvelSketchView* sketch = stage->GetSketchView();
-        h.ClickStage(*stage, SPOINT{260 * 20, 200 * 20});
-        tarvel::PropertyInspector* inspector = panel->GetInspector();
-        ASSERT_NE(inspector, nullptr);
-        for (int i = 0; i < 100 && inspector->GetSelectionType() != tarvel::kSelectionTypeComponent; ++i) {
-            QThread::msleep(10);
-            settle();
-        }
-        auto section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
-            inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
-        ASSERT_TRUE(section);
-        settle();
-        tarvel::PIComponentParametersSection::TreeRow* faceRow = nullptr;
-        for (const auto& row : section->GetRows())
-            if (section->RecordOf(row.get())->name == CString(u"face"))
-                faceRow = row.get();
-        ASSERT_NE(faceRow, nullptr);
-        section->OnRowVisibilityChanged(faceRow, true);
-        auto* popup = dynamic_cast<tarvel::UI_Popup_Kesto*>(section->GetValueControl(faceRow));
-        ASSERT_NE(popup, nullptr);
-        EXPECT_EQ(popup->GetValueString(), u"_serif");
-
-        using nubraui::ui::MouseEvent;
-        {
-            // The menu, as the user sees it when the arrow is pressed.
-            comppitest::RecordingMenu menu(u"_typewriter");
-            const float width = popup->GetFrame().width;
-            popup->UI_DoMouseEvent(popup, MouseEvent(MouseEvent::kPress, 1, 1, {width - 6, 6}, 0));
-            settle();
-            EXPECT_GT(menu.items.size(), 6u) << "the device fonts and the installed ones";
-            EXPECT_TRUE(menu.Offered(u"_sans"));
-        }
-        EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"face"), CString(u"_typewriter"));
-
-        // Typed in through the panel's keys.
-        auto undoSteps = [&] { return CompUiUndoSteps(sketch->GetDocument()); };
-        const size_t before = undoSteps();
-        CompUiType(*panel, *popup, {10, 6}, 11, u"Mono");
-        settle();
-        EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"face"), CString(u"Mono"));
-        EXPECT_EQ(undoSteps(), before + 1);
-        ASSERT_TRUE(h.app.CloseSpecificDocument(document, true));
-        settle();
-    }
-    h.Close();
-}
