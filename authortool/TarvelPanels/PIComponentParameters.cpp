@@ -16,6 +16,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "FontManagement/FontManager.h"
 #include "ObjectStore/PicSwf.h"
+#include "ColorManagement/manager/SwatchProvider.h"
 #include "ObjectStore/PicSymbol.h"
 #include "SketchView/SketchView.h"
 #include "Dialogs/SelectSkinView.h"
@@ -27,6 +28,7 @@
 #include "Utility/TraceHost.h"
 #include "mivrel/Exceptions.h"
 #include "nubraui/controls/Controls.h"
+#include "revozodod/Errors.h"
 #include "revozodod/NumberText.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
@@ -78,6 +80,17 @@ bool IsVideoType(ValueInfo::ValueType type)
            type == ValueInfo::kValueTypeVideoContentPath || type == ValueInfo::kValueTypeVideoPreview;
 }
 
+// The control that sent a change as the type its handler takes; any other
+// control is the caller's mistake and raises.
+template <class T> T& ExpectedControl(UI_View* control)
+{
+    auto* typed = dynamic_cast<T*>(control);
+    if (!typed)
+        throw revozodod::Exception(
+            revozodod::utility::UTF16to8(LoadLocalizedText("$$$/revozodod/utility/Error/InvalidTypeConversion=Invalid type conversion.")));
+    return *typed;
+}
+
 std::vector<CString> AllValueTexts(const ValueInfo& value)
 {
     std::vector<CString> texts;
@@ -124,13 +137,13 @@ bool ComponentParameters_MultiColumnTree::SetCellString(UI_MultiColumnTreeRow* r
 bool ComponentParameters_MultiColumnTree::UI_DoMouseEvent(nubraui::ui::UI_Node* node,
                                                           const nubraui::ui::MouseEvent& mouse)
 {
-    UI_MultiColumnTreeRow* before = IsSingleRowSelected() ? GetSelectedRows().front() : nullptr;
     const bool handled = FilterEditor_MultiColumnTree::UI_DoMouseEvent(node, mouse);
-    // A single click on the name of the row already selected renames it.
+    // A single click on a row starts renaming it.
+    UI_MultiColumnTreeRow* row = nullptr;
+    uint32_t column = 0;
     if (m_section && mouse.GetAction() == nubraui::ui::MouseEvent::kPress && mouse.IsButton(1) &&
-        mouse.GetClickCount() == 1 && before && IsSingleRowSelected() && GetSelectedRows().front() == before &&
-        GetNumberOfColumns() > 1 && mouse.GetPosition().x < before->GetCellRect(1).x)
-        m_section->OnRowClicked(before);
+        mouse.GetClickCount() == 1 && FindCellAt(mouse.GetPosition(), row, column) && row)
+        m_section->OnRowClicked(row);
     return handled;
 }
 
@@ -475,7 +488,7 @@ bool PIComponentParametersController::SetPropertyValue(int64_t id, double number
             value.SetBoolean(number != 0 ? 1 : 0);
             break;
         case ValueInfo::kValueTypeNumber:
-            value.SetValue(CString(revozodod::utility::NumberToString(number, 0, 5, 5, 31)));
+            value.SetValue(CString(revozodod::utility::NumberToString(number, 1, 5, 5, 31)));
             break;
         case ValueInfo::kValueTypeCollectionItem:
         case ValueInfo::kValueTypeCategory:
@@ -483,7 +496,7 @@ bool PIComponentParametersController::SetPropertyValue(int64_t id, double number
             break;
         default:
             if (!IsVideoType(value.m_valueType))
-                value.SetValue(CString(revozodod::utility::NumberToString(number, 0, 2, 0, 31)));
+                value.SetValue(CString(revozodod::utility::NumberToString(number, 1, 2, 0, 31)));
             break;
         }
     });
@@ -931,7 +944,8 @@ bool PIComponentParametersSection::CreateControlsForPropertyRow(TreeRow* row, co
     switch (record->type.value.type) {
     case kUIValueNumber: {
         auto field = std::make_shared<UI_NumberEdit_Kesto>();
-        field->SetDecimalPlaces(-1);
+        field->SetDecimalPlaces(5);
+        field->SetNumberFormatFlags(field->GetNumberFormatFlags() | UI_NumberEdit_Kesto::kNumberDropZeros);
         field->NotifyWhenChanged([this, f = field.get()](UI_ControlChangedMessage* m) {
             if (m && m->kind == nubraui::controls::kChangeCommitted)
                 ValueNumberEditChanged(f);
@@ -947,7 +961,9 @@ bool PIComponentParametersSection::CreateControlsForPropertyRow(TreeRow* row, co
     }
     case kUIValueRGBA: {
         auto swatch = std::make_shared<KestoColorSwatchButton>(0);
-        swatch->SetOptionFlags(KestoColorSwatchButton::kSwatchSolidsOnly);
+        // Solid colours without alpha: the parameter keeps red, green and blue.
+        swatch->mCustomSwatchCount = KestoColorSwatchProvider::Instance().GetGradientCount();
+        swatch->SetOptionFlags(KestoColorSwatchButton::kSwatchNoAlpha | KestoColorSwatchButton::kSwatchSolidsOnly);
         swatch->SetWantsKeyboardFocus(false);
         swatch->NotifyWhenChanged([this, s = swatch.get()](UI_ControlChangedMessage*) { ColorControlChanged(s); });
         place(swatch, 16, 16, true);
@@ -957,17 +973,26 @@ bool PIComponentParametersSection::CreateControlsForPropertyRow(TreeRow* row, co
     case kUIValuePopupCombo: {
         const bool combo = record->type.value.type == kUIValuePopupCombo;
         auto popup = std::make_shared<UI_Popup_Kesto>();
-        if (combo)
+        if (combo) {
             popup->SetPopupType(1);
+            // The combo's menu is filled as it opens.
+            popup->SetReportsOpening(true);
+        }
         for (const CString& item : record->listValues)
             popup->AddItem(item.Str());
         popup->NotifyWhenChanged([this, p = popup.get(), combo](UI_ControlChangedMessage* m) {
             if (!m)
                 return;
-            // Any final choice counts; opening the menu is kind 0 for the combo.
-            if (combo)
-                ValuePopupComboChanged(p, m->kind == nubraui::controls::kChangeValue ? 2 : m->kind);
-            else if (m->kind == nubraui::controls::kChangeSelection || m->kind == nubraui::controls::kChangeValue)
+            using namespace nubraui::controls;
+            // To the handlers the menu about to open is kind 0, a final
+            // choice (or a committed text) kind 2.
+            const bool chosen = m->kind == kChangeSelection || m->kind == kChangeValue ||
+                                (combo && m->kind == kChangeCommitted);
+            if (combo && m->kind == kChangeOpening)
+                ValuePopupComboChanged(p, 0);
+            else if (combo && chosen)
+                ValuePopupComboChanged(p, 2);
+            else if (chosen)
                 ValuePopupChanged(p, 2);
         });
         place(popup, 16, 80, false);
@@ -1131,8 +1156,8 @@ bool PIComponentParametersSection::RenameRow(TreeRow* row, const std::u16string&
 
 void PIComponentParametersSection::ValueCheckboxChanged(UI_View* control)
 {
-    auto* box = dynamic_cast<nubraui::controls::UI_Checkbox*>(control);
-    component::PropertyRow* record = box ? GetPropertyRow(control) : nullptr;
+    auto* box = &ExpectedControl<nubraui::controls::UI_Checkbox>(control);
+    component::PropertyRow* record = GetPropertyRow(control);
     if (!record || !m_controller)
         return;
     const bool on = box->GetValue() != 0;
@@ -1145,8 +1170,8 @@ void PIComponentParametersSection::ValueCheckboxChanged(UI_View* control)
 
 void PIComponentParametersSection::ValueNumberEditChanged(UI_View* control)
 {
-    auto* field = dynamic_cast<nubraui::controls::UI_NumberEdit*>(control);
-    component::PropertyRow* record = field ? GetPropertyRow(control) : nullptr;
+    auto* field = &ExpectedControl<nubraui::controls::UI_NumberEdit>(control);
+    component::PropertyRow* record = GetPropertyRow(control);
     if (!record || !m_controller)
         return;
     const double number = field->GetNumber();
@@ -1159,8 +1184,8 @@ void PIComponentParametersSection::ValueNumberEditChanged(UI_View* control)
 
 void PIComponentParametersSection::ValueTextEditChanged(UI_View* control)
 {
-    auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(control);
-    component::PropertyRow* record = field ? GetPropertyRow(control) : nullptr;
+    auto* field = &ExpectedControl<nubraui::controls::UI_TextEdit>(control);
+    component::PropertyRow* record = GetPropertyRow(control);
     if (!record || !m_controller)
         return;
     record->type.value.text = CString(field->GetText());
@@ -1169,8 +1194,8 @@ void PIComponentParametersSection::ValueTextEditChanged(UI_View* control)
 
 void PIComponentParametersSection::ValuePopupChanged(UI_View* control, int kind)
 {
-    auto* popup = dynamic_cast<nubraui::controls::UI_Popup*>(control);
-    component::PropertyRow* record = popup ? GetPropertyRow(control) : nullptr;
+    auto* popup = &ExpectedControl<nubraui::controls::UI_Popup>(control);
+    component::PropertyRow* record = GetPropertyRow(control);
     if (!record || !m_controller || kind != 2)
         return;
     const int index = static_cast<int>(popup->GetValue());
@@ -1183,8 +1208,8 @@ void PIComponentParametersSection::ValuePopupChanged(UI_View* control, int kind)
 
 void PIComponentParametersSection::ValuePopupComboChanged(UI_View* control, int kind)
 {
-    auto* popup = dynamic_cast<nubraui::controls::UI_Popup*>(control);
-    component::PropertyRow* record = popup ? GetPropertyRow(control) : nullptr;
+    auto* popup = &ExpectedControl<nubraui::controls::UI_Popup>(control);
+    component::PropertyRow* record = GetPropertyRow(control);
     if (!record || !m_controller)
         return;
     if (kind == 0) {
@@ -1203,8 +1228,8 @@ void PIComponentParametersSection::ValuePopupComboChanged(UI_View* control, int 
 
 void PIComponentParametersSection::ColorControlChanged(UI_View* control)
 {
-    auto* swatch = dynamic_cast<nubraui::controls::UI_ColorSwatchButton*>(control);
-    component::PropertyRow* record = swatch ? GetPropertyRow(control) : nullptr;
+    auto* swatch = &ExpectedControl<nubraui::controls::UI_ColorSwatchButton>(control);
+    component::PropertyRow* record = GetPropertyRow(control);
     if (!record || !m_controller)
         return;
     const nubraui::drawbot::ColorRGBA color = swatch->GetColor();
@@ -1222,7 +1247,8 @@ void PIComponentParametersSection::ColorControlChanged(UI_View* control)
 
 void PIComponentParametersSection::ComponentValueInfoButtonChanged(UI_View* control)
 {
-    component::PropertyRow* record = dynamic_cast<KestoTextPictureButton*>(control) ? GetPropertyRow(control) : nullptr;
+    ExpectedControl<KestoTextPictureButton>(control);
+    component::PropertyRow* record = GetPropertyRow(control);
     if (!record || !m_controller)
         return;
     NameValueInfo* parameter = m_controller->ParameterOfRow(record->rowId);

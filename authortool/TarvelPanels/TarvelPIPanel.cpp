@@ -165,6 +165,10 @@ nubraui::controls::UI_View* PIPanel::FocusedField() const
         field = dynamic_cast<nubraui::controls::UI_Slider*>(focus);
     if (auto* text = dynamic_cast<nubraui::controls::UI_TextEdit*>(focus); !field && text && !text->GetViewPeer())
         field = text;
+    // A drawn popup with a text field (a font name's) is typed in too.
+    if (auto* popup = dynamic_cast<nubraui::controls::UI_Popup*>(focus);
+        !field && popup && popup->GetPopupType() != 0 && !popup->GetViewPeer())
+        field = popup;
     // The filter tree clicked last: its Tab moves on to its value controls.
     if (!field)
         field = dynamic_cast<nubraui::controls::FilterEditor_MultiColumnTree*>(focus);

@@ -87,8 +87,8 @@ public:
 
 private:
     // The inspector's shown field with the keyboard focus that the panel
-    // hands keys to (a number field, a slider, a drawn text field or the
-    // filter tree); null when there is none.
+    // hands keys to (a number field, a slider, a drawn text field, a drawn
+    // popup with a text field or the filter tree); null when there is none.
     nubraui::controls::UI_View* FocusedField() const;
     bool UI_TakesTabKey() const override;
     // The filter tree under a point of the panel (null: none), with the

@@ -42,15 +42,16 @@ void DrawFace(const controls::UI_View& control, drawbot::Drawbot& drawbot, bool 
                             1);
 }
 
+// The text is cut `margin` before the right edge.
 void DrawLabel(const controls::UI_ControlView& control, drawbot::Drawbot& drawbot, const std::u16string& text,
-               float x)
+               float x, float margin = 2)
 {
     if (text.empty())
         return;
     const float size = control.GetFontSize();
     drawbot.SaveState();
     const controls::RectF frame = control.GetFrame();
-    drawbot.ClipToRect({2, 0, frame.width - 2, frame.height});
+    drawbot.ClipToRect({2, 0, frame.width - margin, frame.height});
     drawbot.DrawText(text.c_str(), x, frame.height / 2 + size * 0.35f, controls::TextPointsOfPixels(size),
                      PanelInk(control.IsEnabled()));
     drawbot.RestoreState();
@@ -235,9 +236,13 @@ void UI_Popup_Kesto::UI_Draw(drawbot::Drawbot& drawbot)
     const auto& items = GetItems();
     const double value = GetValue();
     std::u16string text;
-    if (!IsValueUnknown() && value >= 0 && value < static_cast<double>(items.size()))
+    // A popup with a text field shows its own text.
+    if (GetPopupType() != 0)
+        text = m_typing ? GetValueString() + u"|" : GetValueString();
+    else if (!IsValueUnknown() && value >= 0 && value < static_cast<double>(items.size()))
         text = items[static_cast<size_t>(value)];
-    DrawLabel(*this, drawbot, text, 6);
+    // The text ends before the arrow.
+    DrawLabel(*this, drawbot, text, 6, 16);
     const controls::RectF frame = GetFrame();
     const float x = frame.width - 10, y = frame.height / 2 - 2;
     drawbot::Path arrow;
@@ -248,9 +253,33 @@ void UI_Popup_Kesto::UI_Draw(drawbot::Drawbot& drawbot)
     drawbot.FillPath(arrow, PanelInk(IsEnabled()));
 }
 
+namespace {
+
+// Where the arrow of a drawn popup begins.
+constexpr float kPopupArrowZone = 16;
+
+} // namespace
+
 bool UI_Popup_Kesto::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
 {
-    if (!IsEnabled() || !IsPrimaryPress(mouse) || GetItems().empty())
+    if (!IsEnabled() || !IsPrimaryPress(mouse))
+        return false;
+    // Left of the arrow a popup with a text field is typed in.
+    if (GetPopupType() != 0 && mouse.GetPosition().x < GetFrame().width - kPopupArrowZone) {
+        UI_GainKeyboardFocus();
+        if (!m_typing) {
+            m_typing = true;
+            m_textBefore = GetValueString();
+            BeginInteractiveChange();
+            Changed();
+        }
+        return true;
+    }
+    if (m_typing)
+        EndTyping(true);
+    // The owner may fill the items now.
+    ReportOpening();
+    if (GetItems().empty())
         return false;
     orrin::uisupport::Menu menu(u"popup", GetText());
     const auto& items = GetItems();
@@ -262,9 +291,78 @@ bool UI_Popup_Kesto::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
     const int32_t chosen = ui::UI_DoContextMenu(menu, this, {0, GetFrame().height});
     if (chosen > 0 && static_cast<size_t>(chosen) <= items.size()) {
         SetValueKnown();
+        // The entry chosen in a popup with a text field becomes its text.
+        if (GetPopupType() != 0)
+            SetValueString(items[static_cast<size_t>(chosen - 1)]);
         UI_UserChose(static_cast<size_t>(chosen - 1));
     }
     return true;
+}
+
+void UI_Popup_Kesto::EndTyping(bool commit)
+{
+    if (!m_typing)
+        return;
+    m_typing = false;
+    Changed();
+    if (commit) {
+        FinishInteractiveChange();
+    } else {
+        SetValueString(m_textBefore);
+        CancelInteractiveChange();
+    }
+}
+
+bool UI_Popup_Kesto::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent& key)
+{
+    if (!m_typing || GetViewPeer())
+        return false;
+    if (!IsEnabled() || key.GetAction() != ui::KeyboardEvent::kPress)
+        return key.GetAction() == ui::KeyboardEvent::kChar;
+    switch (key.GetKeyCode()) {
+    case ui::kKeyReturn:
+    case ui::kKeyPadEnter:
+    case ui::kKeyTab:
+        EndTyping(true);
+        return true;
+    case ui::kKeyEscape:
+        EndTyping(false);
+        return true;
+    case ui::kKeyBackspace: {
+        std::u16string text = GetValueString();
+        if (!text.empty())
+            text.pop_back();
+        SetValueString(std::move(text));
+        ContinueInteractiveChange(0);
+        return true;
+    }
+    default:
+        break;
+    }
+    // Keys with Control or Command are shortcuts for the menus.
+    if (key.GetModifiers() & (ui::kModControl | ui::kModCommand))
+        return false;
+    const char16_t c = key.GetCharacter();
+    if (c < 0x20 || c == 0x7F)
+        return true;
+    SetValueString(GetValueString() + c);
+    ContinueInteractiveChange(0);
+    return true;
+}
+
+bool UI_Popup_Kesto::UI_WantsKeyBeforeShortcuts(const ui::KeyboardEvent& key)
+{
+    if (!m_typing || GetViewPeer() || !IsEnabled())
+        return false;
+    return utils::FieldTakesKeyFirst(key, true, [](const ui::KeyboardEvent& typed) { return typed.IsPrintable(); });
+}
+
+void UI_Popup_Kesto::UI_FocusChanged(bool focused)
+{
+    UI_Popup::UI_FocusChanged(focused);
+    // The focus leaving commits what was typed, as Return does.
+    if (!focused)
+        EndTyping(true);
 }
 
 } // namespace tarvel

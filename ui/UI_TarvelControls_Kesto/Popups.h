@@ -20,9 +20,22 @@ public:
     void SetupUIEnabler(const char* featureKey, int minPlayerVersion, int minScriptVersion);
     // Drawn by a panel that draws its controls (no widget of its own): the
     // chosen item's text in a frame with an arrow; a press shows the items
-    // as a menu and reports the one chosen.
+    // as a menu and reports the one chosen. A popup with a text field
+    // (types 1 and 2) shows its own text, which a press left of the arrow
+    // edits: typing is an interactive change, Return, Tab or the focus
+    // leaving commits it, Escape gives it up.
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
+    bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
+    bool UI_WantsKeyBeforeShortcuts(const nubraui::ui::KeyboardEvent& key) override;
+    void UI_FocusChanged(bool focused) override;
+    bool IsTyping() const { return m_typing; }
+
+private:
+    void EndTyping(bool commit);
+
+    bool m_typing = false;
+    std::u16string m_textBefore;
 };
 
 class KestoPicturePopup : public nubraui::controls::UI_PicturePopup, public CPlayerVersionUIEnable {

@@ -8,6 +8,8 @@
 
 #include "FontManagement/FontMap.h"
 #include "FontManagement/tests/FontTestSupport.h"
+#include "TarvelPanels/tests/RecordingMenu.h"
+#include "revozodod/Errors.h"
 
 namespace {
 
@@ -496,17 +498,42 @@ TEST_F(CompPiSectionFixture, ValuesAreReadAndWrittenByType)
     ASSERT_EQ(static_cast<int>(swatch->GetColor().alpha * 255), 128);
     section->ColorControlChanged(swatch);
     EXPECT_EQ(Value(s, 1), CString(u"#3C07D2"));
+    // Its popup offers solid colours and no alpha.
+    swatch->ShowPopup(false);
+    auto* swatches = dynamic_cast<KestoColorSwatchPopup*>(swatch->GetPopup());
+    ASSERT_NE(swatches, nullptr);
+    EXPECT_FALSE(swatches->GetAlphaField().IsVisible());
+    EXPECT_FALSE(swatches->GetAlphaLabel().IsVisible());
+    swatches->CloseSavingChanges(false);
     // Typing a number is one step; Undo brings the old value back.
     auto* number = ControlOf<UI_NumberEdit_Kesto>(2);
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->GetNumber(), 50);
+    EXPECT_EQ(number->GetText(), u"50");
     const size_t steps = Steps().size();
     number->SetText(u"80");
     section->ValueNumberEditChanged(number);
-    EXPECT_EQ(Value(s, 2), CString(u"80"));
+    EXPECT_EQ(Value(s, 2), CString(u"80.0"));
+    section->UpdateAllPropertyRows();
+    EXPECT_EQ(number->GetText(), u"80");
     EXPECT_EQ(Steps().size(), steps + 1);
     d.doc.Undo();
     EXPECT_EQ(Value(s, 2), CString(u"50"));
+    // A number is written with one to five decimal places and shown with
+    // up to five.
+    const std::pair<const char16_t*, const char16_t*> numbers[] = {
+        {u"1234567", u"1234567"}, {u"0.123456789", u"0.12346"}, {u"-2.5", u"-2.5"}};
+    for (const auto& [typed, shown] : numbers) {
+        SCOPED_TRACE(CString(typed).ToUtf8());
+        number->SetText(typed);
+        section->ValueNumberEditChanged(number);
+        section->UpdateAllPropertyRows();
+        EXPECT_EQ(number->GetText(), shown);
+    }
+    EXPECT_EQ(Value(s, 2), CString(u"-2.5"));
+    number->SetText(u"1234567");
+    section->ValueNumberEditChanged(number);
+    EXPECT_EQ(Value(s, 2), CString(u"1234567.0"));
     // A list takes the index; reads of an id that names nothing fail.
     EXPECT_TRUE(controller->SetPropertyValue(ids[3], 1.0));
     int index = -1;
@@ -517,8 +544,10 @@ TEST_F(CompPiSectionFixture, ValuesAreReadAndWrittenByType)
     EXPECT_FALSE(controller->SetPropertyValue(999, 1.0));
 }
 
-// Opening a font name's popup in a document that uses no font yet offers
-// the device fonts and the installed families, the stored font chosen.
+// Opening a font name's popup (a press on it, as in the panel) in a
+// document that uses no font yet offers the device fonts and the installed
+// families, the stored font chosen; the font chosen there is stored as one
+// step and shows on the popup.
 TEST_F(CompPiSectionFixture, AFontNamePopupOffersDeviceAndInstalledFontsInANewDocument)
 {
     fonttest::ManagedFonts fonts;
@@ -533,18 +562,70 @@ TEST_F(CompPiSectionFixture, AFontNamePopupOffersDeviceAndInstalledFontsInANewDo
     } clearMap;
     Build();
     ASSERT_EQ(d.doc.GetFirstFont(), nullptr);
-    Show(PlaceComponent({MakeParameter(u"", u"face", u"DejaVu Serif", ValueInfo::kValueTypeFontName)}));
-    auto* popup = ControlOf<nubraui::controls::UI_Popup>(0);
+    CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"face", u"DejaVu Serif", ValueInfo::kValueTypeFontName)});
+    Show(s);
+    auto* popup = ControlOf<UI_Popup_Kesto>(0);
     ASSERT_NE(popup, nullptr);
-    section->ValuePopupComboChanged(popup, 0);
-    const std::vector<std::u16string>& items = popup->GetItems();
-    auto offers = [&](const std::u16string& name) { return std::find(items.begin(), items.end(), name) != items.end(); };
-    EXPECT_TRUE(offers(u"_sans"));
-    EXPECT_TRUE(offers(u"_serif"));
-    EXPECT_TRUE(offers(u"DejaVu Sans"));
-    ASSERT_TRUE(offers(u"DejaVu Serif"));
     EXPECT_EQ(popup->GetValueString(), u"DejaVu Serif");
-    EXPECT_EQ(items[static_cast<size_t>(popup->GetValue())], u"DejaVu Serif");
+    // The menu as the panel shows it: its items, the checked one, and the
+    // user's choice.
+    RecordingMenu menu(u"DejaVu Sans");
+    const size_t steps = Steps().size();
+    using nubraui::ui::MouseEvent;
+    // A press on the arrow opens the menu.
+    const float arrow = popup->GetFrame().width - 6;
+    EXPECT_TRUE(popup->UI_DoMouseEvent(popup, MouseEvent(MouseEvent::kPress, 1, 1, {arrow, 4}, 0)));
+    EXPECT_TRUE(menu.Offered(u"_sans"));
+    EXPECT_TRUE(menu.Offered(u"_serif"));
+    EXPECT_TRUE(menu.Offered(u"DejaVu Sans"));
+    EXPECT_TRUE(menu.Offered(u"DejaVu Serif"));
+    EXPECT_EQ(menu.checked, u"DejaVu Serif");
+    EXPECT_EQ(Value(s, 0), CString(u"DejaVu Sans"));
+    EXPECT_EQ(Steps().size(), steps + 1);
+    EXPECT_EQ(popup->GetValueString(), u"DejaVu Sans");
+    d.doc.Undo();
+    EXPECT_EQ(Value(s, 0), CString(u"DejaVu Serif"));
+}
+
+// A font name is typed into its popup as the panel draws it: Return stores
+// the text as one step, Escape gives the typing up, and the focus leaving
+// stores it as Return does.
+TEST_F(CompPiSectionFixture, AFontNameIsTypedIntoItsPopup)
+{
+    Build();
+    CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"face", u"_sans", ValueInfo::kValueTypeFontName)});
+    Show(s);
+    auto* popup = ControlOf<UI_Popup_Kesto>(0);
+    ASSERT_NE(popup, nullptr);
+    popup->SetFrame({5, 0, 120, 16});
+    using nubraui::ui::KeyboardEvent;
+    using nubraui::ui::MouseEvent;
+    auto type = [&](const std::u16string& text) {
+        for (int i = 0; i < 8; ++i)
+            popup->UI_DoKeyboardEvent(popup, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyBackspace, false));
+        for (char16_t c : text)
+            popup->UI_DoKeyboardEvent(popup, KeyboardEvent(KeyboardEvent::kPress, c, 0, true));
+    };
+    const size_t steps = Steps().size();
+    ASSERT_TRUE(popup->UI_DoMouseEvent(popup, MouseEvent(MouseEvent::kPress, 1, 1, {10, 8}, 0)));
+    EXPECT_TRUE(popup->IsTyping());
+    type(u"Mono");
+    EXPECT_EQ(Value(s, 0), CString(u"_sans")) << "typing alone stores nothing";
+    popup->UI_DoKeyboardEvent(popup, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyEscape, false));
+    EXPECT_FALSE(popup->IsTyping());
+    EXPECT_EQ(popup->GetValueString(), u"_sans");
+    EXPECT_EQ(Steps().size(), steps);
+    popup->UI_DoMouseEvent(popup, MouseEvent(MouseEvent::kPress, 1, 1, {10, 8}, 0));
+    type(u"Mono");
+    popup->UI_DoKeyboardEvent(popup, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+    EXPECT_EQ(Value(s, 0), CString(u"Mono"));
+    EXPECT_EQ(Steps().size(), steps + 1);
+    popup->UI_DoMouseEvent(popup, MouseEvent(MouseEvent::kPress, 1, 1, {10, 8}, 0));
+    type(u"Serif");
+    popup->UI_FocusChanged(false);
+    EXPECT_FALSE(popup->IsTyping());
+    EXPECT_EQ(Value(s, 0), CString(u"Serif"));
+    EXPECT_EQ(Steps().size(), steps + 2);
 }
 
 TEST_F(CompPiSectionFixture, WebServiceParametersGetNoRowAndTheWarningOncePerRebuild)
@@ -610,6 +691,67 @@ TEST_F(CompPiSectionFixture, RowsRenamingRefreshAndHeight)
     section->EnableButtons();
     EXPECT_TRUE(section->removeButton->IsEnabled());
     EXPECT_EQ(section->GetDynamicHeight(), static_cast<int>(section->buttonSubview->GetFrame().height) + 22 + 2 * 20);
+}
+
+// A change handler given a control of another type raises; a control of
+// its own type that sits in no parameter row changes nothing.
+TEST_F(CompPiSectionFixture, HandlersRaiseForAControlOfAnotherTypeAndIgnoreOnesOutsideTheRows)
+{
+    Build();
+    CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"a", u"1")});
+    Show(s);
+    using nubraui::controls::UI_View;
+    using Handler = std::function<void(UI_View*)>;
+    const std::pair<const char*, Handler> handlers[] = {
+        {"check box", [&](UI_View* c) { section->ValueCheckboxChanged(c); }},
+        {"number", [&](UI_View* c) { section->ValueNumberEditChanged(c); }},
+        {"text", [&](UI_View* c) { section->ValueTextEditChanged(c); }},
+        {"popup", [&](UI_View* c) { section->ValuePopupChanged(c, 2); }},
+        {"combo", [&](UI_View* c) { section->ValuePopupComboChanged(c, 2); }},
+        {"colour", [&](UI_View* c) { section->ColorControlChanged(c); }},
+        {"value button", [&](UI_View* c) { section->ComponentValueInfoButtonChanged(c); }},
+    };
+    const std::shared_ptr<UI_View> own[] = {
+        std::make_shared<UI_Checkbox_Kesto>(),         std::make_shared<UI_NumberEdit_Kesto>(),
+        std::make_shared<UI_TextEdit_Kesto>(),         std::make_shared<UI_Popup_Kesto>(),
+        std::make_shared<UI_Popup_Kesto>(),            std::make_shared<KestoColorSwatchButton>(0),
+        std::make_shared<KestoTextPictureButton>("editClass"),
+    };
+    auto text = std::make_shared<nubraui::controls::UI_StaticText>();
+    const size_t steps = Steps().size();
+    for (size_t i = 0; i < std::size(handlers); ++i) {
+        SCOPED_TRACE(handlers[i].first);
+        try {
+            handlers[i].second(text.get());
+            ADD_FAILURE() << "a static text was taken";
+        } catch (const revozodod::Exception& e) {
+            EXPECT_STREQ(e.what(), "Invalid type conversion.");
+        }
+        EXPECT_NO_THROW(handlers[i].second(own[i].get()));
+    }
+    EXPECT_EQ(Steps().size(), steps);
+    EXPECT_EQ(Value(s, 0), CString(u"1"));
+}
+
+// A single click on a row's name starts renaming it, also when the row was
+// not selected before; not when the parameters are locked.
+TEST_F(CompPiSectionFixture, ASingleClickOnARowStartsRenamingIt)
+{
+    Build();
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "open");
+        Show(PlaceComponent({MakeParameter(u"", u"a", u"1"), MakeParameter(u"", u"b", u"2")}, locked));
+        auto* tree = section->GetTree();
+        tree->ForceLayoutTree(nullptr);
+        tree->DeselectAllRows(false);
+        auto* row = section->GetTreeRow(controller->GetRowIds()[1]);
+        const auto cell = row->GetCellRect(0);
+        using nubraui::ui::MouseEvent;
+        tree->UI_DoMouseEvent(tree, MouseEvent(MouseEvent::kPress, 1, 1, {cell.x + 4, cell.y + cell.height / 2}, 0));
+        tree->UI_DoMouseEvent(tree, MouseEvent(MouseEvent::kRelease, 1, 1, {cell.x + 4, cell.y + cell.height / 2}, 0));
+        EXPECT_EQ(tree->GetEditRow(), locked ? nullptr : row);
+        tree->EndEditCellOfRow();
+    }
 }
 
 TEST_F(CompPiSectionFixture, LockedParametersShowNoButtonsAndDoNotRename)

@@ -3,13 +3,18 @@
 // "maximum" is one step that Undo takes back; redone, the value is kept by
 // the document folder and the binary document, each saved and reopened, and
 // so is the mark the collection editor adds to "marks"; Move Down in a
-// scrolled panel brings the moved row back into view.
+// scrolled panel brings the moved row back into view; a font name
+// parameter's popup fills as it opens and takes a typed name.
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QImage>
 #include <QThread>
 #include <QWidget>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +35,8 @@
 #include "Dialogs/ItemTree.h"
 #include "TarvelPanels/PIComponentParameters.h"
 #include "nubraui/controls/Dialog.h"
+#include "TarvelPanels/tests/RecordingMenu.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "TarvelPanels/tests/PIPanelTestWindow.h"
@@ -82,6 +89,109 @@ int CompUiMarks(CPicSymbol* gauge)
         if (p.m_name == CString(u"marks"))
             return p.m_value.GetCollectionItemCount();
     return -1;
+}
+
+// A press on a drawn control of the panel at a point, then through the
+// panel's keys `erase` Backspaces, the text and Return.
+void CompUiType(tarvel::PIPanel& panel, nubraui::controls::UI_View& control, nubraui::ui::PointF at, int erase,
+                const std::u16string& text)
+{
+    using nubraui::ui::KeyboardEvent;
+    using nubraui::ui::MouseEvent;
+    control.UI_DoMouseEvent(&control, MouseEvent(MouseEvent::kPress, 1, 1, at, 0));
+    for (int i = 0; i < erase; ++i)
+        panel.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyBackspace, false));
+    for (char16_t c : text)
+        panel.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, c, 0, true));
+    panel.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+}
+
+// The number of steps Undo can take back.
+size_t CompUiUndoSteps(CSketchDoc* doc)
+{
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    HistoryOf(*doc).GetUndoDescriptors(undo, redo, out);
+    return undo.size();
+}
+
+// A font name parameter in the real panel: the popup's menu holds the
+// device and installed fonts as it opens, the font chosen there is stored,
+// and a name typed into the popup goes to it through the panel's keys,
+// Return storing it as one step.
+// (Run in the window of the gauge's test, after it: two processes with
+// copies of the example open at once disturb each other's documents.)
+void CompUiFontName(kestotest::MainWindowHarness& h, tarvel::PIPanel* panel, const fs::path& scratch)
+{
+    fs::create_directories(scratch);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", scratch / "Components", fs::copy_options::recursive);
+    {
+        // The gauge's definition gains a font name parameter.
+        const fs::path definition = scratch / "Components" / "LIBRARY" / "Gauge.xml";
+        std::string text;
+        std::ifstream in(definition);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string marks = "   <property id=\"marks\">";
+        const size_t at = text.find(marks);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at, "   <property id=\"face\">\n      <Inspectable name=\"face\" variable=\"face\" category=\"\" "
+                        "verbose=\"0\" defaultValue=\"_serif\" type=\"Font Name\" "
+                        "uuid=\"9a6c1d20-5b7e-4f31-8c02-6d1e0a4b7f05\"/>\n   </property>\n");
+        std::ofstream out(definition, std::ios::trunc);
+        out << text;
+    }
+    {
+        auto settle = [&] { h.Settle(); };
+        kestopro::BaseDocument* document = h.Open(scratch / "Components" / "Components.xks");
+        ASSERT_TRUE(document);
+        CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+        SketchViewPanel* stage = h.ActiveStage();
+        ASSERT_TRUE(stage);
+        TarvelSketchView* sketch = stage->GetSketchView();
+        h.ClickStage(*stage, SPOINT{260 * 20, 200 * 20});
+        tarvel::PropertyInspector* inspector = panel->GetInspector();
+        ASSERT_NE(inspector, nullptr);
+        for (int i = 0; i < 100 && inspector->GetSelectionType() != tarvel::kSelectionTypeComponent; ++i) {
+            QThread::msleep(10);
+            settle();
+        }
+        auto section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
+            inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
+        ASSERT_TRUE(section);
+        settle();
+        tarvel::PIComponentParametersSection::TreeRow* faceRow = nullptr;
+        for (const auto& row : section->GetRows())
+            if (section->RecordOf(row.get())->name == CString(u"face"))
+                faceRow = row.get();
+        ASSERT_NE(faceRow, nullptr);
+        section->OnRowVisibilityChanged(faceRow, true);
+        auto* popup = dynamic_cast<tarvel::UI_Popup_Kesto*>(section->GetValueControl(faceRow));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->GetValueString(), u"_serif");
+
+        using nubraui::ui::MouseEvent;
+        {
+            // The menu, as the user sees it when the arrow is pressed.
+            comppitest::RecordingMenu menu(u"_typewriter");
+            const float width = popup->GetFrame().width;
+            popup->UI_DoMouseEvent(popup, MouseEvent(MouseEvent::kPress, 1, 1, {width - 6, 6}, 0));
+            settle();
+            EXPECT_GT(menu.items.size(), 6u) << "the device fonts and the installed ones";
+            EXPECT_TRUE(menu.Offered(u"_sans"));
+        }
+        EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"face"), CString(u"_typewriter"));
+
+        // Typed in through the panel's keys.
+        auto undoSteps = [&] { return CompUiUndoSteps(sketch->GetDocument()); };
+        const size_t before = undoSteps();
+        CompUiType(*panel, *popup, {10, 6}, 11, u"Mono");
+        settle();
+        EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"face"), CString(u"Mono"));
+        EXPECT_EQ(undoSteps(), before + 1);
+        ASSERT_TRUE(h.app.CloseSpecificDocument(document, true));
+        settle();
+    }
 }
 
 } // namespace
@@ -141,29 +251,17 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
         view->grab().toImage().save(
             QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "component_parameters.png").string()));
 
-        auto undoSteps = [&] {
-            std::vector<TransactionDescriptor> undo, redo;
-            int32_t out = 0;
-            HistoryOf(*doc).GetUndoDescriptors(undo, redo, out);
-            return undo.size();
-        };
+        auto undoSteps = [&] { return CompUiUndoSteps(doc); };
         const size_t before = undoSteps();
         auto* row = section->GetRows().front().get();
         section->OnRowVisibilityChanged(row, true);
         auto* field = dynamic_cast<tarvel::UI_NumberEdit_Kesto*>(section->GetValueControl(row));
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->GetNumber(), 50);
-        using nubraui::ui::KeyboardEvent;
-        using nubraui::ui::MouseEvent;
-        field->UI_DoMouseEvent(field, MouseEvent(MouseEvent::kPress, 1, 1, {4, 4}, 0));
         // Backspace twice takes "50" away; then 80 and Return.
-        for (int i = 0; i < 2; ++i)
-            panel->UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyBackspace, false));
-        for (char16_t c : std::u16string(u"80"))
-            panel->UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, c, 0, true));
-        panel->UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+        CompUiType(*panel, *field, {4, 4}, 2, u"80");
         settle();
-        EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"maximum"), CString(u"80"));
+        EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"maximum"), CString(u"80.0"));
         EXPECT_EQ(undoSteps(), before + 1);
         auto menuItem = [&](const QString& menu, const QString& prefix) {
             return h.FindMenuItem(menu, [&](QAction* a) { return a->text().startsWith(prefix); });
@@ -177,7 +275,7 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
         ASSERT_TRUE(redo);
         redo->trigger();
         settle();
-        ASSERT_EQ(CompUiValue(CompUiGauge(sketch), u"maximum"), CString(u"80"));
+        ASSERT_EQ(CompUiValue(CompUiGauge(sketch), u"maximum"), CString(u"80.0"));
 
         // The marks button opens the collection editor; plus adds a mark.
         auto* marksRow = section->GetRows().back().get();
@@ -271,12 +369,14 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
             settle();
             SketchViewPanel* again = h.ActiveStage();
             ASSERT_TRUE(again);
-            EXPECT_EQ(CompUiValue(CompUiGauge(again->GetSketchView()), u"maximum"), CString(u"80"));
+            EXPECT_EQ(CompUiValue(CompUiGauge(again->GetSketchView()), u"maximum"), CString(u"80.0"));
             EXPECT_EQ(CompUiValue(CompUiGauge(again->GetSketchView()), u"label"), CString(u"Fuel"));
             EXPECT_EQ(CompUiMarks(CompUiGauge(again->GetSketchView())), 3);
             ASSERT_TRUE(h.app.CloseSpecificDocument(reopened, true));
             settle();
         }
+        CompUiFontName(h, panel.get(), scratch / "font");
     }
     h.Close();
 }
+

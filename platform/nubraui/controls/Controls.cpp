@@ -700,8 +700,15 @@ void UI_Popup::BeginInPlaceEdit(int reason)
     UI_GainKeyboardFocus(reason);
 }
 
+void UI_Popup::ReportOpening()
+{
+    if (m_reportsOpening && IsEnabled())
+        Notify(kChangeOpening);
+}
+
 void UI_Popup::DoPopupMenu(int)
 {
+    ReportOpening();
     m_showing = true;
     Changed();
 }

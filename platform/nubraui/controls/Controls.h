@@ -194,6 +194,7 @@ enum ChangeKind : int {
     kChangeCommitted = 2,  // text committed (Return, focus leaving)
     kChangeSelection = 3,  // another tab or item chosen
     kChangeCancelled = 4,  // an interactive change was given up (Escape)
+    kChangeOpening = 5,    // a popup's menu is about to show (popups that report it)
 };
 
 struct UI_ControlChangedMessage {
@@ -502,6 +503,15 @@ public:
     void BeginInPlaceEdit(int reason);
     bool IsEditingInPlace() const { return m_inPlace; }
 
+    // A popup that reports its opening sends kind 5 (kChangeOpening) just
+    // before its menu shows, so that its owner can fill the items then;
+    // off by default.
+    void SetReportsOpening(bool reports) { m_reportsOpening = reports; }
+    bool ReportsOpening() const { return m_reportsOpening; }
+    // The menu is about to show: kind 5 when the popup reports it (and is
+    // enabled). Every way of opening the menu calls it first.
+    void ReportOpening();
+
     // Opens the menu; PopupWindowClosing runs when it closes (`byMouse`
     // when a mouse press closed it).
     virtual void DoPopupMenu(int options);
@@ -519,6 +529,7 @@ private:
     bool m_unknown = false;
     bool m_showing = false;
     bool m_inPlace = false;
+    bool m_reportsOpening = false;
     std::u16string m_valueText;
     int m_selStart = 0;
     int m_selEnd = 0;

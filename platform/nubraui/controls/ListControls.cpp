@@ -485,6 +485,15 @@ void UI_NumberEdit::SetNumber(double value)
     std::u16string text;
     for (const char* c = buffer; *c; ++c)
         text.push_back(static_cast<char16_t>(*c));
+    if (m_decimalPlaces > 0 && (m_numberFormat & kNumberDropZeros) && text.find(u'.') != std::u16string::npos &&
+        text.find_first_of(u"eEnN") == std::u16string::npos) {
+        while (text.back() == u'0')
+            text.pop_back();
+        if (text.back() == u'.')
+            text.pop_back();
+        if (text == u"-0")
+            text = u"0";
+    }
     if (!m_unit.empty())
         text += u" " + m_unit;
     SetText(std::move(text));

@@ -200,6 +200,11 @@ public:
     // the default, the shortest form of six significant digits.
     void SetDecimalPlaces(int places) { m_decimalPlaces = places; }
     int GetDecimalPlaces() const { return m_decimalPlaces; }
+    // How SetNumber writes the decimal places: with kNumberDropZeros they
+    // are the most written, trailing zeros (and a bare point) dropped.
+    enum NumberFormatFlags : unsigned { kNumberDropZeros = 4 };
+    void SetNumberFormatFlags(unsigned flags) { m_numberFormat = flags; }
+    unsigned GetNumberFormatFlags() const { return m_numberFormat; }
     // A unit written after the number, separated by a blank (none by
     // default); the number is read with or without it.
     void SetUnitLabel(std::u16string unit) { m_unit = std::move(unit); }
@@ -213,6 +218,7 @@ public:
 
 private:
     int m_decimalPlaces = -1;
+    unsigned m_numberFormat = 0;
     std::u16string m_unit;
 };
 

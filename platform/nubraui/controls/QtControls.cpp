@@ -820,14 +820,38 @@ public:
         });
     }
 
+    // The node may fill its items as its list is about to show; the list
+    // shows them.
+    void showPopup() override
+    {
+        if (auto* popup = NodeAs<UI_Popup>(*this); popup && popup->ReportsOpening()) {
+            popup->ReportOpening();
+            if (NodeAs<UI_Popup>(*this))
+                PeerSync();
+        }
+        QComboBox::showPopup();
+    }
+
 private:
+    // Whether the list holds the node's items, in order.
+    bool HoldsItems(const std::vector<std::u16string>& items) const
+    {
+        if (count() != static_cast<int>(items.size()))
+            return false;
+        for (int i = 0; i < count(); ++i)
+            if (itemText(i) != ToQ(items[static_cast<size_t>(i)]))
+                return false;
+        return true;
+    }
+
     void SyncOwn() override
     {
         auto* node = NodeAs<UI_Popup>(*this);
         const bool editable = node->GetPopupType() != 0;
         if (editable != isEditable())
             MakeEditable(editable);
-        if (count() != static_cast<int>(node->GetItems().size())) {
+        if (!HoldsItems(node->GetItems())) {
+            QSignalBlocker block(this);
             clear();
             for (const std::u16string& item : node->GetItems())
                 addItem(ToQ(item));

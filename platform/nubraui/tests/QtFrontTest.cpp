@@ -19,6 +19,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QMainWindow>
 #include <QMenu>
@@ -530,4 +531,55 @@ TEST(QtPopupWindow, ClearingTheOwnerTakesThePopupOffTheWindowItOpenedOverAndModa
     modal.hide();
     QApplication::processEvents();
     EXPECT_FALSE(nubraui::controls::IsModalWindowOpen());
+}
+
+// A combo box whose popup reports its opening shows the items its owner
+// fills in as the list is about to open; one that does not report shows
+// what it held.
+TEST(QtPopupPeer, TheListShowsTheItemsFilledInAsItOpens)
+{
+    using namespace nubraui::controls;
+    for (bool reports : {false, true}) {
+        SCOPED_TRACE(reports ? "reports" : "silent");
+        auto popup = std::make_shared<UI_Popup>(1, false);
+        popup->SetFrame({0, 0, 160, 24});
+        popup->AddItem(u"");
+        popup->SetReportsOpening(reports);
+        std::vector<int> kinds;
+        popup->NotifyWhenChanged([&, node = popup.get()](UI_ControlChangedMessage* m) {
+            kinds.push_back(m->kind);
+            if (m->kind != kChangeOpening)
+                return;
+            // As many items as before the second time, other texts.
+            node->RemoveAllItems();
+            node->AddItem(kinds.size() == 1 ? u"_sans" : u"_serif");
+            node->AddItem(kinds.size() == 1 ? u"Sans" : u"Serif");
+        });
+        {
+            QWidget window;
+            window.resize(200, 60);
+            auto* combo = dynamic_cast<QComboBox*>(MakeControlWidget(*popup, &window));
+            ASSERT_NE(combo, nullptr);
+            window.show();
+            QApplication::processEvents();
+            std::vector<std::string> shown;
+            for (int round = 0; round < 2; ++round) {
+                combo->showPopup();
+                QApplication::processEvents();
+                std::string texts;
+                for (int i = 0; i < combo->count(); ++i)
+                    texts += combo->itemText(i).toStdString() + ";";
+                shown.push_back(texts);
+                combo->hidePopup();
+                QApplication::processEvents();
+            }
+            if (reports) {
+                EXPECT_EQ(kinds, (std::vector<int>{kChangeOpening, kChangeOpening}));
+                EXPECT_EQ(shown, (std::vector<std::string>{"_sans;Sans;", "_serif;Serif;"}));
+            } else {
+                EXPECT_TRUE(kinds.empty());
+                EXPECT_EQ(shown, (std::vector<std::string>{";", ";"}));
+            }
+        }
+    }
 }

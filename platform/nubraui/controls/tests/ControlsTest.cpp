@@ -1,4 +1,5 @@
 #include "nubraui/controls/Controls.h"
+#include "nubraui/controls/ListControls.h"
 #include "nubraui/controls/ScrollBar.h"
 #include "nubraui/controls/MultiColumnTree.h"
 #include "nubraui/controls/PictureControls.h"
@@ -56,6 +57,62 @@ TEST(ControlsTest, UserChangesNotifyWithTheirKindCodeChangesDoNot)
     EXPECT_EQ(box.GetStateFlags() & kStateDisabled, kStateDisabled);
     edit.UI_GainKeyboardFocus(2);
     EXPECT_EQ(edit.GetStateFlags(), unsigned(kStateFocused));
+}
+
+// A popup reports that its menu is about to show only when asked to, before
+// the menu shows (its owner may fill it then), and not while disabled.
+TEST(ControlsTest, APopupReportsItsOpeningOnlyWhenAskedTo)
+{
+    UI_Popup popup;
+    popup.AddItem(u"");
+    std::vector<int> kinds;
+    bool showingWhenReported = true;
+    popup.NotifyWhenChanged([&](UI_ControlChangedMessage* m) {
+        kinds.push_back(m->kind);
+        showingWhenReported = popup.IsPopupShowing();
+        popup.RemoveAllItems();
+        popup.AddItem(u"a");
+        popup.AddItem(u"b");
+    });
+    popup.DoPopupMenu(0);
+    popup.PopupWindowClosing(false);
+    EXPECT_TRUE(kinds.empty());
+    popup.SetReportsOpening(true);
+    popup.DoPopupMenu(0);
+    EXPECT_EQ(kinds, std::vector<int>{kChangeOpening});
+    EXPECT_FALSE(showingWhenReported);
+    EXPECT_EQ(popup.GetItems(), (std::vector<std::u16string>{u"a", u"b"}));
+    popup.PopupWindowClosing(false);
+    popup.SetEnabled(false);
+    popup.DoPopupMenu(0);
+    EXPECT_EQ(kinds.size(), 1u);
+}
+
+// A number field's decimal places: kept as written, or at most that many
+// with trailing zeros dropped.
+TEST(ControlsTest, ANumberFieldDropsTrailingZerosOfItsDecimalPlacesWhenAsked)
+{
+    struct Case {
+        double value;
+        const char16_t* fixed;
+        const char16_t* dropped;
+    };
+    const Case cases[] = {
+        {80, u"80.00000", u"80"},          {100, u"100.00000", u"100"},
+        {1.5, u"1.50000", u"1.5"},         {1234567, u"1234567.00000", u"1234567"},
+        {0.123456789, u"0.12346", u"0.12346"}, {-0.000001, u"-0.00000", u"0"},
+    };
+    UI_NumberEdit field;
+    field.SetDecimalPlaces(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        field.SetNumberFormatFlags(0);
+        field.SetNumber(c.value);
+        EXPECT_EQ(field.GetText(), c.fixed);
+        field.SetNumberFormatFlags(UI_NumberEdit::kNumberDropZeros);
+        field.SetNumber(c.value);
+        EXPECT_EQ(field.GetText(), c.dropped);
+    }
 }
 
 TEST(ControlsTest, TextEditSelectionIsClampedAndUnknownShowsNothingUntilTyped)
