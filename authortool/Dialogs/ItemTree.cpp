@@ -573,6 +573,14 @@ void ShiftRowsBelowHeader(nubraui::controls::UI_MultiColumnTree& tree, float hei
             rect.y += height;
             row->SetCellRect(c, rect);
         }
+    // The header takes its height of the content: the last row can be
+    // scrolled into view.
+    if (nubraui::ui::UI_ScrollView* scroll = tree.UI_GetScrollViewAncestor()) {
+        const RectF content = tree.GetContentRect();
+        const RectF visible = scroll->UI_GetLocalRectF();
+        tree.UI_SetSize(std::max(content.width, visible.width), std::max(content.height + height, visible.height));
+        scroll->SetContentSize({content.width, content.height + height});
+    }
 }
 
 void ItemTree::LayoutRows()

@@ -197,7 +197,8 @@ struct TreeHeaderLook {
 // column's triangle and the separators. Nothing without a header row.
 void DrawTreeHeader(nubraui::controls::UI_MultiColumnTree& tree, nubraui::drawbot::Drawbot& drawbot, float right,
                     const TreeHeaderLook& look = {});
-// Moves the cells of every opened row `height` down, below a header.
+// Moves the cells of every opened row `height` down, below a header; the
+// scrolled content grows by as much.
 void ShiftRowsBelowHeader(nubraui::controls::UI_MultiColumnTree& tree, float height);
 
 } // namespace tarvel::controls

@@ -356,7 +356,7 @@ void UserPropertiesIlskDialog::SelectRow(int index)
 {
     ItemTreeNode* item = m_model->items[index];
     m_tree->SelectAndRevealRow(item);
-    m_tree->RevealRow(m_tree->GetRow(item));
+    m_tree->ScrollRowIntoView(m_tree->GetRow(item));
 }
 
 ItemTreeNode* UserPropertiesIlskDialog::SelectedItem() const

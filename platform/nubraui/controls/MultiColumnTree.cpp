@@ -550,6 +550,20 @@ void UI_MultiColumnTree::OffsetScroll(float dx, float dy)
     }
 }
 
+void UI_MultiColumnTree::ScrollRowIntoView(UI_MultiColumnTreeRow* row)
+{
+    if (!row)
+        return;
+    const RectF viewed = GetViewedContentRectF();
+    const RectF cell = row->GetCellRect(0);
+    if (viewed.height <= 0)
+        return;
+    if (cell.y < viewed.y)
+        OffsetScroll(0, viewed.y - cell.y);
+    else if (cell.y + m_rowHeight > viewed.y + viewed.height)
+        OffsetScroll(0, (viewed.y + viewed.height) - (cell.y + m_rowHeight));
+}
+
 void UI_MultiColumnTree::SetChildPresenter(ChildPresenter presenter)
 {
     TheChildPresenter() = std::move(presenter);

@@ -224,6 +224,8 @@ public:
     // Scrolls by an offset: positive values move the view towards the top
     // and left of the content.
     void OffsetScroll(float dx, float dy);
+    // Scrolls up or down the least that shows the (laid out) row whole.
+    void ScrollRowIntoView(UI_MultiColumnTreeRow* row);
 
     // The view editors and other children of the content go into.
     UI_View* GetContentView() const { return m_contentView.get(); }
