@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -487,6 +488,30 @@ TEST_F(ComponentFixture, AClassNameLocksTheParametersUntilItIsCleared)
         EXPECT_FALSE(bar.MinusButton()->IsEnabled()) << "no row selected";
         EXPECT_FALSE(check->IsEnabled());
         EXPECT_EQ(model.className.ToUtf8(), "ui.Gauge") << "typing writes nothing";
+
+        // A class name typed again: the rows can be selected, not edited.
+        name->UI_UserEditedText(u"ui.Gauge");
+        EXPECT_FALSE(bar.PlusButton()->IsEnabled());
+        auto* row = tree->GetTopLevelRow(1);
+        ASSERT_TRUE(row);
+        const auto rect = row->GetCellRect(0);
+        tree->UI_DoMouseEvent(tree, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1,
+                                                            {rect.x + 4, rect.y + 4}, 0));
+        tree->UI_DoMouseEvent(tree, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 2,
+                                                            {rect.x + 4, rect.y + 4}, 0));
+        EXPECT_EQ(dialog.GetSelectedRow(), 1);
+        EXPECT_EQ(dialog.GetEditColumn(), -1) << "neither the click nor the double click edits";
+        EXPECT_FALSE(tree->GetCellEditor() && tree->GetCellEditor()->IsVisible());
+        for (const auto* button : {bar.PlusButton().get(), bar.MinusButton().get(), bar.MoveUpButton().get(),
+                                   bar.MoveDownButton().get()})
+            EXPECT_FALSE(button->IsEnabled());
+        // Cleared again: minus and the move buttons follow the selection
+        // (the last of two rows).
+        name->UI_UserEditedText(u"");
+        EXPECT_TRUE(bar.PlusButton()->IsEnabled());
+        EXPECT_TRUE(bar.MinusButton()->IsEnabled());
+        EXPECT_TRUE(bar.MoveUpButton()->IsEnabled());
+        EXPECT_FALSE(bar.MoveDownButton()->IsEnabled());
         name->UI_UserCommitted();
         EXPECT_TRUE(model.className.IsEmpty());
         bar.PlusButton()->Click();
@@ -558,22 +583,31 @@ TEST_F(ComponentFixture, ClassCheckShowsTheClassParametersAndCancelGivesTheOldOn
 TEST_F(ComponentFixture, ADoubleClickOnAnyCellEditsTheTypeCellOfItsRow)
 {
     dialogtest::TestApp app;
-    Define(3);
+    Define(4);
+    CUserProps& props = page->GetPropertySymbol().GetUserProps();
+    props[3].m_value.SetType(ValueInfo::kValueTypeVideoCuePoints);
     Model model(page);
     UserPropertiesIlskDialog dialog(&model);
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
         auto* tree = dialog.GetTree();
         ASSERT_TRUE(tree);
-        for (unsigned column : {0u, 2u}) {
-            SCOPED_TRACE(column);
-            auto* row = tree->GetTopLevelRow(1);
+        // Name and Value cells with a text editor, the Type cell itself
+        // (its popup), and a Video Cue Points value (no editor).
+        const struct {
+            uint32_t row;
+            unsigned column;
+        } cells[] = {{1, 0}, {1, 2}, {1, 3}, {3, 2}};
+        for (const auto& cell : cells) {
+            SCOPED_TRACE(testing::Message() << "row " << cell.row << ", column " << cell.column);
+            auto* row = tree->GetTopLevelRow(cell.row);
             ASSERT_TRUE(row);
-            const auto rect = row->GetCellRect(column);
+            const auto rect = row->GetCellRect(cell.column);
             const nubraui::ui::MouseEvent press(nubraui::ui::MouseEvent::kPress, 1, 1, {rect.x + 4, rect.y + 4}, 0);
             const nubraui::ui::MouseEvent twice(nubraui::ui::MouseEvent::kPress, 1, 2, {rect.x + 4, rect.y + 4}, 0);
             tree->UI_DoMouseEvent(tree, press);
+            EXPECT_EQ(dialog.GetEditColumn(), static_cast<int>(cell.column)) << "the press edits the cell it hit";
             tree->UI_DoMouseEvent(tree, twice);
-            EXPECT_EQ(dialog.GetSelectedRow(), 1);
+            EXPECT_EQ(dialog.GetSelectedRow(), static_cast<int>(cell.row));
             EXPECT_EQ(tree->GetEditRow(), row);
             EXPECT_EQ(tree->GetEditColumn(), 3u);
             EXPECT_EQ(dialog.GetEditColumn(), 3);
@@ -581,6 +615,43 @@ TEST_F(ComponentFixture, ADoubleClickOnAnyCellEditsTheTypeCellOfItsRow)
             EXPECT_TRUE(popup && popup->IsVisible()) << "the Type cell is a popup";
             if (auto* editor = tree->GetCellEditor())
                 editor->FinishInteractiveChange();
+            tree->EndEditCellOfRow();
+        }
+        (void)window;
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
+}
+
+// A Number value's cell opens with the number as it stands and, committed
+// unchanged, keeps it: no digits are lost to a shorter form.
+TEST_F(ComponentFixture, TheNumberCellKeepsTheNumberItOpensWith)
+{
+    dialogtest::TestApp app;
+    const char16_t* numbers[] = {u"1234567", u"123456.75", u"-0.5", u"0", u"2147483647"};
+    CUserProps& props = page->GetPropertySymbol().GetUserProps();
+    for (const char16_t* number : numbers) {
+        NameValueInfo parameter = MakeParameter(u"", u"n", number, ValueInfo::kValueTypeNumber);
+        props.Push(&parameter);
+    }
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* tree = dialog.GetTree();
+        ASSERT_TRUE(tree);
+        for (uint32_t i = 0; i < std::size(numbers); ++i) {
+            const std::string number = CString(numbers[i]).ToUtf8();
+            SCOPED_TRACE(number);
+            tree->SelectAndRevealRow(model.items[i]);
+            ASSERT_TRUE(dialog.CheckAndEditCell(tree->GetTopLevelRow(i), 2));
+            auto* field = dynamic_cast<UI_TreeCellNumberEdit*>(tree->GetCellEditor());
+            ASSERT_TRUE(field) << "a Number value's cell is a number field";
+            EXPECT_EQ(CString(field->GetText().c_str()).ToUtf8(), number);
+            field->FinishInteractiveChange();
+            EXPECT_EQ(model.parameters[static_cast<int>(i)].m_value.GetValue().ToUtf8(), number);
+            EXPECT_EQ(Item(model, static_cast<int>(i))->valueText.ToUtf8(), number);
+            tree->EndEditCellOfRow();
         }
         (void)window;
         dialog.TriggerCloseCallback();
@@ -635,6 +706,66 @@ TEST_F(ComponentFixture, SteppingThroughTheFontCellShowsEachFamilyInTheClosedCel
             // The closed cell's field shows the family under the pointer.
             EXPECT_EQ(CString(font->UI_Popup::GetValueString().c_str()).ToUtf8(),
                       CString(font->GetItemValueString(now).c_str()).ToUtf8());
+        }
+        font->FinishInteractiveChange();
+        (void)window;
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
+}
+
+// The screen of a control while it lives: the repaints asked of it.
+class Screen : public nubraui::ui::SubViewPeer, public nubraui::controls::ViewPeer {
+public:
+    explicit Screen(nubraui::controls::UI_View& view) : m_view(view)
+    {
+        view.UI_SetPeer(this);
+        view.SetViewPeer(this);
+    }
+    ~Screen() override
+    {
+        m_view.UI_SetPeer(nullptr);
+        m_view.SetViewPeer(nullptr);
+    }
+    int repaints = 0;
+
+    void PeerInvalidate(const nubraui::ui::RectF*) override { ++repaints; }
+    void PeerUpdateNow() override {}
+    void PeerInstallTimer(int, double, bool) override {}
+    void PeerRemoveTimer(int) override {}
+    void PeerGainKeyboardFocus() override {}
+    bool PeerIsShown() const override { return true; }
+    nubraui::ui::PointF PeerGlobalToLocal(nubraui::ui::PointF global) const override { return global; }
+    nubraui::ui::PointF PeerGlobalMousePosition() const override { return {}; }
+    void PeerSync() override {}
+
+private:
+    nubraui::controls::UI_View& m_view;
+};
+
+// The font cell asks for its closed face to be repainted when it opens on a
+// font and at every step through the families (its value alone only
+// updates the control).
+TEST_F(ComponentFixture, TheFontCellRepaintsItsClosedFaceWhenOpenedAndStepped)
+{
+    dialogtest::TestApp app;
+    DefineFont();
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* font = EditFontCell(dialog, model);
+        ASSERT_TRUE(font);
+        ASSERT_GE(font->GetCount(), 2);
+        font->FinishInteractiveChange();
+        dialog.GetTree()->EndEditCellOfRow();
+        {
+            Screen screen(*font);
+            EXPECT_EQ(EditFontCell(dialog, model), font) << "the cell's editor is the same";
+            EXPECT_GE(screen.repaints, 1) << "opened";
+            screen.repaints = 0;
+            font->NextItem(true);
+            EXPECT_GE(screen.repaints, 1) << "stepped";
         }
         font->FinishInteractiveChange();
         (void)window;

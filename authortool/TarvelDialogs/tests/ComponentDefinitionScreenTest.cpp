@@ -156,6 +156,8 @@ TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRo
         auto* added = tree->GetTopLevelRow(kCount);
         EXPECT_TRUE(added && added->IsSelected());
         EXPECT_TRUE(shown(kCount)) << "the new row is scrolled into view";
+        if (const char* shot = std::getenv("KESTO_COMPONENT_DEFINITION_LONG_SHOT"); shot && *shot)
+            dialog.grab().toImage().save(QString::fromUtf8(shot));
         checked = true;
     };
     WhenModal([&](QDialog& dialog) {
@@ -215,6 +217,7 @@ TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnAnyCellEditsTheTypeCell)
     // been its is closed again (and noted), so that a failing case does
     // not hold the test.
     QDialog* ours = nullptr;
+    bool keepPopups = false;
     std::string opened;
     QTimer closer;
     closer.setInterval(20);
@@ -224,7 +227,7 @@ TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnAnyCellEditsTheTypeCell)
             opened = "a value dialog";
             modal->reject();
         }
-        if (QWidget* popup = ours ? QApplication::activePopupWidget() : nullptr) {
+        if (QWidget* popup = ours && !keepPopups ? QApplication::activePopupWidget() : nullptr) {
             opened = "a popup";
             popup->close();
         }
@@ -304,6 +307,31 @@ TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnAnyCellEditsTheTypeCell)
             QApplication::processEvents();
             EXPECT_EQ(tree->GetEditRow(), third) << "the other row's";
             EXPECT_EQ(tree->GetEditColumn(), 3u) << "Type cell";
+            finish();
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+        }
+        // With the list of one row's Type cell open (a window of its own),
+        // a double click on another row closes the list and edits that
+        // row's Type cell.
+        {
+            auto* first = tree->GetTopLevelRow(0);
+            auto* third = tree->GetTopLevelRow(2);
+            ASSERT_TRUE(first && third);
+            keepPopups = true;
+            QTest::mouseClick(window, Qt::LeftButton, {}, cellPoint(first, 3));
+            QApplication::processEvents();
+            EXPECT_EQ(tree->GetEditColumn(), 3u);
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            QTest::mouseClick(window, Qt::LeftButton, {}, cellPoint(first, 3));
+            QApplication::processEvents();
+            EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "the Type cell's list is open";
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            QTest::mouseDClick(window, Qt::LeftButton, {}, cellPoint(third, 0));
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list closed";
+            EXPECT_EQ(tree->GetEditRow(), third) << "the other row's";
+            EXPECT_EQ(tree->GetEditColumn(), 3u) << "Type cell";
+            keepPopups = false;
             finish();
             QTest::qWait(QApplication::doubleClickInterval() + 50);
         }

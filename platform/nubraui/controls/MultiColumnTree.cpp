@@ -681,6 +681,10 @@ bool UI_MultiColumnTree::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mou
         }
         if (mouse.GetClickCount() >= 2 && mouse.IsButton(1)) {
             m_pressedRow = nullptr;
+            // A double click whose first press went elsewhere (it closed a
+            // popup's list) is on the row it hits all the same.
+            if (!hit->IsSelected())
+                SelectRowsLogicallyOnMouseDown(hit, mouse.GetModifiers());
             NotifyOfRowDoubleClicked(hit, p, mouse.GetModifiers(), mouse.GetClickCount());
             return true;
         }
