@@ -28,6 +28,8 @@
 #include "Dialogs/tests/DialogTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
+#include "Publish/PubSwfProperties.h"
+#include "TestMovie/PlayerManager.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
@@ -387,6 +389,89 @@ T* Control(UI_Dialog& window, const char* name)
     auto* control = dynamic_cast<T*>(FindViewByID(window, name));
     EXPECT_NE(control, nullptr) << name;
     return control;
+}
+
+// The fields write the model at once: Display in Panel enables the tooltip
+// (which stays in the model while off and takes at most 64 characters), the
+// lock, the edit frame, and the required player version with its popup of
+// the application's players (those named "Kesto Player" with an id), which
+// opens on the document's publish version when the symbol requires none.
+TEST_F(ComponentFixture, TheFieldsWriteTheModelAndThePlayerPopupOffersThePlayers)
+{
+    dialogtest::TestApp app;
+    Define(1);
+    page->GetPropertySymbol().SetVisibleAsComponent(true);
+    CPubSwfProperties settings;
+    settings.Init(page->GetSketchDoc());
+    settings.Load();
+    // Players beside those the application describes: only those named
+    // "Kesto Player" with an id are offered.
+    PlayerManager& players = *PlayerManager::Instance();
+    players.GetPlayerLibraries();
+    auto add = [&](const char16_t* id, const char16_t* name, int version) {
+        auto library = std::make_unique<PlayerLibrary>(&players);
+        library->m_id = CString(id);
+        library->m_name = CString(name);
+        library->m_version = version;
+        players.AddPlayerLibrary(std::move(library));
+    };
+    add(u"KP11", u"Kesto Player 11", 11);
+    add(u"KPDOC", u"Kesto Player of the document", settings.version);
+    add(u"", u"Kesto Player without id", 12);
+    add(u"OP12", u"Other Player 12", 12);
+    Model model(page);
+    ASSERT_EQ(model.playerVersion, 0);
+    UserPropertiesIlskDialog dialog(&model);
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* panel = Control<UI_Checkbox>(window, "IDC_PANEL_DISPLAY");
+        auto* tooltip = Control<UI_TextEdit>(window, "IDC_TOOLTIP_TEXT");
+        auto* lock = Control<UI_Checkbox>(window, "IDC_LOCK");
+        auto* frame = Control<UI_HotTextNumber>(window, "IDC_EDIT_FRAME_NUM");
+        auto* require = Control<UI_Checkbox>(window, "IDC_REQ_PLAYER_VERSION");
+        auto* version = Control<UI_Popup>(window, "IDC_VERSION");
+        ASSERT_TRUE(panel && tooltip && lock && frame && require && version);
+        EXPECT_TRUE(tooltip->IsEnabled());
+        tooltip->UI_UserEditedText(std::u16string(70, u'x'));
+        tooltip->UI_UserCommitted();
+        EXPECT_EQ(model.tooltip.Str(), std::u16string(64, u'x')) << "at most 64 characters";
+        panel->UI_UserChangedValue(0);
+        EXPECT_FALSE(model.displayInPanel);
+        EXPECT_FALSE(tooltip->IsEnabled());
+        EXPECT_EQ(model.tooltip.Str().size(), 64u) << "the tooltip stays";
+        lock->UI_UserChangedValue(1);
+        EXPECT_TRUE(model.parametersLocked);
+        frame->UI_UserChangedValue(7);
+        EXPECT_EQ(model.editFrame, 7);
+
+        // The popup: the players, the publish version chosen.
+        EXPECT_EQ(model.playerVersion, settings.version) << "the document's publish version";
+        EXPECT_FALSE(version->IsEnabled()) << "no version required";
+        const std::vector<std::u16string>& names = version->GetItems();
+        for (const std::u16string& name : names)
+            EXPECT_NE(name.find(u"Kesto Player"), std::u16string::npos) << CString(name).ToUtf8();
+        auto at = [&](const char16_t* name) {
+            const auto it = std::find(names.begin(), names.end(), std::u16string(name));
+            return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+        };
+        EXPECT_EQ(at(u"Kesto Player without id"), -1);
+        EXPECT_EQ(at(u"Other Player 12"), -1);
+        ASSERT_GE(at(u"Kesto Player 11"), 0);
+        EXPECT_EQ(static_cast<int>(version->GetValue()), at(u"Kesto Player of the document"));
+        require->UI_UserChangedValue(1);
+        EXPECT_TRUE(model.requirePlayerVersion);
+        EXPECT_TRUE(version->IsEnabled());
+        version->UI_UserChose(static_cast<size_t>(at(u"Kesto Player 11")));
+        EXPECT_EQ(model.playerVersion, 11);
+        (void)window;
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
+    const CPropertySymbol& symbol = page->GetPropertySymbol();
+    EXPECT_EQ(symbol.GetMinPlayerVersion(), 11);
+    EXPECT_EQ(symbol.GetEditFrame(), 7);
+    EXPECT_FALSE(symbol.IsVisibleAsComponent());
+    EXPECT_EQ(symbol.GetComponentToolTip().Str().size(), 64u);
 }
 
 // An embedded movie's Update reads its file again (a file that went shows
