@@ -633,6 +633,74 @@ private:
     IComponentCompiler* m_installed;
 };
 
+// The bar: plus after the selection (or at the end), minus keeping the last
+// row selected, the move buttons by the row, nothing at the ends.
+TEST_F(ComponentFixture, TheBarAddsRemovesAndMovesByTheSelection)
+{
+    dialogtest::TestApp app;
+    Define(3);
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        tarvel::controls::UserPropertyParameterTree* tree = dialog.GetTree();
+        ASSERT_TRUE(tree && tree->GetSeparatebar());
+        const auto& bar = *tree->GetSeparatebar();
+        auto names = [&] {
+            std::vector<std::string> out;
+            for (int i = 0; i < model.GetItemVectorNumber(); ++i)
+                out.push_back(Name(model, i));
+            return out;
+        };
+        auto buttons = [&] {
+            return std::vector<bool>{bar.PlusButton()->IsEnabled(), bar.MinusButton()->IsEnabled(),
+                                     bar.MoveUpButton()->IsEnabled(), bar.MoveDownButton()->IsEnabled()};
+        };
+        using Names = std::vector<std::string>;
+        using Buttons = std::vector<bool>;
+        EXPECT_EQ(buttons(), (Buttons{true, false, false, false})) << "no row selected";
+        bar.PlusButton()->Click();
+        EXPECT_EQ(names(), (Names{"p0", "p1", "p2", "p3"})) << "plus without a selection appends";
+        EXPECT_EQ(dialog.GetSelectedRow(), 3);
+        tree->SelectAndRevealRow(model.items[1]);
+        bar.PlusButton()->Click();
+        EXPECT_EQ(names(), (Names{"p0", "p1", "p2", "p2", "p3"})) << "after the selected row";
+        EXPECT_EQ(dialog.GetSelectedRow(), 2);
+        EXPECT_EQ(tree->GetSingleSelectedItem(), model.items[2]);
+        EXPECT_EQ(buttons(), (Buttons{true, true, true, true}));
+        const char16_t* distinct[] = {u"a", u"b", u"c", u"d", u"e"};
+        for (int i = 0; i < 5; ++i)
+            model.UpdateItems(model.items[i], distinct[i], 0);
+        tree->SelectAndRevealRow(model.items[0]);
+        EXPECT_EQ(buttons(), (Buttons{true, true, false, true})) << "the first row";
+        bar.MoveUpButton()->Click();
+        EXPECT_EQ(names(), (Names{"a", "b", "c", "d", "e"})) << "move up on the first row";
+        bar.MoveDownButton()->Click();
+        EXPECT_EQ(names(), (Names{"b", "a", "c", "d", "e"}));
+        EXPECT_EQ(dialog.GetSelectedRow(), 1);
+        tree->SelectAndRevealRow(model.items[4]);
+        EXPECT_EQ(buttons(), (Buttons{true, true, true, false})) << "the last row";
+        bar.MoveDownButton()->Click();
+        EXPECT_EQ(names(), (Names{"b", "a", "c", "d", "e"})) << "move down on the last row";
+        bar.MoveUpButton()->Click();
+        EXPECT_EQ(names(), (Names{"b", "a", "c", "e", "d"}));
+        EXPECT_EQ(dialog.GetSelectedRow(), 3);
+        tree->SelectAndRevealRow(model.items[4]);
+        bar.MinusButton()->Click();
+        EXPECT_EQ(names(), (Names{"b", "a", "c", "e"})) << "minus on the last row";
+        EXPECT_EQ(dialog.GetSelectedRow(), 3) << "the new last row";
+        EXPECT_EQ(tree->GetSingleSelectedItem(), model.items[3]);
+        for (int left = 3; left >= 0; --left)
+            bar.MinusButton()->Click();
+        EXPECT_EQ(model.GetItemVectorNumber(), 0);
+        EXPECT_EQ(buttons(), (Buttons{true, false, false, false})) << "the list empty";
+        (void)window;
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
+    EXPECT_EQ(page->GetPropertySymbol().GetUserProps().GetCount(), 0) << "OK saves the empty list";
+}
+
 TEST_F(ComponentFixture, ClassCheckShowsTheClassParametersAndCancelGivesTheOldOnesBack)
 {
     dialogtest::TestApp app;
