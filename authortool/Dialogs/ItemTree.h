@@ -158,6 +158,8 @@ public:
     void UI_SizeChanged() override;
     // The column whose span holds a point of the row (0 left of all).
     unsigned ColumnAtPoint(Row* row, nubraui::controls::PointF point) const;
+    // The header row stays at the top while the rows scroll.
+    float GetFixedHeaderHeight() const override { return HeaderHeight(); }
 
 private:
     void AddRowFor(ItemTreeNode* item, ItemTreeNode* parent);

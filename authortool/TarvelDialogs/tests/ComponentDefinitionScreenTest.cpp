@@ -13,11 +13,13 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
+#include "nubraui/ui/Theme.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -129,15 +131,18 @@ TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRo
     }
     bool checked = false;
     auto check = [&](QDialog& dialog) {
-        tarvel::controls::UserPropertyParameterTree* tree = TreeOf(dialog).second;
-        ASSERT_TRUE(tree && tree->GetSeparatebar()) << "no parameter tree";
+        const auto found = TreeOf(dialog);
+        tarvel::controls::UserPropertyParameterTree* tree = found.second;
+        ASSERT_TRUE(found.first && tree && tree->GetSeparatebar()) << "no parameter tree";
         auto shown = [&](uint32_t index) {
             auto* row = tree->GetTopLevelRow(index);
             if (!row)
                 return false;
             const auto viewed = tree->GetViewedContentRectF();
             const auto cell = row->GetCellRect(0);
-            return cell.y >= viewed.y && cell.y + tree->GetRowHeight() <= viewed.y + viewed.height;
+            // Below the header, which stays at the top.
+            return cell.y >= viewed.y + tree->GetFixedHeaderHeight() &&
+                   cell.y + tree->GetRowHeight() <= viewed.y + viewed.height;
         };
         auto* last = tree->GetTopLevelRow(kCount - 1);
         ASSERT_TRUE(last);
@@ -156,6 +161,13 @@ TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRo
         auto* added = tree->GetTopLevelRow(kCount);
         EXPECT_TRUE(added && added->IsSelected());
         EXPECT_TRUE(shown(kCount)) << "the new row is scrolled into view";
+        // The column titles stay at the top over the scrolled rows.
+        const QImage drawn = found.first->viewport()->grab().toImage();
+        const QColor top = drawn.pixelColor(2, static_cast<int>(tarvel::controls::ItemTree::kHeaderHeight / 2));
+        const auto header = nubraui::ui::GetColor(nubraui::ui::kRulerBackground);
+        EXPECT_NEAR(top.redF(), header.red, 0.02) << "the header is drawn at the top";
+        EXPECT_NEAR(top.greenF(), header.green, 0.02);
+        EXPECT_NEAR(top.blueF(), header.blue, 0.02);
         if (const char* shot = std::getenv("KESTO_COMPONENT_DEFINITION_LONG_SHOT"); shot && *shot)
             dialog.grab().toImage().save(QString::fromUtf8(shot));
         checked = true;

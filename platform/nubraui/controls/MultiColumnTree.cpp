@@ -558,8 +558,9 @@ void UI_MultiColumnTree::ScrollRowIntoView(UI_MultiColumnTreeRow* row)
     const RectF cell = row->GetCellRect(0);
     if (viewed.height <= 0)
         return;
-    if (cell.y < viewed.y)
-        OffsetScroll(0, viewed.y - cell.y);
+    const float top = viewed.y + GetFixedHeaderHeight();
+    if (cell.y < top)
+        OffsetScroll(0, top - cell.y);
     else if (cell.y + m_rowHeight > viewed.y + viewed.height)
         OffsetScroll(0, (viewed.y + viewed.height) - (cell.y + m_rowHeight));
 }
