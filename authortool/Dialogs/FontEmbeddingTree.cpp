@@ -197,14 +197,6 @@ void FontEmbeddingTree::LayoutRows()
     if (header <= 0)
         return;
     controls::ShiftRowsBelowHeader(*this, header);
-    // The header takes its height of the content: the last row can be
-    // scrolled into view.
-    if (nubraui::ui::UI_ScrollView* scroll = UI_GetScrollViewAncestor()) {
-        const RectF content = GetContentRect();
-        const RectF visible = scroll->UI_GetLocalRectF();
-        UI_SetSize(std::max(content.width, visible.width), std::max(content.height + header, visible.height));
-        scroll->SetContentSize({content.width, content.height + header});
-    }
 }
 
 void FontEmbeddingTree::UI_Draw(nubraui::drawbot::Drawbot& drawbot)

@@ -340,17 +340,11 @@ void ItemTree::EditItem(Row* row, unsigned column, bool scrollIntoView)
         return;
     if (scrollIntoView) {
         const float visible = GetScrollViewRectF().width;
-        const RectF cell = row->GetCellRect(0);
         const ItemTreeNode* item = GetItemTreeNode(row);
         const float labelWidth = item ? MeasureCellString(nullptr, item->GetLabel(0)) : 0;
         const float left = labelWidth + 10 > visible ? labelWidth + 10 - visible : 0;
-        const RectF viewed = GetViewedContentRectF();
-        float dy = 0;
-        if (cell.y < viewed.y)
-            dy = viewed.y - cell.y;
-        else if (cell.y + cell.height > viewed.y + viewed.height)
-            dy = viewed.y + viewed.height - (cell.y + cell.height);
-        OffsetScroll(viewed.x - left, dy);
+        ScrollRowIntoView(row);
+        OffsetScroll(GetViewedContentRectF().x - left, 0);
     }
     EditCellOfRow(row, column);
 }
@@ -395,9 +389,10 @@ bool ItemTree::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::Mo
 {
     if (mouse.GetAction() == nubraui::ui::MouseEvent::kPress && !mouse.IsContextMenuClick()) {
         const PointF p = mouse.GetPosition();
-        // The header row is no row; without an empty selection a press
-        // where no row is changes nothing.
-        if (p.y < HeaderHeight())
+        // The header row (at the top of the visible part) is no row;
+        // without an empty selection a press where no row is changes
+        // nothing.
+        if (p.y < GetViewedContentRectF().y + HeaderHeight())
             return true;
         Row* pressed = RowAtHeight(p.y);
         if (!m_supportNoneSelected && !pressed)
@@ -573,6 +568,14 @@ void ShiftRowsBelowHeader(nubraui::controls::UI_MultiColumnTree& tree, float hei
             rect.y += height;
             row->SetCellRect(c, rect);
         }
+    // The header takes its height of the content: the last row can be
+    // scrolled into view.
+    if (nubraui::ui::UI_ScrollView* scroll = tree.UI_GetScrollViewAncestor()) {
+        const RectF content = tree.GetContentRect();
+        const RectF visible = scroll->UI_GetLocalRectF();
+        tree.UI_SetSize(std::max(content.width, visible.width), std::max(content.height + height, visible.height));
+        scroll->SetContentSize({content.width, content.height + height});
+    }
 }
 
 void ItemTree::LayoutRows()
@@ -600,7 +603,12 @@ void ItemTree::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
             drawbot.StrokeLine(x - 0.5f, HeaderHeight(), x - 0.5f, viewed.y + viewed.height, line, 1);
         }
     }
+    // The header stays at the top of the visible part, over the rows that
+    // scrolled under it.
+    drawbot.SaveState();
+    drawbot.Translate(0, viewed.y);
     DrawTreeHeader(*this, drawbot, right);
+    drawbot.RestoreState();
 }
 
 void ItemTree::DrawCell(nubraui::drawbot::Drawbot& drawbot, Row& row, uint32_t column, const RectF& rect)

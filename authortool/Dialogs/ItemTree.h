@@ -158,6 +158,8 @@ public:
     void UI_SizeChanged() override;
     // The column whose span holds a point of the row (0 left of all).
     unsigned ColumnAtPoint(Row* row, nubraui::controls::PointF point) const;
+    // The header row stays at the top while the rows scroll.
+    float GetFixedHeaderHeight() const override { return HeaderHeight(); }
 
 private:
     void AddRowFor(ItemTreeNode* item, ItemTreeNode* parent);
@@ -197,7 +199,8 @@ struct TreeHeaderLook {
 // column's triangle and the separators. Nothing without a header row.
 void DrawTreeHeader(nubraui::controls::UI_MultiColumnTree& tree, nubraui::drawbot::Drawbot& drawbot, float right,
                     const TreeHeaderLook& look = {});
-// Moves the cells of every opened row `height` down, below a header.
+// Moves the cells of every opened row `height` down, below a header; the
+// scrolled content grows by as much.
 void ShiftRowsBelowHeader(nubraui::controls::UI_MultiColumnTree& tree, float height);
 
 } // namespace tarvel::controls

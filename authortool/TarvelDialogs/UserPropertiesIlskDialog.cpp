@@ -356,7 +356,7 @@ void UserPropertiesIlskDialog::SelectRow(int index)
 {
     ItemTreeNode* item = m_model->items[index];
     m_tree->SelectAndRevealRow(item);
-    m_tree->RevealRow(m_tree->GetRow(item));
+    m_tree->ScrollRowIntoView(m_tree->GetRow(item));
 }
 
 ItemTreeNode* UserPropertiesIlskDialog::SelectedItem() const
@@ -461,7 +461,8 @@ std::shared_ptr<UI_InteractiveControlView> UserPropertiesIlskDialog::GetEditCont
     case Model::kEditNumber: {
         double value = 0;
         revozodod::utility::StringToNumber(text, value, 1);
-        m_numberEditor->SetNumber(value);
+        // Written as the cell commits it: every digit kept.
+        m_numberEditor->SetText(NumberText(value).Str());
         return m_numberEditor;
     }
     case Model::kEditPopup: {

@@ -266,32 +266,13 @@ void LibraryItemTree::GetSelectedItems(TVectorOfLibraryItems& out) const
             out.push_back(item);
 }
 
-namespace {
-
-void ScrollRowIntoViewOf(nubraui::controls::UI_MultiColumnTree& tree, nubraui::controls::UI_MultiColumnTreeRow* row)
-{
-    if (!row)
-        return;
-    const nubraui::ui::RectF viewed = tree.GetViewedContentRectF();
-    const nubraui::ui::RectF cell = row->GetCellRect(0);
-    const float rowHeight = tree.GetRowHeight();
-    if (viewed.height <= 0)
-        return;
-    if (cell.y < viewed.y)
-        tree.OffsetScroll(0, viewed.y - cell.y);
-    else if (cell.y + rowHeight > viewed.y + viewed.height)
-        tree.OffsetScroll(0, (viewed.y + viewed.height) - (cell.y + rowHeight));
-}
-
-} // namespace
-
 void LibraryItemTree::SelectAndRevealRow(Row* row)
 {
     if (!row)
         return;
     RevealRow(row);
     LayoutRows();
-    ScrollRowIntoViewOf(*this, row);
+    ScrollRowIntoView(row);
     SelectRow(row, true, true);
 }
 
@@ -306,7 +287,7 @@ void LibraryItemTree::SelectItems(const TVectorOfLibraryItems& items, bool scrol
                 first = row;
         }
     if (scrollToFirst && first)
-        ScrollRowIntoViewOf(*this, first);
+        ScrollRowIntoView(first);
     m_selectingQuietly = false;
 }
 
@@ -423,7 +404,7 @@ void LibraryItemTree::ResortKeepingSelection()
     CLibraryItem* selected = GetSingleSelectedItem();
     SortTree();
     if (selected)
-        ScrollRowIntoViewOf(*this, GetTreeRow(selected));
+        ScrollRowIntoView(GetTreeRow(selected));
 }
 
 bool LibraryItemTree::SetCellString(Row* row, uint32_t position, const std::u16string& text)

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "Dialogs/tests/DialogTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
+#include "Publish/PubSwfProperties.h"
+#include "TestMovie/PlayerManager.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
@@ -388,6 +391,89 @@ T* Control(UI_Dialog& window, const char* name)
     return control;
 }
 
+// The fields write the model at once: Display in Panel enables the tooltip
+// (which stays in the model while off and takes at most 64 characters), the
+// lock, the edit frame, and the required player version with its popup of
+// the application's players (those named "Kesto Player" with an id), which
+// opens on the document's publish version when the symbol requires none.
+TEST_F(ComponentFixture, TheFieldsWriteTheModelAndThePlayerPopupOffersThePlayers)
+{
+    dialogtest::TestApp app;
+    Define(1);
+    page->GetPropertySymbol().SetVisibleAsComponent(true);
+    CPubSwfProperties settings;
+    settings.Init(page->GetSketchDoc());
+    settings.Load();
+    // Players beside those the application describes: only those named
+    // "Kesto Player" with an id are offered.
+    PlayerManager& players = *PlayerManager::Instance();
+    players.GetPlayerLibraries();
+    auto add = [&](const char16_t* id, const char16_t* name, int version) {
+        auto library = std::make_unique<PlayerLibrary>(&players);
+        library->m_id = CString(id);
+        library->m_name = CString(name);
+        library->m_version = version;
+        players.AddPlayerLibrary(std::move(library));
+    };
+    add(u"KP11", u"Kesto Player 11", 11);
+    add(u"KPDOC", u"Kesto Player of the document", settings.version);
+    add(u"", u"Kesto Player without id", 12);
+    add(u"OP12", u"Other Player 12", 12);
+    Model model(page);
+    ASSERT_EQ(model.playerVersion, 0);
+    UserPropertiesIlskDialog dialog(&model);
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* panel = Control<UI_Checkbox>(window, "IDC_PANEL_DISPLAY");
+        auto* tooltip = Control<UI_TextEdit>(window, "IDC_TOOLTIP_TEXT");
+        auto* lock = Control<UI_Checkbox>(window, "IDC_LOCK");
+        auto* frame = Control<UI_HotTextNumber>(window, "IDC_EDIT_FRAME_NUM");
+        auto* require = Control<UI_Checkbox>(window, "IDC_REQ_PLAYER_VERSION");
+        auto* version = Control<UI_Popup>(window, "IDC_VERSION");
+        ASSERT_TRUE(panel && tooltip && lock && frame && require && version);
+        EXPECT_TRUE(tooltip->IsEnabled());
+        tooltip->UI_UserEditedText(std::u16string(70, u'x'));
+        tooltip->UI_UserCommitted();
+        EXPECT_EQ(model.tooltip.Str(), std::u16string(64, u'x')) << "at most 64 characters";
+        panel->UI_UserChangedValue(0);
+        EXPECT_FALSE(model.displayInPanel);
+        EXPECT_FALSE(tooltip->IsEnabled());
+        EXPECT_EQ(model.tooltip.Str().size(), 64u) << "the tooltip stays";
+        lock->UI_UserChangedValue(1);
+        EXPECT_TRUE(model.parametersLocked);
+        frame->UI_UserChangedValue(7);
+        EXPECT_EQ(model.editFrame, 7);
+
+        // The popup: the players, the publish version chosen.
+        EXPECT_EQ(model.playerVersion, settings.version) << "the document's publish version";
+        EXPECT_FALSE(version->IsEnabled()) << "no version required";
+        const std::vector<std::u16string>& names = version->GetItems();
+        for (const std::u16string& name : names)
+            EXPECT_NE(name.find(u"Kesto Player"), std::u16string::npos) << CString(name).ToUtf8();
+        auto at = [&](const char16_t* name) {
+            const auto it = std::find(names.begin(), names.end(), std::u16string(name));
+            return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+        };
+        EXPECT_EQ(at(u"Kesto Player without id"), -1);
+        EXPECT_EQ(at(u"Other Player 12"), -1);
+        ASSERT_GE(at(u"Kesto Player 11"), 0);
+        EXPECT_EQ(static_cast<int>(version->GetValue()), at(u"Kesto Player of the document"));
+        require->UI_UserChangedValue(1);
+        EXPECT_TRUE(model.requirePlayerVersion);
+        EXPECT_TRUE(version->IsEnabled());
+        version->UI_UserChose(static_cast<size_t>(at(u"Kesto Player 11")));
+        EXPECT_EQ(model.playerVersion, 11);
+        (void)window;
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
+    const CPropertySymbol& symbol = page->GetPropertySymbol();
+    EXPECT_EQ(symbol.GetMinPlayerVersion(), 11);
+    EXPECT_EQ(symbol.GetEditFrame(), 7);
+    EXPECT_FALSE(symbol.IsVisibleAsComponent());
+    EXPECT_EQ(symbol.GetComponentToolTip().Str().size(), 64u);
+}
+
 // An embedded movie's Update reads its file again (a file that went shows
 // the message and keeps the bytes); Browse names the movie chosen in the
 // file dialog (a cancelled choice changes nothing), which Update no longer
@@ -487,6 +573,30 @@ TEST_F(ComponentFixture, AClassNameLocksTheParametersUntilItIsCleared)
         EXPECT_FALSE(bar.MinusButton()->IsEnabled()) << "no row selected";
         EXPECT_FALSE(check->IsEnabled());
         EXPECT_EQ(model.className.ToUtf8(), "ui.Gauge") << "typing writes nothing";
+
+        // A class name typed again: the rows can be selected, not edited.
+        name->UI_UserEditedText(u"ui.Gauge");
+        EXPECT_FALSE(bar.PlusButton()->IsEnabled());
+        auto* row = tree->GetTopLevelRow(1);
+        ASSERT_TRUE(row);
+        const auto rect = row->GetCellRect(0);
+        tree->UI_DoMouseEvent(tree, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1,
+                                                            {rect.x + 4, rect.y + 4}, 0));
+        tree->UI_DoMouseEvent(tree, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 2,
+                                                            {rect.x + 4, rect.y + 4}, 0));
+        EXPECT_EQ(dialog.GetSelectedRow(), 1);
+        EXPECT_EQ(dialog.GetEditColumn(), -1) << "neither the click nor the double click edits";
+        EXPECT_FALSE(tree->GetCellEditor() && tree->GetCellEditor()->IsVisible());
+        for (const auto* button : {bar.PlusButton().get(), bar.MinusButton().get(), bar.MoveUpButton().get(),
+                                   bar.MoveDownButton().get()})
+            EXPECT_FALSE(button->IsEnabled());
+        // Cleared again: minus and the move buttons follow the selection
+        // (the last of two rows).
+        name->UI_UserEditedText(u"");
+        EXPECT_TRUE(bar.PlusButton()->IsEnabled());
+        EXPECT_TRUE(bar.MinusButton()->IsEnabled());
+        EXPECT_TRUE(bar.MoveUpButton()->IsEnabled());
+        EXPECT_FALSE(bar.MoveDownButton()->IsEnabled());
         name->UI_UserCommitted();
         EXPECT_TRUE(model.className.IsEmpty());
         bar.PlusButton()->Click();
@@ -523,6 +633,74 @@ private:
     IComponentCompiler* m_installed;
 };
 
+// The bar: plus after the selection (or at the end), minus keeping the last
+// row selected, the move buttons by the row, nothing at the ends.
+TEST_F(ComponentFixture, TheBarAddsRemovesAndMovesByTheSelection)
+{
+    dialogtest::TestApp app;
+    Define(3);
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        tarvel::controls::UserPropertyParameterTree* tree = dialog.GetTree();
+        ASSERT_TRUE(tree && tree->GetSeparatebar());
+        const auto& bar = *tree->GetSeparatebar();
+        auto names = [&] {
+            std::vector<std::string> out;
+            for (int i = 0; i < model.GetItemVectorNumber(); ++i)
+                out.push_back(Name(model, i));
+            return out;
+        };
+        auto buttons = [&] {
+            return std::vector<bool>{bar.PlusButton()->IsEnabled(), bar.MinusButton()->IsEnabled(),
+                                     bar.MoveUpButton()->IsEnabled(), bar.MoveDownButton()->IsEnabled()};
+        };
+        using Names = std::vector<std::string>;
+        using Buttons = std::vector<bool>;
+        EXPECT_EQ(buttons(), (Buttons{true, false, false, false})) << "no row selected";
+        bar.PlusButton()->Click();
+        EXPECT_EQ(names(), (Names{"p0", "p1", "p2", "p3"})) << "plus without a selection appends";
+        EXPECT_EQ(dialog.GetSelectedRow(), 3);
+        tree->SelectAndRevealRow(model.items[1]);
+        bar.PlusButton()->Click();
+        EXPECT_EQ(names(), (Names{"p0", "p1", "p2", "p2", "p3"})) << "after the selected row";
+        EXPECT_EQ(dialog.GetSelectedRow(), 2);
+        EXPECT_EQ(tree->GetSingleSelectedItem(), model.items[2]);
+        EXPECT_EQ(buttons(), (Buttons{true, true, true, true}));
+        const char16_t* distinct[] = {u"a", u"b", u"c", u"d", u"e"};
+        for (int i = 0; i < 5; ++i)
+            model.UpdateItems(model.items[i], distinct[i], 0);
+        tree->SelectAndRevealRow(model.items[0]);
+        EXPECT_EQ(buttons(), (Buttons{true, true, false, true})) << "the first row";
+        bar.MoveUpButton()->Click();
+        EXPECT_EQ(names(), (Names{"a", "b", "c", "d", "e"})) << "move up on the first row";
+        bar.MoveDownButton()->Click();
+        EXPECT_EQ(names(), (Names{"b", "a", "c", "d", "e"}));
+        EXPECT_EQ(dialog.GetSelectedRow(), 1);
+        tree->SelectAndRevealRow(model.items[4]);
+        EXPECT_EQ(buttons(), (Buttons{true, true, true, false})) << "the last row";
+        bar.MoveDownButton()->Click();
+        EXPECT_EQ(names(), (Names{"b", "a", "c", "d", "e"})) << "move down on the last row";
+        bar.MoveUpButton()->Click();
+        EXPECT_EQ(names(), (Names{"b", "a", "c", "e", "d"}));
+        EXPECT_EQ(dialog.GetSelectedRow(), 3);
+        tree->SelectAndRevealRow(model.items[4]);
+        bar.MinusButton()->Click();
+        EXPECT_EQ(names(), (Names{"b", "a", "c", "e"})) << "minus on the last row";
+        EXPECT_EQ(dialog.GetSelectedRow(), 3) << "the new last row";
+        EXPECT_EQ(tree->GetSingleSelectedItem(), model.items[3]);
+        for (int left = 3; left >= 0; --left)
+            bar.MinusButton()->Click();
+        EXPECT_EQ(model.GetItemVectorNumber(), 0);
+        EXPECT_EQ(buttons(), (Buttons{true, false, false, false})) << "the list empty";
+        (void)window;
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
+    EXPECT_EQ(page->GetPropertySymbol().GetUserProps().GetCount(), 0) << "OK saves the empty list";
+}
+
 TEST_F(ComponentFixture, ClassCheckShowsTheClassParametersAndCancelGivesTheOldOnesBack)
 {
     dialogtest::TestApp app;
@@ -558,22 +736,31 @@ TEST_F(ComponentFixture, ClassCheckShowsTheClassParametersAndCancelGivesTheOldOn
 TEST_F(ComponentFixture, ADoubleClickOnAnyCellEditsTheTypeCellOfItsRow)
 {
     dialogtest::TestApp app;
-    Define(3);
+    Define(4);
+    CUserProps& props = page->GetPropertySymbol().GetUserProps();
+    props[3].m_value.SetType(ValueInfo::kValueTypeVideoCuePoints);
     Model model(page);
     UserPropertiesIlskDialog dialog(&model);
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
         auto* tree = dialog.GetTree();
         ASSERT_TRUE(tree);
-        for (unsigned column : {0u, 2u}) {
-            SCOPED_TRACE(column);
-            auto* row = tree->GetTopLevelRow(1);
+        // Name and Value cells with a text editor, the Type cell itself
+        // (its popup), and a Video Cue Points value (no editor).
+        const struct {
+            uint32_t row;
+            unsigned column;
+        } cells[] = {{1, 0}, {1, 2}, {1, 3}, {3, 2}};
+        for (const auto& cell : cells) {
+            SCOPED_TRACE(testing::Message() << "row " << cell.row << ", column " << cell.column);
+            auto* row = tree->GetTopLevelRow(cell.row);
             ASSERT_TRUE(row);
-            const auto rect = row->GetCellRect(column);
+            const auto rect = row->GetCellRect(cell.column);
             const nubraui::ui::MouseEvent press(nubraui::ui::MouseEvent::kPress, 1, 1, {rect.x + 4, rect.y + 4}, 0);
             const nubraui::ui::MouseEvent twice(nubraui::ui::MouseEvent::kPress, 1, 2, {rect.x + 4, rect.y + 4}, 0);
             tree->UI_DoMouseEvent(tree, press);
+            EXPECT_EQ(dialog.GetEditColumn(), static_cast<int>(cell.column)) << "the press edits the cell it hit";
             tree->UI_DoMouseEvent(tree, twice);
-            EXPECT_EQ(dialog.GetSelectedRow(), 1);
+            EXPECT_EQ(dialog.GetSelectedRow(), static_cast<int>(cell.row));
             EXPECT_EQ(tree->GetEditRow(), row);
             EXPECT_EQ(tree->GetEditColumn(), 3u);
             EXPECT_EQ(dialog.GetEditColumn(), 3);
@@ -581,6 +768,43 @@ TEST_F(ComponentFixture, ADoubleClickOnAnyCellEditsTheTypeCellOfItsRow)
             EXPECT_TRUE(popup && popup->IsVisible()) << "the Type cell is a popup";
             if (auto* editor = tree->GetCellEditor())
                 editor->FinishInteractiveChange();
+            tree->EndEditCellOfRow();
+        }
+        (void)window;
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
+}
+
+// A Number value's cell opens with the number as it stands and, committed
+// unchanged, keeps it: no digits are lost to a shorter form.
+TEST_F(ComponentFixture, TheNumberCellKeepsTheNumberItOpensWith)
+{
+    dialogtest::TestApp app;
+    const char16_t* numbers[] = {u"1234567", u"123456.75", u"-0.5", u"0", u"2147483647"};
+    CUserProps& props = page->GetPropertySymbol().GetUserProps();
+    for (const char16_t* number : numbers) {
+        NameValueInfo parameter = MakeParameter(u"", u"n", number, ValueInfo::kValueTypeNumber);
+        props.Push(&parameter);
+    }
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* tree = dialog.GetTree();
+        ASSERT_TRUE(tree);
+        for (uint32_t i = 0; i < std::size(numbers); ++i) {
+            const std::string number = CString(numbers[i]).ToUtf8();
+            SCOPED_TRACE(number);
+            tree->SelectAndRevealRow(model.items[i]);
+            ASSERT_TRUE(dialog.CheckAndEditCell(tree->GetTopLevelRow(i), 2));
+            auto* field = dynamic_cast<UI_TreeCellNumberEdit*>(tree->GetCellEditor());
+            ASSERT_TRUE(field) << "a Number value's cell is a number field";
+            EXPECT_EQ(CString(field->GetText().c_str()).ToUtf8(), number);
+            field->FinishInteractiveChange();
+            EXPECT_EQ(model.parameters[static_cast<int>(i)].m_value.GetValue().ToUtf8(), number);
+            EXPECT_EQ(Item(model, static_cast<int>(i))->valueText.ToUtf8(), number);
+            tree->EndEditCellOfRow();
         }
         (void)window;
         dialog.TriggerCloseCallback();
@@ -635,6 +859,66 @@ TEST_F(ComponentFixture, SteppingThroughTheFontCellShowsEachFamilyInTheClosedCel
             // The closed cell's field shows the family under the pointer.
             EXPECT_EQ(CString(font->UI_Popup::GetValueString().c_str()).ToUtf8(),
                       CString(font->GetItemValueString(now).c_str()).ToUtf8());
+        }
+        font->FinishInteractiveChange();
+        (void)window;
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
+}
+
+// The screen of a control while it lives: the repaints asked of it.
+class Screen : public nubraui::ui::SubViewPeer, public nubraui::controls::ViewPeer {
+public:
+    explicit Screen(nubraui::controls::UI_View& view) : m_view(view)
+    {
+        view.UI_SetPeer(this);
+        view.SetViewPeer(this);
+    }
+    ~Screen() override
+    {
+        m_view.UI_SetPeer(nullptr);
+        m_view.SetViewPeer(nullptr);
+    }
+    int repaints = 0;
+
+    void PeerInvalidate(const nubraui::ui::RectF*) override { ++repaints; }
+    void PeerUpdateNow() override {}
+    void PeerInstallTimer(int, double, bool) override {}
+    void PeerRemoveTimer(int) override {}
+    void PeerGainKeyboardFocus() override {}
+    bool PeerIsShown() const override { return true; }
+    nubraui::ui::PointF PeerGlobalToLocal(nubraui::ui::PointF global) const override { return global; }
+    nubraui::ui::PointF PeerGlobalMousePosition() const override { return {}; }
+    void PeerSync() override {}
+
+private:
+    nubraui::controls::UI_View& m_view;
+};
+
+// The font cell asks for its closed face to be repainted when it opens on a
+// font and at every step through the families (its value alone only
+// updates the control).
+TEST_F(ComponentFixture, TheFontCellRepaintsItsClosedFaceWhenOpenedAndStepped)
+{
+    dialogtest::TestApp app;
+    DefineFont();
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* font = EditFontCell(dialog, model);
+        ASSERT_TRUE(font);
+        ASSERT_GE(font->GetCount(), 2);
+        font->FinishInteractiveChange();
+        dialog.GetTree()->EndEditCellOfRow();
+        {
+            Screen screen(*font);
+            EXPECT_EQ(EditFontCell(dialog, model), font) << "the cell's editor is the same";
+            EXPECT_GE(screen.repaints, 1) << "opened";
+            screen.repaints = 0;
+            font->NextItem(true);
+            EXPECT_GE(screen.repaints, 1) << "stepped";
         }
         font->FinishInteractiveChange();
         (void)window;

@@ -13,11 +13,13 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
+#include "nubraui/ui/Theme.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -111,9 +113,78 @@ TEST_F(ComponentDefinitionScreenTest, TheParametersShowWithTheirStripAndSwatch)
     doc.OnCloseDocument(true);
 }
 
+// Plus on the last row of a list longer than the tree shows adds a row
+// after it, selects it and scrolls it into view.
+TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRowIntoView)
+{
+    ObjectStoreClassInit();
+    CSketchDoc doc(4);
+    ASSERT_TRUE(doc.OnNewDocument());
+    CDocumentPage page(ModelOf(&doc));
+    page.SetSymbolType(CDocumentPage::kMovieClip);
+    CUserProps& props = page.GetPropertySymbol().GetUserProps();
+    constexpr int kCount = 30;
+    for (int i = 0; i < kCount; ++i) {
+        const std::u16string name = u"p" + std::u16string(1, static_cast<char16_t>(u'A' + i));
+        NameValueInfo parameter = parameterfixtures::MakeParameter(u"v", name.c_str(), u"x");
+        props.Push(&parameter);
+    }
+    bool checked = false;
+    auto check = [&](QDialog& dialog) {
+        const auto found = TreeOf(dialog);
+        tarvel::controls::UserPropertyParameterTree* tree = found.second;
+        ASSERT_TRUE(found.first && tree && tree->GetSeparatebar()) << "no parameter tree";
+        auto shown = [&](uint32_t index) {
+            auto* row = tree->GetTopLevelRow(index);
+            if (!row)
+                return false;
+            const auto viewed = tree->GetViewedContentRectF();
+            const auto cell = row->GetCellRect(0);
+            // Below the header, which stays at the top.
+            return cell.y >= viewed.y + tree->GetFixedHeaderHeight() &&
+                   cell.y + tree->GetRowHeight() <= viewed.y + viewed.height;
+        };
+        auto* last = tree->GetTopLevelRow(kCount - 1);
+        ASSERT_TRUE(last);
+        EXPECT_FALSE(shown(kCount - 1)) << "the list is longer than the tree shows";
+        tree->ScrollRowIntoView(last);
+        tree->SelectRow(last, true, true);
+        QApplication::processEvents();
+        ASSERT_TRUE(shown(kCount - 1));
+        // Back to the top, the selection kept.
+        tree->OffsetScroll(0, 100000);
+        QApplication::processEvents();
+        EXPECT_FALSE(shown(kCount - 1));
+        tree->GetSeparatebar()->PlusButton()->Click();
+        QApplication::processEvents();
+        EXPECT_EQ(tree->GetTopLevelRows().size(), static_cast<size_t>(kCount + 1));
+        auto* added = tree->GetTopLevelRow(kCount);
+        EXPECT_TRUE(added && added->IsSelected());
+        EXPECT_TRUE(shown(kCount)) << "the new row is scrolled into view";
+        // The column titles stay at the top over the scrolled rows.
+        const QImage drawn = found.first->viewport()->grab().toImage();
+        const QColor top = drawn.pixelColor(2, static_cast<int>(tarvel::controls::ItemTree::kHeaderHeight / 2));
+        const auto header = nubraui::ui::GetColor(nubraui::ui::kRulerBackground);
+        EXPECT_NEAR(top.redF(), header.red, 0.02) << "the header is drawn at the top";
+        EXPECT_NEAR(top.greenF(), header.green, 0.02);
+        EXPECT_NEAR(top.blueF(), header.blue, 0.02);
+        if (const char* shot = std::getenv("KESTO_COMPONENT_DEFINITION_LONG_SHOT"); shot && *shot)
+            dialog.grab().toImage().save(QString::fromUtf8(shot));
+        checked = true;
+    };
+    WhenModal([&](QDialog& dialog) {
+        check(dialog);
+        dialog.reject();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoUserPropertiesIlskDialog(&page), 2);
+    EXPECT_TRUE(checked);
+    doc.OnCloseDocument(true);
+}
+
 // A real double click on any cell of a row, whatever editor its first press
-// opens there (text, number, popup, swatch, font popup or the button of the
-// list dialog), edits the row's Type cell.
+// opens there (text, number, popup, swatch, font popup, the button of the
+// list dialog, the Type cell's own popup or none at all), edits the row's
+// Type cell, and opens nothing else (no popup's list).
 TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnAnyCellEditsTheTypeCell)
 {
     ObjectStoreClassInit();
@@ -128,6 +199,7 @@ TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnAnyCellEditsTheTypeCell)
                 popup = IsEditor<UI_TreeCellPopup>, font = IsEditor<UI_TreeCellFont>,
                 button = IsEditor<UI_TreeCellPopDlg>,
                 swatch = IsEditor<tarvel::dialogs::UserPropertiesIlskDialog::ColorEditor>;
+    const Opens nothing = [](UI_InteractiveControlView* editor) { return !editor || !editor->IsVisible(); };
     const struct {
         const char* what;
         const char16_t* value;
@@ -144,6 +216,8 @@ TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnAnyCellEditsTheTypeCell)
         {"Value cell, font popup", u"_sans", ValueInfo::kValueTypeFontName, 2, font},
         {"Value cell, array dialog button", u"[]", ValueInfo::kValueTypeArray, 2, button},
         {"Value cell, list dialog button", u"", ValueInfo::kValueTypeList, 2, button},
+        {"Type cell, its popup", u"text", ValueInfo::kValueTypeString, 3, popup},
+        {"Value cell, Video Cue Points, no editor", u"", ValueInfo::kValueTypeVideoCuePoints, 2, nothing},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -155,6 +229,7 @@ TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnAnyCellEditsTheTypeCell)
     // been its is closed again (and noted), so that a failing case does
     // not hold the test.
     QDialog* ours = nullptr;
+    bool keepPopups = false;
     std::string opened;
     QTimer closer;
     closer.setInterval(20);
@@ -163,6 +238,10 @@ TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnAnyCellEditsTheTypeCell)
         if (ours && modal && modal != ours) {
             opened = "a value dialog";
             modal->reject();
+        }
+        if (QWidget* popup = ours && !keepPopups ? QApplication::activePopupWidget() : nullptr) {
+            opened = "a popup";
+            popup->close();
         }
     });
     closer.start();
@@ -198,7 +277,7 @@ TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnAnyCellEditsTheTypeCell)
             SCOPED_TRACE(cases[i].what);
             auto* row = tree->GetTopLevelRow(static_cast<uint32_t>(i));
             ASSERT_TRUE(row);
-            tree->RevealRow(row);
+            tree->ScrollRowIntoView(row);
             QApplication::processEvents();
             opened.clear();
             // A click opens the cell's own editor there.
@@ -219,8 +298,54 @@ TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnAnyCellEditsTheTypeCell)
             EXPECT_EQ(tree->GetEditColumn(), 3u) << "the double click edits the row's Type cell";
             auto* popup = dynamic_cast<nubraui::controls::UI_TreeCellPopup*>(tree->GetCellEditor());
             EXPECT_TRUE(popup && popup->IsVisible()) << "the Type cell is a popup";
+            if (QApplication::activePopupWidget())
+                opened = "a popup";
             EXPECT_EQ(opened, "") << "the double click opened nothing else";
             finish();
+        }
+        // With a Name editor open on one row, a double click on another
+        // row edits that row's Type cell.
+        {
+            auto* first = tree->GetTopLevelRow(0);
+            auto* third = tree->GetTopLevelRow(2);
+            ASSERT_TRUE(first && third);
+            tree->ScrollRowIntoView(first);
+            QApplication::processEvents();
+            QTest::mouseClick(window, Qt::LeftButton, {}, cellPoint(first, 0));
+            QApplication::processEvents();
+            EXPECT_EQ(tree->GetEditRow(), first);
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            QTest::mouseDClick(window, Qt::LeftButton, {}, cellPoint(third, 1));
+            QApplication::processEvents();
+            EXPECT_EQ(tree->GetEditRow(), third) << "the other row's";
+            EXPECT_EQ(tree->GetEditColumn(), 3u) << "Type cell";
+            finish();
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+        }
+        // With the list of one row's Type cell open (a window of its own),
+        // a double click on another row closes the list and edits that
+        // row's Type cell.
+        {
+            auto* first = tree->GetTopLevelRow(0);
+            auto* third = tree->GetTopLevelRow(2);
+            ASSERT_TRUE(first && third);
+            keepPopups = true;
+            QTest::mouseClick(window, Qt::LeftButton, {}, cellPoint(first, 3));
+            QApplication::processEvents();
+            EXPECT_EQ(tree->GetEditColumn(), 3u);
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            QTest::mouseClick(window, Qt::LeftButton, {}, cellPoint(first, 3));
+            QApplication::processEvents();
+            EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "the Type cell's list is open";
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            QTest::mouseDClick(window, Qt::LeftButton, {}, cellPoint(third, 0));
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list closed";
+            EXPECT_EQ(tree->GetEditRow(), third) << "the other row's";
+            EXPECT_EQ(tree->GetEditColumn(), 3u) << "Type cell";
+            keepPopups = false;
+            finish();
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
         }
         // A double click in a Name editor that a click opened before is
         // the editor's own.

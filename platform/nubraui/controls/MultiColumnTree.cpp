@@ -550,6 +550,21 @@ void UI_MultiColumnTree::OffsetScroll(float dx, float dy)
     }
 }
 
+void UI_MultiColumnTree::ScrollRowIntoView(UI_MultiColumnTreeRow* row)
+{
+    if (!row)
+        return;
+    const RectF viewed = GetViewedContentRectF();
+    const RectF cell = row->GetCellRect(0);
+    if (viewed.height <= 0)
+        return;
+    const float top = viewed.y + GetFixedHeaderHeight();
+    if (cell.y < top)
+        OffsetScroll(0, top - cell.y);
+    else if (cell.y + m_rowHeight > viewed.y + viewed.height)
+        OffsetScroll(0, (viewed.y + viewed.height) - (cell.y + m_rowHeight));
+}
+
 void UI_MultiColumnTree::SetChildPresenter(ChildPresenter presenter)
 {
     TheChildPresenter() = std::move(presenter);
@@ -667,6 +682,10 @@ bool UI_MultiColumnTree::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mou
         }
         if (mouse.GetClickCount() >= 2 && mouse.IsButton(1)) {
             m_pressedRow = nullptr;
+            // A double click whose first press went elsewhere (it closed a
+            // popup's list) is on the row it hits all the same.
+            if (!hit->IsSelected())
+                SelectRowsLogicallyOnMouseDown(hit, mouse.GetModifiers());
             NotifyOfRowDoubleClicked(hit, p, mouse.GetModifiers(), mouse.GetClickCount());
             return true;
         }

@@ -224,6 +224,12 @@ public:
     // Scrolls by an offset: positive values move the view towards the top
     // and left of the content.
     void OffsetScroll(float dx, float dy);
+    // Scrolls up or down the least that shows the (laid out) row whole,
+    // below the fixed header.
+    void ScrollRowIntoView(UI_MultiColumnTreeRow* row);
+    // The height of a header drawn over the top of the visible part, under
+    // which the rows scroll (0: none).
+    virtual float GetFixedHeaderHeight() const { return 0; }
 
     // The view editors and other children of the content go into.
     UI_View* GetContentView() const { return m_contentView.get(); }

@@ -570,6 +570,7 @@ public:
     void NotifyOfRowDoubleClicked(UI_MultiColumnTreeRow* row, PointF, uint8_t, int clicks) override
     {
         heard.push_back("double " + std::to_string(clicks) + " " + Name(row));
+        selectedAtDoubleClick = GetSelectedRows();
     }
     bool NotifyOfRowContextMenu(UI_MultiColumnTreeRow* row, PointF) override
     {
@@ -586,6 +587,7 @@ public:
         return std::string(t.begin(), t.end());
     }
     std::vector<std::string> heard;
+    std::vector<UI_MultiColumnTreeRow*> selectedAtDoubleClick;
 };
 
 UI_MultiColumnTreeRowP ActionReportingRow(const char16_t* name)
@@ -616,6 +618,30 @@ TEST(MultiColumnTreeActions, ClicksTriangleAndKeysReachTheHooks)
     tree.UI_DoKeyboardEvent(&tree, ui::KeyboardEvent(ui::KeyboardEvent::kPress, 0, ui::kKeyLeft, false));
     tree.UI_DoKeyboardEvent(&tree, ui::KeyboardEvent(ui::KeyboardEvent::kPress, 0, ui::kKeyLeft, false));
     EXPECT_EQ(tree.heard, (std::vector<std::string>{"double 2 folder", "menu folder", "open folder", "close folder"}));
+}
+
+// A double click whose first press went elsewhere (it closed a popup's
+// list over the tree) is reported on the row it hits, selected by then.
+TEST(MultiColumnTreeActions, ADoubleClickAloneSelectsTheRowItHits)
+{
+    ActionReportingTree tree;
+    tree.AddColumn(200);
+    auto a = ActionReportingRow(u"a");
+    auto b = ActionReportingRow(u"b");
+    tree.AppendRow(a);
+    tree.AppendRow(b);
+    tree.LayoutRows();
+    tree.SelectRow(a.get(), true, true);
+    const RectF cell = b->GetCellRect(0);
+    using ui::MouseEvent;
+    tree.UI_DoMouseEvent(&tree, MouseEvent(MouseEvent::kPress, 1, 2, {cell.x + 10, cell.y + 5}, 0));
+    EXPECT_EQ(tree.heard, (std::vector<std::string>{"double 2 b"}));
+    EXPECT_EQ(tree.selectedAtDoubleClick, (std::vector<UI_MultiColumnTreeRow*>{b.get()}));
+    // On a selected row the selection stays as it is.
+    tree.SelectRow(a.get(), true, false);
+    const RectF onA = a->GetCellRect(0);
+    tree.UI_DoMouseEvent(&tree, MouseEvent(MouseEvent::kPress, 1, 2, {onA.x + 10, onA.y + 5}, 0));
+    EXPECT_EQ(tree.selectedAtDoubleClick, (std::vector<UI_MultiColumnTreeRow*>{a.get(), b.get()}));
 }
 
 TEST(MultiColumnTreeHeader, IdsOrderWidthsAndAStableSort)
