@@ -4,6 +4,8 @@
 // environment in place of the application.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <random>
@@ -15,6 +17,7 @@
 #include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/SketchDocPages.h"
 #include "ObjectStore/SketchDocMessages.h"
+#include "SketchView/SelectionManager.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "FindReplace/FindReplaceManager.h"
 #include "FindReplace/FindReplaceModels.h"
@@ -46,6 +49,10 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Components/UserProps.h"
 #include "orrin/AppBase.h"
 #include "shell/Documents.h"
@@ -789,6 +796,72 @@ TEST_F(FindReplaceEngineTest, FontSizesAndKeepingTheFont)
     EXPECT_EQ(twelve->StyleOf(0).size, 240) << "Undo gives the run its size back";
 }
 
+// Rich text on a document's live stage: its contents are searched by
+// paragraph and column and replaced, each match one undoable step, as a
+// classic field's; it has no style runs to give a font or colour search,
+// which finds and changes nothing in it while it finds the classic field.
+TEST_F(FindReplaceEngineTest, RichTextIsSearchedAndReplacedButHasNoFontOrColourRuns)
+{
+    ASSERT_NO_FATAL_FAILURE(livestagetest::PrepareLiveStage());
+    Drawing d(u"Movie");
+    GiveLiveStage(*d.doc);
+    auto* player = static_cast<CStagePlayer*>(d.doc->GetStagePlayerManager().GetPlayer(true));
+    ASSERT_NE(player, nullptr);
+    player->InitializeVeldspar(true);
+    CPicText* classic = d.AddText(u"cd");
+    const uint32_t colour = classic->StyleOf(0).color.all;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%06X", static_cast<unsigned>(colour & 0xFFFFFF));
+    const SRECT box{0, 2000, 100, 700};
+    auto* rich = new CPicVeldsparText(
+        &box,
+        CString(u"<TextFlow color=\"") + CString::FromUtf8(hex) +
+            CString(u"\"><p><span>one ab</span></p><p><span>two ab</span></p></TextFlow>"),
+        false);
+    d.Frame()->AddChild(rich, CPicObj::kLast);
+    rich->PrepareForPlayer(player);
+    const auto richText = [rich] { return VeldsparDozade::getTextInFlow(rich, false, false).ToUtf8(); };
+    ASSERT_EQ(richText(), "one ab\rtwo ab");
+    d.doc->FreeTransactions(0);
+    Open({&d});
+
+    Search(FindReplaceManager::kSearchText, u"ab", u"xyz");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    EXPECT_EQ(Column(1), (Strings{"ab", "ab"}));
+    EXPECT_EQ(Column(2), (Strings{"Text", "Text"}));
+    const FindReplaceNavPoint& second = engine->GetLog()[1];
+    EXPECT_EQ(second.m_object, rich);
+    EXPECT_EQ(std::vector<int>({second.m_startLine, second.m_startIndex, second.m_endLine, second.m_endIndex}),
+              std::vector<int>({1, 4, 1, 6}));
+    engine->DoReplaceAll();
+    EXPECT_EQ(Status(), "Found and replaced 2 items.");
+    EXPECT_EQ(richText(), "one xyz\rtwo xyz");
+    EXPECT_EQ(d.Steps(), 2);
+    d.view->HandleEditUndo();
+    EXPECT_EQ(richText(), "one xyz\rtwo ab");
+    d.view->HandleEditUndo();
+    EXPECT_EQ(richText(), "one ab\rtwo ab");
+    d.doc->FreeTransactions(0);
+
+    // Font and colour: only the classic field's run.
+    engine->SetSearchType(FindReplaceManager::kSearchFont);
+    sections.fontHeader.SetFlags(false, false, true, false, true);
+    sections.fontHeader.SetSizes(1, 200, 30);
+    engine->DoReplaceAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(engine->GetLog()[0].m_object, classic);
+    engine->SetSearchType(FindReplaceManager::kSearchColor);
+    sections.colorHeader.SetFindColor(colour);
+    sections.colorHeader.SetReplaceColor(0xFF0000FF);
+    engine->DoReplaceAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(engine->GetLog()[0].m_object, classic);
+    EXPECT_EQ(classic->StyleOf(0).color.all, 0xFF0000FFu);
+    EXPECT_EQ(d.Steps(), 2) << "one step for each search, both the classic field's";
+    EXPECT_EQ(richText(), "one ab\rtwo ab");
+}
+
 // ---------------------------------------------------------------------------
 // Library items
 
@@ -1137,6 +1210,32 @@ TEST_F(FindReplaceEngineTest, NavigationOpensTheSymbolAndBringsTheTabForward)
     EXPECT_FALSE(two.view->InSymbolInPlace());
     EXPECT_EQ(two.view->GetPage(), star);
     EXPECT_TRUE(inStar->IsSelected());
+}
+
+// A row shown from the timeline gives the keys to the stage: the timeline
+// no longer holds the focus, whichever kind of row it was.
+TEST_F(FindReplaceEngineTest, ANavigationTakesTheKeysFromTheTimeline)
+{
+    Drawing d(u"Movie");
+    CPicText* field = d.AddText(u"ab");
+    d.Frame()->SetLabel(CString(u"ab"), CPicFrame::kLabelName);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    tarvel::SelectionManager selection;
+    selection.SetActiveView(d.view.get());
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    ASSERT_EQ(Column(2), (Strings{"Frame Label", "Text"}));
+    for (int row : {1, 0}) {
+        SCOPED_TRACE(row);
+        selection.ListenToMessage(TimelineFocusChangedMessage{true});
+        ASSERT_EQ(selection.GetSelection().focusKind, tarvel::kFocusTimeline);
+        sections.results.SetSelectedRowIndex(row);
+        engine->OnLocationClick();
+        EXPECT_NE(selection.GetSelection().focusKind, tarvel::kFocusTimeline);
+        EXPECT_EQ(field->IsSelected(), row == 1);
+    }
 }
 
 // A code match shows in the editor of its script: a frame script's in the
