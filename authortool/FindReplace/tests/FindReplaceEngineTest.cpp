@@ -424,6 +424,160 @@ TEST(FindReplaceEngineRandomTest, ReplaceAllHoldingTheRecomputeLeavesWhatEachSte
     }
 }
 
+// The same for Replace All of a font or a colour search, over random
+// documents of fields with runs of several sizes and colours, and of shapes
+// (objects and the keyframes' own drawing) of adjoining rectangles filled
+// and stroked in a few colours, so that a recolouring can make neighbours
+// one fill the step then simplifies: the same runs, fills, strokes and
+// edges, rows and status, the same undo steps.
+TEST(FindReplaceEngineRandomTest, FontAndColourReplaceAllHoldingTheRecomputeLeavesWhatEachStepsRecomputeLeaves)
+{
+    JSInterp::CreateInstance();
+    std::mt19937 random(22803);
+    static constexpr uint32_t kColours[] = {0xFFFF0000, 0xFF0000FF, 0xFF00FF00};
+    static constexpr uint16_t kSizes[] = {200, 240, 400};
+    for (int round = 0; round < 128; ++round) {
+        const unsigned seed = static_cast<unsigned>(random());
+        const auto run = [seed](bool hold) {
+            std::mt19937 r(seed);
+            const auto pick = [&r](auto& list) { return list[r() % std::size(list)]; };
+            Drawing d(u"Movie");
+            for (int extra = static_cast<int>(r() % 2); extra > 0; --extra)
+                d.Scene()->GetContent()->AddLayer(false, false);
+            std::vector<CPicLayer*> layers;
+            for (int i = 0; CPicLayer* layer = d.Scene()->GetContent()->GetLayerFromIndex(i); ++i)
+                layers.push_back(layer);
+            // Rectangles of a 3 by 2 grid, each filled in its own colour,
+            // all stroked alike (or not at all).
+            const auto draw = [&](CPicShape* object) {
+                SHAPE* shape = &object->shape;
+                uint16_t line = 0;
+                if (r() % 2) {
+                    SHAPE_LINE style;
+                    ShapeEmptyLine(&style);
+                    style.thickness = 20;
+                    style.fill.color.all = pick(kColours);
+                    line = ShapeFindLine(shape, &style);
+                }
+                for (int n = 1 + static_cast<int>(r() % 3); n > 0; --n) {
+                    const int cell = static_cast<int>(r() % 6);
+                    const SRECT rect{(cell % 3) * 1000, (cell % 3) * 1000 + 1000, (cell / 3) * 1000,
+                                     (cell / 3) * 1000 + 1000};
+                    PATH path;
+                    PathInit(&path);
+                    PathMakeRect(&path, &rect);
+                    ShapeAddPath(shape, &path, line, 0, 0);
+                    PathFree(&path);
+                    SPOINT inside{((rect.xmin + rect.xmax) / 2) << shapeUnitShift,
+                                  ((rect.ymin + rect.ymax) / 2) << shapeUnitShift};
+                    const SHAPE_FILL fill = Solid(pick(kColours));
+                    if (SHAPE_CONTOUR* contour = ShapeFindContour(shape, &inside))
+                        ShapeContourSetFill(shape, contour, ShapeFindFill(shape, &fill));
+                }
+                ShapeSimplify(shape);
+                SRECT changed;
+                ShapeCalcUpdate(shape, &changed);
+            };
+            for (CPicLayer* layer : layers) {
+                for (int keys = static_cast<int>(r() % 2); keys > 0; --keys)
+                    layer->Create();
+                for (CPicObj* f = layer->GetFirstChild(); f; f = f->GetNext()) {
+                    auto* frame = static_cast<CPicFrame*>(f);
+                    if (r() % 3 == 0)
+                        draw(frame);
+                    for (int n = static_cast<int>(r() % 4); n > 0; --n) {
+                        if (r() % 3 == 0) {
+                            CPicText* text = d.AddText(u"ab cd\ref gh", frame);
+                            // Its closing return keeps the style of its last
+                            // character, as an edit keeps it.
+                            for (int at = 0; at + 1 < text->nGlyphs; at += 1 + static_cast<int>(r() % 4)) {
+                                CTextStyle style;
+                                style.size = pick(kSizes);
+                                style.color.all = pick(kColours);
+                                text->DoApplyStyle(&style, CTextStyle::kSize | CTextStyle::kColor, at,
+                                                   std::min(text->nGlyphs - 1, at + 4));
+                            }
+                        } else {
+                            auto* object = new CPicShape(false);
+                            frame->AddChild(object, CPicObj::kLast);
+                            draw(object);
+                        }
+                    }
+                }
+            }
+            d.doc->FreeTransactions(0);
+            const auto shapeState = [](CPicShape* object) {
+                std::vector<uint32_t> fills = FillColors(object), strokes = StrokeColors(object);
+                std::sort(fills.begin(), fills.end());
+                std::sort(strokes.begin(), strokes.end());
+                std::string out = " edges " + std::to_string(object->shape.nEdges) + " fills";
+                for (uint32_t c : fills)
+                    out += " " + std::to_string(c);
+                out += " strokes";
+                for (uint32_t c : strokes)
+                    out += " " + std::to_string(c);
+                return out + "\n";
+            };
+            const auto state = [&] {
+                std::string out;
+                for (CPicLayer* layer : layers)
+                    for (CPicObj* f = layer->GetFirstChild(); f; f = f->GetNext()) {
+                        out += "frame" + shapeState(static_cast<CPicFrame*>(f));
+                        for (CPicObj* o = f->GetFirstChild(); o; o = o->GetNext()) {
+                            if (o->IsPicText()) {
+                                auto* text = static_cast<CPicText*>(o);
+                                out += " text";
+                                for (int i = 0; i < text->nGlyphs; ++i)
+                                    out += " " + std::to_string(text->StyleOf(i).size) + "/" +
+                                           std::to_string(text->StyleOf(i).color.all);
+                                out += "\n";
+                            } else if (o->IsPicShape()) {
+                                out += " shape" + shapeState(static_cast<CPicShape*>(o));
+                            }
+                        }
+                    }
+                return out;
+            };
+            const std::string before = state();
+            FindReplaceSectionContainer sections;
+            auto environment = std::make_unique<TestEnvironment>();
+            environment->documents = {&d.document};
+            environment->active = &d.document;
+            environment->drawings[&d.document] = d.doc.get();
+            environment->views[&d.document] = d.view.get();
+            FindReplaceManager engine(nullptr, std::move(environment));
+            engine.ConstructSectionContainer(&sections);
+            engine.Initialize();
+            engine.SetHoldStepUpdates(hold);
+            if (r() % 3 == 0) {
+                engine.SetSearchType(FindReplaceManager::kSearchFont);
+                static constexpr double kRanges[][2] = {{10, 12}, {12, 20}, {1, 200}};
+                const auto& range = pick(kRanges);
+                sections.fontHeader.SetFlags(false, false, r() % 2 == 0, false, true);
+                sections.fontHeader.SetSizes(range[0], range[1], r() % 2 ? 12 : 20);
+            } else {
+                engine.SetSearchType(FindReplaceManager::kSearchColor);
+                sections.colorOptions.SetScope(r() % 2 == 0, r() % 3 != 0, r() % 3 != 0);
+                sections.colorHeader.SetFindColor(pick(kColours));
+                sections.colorHeader.SetReplaceColor(pick(kColours));
+            }
+            engine.DoReplaceAll();
+            std::vector<std::string> outcome{state(), sections.GetExtraInfo(FindReplaceSectionContainer::kResults).ToUtf8()};
+            for (int i = 0; i < sections.results.GetRowCount(); ++i) {
+                const auto& row = sections.results.GetRow(i);
+                outcome.push_back(row.location.ToUtf8() + " | " + row.context.ToUtf8() + " | " + row.type.ToUtf8());
+            }
+            for (int steps = d.Steps(); steps > 0; --steps) {
+                d.view->HandleEditUndo();
+                outcome.push_back(state());
+            }
+            EXPECT_EQ(state(), before) << "Undo of every step gives the document back";
+            return outcome;
+        };
+        EXPECT_EQ(run(true), run(false)) << "round " << round;
+    }
+}
+
 TEST_F(FindReplaceEngineTest, TextFieldsLayersAndTheScopeOptions)
 {
     Drawing d(u"Movie");
