@@ -211,41 +211,19 @@ void ReplaceAllStyle(benchmark::State& state, Style style, bool hold)
     state.SetComplexityN(fields);
 }
 
-void BM_ReplaceAllFontSize(benchmark::State& state)
-{
-    ReplaceAllStyle(state, Style::kFontSize, true);
-}
-BENCHMARK(BM_ReplaceAllFontSize)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
-
-void BM_ReplaceAllFontSizeEachStepRecomputed(benchmark::State& state)
-{
-    ReplaceAllStyle(state, Style::kFontSize, false);
-}
-BENCHMARK(BM_ReplaceAllFontSizeEachStepRecomputed)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
-
-void BM_ReplaceAllTextColour(benchmark::State& state)
-{
-    ReplaceAllStyle(state, Style::kTextColour, true);
-}
-BENCHMARK(BM_ReplaceAllTextColour)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
-
-void BM_ReplaceAllTextColourEachStepRecomputed(benchmark::State& state)
-{
-    ReplaceAllStyle(state, Style::kTextColour, false);
-}
-BENCHMARK(BM_ReplaceAllTextColourEachStepRecomputed)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
-
-void BM_ReplaceAllFillColour(benchmark::State& state)
-{
-    ReplaceAllStyle(state, Style::kFillColour, true);
-}
-BENCHMARK(BM_ReplaceAllFillColour)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
-
-void BM_ReplaceAllFillColourEachStepRecomputed(benchmark::State& state)
-{
-    ReplaceAllStyle(state, Style::kFillColour, false);
-}
-BENCHMARK(BM_ReplaceAllFillColourEachStepRecomputed)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+// Each held, then recomputed at every step for reference.
+BENCHMARK_CAPTURE(ReplaceAllStyle, FontSize, Style::kFontSize, true)
+    ->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(ReplaceAllStyle, FontSizeEachStepRecomputed, Style::kFontSize, false)
+    ->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(ReplaceAllStyle, TextColour, Style::kTextColour, true)
+    ->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(ReplaceAllStyle, TextColourEachStepRecomputed, Style::kTextColour, false)
+    ->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(ReplaceAllStyle, FillColour, Style::kFillColour, true)
+    ->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(ReplaceAllStyle, FillColourEachStepRecomputed, Style::kFillColour, false)
+    ->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // The code search over the 1,000 frame scripts.
 void BM_FindAllCode(benchmark::State& state)

@@ -332,6 +332,38 @@ TEST_F(FindReplaceEngineTest, ALabelGivesTwoMatchesAndReplaceAllMakesEachAStep)
     EXPECT_EQ(d.Frame()->GetLabel(), CString(u"ab ab"));
 }
 
+// Replace All on `d` (its engine set up by `set`), holding the steps' page
+// updates or not: the document's state after it (as `state` gives it), the
+// status, the rows, then the state after each Undo until none is left,
+// which must give the document back as `before`.
+template <class Set, class State>
+std::vector<std::string> ReplaceAllOutcome(Drawing& d, bool hold, Set set, State state, const std::string& before)
+{
+    FindReplaceSectionContainer sections;
+    auto environment = std::make_unique<TestEnvironment>();
+    environment->documents = {&d.document};
+    environment->active = &d.document;
+    environment->drawings[&d.document] = d.doc.get();
+    environment->views[&d.document] = d.view.get();
+    FindReplaceManager engine(nullptr, std::move(environment));
+    engine.ConstructSectionContainer(&sections);
+    engine.Initialize();
+    engine.SetHoldStepUpdates(hold);
+    set(engine, sections);
+    engine.DoReplaceAll();
+    std::vector<std::string> outcome{state(), sections.GetExtraInfo(FindReplaceSectionContainer::kResults).ToUtf8()};
+    for (int i = 0; i < sections.results.GetRowCount(); ++i) {
+        const auto& row = sections.results.GetRow(i);
+        outcome.push_back(row.location.ToUtf8() + " | " + row.context.ToUtf8() + " | " + row.type.ToUtf8());
+    }
+    for (int steps = d.Steps(); steps > 0; --steps) {
+        d.view->HandleEditUndo();
+        outcome.push_back(state());
+    }
+    EXPECT_EQ(state(), before) << "Undo of every step gives the document back";
+    return outcome;
+}
+
 // Replace All of a text search recomputes the changed objects once after
 // its last step; over random documents (layers, labelled keyframes, fields
 // of several paragraphs with several matches each) it leaves what
@@ -392,33 +424,13 @@ TEST(FindReplaceEngineRandomTest, ReplaceAllHoldingTheRecomputeLeavesWhatEachSte
                 }
                 return out;
             };
-            const std::string before = state();
-            FindReplaceSectionContainer sections;
-            auto environment = std::make_unique<TestEnvironment>();
-            environment->documents = {&d.document};
-            environment->active = &d.document;
-            environment->drawings[&d.document] = d.doc.get();
-            environment->views[&d.document] = d.view.get();
-            FindReplaceManager engine(nullptr, std::move(environment));
-            engine.ConstructSectionContainer(&sections);
-            engine.Initialize();
-            engine.SetHoldStepUpdates(hold);
-            engine.SetSearchType(FindReplaceManager::kSearchText);
-            sections.textOptions.SetOptions(r() % 2 == 0, r() % 2 == 0, false);
-            sections.textHeader.SetFindString(CString(pick(kFinds)));
-            sections.textHeader.SetReplaceText(CString(pick(kReplacements)));
-            engine.DoReplaceAll();
-            std::vector<std::string> outcome{state(), sections.GetExtraInfo(FindReplaceSectionContainer::kResults).ToUtf8()};
-            for (int i = 0; i < sections.results.GetRowCount(); ++i) {
-                const auto& row = sections.results.GetRow(i);
-                outcome.push_back(row.location.ToUtf8() + " | " + row.context.ToUtf8() + " | " + row.type.ToUtf8());
-            }
-            for (int steps = d.Steps(); steps > 0; --steps) {
-                d.view->HandleEditUndo();
-                outcome.push_back(state());
-            }
-            EXPECT_EQ(state(), before) << "Undo of every step gives the document back";
-            return outcome;
+            const auto set = [&](FindReplaceManager& engine, FindReplaceSectionContainer& sections) {
+                engine.SetSearchType(FindReplaceManager::kSearchText);
+                sections.textOptions.SetOptions(r() % 2 == 0, r() % 2 == 0, false);
+                sections.textHeader.SetFindString(CString(pick(kFinds)));
+                sections.textHeader.SetReplaceText(CString(pick(kReplacements)));
+            };
+            return ReplaceAllOutcome(d, hold, set, state, state());
         };
         EXPECT_EQ(run(true), run(false)) << "round " << round;
     }
@@ -538,41 +550,21 @@ TEST(FindReplaceEngineRandomTest, FontAndColourReplaceAllHoldingTheRecomputeLeav
                     }
                 return out;
             };
-            const std::string before = state();
-            FindReplaceSectionContainer sections;
-            auto environment = std::make_unique<TestEnvironment>();
-            environment->documents = {&d.document};
-            environment->active = &d.document;
-            environment->drawings[&d.document] = d.doc.get();
-            environment->views[&d.document] = d.view.get();
-            FindReplaceManager engine(nullptr, std::move(environment));
-            engine.ConstructSectionContainer(&sections);
-            engine.Initialize();
-            engine.SetHoldStepUpdates(hold);
-            if (r() % 3 == 0) {
-                engine.SetSearchType(FindReplaceManager::kSearchFont);
-                static constexpr double kRanges[][2] = {{10, 12}, {12, 20}, {1, 200}};
-                const auto& range = pick(kRanges);
-                sections.fontHeader.SetFlags(false, false, r() % 2 == 0, false, true);
-                sections.fontHeader.SetSizes(range[0], range[1], r() % 2 ? 12 : 20);
-            } else {
-                engine.SetSearchType(FindReplaceManager::kSearchColor);
-                sections.colorOptions.SetScope(r() % 2 == 0, r() % 3 != 0, r() % 3 != 0);
-                sections.colorHeader.SetFindColor(pick(kColours));
-                sections.colorHeader.SetReplaceColor(pick(kColours));
-            }
-            engine.DoReplaceAll();
-            std::vector<std::string> outcome{state(), sections.GetExtraInfo(FindReplaceSectionContainer::kResults).ToUtf8()};
-            for (int i = 0; i < sections.results.GetRowCount(); ++i) {
-                const auto& row = sections.results.GetRow(i);
-                outcome.push_back(row.location.ToUtf8() + " | " + row.context.ToUtf8() + " | " + row.type.ToUtf8());
-            }
-            for (int steps = d.Steps(); steps > 0; --steps) {
-                d.view->HandleEditUndo();
-                outcome.push_back(state());
-            }
-            EXPECT_EQ(state(), before) << "Undo of every step gives the document back";
-            return outcome;
+            const auto set = [&](FindReplaceManager& engine, FindReplaceSectionContainer& sections) {
+                if (r() % 3 == 0) {
+                    engine.SetSearchType(FindReplaceManager::kSearchFont);
+                    static constexpr double kRanges[][2] = {{10, 12}, {12, 20}, {1, 200}};
+                    const auto& range = pick(kRanges);
+                    sections.fontHeader.SetFlags(false, false, r() % 2 == 0, false, true);
+                    sections.fontHeader.SetSizes(range[0], range[1], r() % 2 ? 12 : 20);
+                } else {
+                    engine.SetSearchType(FindReplaceManager::kSearchColor);
+                    sections.colorOptions.SetScope(r() % 2 == 0, r() % 3 != 0, r() % 3 != 0);
+                    sections.colorHeader.SetFindColor(pick(kColours));
+                    sections.colorHeader.SetReplaceColor(pick(kColours));
+                }
+            };
+            return ReplaceAllOutcome(d, hold, set, state, state());
         };
         EXPECT_EQ(run(true), run(false)) << "round " << round;
     }
