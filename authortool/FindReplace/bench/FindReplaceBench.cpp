@@ -133,24 +133,34 @@ void BM_FindAllText(benchmark::State& state)
 }
 BENCHMARK(BM_FindAllText)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// Times Replace All of `rows` matches, the search set by `turn` before each
+// run (forth and back on alternate runs), the history emptied between runs.
+template <class Turn>
+void TimeReplaceAll(benchmark::State& state, SearchedDocument& d, int rows, Turn turn)
+{
+    bool forth = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.doc->FreeTransactions(0);
+        turn(forth);
+        forth = !forth;
+        state.ResumeTiming();
+        d.engine->DoReplaceAll();
+        if (d.sections.results.GetRowCount() != rows)
+            state.SkipWithError("wrong count");
+    }
+    state.SetComplexityN(rows);
+}
+
 void ReplaceAllText(benchmark::State& state, bool spread, bool hold = true)
 {
     const int fields = static_cast<int>(state.range(0));
     SearchedDocument d(fields, spread);
     d.engine->SetHoldStepUpdates(hold);
-    bool forth = true;
-    for (auto _ : state) {
-        state.PauseTiming();
-        d.doc->FreeTransactions(0);
+    TimeReplaceAll(state, d, fields, [&d](bool forth) {
         d.sections.textHeader.SetFindString(CString(forth ? u"ab" : u"cd"));
         d.sections.textHeader.SetReplaceText(CString(forth ? u"cd" : u"ab"));
-        forth = !forth;
-        state.ResumeTiming();
-        d.engine->DoReplaceAll();
-        if (d.sections.results.GetRowCount() != fields)
-            state.SkipWithError("wrong count");
-    }
-    state.SetComplexityN(fields);
+    });
 }
 
 void BM_ReplaceAllText(benchmark::State& state)
@@ -192,23 +202,14 @@ void ReplaceAllStyle(benchmark::State& state, Style style, bool hold)
         colour = style == Style::kTextColour ? static_cast<CPicText*>(first)->StyleOf(0).color.all
                                              : SearchedDocument::kRed;
     }
-    bool forth = true;
-    for (auto _ : state) {
-        state.PauseTiming();
-        d.doc->FreeTransactions(0);
+    TimeReplaceAll(state, d, fields, [&](bool forth) {
         if (style == Style::kFontSize) {
             d.sections.fontHeader.SetSizes(1, 200, forth ? 20 : 12);
         } else {
             d.sections.colorHeader.SetFindColor(forth ? colour : SearchedDocument::kBlue);
             d.sections.colorHeader.SetReplaceColor(forth ? SearchedDocument::kBlue : colour);
         }
-        forth = !forth;
-        state.ResumeTiming();
-        d.engine->DoReplaceAll();
-        if (d.sections.results.GetRowCount() != fields)
-            state.SkipWithError("wrong count");
-    }
-    state.SetComplexityN(fields);
+    });
 }
 
 // Each held, then recomputed at every step for reference.
