@@ -943,8 +943,8 @@ TEST_F(FindReplaceEngineTest, FontSizesAndKeepingTheFont)
 }
 
 // Rich text on a document's live stage: its contents are searched by
-// paragraph and column and replaced, each match one undoable step, as a
-// classic field's; it has no style runs to give a font or colour search,
+// paragraph and column, selected for editing from a row and replaced, each
+// match one undoable step, as a classic field's; it has no style runs to give a font or colour search,
 // which finds and changes nothing in it while it finds the classic field.
 TEST_F(FindReplaceEngineTest, RichTextIsSearchedAndReplacedButHasNoFontOrColourRuns)
 {
@@ -980,6 +980,12 @@ TEST_F(FindReplaceEngineTest, RichTextIsSearchedAndReplacedButHasNoFontOrColourR
     EXPECT_EQ(second.m_object, rich);
     EXPECT_EQ(std::vector<int>({second.m_startLine, second.m_startIndex, second.m_endLine, second.m_endIndex}),
               std::vector<int>({1, 4, 1, 6}));
+    // A double click on its row edits the container with the match selected.
+    sections.results.SetSelectedRowIndex(1);
+    engine->OnLocationDoubleClick();
+    EXPECT_EQ(VeldsparDozade::getStartSelection(rich), 11);
+    EXPECT_EQ(VeldsparDozade::getEndSelection(rich), 13);
+    d.view->ActivateText(nullptr);
     engine->DoReplaceAll();
     EXPECT_EQ(Status(), "Found and replaced 2 items.");
     EXPECT_EQ(richText(), "one xyz\rtwo xyz");
