@@ -792,11 +792,15 @@ void FindReplaceManager::DoReplaceAll()
     };
     if (m_result) {
         // Each replacement stays a step of its own; the replaced fields,
-        // labels and names are recomputed once, after the last.
+        // labels, names and shapes are recomputed once, after the last (a
+        // recoloured shape's edit is closed within its own step).
         std::optional<CDocumentPage::UpdateHold> hold;
-        if (m_searchType == kSearchText && m_holdStepUpdates)
+        if (m_holdStepUpdates && (m_searchType == kSearchText || m_searchType == kSearchFont ||
+                                  m_searchType == kSearchColor))
             hold.emplace();
+        m_holdingUpdates = hold.has_value();
         EveryDocument(replaceAllHere);
+        m_holdingUpdates = false;
         hold.reset();
         m_result->ForceLayout();
     }

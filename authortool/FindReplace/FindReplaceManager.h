@@ -195,9 +195,9 @@ public:
     // Shows the match; `edit` goes on into editing (a double click).
     void NavigateTo(FindReplaceNavPoint& entry, bool edit);
 
-    // Whether Replace All of a text search recomputes the changed objects
-    // once after its last step (the default) or at the end of every step,
-    // as a single Replace does.
+    // Whether Replace All of a text, font or colour search recomputes the
+    // changed objects once after its last step (the default) or at the end
+    // of every step, as a single Replace does.
     void SetHoldStepUpdates(bool hold) { m_holdStepUpdates = hold; }
 
     // Usage events (category and text) go to this procedure when set.
@@ -309,6 +309,8 @@ private:
     int32_t m_searchContext = kContextDocument;
     bool m_batchRunning = false;
     bool m_holdStepUpdates = true;
+    // A Replace All is holding its steps' page updates now.
+    bool m_holdingUpdates = false;
     bool m_initialised = false;
     // A wildcard search was stopped by the runaway check in this command.
     bool m_patternStopped = false;

@@ -589,6 +589,12 @@ bool FindReplaceManager::ReplaceCurrentColor(FindReplaceNavPoint& entry)
     if (entry.m_kind != FindReplaceNavPoint::kShapeColor || !object || !object->IsPicShape())
         return false;
     SHAPE* shape = &static_cast<CPicShape*>(object)->shape;
+    // Under a held page update the step still simplifies the shape and
+    // closes its edit, as the end of the step would.
+    const auto closeHeldEdit = [&] {
+        if (m_holdingUpdates)
+            static_cast<CPicShape*>(object)->CloseShapeEdit();
+    };
     bool changed = false;
     if (entry.m_hasFillColor) {
         changed = EditPage(object, kEditFillColor, [&] {
@@ -611,6 +617,7 @@ bool FindReplaceManager::ReplaceCurrentColor(FindReplaceNavPoint& entry)
                 if (index != 0)
                     ShapeContourSetFill(shape, contour, static_cast<uint16_t>(index | (contour->fill & styleSelectBit)));
             }
+            closeHeldEdit();
         });
     } else if (entry.m_hasStrokeColor) {
         changed = EditPage(object, kEditStrokeColor, [&] {
@@ -631,6 +638,7 @@ bool FindReplaceManager::ReplaceCurrentColor(FindReplaceNavPoint& entry)
                 ShapeEdgeChange(shape, edge);
                 edge->line = static_cast<uint16_t>(index | (edge->line & styleSelectBit));
             }
+            closeHeldEdit();
         });
     }
     if (!changed)

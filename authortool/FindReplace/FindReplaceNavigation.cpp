@@ -193,6 +193,9 @@ void FindReplaceManager::NavigateTo(FindReplaceNavPoint& entry, bool edit)
     CDocumentPage* page = PageOf(object);
     if (page && page != view->GetPage())
         view->SetPage(page);
+    // The keys go to the stage from now on, not to the timeline (Delete
+    // and the arrows act on the match's object, not on frames).
+    view->SetTimelineHasFocus(false, false);
     if (CPicFrame* frame = FrameOf(object)) {
         CPicLayer* layer = frame->Layer();
         if (layer)

@@ -836,12 +836,16 @@ void CDocumentPage::EndDocTransaction()
 
     {
         const StepEndTelling telling;
-        if (updateHolds == 0) {
+        // The first step a hold sees of a page still collects it whole:
+        // what was changed before the hold (a shape's edit no step closed)
+        // is closed there, as without a hold.
+        const bool held = updateHolds > 0 && std::find(heldPages.begin(), heldPages.end(), this) != heldPages.end();
+        if (!held) {
             CollectUpdate();
+            if (updateHolds > 0)
+                heldPages.push_back(this);
         } else {
             ForgetStepUndoMarks(m_content);
-            if (std::find(heldPages.begin(), heldPages.end(), this) == heldPages.end())
-                heldPages.push_back(this);
         }
         m_model->GetPageChangedBroadcaster().BroadcastMessage({this});
         if (m_selectionChangedPending) {

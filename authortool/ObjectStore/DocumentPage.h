@@ -390,12 +390,15 @@ public:
     // While one lives, the end of each outermost step leaves the recompute
     // of the page's changed objects (their areas to redraw, in-between
     // frames and emptiness) to the end of the last hold, which does it once
-    // for every page that ended steps meanwhile: many steps over one frame
+    // for every page that ended steps meanwhile (a page's first step under
+    // the hold still collects it, closing what was changed before): many steps over one frame
     // of many objects then walk the frame once instead of once a step. The
     // steps, their undo and their notices are as without a hold (each
     // step's end still lets the layers and keyframes record themselves
     // afresh in the next); a step that changes shapes is no step to hold
-    // (its shapes are simplified only at the end of their own step).
+    // unless it closes its shapes' edits itself (CPicShape::CloseShapeEdit):
+    // a shape is simplified, and its edit's undo record closed, only within
+    // its own step.
     class UpdateHold {
     public:
         UpdateHold();

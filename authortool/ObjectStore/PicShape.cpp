@@ -197,6 +197,11 @@ SRECT CPicShape::PendingEditArea()
 void CPicShape::CalcUpdateSelf()
 {
     CPicObj::CalcUpdateSelf();
+    CloseShapeEdit();
+}
+
+void CPicShape::CloseShapeEdit()
+{
     // Only a shape changed in this edit has an edit to close.
     if (shape.flags & (SHAPE::shapeChangeNotified | SHAPE::shapeNeedsMerge)) {
         if (CUndoTransaction::theUndo)

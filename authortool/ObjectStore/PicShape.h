@@ -75,6 +75,12 @@ public:
     // Closes the shape's current edit: adds the changed area to the update
     // and ends the transaction's undo record.
     void CalcUpdateSelf() override;
+    // The shape's own part of that: within the open step, simplifies what
+    // the edit changed (recorded in the step), keeps the changed area for
+    // the next update and lets the next step record the shape afresh. For
+    // an edit whose step leaves the collection of its page to later (a
+    // page update held) and must still close its shape's edit with it.
+    void CloseShapeEdit();
     // What the shape's pending edits change, in the parent's space, as the
     // update collected now would take it in (empty when nothing is pending).
     SRECT PendingEditArea();

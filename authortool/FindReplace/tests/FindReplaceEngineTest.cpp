@@ -4,6 +4,8 @@
 // environment in place of the application.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <random>
@@ -15,6 +17,7 @@
 #include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/SketchDocPages.h"
 #include "ObjectStore/SketchDocMessages.h"
+#include "SketchView/SelectionManager.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "FindReplace/FindReplaceManager.h"
 #include "FindReplace/FindReplaceModels.h"
@@ -46,6 +49,10 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Components/UserProps.h"
 #include "orrin/AppBase.h"
 #include "shell/Documents.h"
@@ -325,6 +332,38 @@ TEST_F(FindReplaceEngineTest, ALabelGivesTwoMatchesAndReplaceAllMakesEachAStep)
     EXPECT_EQ(d.Frame()->GetLabel(), CString(u"ab ab"));
 }
 
+// Replace All on `d` (its engine set up by `set`), holding the steps' page
+// updates or not: the document's state after it (as `state` gives it), the
+// status, the rows, then the state after each Undo until none is left,
+// which must give the document back as `before`.
+template <class Set, class State>
+std::vector<std::string> ReplaceAllOutcome(Drawing& d, bool hold, Set set, State state, const std::string& before)
+{
+    FindReplaceSectionContainer sections;
+    auto environment = std::make_unique<TestEnvironment>();
+    environment->documents = {&d.document};
+    environment->active = &d.document;
+    environment->drawings[&d.document] = d.doc.get();
+    environment->views[&d.document] = d.view.get();
+    FindReplaceManager engine(nullptr, std::move(environment));
+    engine.ConstructSectionContainer(&sections);
+    engine.Initialize();
+    engine.SetHoldStepUpdates(hold);
+    set(engine, sections);
+    engine.DoReplaceAll();
+    std::vector<std::string> outcome{state(), sections.GetExtraInfo(FindReplaceSectionContainer::kResults).ToUtf8()};
+    for (int i = 0; i < sections.results.GetRowCount(); ++i) {
+        const auto& row = sections.results.GetRow(i);
+        outcome.push_back(row.location.ToUtf8() + " | " + row.context.ToUtf8() + " | " + row.type.ToUtf8());
+    }
+    for (int steps = d.Steps(); steps > 0; --steps) {
+        d.view->HandleEditUndo();
+        outcome.push_back(state());
+    }
+    EXPECT_EQ(state(), before) << "Undo of every step gives the document back";
+    return outcome;
+}
+
 // Replace All of a text search recomputes the changed objects once after
 // its last step; over random documents (layers, labelled keyframes, fields
 // of several paragraphs with several matches each) it leaves what
@@ -385,33 +424,147 @@ TEST(FindReplaceEngineRandomTest, ReplaceAllHoldingTheRecomputeLeavesWhatEachSte
                 }
                 return out;
             };
-            const std::string before = state();
-            FindReplaceSectionContainer sections;
-            auto environment = std::make_unique<TestEnvironment>();
-            environment->documents = {&d.document};
-            environment->active = &d.document;
-            environment->drawings[&d.document] = d.doc.get();
-            environment->views[&d.document] = d.view.get();
-            FindReplaceManager engine(nullptr, std::move(environment));
-            engine.ConstructSectionContainer(&sections);
-            engine.Initialize();
-            engine.SetHoldStepUpdates(hold);
-            engine.SetSearchType(FindReplaceManager::kSearchText);
-            sections.textOptions.SetOptions(r() % 2 == 0, r() % 2 == 0, false);
-            sections.textHeader.SetFindString(CString(pick(kFinds)));
-            sections.textHeader.SetReplaceText(CString(pick(kReplacements)));
-            engine.DoReplaceAll();
-            std::vector<std::string> outcome{state(), sections.GetExtraInfo(FindReplaceSectionContainer::kResults).ToUtf8()};
-            for (int i = 0; i < sections.results.GetRowCount(); ++i) {
-                const auto& row = sections.results.GetRow(i);
-                outcome.push_back(row.location.ToUtf8() + " | " + row.context.ToUtf8() + " | " + row.type.ToUtf8());
+            const auto set = [&](FindReplaceManager& engine, FindReplaceSectionContainer& sections) {
+                engine.SetSearchType(FindReplaceManager::kSearchText);
+                sections.textOptions.SetOptions(r() % 2 == 0, r() % 2 == 0, false);
+                sections.textHeader.SetFindString(CString(pick(kFinds)));
+                sections.textHeader.SetReplaceText(CString(pick(kReplacements)));
+            };
+            return ReplaceAllOutcome(d, hold, set, state, state());
+        };
+        EXPECT_EQ(run(true), run(false)) << "round " << round;
+    }
+}
+
+// The same for Replace All of a font or a colour search, over random
+// documents of fields with runs of several sizes and colours, and of shapes
+// (objects and the keyframes' own drawing) of adjoining rectangles filled
+// and stroked in a few colours, so that a recolouring can make neighbours
+// one fill the step then simplifies: the same runs, fills, strokes and
+// edges, rows and status, the same undo steps.
+TEST(FindReplaceEngineRandomTest, FontAndColourReplaceAllHoldingTheRecomputeLeavesWhatEachStepsRecomputeLeaves)
+{
+    JSInterp::CreateInstance();
+    std::mt19937 random(22803);
+    static constexpr uint32_t kColours[] = {0xFFFF0000, 0xFF0000FF, 0xFF00FF00};
+    static constexpr uint16_t kSizes[] = {200, 240, 400};
+    for (int round = 0; round < 128; ++round) {
+        const unsigned seed = static_cast<unsigned>(random());
+        const auto run = [seed](bool hold) {
+            std::mt19937 r(seed);
+            const auto pick = [&r](auto& list) { return list[r() % std::size(list)]; };
+            Drawing d(u"Movie");
+            for (int extra = static_cast<int>(r() % 2); extra > 0; --extra)
+                d.Scene()->GetContent()->AddLayer(false, false);
+            std::vector<CPicLayer*> layers;
+            for (int i = 0; CPicLayer* layer = d.Scene()->GetContent()->GetLayerFromIndex(i); ++i)
+                layers.push_back(layer);
+            // Rectangles of a 3 by 2 grid, each filled in its own colour,
+            // all stroked alike (or not at all).
+            const auto draw = [&](CPicShape* object) {
+                SHAPE* shape = &object->shape;
+                uint16_t line = 0;
+                if (r() % 2) {
+                    SHAPE_LINE style;
+                    ShapeEmptyLine(&style);
+                    style.thickness = 20;
+                    style.fill.color.all = pick(kColours);
+                    line = ShapeFindLine(shape, &style);
+                }
+                for (int n = 1 + static_cast<int>(r() % 3); n > 0; --n) {
+                    const int cell = static_cast<int>(r() % 6);
+                    const SRECT rect{(cell % 3) * 1000, (cell % 3) * 1000 + 1000, (cell / 3) * 1000,
+                                     (cell / 3) * 1000 + 1000};
+                    PATH path;
+                    PathInit(&path);
+                    PathMakeRect(&path, &rect);
+                    ShapeAddPath(shape, &path, line, 0, 0);
+                    PathFree(&path);
+                    SPOINT inside{((rect.xmin + rect.xmax) / 2) << shapeUnitShift,
+                                  ((rect.ymin + rect.ymax) / 2) << shapeUnitShift};
+                    const SHAPE_FILL fill = Solid(pick(kColours));
+                    if (SHAPE_CONTOUR* contour = ShapeFindContour(shape, &inside))
+                        ShapeContourSetFill(shape, contour, ShapeFindFill(shape, &fill));
+                }
+                ShapeSimplify(shape);
+                SRECT changed;
+                ShapeCalcUpdate(shape, &changed);
+            };
+            for (CPicLayer* layer : layers) {
+                for (int keys = static_cast<int>(r() % 2); keys > 0; --keys)
+                    layer->Create();
+                for (CPicObj* f = layer->GetFirstChild(); f; f = f->GetNext()) {
+                    auto* frame = static_cast<CPicFrame*>(f);
+                    if (r() % 3 == 0)
+                        draw(frame);
+                    for (int n = static_cast<int>(r() % 4); n > 0; --n) {
+                        if (r() % 3 == 0) {
+                            CPicText* text = d.AddText(u"ab cd\ref gh", frame);
+                            // Its closing return keeps the style of its last
+                            // character, as an edit keeps it.
+                            for (int at = 0; at + 1 < text->nGlyphs; at += 1 + static_cast<int>(r() % 4)) {
+                                CTextStyle style;
+                                style.size = pick(kSizes);
+                                style.color.all = pick(kColours);
+                                text->DoApplyStyle(&style, CTextStyle::kSize | CTextStyle::kColor, at,
+                                                   std::min(text->nGlyphs - 1, at + 4));
+                            }
+                        } else {
+                            auto* object = new CPicShape(false);
+                            frame->AddChild(object, CPicObj::kLast);
+                            draw(object);
+                        }
+                    }
+                }
             }
-            for (int steps = d.Steps(); steps > 0; --steps) {
-                d.view->HandleEditUndo();
-                outcome.push_back(state());
-            }
-            EXPECT_EQ(state(), before) << "Undo of every step gives the document back";
-            return outcome;
+            d.doc->FreeTransactions(0);
+            const auto shapeState = [](CPicShape* object) {
+                std::vector<uint32_t> fills = FillColors(object), strokes = StrokeColors(object);
+                std::sort(fills.begin(), fills.end());
+                std::sort(strokes.begin(), strokes.end());
+                std::string out = " edges " + std::to_string(object->shape.nEdges) + " fills";
+                for (uint32_t c : fills)
+                    out += " " + std::to_string(c);
+                out += " strokes";
+                for (uint32_t c : strokes)
+                    out += " " + std::to_string(c);
+                return out + "\n";
+            };
+            const auto state = [&] {
+                std::string out;
+                for (CPicLayer* layer : layers)
+                    for (CPicObj* f = layer->GetFirstChild(); f; f = f->GetNext()) {
+                        out += "frame" + shapeState(static_cast<CPicFrame*>(f));
+                        for (CPicObj* o = f->GetFirstChild(); o; o = o->GetNext()) {
+                            if (o->IsPicText()) {
+                                auto* text = static_cast<CPicText*>(o);
+                                out += " text";
+                                for (int i = 0; i < text->nGlyphs; ++i)
+                                    out += " " + std::to_string(text->StyleOf(i).size) + "/" +
+                                           std::to_string(text->StyleOf(i).color.all);
+                                out += "\n";
+                            } else if (o->IsPicShape()) {
+                                out += " shape" + shapeState(static_cast<CPicShape*>(o));
+                            }
+                        }
+                    }
+                return out;
+            };
+            const auto set = [&](FindReplaceManager& engine, FindReplaceSectionContainer& sections) {
+                if (r() % 3 == 0) {
+                    engine.SetSearchType(FindReplaceManager::kSearchFont);
+                    static constexpr double kRanges[][2] = {{10, 12}, {12, 20}, {1, 200}};
+                    const auto& range = pick(kRanges);
+                    sections.fontHeader.SetFlags(false, false, r() % 2 == 0, false, true);
+                    sections.fontHeader.SetSizes(range[0], range[1], r() % 2 ? 12 : 20);
+                } else {
+                    engine.SetSearchType(FindReplaceManager::kSearchColor);
+                    sections.colorOptions.SetScope(r() % 2 == 0, r() % 3 != 0, r() % 3 != 0);
+                    sections.colorHeader.SetFindColor(pick(kColours));
+                    sections.colorHeader.SetReplaceColor(pick(kColours));
+                }
+            };
+            return ReplaceAllOutcome(d, hold, set, state, state());
         };
         EXPECT_EQ(run(true), run(false)) << "round " << round;
     }
@@ -789,6 +942,78 @@ TEST_F(FindReplaceEngineTest, FontSizesAndKeepingTheFont)
     EXPECT_EQ(twelve->StyleOf(0).size, 240) << "Undo gives the run its size back";
 }
 
+// Rich text on a document's live stage: its contents are searched by
+// paragraph and column, selected for editing from a row and replaced, each
+// match one undoable step, as a classic field's; it has no style runs to give a font or colour search,
+// which finds and changes nothing in it while it finds the classic field.
+TEST_F(FindReplaceEngineTest, RichTextIsSearchedAndReplacedButHasNoFontOrColourRuns)
+{
+    ASSERT_NO_FATAL_FAILURE(livestagetest::PrepareLiveStage());
+    Drawing d(u"Movie");
+    GiveLiveStage(*d.doc);
+    auto* player = static_cast<CStagePlayer*>(d.doc->GetStagePlayerManager().GetPlayer(true));
+    ASSERT_NE(player, nullptr);
+    player->InitializeVeldspar(true);
+    CPicText* classic = d.AddText(u"cd");
+    const uint32_t colour = classic->StyleOf(0).color.all;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%06X", static_cast<unsigned>(colour & 0xFFFFFF));
+    const SRECT box{0, 2000, 100, 700};
+    auto* rich = new CPicVeldsparText(
+        &box,
+        CString(u"<TextFlow color=\"") + CString::FromUtf8(hex) +
+            CString(u"\"><p><span>one ab</span></p><p><span>two ab</span></p></TextFlow>"),
+        false);
+    d.Frame()->AddChild(rich, CPicObj::kLast);
+    rich->PrepareForPlayer(player);
+    const auto richText = [rich] { return VeldsparDozade::getTextInFlow(rich, false, false).ToUtf8(); };
+    ASSERT_EQ(richText(), "one ab\rtwo ab");
+    d.doc->FreeTransactions(0);
+    Open({&d});
+
+    Search(FindReplaceManager::kSearchText, u"ab", u"xyz");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    EXPECT_EQ(Column(1), (Strings{"ab", "ab"}));
+    EXPECT_EQ(Column(2), (Strings{"Text", "Text"}));
+    const FindReplaceNavPoint& second = engine->GetLog()[1];
+    EXPECT_EQ(second.m_object, rich);
+    EXPECT_EQ(std::vector<int>({second.m_startLine, second.m_startIndex, second.m_endLine, second.m_endIndex}),
+              std::vector<int>({1, 4, 1, 6}));
+    // A double click on its row edits the container with the match selected.
+    sections.results.SetSelectedRowIndex(1);
+    engine->OnLocationDoubleClick();
+    EXPECT_EQ(VeldsparDozade::getStartSelection(rich), 11);
+    EXPECT_EQ(VeldsparDozade::getEndSelection(rich), 13);
+    d.view->ActivateText(nullptr);
+    engine->DoReplaceAll();
+    EXPECT_EQ(Status(), "Found and replaced 2 items.");
+    EXPECT_EQ(richText(), "one xyz\rtwo xyz");
+    EXPECT_EQ(d.Steps(), 2);
+    d.view->HandleEditUndo();
+    EXPECT_EQ(richText(), "one xyz\rtwo ab");
+    d.view->HandleEditUndo();
+    EXPECT_EQ(richText(), "one ab\rtwo ab");
+    d.doc->FreeTransactions(0);
+
+    // Font and colour: only the classic field's run.
+    engine->SetSearchType(FindReplaceManager::kSearchFont);
+    sections.fontHeader.SetFlags(false, false, true, false, true);
+    sections.fontHeader.SetSizes(1, 200, 30);
+    engine->DoReplaceAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(engine->GetLog()[0].m_object, classic);
+    engine->SetSearchType(FindReplaceManager::kSearchColor);
+    sections.colorHeader.SetFindColor(colour);
+    sections.colorHeader.SetReplaceColor(0xFF0000FF);
+    engine->DoReplaceAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(engine->GetLog()[0].m_object, classic);
+    EXPECT_EQ(classic->StyleOf(0).color.all, 0xFF0000FFu);
+    EXPECT_EQ(d.Steps(), 2) << "one step for each search, both the classic field's";
+    EXPECT_EQ(richText(), "one ab\rtwo ab");
+}
+
 // ---------------------------------------------------------------------------
 // Library items
 
@@ -1137,6 +1362,32 @@ TEST_F(FindReplaceEngineTest, NavigationOpensTheSymbolAndBringsTheTabForward)
     EXPECT_FALSE(two.view->InSymbolInPlace());
     EXPECT_EQ(two.view->GetPage(), star);
     EXPECT_TRUE(inStar->IsSelected());
+}
+
+// A row shown from the timeline gives the keys to the stage: the timeline
+// no longer holds the focus, whichever kind of row it was.
+TEST_F(FindReplaceEngineTest, ANavigationTakesTheKeysFromTheTimeline)
+{
+    Drawing d(u"Movie");
+    CPicText* field = d.AddText(u"ab");
+    d.Frame()->SetLabel(CString(u"ab"), CPicFrame::kLabelName);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    tarvel::SelectionManager selection;
+    selection.SetActiveView(d.view.get());
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    ASSERT_EQ(Column(2), (Strings{"Frame Label", "Text"}));
+    for (int row : {1, 0}) {
+        SCOPED_TRACE(row);
+        selection.ListenToMessage(TimelineFocusChangedMessage{true});
+        ASSERT_EQ(selection.GetSelection().focusKind, tarvel::kFocusTimeline);
+        sections.results.SetSelectedRowIndex(row);
+        engine->OnLocationClick();
+        EXPECT_NE(selection.GetSelection().focusKind, tarvel::kFocusTimeline);
+        EXPECT_EQ(field->IsSelected(), row == 1);
+    }
 }
 
 // A code match shows in the editor of its script: a frame script's in the
