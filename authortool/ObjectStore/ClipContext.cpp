@@ -55,28 +55,6 @@ std::vector<CLibraryItem*> ItemsOf(CDocumentModel* doc, int kinds = kAllItems)
     return items;
 }
 
-// True when a media item of `doc` other than `media` keeps its content under
-// the stream name `name` (its working file, or its data file in the document
-// folder, named so), or when the next save deletes the data file of that
-// name (queued by an item in the trash or one already gone).
-bool StreamNameTaken(CDocumentModel* doc, CMediaElem* media, const CString& name)
-{
-    const CString file = name + u".dat";
-    if (doc->IsXKSAssetQueuedForDeletion(file.GetString()))
-        return true;
-    for (CMediaElem* other = MediaDocument::GetFirstMedia(doc); other; other = other->nextMedia) {
-        if (other == media)
-            continue;
-        if (other->streamName.CompareNoCase(name) == 0)
-            return true;
-        const CString& cached = other->GetCachedXksMediaFilename();
-        const int slash = std::max(cached.ReverseFind(u'/'), cached.ReverseFind(u'\\'));
-        if (!cached.IsEmpty() && cached.Mid(slash + 1).CompareNoCase(file) == 0)
-            return true;
-    }
-    return false;
-}
-
 // Library paths are equal with A-Z folded only (NamesMatch compares the
 // UTF-16 lengths first).
 bool SamePath(const CString& a, const CString& b)
@@ -1104,18 +1082,8 @@ CMediaElem* CClipContext::ReadMedia(CMediaElem* media)
     // and its data in the document folder: one another item of this document
     // already uses would share them, and the content of either overwrite or
     // delete the other's.
-    if (StreamNameTaken(m_pDestModel, media, media->streamName)) {
-        for (unsigned serial = 0;; ++serial) {
-            CString name;
-            name.Format(u"M %u %u", static_cast<unsigned>(media->mediaNumber),
-                        static_cast<unsigned>(CMediaElem::s_clock()) + serial);
-            name = name.Left(CMediaElem::kMaxStreamName);
-            if (!StreamNameTaken(m_pDestModel, media, name)) {
-                media->streamName = name;
-                break;
-            }
-        }
-    }
+    if (media->StreamNameTaken(m_pDestModel, media->streamName))
+        media->TakeFreeStreamName(m_pDestModel);
     if (CLibraryController* controller = m_pDestModel->GetLibraryController())
         controller->Add(media);
     if (target && m_conflictMode == kReplaceExisting)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeRecords.h"
@@ -732,11 +733,30 @@ bool CMediaBits::IsUsedForFillOrStroke()
         if (used)
             return;
         ForEachShape(root, [&](CPicShape* shape) {
+            if (used)
+                return;
             SHAPE& s = shape->shape;
-            for (uint16_t i = 0; i < s.nFills && !used; ++i)
-                used = IsBitmapFillOf(s.fills[i], this);
-            for (uint16_t i = 0; i < s.nLines && !used; ++i)
-                used = IsBitmapFillOf(s.lines[i].fill, this);
+            // A style of the tables counts only when an edge draws with it:
+            // the tables keep styles no edge uses any more.
+            std::vector<bool> fills(size_t{s.nFills} + 1), lines(size_t{s.nLines} + 1);
+            bool any = false;
+            for (uint16_t i = 0; i < s.nFills; ++i)
+                any |= fills[i + 1] = IsBitmapFillOf(s.fills[i], this);
+            for (uint16_t i = 0; i < s.nLines; ++i)
+                any |= lines[i + 1] = IsBitmapFillOf(s.lines[i].fill, this);
+            if (!any)
+                return;
+            const auto marked = [](const std::vector<bool>& table, uint16_t index) {
+                index &= styleIndexMask;
+                return index != 0 && index < table.size() && table[index];
+            };
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &s.qtree, 0, nullptr);
+            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+                if (marked(lines, e->line) || marked(fills, e->half[0].fill) || marked(fills, e->half[1].fill)) {
+                    used = true;
+                    break;
+                }
         });
     });
     return used;

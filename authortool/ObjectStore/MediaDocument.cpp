@@ -205,20 +205,9 @@ void FlushAll(CDocumentModel* doc)
 void DeleteXKSAssetsOnNextSave(CDocumentModel* doc, bool add, const CString& assetName, const CString& itemPath,
                                CLibraryItem* item)
 {
-    CMediaDocumentState* state = GetMediaDocumentState(doc);
-    if (!state)
-        return;
-    doc->DeleteXKSAssetsOnNextSave(add, assetName.GetString(), itemPath.GetString(), item);
-    auto& queue = state->assetsToDelete;
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (it->assetName == assetName && it->itemPath == itemPath && it->item == item) {
-            if (!add)
-                queue.erase(it);
-            return;
-        }
-    }
-    if (add)
-        queue.push_back({assetName, itemPath, item});
+    // A document already destroyed (its state gone) queues nothing.
+    if (GetMediaDocumentState(doc))
+        doc->DeleteXKSAssetsOnNextSave(add, assetName.GetString(), itemPath.GetString(), item);
 }
 
 bool IsXKSDocument(CDocumentModel* doc)

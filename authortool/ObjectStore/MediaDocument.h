@@ -50,15 +50,6 @@ struct CMediaDocumentState
     uint16_t nextMediaNumber = 1;
     // On except while the document flushes symbols or media.
     bool keepMediaLoaded = true;
-    // The XKS assets (binary file names and library paths) that go at the
-    // next save, with the item that queued them.
-    struct QueuedAsset
-    {
-        CString assetName;
-        CString itemPath;
-        CLibraryItem* item = nullptr;
-    };
-    std::vector<QueuedAsset> assetsToDelete;
     std::unique_ptr<CMediaStorage> storage = std::make_unique<CMediaStorage>();
     // Times UpdateMedia ran (the media list changed).
     int mediaUpdates = 0;

@@ -1,5 +1,6 @@
 #include "ObjectStore/MediaElem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -306,9 +307,7 @@ void CMediaElem::Create(CDocumentModel* doc, bool addToDocument)
         streamName = s_presetStreamName.Left(kMaxStreamName);
         s_presetStreamName.Empty();
     } else {
-        CString name;
-        name.Format(u"M %u %u", static_cast<unsigned>(mediaNumber), static_cast<unsigned>(s_clock()));
-        streamName = name.Left(kMaxStreamName);
+        TakeFreeStreamName(doc);
     }
     cachedMediaFile.Empty();
     contentModified = true;
@@ -317,6 +316,42 @@ void CMediaElem::Create(CDocumentModel* doc, bool addToDocument)
         CLibraryItem::SaveUndo(1);
         MediaDocument::AddMedia(doc, this, nullptr);
         MediaDocument::UpdateMedia(doc);
+    }
+}
+
+bool CMediaElem::StreamNameTaken(CDocumentModel* doc, const CString& name)
+{
+    if (!doc)
+        return false;
+    const CString file = name + u".dat";
+    if (doc->IsXKSAssetQueuedForDeletion(file.GetString()))
+        return true;
+    for (CMediaElem* other = MediaDocument::GetFirstMedia(doc); other; other = other->nextMedia) {
+        if (other == this)
+            continue;
+        if (other->streamName.CompareNoCase(name) == 0)
+            return true;
+        // The working file, once named, keeps its name when the stream is
+        // renamed; before that it follows the stream name.
+        const CString& cached = other->cachedMediaFile;
+        const int slash = std::max(cached.ReverseFind(u'/'), cached.ReverseFind(u'\\'));
+        if (!cached.IsEmpty() && cached.Mid(slash + 1).CompareNoCase(file) == 0)
+            return true;
+    }
+    return false;
+}
+
+void CMediaElem::TakeFreeStreamName(CDocumentModel* doc)
+{
+    const unsigned clock = static_cast<unsigned>(s_clock());
+    for (unsigned serial = 0;; ++serial) {
+        CString name;
+        name.Format(u"M %u %u", static_cast<unsigned>(mediaNumber), clock + serial);
+        name = name.Left(kMaxStreamName);
+        if (!StreamNameTaken(doc, name)) {
+            streamName = name;
+            return;
+        }
     }
 }
 

@@ -133,6 +133,14 @@ public:
     // Gives the item its document, media number and stream name; with a
     // document and addToDocument, adds it to the document's media list.
     void Create(CDocumentModel* doc, bool addToDocument);
+    // True when a media item of `doc` other than this one keeps its content
+    // under the stream name `name` (its working file, or its data file in
+    // the document folder, named so), or when the next save of `doc`
+    // deletes the data file of that name.
+    bool StreamNameTaken(CDocumentModel* doc, const CString& name);
+    // Gives the item a new stream name, "M <media number> <clock>", that
+    // `doc` neither uses nor deletes on its next save.
+    void TakeFreeStreamName(CDocumentModel* doc);
     void AddRef();
     void Release();
     void Flush(bool writeNow);

@@ -1771,8 +1771,8 @@ public:
     // read as that kind, and for a sound holding MP3 data (not read back).
     static bool ReloadLibraryMedia(CMediaElem* item, const CString& source);
     // Reads a bitmap or sound item again from its source file, resolved
-    // against `documentPath`, without copying the file into a document
-    // folder meanwhile; a read item counts as changed (content and since the
+    // against `documentPath` (an item of a document folder does not copy the
+    // file into the folder meanwhile); a read item counts as changed (content and since the
     // last save) and its users are told. False, the item unchanged, for
     // other kinds, an item without a source path, or a file that cannot be
     // read.

@@ -215,7 +215,11 @@ bool CSketchView::UpdateLibraryMediaFromSource(CMediaElem* item, const CString& 
         return false;
     CString full;
     CreateFullPath(&full, documentPath, source);
-    item->updatingFromSource = true;
+    // An item of a document folder does not copy its source file into the
+    // document while it is read again; one of a package takes the copy of
+    // the file it reads.
+    const CDocumentModel* doc = item->GetDocModel();
+    item->updatingFromSource = doc && doc->IsOpenedAsXKSFolder();
     const bool read = ReloadLibraryMedia(item, full);
     item->updatingFromSource = false;
     if (!read)

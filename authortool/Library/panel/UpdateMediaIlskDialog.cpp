@@ -243,7 +243,7 @@ void UpdateMediaIlskDialog::UpdateMedia()
             // Symbols from one source document open it once.
             if (!source || !(sourcePath == full)) {
                 closeSource();
-                source = std::make_unique<CSketchDocViewWrapper>(full, 1, true);
+                source = std::make_unique<CSketchDocViewWrapper>(full, 1, false);
                 if (source->GetDocument())
                     sourcePath = full;
                 else
@@ -264,22 +264,23 @@ void UpdateMediaIlskDialog::UpdateMedia()
             }
             ++attempted;
         } else if (auto* media = entry.item->IsLibraryMediaElem() ? dynamic_cast<CMediaElem*>(entry.item) : nullptr) {
-            // Other media (video) is neither read again nor counted.
-            if (!media->IsMediaBits() && !media->IsMediaSound())
-                continue;
-            const bool read = CSketchView::UpdateLibraryMediaFromSource(media, base);
-            outcome[media] = read ? media : nullptr;
-            if (read) {
-                if (row) {
-                    row->name = NameOf(media);
-                    row->path = SourceOf(media);
-                    row->state = MediaConstItem::kUpdated;
+            // Other media (video) is neither read again nor counted; its
+            // library still hears of it, as of every media row.
+            if (media->IsMediaBits() || media->IsMediaSound()) {
+                const bool read = CSketchView::UpdateLibraryMediaFromSource(media, base);
+                outcome[media] = read ? media : nullptr;
+                if (read) {
+                    if (row) {
+                        row->name = NameOf(media);
+                        row->path = SourceOf(media);
+                        row->state = MediaConstItem::kUpdated;
+                    }
+                    ++updated;
+                } else if (row) {
+                    row->state = MediaConstItem::kFailed;
                 }
-                ++updated;
-            } else if (row) {
-                row->state = MediaConstItem::kFailed;
+                ++attempted;
             }
-            ++attempted;
             if (CLibraryController* controller = LibraryOf(*doc).GetLibraryController())
                 controller->ItemChanged(media, true, false);
         }

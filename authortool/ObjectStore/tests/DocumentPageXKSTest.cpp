@@ -80,10 +80,8 @@ protected:
         item.m_path = path;
         return item;
     }
-    const std::vector<CMediaDocumentState::QueuedAsset>& Queued()
-    {
-        return GetMediaDocumentState(&doc)->assetsToDelete;
-    }
+    // The library paths the next save deletes.
+    const std::vector<CString>& Queued() { return doc.GetItemsToDelete(); }
 
     CDocumentPage* AddSymbol(const char16_t* name)
     {
@@ -397,7 +395,7 @@ TEST_F(DocumentPageXKSTest, SymbolFilesAreKeptFromDeletionAndTellTheDependencyCa
     // is withdrawn.
     symbol->SetParentID(kTrashFolderID);
     ASSERT_EQ(Queued().size(), 1u);
-    EXPECT_EQ(Queued()[0].itemPath, CString(u"Star.xml"));
+    EXPECT_EQ(Queued()[0], CString(u"Star.xml"));
     EXPECT_TRUE(holder->IsModified());
     EXPECT_EQ(cache->GetReferences(symbol), nullptr);
     symbol->SetParentID(kNoParentID);

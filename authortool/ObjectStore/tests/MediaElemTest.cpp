@@ -150,6 +150,39 @@ TEST_F(MediaElemTest, CreateNumbersTheItemAndNamesItsStream)
     EXPECT_EQ(item->prevMedia, preset);
 }
 
+// A new item's stream name names its working file and its data file in the
+// document folder: it is never one another item keeps its content under,
+// nor one whose data file the next save deletes (an item gone to the trash
+// or destroyed queued it), whatever the letter case.
+TEST_F(MediaElemTest, CreateTakesNoStreamNameInUseOrWhoseDataTheNextSaveDeletes)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char16_t*> queued;  // data files the next save deletes
+        std::vector<const char16_t*> used;    // stream names of other items
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {"a free name", {}, {}, u"M 30 1349782443"},
+        {"queued for deletion", {u"m 31 1349782443.DAT"}, {}, u"M 31 1349782444"},
+        {"used by another item", {}, {u"M 32 1349782443"}, u"M 32 1349782444"},
+        {"the next names too", {u"M 33 1349782443.dat", u"M 33 1349782445.dat"}, {u"m 33 1349782444"},
+         u"M 33 1349782446"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char16_t* name : c.queued)
+            doc.DeleteXKSAssetsOnNextSave(true, name, nullptr, nullptr);
+        for (const char16_t* name : c.used)
+            NewItem(u"other", &doc)->streamName = name;
+        GetMediaDocumentState(&doc)->nextMediaNumber = static_cast<uint16_t>(30 + (&c - cases));
+        TextMedia* item = NewItem(u"new", &doc);
+        EXPECT_EQ(item->streamName.ToUtf8(), CString(c.expected).ToUtf8());
+        for (const char16_t* name : c.queued)
+            doc.DeleteXKSAssetsOnNextSave(false, name, nullptr, nullptr);
+    }
+}
+
 struct SchemaCase
 {
     int version;
@@ -356,12 +389,12 @@ TEST_F(MediaElemTest, TheTrashQueuesAssetsAndLeavingItCancels)
     item->SetCachedXksMediaFilename(u"/tmp/xks/M 1 1349782443.dat");
     item->SetSavedXksLibraryPath(u"Trees/a.png");
     item->SetParentID(kTrashFolderID);
-    auto& queue = GetMediaDocumentState(&doc)->assetsToDelete;
-    ASSERT_EQ(queue.size(), 1u);
-    EXPECT_EQ(queue[0].assetName, CString(u"M 1 1349782443.dat"));
-    EXPECT_EQ(queue[0].itemPath, CString(u"Trees/a.png"));
+    EXPECT_EQ(doc.GetAssetsToDelete(), std::vector<CString>{u"M 1 1349782443.dat"});
+    EXPECT_EQ(doc.GetItemsToDelete(), std::vector<CString>{u"Trees/a.png"});
+    EXPECT_TRUE(doc.IsXKSAssetQueuedForDeletion(u"M 1 1349782443.dat"));
     item->SetParentID(kNoParentID);
-    EXPECT_TRUE(queue.empty());
+    EXPECT_TRUE(doc.GetAssetsToDelete().empty());
+    EXPECT_TRUE(doc.GetItemsToDelete().empty());
 }
 
 TEST_F(MediaElemTest, DestroyUnlinksTheItemAndTheUndoRestoresTheSourcePath)

@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "Geometry/Path.h"
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeRecords.h"
 #include "Geometry/ShapeXKS.h"
 #include "ObjectStore/MediaBits.h"
@@ -63,6 +65,26 @@ protected:
         auto* instance = static_cast<CPicBitmap*>(item->MakePicObj());
         t.keyframe->AddChild(instance);
         return instance;
+    }
+    // A shape on the keyframe with a 400-twip square drawn with the given
+    // line and side fill indices (0: none) of its own tables.
+    static void DrawSquare(CPicShape* shape, uint16_t line, uint16_t fill)
+    {
+        PATH path;
+        PathInit(&path);
+        const SRECT r{0, 400, 0, 400};
+        PathMakeRect(&path, &r);
+        ShapeAddPath(&shape->shape, &path, line, 0, fill);
+        PathFree(&path);
+    }
+    static SHAPE_FILL BitmapFill(CMediaBits* item)
+    {
+        SHAPE_FILL fill{};
+        fill.style = SHAPE_FILL::fillBitmap;
+        fill.media = item;
+        fill.bits = &item->bitmap;
+        fill.matrix = MATRIX{fixed1, 0, 0, fixed1, 0, 0};
+        return fill;
     }
 
     TestDocument t;
@@ -250,11 +272,8 @@ TEST_F(PicBitmapTest, ReplacingAnItemLeavesNoReferenceAndOneStepPerInstance)
     CPicBitmap* b = Place(old);
     auto* shape = new CPicShape;
     t.keyframe->AddChild(shape);
-    SHAPE_FILL fill{};
-    fill.style = SHAPE_FILL::fillBitmap;
-    fill.media = old;
-    fill.bits = &old->bitmap;
-    ShapeFindFill(&shape->shape, &fill);
+    const SHAPE_FILL fill = BitmapFill(old);
+    DrawSquare(shape, 0, ShapeFindFill(&shape->shape, &fill));
     ASSERT_TRUE(old->IsUsedForFillOrStroke());
     const int undoBefore = t.UndoCount();
 
@@ -266,6 +285,52 @@ TEST_F(PicBitmapTest, ReplacingAnItemLeavesNoReferenceAndOneStepPerInstance)
     EXPECT_EQ(old->GetUsageForLibrary(), 0);
     // One step for each instance, and one for the filled shape.
     EXPECT_EQ(t.doc.GetCurrentUndo() ? t.UndoCount() - undoBefore : 0, 3);
+}
+
+// A bitmap counts as a fill or stroke only while an edge of some shape
+// draws with the style that holds it: a style left in a shape's tables that
+// no edge uses (the tables keep styles after their edges go) does not.
+TEST_F(PicBitmapTest, ABitmapIsUsedForFillOrStrokeOnlyByAnEdgeThatDrawsWithIt)
+{
+    struct Case {
+        const char* name;
+        bool edgeFill;   // the square is filled with the bitmap
+        bool edgeLine;   // the square is stroked with a bitmap-filled line
+        bool tableFill;  // the bitmap fill is in the fill table, no edge uses it
+        bool tableLine;  // the bitmap line is in the line table, no edge uses it
+        bool used;
+    };
+    const Case cases[] = {
+        {"a fill in the table alone", false, false, true, false, false},
+        {"a line in the table alone", false, false, false, true, false},
+        {"both in the tables, the square painted otherwise", false, false, true, true, false},
+        {"the square filled with it", true, false, false, false, true},
+        {"the square stroked with it", false, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMediaBits* item = NewItem();
+        auto* shape = new CPicShape;
+        t.keyframe->AddChild(shape);
+        const SHAPE_FILL bitmap = BitmapFill(item);
+        SHAPE_FILL solid{};
+        solid.style = SHAPE_FILL::fillSolid;
+        solid.color.all = 0xFF336699u;
+        SHAPE_LINE bitmapLine{};
+        bitmapLine.thickness = 20;
+        bitmapLine.fill = bitmap;
+        SHAPE_LINE solidLine{};
+        solidLine.thickness = 20;
+        solidLine.fill = solid;
+        const uint16_t fill = ShapeFindFill(&shape->shape, c.edgeFill || c.tableFill ? &bitmap : &solid);
+        const uint16_t line = ShapeFindLine(&shape->shape, c.edgeLine || c.tableLine ? &bitmapLine : &solidLine);
+        ASSERT_NE(fill, 0);
+        ASSERT_NE(line, 0);
+        const uint16_t otherFill = c.edgeFill ? fill : ShapeFindFill(&shape->shape, &solid);
+        const uint16_t otherLine = c.edgeLine ? line : ShapeFindLine(&shape->shape, &solidLine);
+        DrawSquare(shape, otherLine, otherFill);
+        EXPECT_EQ(item->IsUsedForFillOrStroke(), c.used);
+    }
 }
 
 TEST_F(PicBitmapTest, AGoneItemTurnsFillsRedAndInstancesEmpty)

@@ -515,44 +515,52 @@ TEST(SketchViewExternal, AWatchedSoundReloadsWhenTheApplicationComesBack)
     fs::remove_all(dir);
 }
 
-// Library > Update reads a sound of a folder document again from its
-// source: while it reads, the item does not copy the file into the
-// document's folder (the copy there stays what it was), and the item is
-// unmarked again afterwards, whether the read worked or not.
-TEST(SketchViewExternal, ASoundReadAgainFromItsSourceLeavesTheDocumentsCopyAlone)
+// Library > Update reads a sound again from its source: an item of a folder
+// document does not copy the file into the document's folder while it reads
+// (the copy there stays what it was), one of a package takes the copy of
+// the file it read; the item is unmarked again afterwards, whether the read
+// worked or not.
+TEST(SketchViewExternal, ASoundReadAgainFromItsSourceLeavesAFolderDocumentsCopyAlone)
 {
-    const fs::path folder = fs::path(ExternalTestDir()) / "CopyDoc";
-    const fs::path outside = fs::path(ExternalTestDir()) / "copy-source";
-    fs::remove_all(folder);
-    fs::remove_all(outside);
-    fs::create_directories(folder / "LIBRARY");
-    const fs::path file = outside / "voice.wav";
-    ExternalWav(file, 11025, 1, 50, std::chrono::seconds(-600));
-    StageDocument d;
-    const CString docPath = CString::FromUtf8((folder / "CopyDoc.xks").string());
-    d.doc.SetPathName(docPath.Str().c_str(), false);
-    d.doc.SetOpenedAsXKSFolder(true);
-    CMediaSound* item = ExternalSound(d.doc, u"voice.wav", file);
-    item->SetFullPathName(CString::FromUtf8(file.string()).Str().c_str(), false);
-    const CString copy = item->cachedSourceFile;
-    ASSERT_FALSE(copy.IsEmpty()) << "the folder document keeps a copy of the source";
-    const auto bytes = [](const CString& path) {
-        std::ifstream in(path.ToUtf8(), std::ios::binary);
-        return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    const std::vector<char> copied = bytes(copy);
-    ASSERT_FALSE(copied.empty());
-    ExternalWav(file, 22050, 1, 80, std::chrono::seconds(0));
-    EXPECT_TRUE(CSketchView::UpdateLibraryMediaFromSource(item, docPath));
-    EXPECT_EQ(80u, ExternalSoundOf(item).frames);
-    EXPECT_FALSE(item->updatingFromSource);
-    EXPECT_EQ(item->cachedSourceFile, copy);
-    EXPECT_TRUE(bytes(copy) == copied) << "the copy is not replaced while the sound is read again";
-    fs::remove(file);
-    EXPECT_FALSE(CSketchView::UpdateLibraryMediaFromSource(item, docPath));
-    EXPECT_FALSE(item->updatingFromSource);
-    fs::remove_all(folder);
-    fs::remove_all(outside);
+    for (const bool folderForm : {true, false}) {
+        SCOPED_TRACE(folderForm ? "a document folder" : "a package");
+        const fs::path folder = fs::path(ExternalTestDir()) / "CopyDoc";
+        const fs::path outside = fs::path(ExternalTestDir()) / "copy-source";
+        fs::remove_all(folder);
+        fs::remove_all(outside);
+        fs::create_directories(folder / "LIBRARY");
+        const fs::path file = outside / "voice.wav";
+        ExternalWav(file, 11025, 1, 50, std::chrono::seconds(-600));
+        StageDocument d;
+        const CString docPath = CString::FromUtf8((folder / "CopyDoc.xks").string());
+        d.doc.SetPathName(docPath.Str().c_str(), false);
+        d.doc.SetOpenedAsXKSFolder(folderForm);
+        CMediaSound* item = ExternalSound(d.doc, u"voice.wav", file);
+        item->SetFullPathName(CString::FromUtf8(file.string()).Str().c_str(), false);
+        const CString copy = item->cachedSourceFile;
+        ASSERT_FALSE(copy.IsEmpty()) << "the document keeps a copy of the source";
+        const auto bytes = [](const CString& path) {
+            std::ifstream in(path.ToUtf8(), std::ios::binary);
+            return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        const std::vector<char> copied = bytes(copy);
+        ASSERT_FALSE(copied.empty());
+        ExternalWav(file, 22050, 1, 80, std::chrono::seconds(0));
+        const std::vector<char> changed = bytes(CString::FromUtf8(file.string()));
+        EXPECT_TRUE(CSketchView::UpdateLibraryMediaFromSource(item, docPath));
+        EXPECT_EQ(80u, ExternalSoundOf(item).frames);
+        EXPECT_FALSE(item->updatingFromSource);
+        EXPECT_EQ(item->cachedSourceFile, copy);
+        if (folderForm)
+            EXPECT_TRUE(bytes(copy) == copied) << "the copy is not replaced while the sound is read again";
+        else
+            EXPECT_TRUE(bytes(copy) == changed) << "the copy is the file read";
+        fs::remove(file);
+        EXPECT_FALSE(CSketchView::UpdateLibraryMediaFromSource(item, docPath));
+        EXPECT_FALSE(item->updatingFromSource);
+        fs::remove_all(folder);
+        fs::remove_all(outside);
+    }
 }
 
 // A bitmap item reads a changed JPEG or GIF file back as well as a PNG one:

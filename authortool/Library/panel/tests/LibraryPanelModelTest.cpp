@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <sys/inotify.h>
@@ -179,6 +181,12 @@ protected:
             page->Release();
         }
         return found;
+    }
+    // A file's time and bytes.
+    static std::pair<fs::file_time_type, std::string> SourceFileState(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {fs::last_write_time(file), std::string(std::istreambuf_iterator<char>(in), {})};
     }
     // An empty folder of its own under the temporary folder.
     static fs::path ScratchFolder(const std::string& name)
@@ -609,6 +617,17 @@ TEST_F(LibraryPanelModelTest, UpdateRunsOverUpdatableItemsOrSaysAllAreUpToDate)
     EXPECT_EQ(rows, 2u);
 }
 
+// The items the library hears of as changed in content (not renamed).
+struct ContentChanges : orrin::messaging::Listener<LibraryItemChangedMessage const&> {
+    explicit ContentChanges(CSketchDoc& doc) { ListenTo(LibraryOf(doc).GetLibraryController()->m_itemChangedBroadcaster); }
+    void ListenToMessage(LibraryItemChangedMessage const& m) override
+    {
+        if (m.contentChanged && !m.renamedOrRedefined)
+            items.push_back(m.item);
+    }
+    std::vector<const CLibraryItem*> items;
+};
+
 TEST_F(LibraryPanelModelTest, TheUpdateDialogCountsWhatItReadsAgainAndWhatFailed)
 {
     using model::MediaConstItem;
@@ -678,8 +697,13 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogCountsWhatItReadsAgainAndWhatFailed
                 clicked.push_back(item->state);
             }
         };
+        ContentChanges changes(media);
         run.Run(&media, list);
         EXPECT_EQ(run.statuses.back(), "0 of 1  items updated.") << "the video is not counted";
+        // Each media row is told to the library, the failed sound and the
+        // video neither read nor counted too.
+        EXPECT_EQ(std::count(changes.items.begin(), changes.items.end(), chime), 1);
+        EXPECT_EQ(std::count(changes.items.begin(), changes.items.end(), waves), 1);
         std::vector<uint32_t> sorted = clicked;
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(sorted, (std::vector<uint32_t>{MediaConstItem::kNotToUpdate, MediaConstItem::kFailed}))
@@ -1030,9 +1054,11 @@ TEST_F(LibraryPanelModelTest, ABitmapOrSoundTheSourceSymbolUsesComesAlongInOneSt
             // The source item changed since the last update.
             used->SetModDateForLibrary(CTime(used->GetModDateForLibrary().GetTime() + 60));
             ASSERT_TRUE(DocumentOf(source).OnSaveDocument(CString::FromUtf8(sourceFile.string()).GetString()));
+            const auto saved = SourceFileState(sourceFile);
             target.FreeTransactions(0);
             std::vector<CUpdateListObj> list{{symbol, true}};
             EXPECT_EQ(UpdateDialogRun::PressUpdateOnce(&target, list), "1 of 1  items updated.");
+            EXPECT_TRUE(SourceFileState(sourceFile) == saved) << "the update leaves its source file as it was";
             auto* made = dynamic_cast<CDocumentPage*>(list[0].item);
             ASSERT_TRUE(made && made != symbol);
             steps.push_back(PanelModelSteps(target));
