@@ -146,6 +146,18 @@ private:
     UI_Dialog* m_window = nullptr;
 };
 
+// Every file dialog chooses `file` until the backend returned is put back.
+nubraui::dialogs::FileDialogBackend AnswerFileDialogsWith(const fs::path& file)
+{
+    return nubraui::dialogs::SetFileDialogBackend(
+        [file](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {kestotest::U16(file)};
+            return result;
+        });
+}
+
 // Twelve screen-video frames of 64 by 48: red, turning blue frame by frame.
 fs::path WriteClip(const fs::path& path)
 {
@@ -199,13 +211,7 @@ TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
     CSketchView* view = stage->GetSketchView();
     CSketchDoc* doc = view->GetDocument();
 
-    auto previousFiles = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-            nubraui::dialogs::FileDialogResult result;
-            result.chosen = true;
-            result.paths = {kestotest::U16(clip)};
-            return result;
-        });
+    auto previousFiles = AnswerFileDialogsWith(clip);
     std::string seenPath;
     bool chosen = false;
     {
@@ -669,13 +675,7 @@ TEST(ImportVideoWindow, TheShippedScriptsPlaceThePlaybackComponentWithItsParamet
             w.Next();
         };
     };
-    auto previousFiles = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-            nubraui::dialogs::FileDialogResult result;
-            result.chosen = true;
-            result.paths = {kestotest::U16(clip)};
-            return result;
-        });
+    auto previousFiles = AnswerFileDialogsWith(clip);
     const std::string content = CVideoImport::ComponentContentPath(*doc, CString::FromUtf8(clip.string()),
                                                                    CString()).ToUtf8();
     const std::string centre = Script(u"var d = ks.getDocumentDOM(); return d.width / 2 + ',' + d.height / 2;");
@@ -798,13 +798,7 @@ TEST(ImportVideoWindow, TheSkinPageShowsASkinsSizeAndColourThroughTheWebPlayer)
     ASSERT_EQ(std::system(publish.c_str()), 0) << ReadAll(folder / "publish.txt");
 
     ASSERT_TRUE(h.Choose({"File", "New..."}));
-    auto previousFiles = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-            nubraui::dialogs::FileDialogResult result;
-            result.chosen = true;
-            result.paths = {kestotest::U16(clip)};
-            return result;
-        });
+    auto previousFiles = AnswerFileDialogsWith(clip);
     kestotest::ShownDialogs dialogs;
     std::u16string sizeText;
     bool swatchOn = false, shown = false;
