@@ -13,11 +13,14 @@ package {
     // The skin chooser's preview: plays one skin movie at a time, centred,
     // and answers the chooser's calls. A skin may offer "minWidth" and
     // "minHeight" (its smallest size), "colorMe" (true when it takes a
-    // background colour) and "setColor(color, alpha)".
+    // background colour) and "setColor(color, alpha)". While a skin loads
+    // the size query answers null, so the chooser asks again.
     public class SkinLoader extends MovieClip {
         private var loader:Loader = new Loader();
         private var color:Number = 0x666666;
         private var alpha:Number = 0.85;
+        // A skin is on its way: the size query gives no answer yet.
+        private var loading:Boolean = false;
 
         public function SkinLoader() {
             if (stage) {
@@ -43,8 +46,10 @@ package {
             }
             loader.unload();
             loader.visible = true;
+            loading = false;
             if (!url)
                 return;
+            loading = true;
             // The host hands a skin file over as a data address, read here.
             const prefix:String = "data:application/x-shockwave-flash;base64,";
             if (url.indexOf(prefix) == 0)
@@ -88,7 +93,10 @@ package {
             return skin != null && "colorMe" in skin && skin.colorMe == true;
         }
 
+        // Null while a skin loads.
         public function getDimensions():Object {
+            if (loading)
+                return null;
             var skin:Object = content();
             return {minWidth: number(skin, "minWidth"), minHeight: number(skin, "minHeight")};
         }
@@ -115,6 +123,7 @@ package {
         }
 
         private function loaded(event:Event):void {
+            loading = false;
             var shown:DisplayObject = loader.content;
             var width:Number = stage ? stage.stageWidth : 480;
             var height:Number = stage ? stage.stageHeight : 200;
@@ -126,6 +135,7 @@ package {
         }
 
         private function failed(event:IOErrorEvent):void {
+            loading = false;
             loader.visible = false;
         }
     }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QEventLoop>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace webplayer {
@@ -631,14 +633,46 @@ void Player::RunLoad(const QString& url, bool play)
                     .arg(JsString(m_dialogKey)));
 }
 
-bool Player::CallMovie(const char* request)
+bool Player::CallMovie(const char* request, QByteArray* reply)
 {
+    if (reply)
+        reply->clear();
     if (!request || !m_page || m_movieId == 0)
         return false;
     const QByteArray text(request);
     if (text.size() > (1 << 20))
         return false;
-    m_page->Run(QStringLiteral("kesto.call(%1, %2)").arg(JsString(QString::fromUtf8(text))).arg(m_movieId));
+    const QString quoted = JsString(QString::fromUtf8(text));
+    // One wait at a time: a call made from inside a wait (a timer of the
+    // host's) is only queued.
+    static bool s_waiting = false;
+    if (!reply || !m_page->IsReady() || s_waiting) {
+        m_page->Run(QStringLiteral("kesto.call(%1, %2)").arg(quoted).arg(m_movieId));
+        return true;
+    }
+    // The page answers after the scripts sent before; the wait ends with
+    // the answer or at the limit, whichever comes first. The state outlives
+    // a late answer.
+    struct Wait {
+        QEventLoop loop;
+        bool answered = false;
+        QVariant value;
+    };
+    auto wait = std::make_shared<Wait>();
+    m_page->runJavaScript(QStringLiteral("kesto.callNow(%1, %2)").arg(quoted).arg(m_movieId), 0,
+                          [wait](const QVariant& value) {
+                              wait->answered = true;
+                              wait->value = value;
+                              wait->loop.quit();
+                          });
+    if (!wait->answered) {
+        QTimer::singleShot(kReplyWaitMs, &wait->loop, &QEventLoop::quit);
+        s_waiting = true;
+        wait->loop.exec(QEventLoop::ExcludeUserInputEvents);
+        s_waiting = false;
+    }
+    if (wait->answered && wait->value.typeId() == QMetaType::QString)
+        *reply = wait->value.toString().toUtf8();
     return true;
 }
 
@@ -907,11 +941,27 @@ bool CallFunction(QXP* handle, const char* request)
     return player && player->CallMovie(request);
 }
 
+// The same call, its return value (when one came) handed to the host in a
+// block of the host's allocator.
 bool CallFunction2(QXP* handle, const char* request, char** result)
 {
     if (result)
         *result = nullptr;
-    return CallFunction(handle, request);
+    Player* player = Of(handle);
+    if (!player)
+        return false;
+    QByteArray reply;
+    if (!player->CallMovie(request, result ? &reply : nullptr))
+        return false;
+    auto alloc = Host<qxa::MemAlloc>(kQXA_MemAlloc);
+    if (reply.isEmpty() || !alloc)
+        return true;
+    auto* block = static_cast<char*>(alloc(static_cast<int>(reply.size()) + 1));
+    if (!block)
+        return true;
+    std::memcpy(block, reply.constData(), static_cast<std::size_t>(reply.size()) + 1);
+    *result = block;
+    return true;
 }
 
 bool Accepted(QXP*, std::int32_t)

@@ -8,6 +8,9 @@
 // "accept", "cancel"), which the page passes to the host's custom actions
 // and waits for the answer; a component's interface movie reaches its host
 // the same way ("updateProperties"), through the host's function calls.
+// The host's calls into the movie (its functions offered through
+// ExternalInterface) run on the page; a call that asks for a reply waits
+// for the function's return value.
 //
 // The page cannot navigate away, open windows or reach the network, and
 // keeps nothing on disk (an off-the-record profile). A page whose player
@@ -98,8 +101,14 @@ public:
     bool PushDataBuf(const unsigned char* data, std::int32_t length);
 
     // Calls a function the movie shown offers to its host (an "invoke"
-    // request); the page carries it out once the movie offers it.
-    bool CallMovie(const char* request);
+    // request); the page carries it out once the movie offers it. With
+    // `reply` the caller waits (at most kReplyWaitMs) for the function's
+    // return value, as XML: it comes when the movie has started, no earlier
+    // call still waits and the movie offers the function; otherwise the call
+    // waits its turn and `reply` stays empty. A call made while another
+    // waits for its reply gets none.
+    bool CallMovie(const char* request, QByteArray* reply = nullptr);
+    static constexpr int kReplyWaitMs = 2000;
     bool GetMovieBounds(std::int32_t* width, std::int32_t* height) const;
     std::int32_t TotalFrames() const { return m_header.valid ? m_header.frameCount : 0; }
     // Frames count from a Rewind; before one (or after playing) the frame is

@@ -42,10 +42,17 @@
 #include "TarvelPanels/PIComponentParameters.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "ui/pellow/PanelManager.h"
+#include "Utility/ConfigurationFolders.h"
+#include "ui/swfviewer/PlayerPreview.h"
+#include "ui/swfviewer/KestoPlayerInstance.h"
+#include "ui/swfviewer/PlayerView.h"
 
 #include <QDialog>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +146,18 @@ private:
     UI_Dialog* m_window = nullptr;
 };
 
+// Every file dialog chooses `file` until the backend returned is put back.
+nubraui::dialogs::FileDialogBackend AnswerFileDialogsWith(const fs::path& file)
+{
+    return nubraui::dialogs::SetFileDialogBackend(
+        [file](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {kestotest::U16(file)};
+            return result;
+        });
+}
+
 // Twelve screen-video frames of 64 by 48: red, turning blue frame by frame.
 fs::path WriteClip(const fs::path& path)
 {
@@ -192,13 +211,7 @@ TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
     CSketchView* view = stage->GetSketchView();
     CSketchDoc* doc = view->GetDocument();
 
-    auto previousFiles = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-            nubraui::dialogs::FileDialogResult result;
-            result.chosen = true;
-            result.paths = {kestotest::U16(clip)};
-            return result;
-        });
+    auto previousFiles = AnswerFileDialogsWith(clip);
     std::string seenPath;
     bool chosen = false;
     {
@@ -662,13 +675,7 @@ TEST(ImportVideoWindow, TheShippedScriptsPlaceThePlaybackComponentWithItsParamet
             w.Next();
         };
     };
-    auto previousFiles = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-            nubraui::dialogs::FileDialogResult result;
-            result.chosen = true;
-            result.paths = {kestotest::U16(clip)};
-            return result;
-        });
+    auto previousFiles = AnswerFileDialogsWith(clip);
     const std::string content = CVideoImport::ComponentContentPath(*doc, CString::FromUtf8(clip.string()),
                                                                    CString()).ToUtf8();
     const std::string centre = Script(u"var d = ks.getDocumentDOM(); return d.width / 2 + ',' + d.height / 2;");
@@ -730,6 +737,146 @@ TEST(ImportVideoWindow, TheShippedScriptsPlaceThePlaybackComponentWithItsParamet
     fs::remove(plain);
 }
 
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A skin of the user's skins folder on the wizard's skin page, played by the
+// skin loader movie on the web player: the preview asks the skin for its
+// size and colour support, and the answers come back through the player, so
+// the page names the skin's minimum size and offers the colour swatch; the
+// preview shows the skin in the colour the page sent (#666666 at 0.85 over
+// the loader's white), centred, with white around it.
+TEST(ImportVideoWindow, TheSkinPageShowsASkinsSizeAndColourThroughTheWebPlayer)
+{
+    const fs::path folder = kestotest::ScratchFolder("import-video-skin-preview");
+    const fs::path clip = WriteClip(folder / "clip.flv");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+
+    // The skin: the loader's own document with a document class that is a
+    // skin of 200 by 120, at least that size, that takes a colour.
+    const fs::path source = folder / "skin";
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / ".." / "resources" / "skinloader", source, fs::copy_options::recursive);
+    {
+        std::string document = ReadAll(source / "DOMDocument.xml");
+        const std::string size = "width=\"480\" height=\"200\"";
+        ASSERT_NE(document.find(size), std::string::npos);
+        document.replace(document.find(size), size.size(), "width=\"200\" height=\"120\"");
+        std::ofstream(source / "DOMDocument.xml", std::ios::binary) << document;
+    }
+    // A class name of its own: the loader's own class would stand for it.
+    {
+        std::string settings = ReadAll(source / "PublishSettings.xml");
+        const std::string documentClass = "<DocumentClass>SkinLoader</DocumentClass>";
+        ASSERT_NE(settings.find(documentClass), std::string::npos);
+        settings.replace(settings.find(documentClass), documentClass.size(), "<DocumentClass>TestSkin</DocumentClass>");
+        std::ofstream(source / "PublishSettings.xml", std::ios::binary) << settings;
+    }
+    fs::remove(source / "SkinLoader.as");
+    std::ofstream(source / "TestSkin.as", std::ios::binary)
+        << "package {\n  import kesto.display.MovieClip;\n"
+           "  public class TestSkin extends MovieClip {\n"
+           "    public var minWidth:Number = 200;\n    public var minHeight:Number = 120;\n"
+           "    public var colorMe:Boolean = true;\n"
+           "    public function TestSkin() { setColor(0xFF0000, 1); }\n"
+           "    public function setColor(color:Number, alpha:Number):void {\n"
+           "      graphics.clear();\n      graphics.beginFill(color, alpha);\n"
+           "      graphics.drawRect(0, 0, 200, 120);\n      graphics.endFill();\n    }\n  }\n}\n";
+    const fs::path skins = SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
+                                                                 SketchUtilities::kUserConfig)
+                               .ToUtf8();
+    ASSERT_FALSE(skins.empty());
+    fs::create_directories(skins);
+    const fs::path skin = skins / "TestSkin.swf";
+    const std::string publish = std::string("'") + KESTO_PROGRAM + "' --publish '" +
+                                (source / "SkinLoaderAS3.xks").string() + "' '" + skin.string() + "' > '" +
+                                (folder / "publish.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(publish.c_str()), 0) << ReadAll(folder / "publish.txt");
+
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
+    auto previousFiles = AnswerFileDialogsWith(clip);
+    kestotest::ShownDialogs dialogs;
+    std::u16string sizeText;
+    bool swatchOn = false, shown = false;
+    QImage grab;
+    dialogs.WhenShown([&](QDialog& window) {
+        shown = true;
+        auto click = [&](const char* name) {
+            auto* button = dialogs.Control<nubraui::controls::UI_TextButton>(name);
+            ASSERT_TRUE(button && button->IsEnabled()) << name;
+            button->Click();
+            QCoreApplication::processEvents();
+        };
+        click("IDC_VIDIMP_SEDRIN_SELECT_FILE_BROWSE");
+        click("UI_OK");
+        auto* list = dialogs.Control<nubraui::controls::UI_Popup>("UI_POPUP_SKIN");
+        auto* text = dialogs.Control<nubraui::controls::UI_StaticText>("UI_WIDTH_HEIGHT");
+        auto* swatch = dialogs.Control<nubraui::controls::UI_View>("UI_SKIN_COLOR");
+        auto* preview = dialogs.Control<tarvel::PlayerPreview>("UI_PREVIEW");
+        if (!list || !text || !swatch || !preview) {
+            ADD_FAILURE() << "not the skin page";
+            return dialogs.current->RequestCancel();
+        }
+        const auto& items = list->GetItems();
+        const auto entry = std::find(items.begin(), items.end(), u"TestSkin.swf");
+        if (entry == items.end()) {
+            ADD_FAILURE() << "the skin is not listed";
+            return dialogs.current->RequestCancel();
+        }
+        // The author chooses once the loader movie is running.
+        QElapsedTimer start;
+        start.start();
+        while (start.elapsed() < 20000 &&
+               !(preview->GetPlayerInstance() && preview->GetPlayerInstance()->QXP_IsRunning())) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(10);
+        }
+        list->UI_UserChangedValue(static_cast<double>(entry - items.begin()));
+        const std::u16string expected = u"Minimum width: 200    Minimum height: 120";
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 20000 && !(text->GetText() == expected && swatch->IsEnabled())) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(10);
+        }
+        sizeText = text->GetText();
+        swatchOn = swatch->IsEnabled();
+        auto* host = preview->GetPlayerView()
+                         ? static_cast<QWidget*>(preview->GetPlayerView()->GetPlatformWindow(true))
+                         : nullptr;
+        if (host) {
+            // The skin is painted a frame or two after its answers.
+            for (int i = 0; i < 40; ++i) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                QThread::msleep(20);
+                grab = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const QRgb centre = grab.pixel(grab.width() / 2, grab.height() / 2);
+                if (std::abs(qRed(centre) - 125) < 16 && qRed(centre) == qGreen(centre))
+                    break;
+            }
+            grab.save(QString::fromStdString((folder / "skin-page.png").string()));
+            window.grab().save(QString::fromStdString((folder / "skin-page-window.png").string()));
+        }
+        dialogs.current->RequestCancel();
+    });
+    ASSERT_TRUE(h.Choose({"File", "Import", "Import Video..."}));
+    nubraui::dialogs::SetFileDialogBackend(previousFiles);
+    fs::remove(skin);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(CString(sizeText).ToUtf8(), "Minimum width: 200    Minimum height: 120");
+    EXPECT_TRUE(swatchOn) << "the skin takes a colour";
+    ASSERT_FALSE(grab.isNull());
+    // The skin in the page's colour at the centre, white beside it.
+    const QRgb centre = grab.pixel(grab.width() / 2, grab.height() / 2);
+    EXPECT_NEAR(qRed(centre), 125, 16) << std::hex << centre;
+    EXPECT_EQ(qRed(centre), qGreen(centre));
+    EXPECT_EQ(qGreen(centre), qBlue(centre));
+    EXPECT_EQ(grab.pixel(2, 2) & 0xFFFFFF, 0xFFFFFFu);
+}
 }  // namespace
 
 // A video the player cannot play: Launch hands it to the stand-alone

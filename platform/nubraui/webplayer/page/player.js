@@ -164,18 +164,34 @@ document.addEventListener("DOMContentLoaded", function () {
     // A call waits (retried every 50 ms, for 10 s at most) until the movie
     // offers its function; calls keep their order.
     let retry = null;
+    // The request's function name (empty when it is not a plain name) and
+    // its arguments.
+    function parseInvoke(request) {
+        const invoke = new DOMParser().parseFromString(request, "application/xml").documentElement;
+        const name = invoke && invoke.nodeName === "invoke" ? invoke.getAttribute("name") || "" : "";
+        if (!/^[A-Za-z_][A-Za-z0-9_]*$/.test(name))
+            return { name: "", args: [] };
+        const args = [];
+        const list = invoke.getElementsByTagName("arguments")[0];
+        if (list)
+            for (const child of list.children)
+                args.push(argumentOf(child, 0));
+        return { name: name, args: args };
+    }
+    // Only a function the movie offers, never one of the page's.
+    function offers(element, name) {
+        return Object.prototype.hasOwnProperty.call(element, name) && typeof element[name] === "function";
+    }
     function flushCalls(element, shown) {
         pendingCalls = pendingCalls.filter((call) => call.movie >= shown);
         while (pendingCalls.length && pendingCalls[0].movie === shown) {
             const call = pendingCalls[0];
-            const invoke = new DOMParser().parseFromString(call.request, "application/xml").documentElement;
-            const name = invoke && invoke.nodeName === "invoke" ? invoke.getAttribute("name") || "" : "";
-            if (!/^[A-Za-z_][A-Za-z0-9_]*$/.test(name)) {
+            const { name, args } = parseInvoke(call.request);
+            if (!name) {
                 pendingCalls.shift();
                 continue;
             }
-            // Only a function the movie offers, never one of the page's.
-            if (!Object.prototype.hasOwnProperty.call(element, name) || typeof element[name] !== "function") {
+            if (!offers(element, name)) {
                 if (++call.tries > 200) {
                     pendingCalls.shift();
                     continue;
@@ -189,11 +205,6 @@ document.addEventListener("DOMContentLoaded", function () {
                 return;
             }
             pendingCalls.shift();
-            const args = [];
-            const list = invoke.getElementsByTagName("arguments")[0];
-            if (list)
-                for (const child of list.children)
-                    args.push(argumentOf(child, 0));
             try {
                 element[name](...args);
             } catch (error) {
@@ -207,6 +218,30 @@ document.addEventListener("DOMContentLoaded", function () {
             pendingCalls.push({ request: String(request), movie: movieId, tries: 0 });
             if (player && movie === movieId && player.kestoStarted)
                 flushCalls(player, movieId);
+        },
+        // A call whose answer the host waits for: carried out now when the
+        // movie has started, nothing waits before it and the movie offers
+        // the function, and its return value given back as the host reads
+        // a reply ("<true/>", "<object>...</object>"); otherwise it waits
+        // its turn as any call and nothing is given back (null), as for a
+        // function that fails.
+        callNow(request, movieId) {
+            const text = String(request);
+            if (player && movie === movieId && player.kestoStarted) {
+                flushCalls(player, movieId);
+                const { name, args } = parseInvoke(text);
+                if (!name)
+                    return null;
+                if (!pendingCalls.some((call) => call.movie === movieId) && offers(player, name)) {
+                    try {
+                        return valueXML(player[name](...args), 0);
+                    } catch (error) {
+                        return null;
+                    }
+                }
+            }
+            window.kesto.call(text, movieId);
+            return null;
         },
         load(url, play, movieId, key) {
             const id = ++loadCount;
