@@ -20,6 +20,7 @@
 #include "ui/UI_TarvelControls_Kesto/FontPopupFill.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
+#include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 
 namespace tarvel::dialogs {
 
@@ -493,6 +494,17 @@ void FontEmbeddingIlskDialog::DisableControls(bool disableEditing, bool disableM
                                                                 m_class.get(), m_baseClass.get(), m_url.get()})
             if (control)
                 utils::EnableCtrl(*control, false);
+        // Their check and edit buttons go with the fields: Edit would
+        // otherwise close the dialog from a row that edits nothing. The
+        // player-version check keeps them off too until editing is back.
+        for (UI_View* button : std::initializer_list<UI_View*>{m_classCheck.get(), m_classEdit.get(),
+                                                               m_baseCheck.get(), m_baseEdit.get()}) {
+            if (!button)
+                continue;
+            if (auto* enabler = dynamic_cast<CPlayerVersionUIEnable*>(button))
+                enabler->SetBaseEnableState(false);
+            utils::EnableCtrl(*button, false);
+        }
     }
     EnableRadio(editing);
     if (m_style)
@@ -788,7 +800,7 @@ int DoFontEmbeddingIlskDialog(CSketchView* view, const CString* fontName, const 
         return 2;
     auto model = std::make_unique<model::FontEmbeddingModel>(view);
     auto dialog = std::make_unique<FontEmbeddingIlskDialog>(model.get(), fontName, folder);
-    dialog->Launch(u"FontEmbedding", u"", "$$$/FontEmbed/FontEmbedding=Font Embedding");
+    dialog->Launch(u"FontEmbedding", u"FontEmbedding", "$$$/FontEmbed/FontEmbedding=Font Embedding");
     const int response = dialog->GetResponse() == 1 ? 1 : 2;
     dialog.reset();
     model.reset();

@@ -72,6 +72,7 @@ void FontEmbeddingTree::InitTree(FontEmbeddingTreeController* controller)
     title.LoadString("$$$/FontEmbed/Tree/Font=Font:");
     header->SetColumnTitle(header->GetColumnAt(0), title.GetString());
     header->SetSortColumn(0);
+    header->SetAllowUserColumnMove(false);
     // The family icons in the large size: as wide as the text offset of a
     // family row.
     for (size_t i = 0; i < std::size(kIconNames); ++i)

@@ -309,7 +309,12 @@ void FontMappingDialog::InitControls()
         m_tree->SetSupportMultipleSelections(true);
         m_controller->SetSupportMultipleSelections(true);
         m_tree->SetNumberOfColumns(3);
+        // The rows are missing fonts, never with rows below them: no room
+        // is kept left of their text for a level.
+        m_tree->SetAllowChildren(false);
         if (UI_MultiColumnTreeHeaderRow* header = m_tree->CreateHeaderRow()) {
+            header->SetAllowUserColumnMove(false);
+            header->ShowSortIndicator(false);
             m_missingColumn = header->GetColumnAt(0);
             m_mappedColumn = header->GetColumnAt(1);
             m_styleColumn = header->GetColumnAt(2);
@@ -322,7 +327,9 @@ void FontMappingDialog::InitControls()
         const int rest = width % 3;
         m_tree->SetColumnWidth(0, static_cast<float>(third));
         m_tree->SetColumnWidth(1, static_cast<float>(third + rest));
-        m_tree->SetColumnWidth(2, static_cast<float>(third + 2 * rest));
+        // The last column takes what the other two leave: together they fill
+        // the list, and no horizontal scroll bar shows.
+        m_tree->SetColumnWidth(2, static_cast<float>(width - third - (third + rest)));
         InitializeTree(nullptr);
         m_tree->UI_GainKeyboardFocus(0);
     } else {

@@ -544,7 +544,7 @@ void DrawTreeHeader(UI_MultiColumnTree& tree, nubraui::drawbot::Drawbot& drawbot
         if (!title.empty())
             drawbot.DrawTextInWidth(title.c_str(), x + 6, kHeight * 0.5f + 4, ItemTree::kCellFontPoints, text,
                                     width - look.titleMargin);
-        if (id != 0 && id == header->GetSortColumn() && width > 16) {
+        if (id != 0 && id == header->GetSortColumn() && header->IsSortIndicatorShown() && width > 16) {
             // The sort direction: a small triangle at the column's right.
             const float cx = x + width - 10;
             const float top = header->IsSortDirectionAscending() ? 12.0f : 8.0f;

@@ -21,6 +21,7 @@
 #include "Dialogs/FontEmbeddingModel.h"
 #include "Dialogs/FontEmbeddingRanges.h"
 #include "Dialogs/FontEmbeddingTree.h"
+#include "Dialogs/ItemTree.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "FontManagement/FontManager.h"
@@ -553,7 +554,7 @@ void RunDialog(FontEmbeddingModel& model, const CString* fontName,
     });
     FontEmbeddingIlskDialog dialog(&model, fontName, kNoParentID);
     shown = &dialog;
-    dialog.Launch(u"FontEmbedding", u"", nullptr);
+    dialog.Launch(u"FontEmbedding", u"FontEmbedding", nullptr);
     EXPECT_EQ(runs.runs, 1) << dialog.GetLaunchError();
 }
 
@@ -1398,3 +1399,73 @@ TEST_F(FontEmbeddingDialog, CancelOnTheDeleteQuestionKeepsTheFont)
     EXPECT_NE(cautions.texts[0].find("delete \"" + family + " " + row + "\"?"), std::string::npos) << cautions.texts[0];
     EXPECT_TRUE(CFontElem::FindFontElem(&d.doc, CString(u"Font 1")));
 }
+
+namespace {
+
+// The check and edit buttons of the class and of the base class are usable
+// exactly when their field is: with nothing exported, once exported for
+// script, on a family row and with no row.
+TEST_F(FontEmbeddingDialog, TheClassButtonsAreEnabledWithTheirFields)
+{
+    FontDocument d;
+    d.AddFont(u"Font 1", 1, sans);
+    FontEmbeddingModel model(&d.doc);
+    const CString name(u"Font 1*");
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        auto* classField = Node<nubraui::controls::UI_View>(window, "UI_CLASS");
+        auto* baseField = Node<nubraui::controls::UI_View>(window, "UI_BASECLASS");
+        auto* exportAS = Node<nubraui::controls::UI_Checkbox>(window, "UI_CB_EXPORT_ACTIONSCRIPT");
+        ASSERT_TRUE(classField && baseField && exportAS);
+        // expected: 1 the class field enabled, 0 disabled, -1 either.
+        const auto check = [&](const char* state, int expected) {
+            SCOPED_TRACE(state);
+            if (expected >= 0)
+                EXPECT_EQ(classField->IsEnabled(), expected == 1);
+            for (const char* button : {"UI_BTN_CLASS_CHECK", "UI_BTN_CLASS_EDIT"})
+                EXPECT_EQ(Node<nubraui::controls::UI_View>(window, button)->IsEnabled(), classField->IsEnabled())
+                    << button;
+            for (const char* button : {"UI_BTN_BASE_CHECK", "UI_BTN_BASE_EDIT"})
+                EXPECT_EQ(Node<nubraui::controls::UI_View>(window, button)->IsEnabled(), baseField->IsEnabled())
+                    << button;
+        };
+        check("opened, nothing exported", 0);
+        exportAS->Toggle();
+        check("exported for script", 1);
+        dialog.GetTree()->SelectRow(dialog.GetTree()->GetTopLevelRows().front().get(), true, true);
+        check("a family row", 0);
+        dialog.GetTree()->DeselectAllRows(true);
+        check("no row", -1);
+    });
+}
+
+} // namespace
+
+namespace {
+
+// A list's header draws the sort column's direction (a triangle of four
+// strokes) unless its indicator is switched off; the Font Embedding tree's
+// titles cannot be moved by the user.
+TEST(TreeHeader, TheSortDirectionIsDrawnUnlessItsIndicatorIsOff)
+{
+    nubraui::controls::UI_MultiColumnTree tree(0, 18);
+    tree.AddColumn(120);
+    tree.AddColumn(120);
+    nubraui::controls::UI_MultiColumnTreeHeaderRow* header = tree.CreateHeaderRow();
+    header->SetSortColumn(header->GetColumnAt(1));
+    const auto lines = [&] {
+        tarvel::testing::RecordingDrawbot drawbot;
+        tarvel::controls::DrawTreeHeader(tree, drawbot, 240);
+        return drawbot.Of(tarvel::testing::DrawCall::kLine).size();
+    };
+    EXPECT_TRUE(header->IsSortIndicatorShown()) << "shown unless switched off";
+    const size_t shown = lines();
+    header->ShowSortIndicator(false);
+    EXPECT_EQ(lines(), shown - 4);
+
+    tarvel::dialogs::FontEmbeddingTree fonts;
+    fonts.InitTree(nullptr);
+    ASSERT_TRUE(fonts.GetHeaderRow());
+    EXPECT_FALSE(fonts.GetHeaderRow()->IsUserColumnMoveAllowed());
+}
+
+} // namespace

@@ -485,3 +485,32 @@ TEST_F(FontMapping, AFamilyTypedIntoThePopupGoesIntoTheSelectedRowsOnReturn)
         EXPECT_EQ(family(0), sansFamily);
     });
 }
+
+namespace {
+
+// The three columns fill the list exactly (no horizontal scroll), the
+// missing font's name starts at the list's left edge as a row of a flat
+// list, and the titles neither move nor show a sort direction.
+TEST_F(FontMapping, TheColumnsFillTheListAndAMissingFontStartsAtItsLeftEdge)
+{
+    AddText(u"KestoNoSuchFace-Regular");
+    RunDialog(&d.doc, [&](nubraui::controls::UI_Dialog&, Controls& c) {
+        const float width = c.tree->GetFrame().width;
+        ASSERT_GE(width, 420.0f);
+        float sum = 0;
+        for (uint32_t column = 0; column < c.tree->GetNumberOfColumns(); ++column)
+            sum += c.tree->GetColumnWidth(column);
+        EXPECT_EQ(sum, width);
+        const int third = static_cast<int>(width) / 3;
+        EXPECT_EQ(c.tree->GetColumnWidth(0), static_cast<float>(third));
+        EXPECT_EQ(c.tree->GetColumnWidth(1), static_cast<float>(third + static_cast<int>(width) % 3));
+        ASSERT_EQ(c.tree->GetTopLevelRows().size(), 1u);
+        EXPECT_LE(c.tree->GetTopLevelRows().front()->GetCellRect(0).x, 1.0f) << "no room kept for a level";
+        EXPECT_FALSE(c.tree->GetAllowChildren());
+        ASSERT_TRUE(c.tree->GetHeaderRow());
+        EXPECT_FALSE(c.tree->GetHeaderRow()->IsSortIndicatorShown());
+        EXPECT_FALSE(c.tree->GetHeaderRow()->IsUserColumnMoveAllowed());
+    });
+}
+
+} // namespace

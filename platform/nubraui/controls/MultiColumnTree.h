@@ -166,6 +166,13 @@ public:
         LayoutRows();
     }
     bool GetAllowChildren() const { return (m_flags & kAllowChildren) != 0; }
+    // A list whose rows never have children keeps no room for a level left
+    // of its first column (from the next layout on).
+    void SetAllowChildren(bool allow)
+    {
+        m_flags = allow ? (m_flags | kAllowChildren) : (m_flags & ~static_cast<uint32_t>(kAllowChildren));
+        LayoutRows();
+    }
     bool GetSwallowsCharacters() const { return (m_flags & kSwallowCharacters) != 0; }
 
     // ----- Columns.
@@ -390,6 +397,14 @@ public:
     void SetSortColumn(uint32_t id) { m_sortColumn = id; }
     bool IsSortDirectionAscending() const { return m_ascending; }
     void SetSortDirectionAscending(bool ascending) { m_ascending = ascending; }
+    // Whether the sort column's direction is drawn in its title (it is
+    // unless switched off); the rows are sorted either way.
+    void ShowSortIndicator(bool shown) { m_sortIndicatorShown = shown; }
+    bool IsSortIndicatorShown() const { return m_sortIndicatorShown; }
+    // Whether the user may drag a column title to another position (no
+    // unless allowed); MoveColumn works either way.
+    void SetAllowUserColumnMove(bool allow) { m_userColumnMove = allow; }
+    bool IsUserColumnMoveAllowed() const { return m_userColumnMove; }
 
 private:
     friend class UI_MultiColumnTree;
@@ -404,6 +419,8 @@ private:
     uint32_t m_sortColumn = 0;
     bool m_ascending = true;
     bool m_shown = false;
+    bool m_sortIndicatorShown = true;
+    bool m_userColumnMove = false;
 };
 
 } // namespace nubraui::controls

@@ -1046,7 +1046,6 @@ private:
             m_header = new QHeaderView(Qt::Horizontal, this);
             m_header->setObjectName(QStringLiteral("treeHeader"));
             m_header->setModel(m_titles);
-            m_header->setSectionsMovable(false);
             m_header->setSectionsClickable(false);
             m_header->setStretchLastSection(false);
             m_header->setSectionResizeMode(QHeaderView::Interactive);
@@ -1062,9 +1061,25 @@ private:
                 resized->LayoutRows();
                 m_scroll->viewport()->update();
             });
+            // A title dragged elsewhere moves the tree's column; the header
+            // itself keeps showing the columns in the tree's order.
+            QObject::connect(m_header, &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+                auto* moved = dynamic_cast<UI_MultiColumnTree*>(Node());
+                UI_MultiColumnTreeHeaderRow* titles = moved ? moved->GetHeaderRow() : nullptr;
+                if (m_syncingHeader || !titles || from < 0 || to < 0)
+                    return;
+                m_syncingHeader = true;
+                m_header->moveSection(to, from);
+                m_syncingHeader = false;
+                titles->MoveColumn(titles->GetColumnAt(static_cast<uint32_t>(from)), static_cast<uint32_t>(to));
+                moved->LayoutRows();
+                SyncHeader();
+                m_scroll->viewport()->update();
+            });
             QObject::connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, m_header,
                              &QHeaderView::setOffset);
         }
+        m_header->setSectionsMovable(row->IsUserColumnMoveAllowed());
         const int columns = static_cast<int>(tree->GetNumberOfColumns());
         if (m_titles->columnCount() != columns)
             m_titles->setColumnCount(columns);
@@ -1080,7 +1095,7 @@ private:
             if (id != 0 && id == row->GetSortColumn())
                 sortSection = column;
         }
-        m_header->setSortIndicatorShown(sortSection >= 0);
+        m_header->setSortIndicatorShown(sortSection >= 0 && row->IsSortIndicatorShown());
         if (sortSection >= 0)
             m_header->setSortIndicator(sortSection,
                                        row->IsSortDirectionAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);

@@ -1,0 +1,2 @@
+sheet font_embedding {
+}
