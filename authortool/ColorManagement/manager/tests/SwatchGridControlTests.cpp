@@ -16,7 +16,7 @@
 #include "ColorManagement/manager/SwatchGridControl.h"
 #include "ColorManagement/manager/SwatchProvider.h"
 #include "DrawingTools/Tool.h"
-#include "nubraui/drawbot/RasterDrawbot.h"
+#include "nubraui/drawbot/tests/DoubleDensityDrawbot.h"
 #include "nubraui/ui/Input.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
@@ -240,18 +240,7 @@ TEST(SwatchProvider, OnADenserSurfaceAGradientIsRenderedInItsPixels)
     ramp.colorArray[1].all = 0xFF0000FF;
     ramp.posArray[1] = 255;
     SwatchesOf(s.d.doc).GetSpecialFillList()->AddColor(&ramp);
-    class Scaled : public nubraui::drawbot::RasterDrawbot {
-    public:
-        using RasterDrawbot::RasterDrawbot;
-        double GetScaleFactor() const override { return 2; }
-        void DrawPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
-                        const nubraui::drawbot::PixelRect& source, int32_t destX, int32_t destY) override
-        {
-            copied.push_back({destX, destY, source.width, source.height});
-            RasterDrawbot::DrawPixels(pixels, width, height, rowBytes, source, destX, destY);
-        }
-        std::vector<nubraui::drawbot::PixelRect> copied;
-    } drawn(80, 60);
+    nubraui::drawbot::testing::DoubleDensityDrawbot drawn(80, 60);
     KestoColorSwatchProvider::Instance().DrawGradientList(&drawn, 0, {5, 4, 20, 19});
     ASSERT_EQ(drawn.copied.size(), 1u);
     EXPECT_EQ(drawn.copied[0].x, 10);
