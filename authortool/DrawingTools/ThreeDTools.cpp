@@ -340,8 +340,17 @@ void DrawMoveCenterFeedback(CSketchView* view, CPicObj* object, const Matrix3D& 
     if (!record)
         return;
     SPOINT3D moved = Moved3D(move, from);
-    if (motion)
+    if (motion) {
         moved = Moved3D(inverseBetween, moved);
+        // A flat tween turns its target about the 2D point: the point lies
+        // in the target's plane and the 2D point follows it.
+        if (!object->BelongsTo3DMotionObject()) {
+            moved.z = 0;
+            SPOINT flat;
+            Convert3DPointTo2D(moved, flat);
+            object->SetCenter(&flat);
+        }
+    }
     record->SetCenter3D(moved, false);
     record->Set3DState(4);
     object->Invalidate(CPicObj::kInvalidateSelf);

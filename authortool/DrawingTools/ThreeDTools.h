@@ -288,7 +288,8 @@ void ApplyCenterPointChange(CSketchView* view, CPicObj* object, const Matrix3D& 
 // Shows the object's 3D centre moved by `move` without recording it: the
 // point `from` moved, and for a motion tween's target (`motion`) carried
 // back by `inverseBetween` from where the tween shows it at the playhead
-// into the object's own placement. The live stage and the 3D handle are
+// into the object's own placement; on a flat tween's target the point's z
+// is 0 and the 2D point moves with it. The live stage and the 3D handle are
 // told.
 void DrawMoveCenterFeedback(CSketchView* view, CPicObj* object, const Matrix3D& move,
                             const Matrix3D& inverseBetween, const SPOINT3D& from, bool motion);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ColorManagement/manager/ColorManager.h"
 #include "Geometry/ShapeStyle.h"
@@ -175,6 +176,7 @@ public:
     void FinishCreate() override;
     pellowhost::ITabType GetID() const override { return kPanelID; }
     std::u16string GetHelpID() override { return u"HELPID_PANEL_COLOR"; }
+    void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const override { sizes.push_back({256, 252}); }
     void PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu) override;
     bool DoFlyoutMenuCommand(unsigned command) override;
     void UI_SizeChanged() override;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "ColorManagement/manager/ColorManager.h"
 #include "orrin/Messaging.h"
@@ -80,6 +81,7 @@ public:
     void FinishCreate() override;
     pellowhost::ITabType GetID() const override { return kPanelID; }
     std::u16string GetHelpID() override { return u"HELPID_PANEL_COLORSWATCH"; }
+    void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const override { sizes.push_back({256, 252}); }
     void PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu) override;
     bool DoFlyoutMenuCommand(unsigned command) override;
     void UI_SizeChanged() override;

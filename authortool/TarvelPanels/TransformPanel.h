@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TarvelPanels/TransformModel.h"
 #include "nubraui/controls/Controls.h"
@@ -115,6 +116,7 @@ public:
     void FinishCreate() override;
     pellowhost::ITabType GetID() const override { return kPanelID; }
     std::u16string GetHelpID() override { return u"HELPID_PANEL_TRANSFORM"; }
+    void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const override { sizes.push_back({256, 252}); }
     void UI_SizeChanged() override;
     nubraui::ui::UI_SubView& GetControlHostView() override { return *this; }
 

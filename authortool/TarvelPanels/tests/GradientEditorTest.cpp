@@ -13,7 +13,7 @@
 #include "SketchView/tests/SketchViewFixture.h"
 #include "TarvelPanels/GradientEditor.h"
 #include "TarvelPanels/PanelActiveView.h"
-#include "nubraui/drawbot/RasterDrawbot.h"
+#include "nubraui/drawbot/tests/DoubleDensityDrawbot.h"
 #include "nubraui/ui/Input.h"
 #include "shell/App.h"
 
@@ -277,18 +277,7 @@ TEST_F(GradientEditorTest, AFirstStepPastANeighbourIsStillOneNewChangeOfTheMoved
 // twice its size in points, where it stands.
 TEST_F(GradientEditorTest, OnADenserSurfaceTheBarIsRenderedInItsPixels)
 {
-    class Scaled : public nubraui::drawbot::RasterDrawbot {
-    public:
-        using RasterDrawbot::RasterDrawbot;
-        double GetScaleFactor() const override { return 2; }
-        void DrawPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
-                        const nubraui::drawbot::PixelRect& source, int32_t destX, int32_t destY) override
-        {
-            copied.push_back({destX, destY, source.width, source.height});
-            RasterDrawbot::DrawPixels(pixels, width, height, rowBytes, source, destX, destY);
-        }
-        std::vector<nubraui::drawbot::PixelRect> copied;
-    } drawn(400, 80);
+    nubraui::drawbot::testing::DoubleDensityDrawbot drawn(400, 80);
     Load({{0, 0xFFFF0000}, {255, 0xFF0000FF}});
     editor->UI_Draw(drawn);
     ASSERT_FALSE(drawn.copied.empty());

@@ -11,7 +11,9 @@
 #include "DrawingTools/Tool.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "TarvelPanels/PanelActiveView.h"
+#include "TarvelPanels/ColorPanel.h"
 #include "TarvelPanels/SwatchPanel.h"
+#include "TarvelPanels/TransformPanel.h"
 
 namespace {
 
@@ -153,6 +155,24 @@ TEST_F(SwatchPanelTest, ClearColorsAndSortByHueAndDelete)
     ASSERT_EQ(Gradients().GetCount(), 1);
     EXPECT_EQ(Gradients().OwnAt(0)->GetShapeFill()->style, SHAPE_FILL::fillLinearGradient);
     EXPECT_EQ(grid->GetNumItems(), 3);
+}
+
+// The Color, Swatches and Transform panels, floating, snap to one size:
+// 256 by 252.
+TEST(SelectionPanelsSnap, ColourSwatchesAndTransformSnapTo256By252)
+{
+    kestoauth::ColorPanel colour{kestoauth::ColorPanel::kPanelID, u"Color"};
+    SwatchPanel swatches{SwatchPanel::kPanelID, u"Swatches"};
+    kestoauth::TransformPanel transform{kestoauth::TransformPanel::kPanelID, u"Transform"};
+    for (const pellowhost::PellowPanel* panel : std::initializer_list<const pellowhost::PellowPanel*>{
+             &colour, &swatches, &transform}) {
+        SCOPED_TRACE(panel->GetID());
+        std::vector<nubraui::ui::PointF> sizes;
+        panel->DoGetSnapSizes(sizes);
+        ASSERT_EQ(sizes.size(), 1u);
+        EXPECT_EQ(sizes[0].x, 256);
+        EXPECT_EQ(sizes[0].y, 252);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawingTools/ThreeDTools.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/ThreeDInstance.h"
@@ -442,6 +443,63 @@ TEST(TransformModelMotion, ATweensTargetShowsAndTakesItsThreeDPointWhereTheTween
     EXPECT_EQ(flatAfter.x, flat.x);
     EXPECT_EQ(flatAfter.y, flat.y);
     kestoauth::SetPanelActiveViewSource({});
+}
+
+// The preview of a moved 3D point on a tween's target: a flat tween turns
+// its target about the 2D point, so the point shown lies in the target's
+// plane (z 0) and the 2D point stands on it; a tween with 3D keeps the z
+// and leaves the 2D point. Through the panel the typed z of a flat tween's
+// target is dropped the same way, and the model puts the 2D point back.
+TEST(TransformModelMotion, OnAFlatTweensTargetTheShownPointLiesInItsPlaneAndCarriesTheTwoDPoint)
+{
+    for (const bool threeDTween : {false, true}) {
+        SCOPED_TRACE(threeDTween ? "a tween with 3D" : "a flat tween");
+        MotionTweenScene scene;
+        CPicObj* target = scene.target;
+        ASSERT_NE(target, nullptr);
+        if (threeDTween) {
+            kestopro::GetFrameMotion().ConvertMotionObject2Dto3D(scene.span);
+            kestopro::GetFrameMotion().RecalculateMotionObjectFrames(scene.span);
+        }
+        scene.view.DeselectAll();
+        target->Select(true, false);
+        ASSERT_EQ(target->BelongsTo3DMotionObject(), threeDTween);
+        ThreeDInstance* threeD = target->GetThreeDInstance();
+        ASSERT_NE(threeD, nullptr);
+        SPOINT3D own;
+        threeD->GetCenter3D(own, false);
+        SPOINT flat;
+        target->GetCenter(&flat);
+
+        Matrix3D move, none;
+        move.move(200, 100, 400);
+        DrawMoveCenterFeedback(&scene.view, target, move, none, own, true);
+        SPOINT3D shown;
+        threeD->GetCenter3D(shown, false);
+        EXPECT_NEAR(shown.x, own.x + 200, 1);
+        EXPECT_NEAR(shown.y, own.y + 100, 1);
+        EXPECT_NEAR(shown.z, threeDTween ? own.z + 400 : 0, 1);
+        SPOINT after;
+        target->GetCenter(&after);
+        EXPECT_EQ(after.x, threeDTween ? flat.x : shown.x);
+        EXPECT_EQ(after.y, threeDTween ? flat.y : shown.y);
+        EXPECT_EQ(threeD->Get3DState(), 4);
+
+        threeD->SetCenter3D(own, false);
+        target->SetCenter(&flat);
+        kestoauth::SetPanelActiveViewSource([&] { return &scene.view; });
+        TransformModel model;
+        double x = 0, y = 0, z = 0;
+        bool force = false;
+        ASSERT_TRUE(model.ModelUpdated3DCenter(x, y, z, force));
+        model.Apply3DCenter(x + 5, y, z + 30, false);
+        threeD->GetCenter3D(shown, false);
+        EXPECT_NEAR(shown.z, threeDTween ? own.z + 600 : 0, 2);
+        target->GetCenter(&after);
+        EXPECT_EQ(after.x, flat.x) << "the model puts the 2D point back";
+        EXPECT_EQ(after.y, flat.y);
+        kestoauth::SetPanelActiveViewSource({});
+    }
 }
 
 }  // namespace

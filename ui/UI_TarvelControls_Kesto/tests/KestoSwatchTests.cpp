@@ -7,7 +7,7 @@
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
-#include "nubraui/drawbot/RasterDrawbot.h"
+#include "nubraui/drawbot/tests/DoubleDensityDrawbot.h"
 #include "playerengine/Bitmap.h"
 #include "nubraui/controls/Dialog.h"
 #include "SketchView/SketchView.h"
@@ -306,19 +306,7 @@ TEST_F(KestoSwatchTest, GradientsAreDrawnAsTheGradientInTheWellAndInTheGridCells
     EXPECT_EQ(cells.Pixel(22, 7), cells.Pixel(32, 7)) << "a solid cell is flat";
 }
 
-// A surface of two pixels a point that notes the pixels copied to it.
-class SwatchScaledDrawbot : public nubraui::drawbot::RasterDrawbot {
-public:
-    using RasterDrawbot::RasterDrawbot;
-    double GetScaleFactor() const override { return 2; }
-    void DrawPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
-                    const nubraui::drawbot::PixelRect& source, int32_t destX, int32_t destY) override
-    {
-        copied = {destX, destY, source.width, source.height};
-        RasterDrawbot::DrawPixels(pixels, width, height, rowBytes, source, destX, destY);
-    }
-    nubraui::drawbot::PixelRect copied{};
-};
+using SwatchScaledDrawbot = nubraui::drawbot::testing::DoubleDensityDrawbot;
 
 TEST_F(KestoSwatchTest, OnADenserSurfaceAGradientIsRenderedInItsPixels)
 {
@@ -327,10 +315,11 @@ TEST_F(KestoSwatchTest, OnADenserSurfaceAGradientIsRenderedInItsPixels)
     button->SetColor(def);
     SwatchScaledDrawbot drawn(80, 60);
     button->DrawSwatch(&drawn, {2, 3, 30, 20});
-    EXPECT_EQ(drawn.copied.x, 4);
-    EXPECT_EQ(drawn.copied.y, 6);
-    EXPECT_EQ(drawn.copied.width, 56) << "the swatch's 28 points, two pixels each";
-    EXPECT_EQ(drawn.copied.height, 34);
+    ASSERT_FALSE(drawn.copied.empty());
+    EXPECT_EQ(drawn.copied.back().x, 4);
+    EXPECT_EQ(drawn.copied.back().y, 6);
+    EXPECT_EQ(drawn.copied.back().width, 56) << "the swatch's 28 points, two pixels each";
+    EXPECT_EQ(drawn.copied.back().height, 34);
 
     // A gradient cell of the popup's grid likewise.
     Fill(1);
@@ -338,10 +327,11 @@ TEST_F(KestoSwatchTest, OnADenserSurfaceAGradientIsRenderedInItsPixels)
     Click(*button);
     SwatchScaledDrawbot cells(80, 60);
     Popup().GetGrid()->DrawCell(cells, {5, 4, 15, 15}, 3);
-    EXPECT_EQ(cells.copied.x, 10);
-    EXPECT_EQ(cells.copied.y, 8);
-    EXPECT_EQ(cells.copied.width, 30) << "the cell's 15 points, two pixels each";
-    EXPECT_EQ(cells.copied.height, 30);
+    ASSERT_FALSE(cells.copied.empty());
+    EXPECT_EQ(cells.copied.back().x, 10);
+    EXPECT_EQ(cells.copied.back().y, 8);
+    EXPECT_EQ(cells.copied.back().width, 30) << "the cell's 15 points, two pixels each";
+    EXPECT_EQ(cells.copied.back().height, 30);
 }
 
 TEST_F(KestoSwatchTest, AlphaAndHexInteractionsHoldTheButtonsAndCommitOnlyAChange)

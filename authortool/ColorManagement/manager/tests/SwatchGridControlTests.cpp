@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocSwatches.h"
@@ -15,6 +16,7 @@
 #include "ColorManagement/manager/SwatchGridControl.h"
 #include "ColorManagement/manager/SwatchProvider.h"
 #include "DrawingTools/Tool.h"
+#include "nubraui/drawbot/tests/DoubleDensityDrawbot.h"
 #include "nubraui/ui/Input.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
@@ -224,4 +226,25 @@ TEST(SwatchProvider, TheDocumentsOwnSolidColoursAndNoGradientPastTheLast)
     SwatchesOf(s.d.doc).GetSpecialFillList()->AddColor(&ramp);
     KestoColorSwatchProvider::Instance().DrawGradientList(&drawbot, 0, {0, 0, 10, 10});
     EXPECT_GT(drawbot.drawn, 0);
+}
+
+// On a surface of two pixels a point a gradient of the list is rendered in
+// its pixels: twice the cell's size in points, where the cell stands.
+TEST(SwatchProvider, OnADenserSurfaceAGradientIsRenderedInItsPixels)
+{
+    GridScene s;
+    SHAPE_FILL ramp{};
+    ramp.style = SHAPE_FILL::fillLinearGradient;
+    ramp.gradCount = 2;
+    ramp.colorArray[0].all = 0xFF00FF00;
+    ramp.colorArray[1].all = 0xFF0000FF;
+    ramp.posArray[1] = 255;
+    SwatchesOf(s.d.doc).GetSpecialFillList()->AddColor(&ramp);
+    nubraui::drawbot::testing::DoubleDensityDrawbot drawn(80, 60);
+    KestoColorSwatchProvider::Instance().DrawGradientList(&drawn, 0, {5, 4, 20, 19});
+    ASSERT_EQ(drawn.copied.size(), 1u);
+    EXPECT_EQ(drawn.copied[0].x, 10);
+    EXPECT_EQ(drawn.copied[0].y, 8);
+    EXPECT_EQ(drawn.copied[0].width, 30) << "the cell's 15 points, two pixels each";
+    EXPECT_EQ(drawn.copied[0].height, 30);
 }
