@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "AppFramework/SketchDocHistory.h"
@@ -55,6 +56,26 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A scratch folder below the test's output folder that only this process
+// uses (mkdtemp), removed with its contents at the end.
+struct CompUiScratch {
+    CompUiScratch()
+    {
+        std::string pattern = (fs::path(KESTO_TEST_OUTPUT_DIR) / "component_ui_scratch-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~CompUiScratch()
+    {
+        std::error_code error;
+        if (!path.empty())
+            fs::remove_all(path, error);
+    }
+    CompUiScratch(const CompUiScratch&) = delete;
+    CompUiScratch& operator=(const CompUiScratch&) = delete;
+    fs::path path;
+};
 
 CPicSymbol* CompUiGauge(CSketchView* view)
 {
@@ -119,8 +140,7 @@ size_t CompUiUndoSteps(CSketchDoc* doc)
 // device and installed fonts as it opens, the font chosen there is stored,
 // and a name typed into the popup goes to it through the panel's keys,
 // Return storing it as one step.
-// (Run in the window of the gauge's test, after it: two processes with
-// copies of the example open at once disturb each other's documents.)
+// (Run in the window of the gauge's test, after it, in its scratch folder.)
 void CompUiFontName(kestotest::MainWindowHarness& h, tarvel::PIPanel* panel, const fs::path& scratch)
 {
     fs::create_directories(scratch);
@@ -200,9 +220,12 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
 {
     ::setenv("KESTO_RESOURCES_DIR", kestopro::ResourceManager::FindResourceFolder().c_str(), 1);
     tarvel::PropertyInspector::ClearAddedClasses();
-    const fs::path scratch = fs::path(KESTO_TEST_OUTPUT_DIR) / "component_ui_scratch";
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
+    // The copies live in a folder of this process's own: a fixed folder was
+    // emptied and filled again by every other run of this test, between this
+    // run's save and its reopening.
+    const CompUiScratch own;
+    ASSERT_FALSE(own.path.empty());
+    const fs::path& scratch = own.path;
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", scratch / "Components", fs::copy_options::recursive);
     const fs::path copy = scratch / "Components" / "Components.xks";
 
