@@ -129,6 +129,15 @@ struct ComponentFixture : ::testing::Test {
             return nullptr;
         return dynamic_cast<UI_TreeCellFont*>(tree->GetCellEditor());
     }
+    // Tab (or Shift+Tab) in the cell being edited: its editor, if one
+    // shows, commits first.
+    static void Tab(UserPropertiesIlskDialog& dialog, bool backward)
+    {
+        if (auto* editor = dialog.GetTree()->GetCellEditor())
+            if (editor->IsVisible())
+                editor->FinishInteractiveChange();
+        dialog.HandleTabKeyForCellEditControl(backward);
+    }
     static std::string Name(const Model& model, int i)
     {
         return dynamic_cast<UserPropertyParameterItem*>(model.items[i])->name.ToUtf8();
@@ -945,12 +954,7 @@ TEST_F(ComponentFixture, TabWalksTheCellsAndTheColourCellReadsAndWritesItsText)
                 row = static_cast<int>(i);
         return std::make_pair(row, static_cast<int>(tree->GetEditColumn()));
     };
-    auto tab = [&](bool backward) {
-        if (auto* editor = dialog.GetTree()->GetCellEditor())
-            if (editor->IsVisible())
-                editor->FinishInteractiveChange();
-        dialog.HandleTabKeyForCellEditControl(backward);
-    };
+    auto tab = [&](bool backward) { Tab(dialog, backward); };
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
         auto* tree = dialog.GetTree();
         ASSERT_TRUE(tree);
@@ -1133,11 +1137,7 @@ TEST_F(ComponentFixture, TabWalksOverAVideoSkinValueThatShowsNoEditor)
         auto* editor = dialog.GetTree()->GetCellEditor();
         return editor && editor->IsVisible() ? editor : nullptr;
     };
-    auto tab = [&](bool backward) {
-        if (auto* editor = shown())
-            editor->FinishInteractiveChange();
-        dialog.HandleTabKeyForCellEditControl(backward);
-    };
+    auto tab = [&](bool backward) { Tab(dialog, backward); };
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
         auto* tree = dialog.GetTree();
         ASSERT_TRUE(tree);

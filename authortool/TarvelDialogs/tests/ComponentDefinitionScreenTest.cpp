@@ -30,6 +30,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -115,9 +116,10 @@ TEST_F(ComponentDefinitionScreenTest, TheParametersShowWithTheirStripAndSwatch)
     doc.OnCloseDocument(true);
 }
 
-// Plus on the last row of a list longer than the tree shows adds a row
-// after it, selects it and scrolls it into view.
-TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRowIntoView)
+// The dialog on a component of kCount text parameters, longer than its
+// tree shows: `check` runs while it is open, then it is cancelled.
+constexpr int kCount = 30;
+void RunOnALongList(const std::function<void(QDialog&)>& check)
 {
     ObjectStoreClassInit();
     CSketchDoc doc(4);
@@ -125,14 +127,27 @@ TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRo
     CDocumentPage page(ModelOf(&doc));
     page.SetSymbolType(CDocumentPage::kMovieClip);
     CUserProps& props = page.GetPropertySymbol().GetUserProps();
-    constexpr int kCount = 30;
     for (int i = 0; i < kCount; ++i) {
         const std::u16string name = u"p" + std::u16string(1, static_cast<char16_t>(u'A' + i));
         NameValueInfo parameter = parameterfixtures::MakeParameter(u"v", name.c_str(), u"x");
         props.Push(&parameter);
     }
     bool checked = false;
-    auto check = [&](QDialog& dialog) {
+    WhenModal([&](QDialog& dialog) {
+        check(dialog);
+        checked = true;
+        dialog.reject();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoUserPropertiesIlskDialog(&page), 2);
+    EXPECT_TRUE(checked);
+    doc.OnCloseDocument(true);
+}
+
+// Plus on the last row of a list longer than the tree shows adds a row
+// after it, selects it and scrolls it into view.
+TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRowIntoView)
+{
+    RunOnALongList([&](QDialog& dialog) {
         const auto found = TreeOf(dialog);
         tarvel::controls::UserPropertyParameterTree* tree = found.second;
         ASSERT_TRUE(found.first && tree && tree->GetSeparatebar()) << "no parameter tree";
@@ -172,15 +187,7 @@ TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRo
         EXPECT_NEAR(top.blueF(), header.blue, 0.02);
         if (const char* shot = std::getenv("KESTO_COMPONENT_DEFINITION_LONG_SHOT"); shot && *shot)
             dialog.grab().toImage().save(QString::fromUtf8(shot));
-        checked = true;
-    };
-    WhenModal([&](QDialog& dialog) {
-        check(dialog);
-        dialog.reject();
     });
-    EXPECT_EQ(tarvel::dialogs::DoUserPropertiesIlskDialog(&page), 2);
-    EXPECT_TRUE(checked);
-    doc.OnCloseDocument(true);
 }
 
 // A row partly under the header that stays at the top: a click on its
@@ -189,20 +196,7 @@ TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRo
 // asked for over the header is no tooltip of the row beneath it.
 TEST_F(ComponentDefinitionScreenTest, ARowPartlyUnderTheHeaderEditsBelowItAndTheHeaderShowsNoRowTip)
 {
-    ObjectStoreClassInit();
-    CSketchDoc doc(4);
-    ASSERT_TRUE(doc.OnNewDocument());
-    CDocumentPage page(ModelOf(&doc));
-    page.SetSymbolType(CDocumentPage::kMovieClip);
-    CUserProps& props = page.GetPropertySymbol().GetUserProps();
-    constexpr int kCount = 30;
-    for (int i = 0; i < kCount; ++i) {
-        const std::u16string name = u"p" + std::u16string(1, static_cast<char16_t>(u'A' + i));
-        NameValueInfo parameter = parameterfixtures::MakeParameter(u"v", name.c_str(), u"x");
-        props.Push(&parameter);
-    }
-    bool checked = false;
-    auto check = [&](QDialog& dialog) {
+    RunOnALongList([&](QDialog& dialog) {
         const auto found = TreeOf(dialog);
         nubraui::controls::QtTreeScrollView* scroll = found.first;
         tarvel::controls::UserPropertyParameterTree* tree = found.second;
@@ -259,15 +253,7 @@ TEST_F(ComponentDefinitionScreenTest, ARowPartlyUnderTheHeaderEditsBelowItAndThe
         if (const char* shot = std::getenv("KESTO_COMPONENT_DEFINITION_HEADER_SHOT"); shot && *shot)
             dialog.grab().toImage().save(QString::fromUtf8(shot));
         editor->FinishInteractiveChange();
-        checked = true;
-    };
-    WhenModal([&](QDialog& dialog) {
-        check(dialog);
-        dialog.reject();
     });
-    EXPECT_EQ(tarvel::dialogs::DoUserPropertiesIlskDialog(&page), 2);
-    EXPECT_TRUE(checked);
-    doc.OnCloseDocument(true);
 }
 
 // A real double click on any cell of a row, whatever editor its first press
