@@ -268,6 +268,9 @@ void UI_MultiColumnTree_Kesto::EditCellOfRow(UI_MultiColumnTreeRow* row, uint32_
     UI_MultiColumnTreeRowP shared = SharedRow(row);
     if (!shared)
         return;
+    // A row partly under the fixed header (or below the bottom) is shown
+    // whole first, so that its editor opens where the row can be seen.
+    ScrollRowIntoView(row);
     m_editRow = shared;
     m_editColumn = column;
     RectF rect = GetCellTextRect(row, column);

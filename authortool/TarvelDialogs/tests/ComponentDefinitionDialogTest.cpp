@@ -129,6 +129,15 @@ struct ComponentFixture : ::testing::Test {
             return nullptr;
         return dynamic_cast<UI_TreeCellFont*>(tree->GetCellEditor());
     }
+    // Tab (or Shift+Tab) in the cell being edited: its editor, if one
+    // shows, commits first.
+    static void Tab(UserPropertiesIlskDialog& dialog, bool backward)
+    {
+        if (auto* editor = dialog.GetTree()->GetCellEditor())
+            if (editor->IsVisible())
+                editor->FinishInteractiveChange();
+        dialog.HandleTabKeyForCellEditControl(backward);
+    }
     static std::string Name(const Model& model, int i)
     {
         return dynamic_cast<UserPropertyParameterItem*>(model.items[i])->name.ToUtf8();
@@ -945,12 +954,7 @@ TEST_F(ComponentFixture, TabWalksTheCellsAndTheColourCellReadsAndWritesItsText)
                 row = static_cast<int>(i);
         return std::make_pair(row, static_cast<int>(tree->GetEditColumn()));
     };
-    auto tab = [&](bool backward) {
-        if (auto* editor = dialog.GetTree()->GetCellEditor())
-            if (editor->IsVisible())
-                editor->FinishInteractiveChange();
-        dialog.HandleTabKeyForCellEditControl(backward);
-    };
+    auto tab = [&](bool backward) { Tab(dialog, backward); };
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
         auto* tree = dialog.GetTree();
         ASSERT_TRUE(tree);
@@ -1075,3 +1079,140 @@ TEST_F(ComponentFixture, CustomizeIconTakesTheChosenPngAndABadFileFallsBackToThe
 }
 
 } // namespace
+
+// Class Check in the dialog: a name that is no identifier and a name the
+// class path lacks each show their message and leave the rows, the symbol's
+// class and its parameters as they were.
+TEST_F(ComponentFixture, ClassCheckOfABadOrUnknownClassShowsItsMessageAndChangesNothing)
+{
+    dialogtest::TestApp app;
+    DescribingCompiler compiler;
+    struct Case {
+        const char16_t* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {u"1Gauge", "Class names must be valid identifiers."},
+        {u"ui.NoSuchGauge", "A definition for this class could not be found in the classpath."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        Define(3);
+        Model model(page);
+        UserPropertiesIlskDialog dialog(&model);
+        Shown shown;
+        dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+            auto* check = Control<UI_TextButton>(window, "IDC_BUTTON_CLASS_CHECK");
+            auto* name = Control<UI_TextEdit>(window, "IDC_COMPONENT_AS_CLASS");
+            ASSERT_TRUE(check && name);
+            name->UI_UserEditedText(c.name);
+            name->UI_UserCommitted();
+            ASSERT_TRUE(check->IsEnabled());
+            check->Click();
+            ASSERT_EQ(shown.texts.size(), 1u);
+            EXPECT_EQ(shown.texts[0].rfind(c.message, 0), 0u) << shown.texts[0];
+            EXPECT_EQ(model.GetItemVectorNumber(), 3) << "the rows stay";
+            EXPECT_EQ(dialog.GetTree()->GetTopLevelRows().size(), 3u);
+            EXPECT_TRUE(page->GetPropertySymbol().GetActionScriptClass().IsEmpty()) << "no class applied";
+            EXPECT_EQ(page->GetPropertySymbol().GetUserProps().GetCount(), 3);
+            window.RequestCancel();
+        });
+        dialog.Launch(u"UserProperties", u"", nullptr);
+        EXPECT_EQ(run.Runs(), 1);
+        EXPECT_TRUE(page->GetPropertySymbol().GetActionScriptClass().IsEmpty());
+    }
+}
+
+// A Video Skin value has no editor: Tab walks onto it (nothing shows, the
+// cell is the edited column) and on from it to the Type cell, and
+// Shift+Tab back over it to the Variable cell.
+TEST_F(ComponentFixture, TabWalksOverAVideoSkinValueThatShowsNoEditor)
+{
+    dialogtest::TestApp app;
+    Define(1);
+    page->GetPropertySymbol().GetUserProps()[0].m_value.SetType(ValueInfo::kValueTypeVideoSkin);
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    auto shown = [&]() -> UI_InteractiveControlView* {
+        auto* editor = dialog.GetTree()->GetCellEditor();
+        return editor && editor->IsVisible() ? editor : nullptr;
+    };
+    auto tab = [&](bool backward) { Tab(dialog, backward); };
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* tree = dialog.GetTree();
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(model.GetCellEditType(model.items[0], 2), Model::kEditNone);
+        tree->SelectAndRevealRow(model.items[0]);
+        ASSERT_TRUE(dialog.CheckAndEditCell(tree->GetTopLevelRow(0), 1));
+        EXPECT_TRUE(dynamic_cast<UI_TreeCellTextEdit*>(shown()));
+        tab(false);
+        EXPECT_EQ(shown(), nullptr) << "the Video Skin value shows no editor";
+        EXPECT_EQ(tree->GetEditColumn(), 2u);
+        tab(false);
+        EXPECT_TRUE(dynamic_cast<UI_TreeCellPopup*>(shown())) << "on to the Type cell";
+        EXPECT_EQ(tree->GetEditColumn(), 3u);
+        tab(true);
+        EXPECT_EQ(shown(), nullptr);
+        tab(true);
+        EXPECT_TRUE(dynamic_cast<UI_TreeCellTextEdit*>(shown())) << "back to the Variable cell";
+        EXPECT_EQ(tree->GetEditColumn(), 1u);
+        EXPECT_EQ(Item(model, 0)->typeName.ToUtf8(), "Video Skin") << "the walk changed nothing";
+        (void)window;
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
+}
+
+// The font cell: a family the list lacks opens on the first family; an
+// empty value opens on the font the cell last showed, and a commit with no
+// family chosen writes the last font name.
+TEST_F(ComponentFixture, TheFontCellOpensOnTheFirstOrTheLastFontAndCommitsTheLastName)
+{
+    dialogtest::TestApp app;
+    Define(3);
+    CUserProps& props = page->GetPropertySymbol().GetUserProps();
+    for (int i = 0; i < 3; ++i)
+        props[i].m_value.SetType(ValueInfo::kValueTypeFontName);
+    props[0].m_value.SetValue(u"No Such Family Here");
+    props[1].m_value.SetValue(u"");
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    auto edit = [&](unsigned i) -> UI_TreeCellFont* {
+        auto* tree = dialog.GetTree();
+        tree->EndEditCellOfRow();
+        tree->SelectAndRevealRow(model.items[i]);
+        if (!dialog.CheckAndEditCell(tree->GetTopLevelRow(i), 2))
+            return nullptr;
+        return dynamic_cast<UI_TreeCellFont*>(tree->GetCellEditor());
+    };
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* font = edit(0);
+        ASSERT_TRUE(font);
+        ASSERT_GE(font->GetCount(), 2);
+        EXPECT_EQ(font->GetCurSel(), 0) << "a family the list lacks";
+        font->FinishInteractiveChange();
+
+        // Row 2 takes the second family of the list.
+        font = edit(2);
+        ASSERT_TRUE(font);
+        font->SetValue(1);
+        const std::u16string second = font->GetItemValueString(1);
+        font->FinishInteractiveChange();
+        EXPECT_EQ(Item(model, 2)->valueText.ToUtf8(), CString(second.c_str()).ToUtf8());
+
+        font = edit(1);
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->GetCurSel(), 1) << "an empty value keeps the font shown last";
+        font->SetValue(-1);
+        ASSERT_TRUE(font->GetValueString().empty()) << "no family chosen";
+        EXPECT_EQ(CString(dialog.GetEditControlValue(font).c_str()).ToUtf8(), CString(second.c_str()).ToUtf8())
+            << "the last font name is written";
+        font->FinishInteractiveChange();
+        EXPECT_EQ(Item(model, 1)->valueText.ToUtf8(), CString(second.c_str()).ToUtf8()) << "and committed";
+        (void)window;
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
+}

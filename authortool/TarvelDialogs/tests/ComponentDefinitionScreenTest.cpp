@@ -19,15 +19,18 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -113,9 +116,10 @@ TEST_F(ComponentDefinitionScreenTest, TheParametersShowWithTheirStripAndSwatch)
     doc.OnCloseDocument(true);
 }
 
-// Plus on the last row of a list longer than the tree shows adds a row
-// after it, selects it and scrolls it into view.
-TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRowIntoView)
+// The dialog on a component of kCount text parameters, longer than its
+// tree shows: `check` runs while it is open, then it is cancelled.
+constexpr int kCount = 30;
+void RunOnALongList(const std::function<void(QDialog&)>& check)
 {
     ObjectStoreClassInit();
     CSketchDoc doc(4);
@@ -123,14 +127,27 @@ TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRo
     CDocumentPage page(ModelOf(&doc));
     page.SetSymbolType(CDocumentPage::kMovieClip);
     CUserProps& props = page.GetPropertySymbol().GetUserProps();
-    constexpr int kCount = 30;
     for (int i = 0; i < kCount; ++i) {
         const std::u16string name = u"p" + std::u16string(1, static_cast<char16_t>(u'A' + i));
         NameValueInfo parameter = parameterfixtures::MakeParameter(u"v", name.c_str(), u"x");
         props.Push(&parameter);
     }
     bool checked = false;
-    auto check = [&](QDialog& dialog) {
+    WhenModal([&](QDialog& dialog) {
+        check(dialog);
+        checked = true;
+        dialog.reject();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoUserPropertiesIlskDialog(&page), 2);
+    EXPECT_TRUE(checked);
+    doc.OnCloseDocument(true);
+}
+
+// Plus on the last row of a list longer than the tree shows adds a row
+// after it, selects it and scrolls it into view.
+TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRowIntoView)
+{
+    RunOnALongList([&](QDialog& dialog) {
         const auto found = TreeOf(dialog);
         tarvel::controls::UserPropertyParameterTree* tree = found.second;
         ASSERT_TRUE(found.first && tree && tree->GetSeparatebar()) << "no parameter tree";
@@ -170,15 +187,73 @@ TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRo
         EXPECT_NEAR(top.blueF(), header.blue, 0.02);
         if (const char* shot = std::getenv("KESTO_COMPONENT_DEFINITION_LONG_SHOT"); shot && *shot)
             dialog.grab().toImage().save(QString::fromUtf8(shot));
-        checked = true;
-    };
-    WhenModal([&](QDialog& dialog) {
-        check(dialog);
-        dialog.reject();
     });
-    EXPECT_EQ(tarvel::dialogs::DoUserPropertiesIlskDialog(&page), 2);
-    EXPECT_TRUE(checked);
-    doc.OnCloseDocument(true);
+}
+
+// A row partly under the header that stays at the top: a click on its
+// visible part edits it below the header (the row is scrolled into view
+// first, the editor draws nothing over the column titles), and a tooltip
+// asked for over the header is no tooltip of the row beneath it.
+TEST_F(ComponentDefinitionScreenTest, ARowPartlyUnderTheHeaderEditsBelowItAndTheHeaderShowsNoRowTip)
+{
+    RunOnALongList([&](QDialog& dialog) {
+        const auto found = TreeOf(dialog);
+        nubraui::controls::QtTreeScrollView* scroll = found.first;
+        tarvel::controls::UserPropertyParameterTree* tree = found.second;
+        ASSERT_TRUE(scroll && tree) << "no parameter tree";
+        const float header = tree->GetFixedHeaderHeight();
+        const float rowHeight = tree->GetRowHeight();
+        ASSERT_GT(header, 0);
+        constexpr uint32_t kRow = 10;
+        auto* row = tree->GetTopLevelRow(kRow);
+        ASSERT_TRUE(row);
+        for (uint32_t i = 0; i < kCount; ++i)
+            tree->GetTopLevelRow(i)->SetCellToolTip(0, u"tip of a row");
+        // Half of the row under the header.
+        tree->OffsetScroll(0, 100000);
+        tree->OffsetScroll(0, -(row->GetCellRect(0).y - header + rowHeight / 2));
+        QApplication::processEvents();
+        auto viewed = tree->GetViewedContentRectF();
+        ASSERT_LT(row->GetCellRect(0).y, viewed.y + header);
+        ASSERT_GT(row->GetCellRect(0).y + rowHeight, viewed.y + header);
+
+        // No row tip over the header, the row's own below it.
+        auto tipAt = [&](int y) {
+            QToolTip::hideText();
+            QApplication::processEvents();
+            const QPoint at(40, y);
+            QHelpEvent help(QEvent::ToolTip, at, scroll->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(scroll->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        // (The upper part of the header, over the row hidden beneath it.)
+        ASSERT_TRUE(row->GetCellRect(0).y - tree->GetTopLevelRow(kRow - 1)->GetCellRect(0).y > header / 2);
+        EXPECT_EQ(tipAt(static_cast<int>(header / 4)), QString()) << "over the header";
+        EXPECT_EQ(tipAt(static_cast<int>(header + rowHeight * 2)), QStringLiteral("tip of a row")) << "over a row";
+        QToolTip::hideText();
+
+        // A click on the visible half of the row.
+        QWindow* window = dialog.windowHandle();
+        const QPoint inViewport(40, static_cast<int>(header + rowHeight / 4));
+        QTest::mouseClick(window, Qt::LeftButton, {}, scroll->viewport()->mapTo(&dialog, inViewport));
+        QApplication::processEvents();
+        ASSERT_EQ(tree->GetEditRow(), row) << "the click edits the row";
+        auto* editor = tree->GetCellEditor();
+        ASSERT_TRUE(editor && editor->IsVisible());
+        viewed = tree->GetViewedContentRectF();
+        EXPECT_GE(row->GetCellRect(0).y, viewed.y + header) << "the row is scrolled out from under the header";
+        EXPECT_GE(editor->GetFrame().y, viewed.y + header) << "the editor is below the header";
+        // The column titles are still drawn whole.
+        const QImage drawn = scroll->viewport()->grab().toImage();
+        const QColor under = drawn.pixelColor(70, static_cast<int>(header) - 4);
+        const auto titles = nubraui::ui::GetColor(nubraui::ui::kRulerBackground);
+        EXPECT_NEAR(under.redF(), titles.red, 0.02) << "the header is not drawn over";
+        EXPECT_NEAR(under.greenF(), titles.green, 0.02);
+        EXPECT_NEAR(under.blueF(), titles.blue, 0.02);
+        if (const char* shot = std::getenv("KESTO_COMPONENT_DEFINITION_HEADER_SHOT"); shot && *shot)
+            dialog.grab().toImage().save(QString::fromUtf8(shot));
+        editor->FinishInteractiveChange();
+    });
 }
 
 // A real double click on any cell of a row, whatever editor its first press

@@ -272,7 +272,10 @@ bool QtTreeScrollView::viewportEvent(QEvent* event)
     const ui::PointF at = GetScrollPosition();
     UI_MultiColumnTreeRow* row = nullptr;
     uint32_t column = 0;
-    const bool found = m_tree->FindCellAt({static_cast<float>(help->pos().x()) + at.x,
+    // Over a header fixed at the top there is no row tip (the row beneath
+    // it cannot be seen).
+    const bool overHeader = help->pos().y() < m_tree->GetFixedHeaderHeight();
+    const bool found = !overHeader && m_tree->FindCellAt({static_cast<float>(help->pos().x()) + at.x,
                                            static_cast<float>(help->pos().y()) + at.y},
                                           row, column);
     const std::u16string tip = found ? row->GetCellToolTip(column) : std::u16string();
