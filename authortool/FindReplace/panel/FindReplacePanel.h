@@ -239,6 +239,8 @@ private:
     // search and to the text header otherwise.
     bool ShowsCodeTexts() const;
     void ShowRows();
+    // The engine's status in RESULT's head, placed against its right edge.
+    void ShowResultInfo();
     // A click on a button: the four are disabled while the engine runs and
     // for 0.1 seconds after, then show the states they had before.
     void RunLocked(void (FindReplaceManager::*operation)());
