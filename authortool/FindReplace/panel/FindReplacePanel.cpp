@@ -387,16 +387,18 @@ void FindReplacePanel::FinishCreate()
     PellowPanel::FinishCreate();
     if (m_root)
         return;
+    // Without its layout the panel stays empty; the engine still runs
+    // (Edit > Find Next).
     const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
-    if (const std::optional<std::string> layout =
-            resources ? resources->GetText("findreplacepanel", "xml") : std::nullopt)
-        BuildControls(*layout);
+    const std::optional<std::string> layout = resources ? resources->GetText("findreplacepanel", "xml") : std::nullopt;
+    BuildControls(layout.value_or(std::string()));
 }
 
 bool FindReplacePanel::BuildControls(const std::string& layout)
 {
     if (m_root)
         return true;
+    bool built = true;
     try {
         nubraui::ui::UI_ControlIdMap controls;
         nubraui::ui::UI_NodeBuilder builder(layout, "findreplacepanel");
@@ -406,27 +408,45 @@ bool FindReplacePanel::BuildControls(const std::string& layout)
     } catch (const revozodod::Exception& error) {
         kestoprocore::trace::TraceHost::Get().AppendLine(
             revozodod::utility::UTF8to16(std::string("findreplacepanel: ") + error.what()));
-        m_root.reset();
-        m_tree.reset();
-        SetHostedControls({});
-        return false;
+        built = false;
     }
     const bool sections = std::all_of(std::begin(m_sectionViews), std::end(m_sectionViews),
                                       [](const auto& view) { return view != nullptr; });
-    if (!sections || !m_type || !m_context || !m_find || !m_replace || !m_tree || !m_findNext || !m_findAll ||
-        !m_replaceOne || !m_replaceAll) {
+    if (built && (!sections || !m_type || !m_context || !m_find || !m_replace || !m_tree || !m_findNext ||
+                  !m_findAll || !m_replaceOne || !m_replaceAll)) {
         kestoprocore::trace::TraceHost::Get().AppendLine(u"findreplacepanel: a control is missing from the layout");
+        built = false;
+    }
+    if (!built) {
         m_root.reset();
         m_tree.reset();
+        m_resultInfo.reset();
+        for (auto& view : m_sectionViews)
+            view.reset();
         SetHostedControls({});
-        return false;
+    } else {
+        const RectF bounds = UI_GetLocalRectF();
+        m_root->SetFrame({0, 0, bounds.width, bounds.height});
+        m_tree->InitTree();
     }
-    const RectF bounds = UI_GetLocalRectF();
-    m_root->SetFrame({0, 0, bounds.width, bounds.height});
-    m_tree->InitTree();
-    // The engine reads the preferences and the open documents.
-    m_engine = std::make_unique<PanelEngine>(this);
-    m_engine->ConstructSectionContainer(&m_sections);
+    if (!m_engine) {
+        // The engine reads the preferences and the open documents.
+        m_engine = std::make_unique<PanelEngine>(this);
+        m_engine->ConstructSectionContainer(&m_sections);
+        // The open states as stored; restoring them stores nothing.
+        for (int section = 0; section < FindReplaceSectionContainer::kSectionCount; ++section)
+            m_sections.OpenSection(section, StoredOpen(section));
+        // Both colours start red.
+        m_sections.colorHeader.SetFindColor(0xFFFF0000);
+        m_sections.colorHeader.SetReplaceColor(0xFFFF0000);
+        // The code texts of an earlier panel come back.
+        m_sections.codeHeader.TakeHistories();
+        m_engine->Initialize();
+        orrin::messaging::Listener<const orrin::app::DocStatusMessage&>::ListenTo(
+            orrin::app::DocumentApplication::GetDocStatusNotifier());
+    }
+    if (!built)
+        return false;
     // The engine's status shows at once, also in the middle of a search.
     m_sections.SetExtraInfoChangedCallback([this](int index) {
         if (index != FindReplaceSectionContainer::kResults || !m_resultInfo)
@@ -442,18 +462,7 @@ bool FindReplacePanel::BuildControls(const std::string& layout)
         ShowRows();
         m_showing = showing;
     });
-    // The open states as stored; restoring them stores nothing.
-    for (int section = 0; section < FindReplaceSectionContainer::kSectionCount; ++section)
-        m_sections.OpenSection(section, StoredOpen(section));
-    // Both colours start red.
-    m_sections.colorHeader.SetFindColor(0xFFFF0000);
-    m_sections.colorHeader.SetReplaceColor(0xFFFF0000);
-    // The code texts of an earlier panel come back.
-    m_sections.codeHeader.TakeHistories();
-    m_engine->Initialize();
     ConnectControls();
-    orrin::messaging::Listener<const orrin::app::DocStatusMessage&>::ListenTo(
-        orrin::app::DocumentApplication::GetDocStatusNotifier());
     ShowModels();
     return true;
 }
@@ -1131,6 +1140,11 @@ void FindReplacePanel::RunLocked(void (FindReplaceManager::*operation)())
     // A click while locked finds every button disabled: nothing runs.
     if (!m_engine || m_locked)
         return;
+    // Without its controls there are no buttons to lock.
+    if (!m_root) {
+        (m_engine.get()->*operation)();
+        return;
+    }
     const nubraui::controls::UI_TextButton* buttons[] = {m_findNext.get(), m_findAll.get(), m_replaceOne.get(),
                                                          m_replaceAll.get()};
     for (int i = 0; i < 4; ++i)

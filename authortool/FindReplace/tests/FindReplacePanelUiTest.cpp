@@ -1632,3 +1632,30 @@ TEST(FindReplacePanelUi, BatchRowsShowAfterTheLayoutAndRepeatedChoicesChangeNoth
     }
     EndHarness(h);
 }
+
+// A layout that cannot be built, or that lacks a control, leaves the
+// panel empty and its engine running: Find Next still searches.
+TEST(FindReplacePanelUi, WithoutItsLayoutThePanelKeepsItsEngine)
+{
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
+        for (const char* layout : {"", "<UI_SubView id=\"FindReplaceRoot\" width=\"286\" height=\"100\"/>"}) {
+            auto panel = std::make_shared<FindReplacePanel>(FindReplacePanel::kPanelID, u"Find and Replace");
+            EXPECT_FALSE(panel->BuildControls(layout)) << layout;
+            ASSERT_TRUE(panel->GetEngine()) << layout;
+            EXPECT_FALSE(panel->GetResultTree()) << layout;
+            panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+            panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
+            panel->TypeFindText(u"Score");
+            panel->ClickFindNext();
+            EXPECT_GE(panel->GetSections().results.GetRowCount(), 1) << layout;
+            panel->ClickFindAll();
+            panel->OpenSection(kestoauth::FindReplaceSectionContainer::kResults, true);
+            panel->ChangeInitialFocus();
+        }
+    }
+    EndHarness(h);
+}
