@@ -1659,3 +1659,30 @@ TEST(FindReplacePanelUi, WithoutItsLayoutThePanelKeepsItsEngine)
     }
     EndHarness(h);
 }
+
+// A script document cannot be searched by frame or scene: a stored
+// context of the current frame or scene shows the current document.
+TEST(FindReplacePanelUi, AScriptDocumentTurnsAStoredFrameOrSceneContextIntoTheDocument)
+{
+    const fs::path folder = MakeFolder("findreplace-context");
+    ASSERT_FALSE(folder.empty());
+    std::ofstream(folder / "Script.as") << "trace(1);\n";
+    nubraui::controls::InstallQtControlHosts();
+    nubratexteditor::InstallQtTextEditor();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        ASSERT_TRUE(h.Open(folder / "Script.as"));
+        kestoprocore::KSPreferences::WriteProfileInt(u"FindReplacePanel", u"FindReplaceSearchContext", 0);
+        FindReplacePanel* panel = ShowFindReplacePanel(h);
+        ASSERT_TRUE(panel && panel->GetSearchContextPopup());
+        EXPECT_EQ(panel->GetSearchContextPopup()->GetValue(), kestoauth::FindReplaceManager::kContextDocument);
+        EXPECT_EQ(panel->GetSearchTypePopup()->GetValue(), kestoauth::FindReplaceManager::kSearchCode);
+        EXPECT_TRUE(panel->GetSearchContextPopup()->IsItemDisabled(0));
+        EXPECT_TRUE(panel->GetSearchContextPopup()->IsItemDisabled(1));
+    }
+    EndHarness(h);
+    nubratexteditor::SetEngineFactory({});
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
