@@ -50,22 +50,24 @@ void FindReplaceCodeHeaderModel::SetReplaceString(const CString& text)
     Changed();
 }
 
+// The popup shows its list again with the newest entry chosen, and the
+// string is what it shows (not a change of the model).
 void FindReplaceCodeHeaderModel::UpdateFindHistory()
 {
     Remember(m_findHistory, m_findString, false);
+    m_findString = m_findHistory.empty() ? CString() : m_findHistory.front();
 }
 
 void FindReplaceCodeHeaderModel::UpdateReplaceHistory()
 {
     Remember(m_replaceHistory, m_replaceString, true);
+    m_replaceString = m_replaceHistory.empty() ? CString() : m_replaceHistory.front();
 }
 
 void FindReplaceCodeHeaderModel::TakeHistories()
 {
     UpdateFindHistory();
     UpdateReplaceHistory();
-    m_findString = m_findHistory.empty() ? CString() : m_findHistory.front();
-    m_replaceString = m_replaceHistory.front();
 }
 
 void FindReplaceTextHeaderModel::SetFindString(const CString& text)
@@ -132,10 +134,23 @@ void FindReplaceColorHeaderModel::SetReplaceColor(uint32_t argb)
 
 void FindReplaceSymbolHeaderModel::RefreshList(const std::vector<CString>& names)
 {
+    const CString search = m_search;
+    const CString replace = m_replace;
     m_names.clear();
     for (const CString& name : names)
         if (std::find(m_names.begin(), m_names.end(), name) == m_names.end())
             m_names.push_back(name);
+    // A name still listed stays chosen; else the first name, or none for
+    // an empty list.
+    const auto keep = [this](const CString& name) {
+        if (std::find(m_names.begin(), m_names.end(), name) != m_names.end())
+            return name;
+        return m_names.empty() ? CString() : m_names.front();
+    };
+    m_search = keep(search);
+    m_replace = keep(replace);
+    if (m_search != search || m_replace != replace)
+        Changed();
 }
 
 void FindReplaceSymbolHeaderModel::SelectSearchName(const CString& name)
@@ -191,7 +206,14 @@ void FindReplaceSearchResult::AddResult(const CString& location, const CString& 
 {
     m_rows.push_back(Row{location, context, type});
     if (!deferLayout)
-        ++m_layouts;
+        ForceLayout();
+}
+
+void FindReplaceSearchResult::ForceLayout()
+{
+    ++m_layouts;
+    if (m_laidOut)
+        m_laidOut();
 }
 
 void FindReplaceSearchResult::ClearRows()
@@ -199,6 +221,8 @@ void FindReplaceSearchResult::ClearRows()
     m_rows.clear();
     m_selected = -1;
     m_visibleRow = -1;
+    if (m_laidOut)
+        m_laidOut();
 }
 
 void FindReplaceSearchResult::SetSelectedRowIndex(int index)
@@ -248,6 +272,8 @@ void FindReplaceSectionContainer::SetExtraInfo(int index, const CString& text)
 {
     CheckSlot(index, "FindReplaceSectionContainer::SetExtraInfo");
     m_extraInfo[index] = text;
+    if (m_extraInfoChanged)
+        m_extraInfoChanged(index);
 }
 
 const CString& FindReplaceSectionContainer::GetExtraInfo(int index) const

@@ -7,6 +7,8 @@
 // stamp), as the panel's controls do when the user edits them.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -63,6 +65,8 @@ public:
     void SetReplaceString(const CString& text);
     void SetUseWildcard(bool on) { m_useWildcard = on; }
     bool UseWildcard() const { return m_useWildcard; }
+    // The string recorded (an empty find string is not), then the string
+    // becomes the history's newest entry, as the refilled popup shows it.
     void UpdateFindHistory();
     void UpdateReplaceHistory();
     // A new header: both texts recorded, then each takes its history's
@@ -223,15 +227,19 @@ public:
     void SetSelectedRowIndex(int index);
     void MakeRowVisible(int index) { m_visibleRow = index; }
     int GetVisibleRow() const { return m_visibleRow; }
-    void ForceLayout() { ++m_layouts; }
+    void ForceLayout();
     // How many times the list was laid out.
     int GetLayoutCount() const { return m_layouts; }
+    // Told at each layout and when the rows are cleared (the list shows
+    // the rows then).
+    void SetLaidOutCallback(std::function<void()> callback) { m_laidOut = std::move(callback); }
 
 private:
     std::vector<Row> m_rows;
     int m_selected = -1;
     int m_visibleRow = -1;
     int m_layouts = 0;
+    std::function<void()> m_laidOut;
 };
 
 // The enabled state of the four buttons.
@@ -279,6 +287,8 @@ public:
     // The status text of a section (the engine's is on the results list).
     void SetExtraInfo(int index, const CString& text);
     const CString& GetExtraInfo(int index) const;
+    // Told the slot each time a status text is set (the view shows it at once).
+    void SetExtraInfoChangedCallback(std::function<void(int)> callback) { m_extraInfoChanged = std::move(callback); }
 
     FindReplacePopupModel searchType;
     FindReplacePopupModel searchContext;
@@ -296,6 +306,7 @@ public:
 private:
     bool m_open[kSectionCount] = {};
     CString m_extraInfo[kSectionCount];
+    std::function<void(int)> m_extraInfoChanged;
     int m_shownHeader = kTextHeader;
     int m_shownOptions = kTextOptions;
 };

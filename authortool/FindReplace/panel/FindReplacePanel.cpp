@@ -62,6 +62,7 @@ constexpr int kDefaultMinimumWidth = 286;
 // The head of OPTIONS and RESULT: the title line and its border.
 constexpr float kSectionHead = 20;
 constexpr float kSectionHeadBorder = 2;
+constexpr float kResultInfoFontSize = 10;
 // The names of the sections, by their places in the column: their
 // sub-views in the layout and the keys of their open states.
 constexpr const char16_t* kSectionNames[FindReplaceSectionContainer::kSectionCount] = {
@@ -226,6 +227,8 @@ void FindReplaceResultTree::InitTree()
     SetColumnWidth(kLocationColumn, location);
     SetColumnWidth(kMatchedColumn, std::max(0.0f, width - location - 22));
     SetAutoResizableColumns({kFillerColumn});
+    // One match at a time: Shift and Command presses select the row alone.
+    SetSupportMultipleSelections(false);
     SetWantsKeyboardFocus(true);
 }
 
@@ -329,6 +332,8 @@ FindReplacePanel::~FindReplacePanel()
     orrin::messaging::Listener<const orrin::app::DocStatusMessage&>::StopListening();
     orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>::StopListening();
     std::erase(LivePanels(), this);
+    m_sections.SetExtraInfoChangedCallback({});
+    m_sections.results.SetLaidOutCallback({});
     if (m_engine) {
         m_engine->UnInitialize();
         m_engine->ConstructSectionContainer(nullptr);
@@ -382,16 +387,18 @@ void FindReplacePanel::FinishCreate()
     PellowPanel::FinishCreate();
     if (m_root)
         return;
+    // Without its layout the panel stays empty; the engine still runs
+    // (Edit > Find Next).
     const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
-    if (const std::optional<std::string> layout =
-            resources ? resources->GetText("findreplacepanel", "xml") : std::nullopt)
-        BuildControls(*layout);
+    const std::optional<std::string> layout = resources ? resources->GetText("findreplacepanel", "xml") : std::nullopt;
+    BuildControls(layout.value_or(std::string()));
 }
 
 bool FindReplacePanel::BuildControls(const std::string& layout)
 {
     if (m_root)
         return true;
+    bool built = true;
     try {
         nubraui::ui::UI_ControlIdMap controls;
         nubraui::ui::UI_NodeBuilder builder(layout, "findreplacepanel");
@@ -401,39 +408,61 @@ bool FindReplacePanel::BuildControls(const std::string& layout)
     } catch (const revozodod::Exception& error) {
         kestoprocore::trace::TraceHost::Get().AppendLine(
             revozodod::utility::UTF8to16(std::string("findreplacepanel: ") + error.what()));
-        m_root.reset();
-        m_tree.reset();
-        SetHostedControls({});
-        return false;
+        built = false;
     }
     const bool sections = std::all_of(std::begin(m_sectionViews), std::end(m_sectionViews),
                                       [](const auto& view) { return view != nullptr; });
-    if (!sections || !m_type || !m_context || !m_find || !m_replace || !m_tree || !m_findNext || !m_findAll ||
-        !m_replaceOne || !m_replaceAll) {
+    if (built && (!sections || !m_type || !m_context || !m_find || !m_replace || !m_tree || !m_findNext ||
+                  !m_findAll || !m_replaceOne || !m_replaceAll)) {
         kestoprocore::trace::TraceHost::Get().AppendLine(u"findreplacepanel: a control is missing from the layout");
+        built = false;
+    }
+    if (!built) {
         m_root.reset();
         m_tree.reset();
+        m_resultInfo.reset();
+        for (auto& view : m_sectionViews)
+            view.reset();
         SetHostedControls({});
-        return false;
+    } else {
+        const RectF bounds = UI_GetLocalRectF();
+        m_root->SetFrame({0, 0, bounds.width, bounds.height});
+        m_tree->InitTree();
     }
-    const RectF bounds = UI_GetLocalRectF();
-    m_root->SetFrame({0, 0, bounds.width, bounds.height});
-    m_tree->InitTree();
-    // The engine reads the preferences and the open documents.
-    m_engine = std::make_unique<PanelEngine>(this);
-    m_engine->ConstructSectionContainer(&m_sections);
-    // The open states as stored; restoring them stores nothing.
-    for (int section = 0; section < FindReplaceSectionContainer::kSectionCount; ++section)
-        m_sections.OpenSection(section, StoredOpen(section));
-    // Both colours start red.
-    m_sections.colorHeader.SetFindColor(0xFFFF0000);
-    m_sections.colorHeader.SetReplaceColor(0xFFFF0000);
-    // The code texts of an earlier panel come back.
-    m_sections.codeHeader.TakeHistories();
-    m_engine->Initialize();
+    if (!m_engine) {
+        // The engine reads the preferences and the open documents.
+        m_engine = std::make_unique<PanelEngine>(this);
+        m_engine->ConstructSectionContainer(&m_sections);
+        // The open states as stored; restoring them stores nothing.
+        for (int section = 0; section < FindReplaceSectionContainer::kSectionCount; ++section)
+            m_sections.OpenSection(section, StoredOpen(section));
+        // Both colours start red.
+        m_sections.colorHeader.SetFindColor(0xFFFF0000);
+        m_sections.colorHeader.SetReplaceColor(0xFFFF0000);
+        // The code texts of an earlier panel come back.
+        m_sections.codeHeader.TakeHistories();
+        m_engine->Initialize();
+        orrin::messaging::Listener<const orrin::app::DocStatusMessage&>::ListenTo(
+            orrin::app::DocumentApplication::GetDocStatusNotifier());
+    }
+    if (!built)
+        return false;
+    // The engine's status shows at once, also in the middle of a search.
+    m_sections.SetExtraInfoChangedCallback([this](int index) {
+        if (index != FindReplaceSectionContainer::kResults || !m_resultInfo)
+            return;
+        ShowResultInfo();
+        m_resultInfo->UI_UpdateNow();
+    });
+    // Rows added in a batch show when the engine lays the list out.
+    m_sections.results.SetLaidOutCallback([this] {
+        if (!m_tree)
+            return;
+        const bool showing = std::exchange(m_showing, true);
+        ShowRows();
+        m_showing = showing;
+    });
     ConnectControls();
-    orrin::messaging::Listener<const orrin::app::DocStatusMessage&>::ListenTo(
-        orrin::app::DocumentApplication::GetDocStatusNotifier());
     ShowModels();
     return true;
 }
@@ -501,6 +530,10 @@ void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, const 
     m_resultHead = builder.GetTypedControlForID<nubraui::controls::UI_DisclosureTriangleButton>("UI_RESULT_HEAD");
     m_libraryFind = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_FIND");
     m_libraryReplace = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_REPLACE");
+    // Lists of names to choose from, nothing typed.
+    for (const auto& popup : {m_libraryFind, m_libraryReplace})
+        if (popup)
+            popup->SetPopupType(2);
     const char* const code[] = {"UI_CODE_OPTION_WHOLEWORD", "UI_CODE_OPTION_MATCHCASE", "UI_CODE_OPTION_REGEX"};
     const char* const text[] = {"UI_TEXT_OPTION_WHOLEWORD", "UI_TEXT_OPTION_MATCHCASE", "UI_TEXT_OPTION_REGEX",
                                 "UI_TEXT_OPTION_TEXT_FIELD_CONTENTS", "UI_TEXT_OPTION_FRAMES_LAYERS_PARAMETERS"};
@@ -1063,15 +1096,6 @@ void FindReplacePanel::ShowLibraryHeader(bool shown)
             for (const std::u16string& name : names)
                 popup.AddItem(name);
         }
-        // A name no longer in the library gives way to the first one.
-        const CString& selected = replace ? model.SelectedReplaceName() : model.SelectedSearchName();
-        const auto it = std::find(names.begin(), names.end(), std::u16string(selected.GetString()));
-        if (it == names.end() && !names.empty()) {
-            if (replace)
-                model.SelectReplaceName(CString(names.front()));
-            else
-                model.SelectSearchName(CString(names.front()));
-        }
         const CString& shownName = replace ? model.SelectedReplaceName() : model.SelectedSearchName();
         const auto at = std::find(names.begin(), names.end(), std::u16string(shownName.GetString()));
         if (at == names.end()) {
@@ -1116,6 +1140,11 @@ void FindReplacePanel::RunLocked(void (FindReplaceManager::*operation)())
     // A click while locked finds every button disabled: nothing runs.
     if (!m_engine || m_locked)
         return;
+    // Without its controls there are no buttons to lock.
+    if (!m_root) {
+        (m_engine.get()->*operation)();
+        return;
+    }
     const nubraui::controls::UI_TextButton* buttons[] = {m_findNext.get(), m_findAll.get(), m_replaceOne.get(),
                                                          m_replaceAll.get()};
     for (int i = 0; i < 4; ++i)
@@ -1228,10 +1257,28 @@ void FindReplacePanel::ShowModels()
     ShowCheck(m_colorOptions[1], color.m_searchStrokes);
     ShowCheck(m_colorOptions[2], color.m_searchFills);
     ShowRows();
-    if (m_resultInfo)
-        m_resultInfo->SetText(m_sections.GetExtraInfo(FindReplaceSectionContainer::kResults).GetString());
+    ShowResultInfo();
     ShowButtons();
     m_showing = false;
+}
+
+void FindReplacePanel::ShowResultInfo()
+{
+    if (!m_resultInfo)
+        return;
+    const std::u16string text = m_sections.GetExtraInfo(FindReplaceSectionContainer::kResults).GetString();
+    if (m_resultInfo->GetText() != text)
+        m_resultInfo->SetText(text);
+    // Right-aligned in the head: 2 pixels from the section's right edge.
+    m_resultInfo->SetFontSize(kResultInfoFontSize);
+    m_resultInfo->SetTextAlignment(nubraui::controls::UI_StaticText::kAlignRight);
+    const float width = std::ceil(nubraui::controls::MeasureText(text, kResultInfoFontSize).width);
+    const nubraui::controls::UI_View* section = m_sectionViews[FindReplaceSectionContainer::kResults].get();
+    const float sectionWidth = section ? section->GetFrame().width : UI_GetLocalRectF().width;
+    RectF frame = m_resultInfo->GetFrame();
+    const RectF placed{sectionWidth - width - 2, frame.y, width, frame.height};
+    if (placed.x != frame.x || placed.width != frame.width)
+        m_resultInfo->SetFrame(placed);
 }
 
 void FindReplacePanel::ShowRows()
@@ -1258,6 +1305,10 @@ void FindReplacePanel::ShowRows()
         }
         // Laid out once for the whole batch.
         m_tree->LayoutRows();
+        // An empty list scrolls over a content as wide as the tree, 10 high.
+        if (count == 0)
+            if (nubraui::ui::UI_ScrollView* scroll = m_tree->UI_GetScrollViewAncestor())
+                scroll->SetContentSize({m_tree->UI_GetLocalRectF().width, 10});
     }
     const int selected = results.GetSelectedRowIndex();
     UI_MultiColumnTreeRow* row = selected >= 0 ? m_tree->GetRow(static_cast<size_t>(selected)) : nullptr;
@@ -1417,6 +1468,7 @@ void FindReplacePanel::RebuildLayout(bool fitPanel)
         m_laidOpen[0] = optionsOpen;
         m_laidOpen[1] = resultOpen;
     }
+    ShowResultInfo();
     HostedControlsMoved();
 }
 

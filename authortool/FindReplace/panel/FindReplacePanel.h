@@ -64,6 +64,9 @@ private:
     int m_pressedRow = -1;
 };
 
+// The name of the panel's tab type.
+inline constexpr char TabType_FindReplacePanel[] = "FindReplacePanel";
+
 // The keys of the list's column widths in the panel's state.
 inline constexpr char kLocationColumnWidth[] = "LocationColumnWidth";
 inline constexpr char kMatchColumnWidth[] = "MatchColumnWidth";
@@ -239,6 +242,8 @@ private:
     // search and to the text header otherwise.
     bool ShowsCodeTexts() const;
     void ShowRows();
+    // The engine's status in RESULT's head, placed against its right edge.
+    void ShowResultInfo();
     // A click on a button: the four are disabled while the engine runs and
     // for 0.1 seconds after, then show the states they had before.
     void RunLocked(void (FindReplaceManager::*operation)());

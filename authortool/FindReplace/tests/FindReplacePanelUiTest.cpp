@@ -55,6 +55,7 @@
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "shell/Icons.h"
 #include "nubraui/controls/Controls.h"
+#include "revozodod/Locale.h"
 
 namespace {
 
@@ -1437,3 +1438,251 @@ TEST(FindReplacePanelUi, WithNothingStoredThePanelTakesItsLeastSizeAndIsGreyedWi
 }
 
 }  // namespace
+
+namespace {
+// Answers the two head titles in another language, every other text with
+// its default.
+class HeadTitleLocalizer : public revozodod::config::Localizer {
+public:
+    revozodod::UTF16String GetLocalizedString(const char* literal) const override
+    {
+        const std::string key(literal);
+        if (key == "$$$/FindReplace/Section/Name/Options=OPTIONS")
+            return u"OPTIONEN";
+        if (key == "$$$/FindReplace/Section/Name/Result=RESULT")
+            return u"ERGEBNIS";
+        return Localizer::GetLocalizedString(literal);
+    }
+};
+} // namespace
+
+// The list of matches: one row selected at a time whatever the keys held,
+// an empty list scrolls over 10 pixels, and the engine's status sits at
+// the right edge of RESULT's head from the moment it is set; the heads
+// are titled through the localiser.
+TEST(FindReplacePanelUi, TheResultListSelectsOneRowAndItsStatusSitsAtTheRightOfItsHead)
+{
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
+        ASSERT_TRUE(panel);
+        using Sections = kestoauth::FindReplaceSectionContainer;
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+        panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
+        panel->OpenSection(Sections::kResults, true);
+        panel->TypeFindText(u"e");
+        FindAll(*panel);
+        kestoauth::FindReplaceResultTree& tree = *panel->GetResultTree();
+        ASSERT_GE(tree.CountRows(false), 2u);
+        EXPECT_FALSE(tree.GetSupportMultipleSelections());
+        tree.SelectRow(tree.GetRow(0), true, true);
+        for (const uint8_t modifiers : {uint8_t(nubraui::ui::kModShift), uint8_t(nubraui::ui::kModCommand)}) {
+            tree.SelectRowsLogicallyOnMouseDown(tree.GetRow(1), modifiers);
+            ASSERT_EQ(tree.GetSelectedRows().size(), 1u) << int(modifiers);
+            EXPECT_EQ(tree.GetSelectedRows().front(), tree.GetRow(1)) << int(modifiers);
+            tree.SelectRow(tree.GetRow(0), true, true);
+        }
+
+        // The engine's status, placed as soon as it is set: 2 pixels from
+        // the section's right edge, also after the palette widened.
+        nubraui::controls::UI_StaticText* info = panel->GetResultInfo();
+        ASSERT_TRUE(info);
+        const nubraui::controls::UI_View* section = panel->GetSectionView(Sections::kResults);
+        auto rightGap = [&] { return section->GetFrame().width - (info->GetFrame().x + info->GetFrame().width); };
+        panel->GetSections().SetExtraInfo(Sections::kResults, CString(u"Searching..."));
+        EXPECT_EQ(info->GetText(), u"Searching...");
+        EXPECT_EQ(info->GetFontSize(), 10);
+        EXPECT_FLOAT_EQ(info->GetFrame().width, std::ceil(nubraui::controls::MeasureText(u"Searching...", 10).width));
+        EXPECT_FLOAT_EQ(rightGap(), 2);
+        const float narrow = section->GetFrame().width;
+        ASSERT_TRUE(ResizePalette(*panel, 60, 0));
+        h.Settle();
+        ASSERT_GT(section->GetFrame().width, narrow);
+        EXPECT_FLOAT_EQ(rightGap(), 2);
+
+        // No match: no row, and the list scrolls over its width and 10.
+        panel->TypeFindText(u"no such text anywhere");
+        FindAll(*panel);
+        EXPECT_EQ(tree.CountRows(false), 0u);
+        nubraui::ui::UI_ScrollView* scroll = tree.UI_GetScrollViewAncestor();
+        ASSERT_TRUE(scroll);
+        EXPECT_EQ(scroll->GetContentSize().y, 10);
+        EXPECT_EQ(scroll->GetContentSize().x, tree.UI_GetLocalRectF().width);
+        EXPECT_FLOAT_EQ(rightGap(), 2) << "the count of the search";
+
+        // The heads' titles go through the localiser.
+        std::unique_ptr<revozodod::config::Localizer> previous =
+            revozodod::config::Localizer::Install(std::make_unique<HeadTitleLocalizer>());
+        const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
+        const std::optional<std::string> layout =
+            resources ? resources->GetText("findreplacepanel", "xml") : std::nullopt;
+        auto other = std::make_shared<FindReplacePanel>(FindReplacePanel::kPanelID, u"Find and Replace");
+        const bool built = layout && other->BuildControls(*layout);
+        revozodod::config::Localizer::Install(std::move(previous));
+        ASSERT_TRUE(built);
+        EXPECT_EQ(other->GetOptionsHead()->GetText(), u"OPTIONEN");
+        EXPECT_EQ(other->GetResultHead()->GetText(), u"ERGEBNIS");
+        // The library name popups list names to choose from.
+        EXPECT_EQ(other->GetLibraryFindPopup()->GetPopupType(), 2);
+        EXPECT_EQ(other->GetLibraryReplacePopup()->GetPopupType(), 2);
+    }
+    EndHarness(h);
+}
+
+// Listing the library names again keeps each chosen name that is still
+// listed, else takes the first (none for an empty list), and stamps only
+// when a chosen name changed.
+TEST(FindReplacePanel, ListingTheLibraryNamesAgainKeepsOrReplacesTheChosenNames)
+{
+    struct Case {
+        const char* what;
+        std::vector<CString> before, after;
+        const char16_t *search, *replace;   // chosen before the listing
+        const char16_t *searchAfter, *replaceAfter;
+        bool stamps;
+    };
+    const std::vector<Case> cases = {
+        {"first listing", {}, {CString(u"a"), CString(u"b")}, u"", u"", u"a", u"a", true},
+        {"same names", {CString(u"a"), CString(u"b")}, {CString(u"a"), CString(u"b")}, u"b", u"a", u"b", u"a", false},
+        {"chosen renamed", {CString(u"a"), CString(u"b")}, {CString(u"a"), CString(u"c")}, u"b", u"a", u"a", u"a", true},
+        {"empty list", {CString(u"a")}, {}, u"a", u"a", u"", u"", true},
+        {"duplicates dropped", {}, {CString(u"x"), CString(u"x"), CString(u"y")}, u"", u"", u"x", u"x", true},
+    };
+    for (const Case& c : cases) {
+        kestoauth::FindReplaceSymbolHeaderModel model;
+        model.RefreshList(c.before);
+        if (*c.search)
+            model.SelectSearchName(CString(c.search));
+        if (*c.replace)
+            model.SelectReplaceName(CString(c.replace));
+        const auto stamp = model.GetChangeCount();
+        model.RefreshList(c.after);
+        EXPECT_EQ(model.SelectedSearchName(), CString(c.searchAfter)) << c.what;
+        EXPECT_EQ(model.SelectedReplaceName(), CString(c.replaceAfter)) << c.what;
+        EXPECT_EQ(model.GetChangeCount() != stamp, c.stamps) << c.what;
+    }
+    kestoauth::FindReplaceSymbolHeaderModel twice;
+    twice.RefreshList({CString(u"x"), CString(u"x"), CString(u"y")});
+    EXPECT_EQ(twice.GetNames(), (std::vector<CString>{CString(u"x"), CString(u"y")}));
+}
+
+// Recording an empty find string adds nothing and leaves the code header
+// with the newest find text, as its refilled popup shows it; the replace
+// side records its empty string first. Recording stamps nothing.
+TEST(FindReplacePanel, RecordingTheCodeTextsShowsTheNewestEntries)
+{
+    using Model = kestoauth::FindReplaceCodeHeaderModel;
+    const std::vector<CString> finds = Model::m_findHistory, replaces = Model::m_replaceHistory;
+    Model::m_findHistory = {CString(u"abc"), CString(u"def")};
+    Model::m_replaceHistory = {CString(u"xyz")};
+    Model model;
+    model.SetFindString(CString());
+    model.SetReplaceString(CString());
+    const int changes = model.GetChangeCount();
+    model.UpdateFindHistory();
+    model.UpdateReplaceHistory();
+    EXPECT_EQ(model.FindString(), CString(u"abc"));
+    EXPECT_EQ(Model::m_findHistory, (std::vector<CString>{CString(u"abc"), CString(u"def")}));
+    EXPECT_EQ(model.m_replaceString, CString());
+    EXPECT_EQ(Model::m_replaceHistory, (std::vector<CString>{CString(), CString(u"xyz")}));
+    EXPECT_EQ(model.GetChangeCount(), changes);
+    Model::m_findHistory = finds;
+    Model::m_replaceHistory = replaces;
+}
+
+// Rows the engine adds in a batch show once it lays the list out; choosing
+// the search type shown, or typing the text shown, changes nothing.
+TEST(FindReplacePanelUi, BatchRowsShowAfterTheLayoutAndRepeatedChoicesChangeNothing)
+{
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
+        ASSERT_TRUE(panel);
+        kestoauth::FindReplaceSearchResult& results = panel->GetSections().results;
+        kestoauth::FindReplaceResultTree& tree = *panel->GetResultTree();
+        results.ClearRows();
+        EXPECT_EQ(tree.CountRows(false), 0u);
+        for (const char16_t* location : {u"Scene 1", u"Scene 2", u"Scene 3"})
+            results.AddResult(CString(location), CString(u"Score"), CString(u"Text"), true);
+        EXPECT_EQ(tree.CountRows(false), 0u) << "not laid out yet";
+        results.ForceLayout();
+        ASSERT_EQ(tree.CountRows(false), 3u);
+        EXPECT_EQ(tree.GetRow(2)->GetCellText(0), u"Scene 3");
+        results.AddResult(CString(u"Scene 4"), CString(u"Score"), CString(u"Text"), false);
+        EXPECT_EQ(tree.CountRows(false), 4u) << "a single row shows at once";
+
+        for (const int type : {kestoauth::FindReplaceManager::kSearchText, kestoauth::FindReplaceManager::kSearchCode}) {
+            panel->ChooseSearchType(type);
+            panel->TypeFindText(u"Score");
+            panel->TypeReplaceText(u"Points");
+            kestoauth::FindReplaceSectionContainer& sections = panel->GetSections();
+            const int text = sections.textHeader.GetChangeCount(), code = sections.codeHeader.GetChangeCount();
+            const int shown = sections.GetShownHeader(), rows = results.GetRowCount();
+            panel->ChooseSearchType(type);
+            panel->TypeFindText(u"Score");
+            panel->TypeReplaceText(u"Points");
+            EXPECT_EQ(sections.textHeader.GetChangeCount(), text) << type;
+            EXPECT_EQ(sections.codeHeader.GetChangeCount(), code) << type;
+            EXPECT_EQ(sections.GetShownHeader(), shown) << type;
+            EXPECT_EQ(panel->GetSearchTypePopup()->GetValue(), type);
+            EXPECT_EQ(results.GetRowCount(), rows) << type;
+        }
+    }
+    EndHarness(h);
+}
+
+// A layout that cannot be built, or that lacks a control, leaves the
+// panel empty and its engine running: Find Next still searches.
+TEST(FindReplacePanelUi, WithoutItsLayoutThePanelKeepsItsEngine)
+{
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
+        for (const char* layout : {"", "<UI_SubView id=\"FindReplaceRoot\" width=\"286\" height=\"100\"/>"}) {
+            auto panel = std::make_shared<FindReplacePanel>(FindReplacePanel::kPanelID, u"Find and Replace");
+            EXPECT_FALSE(panel->BuildControls(layout)) << layout;
+            ASSERT_TRUE(panel->GetEngine()) << layout;
+            EXPECT_FALSE(panel->GetResultTree()) << layout;
+            panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+            panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
+            panel->TypeFindText(u"Score");
+            panel->ClickFindNext();
+            EXPECT_GE(panel->GetSections().results.GetRowCount(), 1) << layout;
+            panel->ClickFindAll();
+            panel->OpenSection(kestoauth::FindReplaceSectionContainer::kResults, true);
+            panel->ChangeInitialFocus();
+        }
+    }
+    EndHarness(h);
+}
+
+// A script document cannot be searched by frame or scene: a stored
+// context of the current frame or scene shows the current document.
+TEST(FindReplacePanelUi, AScriptDocumentTurnsAStoredFrameOrSceneContextIntoTheDocument)
+{
+    const fs::path folder = MakeFolder("findreplace-context");
+    ASSERT_FALSE(folder.empty());
+    std::ofstream(folder / "Script.as") << "trace(1);\n";
+    nubraui::controls::InstallQtControlHosts();
+    nubratexteditor::InstallQtTextEditor();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        ASSERT_TRUE(h.Open(folder / "Script.as"));
+        kestoprocore::KSPreferences::WriteProfileInt(u"FindReplacePanel", u"FindReplaceSearchContext", 0);
+        FindReplacePanel* panel = ShowFindReplacePanel(h);
+        ASSERT_TRUE(panel && panel->GetSearchContextPopup());
+        EXPECT_EQ(panel->GetSearchContextPopup()->GetValue(), kestoauth::FindReplaceManager::kContextDocument);
+        EXPECT_EQ(panel->GetSearchTypePopup()->GetValue(), kestoauth::FindReplaceManager::kSearchCode);
+        EXPECT_TRUE(panel->GetSearchContextPopup()->IsItemDisabled(0));
+        EXPECT_TRUE(panel->GetSearchContextPopup()->IsItemDisabled(1));
+    }
+    EndHarness(h);
+    nubratexteditor::SetEngineFactory({});
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}

@@ -505,6 +505,8 @@ void UI_MultiColumnTree::SelectRowsLogicallyOnMouseDown(UI_MultiColumnTreeRow* r
 {
     if (!row)
         return;
+    if (!m_multipleSelections)
+        modifiers = 0;
     if (modifiers & ui::kModCommand)
         SelectRow(row, !row->m_selected, false);
     else if (modifiers & ui::kModShift)

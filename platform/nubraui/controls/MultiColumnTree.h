@@ -219,6 +219,9 @@ public:
     // A press on a row: Shift or Command add the row (toggling with
     // Command), a plain press on an unselected row selects it alone.
     void SelectRowsLogicallyOnMouseDown(UI_MultiColumnTreeRow* row, uint8_t modifiers);
+    // Off: Shift and Command presses select the row alone, as plain ones do.
+    void SetSupportMultipleSelections(bool multiple) { m_multipleSelections = multiple; }
+    bool GetSupportMultipleSelections() const { return m_multipleSelections; }
     void SetSelectionChangedCallback(std::function<void()> callback) { m_selectionChanged = std::move(callback); }
 
     // ----- Scrolling (through the scroll view around the tree).
@@ -359,6 +362,7 @@ private:
     PointF m_pressPoint;
     bool m_dragSent = false;
     bool m_doubleClickPassesNewEditor = false;
+    bool m_multipleSelections = true;
     std::unique_ptr<UI_MultiColumnTreeHeaderRow> m_header;
     RowVisibilityCallback m_rowVisibility;
     UI_ViewP m_inlineView;
