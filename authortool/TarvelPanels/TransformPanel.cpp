@@ -105,36 +105,35 @@ void TransformController::ConnectControls()
     if (p.constrainButton)
         p.constrainButton->NotifyWhenChanged([this](auto*) { ConstrainButtonChanged(); });
     if (p.rotateButton)
-        p.rotateButton->NotifyWhenChanged([this](auto*) { SelectRotateMode(); });
+        p.rotateButton->NotifyWhenChanged([this](auto*) { RotateButtonChanged(); });
     if (p.skewButton)
-        p.skewButton->NotifyWhenChanged([this](auto*) { SelectSkewMode(); });
+        p.skewButton->NotifyWhenChanged([this](auto*) { SkewButtonChanged(); });
     if (p.resetButton)
         p.resetButton->NotifyWhenChanged([this](auto*) { ResetButtonChanged(); });
     if (p.resetScaleButton)
         p.resetScaleButton->NotifyWhenChanged([this](auto*) { ResetScaleButtonChanged(); });
     if (p.duplicateButton)
         p.duplicateButton->NotifyWhenChanged([this](auto*) { DuplicateButtonChanged(); });
-    auto bind = [](const std::shared_ptr<tarvel::UI_HotTextNumber_Kesto>& field, auto handler) {
+    using Handler = void (TransformController::*)(int);
+    auto bind = [this](const std::shared_ptr<tarvel::UI_HotTextNumber_Kesto>& field, Handler handler) {
         if (!field)
             return;
         field->SetNumericInput(2);
-        field->NotifyWhenChangedInteractively(
-            [handler](const tarvel::UI_InteractiveControlChangedMessage& m) { handler(m.GetChangeMessage()); });
+        field->NotifyWhenChangedInteractively([this, handler](const tarvel::UI_InteractiveControlChangedMessage& m) {
+            (this->*handler)(m.GetChangeMessage());
+        });
     };
-    bind(p.widthEdit, [this](int kind) { ScaleHotTextChanged(true, kind); });
-    bind(p.heightEdit, [this](int kind) { ScaleHotTextChanged(false, kind); });
-    for (const auto& field : {p.rotateEdit, p.skewHEdit, p.skewVEdit}) {
-        tarvel::UI_HotTextNumber_Kesto* raw = field.get();
-        bind(field, [this, raw](int kind) { AngleHotTextChanged(raw, kind); });
-    }
-    for (const auto& field : {p.centerXEdit, p.centerYEdit, p.centerZEdit}) {
-        tarvel::UI_HotTextNumber_Kesto* raw = field.get();
-        bind(field, [this, raw](int kind) { CenterHotTextChanged(raw, kind); });
-    }
-    for (const auto& field : {p.rotateXEdit, p.rotateYEdit, p.rotateZEdit}) {
-        tarvel::UI_HotTextNumber_Kesto* raw = field.get();
-        bind(field, [this, raw](int kind) { Rotate3DHotTextChanged(raw, kind); });
-    }
+    bind(p.widthEdit, &TransformController::WidthHotTextChanged);
+    bind(p.heightEdit, &TransformController::HeightHotTextChanged);
+    bind(p.rotateEdit, &TransformController::RotateHotTextChanged);
+    bind(p.skewHEdit, &TransformController::SkewHHotTextChanged);
+    bind(p.skewVEdit, &TransformController::SkewVHotTextChanged);
+    bind(p.rotateXEdit, &TransformController::RotateXHotTextChanged);
+    bind(p.rotateYEdit, &TransformController::RotateYHotTextChanged);
+    bind(p.rotateZEdit, &TransformController::RotateZHotTextChanged);
+    bind(p.centerXEdit, &TransformController::CenterXHotTextChanged);
+    bind(p.centerYEdit, &TransformController::CenterYHotTextChanged);
+    bind(p.centerZEdit, &TransformController::CenterZHotTextChanged);
     m_global3D = kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Global 3D Transform", 1) != 0;
     if (p.rotateEdit) {
         p.rotateEdit->SetMinimum(-360);
@@ -245,12 +244,7 @@ void TransformController::Get3DRotation(double* x, double* y, double* z)
 {
     TransformPanel& p = *m_panel;
     double v[3] = {Value(p.rotateXEdit), Value(p.rotateYEdit), Value(p.rotateZEdit)};
-    const bool motion = m_model.IsMotionObject();
-    auto normalise = [&] {
-        if (!motion)
-            for (double& a : v)
-                a = Normalize(a);
-    };
+    auto normalise = [&] { Normalize3DRotation(&v[0], &v[1], &v[2]); };
     if (!m_duplicating) {
         normalise();
     } else if (Near(m_base3DRotation[0], 0, 1e-4) && Near(m_base3DRotation[1], 0, 1e-4) &&
@@ -271,6 +265,15 @@ void TransformController::Get3DRotation(double* x, double* y, double* z)
     *z = v[2];
 }
 
+void TransformController::Normalize3DRotation(double* x, double* y, double* z)
+{
+    if (m_model.IsMotionObject())
+        return;
+    *x = Normalize(*x);
+    *y = Normalize(*y);
+    *z = Normalize(*z);
+}
+
 void TransformController::Set3DRotation(double x, double y, double z, bool force)
 {
     double x0 = 0, y0 = 0, z0 = 0;
@@ -284,7 +287,7 @@ void TransformController::Set3DRotation(double x, double y, double z, bool force
     p.UI_UpdateNow();
 }
 
-void TransformController::Rotate3DHotTextChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind)
+void TransformController::Rotate3DChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind)
 {
     if (!field || (kind != 1 && kind != 2) || (kind == 1 && field->IsEditingInPlace()))
         return;
@@ -440,6 +443,16 @@ void TransformController::ConstrainButtonChanged()
     kestopro::messaging::GetUniformScaleChangedMessageBroadcaster().BroadcastMessage({});
 }
 
+void TransformController::RotateButtonChanged()
+{
+    SelectRotateMode();
+}
+
+void TransformController::SkewButtonChanged()
+{
+    SelectSkewMode();
+}
+
 void TransformController::ResetButtonChanged()
 {
     if (CSketchView* view = PanelActiveView())
@@ -473,30 +486,78 @@ void TransformController::DuplicateButtonChanged()
     m_duplicating = false;
 }
 
-void TransformController::ScaleHotTextChanged(bool width, int kind)
+void TransformController::WidthHotTextChanged(int kind)
 {
-    TransformPanel& p = *m_panel;
-    const bool constrained = p.constrainButton && p.constrainButton->GetValue() == 1;
-    DragChanged((width ? p.widthEdit : p.heightEdit).get(),
-                constrained ? (width ? p.heightEdit : p.widthEdit).get() : nullptr, kind);
+    DragChanged(m_panel->widthEdit.get(), m_panel->heightEdit.get(), &m_heightToWidthRatio, &m_oldHeightValue, kind);
 }
 
-void TransformController::AngleHotTextChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind)
+void TransformController::HeightHotTextChanged(int kind)
 {
-    DragChanged(field, nullptr, kind);
+    DragChanged(m_panel->heightEdit.get(), m_panel->widthEdit.get(), &m_widthToHeightRatio, &m_oldWidthValue, kind);
+}
+
+void TransformController::RotateHotTextChanged(int kind)
+{
+    DragChanged(m_panel->rotateEdit.get(), nullptr, nullptr, nullptr, kind);
+}
+
+void TransformController::SkewHHotTextChanged(int kind)
+{
+    DragChanged(m_panel->skewHEdit.get(), nullptr, nullptr, nullptr, kind);
+}
+
+void TransformController::SkewVHotTextChanged(int kind)
+{
+    DragChanged(m_panel->skewVEdit.get(), nullptr, nullptr, nullptr, kind);
+}
+
+void TransformController::RotateXHotTextChanged(int kind)
+{
+    Rotate3DChanged(m_panel->rotateXEdit.get(), kind);
+}
+
+void TransformController::RotateYHotTextChanged(int kind)
+{
+    Rotate3DChanged(m_panel->rotateYEdit.get(), kind);
+}
+
+void TransformController::RotateZHotTextChanged(int kind)
+{
+    Rotate3DChanged(m_panel->rotateZEdit.get(), kind);
+}
+
+void TransformController::CenterXHotTextChanged(int kind)
+{
+    CenterChanged(m_panel->centerXEdit.get(), kind);
+}
+
+void TransformController::CenterYHotTextChanged(int kind)
+{
+    CenterChanged(m_panel->centerYEdit.get(), kind);
+}
+
+void TransformController::CenterZHotTextChanged(int kind)
+{
+    CenterChanged(m_panel->centerZEdit.get(), kind);
 }
 
 void TransformController::DragChanged(tarvel::UI_HotTextNumber_Kesto* field, tarvel::UI_HotTextNumber_Kesto* other,
-                                      int kind)
+                                      double* otherToThisRatio, double* oldOtherValue, int kind)
 {
     if (!field)
         return;
+    // The other scale follows only while the lock is on; its value and
+    // ratio at the start are kept whatever the lock.
+    TransformPanel& p = *m_panel;
+    const bool constrained = other && p.constrainButton && p.constrainButton->GetValue() == 1;
     switch (kind) {
     case 0:
         m_startValue = field->GetValue();
         m_model.CleanupSavedData();
-        m_oldOtherValue = other ? other->GetValue() : 0;
-        m_otherToThisRatio = m_startValue != 0 ? m_oldOtherValue / m_startValue : 1.0;
+        if (other) {
+            *oldOtherValue = other->GetValue();
+            *otherToThisRatio = m_startValue != 0 ? *oldOtherValue / m_startValue : 1.0;
+        }
         if (CSketchView* view = PanelActiveView())
             view->DeselectMotionTweenPairs();
         m_model.m_changeCount = 0;
@@ -506,8 +567,8 @@ void TransformController::DragChanged(tarvel::UI_HotTextNumber_Kesto* field, tar
         if (field->IsEditingInPlace())
             break;
         ++m_model.m_changeCount;
-        if (other)
-            other->SetValue(field->GetValue() * m_otherToThisRatio);
+        if (constrained)
+            other->SetValue(field->GetValue() * *otherToThisRatio);
         ApplyTransform(false);
         break;
     case 2: {
@@ -517,15 +578,17 @@ void TransformController::DragChanged(tarvel::UI_HotTextNumber_Kesto* field, tar
             break;
         // The start state previewed, then the final value as one step.
         field->SetValue(m_startValue);
-        if (other)
-            other->SetValue(m_oldOtherValue);
+        if (constrained)
+            other->SetValue(*oldOtherValue);
         ApplyTransform(false);
         field->SetValue(final);
-        if (other)
-            other->SetValue(final * m_otherToThisRatio);
+        if (constrained)
+            other->SetValue(final * *otherToThisRatio);
         ApplyTransform(true);
-        m_otherToThisRatio = 1.0;
-        m_oldOtherValue = 0;
+        if (other) {
+            *otherToThisRatio = 1.0;
+            *oldOtherValue = 0;
+        }
         break;
     }
     default:
@@ -533,7 +596,7 @@ void TransformController::DragChanged(tarvel::UI_HotTextNumber_Kesto* field, tar
     }
 }
 
-void TransformController::CenterHotTextChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind)
+void TransformController::CenterChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind)
 {
     if (!field || (kind != 1 && kind != 2) || (kind == 1 && field->IsEditingInPlace()))
         return;

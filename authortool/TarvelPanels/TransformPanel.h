@@ -65,27 +65,46 @@ public:
     void SelectSkewMode();
     // Degrees into -180..180 (180 and -180 both stay).
     static double Normalize(double degrees);
+    // The three angles normalised, left alone for a motion object.
+    void Normalize3DRotation(double* x, double* y, double* z);
 
+    // One handler per control; `kind` is the phase of a number field's
+    // interactive change (0 start, 1 intermediate, 2 end).
     void ConstrainButtonChanged();
+    void RotateButtonChanged();
+    void SkewButtonChanged();
     void ResetButtonChanged();
     void ResetScaleButtonChanged();
     void DuplicateButtonChanged();
-    void ScaleHotTextChanged(bool width, int kind);
-    void AngleHotTextChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind);
-    void CenterHotTextChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind);
-    void Rotate3DHotTextChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind);
+    void WidthHotTextChanged(int kind);
+    void HeightHotTextChanged(int kind);
+    void RotateHotTextChanged(int kind);
+    void SkewHHotTextChanged(int kind);
+    void SkewVHotTextChanged(int kind);
+    void RotateXHotTextChanged(int kind);
+    void RotateYHotTextChanged(int kind);
+    void RotateZHotTextChanged(int kind);
+    void CenterXHotTextChanged(int kind);
+    void CenterYHotTextChanged(int kind);
+    void CenterZHotTextChanged(int kind);
 
     void ListenToMessage(const tarvel::SelectionOrFocusChangedMessage& message) override;
     void ListenToMessage(const kestopro::messaging::UniformScaleChangedMessage& message) override;
     void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
 
     TransformModel& GetModel() { return m_model; }
-    // A drag of a 2D field: `other` is the field kept in proportion (the
-    // other scale while the lock is on), or null.
-    void DragChanged(tarvel::UI_HotTextNumber_Kesto* field, tarvel::UI_HotTextNumber_Kesto* other, int kind);
     bool InRotateMode() const { return m_rotateMode; }
 
 private:
+    // A drag of a 2D field. For a scale field, `other` is the other scale,
+    // kept in proportion while the lock is on, with the ratio and the
+    // other's value at the start that belong to this field's handler (all
+    // three given or none); for an angle all three are null.
+    void DragChanged(tarvel::UI_HotTextNumber_Kesto* field, tarvel::UI_HotTextNumber_Kesto* other,
+                     double* otherToThisRatio, double* oldOtherValue, int kind);
+    void Rotate3DChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind);
+    void CenterChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind);
+
     double m_startValue = 0;
     TransformPanel* m_panel;
     TransformModel m_model;
@@ -97,8 +116,11 @@ private:
     bool m_global3D = true;
     bool m_rotateAllowed = true;
     bool m_skewAllowed = true;
-    double m_otherToThisRatio = 1.0;
-    double m_oldOtherValue = 0;
+    // Kept between calls of the width handler, and of the height handler.
+    double m_heightToWidthRatio = 1.0;
+    double m_oldHeightValue = 0;
+    double m_widthToHeightRatio = 1.0;
+    double m_oldWidthValue = 0;
 };
 
 class TransformPanel : public pellowhost::PellowPanel, public nubraui::controls::UI_ControlHost {

@@ -102,12 +102,17 @@ protected:
     }
     void Drag(const std::shared_ptr<tarvel::UI_HotTextNumber_Kesto>& field, std::initializer_list<double> values)
     {
-        const bool width = field == panel.widthEdit || field == panel.heightEdit;
         auto send = [&](int kind) {
-            if (width)
-                c->ScaleHotTextChanged(field == panel.widthEdit, kind);
+            if (field == panel.widthEdit)
+                c->WidthHotTextChanged(kind);
+            else if (field == panel.heightEdit)
+                c->HeightHotTextChanged(kind);
+            else if (field == panel.rotateEdit)
+                c->RotateHotTextChanged(kind);
+            else if (field == panel.skewHEdit)
+                c->SkewHHotTextChanged(kind);
             else
-                c->AngleHotTextChanged(field.get(), kind);
+                c->SkewVHotTextChanged(kind);
         };
         send(0);
         for (double v : values) {
@@ -189,11 +194,11 @@ TEST_F(TransformPanelTest, TheLockKeepsProportionsAndResetScaleFollowsTheFields)
     c->UpdateInspector();
     panel.heightEdit->SetValue(50);
     panel.constrainButton->SetValue(1);
-    c->ScaleHotTextChanged(true, 0);
+    c->WidthHotTextChanged(0);
     panel.widthEdit->SetValue(150);
-    c->ScaleHotTextChanged(true, 1);
+    c->WidthHotTextChanged(1);
     EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 75);
-    c->ScaleHotTextChanged(true, 2);
+    c->WidthHotTextChanged(2);
     EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 75);
 
     struct Case {
@@ -210,6 +215,70 @@ TEST_F(TransformPanelTest, TheLockKeepsProportionsAndResetScaleFollowsTheFields)
     EXPECT_FALSE(panel.resetScaleButton->IsEnabled());
     EXPECT_FALSE(panel.widthEdit->IsEnabled());
     EXPECT_FALSE(panel.centerXEdit->IsEnabled()) << "no 3D object";
+}
+
+// Each 2D field's typed value reaches its own handler through the field's
+// notification and ends in one Transform step that the field shows back;
+// the width and height handlers each keep the other's starting value and
+// ratio whatever the lock was at the start.
+TEST_F(TransformPanelTest, TypedValuesReachEachFieldsOwnHandler)
+{
+    struct Row {
+        const char* name;
+        std::shared_ptr<tarvel::UI_HotTextNumber_Kesto> TransformPanel::*field;
+        bool skew;
+        std::u16string typed;
+        double shown;
+    };
+    SCOORD left = 0;
+    for (const Row& row : {Row{"width", &TransformPanel::widthEdit, false, u"150", 150},
+                           Row{"height", &TransformPanel::heightEdit, false, u"40", 40},
+                           Row{"rotate", &TransformPanel::rotateEdit, false, u"30", 30},
+                           Row{"skew H", &TransformPanel::skewHEdit, true, u"20", 20},
+                           Row{"skew V", &TransformPanel::skewVEdit, true, u"-15", -15}}) {
+        SCOPED_TRACE(row.name);
+        view.DeselectAll();
+        SelectedBox(frame, SRECT{left, left + 1000, 0, 500});
+        left += 3000;
+        c->UpdateInspector();
+        if (row.skew)
+            c->SkewButtonChanged();
+        else
+            c->RotateButtonChanged();
+        ASSERT_EQ(c->InRotateMode(), !row.skew);
+        d.doc.FreeTransactions(0);
+        tarvel::UI_HotTextNumber_Kesto& field = *(panel.*row.field);
+        field.StartTyping(row.typed);
+        field.CommitTyping();
+        const std::vector<int> steps = Steps();
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), TransformModel::kEditTransform), 1);
+        c->UpdateInspector();
+        EXPECT_NEAR(field.GetValue(), row.shown, 0.01);
+    }
+
+    struct Lock {
+        const char* name;
+        std::shared_ptr<tarvel::UI_HotTextNumber_Kesto> TransformPanel::*field, TransformPanel::*other;
+        void (TransformController::*handler)(int);
+        double to, follows;
+    };
+    for (const Lock& k : {Lock{"width", &TransformPanel::widthEdit, &TransformPanel::heightEdit,
+                               &TransformController::WidthHotTextChanged, 150, 75},
+                          Lock{"height", &TransformPanel::heightEdit, &TransformPanel::widthEdit,
+                               &TransformController::HeightHotTextChanged, 25, 50}}) {
+        SCOPED_TRACE(k.name);
+        panel.constrainButton->SetValue(0);
+        panel.widthEdit->SetValue(100);
+        panel.heightEdit->SetValue(50);
+        (c->*k.handler)(0);
+        panel.constrainButton->SetValue(1);
+        (panel.*k.field)->SetValue(k.to);
+        (c->*k.handler)(1);
+        EXPECT_DOUBLE_EQ((panel.*k.other)->GetValue(), k.follows) << "the lock turned on during the drag";
+        (c->*k.handler)(2);
+        EXPECT_DOUBLE_EQ((panel.*k.other)->GetValue(), k.follows);
+    }
+    panel.constrainButton->SetValue(0);
 }
 
 TEST_F(TransformPanelTest, DuplicateAndTransformAppliesTheValuesOnceMore)

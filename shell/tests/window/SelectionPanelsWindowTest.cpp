@@ -186,9 +186,9 @@ TEST_F(SelectionPanelsWindowTest, ThePanelsEditTheRectangleInOneStepEachAndItSav
 
     // Transform: rotation 45, typed.
     before = Steps(doc);
-    transform->GetController()->AngleHotTextChanged(transform->rotateEdit.get(), 0);
+    transform->GetController()->RotateHotTextChanged(0);
     transform->rotateEdit->SetValue(45);
-    transform->GetController()->AngleHotTextChanged(transform->rotateEdit.get(), 2);
+    transform->GetController()->RotateHotTextChanged(2);
     h.Settle();
     EXPECT_GE(Steps(doc), before + 1);
     const SRECT turned = Selection();
