@@ -695,10 +695,9 @@ bool FindReplaceManager::FindInNextDocument()
     const std::vector<kestopro::BaseDocument*> documents = m_documents;
     for (size_t k = 0; k < documents.size(); ++k) {
         kestopro::BaseDocument* document = documents[(start + k) % documents.size()];
-        if (document != m_currentDocument) {
-            ActivateDoc(document);
-            ResetIterator();
-        }
+        // Activating starts the document's own list over; the rows of the
+        // documents already searched stay.
+        ActivateDoc(document);
         if (FindNextItem()) {
             ShowNewRow();
             return true;

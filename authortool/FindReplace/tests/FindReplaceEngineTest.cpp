@@ -776,6 +776,11 @@ TEST_F(FindReplaceEngineTest, ReplaceGoesOnInTheNextDocument)
     engine->DoReplace();
     EXPECT_EQ(TextOf(second), CString(u"x\r"));
     EXPECT_EQ(engine->GetCurrentDocument(), &two.document);
+    // The row of the first document stays; the second document's is added.
+    ASSERT_EQ(sections.results.GetRowCount(), 2);
+    EXPECT_EQ(engine->GetLog()[0].m_document, &one.document);
+    EXPECT_EQ(engine->GetLog()[1].m_document, &two.document);
+    EXPECT_EQ(sections.results.GetSelectedRowIndex(), 1);
     EXPECT_TRUE(env->messages.empty());
     engine->DoReplace();
     EXPECT_EQ(env->messages, (Strings{"The end of of the selected search context was reached.\nThe search will "
