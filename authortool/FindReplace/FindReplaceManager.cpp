@@ -671,7 +671,8 @@ void FindReplaceManager::FinishBatch(bool found, const char* key, int count, boo
         NothingFound();
         SetStatus(m_patternStopped ? Text(kPatternStopped) : Text(kNothingFound));
     } else {
-        SetStatus(Counted(key, count));
+        // A stopped expression may have hidden matches in other objects.
+        SetStatus(m_patternStopped ? Counted(key, count) + u" " + Text(kPatternStopped) : Counted(key, count));
         if (m_sections)
             m_sections->OpenSection(FindReplaceSectionContainer::kResults, true);
     }

@@ -809,6 +809,29 @@ TEST_F(FindReplaceEngineTest, AStoppedExpressionSaysSo)
     EXPECT_EQ(Status(), "The search was stopped: the expression ran too long.");
 }
 
+// When another object matched, the status gives the count and still says
+// the expression was stopped.
+TEST_F(FindReplaceEngineTest, AStoppedExpressionIsReportedBesideTheMatches)
+{
+    Drawing d(u"Movie");
+    d.AddText(u"aab");
+    d.AddText(u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!");
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    JSInterp* host = JSInterp::GetInstance();
+    host->SetQuietMode(true);
+    host->SetQuietHardLimit(200);
+    JSInterp::SetWatchdogPeriod(20);
+    sections.textOptions.SetOptions(false, true, true);
+    Search(FindReplaceManager::kSearchText, u"(a+)+b");
+    engine->DoFindAll();
+    host->SetQuietHardLimit(std::nullopt);
+    host->SetQuietMode(false);
+    EXPECT_TRUE(env->messages.empty());
+    ASSERT_EQ(sections.results.GetRowCount(), 1);
+    EXPECT_EQ(Status(), "Found 1 items. The search was stopped: the expression ran too long.");
+}
+
 // A row whose document closed, or whose object went, neither navigates nor
 // replaces.
 TEST_F(FindReplaceEngineTest, RowsOfAClosedDocumentOrADeletedObjectDoNothing)
