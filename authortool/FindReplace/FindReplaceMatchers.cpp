@@ -219,7 +219,9 @@ bool FindReplaceManager::ReplaceCurrentCode(FindReplaceNavPoint& entry)
 {
     if (entry.m_kind != FindReplaceNavPoint::kCode || !m_codeHeaderModel)
         return false;
+    m_navigating = true;
     NavigateTo(entry, false);
+    m_navigating = false;
     const CString& replacement = m_codeHeaderModel->m_replaceString;
     const int length = entry.m_endIndex - entry.m_startIndex;
     // The text at the logged place must still be the match (control
