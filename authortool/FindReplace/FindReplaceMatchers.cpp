@@ -435,7 +435,8 @@ bool FindReplaceManager::FindNextFont()
     const FindReplaceFontHeaderModel& font = *m_fontHeaderModel;
     const int minimum = static_cast<int>(font.m_findMinSize), maximum = static_cast<int>(font.m_findMaxSize);
     const auto qualifies = [&](const CTextStyle& style) {
-        if (font.m_findSizeOn && (style.size / 20 < minimum || style.size / 20 > maximum))
+        // The run's size in twentieths, against the whole-point bounds.
+        if (font.m_findSizeOn && (style.size < minimum * 20 || style.size > maximum * 20))
             return false;
         if (font.m_findFontOn && style.GetFontName() != font.SearchFontName())
             return false;

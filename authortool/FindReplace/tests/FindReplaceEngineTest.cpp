@@ -970,6 +970,30 @@ TEST_F(FindReplaceEngineTest, FontSizesAndKeepingTheFont)
     EXPECT_EQ(twelve->StyleOf(0).size, 240) << "Undo gives the run its size back";
 }
 
+// A run between whole points is compared as it is: 12.5 points lies within
+// 12 to 13 but not within 12 to 12.
+TEST_F(FindReplaceEngineTest, AFontSizeBetweenWholePointsIsNotRounded)
+{
+    Drawing d(u"Movie");
+    CPicText* half = d.AddText(u"half");
+    CTextStyle size;
+    size.size = 250;
+    half->DoApplyStyle(&size, CTextStyle::kSize, 0, half->nGlyphs);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchFont);
+    sections.fontHeader.SetFlags(false, false, true, false, false);
+    struct Case {
+        int minimum, maximum;
+        size_t rows;
+    };
+    for (const Case& c : {Case{12, 12, 0}, Case{12, 13, 1}, Case{13, 13, 0}, Case{11, 12, 0}}) {
+        sections.fontHeader.SetSizes(c.minimum, c.maximum, 30);
+        engine->DoFindAll();
+        EXPECT_EQ(engine->GetLog().size(), c.rows) << c.minimum << "-" << c.maximum;
+    }
+}
+
 // Rich text on a document's live stage: its contents are searched by
 // paragraph and column, selected for editing from a row and replaced, each
 // match one undoable step, as a classic field's; it has no style runs to give a font or colour search,
