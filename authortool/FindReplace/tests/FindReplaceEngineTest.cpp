@@ -664,9 +664,9 @@ TEST_F(FindReplaceEngineTest, EveryComponentValueIsSearched)
     engine->DoFindAll();
     EXPECT_EQ(Column(1), (Strings{"xxxxab", "ab"}));
     EXPECT_EQ(Column(2), (Strings{"Component Data", "Component Data"}));
-    // Their values are found, not replaced.
+    // Their values are found, not replaced, yet counted.
     engine->DoReplaceAll();
-    EXPECT_EQ(Status(), "Found and replaced 0 items.");
+    EXPECT_EQ(Status(), "Found and replaced 2 items.");
     EXPECT_EQ(instance->GetPropertyInstance().m_instanceProps[1].m_value.GetValue(), CString(u"ab"));
 }
 
@@ -1185,7 +1185,7 @@ TEST_F(FindReplaceEngineTest, BitmapInstancesAndFills)
     EXPECT_EQ(engine->GetLog()[1].m_mediaBits, photo);
     engine->DoReplaceAll();
     EXPECT_EQ(picture->GetBits(), other);
-    EXPECT_EQ(Status(), "Found and replaced 1 items.") << "the fill is found, not replaced";
+    EXPECT_EQ(Status(), "Found and replaced 2 items.") << "the fill is found and counted, not replaced";
     sections.libraryHeader.SelectSearchName(CString(u"Other"));
     sections.libraryHeader.SelectReplaceName(CString(u"Photo"));
     engine->DoReplaceAll();
@@ -1245,7 +1245,7 @@ TEST_F(FindReplaceEngineTest, SoundsAndVideosAreFoundAndReplaced)
     EXPECT_EQ(d.Frame()->GetSound(), horn);
     EXPECT_EQ(second->GetSound(), horn);
     EXPECT_EQ(d.doc->GetLibraryController()->FindInLibrary(bellObject), bell) << "a sound object is left alone";
-    EXPECT_EQ(Status(), "Found and replaced 1 items.");
+    EXPECT_EQ(Status(), "Found and replaced 2 items.") << "both counted";
     EXPECT_EQ(d.Steps(), 1);
     EXPECT_FALSE(engine->GetLog()[0].m_replaced) << "the row still navigates";
     d.view->HandleEditUndo();
@@ -1285,6 +1285,72 @@ TEST_F(FindReplaceEngineTest, SoundsAndVideosAreFoundAndReplaced)
     sections.libraryHeader.SelectSearchName(CString(u"Bell"));
     engine->DoReplaceAll();
     EXPECT_EQ(Status(), "No items found.");
+}
+
+// A Replace press on a match that cannot change (a component value, a
+// sound object, no replacement item of the name) is used up: the next match
+// is selected, not replaced as well.
+TEST_F(FindReplaceEngineTest, AReplaceOfAComponentValueLeavesTheNextMatch)
+{
+    Drawing d(u"Movie");
+    CPicSymbol* instance = d.Place(d.AddSymbol(u"Gauge"));
+    NameValueInfo parameter;
+    parameter.m_name = CString(u"label");
+    parameter.m_value.SetType(ValueInfo::kValueTypeString);
+    parameter.m_value.SetValue(CString(u"ab"));
+    instance->GetPropertyInstance().m_instanceProps.Push(&parameter);
+    CPicText* text = d.AddText(u"ab");
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab", u"x");
+    engine->DoReplace();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(engine->GetLog()[0].m_kind, FindReplaceNavPoint::kComponentValue);
+    engine->DoReplace();
+    EXPECT_EQ(sections.results.GetSelectedRowIndex(), 1);
+    EXPECT_EQ(TextOf(text), CString(u"ab\r")) << "a component value's press";
+    engine->DoReplace();
+    EXPECT_EQ(TextOf(text), CString(u"x\r"));
+}
+
+TEST_F(FindReplaceEngineTest, AReplaceOfASoundObjectOrWithoutAnItemLeavesTheNextMatch)
+{
+    Drawing d(u"Movie");
+    auto* bell = new CMediaSound;
+    bell->Create(d.doc.get(), true);
+    bell->SetLabel(u"Bell");
+    auto* horn = new CMediaSound;
+    horn->Create(d.doc.get(), true);
+    horn->SetLabel(u"Horn");
+    d.Frame()->AddChild(bell->MakePicObj(), CPicObj::kLast);
+    CPicFrame* second = d.Layer()->Create();
+    ASSERT_TRUE(second && second != d.Frame());
+    second->SetSound(bell);
+    CPicFrame* third = d.Layer()->Create();
+    ASSERT_TRUE(third && third != second);
+    third->SetSound(bell);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchSound);
+    sections.libraryHeader.SelectSearchName(CString(u"Bell"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Horn"));
+    engine->DoReplace();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_NE(engine->GetLog()[0].m_object, second) << "the sound object first";
+    engine->DoReplace();
+    EXPECT_EQ(sections.results.GetSelectedRowIndex(), 1);
+    EXPECT_EQ(second->GetSound(), bell) << "a sound object's press";
+    engine->DoReplace();
+    EXPECT_EQ(second->GetSound(), horn);
+    EXPECT_EQ(third->GetSound(), bell);
+    d.view->HandleEditUndo();
+    // No sound of the replacement's name: nothing changes, and each match
+    // counts as handled.
+    sections.libraryHeader.SelectReplaceName(CString(u"Rain"));
+    engine->DoReplaceAll();
+    EXPECT_EQ(Status(), "Found and replaced 3 items.");
+    EXPECT_EQ(second->GetSound(), bell);
+    EXPECT_EQ(third->GetSound(), bell);
 }
 
 TEST_F(FindReplaceEngineTest, TheSymbolListLeavesOutTheTrash)
@@ -1334,6 +1400,34 @@ TEST_F(FindReplaceEngineTest, FrameScriptsAreSearchedAndReplaced)
     EXPECT_EQ(d.Steps(), 2);
     d.view->HandleEditUndo();
     EXPECT_EQ(d.Frame()->Actions().GetActionText(), CString(u"trace(\"bye\");\nvar a = 1;\nhello();"));
+}
+
+// A frame script's row replaced after the search moved on to another frame
+// changes nothing, no longer responds, and the press leaves the next match.
+TEST_F(FindReplaceEngineTest, AFrameScriptRowLeftBehindIsDoneWith)
+{
+    Drawing d(u"Movie");
+    CPicFrame* second = d.Layer()->Create();
+    CPicFrame* third = d.Layer()->Create();
+    ASSERT_TRUE(second && third && second != d.Frame() && third != second);
+    for (CPicFrame* frame : {d.Frame(), second, third})
+        frame->Actions().SetActionText(CString(u"ab();"), true);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchCode, u"ab", u"x");
+    engine->DoFindNext();
+    engine->DoFindNext();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    sections.results.SetSelectedRowIndex(0);
+    engine->DoReplace();
+    EXPECT_EQ(d.Frame()->Actions().GetActionText(), CString(u"ab();"));
+    EXPECT_EQ(third->Actions().GetActionText(), CString(u"ab();")) << "the next match is only selected";
+    ASSERT_EQ(engine->GetLog().size(), 3u);
+    EXPECT_EQ(sections.results.GetSelectedRowIndex(), 2);
+    EXPECT_TRUE(engine->GetLog()[0].m_replaced) << "the row no longer responds";
+    EXPECT_EQ(d.Steps(), 0);
+    engine->DoReplace();
+    EXPECT_EQ(third->Actions().GetActionText(), CString(u"x();"));
 }
 
 TEST_F(FindReplaceEngineTest, AScriptDocumentIsSearchedInItsCurrentText)
