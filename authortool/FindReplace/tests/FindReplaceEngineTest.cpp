@@ -911,6 +911,28 @@ TEST_F(FindReplaceEngineTest, ShapeColoursGiveAFillRowThenAStrokeRow)
     EXPECT_EQ(FillColors(three), std::vector<uint32_t>(3, kRed));
 }
 
+// A shape edited since its areas were last worked out (after the panel
+// listed it) is brought up to date before its fills are looked at.
+TEST_F(FindReplaceEngineTest, AShapeIsBroughtUpToDateBeforeItsColoursAreSearched)
+{
+    Drawing d(u"Movie");
+    constexpr uint32_t kRed = 0xFFFF0000;
+    CPicShape* shape = AddShape(d.Frame(), {SRECT{0, 400, 0, 400}}, Solid(kRed), 0);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchColor);
+    sections.colorHeader.SetFindColor(kRed);
+    PATH path;
+    PathInit(&path);
+    const SRECT cut{200, 600, 200, 600};
+    PathMakeRect(&path, &cut);
+    ASSERT_EQ(0, ShapeAddPath(&shape->shape, &path, 0, 0, 0));
+    PathFree(&path);
+    ASSERT_FALSE(RectIsEmpty(&shape->shape.contourRect)) << "the shape has areas to work out";
+    engine->DoFindAll();
+    EXPECT_EQ(Column(2), (Strings{"Shape Fill Color"}));
+}
+
 // A text run of the colour: its row names the whole run, replacing it
 // recolours the run and nothing else.
 TEST_F(FindReplaceEngineTest, TextRunsOfTheColour)
