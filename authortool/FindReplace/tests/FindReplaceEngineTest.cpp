@@ -258,6 +258,20 @@ protected:
         sections.codeHeader.SetFindString(CString(find));
         sections.codeHeader.SetReplaceString(CString(replace));
     }
+    // Find All of a regular expression, with the runaway check set to stop
+    // it after a short while.
+    void FindAllStopped(const char16_t* pattern)
+    {
+        JSInterp* host = JSInterp::GetInstance();
+        host->SetQuietMode(true);
+        host->SetQuietHardLimit(200);
+        JSInterp::SetWatchdogPeriod(20);
+        sections.textOptions.SetOptions(false, true, true);
+        Search(FindReplaceManager::kSearchText, pattern);
+        engine->DoFindAll();
+        host->SetQuietHardLimit(std::nullopt);
+        host->SetQuietMode(false);
+    }
     std::vector<std::string> Column(int column) const
     {
         std::vector<std::string> out;
@@ -796,15 +810,7 @@ TEST_F(FindReplaceEngineTest, AStoppedExpressionSaysSo)
     d.AddText(u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!");
     d.doc->FreeTransactions(0);
     Open({&d});
-    JSInterp* host = JSInterp::GetInstance();
-    host->SetQuietMode(true);
-    host->SetQuietHardLimit(200);
-    JSInterp::SetWatchdogPeriod(20);
-    sections.textOptions.SetOptions(false, true, true);
-    Search(FindReplaceManager::kSearchText, u"(a+)+$");
-    engine->DoFindAll();
-    host->SetQuietHardLimit(std::nullopt);
-    host->SetQuietMode(false);
+    FindAllStopped(u"(a+)+$");
     EXPECT_EQ(env->messages, Strings{"No items found."});
     EXPECT_EQ(Status(), "The search was stopped: the expression ran too long.");
 }
@@ -818,15 +824,7 @@ TEST_F(FindReplaceEngineTest, AStoppedExpressionIsReportedBesideTheMatches)
     d.AddText(u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!");
     d.doc->FreeTransactions(0);
     Open({&d});
-    JSInterp* host = JSInterp::GetInstance();
-    host->SetQuietMode(true);
-    host->SetQuietHardLimit(200);
-    JSInterp::SetWatchdogPeriod(20);
-    sections.textOptions.SetOptions(false, true, true);
-    Search(FindReplaceManager::kSearchText, u"(a+)+b");
-    engine->DoFindAll();
-    host->SetQuietHardLimit(std::nullopt);
-    host->SetQuietMode(false);
+    FindAllStopped(u"(a+)+b");
     EXPECT_TRUE(env->messages.empty());
     ASSERT_EQ(sections.results.GetRowCount(), 1);
     EXPECT_EQ(Status(), "Found 1 items. The search was stopped: the expression ran too long.");
