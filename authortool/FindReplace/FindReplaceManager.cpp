@@ -671,7 +671,8 @@ void FindReplaceManager::FinishBatch(bool found, const char* key, int count, boo
         NothingFound();
         SetStatus(m_patternStopped ? Text(kPatternStopped) : Text(kNothingFound));
     } else {
-        SetStatus(Counted(key, count));
+        // A stopped expression may have hidden matches in other objects.
+        SetStatus(m_patternStopped ? Counted(key, count) + u" " + Text(kPatternStopped) : Counted(key, count));
         if (m_sections)
             m_sections->OpenSection(FindReplaceSectionContainer::kResults, true);
     }
@@ -695,10 +696,9 @@ bool FindReplaceManager::FindInNextDocument()
     const std::vector<kestopro::BaseDocument*> documents = m_documents;
     for (size_t k = 0; k < documents.size(); ++k) {
         kestopro::BaseDocument* document = documents[(start + k) % documents.size()];
-        if (document != m_currentDocument) {
-            ActivateDoc(document);
-            ResetIterator();
-        }
+        // Activating starts the document's own list over; the rows of the
+        // documents already searched stay.
+        ActivateDoc(document);
         if (FindNextItem()) {
             ShowNewRow();
             return true;

@@ -219,7 +219,9 @@ bool FindReplaceManager::ReplaceCurrentCode(FindReplaceNavPoint& entry)
 {
     if (entry.m_kind != FindReplaceNavPoint::kCode || !m_codeHeaderModel)
         return false;
+    m_navigating = true;
     NavigateTo(entry, false);
+    m_navigating = false;
     const CString& replacement = m_codeHeaderModel->m_replaceString;
     const int length = entry.m_endIndex - entry.m_startIndex;
     // The text at the logged place must still be the match (control
@@ -233,6 +235,13 @@ bool FindReplaceManager::ReplaceCurrentCode(FindReplaceNavPoint& entry)
         return now == entry.m_matchText;
     };
     bool changed = false;
+    if (entry.m_object && entry.m_object->IsPicFrame() &&
+        !(m_cursor < m_objects.size() && m_objects[m_cursor] == entry.m_object)) {
+        // The search has moved on from that frame: nothing is replaced, and
+        // the row is done with.
+        entry.m_replaced = true;
+        return true;
+    }
     if (!entry.m_object) {
         CString code;
         int start = 0;
@@ -411,8 +420,8 @@ bool FindReplaceManager::ReplaceCurrentText(FindReplaceNavPoint& entry)
         break;
     }
     default:
-        // Component values are not replaced.
-        return false;
+        // Component values are not replaced; the row stays open.
+        return true;
     }
     if (underIterator && m_stage == 0 && m_index >= entry.m_startIndex && m_index <= entry.m_endIndex)
         m_index += delta;
@@ -433,7 +442,8 @@ bool FindReplaceManager::FindNextFont()
     const FindReplaceFontHeaderModel& font = *m_fontHeaderModel;
     const int minimum = static_cast<int>(font.m_findMinSize), maximum = static_cast<int>(font.m_findMaxSize);
     const auto qualifies = [&](const CTextStyle& style) {
-        if (font.m_findSizeOn && (style.size / 20 < minimum || style.size / 20 > maximum))
+        // The run's size in twentieths, against the whole-point bounds.
+        if (font.m_findSizeOn && (style.size < minimum * 20 || style.size > maximum * 20))
             return false;
         if (font.m_findFontOn && style.GetFontName() != font.SearchFontName())
             return false;
@@ -757,10 +767,12 @@ bool FindReplaceManager::ReplaceCurrentLibraryItem(FindReplaceNavPoint& entry)
     CSketchView* view = m_environment->GetActiveStageView();
     if (!view)
         return false;
+    // With a stage view the press is used up, also when nothing changes:
+    // no item of the name, a sound object or a shape's bitmap fill.
     CPicObj* object = entry.m_object;
     CLibraryItem* item = ReplacementItem();
     if (!object || !item)
-        return false;
+        return true;
     // The step is named by the new item's library path.
     CString path;
     item->GetLibraryPath(path);
@@ -821,7 +833,7 @@ bool FindReplaceManager::ReplaceCurrentLibraryItem(FindReplaceNavPoint& entry)
         object->Invalidate(CPicObj::kInvalidateSelf);
         view->InvalidateDocRect(nullptr, false, false);
     }
-    return changed;
+    return true;
 }
 
 }  // namespace kestoauth

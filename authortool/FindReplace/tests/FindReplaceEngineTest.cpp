@@ -258,6 +258,20 @@ protected:
         sections.codeHeader.SetFindString(CString(find));
         sections.codeHeader.SetReplaceString(CString(replace));
     }
+    // Find All of a regular expression, with the runaway check set to stop
+    // it after a short while.
+    void FindAllStopped(const char16_t* pattern)
+    {
+        JSInterp* host = JSInterp::GetInstance();
+        host->SetQuietMode(true);
+        host->SetQuietHardLimit(200);
+        JSInterp::SetWatchdogPeriod(20);
+        sections.textOptions.SetOptions(false, true, true);
+        Search(FindReplaceManager::kSearchText, pattern);
+        engine->DoFindAll();
+        host->SetQuietHardLimit(std::nullopt);
+        host->SetQuietMode(false);
+    }
     std::vector<std::string> Column(int column) const
     {
         std::vector<std::string> out;
@@ -664,9 +678,9 @@ TEST_F(FindReplaceEngineTest, EveryComponentValueIsSearched)
     engine->DoFindAll();
     EXPECT_EQ(Column(1), (Strings{"xxxxab", "ab"}));
     EXPECT_EQ(Column(2), (Strings{"Component Data", "Component Data"}));
-    // Their values are found, not replaced.
+    // Their values are found, not replaced, yet counted.
     engine->DoReplaceAll();
-    EXPECT_EQ(Status(), "Found and replaced 0 items.");
+    EXPECT_EQ(Status(), "Found and replaced 2 items.");
     EXPECT_EQ(instance->GetPropertyInstance().m_instanceProps[1].m_value.GetValue(), CString(u"ab"));
 }
 
@@ -776,6 +790,11 @@ TEST_F(FindReplaceEngineTest, ReplaceGoesOnInTheNextDocument)
     engine->DoReplace();
     EXPECT_EQ(TextOf(second), CString(u"x\r"));
     EXPECT_EQ(engine->GetCurrentDocument(), &two.document);
+    // The row of the first document stays; the second document's is added.
+    ASSERT_EQ(sections.results.GetRowCount(), 2);
+    EXPECT_EQ(engine->GetLog()[0].m_document, &one.document);
+    EXPECT_EQ(engine->GetLog()[1].m_document, &two.document);
+    EXPECT_EQ(sections.results.GetSelectedRowIndex(), 1);
     EXPECT_TRUE(env->messages.empty());
     engine->DoReplace();
     EXPECT_EQ(env->messages, (Strings{"The end of of the selected search context was reached.\nThe search will "
@@ -791,17 +810,24 @@ TEST_F(FindReplaceEngineTest, AStoppedExpressionSaysSo)
     d.AddText(u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!");
     d.doc->FreeTransactions(0);
     Open({&d});
-    JSInterp* host = JSInterp::GetInstance();
-    host->SetQuietMode(true);
-    host->SetQuietHardLimit(200);
-    JSInterp::SetWatchdogPeriod(20);
-    sections.textOptions.SetOptions(false, true, true);
-    Search(FindReplaceManager::kSearchText, u"(a+)+$");
-    engine->DoFindAll();
-    host->SetQuietHardLimit(std::nullopt);
-    host->SetQuietMode(false);
+    FindAllStopped(u"(a+)+$");
     EXPECT_EQ(env->messages, Strings{"No items found."});
     EXPECT_EQ(Status(), "The search was stopped: the expression ran too long.");
+}
+
+// When another object matched, the status gives the count and still says
+// the expression was stopped.
+TEST_F(FindReplaceEngineTest, AStoppedExpressionIsReportedBesideTheMatches)
+{
+    Drawing d(u"Movie");
+    d.AddText(u"aab");
+    d.AddText(u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!");
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    FindAllStopped(u"(a+)+b");
+    EXPECT_TRUE(env->messages.empty());
+    ASSERT_EQ(sections.results.GetRowCount(), 1);
+    EXPECT_EQ(Status(), "Found 1 items. The search was stopped: the expression ran too long.");
 }
 
 // A row whose document closed, or whose object went, neither navigates nor
@@ -883,6 +909,28 @@ TEST_F(FindReplaceEngineTest, ShapeColoursGiveAFillRowThenAStrokeRow)
     EXPECT_EQ(FillColors(three), std::vector<uint32_t>(3, kRed));
 }
 
+// A shape edited since its areas were last worked out (after the panel
+// listed it) is brought up to date before its fills are looked at.
+TEST_F(FindReplaceEngineTest, AShapeIsBroughtUpToDateBeforeItsColoursAreSearched)
+{
+    Drawing d(u"Movie");
+    constexpr uint32_t kRed = 0xFFFF0000;
+    CPicShape* shape = AddShape(d.Frame(), {SRECT{0, 400, 0, 400}}, Solid(kRed), 0);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchColor);
+    sections.colorHeader.SetFindColor(kRed);
+    PATH path;
+    PathInit(&path);
+    const SRECT cut{200, 600, 200, 600};
+    PathMakeRect(&path, &cut);
+    ASSERT_EQ(0, ShapeAddPath(&shape->shape, &path, 0, 0, 0));
+    PathFree(&path);
+    ASSERT_FALSE(RectIsEmpty(&shape->shape.contourRect)) << "the shape has areas to work out";
+    engine->DoFindAll();
+    EXPECT_EQ(Column(2), (Strings{"Shape Fill Color"}));
+}
+
 // A text run of the colour: its row names the whole run, replacing it
 // recolours the run and nothing else.
 TEST_F(FindReplaceEngineTest, TextRunsOfTheColour)
@@ -940,6 +988,30 @@ TEST_F(FindReplaceEngineTest, FontSizesAndKeepingTheFont)
     EXPECT_EQ(ten->StyleOf(0).size, 200);
     d.view->HandleEditUndo();
     EXPECT_EQ(twelve->StyleOf(0).size, 240) << "Undo gives the run its size back";
+}
+
+// A run between whole points is compared as it is: 12.5 points lies within
+// 12 to 13 but not within 12 to 12.
+TEST_F(FindReplaceEngineTest, AFontSizeBetweenWholePointsIsNotRounded)
+{
+    Drawing d(u"Movie");
+    CPicText* half = d.AddText(u"half");
+    CTextStyle size;
+    size.size = 250;
+    half->DoApplyStyle(&size, CTextStyle::kSize, 0, half->nGlyphs);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchFont);
+    sections.fontHeader.SetFlags(false, false, true, false, false);
+    struct Case {
+        int minimum, maximum;
+        size_t rows;
+    };
+    for (const Case& c : {Case{12, 12, 0}, Case{12, 13, 1}, Case{13, 13, 0}, Case{11, 12, 0}}) {
+        sections.fontHeader.SetSizes(c.minimum, c.maximum, 30);
+        engine->DoFindAll();
+        EXPECT_EQ(engine->GetLog().size(), c.rows) << c.minimum << "-" << c.maximum;
+    }
 }
 
 // Rich text on a document's live stage: its contents are searched by
@@ -1133,7 +1205,7 @@ TEST_F(FindReplaceEngineTest, BitmapInstancesAndFills)
     EXPECT_EQ(engine->GetLog()[1].m_mediaBits, photo);
     engine->DoReplaceAll();
     EXPECT_EQ(picture->GetBits(), other);
-    EXPECT_EQ(Status(), "Found and replaced 1 items.") << "the fill is found, not replaced";
+    EXPECT_EQ(Status(), "Found and replaced 2 items.") << "the fill is found and counted, not replaced";
     sections.libraryHeader.SelectSearchName(CString(u"Other"));
     sections.libraryHeader.SelectReplaceName(CString(u"Photo"));
     engine->DoReplaceAll();
@@ -1193,7 +1265,7 @@ TEST_F(FindReplaceEngineTest, SoundsAndVideosAreFoundAndReplaced)
     EXPECT_EQ(d.Frame()->GetSound(), horn);
     EXPECT_EQ(second->GetSound(), horn);
     EXPECT_EQ(d.doc->GetLibraryController()->FindInLibrary(bellObject), bell) << "a sound object is left alone";
-    EXPECT_EQ(Status(), "Found and replaced 1 items.");
+    EXPECT_EQ(Status(), "Found and replaced 2 items.") << "both counted";
     EXPECT_EQ(d.Steps(), 1);
     EXPECT_FALSE(engine->GetLog()[0].m_replaced) << "the row still navigates";
     d.view->HandleEditUndo();
@@ -1233,6 +1305,72 @@ TEST_F(FindReplaceEngineTest, SoundsAndVideosAreFoundAndReplaced)
     sections.libraryHeader.SelectSearchName(CString(u"Bell"));
     engine->DoReplaceAll();
     EXPECT_EQ(Status(), "No items found.");
+}
+
+// A Replace press on a match that cannot change (a component value, a
+// sound object, no replacement item of the name) is used up: the next match
+// is selected, not replaced as well.
+TEST_F(FindReplaceEngineTest, AReplaceOfAComponentValueLeavesTheNextMatch)
+{
+    Drawing d(u"Movie");
+    CPicSymbol* instance = d.Place(d.AddSymbol(u"Gauge"));
+    NameValueInfo parameter;
+    parameter.m_name = CString(u"label");
+    parameter.m_value.SetType(ValueInfo::kValueTypeString);
+    parameter.m_value.SetValue(CString(u"ab"));
+    instance->GetPropertyInstance().m_instanceProps.Push(&parameter);
+    CPicText* text = d.AddText(u"ab");
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab", u"x");
+    engine->DoReplace();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(engine->GetLog()[0].m_kind, FindReplaceNavPoint::kComponentValue);
+    engine->DoReplace();
+    EXPECT_EQ(sections.results.GetSelectedRowIndex(), 1);
+    EXPECT_EQ(TextOf(text), CString(u"ab\r")) << "a component value's press";
+    engine->DoReplace();
+    EXPECT_EQ(TextOf(text), CString(u"x\r"));
+}
+
+TEST_F(FindReplaceEngineTest, AReplaceOfASoundObjectOrWithoutAnItemLeavesTheNextMatch)
+{
+    Drawing d(u"Movie");
+    auto* bell = new CMediaSound;
+    bell->Create(d.doc.get(), true);
+    bell->SetLabel(u"Bell");
+    auto* horn = new CMediaSound;
+    horn->Create(d.doc.get(), true);
+    horn->SetLabel(u"Horn");
+    d.Frame()->AddChild(bell->MakePicObj(), CPicObj::kLast);
+    CPicFrame* second = d.Layer()->Create();
+    ASSERT_TRUE(second && second != d.Frame());
+    second->SetSound(bell);
+    CPicFrame* third = d.Layer()->Create();
+    ASSERT_TRUE(third && third != second);
+    third->SetSound(bell);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchSound);
+    sections.libraryHeader.SelectSearchName(CString(u"Bell"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Horn"));
+    engine->DoReplace();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_NE(engine->GetLog()[0].m_object, second) << "the sound object first";
+    engine->DoReplace();
+    EXPECT_EQ(sections.results.GetSelectedRowIndex(), 1);
+    EXPECT_EQ(second->GetSound(), bell) << "a sound object's press";
+    engine->DoReplace();
+    EXPECT_EQ(second->GetSound(), horn);
+    EXPECT_EQ(third->GetSound(), bell);
+    d.view->HandleEditUndo();
+    // No sound of the replacement's name: nothing changes, and each match
+    // counts as handled.
+    sections.libraryHeader.SelectReplaceName(CString(u"Rain"));
+    engine->DoReplaceAll();
+    EXPECT_EQ(Status(), "Found and replaced 3 items.");
+    EXPECT_EQ(second->GetSound(), bell);
+    EXPECT_EQ(third->GetSound(), bell);
 }
 
 TEST_F(FindReplaceEngineTest, TheSymbolListLeavesOutTheTrash)
@@ -1282,6 +1420,34 @@ TEST_F(FindReplaceEngineTest, FrameScriptsAreSearchedAndReplaced)
     EXPECT_EQ(d.Steps(), 2);
     d.view->HandleEditUndo();
     EXPECT_EQ(d.Frame()->Actions().GetActionText(), CString(u"trace(\"bye\");\nvar a = 1;\nhello();"));
+}
+
+// A frame script's row replaced after the search moved on to another frame
+// changes nothing, no longer responds, and the press leaves the next match.
+TEST_F(FindReplaceEngineTest, AFrameScriptRowLeftBehindIsDoneWith)
+{
+    Drawing d(u"Movie");
+    CPicFrame* second = d.Layer()->Create();
+    CPicFrame* third = d.Layer()->Create();
+    ASSERT_TRUE(second && third && second != d.Frame() && third != second);
+    for (CPicFrame* frame : {d.Frame(), second, third})
+        frame->Actions().SetActionText(CString(u"ab();"), true);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchCode, u"ab", u"x");
+    engine->DoFindNext();
+    engine->DoFindNext();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    sections.results.SetSelectedRowIndex(0);
+    engine->DoReplace();
+    EXPECT_EQ(d.Frame()->Actions().GetActionText(), CString(u"ab();"));
+    EXPECT_EQ(third->Actions().GetActionText(), CString(u"ab();")) << "the next match is only selected";
+    ASSERT_EQ(engine->GetLog().size(), 3u);
+    EXPECT_EQ(sections.results.GetSelectedRowIndex(), 2);
+    EXPECT_TRUE(engine->GetLog()[0].m_replaced) << "the row no longer responds";
+    EXPECT_EQ(d.Steps(), 0);
+    engine->DoReplace();
+    EXPECT_EQ(third->Actions().GetActionText(), CString(u"x();"));
 }
 
 TEST_F(FindReplaceEngineTest, AScriptDocumentIsSearchedInItsCurrentText)
