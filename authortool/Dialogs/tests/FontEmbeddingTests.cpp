@@ -436,6 +436,28 @@ TEST(FontEmbeddingTree, SuppressedSelectionChangesReachNoController)
     EXPECT_EQ(rows.tree->GetPreviouslySelectedNonFolderRow()->fontID, 1);
 }
 
+// The previous row is any row without children, a top-level one too, as
+// long as it is still in the tree.
+TEST(FontEmbeddingTree, ThePreviousRowIsAChildlessRowStillInTheTree)
+{
+    TreeRows rows;
+    rows.Family(u"Sans", {{u"One", 1}, {u"Two", 2}});
+    rows.tree->InitTree(nullptr);
+    auto loose = std::make_shared<FontEmbeddingTreeNode>(u"Loose", u"Regular", rows.tree.get());
+    loose->fontID = 7;
+    rows.tree->AppendRow(loose);
+    rows.tree->RowsChanged();
+    rows.tree->SelectRow(loose.get(), true, true);
+    rows.tree->SelectRowByID(1, false);
+    ASSERT_NE(rows.tree->GetPreviouslySelectedNonFolderRow(), nullptr);
+    EXPECT_EQ(rows.tree->GetPreviouslySelectedNonFolderRow()->fontID, 7);
+    rows.tree->SelectRowByID(2, false);
+    rows.tree->SelectRowByID(1, false);
+    EXPECT_EQ(rows.tree->GetPreviouslySelectedNonFolderRow()->fontID, 2);
+    rows.tree->DeleteSelectedNonFolderRow();
+    EXPECT_EQ(rows.tree->GetPreviouslySelectedNonFolderRow(), nullptr) << "the deleted row";
+}
+
 // One font at a time: a press with Shift or Command selects the row
 // pressed alone, never a second one, and never takes the selected one away.
 TEST(FontEmbeddingTree, APressWithShiftOrCommandSelectsOneRowOnly)
