@@ -114,6 +114,9 @@ FontEmbeddingIlskDialog::FontEmbeddingIlskDialog(model::FontEmbeddingModel* mode
 {
     model->InitializeDefaultBaseClass(model::LinkagePropertiesModel::kFontKind);
     model->folderID = folder;
+    // A font's class name needs the player and script of its class tools.
+    m_classFieldPlayer = 9;
+    m_classFieldScript = 3;
 }
 
 FontEmbeddingIlskDialog::~FontEmbeddingIlskDialog()
@@ -274,6 +277,8 @@ void FontEmbeddingIlskDialog::PopulateCombos()
     FontaroFontManager* fonts = FontaroFontManager::GetInstance();
     if (!m_family || !m_style || !fonts)
         return;
+    m_family->SetPopupType(1);
+    m_style->SetPopupType(1);
     fontpopups::PopulateFamiliesTarvel(*fonts, m_model->GetDocument(), *m_family, false, true);
     int times = m_family->FindStringExact(u"Times");
     if (times < 0)
@@ -448,7 +453,6 @@ void FontEmbeddingIlskDialog::UpdatePanelsFromRow(FontEmbeddingTreeNode* row)
             OnFontName(m_family->FindStringExact(font->familyName.Str()));
         if (m_style)
             OnStyleName(m_style->FindStringExact(font->styleName.Str()));
-        m_model->fontKey = font->fontKey;
         m_model->outlineFormat = font->outlineFormat;
         if (push) {
             m_model->UpdateExportForAS(font->exportForAS);

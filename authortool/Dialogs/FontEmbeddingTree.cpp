@@ -119,7 +119,8 @@ FontEmbeddingTreeNode* FontEmbeddingTree::GetSelectedNonFolderRow() const
 
 FontEmbeddingTreeNode* FontEmbeddingTree::GetPreviouslySelectedNonFolderRow() const
 {
-    if (!m_previous || m_previous->HasChild() || !m_previous->GetParentRow())
+    // A row removed since is no longer one of the tree's rows.
+    if (!m_previous || m_previous->HasChild() || m_previous->GetTree() != this)
         return nullptr;
     return NodeOf(m_previous.get());
 }

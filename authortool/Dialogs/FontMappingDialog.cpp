@@ -86,7 +86,9 @@ void FontMappingDialogModel::Initialize()
             continue;
         auto* item = new FontMappingItem;
         item->missingFontName = name;
-        if (fonts && info.key) {
+        // Key 0 shows the "System Default Font" label, so a mapping to the
+        // system default is not taken for one without a substitute.
+        if (fonts) {
             item->substituteFamily = fonts->GetFamilyName(info.key);
             if (!fonts->IsGenericFont(info.key))
                 item->substituteStyle = fonts->GetStyleName(info.key);

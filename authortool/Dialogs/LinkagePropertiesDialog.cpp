@@ -114,7 +114,8 @@ void LinkagePropertiesDialog::InitControls()
                  "$$$/private/IDS_UIFEATURE_LINKAGE_AS3DEFCHECKBASE=linkage_as3DefCheckBase", 9, 3);
     SetupEnabler(m_baseEdit.get(), doc, "$$$/private/IDS_UIFEATURE_LINKAGE_AS3DEFEDITBASE=linkage_as3DefEditBase",
                  9, 3);
-    SetupEnabler(m_class.get(), doc, "$$$/private/IDS_UIFEATURE_LINKAGE_CLASSNAME=linkage_classname", 6, 2);
+    SetupEnabler(m_class.get(), doc, "$$$/private/IDS_UIFEATURE_LINKAGE_CLASSNAME=linkage_classname",
+                 m_classFieldPlayer, m_classFieldScript);
     SetupEnabler(m_baseClass.get(), doc, "$$$/private/IDS_UIFEATURE_LINKAGE_BASECLASS=linkage_baseclass", 9, 3);
     for (const auto& button : {m_classCheck, m_classEdit, m_baseCheck, m_baseEdit})
         if (auto* picture = dynamic_cast<UI_PictureButton_Kesto*>(button.get()))

@@ -79,6 +79,10 @@ protected:
     std::shared_ptr<nubraui::controls::UI_PictureButton> m_baseEdit;
     model::LinkagePropertiesModel* m_linkageModel;
     bool m_closedForClassEdit = false;
+    // The player and script versions from which the class field is offered;
+    // the font embedding dialog asks for newer ones.
+    int m_classFieldPlayer = 6;
+    int m_classFieldScript = 2;
 };
 
 // The Linkage Properties dialog of `item` (nothing without one). OK has

@@ -60,10 +60,13 @@ void LookupOneFontTest(const char16_t* fontName, bool expFound, bool skipWhenAbs
     const FRFontRef fontRef = ctMgr->LookupFont(CString(fontName));
     if (!fontRef && expFound && skipWhenAbsent)
         return;
-    KS_UNITTEST_ASSERT_MSG(expFound == static_cast<bool>(fontRef), Utf8{fontName});
+    KS_UNITTEST_ASSERT_TEXT_MSG(expFound == static_cast<bool>(fontRef), "expFound == fontRef.IsValid()",
+                                Utf8{fontName});
     const uint32_t ctFontKey = fontRef ? ctMgr->GetFontMenuID(fontRef) : 0;
-    KS_UNITTEST_ASSERT_MSG(expFound == IsKeyInRange(*ctMgr, ctFontKey), Utf8{fontName});
-    KS_UNITTEST_ASSERT_MSG(expFound == IsKeyReversible(*ctMgr, ctFontKey, fontRef), Utf8{fontName});
+    KS_UNITTEST_ASSERT_TEXT_MSG(expFound == IsKeyInRange(*ctMgr, ctFontKey), "expFound == IsKeyInRange(ctFontKey)",
+                                Utf8{fontName});
+    KS_UNITTEST_ASSERT_TEXT_MSG(expFound == IsKeyReversible(*ctMgr, ctFontKey, fontRef),
+                                "expFound == IsKeyReversible(ctFontKey, fontRef)", Utf8{fontName});
 }
 
 void GetSWFFontDescTestOneFont(const char16_t* psName, const char16_t* expName, bool expBold, bool expItalic)
@@ -78,9 +81,9 @@ void GetSWFFontDescTestOneFont(const char16_t* psName, const char16_t* expName, 
     bool italic = false;
     if (!ctMgr->GetSWFFontDesc(fontRef, swfFontName, bold, italic))
         return;
-    KS_UNITTEST_ASSERT_MSG(swfFontName == CString(expName), Utf8{psName});
-    KS_UNITTEST_ASSERT_MSG(bold == expBold, Utf8{psName});
-    KS_UNITTEST_ASSERT_MSG(italic == expItalic, Utf8{psName});
+    KS_UNITTEST_ASSERT_TEXT(swfFontName == CString(expName), "swfFontName == expName");
+    KS_UNITTEST_ASSERT_TEXT(bold == expBold, "bold == expBold");
+    KS_UNITTEST_ASSERT_TEXT(italic == expItalic, "italic == expItalic");
 }
 
 void CompareFontName(const char16_t* psName, const char16_t* expectedName, int kind)
@@ -92,7 +95,7 @@ void CompareFontName(const char16_t* psName, const char16_t* expectedName, int k
         return;
     CString fontName;
     ctMgr->GetFontName(fontRef, kind, fontName, 1);
-    KS_UNITTEST_ASSERT_MSG(fontName == CString(expectedName), Utf8{psName} << " (" << kind << ")");
+    KS_UNITTEST_ASSERT_TEXT(fontName == CString(expectedName), "fontName == expectedName");
 }
 
 } // namespace
@@ -176,7 +179,7 @@ void FontsTest::MenuSampleStringsTest(const TestContext&)
         const std::string text = ctMgr->GetPSName(id).ToUtf8() + " -- no sample string";
         char16_t sampleBuf[8] = {0};
         ctMgr->GetSampleString(id, sampleBuf);
-        KS_UNITTEST_ASSERT_MSG(sampleBuf[0] != 0, text);
+        KS_UNITTEST_ASSERT_TEXT_MSG(sampleBuf[0] != 0, "sampleBuf[0]!=0", text);
         int16_t width = 0;
         int16_t height = 0;
         ctMgr->GetSampleSize(id, 0, width, height);
@@ -191,10 +194,9 @@ void FontsTest::FontEmbeddingTest(const TestContext&)
     const std::vector<UniGlyphRange>& entries = table->Entries();
     const UniGlyphRange* entry = entries.empty() ? nullptr : &entries.front();
     KS_UNITTEST_ASSERT_MSG(entry != NULL, "UniGlyphEmbedManager did not create table");
-    for (const UniGlyphRange& each : entries) {
-        const bool range = !each.subRanges.empty();
-        KS_UNITTEST_ASSERT_MSG(range, "UniGlyphEmbedManager entry has no ranges");
-    }
+    for (const UniGlyphRange& each : entries)
+        KS_UNITTEST_ASSERT_TEXT_MSG(!each.subRanges.empty(), "range != NULL",
+                                    "UniGlyphEmbedManager entry has no ranges");
     entry = table->FindByID(CString(u"9999"));
     KS_UNITTEST_ASSERT_MSG(entry != NULL, "UniGlyphEmbedManager is missing range 9999 (All)");
     entry = table->FindByID(CString(u"2"));
@@ -203,7 +205,8 @@ void FontsTest::FontEmbeddingTest(const TestContext&)
     KS_UNITTEST_ASSERT_MSG(entry == NULL, "UniGlyphEmbedManager should NOT find range 30ABCD");
 
     CString rangeStr(u"1|3|5|17");
-    KS_UNITTEST_ASSERT(EmbedRanges::GetNumRanges(CString(u"")) == 0);
+    KS_UNITTEST_ASSERT_TEXT(EmbedRanges::GetNumRanges(CString(u"")) == 0,
+                            "EmbedRanges::GetNumRanges(_T(\"\")) == 0");
     KS_UNITTEST_ASSERT(EmbedRanges::GetNumRanges(rangeStr) == 4);
     KS_UNITTEST_ASSERT(EmbedRanges::GetRangeItem(rangeStr, 0) == 1);
     KS_UNITTEST_ASSERT(EmbedRanges::GetRangeItem(rangeStr, 2) == 5);
@@ -214,15 +217,17 @@ void FontsTest::FontEmbeddingTest(const TestContext&)
     // A range already listed is not added again; a new one goes last.
     EmbedRanges::AddRangeItem(rangeStr, 5);
     EmbedRanges::AddRangeItem(rangeStr, 2);
-    KS_UNITTEST_ASSERT(rangeStr == CString(u"1|3|5|17|2"));
+    KS_UNITTEST_ASSERT_TEXT(rangeStr == CString(u"1|3|5|17|2"), "rangeStr == _T(\"1|3|5|17|2\")");
     KS_UNITTEST_ASSERT(EmbedRanges::DoesRangeContainID(rangeStr, 2));
     KS_UNITTEST_ASSERT(EmbedRanges::GetNumRanges(rangeStr) == 5);
     CString mergeStr(u"9999|3|12|4");
     EmbedRanges::MergeRanges(rangeStr, mergeStr);
-    KS_UNITTEST_ASSERT(mergeStr == CString(u"9999|3|12|4|1|5|17|2"));
+    KS_UNITTEST_ASSERT_TEXT(mergeStr == CString(u"9999|3|12|4|1|5|17|2"),
+                            "mergeStr == _T(\"9999|3|12|4|1|5|17|2\")");
     KS_UNITTEST_ASSERT(EmbedRanges::ValidateEmdeddedRanges(rangeStr));
     KS_UNITTEST_ASSERT(EmbedRanges::ValidateEmdeddedRanges(mergeStr));
-    KS_UNITTEST_ASSERT(EmbedRanges::ValidateEmdeddedRanges(CString(u"")));
+    KS_UNITTEST_ASSERT_TEXT(EmbedRanges::ValidateEmdeddedRanges(CString(u"")),
+                            "EmbedRanges::ValidateEmdeddedRanges(_T(\"\"))");
 }
 
 } // namespace KestoUnitTests

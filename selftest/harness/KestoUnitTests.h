@@ -94,3 +94,21 @@ public:
             ::KestoUnitTests::ThrowTestFailure(ksCheckText_.str().c_str(), __FILE__, __LINE__, __func__);    \
         }                                                                                                    \
     } while (0)
+
+// The same checks failing with a text of their own in place of the
+// condition's source (a suite whose failures must read the same whatever
+// the code's spelling of the condition).
+#define KS_UNITTEST_ASSERT_TEXT(condition, text)                                                             \
+    do {                                                                                                     \
+        if (!(condition))                                                                                    \
+            ::KestoUnitTests::ThrowTestFailure(text, __FILE__, __LINE__, __func__);                          \
+    } while (0)
+
+#define KS_UNITTEST_ASSERT_TEXT_MSG(condition, text, explanation)                                            \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::ostringstream ksCheckText_;                                                                 \
+            ksCheckText_ << text << " : " << explanation;                                                    \
+            ::KestoUnitTests::ThrowTestFailure(ksCheckText_.str().c_str(), __FILE__, __LINE__, __func__);    \
+        }                                                                                                    \
+    } while (0)

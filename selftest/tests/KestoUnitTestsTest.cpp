@@ -181,6 +181,22 @@ TEST_F(KestoUnitTestsTest, FailureTextAndCount)
         EXPECT_EQ(text.rfind("2 < 1 : Cannot open file: /a b; file: ", 0), 0u) << text;
         EXPECT_NE(text.find("; function: operator()"), std::string::npos) << text;
     }
+    // A text of its own stands in for the condition's source.
+    try {
+        [] { KS_UNITTEST_ASSERT_TEXT(2 < 1, "one < two"); }();
+        ADD_FAILURE() << "returned";
+    } catch (const nubraunittesting::TestFailure& failure) {
+        const std::string text = revozodod::utility::UTF16to8(failure.Message());
+        EXPECT_EQ(text.rfind("one < two; file: ", 0), 0u) << text;
+    }
+    try {
+        [] { KS_UNITTEST_ASSERT_TEXT_MSG(2 < 1, "one < two", "font " << "Sans"); }();
+        ADD_FAILURE() << "returned";
+    } catch (const nubraunittesting::TestFailure& failure) {
+        const std::string text = revozodod::utility::UTF16to8(failure.Message());
+        EXPECT_EQ(text.rfind("one < two : font Sans; file: ", 0), 0u) << text;
+    }
+    EXPECT_NO_THROW(KS_UNITTEST_ASSERT_TEXT(1 < 2, "never"));
 }
 
 TEST_F(KestoUnitTestsTest, TimingLine)

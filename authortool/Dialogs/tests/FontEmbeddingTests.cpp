@@ -436,6 +436,28 @@ TEST(FontEmbeddingTree, SuppressedSelectionChangesReachNoController)
     EXPECT_EQ(rows.tree->GetPreviouslySelectedNonFolderRow()->fontID, 1);
 }
 
+// The previous row is any row without children, a top-level one too, as
+// long as it is still in the tree.
+TEST(FontEmbeddingTree, ThePreviousRowIsAChildlessRowStillInTheTree)
+{
+    TreeRows rows;
+    rows.Family(u"Sans", {{u"One", 1}, {u"Two", 2}});
+    rows.tree->InitTree(nullptr);
+    auto loose = std::make_shared<FontEmbeddingTreeNode>(u"Loose", u"Regular", rows.tree.get());
+    loose->fontID = 7;
+    rows.tree->AppendRow(loose);
+    rows.tree->RowsChanged();
+    rows.tree->SelectRow(loose.get(), true, true);
+    rows.tree->SelectRowByID(1, false);
+    ASSERT_NE(rows.tree->GetPreviouslySelectedNonFolderRow(), nullptr);
+    EXPECT_EQ(rows.tree->GetPreviouslySelectedNonFolderRow()->fontID, 7);
+    rows.tree->SelectRowByID(2, false);
+    rows.tree->SelectRowByID(1, false);
+    EXPECT_EQ(rows.tree->GetPreviouslySelectedNonFolderRow()->fontID, 2);
+    rows.tree->DeleteSelectedNonFolderRow();
+    EXPECT_EQ(rows.tree->GetPreviouslySelectedNonFolderRow(), nullptr) << "the deleted row";
+}
+
 // One font at a time: a press with Shift or Command selects the row
 // pressed alone, never a second one, and never takes the selected one away.
 TEST(FontEmbeddingTree, APressWithShiftOrCommandSelectsOneRowOnly)
@@ -617,6 +639,8 @@ TEST_F(FontEmbeddingDialog, OpenedOnAnItemOrAFontOrFromTheMenu)
             EXPECT_EQ(dialog.GetTree()->GetSelectedRowID(), -1);
             EXPECT_FALSE(dialog.GetMinusButton()->IsEnabled());
             EXPECT_TRUE(dialog.GetNameField()->IsEnabled());
+            EXPECT_EQ(dialog.GetFamilyPopup()->GetPopupType(), 1);
+            EXPECT_EQ(dialog.GetStylePopup()->GetPopupType(), 1);
             const int times = dialog.GetFamilyPopup()->FindStringExact(u"Times");
             if (times >= 0)
                 EXPECT_EQ(dialog.GetFamilyPopup()->GetValueString(), u"Times");
@@ -743,6 +767,61 @@ TEST_F(FontEmbeddingDialog, OneStyleDisablesItsPopupAndOldTargetsTheOutlineRadio
         if (c.player > 9 && c.script > 2)
             EXPECT_EQ(TargetFeature::asked, "useDefineFont4ForEmbeddedFonts");
     }
+}
+
+// A font's class field, unlike the Linkage Properties dialog's, needs player
+// 9 and script 3 like the class tools beside it.
+TEST_F(FontEmbeddingDialog, TheClassFieldNeedsPlayerNineAndScriptThree)
+{
+    struct Case {
+        int player;
+        int script;
+        bool classField;
+    };
+    const Case cases[] = {{10, 3, true}, {9, 3, true}, {8, 3, false}, {9, 2, false}, {6, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.player) + "/" + std::to_string(c.script));
+        FontDocument d;
+        d.doc.WritePublishProfileInt(u"Vector", u"Version", c.player);
+        d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", c.script);
+        CFontElem* item = d.AddFont(u"Font 1", 1, sans);
+        item->GetLinkageProps()->SetDocument(&d.doc);
+        item->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+        item->GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS);
+        item->GetLinkageProps()->SetClassname(u"MyFont");
+        FontEmbeddingModel model(&d.doc);
+        const CString name(u"Font 1*");
+        RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog&) {
+            auto* exportAS = Node<nubraui::controls::UI_View>(window, "UI_CB_EXPORT_ACTIONSCRIPT");
+            auto* field = Node<nubraui::controls::UI_View>(window, "UI_CLASS");
+            ASSERT_TRUE(exportAS && field);
+            EXPECT_TRUE(exportAS->IsEnabled());
+            EXPECT_EQ(field->IsEnabled(), c.classField);
+        });
+    }
+}
+
+// A record shown takes its font key from the family and style entries it
+// selects, not from the key the record holds.
+TEST_F(FontEmbeddingDialog, AShownRecordTakesItsKeyFromThePopups)
+{
+    FontDocument d;
+    d.AddFont(u"Font 1", 1, sans);
+    FontEmbeddingModel model(&d.doc);
+    const CString name(u"Font 1*");
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog&, FontEmbeddingIlskDialog& dialog) {
+        FontEmbeddingTreeNode* row = dialog.GetTree()->GetSelectedNonFolderRow();
+        ASSERT_NE(row, nullptr);
+        EmbeddedFont* record = model.FindFont(row->fontID);
+        ASSERT_NE(record, nullptr);
+        record->fontKey = 4242;
+        dialog.UpdatePanelsFromRow(row);
+        tarvel::KestoFontStylePreviewPopup* style = dialog.GetStylePopup();
+        const int index = style->FindStringExact(record->styleName.Str());
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(model.fontKey, static_cast<uint32_t>(style->GetItemData(index)));
+        EXPECT_NE(model.fontKey, 4242u);
+    });
 }
 
 // Where the radios are on, each one sets the outline format OK writes into

@@ -118,12 +118,16 @@ TEST_F(FontMapping, TheDocumentListsItsMissingFontsAndDefaultsAreSavedBeforeAnyD
         EXPECT_EQ(model.fontKeys, (std::vector<uint32_t>{0, serif}));
         EXPECT_EQ(map->GetNumListed(), 2);
     }
-    // The default picked for the font without a substitute is stored by the
-    // name of the system default font, and kept after a Cancel.
+    // The font met without a mapping is mapped to the system default (key 0),
+    // which lists as the "System Default Font" label and counts as a
+    // substitute: no default is chosen, so the map keeps the label as the
+    // substitute name rather than the system default font's name.
     CString substitute;
-    uint32_t key = 0;
+    uint32_t key = 77;
     ASSERT_TRUE(map->GetMappedFont(u"Gone Grotesk", substitute, key));
-    EXPECT_EQ(U8(substitute), U8(FontaroFontManagerBase::GetSystemDefaultFontName()));
+    EXPECT_EQ(U8(substitute), U8(map->GetSystemChosenFontString()));
+    EXPECT_NE(U8(substitute), U8(FontaroFontManagerBase::GetSystemDefaultFontName()));
+    EXPECT_EQ(key, 0u);
     {
         SCOPED_TRACE("without a document: every mapping");
         FontMappingDialogModel model(nullptr);
