@@ -80,7 +80,6 @@ bool EditEnvelopeIlskDialogModel::ValidateAndApply()
 
 bool EditEnvelopeIlskDialogModel::ApplyChanges()
 {
-    kestoprocore::KSPreferences::WriteProfileInt(kPrefSection, kPrefFrameDisplay, frameDisplay ? 1 : 0);
     CDocumentPage* page = m_view ? m_view->GetPage() : nullptr;
     if (page && envelopeModel) {
         TransactionDescriptor descriptor(PIFrameModel::kEditFramePropertyText);
@@ -102,6 +101,9 @@ bool EditEnvelopeIlskDialogModel::ApplyChanges()
             return false;
         }
     }
+    // The ruler choice is kept only once the settings are written: a failed
+    // OK followed by Cancel keeps the stored one.
+    kestoprocore::KSPreferences::WriteProfileInt(kPrefSection, kPrefFrameDisplay, frameDisplay ? 1 : 0);
     if (frameModel)
         frameModel->effect = effectIndex;
     return true;
