@@ -90,6 +90,8 @@ bool EditEnvelopeIlskDialogModel::ApplyChanges()
         block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
         try {
             CalcDirty();
+            if (isDirty && picFrame)
+                picFrame->SaveUndo();
             PutSettingsToSelection();
             block.EndTransaction();
         } catch (CException* e) {
@@ -133,11 +135,10 @@ void EditEnvelopeIlskDialogModel::PutSettingsToFrame(CPicFrame* frame)
 {
     if (!frame || !frame->HasSound() || !envelopeModel)
         return;
-    // Every frame written records its state, so that Undo takes the whole
-    // range back.
-    frame->SaveUndo();
     SoundEnvelope envelope;
     envelopeModel->GetEnvelopeFromEffect(effectIndex, &envelope);
+    // Setting the envelope records the frame's state for undo before it
+    // writes, so Undo takes every frame of the range back.
     frame->SetSoundEnvelope(envelope);
     frame->SetSoundZoomLevel(envelopeModel->GetZoomLevel());
     frame->SetSoundEffect(effectIndex);

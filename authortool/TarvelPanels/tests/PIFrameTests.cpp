@@ -1051,8 +1051,13 @@ TEST_F(FramePiFixture, EditEnvelopeOverThreeLayersWritesEverySoundKeyframeOfTheR
     }
     EXPECT_EQ(t.UndoCount(), 1) << "one step";
     view.HandleEditUndo();
-    for (const Key& k : keys)
-        EXPECT_EQ(key(layers[k.layer], k.index)->GetSoundEffect(), 0);
+    for (const Key& k : keys) {
+        SCOPED_TRACE(testing::Message() << "undone: layer " << k.layer << ", keyframe " << k.index);
+        CPicFrame* frame = key(layers[k.layer], k.index);
+        EXPECT_EQ(frame->GetSoundEffect(), 0);
+        EXPECT_EQ(frame->GetSoundEnvelope() ? frame->GetSoundEnvelope()->Count() : 0, 0);
+        EXPECT_EQ(frame->GetSoundOutPoint44(), SndEnvelopeModel::kToEnd);
+    }
 }
 
 TEST_F(FramePiFixture, EditEnvelopePlaysUntilCancelAndTheZoomButtonsFollowTheFirstZoom)
