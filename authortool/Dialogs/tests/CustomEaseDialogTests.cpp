@@ -115,6 +115,15 @@ void BendEaseCurve(tarvel::BezierCurveEditor& editor)
     manager->DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 1, 1, to, 0));
 }
 
+// The diagonal with a middle point.
+CustomEase BentEase()
+{
+    CustomEase bent;
+    bent.AllocateDefaultPoints();
+    bent.InsertPoint(0, 0.5);
+    return bent;
+}
+
 int RunEaseDialog(EaseTweenStage& s, bool& changed, std::function<void(UI_Dialog&)> driver)
 {
     dialogtest::ScriptedRun run(std::move(driver));
@@ -178,10 +187,7 @@ TEST(CustomEaseDialog, OneSettingShowsTheAllCurveAndAppliesTheChoiceAlone)
     EaseTweenStage s;
     s.Frame(0)->SetUseSingleEaseCurve(false);
     // The all-properties curve has a middle point; position has none.
-    CustomEase bent;
-    bent.AllocateDefaultPoints();
-    bent.InsertPoint(0, 0.5);
-    s.Frame(0)->SetCustomEase(CustomEase::kAll, bent);
+    s.Frame(0)->SetCustomEase(CustomEase::kAll, BentEase());
     bool changed = false;
     RunEaseDialog(s, changed, [&](UI_Dialog& window) {
         auto* popup = EaseControl<UI_Popup>(window, "UI_POPUP_PROPERTY");
@@ -236,10 +242,7 @@ TEST(CustomEaseDialog, TwoSelectedFramesGetAllSixCurves)
     dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
     EaseTweenStage s;
     s.Frame(0)->SetUseSingleEaseCurve(false);
-    CustomEase bent;
-    bent.AllocateDefaultPoints();
-    bent.InsertPoint(0, 0.5);
-    s.Frame(1)->SetCustomEase(CustomEase::kScale, bent);
+    s.Frame(1)->SetCustomEase(CustomEase::kScale, BentEase());
     s.view.frames.AddItem(CFrameSelection(s.layer, 0, 20));
     bool changed = false;
     RunEaseDialog(s, changed, [&](UI_Dialog& window) {
