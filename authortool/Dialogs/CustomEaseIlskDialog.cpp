@@ -135,11 +135,9 @@ bool CustomEaseIlskDialogModel::Apply()
         changed = true;
         block.EndTransaction();
     } catch (CException* e) {
-        changed = false;
         block.AbortTransaction(e);
         return false;
     } catch (CException& e) {
-        changed = false;
         block.AbortTransaction(&e);
         return false;
     }

@@ -80,7 +80,6 @@ bool EditEnvelopeIlskDialogModel::ValidateAndApply()
 
 bool EditEnvelopeIlskDialogModel::ApplyChanges()
 {
-    kestoprocore::KSPreferences::WriteProfileInt(kPrefSection, kPrefFrameDisplay, frameDisplay ? 1 : 0);
     CDocumentPage* page = m_view ? m_view->GetPage() : nullptr;
     if (page && envelopeModel) {
         TransactionDescriptor descriptor(PIFrameModel::kEditFramePropertyText);
@@ -91,6 +90,8 @@ bool EditEnvelopeIlskDialogModel::ApplyChanges()
         block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
         try {
             CalcDirty();
+            if (isDirty && picFrame)
+                picFrame->SaveUndo();
             PutSettingsToSelection();
             block.EndTransaction();
         } catch (CException* e) {
@@ -102,6 +103,9 @@ bool EditEnvelopeIlskDialogModel::ApplyChanges()
             return false;
         }
     }
+    // The ruler choice is kept only once the settings are written: a failed
+    // OK followed by Cancel keeps the stored one.
+    kestoprocore::KSPreferences::WriteProfileInt(kPrefSection, kPrefFrameDisplay, frameDisplay ? 1 : 0);
     if (frameModel)
         frameModel->effect = effectIndex;
     return true;
@@ -131,11 +135,10 @@ void EditEnvelopeIlskDialogModel::PutSettingsToFrame(CPicFrame* frame)
 {
     if (!frame || !frame->HasSound() || !envelopeModel)
         return;
-    // Every frame written records its state, so that Undo takes the whole
-    // range back.
-    frame->SaveUndo();
     SoundEnvelope envelope;
     envelopeModel->GetEnvelopeFromEffect(effectIndex, &envelope);
+    // Setting the envelope records the frame's state for undo before it
+    // writes, so Undo takes every frame of the range back.
     frame->SetSoundEnvelope(envelope);
     frame->SetSoundZoomLevel(envelopeModel->GetZoomLevel());
     frame->SetSoundEffect(effectIndex);

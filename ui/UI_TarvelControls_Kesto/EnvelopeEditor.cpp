@@ -10,6 +10,7 @@
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Input.h"
 #include "playerengine/AuthorSound.h"
+#include "revozodod/Errors.h"
 #include "ui/UI_TarvelControls_Kesto/CurveCaptures.h"
 
 namespace tarvel {
@@ -134,7 +135,7 @@ void EnvelopeEditor::OnScrollBarChanged(nubraui::controls::UI_ControlChangedMess
         return;
     auto* bar = dynamic_cast<nubraui::controls::UI_ScrollBar*>(message->control);
     if (!bar)
-        return;
+        throw revozodod::Exception("$$$/revozodod/utility/Error/InvalidTypeConversion=Invalid type conversion.");
     const double value = bar->GetValue();
     const int64_t total = LoopedLength();
     int64_t position = total > 0 ? static_cast<int64_t>(value * double(total) / kScrollRange) : 0;

@@ -16,6 +16,7 @@
 #include "SketchView/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
 #include "Dialogs/CustomEaseIlskDialog.h"
+#include "mivrel/Exceptions.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -23,6 +24,7 @@
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/PictureControls.h"
 #include "Utility/Language.h"
+#include "Utility/MasterHandlers.h"
 #include "ui/UI_TarvelControls_Kesto/BezierCurveEditor.h"
 
 namespace {
@@ -33,8 +35,34 @@ using nubraui::ui::MouseEvent;
 
 class EaseSelectingView : public TestSketchView {
 public:
-    CFrameSelectionList* GetFrameSelectionList() override { return &frames; }
+    // With `failAtRead` set, that read of the selection from now on (1 the
+    // next) fails as an edit that runs out of memory part way.
+    CFrameSelectionList* GetFrameSelectionList() override
+    {
+        if (failAtRead > 0 && --failAtRead == 0)
+            AfxThrowMemoryException();
+        return &frames;
+    }
     CFrameSelectionList frames;
+    int failAtRead = 0;
+};
+
+// Records the alerts instead of showing them.
+class EaseAlerts : public kestoprocore::alerts::AlertHandler {
+public:
+    EaseAlerts() : previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+    ~EaseAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(previous); }
+    int count = 0;
+
+protected:
+    int ShowAlert(const std::u16string&, const std::u16string&, unsigned) override
+    {
+        ++count;
+        return alertstyle::kAnswerOk;
+    }
+
+private:
+    kestoprocore::alerts::AlertHandler* previous;
 };
 
 // Two classic tweens of 10 frames on one layer.
@@ -85,6 +113,15 @@ void BendEaseCurve(tarvel::BezierCurveEditor& editor)
     const nubraui::ui::PointF to{midX, float(4 + editor.PlotHeight() / 4) + 1};
     manager->DispatchMouseEvent(MouseEvent(MouseEvent::kMove, 1, 1, to, 0));
     manager->DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 1, 1, to, 0));
+}
+
+// The diagonal with a middle point.
+CustomEase BentEase()
+{
+    CustomEase bent;
+    bent.AllocateDefaultPoints();
+    bent.InsertPoint(0, 0.5);
+    return bent;
 }
 
 int RunEaseDialog(EaseTweenStage& s, bool& changed, std::function<void(UI_Dialog&)> driver)
@@ -150,10 +187,7 @@ TEST(CustomEaseDialog, OneSettingShowsTheAllCurveAndAppliesTheChoiceAlone)
     EaseTweenStage s;
     s.Frame(0)->SetUseSingleEaseCurve(false);
     // The all-properties curve has a middle point; position has none.
-    CustomEase bent;
-    bent.AllocateDefaultPoints();
-    bent.InsertPoint(0, 0.5);
-    s.Frame(0)->SetCustomEase(CustomEase::kAll, bent);
+    s.Frame(0)->SetCustomEase(CustomEase::kAll, BentEase());
     bool changed = false;
     RunEaseDialog(s, changed, [&](UI_Dialog& window) {
         auto* popup = EaseControl<UI_Popup>(window, "UI_POPUP_PROPERTY");
@@ -199,6 +233,73 @@ TEST(CustomEaseDialog, TwoSelectedFramesGetTheCurvesInOneStep)
         EXPECT_FALSE(s.Frame(f)->HasCustomEase());
         EXPECT_TRUE(s.Curve(f, CustomEase::kAll).IsDefaultEase());
     }
+}
+
+// Each property set apart: the second selected frame takes all six curves
+// of the dialog, the ones not edited too (its own bent scale curve goes).
+TEST(CustomEaseDialog, TwoSelectedFramesGetAllSixCurves)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    EaseTweenStage s;
+    s.Frame(0)->SetUseSingleEaseCurve(false);
+    s.Frame(1)->SetCustomEase(CustomEase::kScale, BentEase());
+    s.view.frames.AddItem(CFrameSelection(s.layer, 0, 20));
+    bool changed = false;
+    RunEaseDialog(s, changed, [&](UI_Dialog& window) {
+        auto* popup = EaseControl<UI_Popup>(window, "UI_POPUP_PROPERTY");
+        auto* editor = EaseControl<tarvel::BezierCurveEditor>(window, "UI_BEZIERCURVE");
+        ASSERT_TRUE(popup && editor);
+        for (int target : {CustomEase::kRotation, CustomEase::kFilters}) {
+            popup->UI_UserChose(target);
+            BendEaseCurve(*editor);
+        }
+        window.RequestDefault();
+    });
+    EXPECT_TRUE(changed);
+    for (int f = 0; f < 2; ++f)
+        for (int target = 0; target < CustomEase::kTargetCount; ++target) {
+            SCOPED_TRACE(testing::Message() << "frame " << f << ", curve " << target);
+            const bool edited = target == CustomEase::kRotation || target == CustomEase::kFilters;
+            EXPECT_EQ(s.Curve(f, target).IsDefaultEase(), !edited);
+            if (edited)
+                EXPECT_EQ(s.Curve(f, target).GetNumPoints(), 3);
+        }
+    EXPECT_FALSE(s.Frame(1)->UsesSingleEaseCurve());
+    s.view.HandleEditUndo();
+    EXPECT_EQ(s.Curve(1, CustomEase::kScale).GetNumPoints(), 3) << "Undo gives the frame its own curve back";
+    EXPECT_TRUE(s.Curve(1, CustomEase::kRotation).IsDefaultEase());
+}
+
+// A write that fails part way leaves the caller's flag as it was (the
+// inspector passes whether its ease is mixed), writes nothing and keeps the
+// dialog open.
+TEST(CustomEaseDialog, AFailedApplyLeavesTheCallersFlagAndTheFrames)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    EaseTweenStage s;
+    s.view.frames.AddItem(CFrameSelection(s.layer, 0, 20));
+    EaseAlerts alerts;
+    bool changed = true;
+    bool stayed = false;
+    const int answer = RunEaseDialog(s, changed, [&](UI_Dialog& window) {
+        auto* editor = EaseControl<tarvel::BezierCurveEditor>(window, "UI_BEZIERCURVE");
+        ASSERT_NE(editor, nullptr);
+        BendEaseCurve(*editor);
+        s.view.failAtRead = 2;  // the count of the selection passes, the write's read fails
+        window.RequestDefault();
+        s.view.failAtRead = 0;
+        stayed = !window.IsClosed();
+        window.RequestCancel();
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(alerts.count, 1);
+    EXPECT_TRUE(changed) << "only ever set, never cleared";
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_FALSE(s.Frame(f)->HasCustomEase());
+    }
+    EXPECT_EQ(s.d.doc.GetCurrentUndo(), nullptr);
 }
 
 TEST(CustomEaseDialog, CancelAfterPlayRestoresTheOpeningCurves)

@@ -107,6 +107,8 @@ void UpdateMediaIlskDialog::InitControls()
     m_tree->SetRowPressedCallback(
         [this](controls::ItemTreeNode* row, uint32_t column) { OnRowSingleClickDown(row, column); });
     if (UI_MultiColumnTreeHeaderRow* header = m_tree->CreateHeaderRow()) {
+        // The list keeps the order it was given: no sort direction in the titles.
+        header->ShowSortIndicator(false);
         CStringZ title;
         title.LoadString("$$$/IDS_UPDATEPATH=Label");
         header->SetColumnTitle(header->GetColumnAt(0), title.Str());

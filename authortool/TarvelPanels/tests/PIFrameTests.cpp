@@ -926,6 +926,55 @@ TEST_F(FramePiFixture, EditEnvelopesFailedWriteLeavesNoStepAndKeepsTheDialogOpen
     EXPECT_EQ(t.UndoCount(), 1);
 }
 
+// A failed OK followed by Cancel keeps the stored ruler choice.
+TEST_F(FramePiFixture, EditEnvelopesFailedOkThenCancelKeepsTheRulerChoice)
+{
+    CMediaSound* a = LoadedSoundItem(*this, u"a", 1, 44100);
+    Setup([&] { Frame(0)->SetSound(a); });
+    Select(1);
+    model.UpdateModel();
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Sound Edit Frame Display", 0);
+    RecordingAlerts alerts;
+    EnvelopeDialogRun run([&](nubraui::controls::UI_Dialog& window) {
+        DialogControl<UI_PictureButton_Kesto>(window, "UI_FRAMES")->Click();
+        view.failSelection = true;
+        window.RequestDefault();
+        view.failSelection = false;
+        EXPECT_FALSE(window.IsClosed());
+        window.RequestCancel();
+    });
+    EXPECT_EQ(dialogs::DoEditEnvelopeIlskDialog(&model, &view), 2);
+    EXPECT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Sound Edit Frame Display", -1), 0);
+}
+
+// OK without a change still writes the model's values (the out point to the
+// end becomes the sound's length) in one step that Undo takes back, and
+// stops the sound that Play started.
+TEST_F(FramePiFixture, EditEnvelopeOkWithoutAChangeWritesAndStopsPlaying)
+{
+    CMediaSound* a = LoadedSoundItem(*this, u"a", 1, 44100);
+    Setup([&] { Frame(0)->SetSound(a); });
+    Select(1);
+    model.UpdateModel();
+    ASSERT_EQ(Frame(0)->GetSoundOutPoint44(), SndEnvelopeModel::kToEnd);
+    CAuthorSoundMix* mix = CAuthorSoundMix::theSoundMix();
+    ASSERT_NE(mix, nullptr);
+    mix->RemoveAll();
+    EnvelopeDialogRun run([&](nubraui::controls::UI_Dialog& window) {
+        DialogControl<UI_PictureButton_Kesto>(window, "UI_PLAY")->Click();
+        EXPECT_EQ(mix->PlayingCount(), 1u);
+        window.RequestDefault();
+    });
+    EXPECT_EQ(dialogs::DoEditEnvelopeIlskDialog(&model, &view), 1);
+    EXPECT_EQ(mix->PlayingCount(), 0u) << "OK stopped the sound";
+    EXPECT_EQ(Frame(0)->GetSoundOutPoint44(), 44100);
+    EXPECT_EQ(Frame(0)->GetSoundEffect(), 0);
+    EXPECT_EQ(t.UndoCount(), 1);
+    view.HandleEditUndo();
+    EXPECT_EQ(Frame(0)->GetSoundOutPoint44(), SndEnvelopeModel::kToEnd);
+}
+
 TEST_F(FramePiFixture, EditEnvelopeWritesEverySoundFrameOfTheRangeWithinItsOwnLength)
 {
     CMediaSound* longer = LoadedSoundItem(*this, u"long", 1, 44100);
@@ -1002,8 +1051,13 @@ TEST_F(FramePiFixture, EditEnvelopeOverThreeLayersWritesEverySoundKeyframeOfTheR
     }
     EXPECT_EQ(t.UndoCount(), 1) << "one step";
     view.HandleEditUndo();
-    for (const Key& k : keys)
-        EXPECT_EQ(key(layers[k.layer], k.index)->GetSoundEffect(), 0);
+    for (const Key& k : keys) {
+        SCOPED_TRACE(testing::Message() << "undone: layer " << k.layer << ", keyframe " << k.index);
+        CPicFrame* frame = key(layers[k.layer], k.index);
+        EXPECT_EQ(frame->GetSoundEffect(), 0);
+        EXPECT_EQ(frame->GetSoundEnvelope() ? frame->GetSoundEnvelope()->Count() : 0, 0);
+        EXPECT_EQ(frame->GetSoundOutPoint44(), SndEnvelopeModel::kToEnd);
+    }
 }
 
 TEST_F(FramePiFixture, EditEnvelopePlaysUntilCancelAndTheZoomButtonsFollowTheFirstZoom)

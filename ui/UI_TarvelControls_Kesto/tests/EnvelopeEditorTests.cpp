@@ -14,6 +14,7 @@
 #include "nubraui/controls/ScrollBar.h"
 #include "nubraui/ui/Input.h"
 #include "playerengine/AuthorSound.h"
+#include "revozodod/Errors.h"
 #include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
 
 namespace tarvel {
@@ -195,6 +196,20 @@ TEST(EnvelopeEditorTest, PressesAddOrTakePointsAndDragsMoveOrRemoveThem)
     }
 }
 
+// With the in point 100 px into the sound, the first point dragged left
+// stops there.
+TEST(EnvelopeEditorTest, TheFirstPointStopsAtTheInPoint)
+{
+    EditorFixture f;
+    f.model.SetInOut(7500, 441000);
+    f.SetPoints({{7500, 131}, {15000, 100}});
+    f.Drag(f.X(7500), 8.5f, {{20, 8.5f}});
+    ASSERT_EQ(2, f.model.pointCount);
+    EXPECT_EQ(7500, f.model.marks[0]);
+    EXPECT_EQ(131, f.model.levels1[0]);
+    EXPECT_EQ(15000, f.model.marks[1]);
+}
+
 TEST(EnvelopeEditorTest, ANewPointIsFilledWhileDraggedAndTheEnvelopeLosesAPointDraggedOut)
 {
     EditorFixture f;
@@ -286,6 +301,12 @@ TEST(EnvelopeEditorTest, ZoomStopsAtItsEndsWithoutTouchingTheScrollBar)
     EXPECT_EQ(8, f.model.GetZoomLevel());
     EXPECT_EQ((400000LL * 32767 + 441000 / 2) / 441000, static_cast<long long>(bar->GetValue()))
         << "the bar's value computed in 64 bits";
+    const int scroll = f.model.scroll;
+    bar->SetScrollValues(7, 8);
+    f.editor->ZoomDown();
+    EXPECT_EQ(8, f.model.GetZoomLevel());
+    EXPECT_EQ(7, bar->GetValue()) << "no change at the far end either";
+    EXPECT_EQ(scroll, f.model.scroll);
 }
 
 TEST(EnvelopeEditorTest, TheScrollBarMovesTheViewBothWaysAlike)
@@ -308,7 +329,12 @@ TEST(EnvelopeEditorTest, TheScrollBarMovesTheViewBothWaysAlike)
     EXPECT_EQ(UI_NodeManager::Get(true)->GetInputCapture(), nullptr) << "no drag of the envelope";
     nubraui::controls::UI_ControlChangedMessage notABar{f.editor.get(), nubraui::controls::kChangeEditing, 0};
     const int before = f.model.scroll;
-    f.editor->OnScrollBarChanged(&notABar);
+    try {
+        f.editor->OnScrollBarChanged(&notABar);
+        ADD_FAILURE() << "a message of another control is a wrong cast";
+    } catch (const revozodod::Exception& e) {
+        EXPECT_STREQ(e.what(), "$$$/revozodod/utility/Error/InvalidTypeConversion=Invalid type conversion.");
+    }
     EXPECT_EQ(before, f.model.scroll);
 }
 

@@ -635,11 +635,16 @@ TEST_F(LibraryPanelModelTest, TheUpdateDialogCountsWhatItReadsAgainAndWhatFailed
         SCOPED_TRACE("an empty list");
         std::vector<CUpdateListObj> none;
         UpdateDialogRun run;
-        run.drive = [&](nubraui::controls::UI_Dialog& window, controls::ItemTree&) {
+        bool sortShown = true;
+        run.drive = [&](nubraui::controls::UI_Dialog& window, controls::ItemTree& tree) {
+            // The titles show no sort direction.
+            ASSERT_NE(tree.GetHeaderRow(), nullptr);
+            sortShown = tree.GetHeaderRow()->IsSortIndicatorShown();
             UpdateDialogRun::PressUpdate(window);
             run.statuses.push_back(UpdateDialogRun::Status(window));
         };
         run.Run(&media, none);
+        EXPECT_FALSE(sortShown);
         EXPECT_EQ(run.statuses,
                   (std::vector<std::string>{"0 of 0 items need to be updated.", "0 of 0  items updated."}));
     }
