@@ -708,7 +708,7 @@ bool PIComponentParametersSection::SectionSupportsSelectionType(int type)
         return false;
     PIManager* manager = GetInspector() ? GetInspector()->GetManager() : nullptr;
     if (!manager)
-        return true;
+        return false;
     const auto& objects = manager->GetSelection().objects;
     return objects.size() == 1 && PIComponentModel::PropertyInstanceOf(objects.front());
 }
