@@ -428,6 +428,14 @@ bool ItemTree::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::Mo
     return UI_MultiColumnTree_Kesto::UI_DoMouseEvent(node, mouse);
 }
 
+void ItemTree::NotifyOfRowOpenChanged(Row* row, bool open)
+{
+    if (m_rowOpenChanged) {
+        RowOpenChangedCallback callback = m_rowOpenChanged;
+        callback(row, open);
+    }
+}
+
 void ItemTree::SetRowPressedCallback(RowPressedCallback callback)
 {
     if (!callback) {

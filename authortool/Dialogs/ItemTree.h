@@ -128,6 +128,9 @@ public:
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
     void NotifyOfRowDoubleClicked(Row* row, nubraui::controls::PointF point, uint8_t modifiers, int clicks) override;
+    // A row opened or closed by its triangle or the arrow keys: the
+    // callback (SetRowOpenChangedCallback) hears the row and its new state.
+    void NotifyOfRowOpenChanged(Row* row, bool open) override;
     // Rows never move by dropping.
     void DropReorderItem(Row*, Row*) override {}
     nubraui::drawbot::BufferImageP DragReorderGetImageForRow(Row* row) override;
@@ -153,6 +156,8 @@ public:
     using RowPressCallback = std::function<void(Row* row, nubraui::controls::PointF point, uint8_t modifiers,
                                                 unsigned column)>;
     void SetRowPressCallback(RowPressCallback callback) { m_rowPress = std::move(callback); }
+    using RowOpenChangedCallback = std::function<void(Row* row, bool open)>;
+    void SetRowOpenChangedCallback(RowOpenChangedCallback callback) { m_rowOpenChanged = std::move(callback); }
     // The tree's size changed (its frame was set to another size).
     void SetSizeChangedCallback(std::function<void()> callback) { m_sizeChanged = std::move(callback); }
     void UI_SizeChanged() override;
@@ -172,6 +177,7 @@ private:
     nubraui::controls::RectF CheckBoxRect(const Row& row) const;
     DrawCellCallback m_drawCell;
     RowPressCallback m_rowPress;
+    RowOpenChangedCallback m_rowOpenChanged;
     std::function<void()> m_sizeChanged;
 
     ItemTreeController* m_controller = nullptr;

@@ -259,6 +259,7 @@ void CollectionManagerDialog::InitializeTree()
             m_tree->SetColumnWidth(static_cast<uint32_t>(i), each);
         }
     }
+    m_tree->SetRowOpenChangedCallback([this](Row* row, bool open) { OnRowDisclosureChange(row, open); });
     m_tree->SetRowPressCallback([this](Row* row, PointF point, uint8_t modifiers, unsigned column) {
         OnRowSingleClickDown(row, point, modifiers, column);
     });
@@ -329,6 +330,12 @@ void CollectionManagerDialog::UpdateControls()
 void CollectionManagerDialog::OnRowSingleClickDown(Row* row, PointF, uint8_t, unsigned column)
 {
     CheckAndEditCell(row, column);
+}
+
+void CollectionManagerDialog::OnRowDisclosureChange(Row* row, bool)
+{
+    if (m_tree && row)
+        m_tree->SelectRow(row, true, true);
 }
 
 void CollectionManagerDialog::HandleSingleClick(ItemTreeNode*)

@@ -131,6 +131,8 @@ public:
     // Tab or Shift+Tab in a cell editor: the next cell of the row, or a
     // cell of the next (previous) row, wrapping at the ends.
     void HandleTabKeyForCellEditControl(bool backward);
+    // A row opened or closed: that row becomes the selected one.
+    void OnRowDisclosureChange(Row* row, bool open);
     // The columns share the tree's width, none narrower than 100.
     void TreeResizeListener();
     void OnButtonPlus();

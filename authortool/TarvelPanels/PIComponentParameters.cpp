@@ -708,7 +708,7 @@ bool PIComponentParametersSection::SectionSupportsSelectionType(int type)
         return false;
     PIManager* manager = GetInspector() ? GetInspector()->GetManager() : nullptr;
     if (!manager)
-        return true;
+        return false;
     const auto& objects = manager->GetSelection().objects;
     return objects.size() == 1 && PIComponentModel::PropertyInstanceOf(objects.front());
 }
@@ -1255,11 +1255,11 @@ void PIComponentParametersSection::ComponentValueInfoButtonChanged(UI_View* cont
     if (!parameter)
         return;
     const ValueInfo::ValueType kind = parameter->m_value.m_valueType;
-    if (kind == ValueInfo::kValueTypeVideoCuePoints || kind == ValueInfo::kValueTypeVideoPreview)
-        return;
     m_controller->SuspendUpdates();
     m_controller->PreSetPropertyValue(record->rowId);
-    if (kind == ValueInfo::kValueTypeVideoContentPath) {
+    if (kind == ValueInfo::kValueTypeVideoCuePoints || kind == ValueInfo::kValueTypeVideoPreview) {
+        // Shown as text only: nothing to edit.
+    } else if (kind == ValueInfo::kValueTypeVideoContentPath) {
         VideoContentPathChanged(parameter->m_value, record);
     } else if (kind == ValueInfo::kValueTypeVideoSkin) {
         VideoSkinChanged(parameter->m_value, record);

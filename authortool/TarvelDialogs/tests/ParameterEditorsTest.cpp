@@ -464,6 +464,34 @@ TEST(CollectionManagerDialog, FixedElementsHideTheButtonsAndColumnsStayAtLeast10
     EXPECT_EQ(dialog.GetResponse(), 0) << "cancelled";
 }
 
+TEST(CollectionManagerDialog, OpeningOrClosingARowSelectsIt)
+{
+    dialogtest::TestApp app;
+    ValueInfo result;
+    tarvel::model::ValueItem child({CString(u"child"), CString(u"false")});
+    tarvel::model::CollectionManagerDialogModel model(kLabels, result, false);
+    CollectionManagerDialog dialog(&model);
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        ItemTree* tree = dialog.GetTree();
+        auto* up = Control<tarvel::UI_PictureButton_Kesto>(window, "UI_MOVEUP");
+        ASSERT_TRUE(tree && up);
+        model.items[1]->AddChild(&child);
+        dialog.ReloadTree(nullptr);
+        for (int turn = 0; turn < 2; ++turn) {  // closing, then opening again
+            tree->SelectRow(tree->GetTopLevelRow(0), true, true);
+            ASSERT_EQ(SelectedIndex(*tree), 0);
+            const bool wasOpen = tree->GetTopLevelRow(1)->IsOpen();
+            Press(*tree, 1, -10);  // the triangle left of the first cell's text
+            EXPECT_NE(tree->GetTopLevelRow(1)->IsOpen(), wasOpen);
+            EXPECT_EQ(SelectedIndex(*tree), 1) << turn;
+            EXPECT_TRUE(up->IsEnabled()) << turn;
+        }
+        model.items[1]->ClearChildren();
+        window.RequestCancel();
+    });
+    dialog.Launch(u"CollectionManager", u"", nullptr);
+}
+
 TEST(ListManagerDialog, AnArrayRenumbersAndItsIndexIsNeverEdited)
 {
     dialogtest::TestApp app;

@@ -687,10 +687,41 @@ TEST_F(CompPiSectionFixture, RowsRenamingRefreshAndHeight)
     section->EnableButtons();
     EXPECT_FALSE(section->removeButton->IsEnabled());
     EXPECT_FALSE(section->moveUpButton->IsEnabled());
+    EXPECT_FALSE(section->moveDownButton->IsEnabled());
     SelectRowOf(0);
     section->EnableButtons();
     EXPECT_TRUE(section->removeButton->IsEnabled());
     EXPECT_EQ(section->GetDynamicHeight(), static_cast<int>(section->buttonSubview->GetFrame().height) + 22 + 2 * 20);
+}
+
+// The section offers itself for a compiled clip or a component instance
+// only when the inspector's selection is that one object.
+TEST_F(CompPiSectionFixture, OfferedOnlyForOneSelectedObjectWithParameters)
+{
+    Build();
+    CPicSymbol* first = PlaceComponent({MakeParameter(u"", u"a", u"1")});
+    CPicSymbol* second = PlaceComponent({MakeParameter(u"", u"a", u"2")});
+    Select(first);
+    EXPECT_FALSE(section->SectionSupportsSelectionType(kSelectionTypeComponent)) << "no inspector to ask";
+    PropertyInspector inspector(&manager);
+    section->SetInspector(&inspector);
+    struct Case {
+        const char* what;
+        std::vector<CPicObj*> selection;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"one instance", {first}, true},
+        {"nothing selected", {}, false},
+        {"two instances", {first, second}, false},
+    };
+    for (const Case& c : cases) {
+        manager.GetSelection().objects = c.selection;
+        EXPECT_EQ(section->SectionSupportsSelectionType(kSelectionTypeComponent), c.offered) << c.what;
+        EXPECT_EQ(section->SectionSupportsSelectionType(kSelectionTypeCompiledClip), c.offered) << c.what;
+        EXPECT_FALSE(section->SectionSupportsSelectionType(kSelectionTypeMovieClip)) << c.what;
+    }
+    section->SetInspector(nullptr);
 }
 
 // A change handler given a control of another type raises; a control of
