@@ -689,7 +689,8 @@ TEST_F(FontEmbeddingDialog, NamesRangesCharactersAndOK)
         field->UI_UserEditedText(u"Font 2");
         field->UI_UserCommitted();
         EXPECT_TRUE(model.revertPending);
-        EXPECT_GT(dialog.GetTree()->UI_GetTimerInterval(FontEmbeddingIlskDialog::kRevertTimer), 0.2);
+        EXPECT_DOUBLE_EQ(dialog.GetTree()->UI_GetTimerInterval(FontEmbeddingIlskDialog::kRevertTimer), 0.25)
+            << "a quarter of a second";
         window.RequestDefault();
         EXPECT_FALSE(window.IsClosed());
         dialog.GetTree()->UI_FireTimer(FontEmbeddingIlskDialog::kRevertTimer);
