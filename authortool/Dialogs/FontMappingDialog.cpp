@@ -324,7 +324,8 @@ void FontMappingDialog::InitControls()
             header->SetColumnTitle(m_mappedColumn, Localised("$$$/IDS_COL_MAPPEDTO=Mapped To"));
             header->SetColumnTitle(m_styleColumn, Localised("$$$/IDS_COL_MAPPEDTOSTYLE=Style"));
         }
-        const int width = std::max(static_cast<int>(m_tree->GetFrame().width), 420);
+        // The columns share the list's own width as the layout made it.
+        const int width = static_cast<int>(m_tree->UI_GetLocalRectF().width);
         const int third = width / 3;
         const int rest = width % 3;
         m_tree->SetColumnWidth(0, static_cast<float>(third));

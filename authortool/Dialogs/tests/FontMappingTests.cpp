@@ -4,7 +4,10 @@
 // and the dialog run headless on the "FontMapping" layout.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -495,26 +498,82 @@ namespace {
 // The three columns fill the list exactly (no horizontal scroll), the
 // missing font's name starts at the list's left edge as a row of a flat
 // list, and the titles neither move nor show a sort direction.
+// Missing font names holding what the string tools read as markers ("@0",
+// "^Q", "%") or the map file's separator (",") are values: they reach the
+// rows, the map and the dialog's list as they stand.
+TEST_F(FontMapping, MissingFontNamesWithMarkersReachTheRowsAndTheMapAsTheyStand)
+{
+    const std::vector<std::string> names = {"Comma, Sans", "Odd@0Face", "Per%sMono %d", "Quote^QSerif^Q"};
+    for (const std::string& name : names)
+        AddText(CString::FromUtf8(name).Str().c_str());
+    const std::string label = U8(map->GetSystemChosenFontString());
+    std::vector<std::string> expected;
+    for (const std::string& name : names)
+        expected.push_back(name + "|" + label + "|");
+    {
+        FontMappingDialogModel model(&d.doc);
+        model.Initialize();
+        EXPECT_EQ(Rows(model), expected);
+    }
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        CString substitute;
+        uint32_t key = 77;
+        EXPECT_TRUE(map->GetMappedFont(CString::FromUtf8(name), substitute, key));
+        EXPECT_EQ(key, 0u);
+    }
+    std::vector<std::string> shown;
+    RunDialog(&d.doc, [&](nubraui::controls::UI_Dialog&, Controls& c) {
+        for (const auto& row : c.tree->GetTopLevelRows()) {
+            ItemTreeNode* node = c.tree->GetItemTreeNode(row.get());
+            shown.push_back(U8(node->GetLabel(0)) + "|" + U8(node->GetLabel(1)) + "|" + U8(node->GetLabel(2)));
+        }
+    });
+    EXPECT_EQ(shown, expected);
+}
+
+// The layout's list, and the same layout with a list narrower than its
+// other rows (read from a resources folder of its own): the columns share
+// the list's width as laid out, whatever it is.
 TEST_F(FontMapping, TheColumnsFillTheListAndAMissingFontStartsAtItsLeftEdge)
 {
     AddText(u"KestoNoSuchFace-Regular");
-    RunDialog(&d.doc, [&](nubraui::controls::UI_Dialog&, Controls& c) {
-        const float width = c.tree->GetFrame().width;
-        ASSERT_GE(width, 420.0f);
-        float sum = 0;
-        for (uint32_t column = 0; column < c.tree->GetNumberOfColumns(); ++column)
-            sum += c.tree->GetColumnWidth(column);
-        EXPECT_EQ(sum, width);
-        const int third = static_cast<int>(width) / 3;
-        EXPECT_EQ(c.tree->GetColumnWidth(0), static_cast<float>(third));
-        EXPECT_EQ(c.tree->GetColumnWidth(1), static_cast<float>(third + static_cast<int>(width) % 3));
-        ASSERT_EQ(c.tree->GetTopLevelRows().size(), 1u);
-        EXPECT_LE(c.tree->GetTopLevelRows().front()->GetCellRect(0).x, 1.0f) << "no room kept for a level";
-        EXPECT_FALSE(c.tree->GetAllowChildren());
-        ASSERT_TRUE(c.tree->GetHeaderRow());
-        EXPECT_FALSE(c.tree->GetHeaderRow()->IsSortIndicatorShown());
-        EXPECT_FALSE(c.tree->GetHeaderRow()->IsUserColumnMoveAllowed());
-    });
+    const std::filesystem::path narrow = std::filesystem::path(::testing::TempDir()) / "fontmapping-narrow";
+    {
+        std::filesystem::create_directories(narrow / "ilsk");
+        std::ifstream in(std::filesystem::path(KESTO_SOURCE_RESOURCES_DIR) / "ilsk" / "FontMapping.ilsk");
+        std::string layout((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string list = R"(name="UI_ITEM_TREE" width="460")";
+        ASSERT_NE(layout.find(list), std::string::npos);
+        layout.replace(layout.find(list), list.size(), R"(name="UI_ITEM_TREE" width="301")");
+        std::ofstream(narrow / "ilsk" / "FontMapping.ilsk") << layout;
+    }
+    struct Case {
+        std::filesystem::path resources;
+        float width;
+    };
+    for (const Case& test : {Case{KESTO_SOURCE_RESOURCES_DIR, 460.0f}, Case{narrow, 301.0f}}) {
+        SCOPED_TRACE(test.width);
+        app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(test.resources));
+        RunDialog(&d.doc, [&](nubraui::controls::UI_Dialog&, Controls& c) {
+            const float width = c.tree->UI_GetLocalRectF().width;
+            EXPECT_EQ(width, test.width);
+            float sum = 0;
+            for (uint32_t column = 0; column < c.tree->GetNumberOfColumns(); ++column)
+                sum += c.tree->GetColumnWidth(column);
+            EXPECT_EQ(sum, width);
+            const int third = static_cast<int>(width) / 3;
+            EXPECT_EQ(c.tree->GetColumnWidth(0), static_cast<float>(third));
+            EXPECT_EQ(c.tree->GetColumnWidth(1), static_cast<float>(third + static_cast<int>(width) % 3));
+            ASSERT_EQ(c.tree->GetTopLevelRows().size(), 1u);
+            EXPECT_LE(c.tree->GetTopLevelRows().front()->GetCellRect(0).x, 1.0f) << "no room kept for a level";
+            EXPECT_FALSE(c.tree->GetAllowChildren());
+            ASSERT_TRUE(c.tree->GetHeaderRow());
+            EXPECT_FALSE(c.tree->GetHeaderRow()->IsSortIndicatorShown());
+            EXPECT_FALSE(c.tree->GetHeaderRow()->IsUserColumnMoveAllowed());
+        });
+    }
+    std::filesystem::remove_all(narrow);
 }
 
 } // namespace
