@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks run-suite's verdict on programs that stand for the application:
 # each row is a program's behaviour, the expected exit status and the
-# expected summary line.
+# expected summary line (and the number of cases the suite has, if any).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 runsuite="$here/../run-suite"
@@ -9,11 +9,11 @@ work=$(mktemp -d) || exit 2
 trap 'rm -rf -- "$work"' EXIT
 failures=0
 row() {
-    local name=$1 body=$2 want_status=$3 want_summary=$4
+    local name=$1 body=$2 want_status=$3 want_summary=$4 cases=${5:-}
     printf '#!/usr/bin/env bash\n%s\n' "$body" >"$work/$name"
     chmod +x "$work/$name"
     local out status
-    out=$(KESTO_SUITE_TIMEOUT=2 "$runsuite" "$work/$name" /media suite 2>/dev/null)
+    out=$(KESTO_SUITE_TIMEOUT=2 "$runsuite" "$work/$name" /media suite $cases 2>/dev/null)
     status=$?
     if [ "$status" -ne "$want_status" ] || [ "$(tail -n 1 <<<"$out")" != "$want_summary" ]; then
         echo "FAIL $name: status $status, output: $out" >&2
@@ -27,4 +27,7 @@ row noise_last 'echo 0 >&2; echo "late message" >&2' 1 "0 passed, 0 failed"
 row hangs 'echo "PASS suite/a"; sleep 30' 1 "1 passed, 0 failed"
 row arguments '[ "$1 $2 $3" = "UnitTest -path /media" ] && [ "$4" = suite ] && [ "$QT_QPA_PLATFORM" = offscreen ] && echo "PASS suite/a" && echo 0 >&2' 0 "1 passed, 0 failed"
 row empty 'echo 0 >&2' 1 "0 passed, 0 failed"
+row all_cases 'echo "PASS suite/a"; echo "PASS suite/b"; echo 0 >&2' 0 "2 passed, 0 failed" 2
+row a_case_short 'echo "PASS suite/a"; echo 0 >&2' 1 "1 passed, 0 failed" 2
+row a_case_more 'echo "PASS suite/a"; echo "PASS suite/b"; echo "PASS suite/c"; echo 0 >&2' 1 "3 passed, 0 failed" 2
 exit $((failures > 0))
