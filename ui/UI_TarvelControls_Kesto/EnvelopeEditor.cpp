@@ -447,11 +447,7 @@ void EnvelopeEditor::DrawSecondTimeDisplay(Drawbot& d, float left, float right) 
     for (int i = 0; i <= n; ++i) {
         const double t = t0 + i * step->tick;
         const float x = x0 + float((int64_t{i} * width) / n);
-        // The nearer distance to a label time, so that a sum landing just
-        // below a multiple still counts as on it.
-        const double r = std::fmod(t, step->label);
-        const bool onLabel = std::min(r, step->label - r) < step->tick / 2;
-        if (std::fabs(t) > step->tick / 2 && onLabel) {
+        if (t != 0 && std::fmod(t, step->label) < step->tick / 2) {
             char text[32];
             std::snprintf(text, sizeof text, "%.*f", step->decimals, t);
             DrawLabelOrTick(d, x, left, right, text, 0);

@@ -323,6 +323,46 @@ TEST(CustomEaseDialog, CancelAfterPlayRestoresTheOpeningCurves)
     EXPECT_EQ(s.d.doc.GetCurrentUndo(), nullptr);
 }
 
+// A curve copied in one Custom Ease dialog, closed with Cancel, pastes into
+// the dialog opened later for the other tween, and its OK applies it.
+TEST(CustomEaseDialog, ACurveCopiedInOneDialogPastesInOneOpenedLater)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    EaseTweenStage s;
+    tarvel::BezierCurveEditor::ClearClipboardForTesting();
+    using nubraui::ui::KeyboardEvent;
+    const auto command = [](tarvel::BezierCurveEditor& editor, char16_t ch) {
+        return editor.UI_DoKeyboardEvent(&editor, KeyboardEvent(KeyboardEvent::kPress, ch, 0, true, false,
+                                                                nubraui::ui::kModCommand));
+    };
+    CustomEase copied;
+    bool changed = false;
+    RunEaseDialog(s, changed, [&](UI_Dialog& window) {
+        auto* editor = EaseControl<tarvel::BezierCurveEditor>(window, "UI_BEZIERCURVE");
+        ASSERT_NE(editor, nullptr);
+        BendEaseCurve(*editor);
+        EXPECT_TRUE(command(*editor, u'c'));
+        copied = editor->GetCurve();
+        window.RequestCancel();
+    });
+    ASSERT_EQ(copied.GetNumPoints(), 3);
+    EXPECT_TRUE(s.Curve(0, CustomEase::kAll).IsDefaultEase()) << "Cancel applied nothing";
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* editor = EaseControl<tarvel::BezierCurveEditor>(window, "UI_BEZIERCURVE");
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetCurve().GetNumPoints(), 2) << "the other tween's own diagonal";
+        EXPECT_TRUE(command(*editor, u'v'));
+        EXPECT_EQ(editor->GetCurve(), copied);
+        window.RequestDefault();
+    });
+    changed = false;
+    EXPECT_EQ(tarvel::dialogs::DoCustomEaseIlskDialog(&s.view, s.Frame(1), changed), 1);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(s.Curve(1, CustomEase::kAll).GetNumPoints(), 3);
+    EXPECT_TRUE(s.Curve(0, CustomEase::kAll).IsDefaultEase());
+    tarvel::BezierCurveEditor::ClearClipboardForTesting();
+}
+
 // Play starts the preview with the edited curve and, pressed while it
 // plays, stops it; the play key in the curve editor does what Play does;
 // Stop stops it.

@@ -197,6 +197,31 @@ TEST(EnvelopeEditorTest, PressesAddOrTakePointsAndDragsMoveOrRemoveThem)
 }
 
 // With the in point 100 px into the sound, the first point dragged left
+
+// A press on an envelope without points makes the only point; the other
+// channel, having no neighbour to take a level from, gets full volume
+// whatever its arrays held before.
+TEST(EnvelopeEditorTest, TheOnlyPointAddedGivesTheOtherChannelFullVolume)
+{
+    struct Case {
+        const char* what;
+        float pressY;
+        int active, other;  // channel 1 or 2
+        int level;          // the pressed channel's level
+    };
+    for (const Case& c : {Case{"left channel", 60, 1, 2, 79}, Case{"right channel", 260, 2, 1, 44}}) {
+        SCOPED_TRACE(c.what);
+        EditorFixture f;
+        f.SetPoints({});
+        f.model.levels1[0] = f.model.levels2[0] = 7;
+        f.Drag(307.5f, c.pressY, {});
+        ASSERT_EQ(1, f.model.pointCount);
+        EXPECT_EQ(300 * 75, f.model.marks[0]);
+        const int* levels[] = {nullptr, f.model.levels1, f.model.levels2};
+        EXPECT_EQ(c.level, levels[c.active][0]);
+        EXPECT_EQ(131, levels[c.other][0]);
+    }
+}
 // stops there.
 TEST(EnvelopeEditorTest, TheFirstPointStopsAtTheInPoint)
 {
