@@ -51,7 +51,7 @@ package {
                 return;
             loading = true;
             // The host hands a skin file over as a data address, read here.
-            const prefix:String = "data:application/x-shockwave-flash;base64,";
+            const prefix:String = "data:application/octet-stream;base64,";
             if (url.indexOf(prefix) == 0)
                 loader.loadBytes(decoded(url.substr(prefix.length)));
             else

@@ -136,7 +136,7 @@ std::string SkinLoadRequestForPlayer(const std::string& request, const std::vect
     std::string bytes;
     if (url.empty() || !ReadSkin(url, folders, bytes))
         return start + end;
-    return start + "data:application/x-shockwave-flash;base64," + Base64(bytes) + end;
+    return start + "data:application/octet-stream;base64," + Base64(bytes) + end;
 }
 
 void InstallSkinPreviewPlayer()

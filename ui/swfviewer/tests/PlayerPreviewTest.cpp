@@ -346,7 +346,7 @@ TEST(SkinLoadRequest, OnlyASkinFileOfTheFoldersReachesThePlayerAsItsBytes)
         std::string request, sent;
     } cases[] = {
         {"a skin of the folder", load(uri(skins / "Plain.swf")),
-         load("data:application/x-shockwave-flash;base64,RldTYWI=")},
+         load("data:application/octet-stream;base64,RldTYWI=")},
         {"a file beside the folder", load(uri(base / "Beside.swf")), none},
         {"a file in a folder inside it", load(uri(skins / "inner" / "Deep.swf")), none},
         {"a missing file", load(uri(skins / "Gone.swf")), none},
