@@ -64,9 +64,6 @@ private:
     int m_pressedRow = -1;
 };
 
-// The name of the panel's tab type.
-inline constexpr char TabType_FindReplacePanel[] = "FindReplacePanel";
-
 // The keys of the list's column widths in the panel's state.
 inline constexpr char kLocationColumnWidth[] = "LocationColumnWidth";
 inline constexpr char kMatchColumnWidth[] = "MatchColumnWidth";
