@@ -1,6 +1,7 @@
 #include "nubraui/QtFront.h"
 #include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/MultiColumnTree.h"
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/ui/QtSubView.h"
 #include "nubraui/ui/Theme.h"
@@ -21,9 +22,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -580,6 +583,66 @@ TEST(QtPopupPeer, TheListShowsTheItemsFilledInAsItOpens)
                 EXPECT_TRUE(kinds.empty());
                 EXPECT_EQ(shown, (std::vector<std::string>{";", ";"}));
             }
+        }
+    }
+}
+
+// A title of a tree's shown header dragged onto another column's place
+// moves the tree's column there (its title and width go together, the
+// header keeps showing the tree's order); a tree that does not allow it
+// keeps its columns where they were.
+TEST(QtTreeHeader, ADraggedTitleMovesTheColumnOnlyWhereMovingIsAllowed)
+{
+    using namespace nubraui::controls;
+    for (bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed ? "moving allowed" : "moving not allowed");
+        auto tree = std::make_shared<UI_MultiColumnTree>(0, 18);
+        tree->SetFrame({0, 0, 300, 120});
+        for (float width : {100.0f, 80.0f, 60.0f})
+            tree->AddColumn(width);
+        UI_MultiColumnTreeHeaderRow* header = tree->CreateHeaderRow();
+        const char16_t* titles[] = {u"Name", u"Kind", u"Size"};
+        for (uint32_t column = 0; column < 3; ++column)
+            header->SetColumnTitle(header->GetColumnAt(column), titles[column]);
+        const uint32_t name = header->GetColumnAt(0);
+        header->SetShown(true);
+        header->SetAllowUserColumnMove(allowed);
+
+        QWidget window;
+        window.resize(320, 140);
+        MakeControlWidget(*tree, &window);
+        window.show();
+        QApplication::processEvents();
+        auto* shown = window.findChild<QHeaderView*>(QStringLiteral("treeHeader"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->sectionsMovable(), allowed);
+
+        // "Name" pressed at its middle and dragged past the middle of "Size".
+        QWidget* target = shown->viewport();
+        const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+            const QPointF at(x, shown->height() / 2);
+            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        };
+        send(QEvent::MouseButtonPress, 50, Qt::LeftButton);
+        for (int x = 60; x <= 230; x += 10)
+            send(QEvent::MouseMove, x, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, 230, Qt::NoButton);
+        QApplication::processEvents();
+
+        const std::vector<std::u16string> order =
+            allowed ? std::vector<std::u16string>{u"Kind", u"Size", u"Name"}
+                    : std::vector<std::u16string>{u"Name", u"Kind", u"Size"};
+        const std::vector<float> widths = allowed ? std::vector<float>{80, 60, 100} : std::vector<float>{100, 80, 60};
+        EXPECT_EQ(header->GetIndexOfColumn(name), allowed ? 2 : 0);
+        for (uint32_t column = 0; column < 3; ++column) {
+            SCOPED_TRACE(column);
+            EXPECT_EQ(header->GetColumnTitle(header->GetColumnAt(column)), order[column]);
+            EXPECT_EQ(tree->GetColumnWidth(column), widths[column]);
+            const int section = static_cast<int>(column);
+            EXPECT_EQ(shown->model()->headerData(section, Qt::Horizontal).toString().toStdU16String(), order[column]);
+            EXPECT_EQ(shown->visualIndex(section), section) << "the header shows the tree's order";
+            EXPECT_EQ(shown->sectionSize(section), static_cast<int>(widths[column]));
         }
     }
 }
