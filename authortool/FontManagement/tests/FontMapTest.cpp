@@ -208,12 +208,15 @@ TEST(FontMap, WritingLeavesOutDeletedEntriesAndNamesThatBreakALine)
         map->AddFont(u"Two\nLines", u"DejaVuSans", 0);
         map->AddFont(u"Carriage\rReturn", u"DejaVuSans", 0);
         map->AddFont(u"Bad Substitute", u"Dejavu,Sans", 0);
+        // Written whole, its line would read back as "Quux" in place of
+        // DejaVuSerif: a mapping nobody made.
+        map->AddFont(u"Quux,DejaVuSerif", u"DejaVuSans", 0);
         map->AddFont(u"Gone", u"DejaVuSans", 0);
         map->AddFont(u"\u00C9l\u00E9gante", u"DejaVuSerif", 200);
         map->DeleteFont(u"Gone");
-        EXPECT_EQ(map->GetNumListed(), 8);
+        EXPECT_EQ(map->GetNumListed(), 9);
         EXPECT_TRUE(map->SaveToFile());
-        EXPECT_EQ(map->GetNumListed(), 7);  // the deleted entry left the map
+        EXPECT_EQ(map->GetNumListed(), 8);  // the deleted entry left the map
         EXPECT_EQ(map->GetEntries().count(u"Comma, Inc"), 1u);  // kept in memory
         EXPECT_EQ(ReadMap(), "\xEF\xBB\xBF"
                              "Gill Sans,Helvetica,1\n"
@@ -229,6 +232,7 @@ TEST(FontMap, WritingLeavesOutDeletedEntriesAndNamesThatBreakALine)
     CFontMap* map = CFontMap::GetInstance();
     EXPECT_EQ(map->GetEntries().size(), 4u);
     EXPECT_EQ(map->GetEntries().at(u"\u00C9l\u00E9gante").charSet, 200);
+    EXPECT_EQ(map->GetEntries().count(u"Quux"), 0u) << "no mapping comes back under part of a name";
 }
 
 // The reader throws away a file over its cap whole, so the writer stops at
