@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -515,6 +517,39 @@ TEST(FontEmbeddingRanges, TheEstimateMergesOverlappingAndTouchingRanges)
         for (size_t i = 1; i < text.size(); ++i)
             if (text[i] < 0xD800 || text[i] > 0xDFFF)
                 EXPECT_LT(text[i - 1], text[i]);
+    }
+}
+
+// The merged intervals against the plain way: every code point of the
+// characters and the ranges put in a set, then encoded in order. Ranges
+// drawn around the end of the basic plane, often overlapping or touching.
+TEST(FontEmbeddingRanges, TheMergedEstimateHoldsEachCodePointOfASetOfThemOnce)
+{
+    std::mt19937 random(244);
+    const auto near = [&](uint32_t base) { return base + static_cast<uint32_t>(random() % 48); };
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        std::set<uint32_t> reference;
+        std::vector<std::pair<uint32_t, uint32_t>> ranges;
+        const int rangeCount = static_cast<int>(random() % 6);
+        for (int i = 0; i < rangeCount; ++i) {
+            const uint32_t first = near(random() % 2 ? 0xFFE8 : 0x20);
+            const uint32_t last = first + static_cast<uint32_t>(random() % 24);
+            ranges.emplace_back(first, last);
+            for (uint32_t c = first; c <= last; ++c)
+                reference.insert(c);
+        }
+        std::u16string characters;
+        const int characterCount = static_cast<int>(random() % 5);
+        for (int i = 0; i < characterCount; ++i) {
+            const char16_t unit = static_cast<char16_t>(near(random() % 2 ? 0xFFC8 : 0x20));
+            characters += unit;
+            reference.insert(unit);
+        }
+        std::u16string expected;
+        for (uint32_t c : reference)
+            tarvel::dialogs::AppendCodePoints(expected, c, c);
+        EXPECT_EQ(tarvel::dialogs::MergedEstimateText(characters, ranges), expected);
     }
 }
 
