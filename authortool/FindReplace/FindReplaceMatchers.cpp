@@ -31,6 +31,7 @@
 namespace kestoauth {
 
 using findreplace::EditPage;
+using findreplace::kEditChangeFrame;
 using findreplace::PageOf;
 using findreplace::Text;
 namespace strings = FindReplaceStringUtils;
@@ -42,7 +43,6 @@ constexpr int kEditFillColor = 170;
 constexpr int kEditStrokeColor = 95;
 constexpr int kEditSwapSymbol = 47;
 constexpr int kEditUndefined = 1;
-constexpr int kEditChangeFrame = 16;
 
 bool IsControl(char16_t c)
 {
