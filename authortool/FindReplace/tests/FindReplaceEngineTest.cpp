@@ -155,9 +155,9 @@ struct Drawing {
     std::unique_ptr<TimelineView> view;
 };
 
-// A shape object with rectangles (twips) filled by `fill` and stroked by
-// `stroke` (no stroke when its alpha is 0).
-CPicShape* AddShape(CPicFrame* frame, const std::vector<SRECT>& rects, const SHAPE_FILL& fill, uint32_t stroke)
+// A shape object (on a frame or in a group) with rectangles (twips) filled
+// by `fill` and stroked by `stroke` (no stroke when its alpha is 0).
+CPicShape* AddShape(CPicObj* frame, const std::vector<SRECT>& rects, const SHAPE_FILL& fill, uint32_t stroke)
 {
     auto* object = new CPicShape(false);
     frame->AddChild(object, CPicObj::kLast);
@@ -1947,6 +1947,26 @@ TEST_F(FindReplaceEngineTest, FindAllAndReplaceAllLayTheResultsOutOnce)
     EXPECT_EQ(sections.results.GetRowCount(), 10);
     EXPECT_EQ(Status(), "Found and replaced 10 items.");
     EXPECT_EQ(sections.results.GetLayoutCount(), layouts + 1);
+}
+
+// A group edited on the stage is left before a match is shown.
+TEST_F(FindReplaceEngineTest, ANavigationLeavesAGroupBeingEdited)
+{
+    Drawing d(u"Movie");
+    auto* group = new CPicShape(false);
+    d.Frame()->AddChild(group, CPicObj::kLast);
+    AddShape(group, {SRECT{0, 200, 0, 200}}, Solid(0xFF0000FFu), 0);
+    CPicText* field = d.AddText(u"ab");
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    d.view->EditGroup(group, true);
+    ASSERT_TRUE(d.view->InGroup());
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_FALSE(d.view->InGroup());
+    EXPECT_FALSE(d.view->InSymbolInPlace());
+    EXPECT_TRUE(field->IsSelected());
 }
 
 }  // namespace
