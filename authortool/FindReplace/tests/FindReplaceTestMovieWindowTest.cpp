@@ -13,8 +13,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "FindReplace/FindReplaceManager.h"
-#include "FindReplace/FindReplaceModels.h"
+#include "FindReplace/tests/FindReplaceTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -25,8 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kestoauth::FindReplaceManager;
-using kestoauth::FindReplaceSectionContainer;
 
 TEST(FindReplaceTestMovieWindow, ReplaceAllOfTheHelloTraceThenTestMovieTracesBye)
 {
@@ -41,22 +38,11 @@ TEST(FindReplaceTestMovieWindow, ReplaceAllOfTheHelloTraceThenTestMovieTracesBye
     ASSERT_TRUE(h.Open(folder / "Hello" / "Hello.xks"));
     SketchViewPanel* stage = h.ActiveStage();
     ASSERT_TRUE(stage && stage->GetSketchView());
-    CPicFrame* frame = stage->GetSketchView()->GetDocument()->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
+    CPicFrame* frame =
+        stage->GetSketchView()->GetDocument()->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
     ASSERT_EQ(frame->Actions().GetActionText(), CString(u"trace(\"hello\");"));
-    {
-        // The engine over the running application, as the panel binds it.
-        FindReplaceSectionContainer sections;
-        FindReplaceManager engine;
-        engine.ConstructSectionContainer(&sections);
-        engine.Initialize();
-        engine.SetSearchType(FindReplaceManager::kSearchCode);
-        sections.codeHeader.SetFindString(CString(u"hello"));
-        sections.codeHeader.SetReplaceString(CString(u"bye"));
-        engine.DoReplaceAll();
-        EXPECT_EQ(sections.GetExtraInfo(FindReplaceSectionContainer::kResults).ToUtf8(),
-                  "Found and replaced 1 items.");
-        engine.UnInitialize();
-    }
+    // The engine over the running application, as the panel binds it.
+    EXPECT_EQ(findreplacetest::ReplaceAllCode(nullptr, u"hello", u"bye"), "Found and replaced 1 items.");
     EXPECT_EQ(frame->Actions().GetActionText(), CString(u"trace(\"bye\");"));
 
     stage->GetScrollView()->viewport()->setFocus();
