@@ -994,6 +994,15 @@ TEST_F(FindReplaceEngineTest, FontSizesAndKeepingTheFont)
     EXPECT_EQ(ten->StyleOf(0).size, 200);
     d.view->HandleEditUndo();
     EXPECT_EQ(twelve->StyleOf(0).size, 240) << "Undo gives the run its size back";
+    // The same font and no size: each match is handled and counted, and
+    // nothing changes.
+    sections.fontHeader.SetFlags(false, false, true, false, false);
+    const int steps = d.Steps();
+    engine->DoReplaceAll();
+    EXPECT_EQ(Status(), "Found and replaced 1 items.");
+    EXPECT_EQ(twelve->StyleOf(0).size, 240);
+    EXPECT_EQ(d.Steps(), steps);
+    EXPECT_TRUE(engine->GetLog()[0].m_replaced);
 }
 
 // A run between whole points is compared as it is: 12.5 points lies within
