@@ -13,6 +13,7 @@
 #include "FindReplace/FindReplaceObjects_p.h"
 #include "FindReplace/FindReplaceMovieBrowser.h"
 #include "Library/LibraryController.h"
+#include "MFCInfrastructure/ObserverLink.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -167,7 +168,6 @@ void FindReplaceManager::UnInitialize()
     ReleasePages();
     m_locationCache.clear();
     m_objects.clear();
-    m_liveObjects.clear();
     StopListeningToCurrent();
     m_currentDocument = nullptr;
     m_documentCursor = m_documents.size();
@@ -254,7 +254,6 @@ void FindReplaceManager::PopulateCurrentList()
     ReleasePages();
     m_locationCache.clear();
     m_objects.clear();
-    m_liveObjects.clear();
     m_cursor = 0;
     if (CSketchDoc* drawing = CurrentDrawing()) {
         CString saved;
@@ -272,8 +271,6 @@ void FindReplaceManager::PopulateCurrentList()
         if (m_sections)
             m_sections->SetExtraInfo(FindReplaceSectionContainer::kResults, saved);
     }
-    m_liveObjects.insert(m_objects.begin(), m_objects.end());
-    m_liveDirty = false;
     m_cursor = 0;
     ResetResume();
     m_listDirty = false;
@@ -313,37 +310,37 @@ void FindReplaceManager::ParseGenericPicObj(CPicObj* object)
         ParseGenericPicObj(child);
 }
 
-namespace {
-
-void CollectTree(CPicObj* object, std::unordered_set<const CPicObj*>& into)
+bool FindReplaceManager::IsLive(const FindReplaceNavPoint& entry)
 {
-    into.insert(object);
-    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
-        CollectTree(child, into);
+    // Destroyed (an object made since at its address is another): the link
+    // emptied. Removed by an edit and kept for its Undo: on no page.
+    CPicObj* object = entry.m_object;
+    if (!object || !entry.m_link || entry.m_link->Get() != object)
+        return false;
+    CSketchDoc* drawing = Drawing(entry.m_document);
+    CDocumentPage* page = PageOf(object);
+    if (!drawing || !page || InTrash(page))
+        return false;
+    const CSketchDocPages& pages = PagesOf(*drawing);
+    for (CDocumentPage* first : {pages.GetFirstPage(), pages.GetFirstSymbol()})
+        for (CDocumentPage* each = first; each; each = each->GetNextPage())
+            if (each == page)
+                return true;
+    return false;
 }
 
-}  // namespace
-
-bool FindReplaceManager::IsLive(CPicObj* object)
+bool FindReplaceManager::IsRefused(const FindReplaceNavPoint& entry)
 {
-    if (!object)
-        return false;
-    // Outside a batch the document may have changed under the log since
-    // the list was made: the objects it holds now are looked up again
-    // (without moving the iterator). A batch changes nothing but what it
-    // replaces, which deletes no object.
-    if (m_liveDirty && !m_batchRunning) {
-        m_liveObjects.clear();
-        if (CSketchDoc* drawing = CurrentDrawing()) {
-            const CSketchDocPages& pages = PagesOf(*drawing);
-            for (CDocumentPage* first : {pages.GetFirstPage(), pages.GetFirstSymbol()})
-                for (CDocumentPage* page = first; page; page = page->GetNextPage())
-                    if (!InTrash(page) && page->GetContent())
-                        CollectTree(page->GetContent(), m_liveObjects);
-        }
-        m_liveDirty = false;
-    }
-    return m_liveObjects.count(object) != 0;
+    return entry.m_replaced || (entry.m_link && !IsLive(entry));
+}
+
+void FindReplaceManager::ShowRow(FindReplaceNavPoint& entry, bool edit)
+{
+    if (IsRefused(entry))
+        return;
+    m_navigating = true;
+    NavigateTo(entry, edit);
+    m_navigating = false;
 }
 
 bool FindReplaceManager::IsInCurrentScene(CPicObj* object)
@@ -477,6 +474,16 @@ void FindReplaceManager::AddToLog(int kind, CPicObj* object, const CString& cont
         entry.m_hasStrokeColor = true;
     }
     entry.m_mediaBits = mediaBits;
+    if (object) {
+        // Rows of one object (matches in one text) share its link.
+        if (!m_log.empty() && m_log.back().m_object == object && m_log.back().m_link &&
+            m_log.back().m_link->Get() == object) {
+            entry.m_link = m_log.back().m_link;
+        } else {
+            entry.m_link = std::make_shared<CObserverLink>();
+            entry.m_link->Set(object);
+        }
+    }
     entry.m_matchText = matchText;
     entry.m_contextText = contextText;
     m_log.push_back(entry);
@@ -545,11 +552,7 @@ void FindReplaceManager::ShowNewRow()
     const int row = static_cast<int>(m_log.size()) - 1;
     m_result->SetSelectedRowIndex(row);
     m_result->MakeRowVisible(row);
-    if (!m_log[static_cast<size_t>(row)].m_replaced) {
-        m_navigating = true;
-        NavigateTo(m_log[static_cast<size_t>(row)], false);
-        m_navigating = false;
-    }
+    ShowRow(m_log[static_cast<size_t>(row)], false);
     if (m_sections)
         m_sections->OpenSection(FindReplaceSectionContainer::kResults, true);
 }
@@ -653,11 +656,7 @@ void FindReplaceManager::DoFindAll()
         if (m_result->GetRowCount() > 0) {
             m_result->MakeRowVisible(0);
             m_result->SetSelectedRowIndex(0);
-            if (!m_log.front().m_replaced) {
-                m_navigating = true;
-                NavigateTo(m_log.front(), false);
-                m_navigating = false;
-            }
+            ShowRow(m_log.front(), false);
         }
     }
     FinishBatch(count > 0, kFound, count, false);
@@ -918,21 +917,15 @@ void FindReplaceManager::ReadLibrary(kestopro::BaseDocument* document)
 void FindReplaceManager::OnLocationClick()
 {
     const int row = m_result ? m_result->GetSelectedRowIndex() : -1;
-    if (row < 0 || static_cast<size_t>(row) >= m_log.size() || m_log[static_cast<size_t>(row)].m_replaced)
-        return;
-    m_navigating = true;
-    NavigateTo(m_log[static_cast<size_t>(row)], false);
-    m_navigating = false;
+    if (row >= 0 && static_cast<size_t>(row) < m_log.size())
+        ShowRow(m_log[static_cast<size_t>(row)], false);
 }
 
 void FindReplaceManager::OnLocationDoubleClick()
 {
     const int row = m_result ? m_result->GetSelectedRowIndex() : -1;
-    if (row < 0 || static_cast<size_t>(row) >= m_log.size() || m_log[static_cast<size_t>(row)].m_replaced)
-        return;
-    m_navigating = true;
-    NavigateTo(m_log[static_cast<size_t>(row)], true);
-    m_navigating = false;
+    if (row >= 0 && static_cast<size_t>(row) < m_log.size())
+        ShowRow(m_log[static_cast<size_t>(row)], true);
 }
 
 // ---------------------------------------------------------------------------
@@ -940,10 +933,8 @@ void FindReplaceManager::OnLocationDoubleClick()
 
 void FindReplaceManager::ListenToMessage(const DocumentModifiedMessage&)
 {
-    if (CurrentDrawing() && !m_navigating) {
+    if (CurrentDrawing() && !m_navigating)
         m_listDirty = true;
-        m_liveDirty = true;
-    }
 }
 
 void FindReplaceManager::ListenToMessage(const LibraryItemChangedMessage&)
@@ -963,12 +954,12 @@ void FindReplaceManager::ListenToMessage(const orrin::app::DocStatusMessage& mes
             if (entry.m_document == document) {
                 entry.m_document = nullptr;
                 entry.m_object = nullptr;
+                entry.m_link.reset();
             }
         if (document == m_currentDocument) {
             StopListeningToCurrent();
             ReleasePages();
             m_objects.clear();
-            m_liveObjects.clear();
             m_locationCache.clear();
             m_cursor = 0;
             m_currentDocument = nullptr;

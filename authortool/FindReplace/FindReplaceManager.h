@@ -18,7 +18,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "mivrel/String.h"
@@ -29,6 +28,7 @@
 class CDocumentPage;
 class CLibraryItem;
 class CMediaElem;
+class CObserverLink;
 class CPicFrame;
 class CPicObj;
 class CSketchDoc;
@@ -74,6 +74,9 @@ struct FindReplaceNavPoint {
     // The frame of a label or a frame script, the layer of a layer name,
     // else the stage object; null in a script document.
     CPicObj* m_object = nullptr;
+    // Follows m_object and empties when it is destroyed (rows of one object
+    // share it): m_object is followed only while it still reads m_object.
+    std::shared_ptr<CObserverLink> m_link;
     // Null once the document closed.
     kestopro::BaseDocument* m_document = nullptr;
     int32_t m_startLine = -1;
@@ -260,7 +263,13 @@ private:
                   const CString& typeText, int startLine, int startIndex, int endLine, int endIndex,
                   const SRGB* fillColor, const SRGB* strokeColor, CMediaElem* mediaBits,
                   const CString& locationSuffix = CString());
-    bool IsLive(CPicObj* object);
+    // The entry's object still lives and hangs in a page of its document.
+    bool IsLive(const FindReplaceNavPoint& entry);
+    // A row that no longer navigates or replaces: replaced, or its object
+    // gone.
+    bool IsRefused(const FindReplaceNavPoint& entry);
+    // Navigates to a row unless it is refused, as a click does.
+    void ShowRow(FindReplaceNavPoint& entry, bool edit);
     bool MatchText(const CString& text, const CString& find, bool matchCase, bool wholeWord, bool wildcard,
                    int& start, int& end);
 
@@ -291,11 +300,6 @@ private:
     bool m_listDirty = true;
     std::vector<CDocumentPage*> m_pages;
     std::vector<CPicObj*> m_objects;
-    // The objects of m_objects, for the check that a logged object is still
-    // in the document (no logged pointer is followed before it passes).
-    std::unordered_set<const CPicObj*> m_liveObjects;
-    // The document changed since m_liveObjects was made.
-    bool m_liveDirty = false;
     size_t m_cursor = 0;
     kestopro::BaseDocument* m_currentDocument = nullptr;
     std::vector<FindReplaceNavPoint> m_log;

@@ -31,6 +31,7 @@
 namespace kestoauth {
 
 using findreplace::EditPage;
+using findreplace::kEditChangeFrame;
 using findreplace::PageOf;
 using findreplace::Text;
 namespace strings = FindReplaceStringUtils;
@@ -42,7 +43,6 @@ constexpr int kEditFillColor = 170;
 constexpr int kEditStrokeColor = 95;
 constexpr int kEditSwapSymbol = 47;
 constexpr int kEditUndefined = 1;
-constexpr int kEditChangeFrame = 16;
 
 bool IsControl(char16_t c)
 {
@@ -486,8 +486,14 @@ bool FindReplaceManager::ReplaceCurrentFont(FindReplaceNavPoint& entry)
     }
     const int start = text->GetRawIndex(entry.m_startLine, entry.m_startIndex);
     const int end = text->GetRawIndex(entry.m_endLine, entry.m_endIndex);
-    if (mask == 0 || start < 0 || end <= start || end > text->nGlyphs)
+    if (start < 0 || end <= start || end > text->nGlyphs)
         return false;
+    // The same font and no size: the run keeps its style, and the match is
+    // done with (no step).
+    if (mask == 0) {
+        entry.m_replaced = true;
+        return true;
+    }
     if (!EditPage(text, kEditTextChange, [&] {
             text->SaveUndo(CPicObj::kUndoStateChange);
             text->DoApplyStyle(&style, mask, start, end);

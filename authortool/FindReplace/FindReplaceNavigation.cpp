@@ -23,6 +23,7 @@
 namespace kestoauth {
 
 using findreplace::FrameOf;
+using findreplace::kEditChangeFrame;
 using findreplace::PageOf;
 
 namespace {
@@ -88,21 +89,30 @@ CString FindReplaceManager::GetLocationString(CPicObj* object)
     const auto append = [&](const CString& element) {
         text = text.IsEmpty() ? element : text + CString(u" -> ") + element;
     };
+    // A symbol is named by its library item, as the current document's
+    // library finds it; without one it adds nothing.
+    const auto symbol = [&](CPicObj* user) {
+        CSketchDoc* drawing = CurrentDrawing();
+        CLibraryController* library = drawing ? drawing->GetLibraryController() : nullptr;
+        CLibraryItem* item = library ? library->FindInLibrary(user) : nullptr;
+        if (!item)
+            return CString();
+        CString name;
+        item->GetNameForLibrary(name);
+        return Quoted("$$$/IDS_FINDREPLACE_LOCATIONSYMBOL=Symbol '", name);
+    };
     if (parent->IsPicPage()) {
         CDocumentPage* page = static_cast<CPicPage*>(parent)->GetOwner();
         text = CString();
-        if (page && !page->IsSymbol()) {
+        if (page && !page->IsSymbol())
             text = Quoted("$$$/IDS_FINDREPLACE_LOCATIONSCENE=Scene '", page->GetName());
-        } else if (page) {
-            CString name;
-            page->GetNameForLibrary(name);
-            text = Quoted("$$$/IDS_FINDREPLACE_LOCATIONSYMBOL=Symbol '", name);
-        }
+        else if (page)
+            // A symbol's timeline is the item of its first placed instance;
+            // a symbol placed nowhere has none.
+            text = symbol(page->GetFirstInstance());
     } else if (parent->IsPicSymbol()) {
-        CString name;
-        if (CDocumentPage* symbol = static_cast<CPicSymbol*>(parent)->GetLibraryPage())
-            symbol->GetNameForLibrary(name);
-        append(Quoted("$$$/IDS_FINDREPLACE_LOCATIONSYMBOL=Symbol '", name));
+        if (const CString element = symbol(parent); !element.IsEmpty())
+            append(element);
     } else if (parent->IsPicLayer()) {
         append(Quoted("$$$/IDS_FINDREPLACE_LOCATIONLAYER=Layer '", static_cast<CPicLayer*>(parent)->GetName()));
     } else if (parent->IsPicFrame()) {
@@ -122,9 +132,8 @@ bool FindReplaceManager::ValidateNavPoint(FindReplaceNavPoint& entry)
     if (!entry.m_object)
         return false;
     // An object logged in another document, or deleted since, is refused
-    // like a replaced one: its pointer is only compared until it is found
-    // among the document's objects.
-    if (entry.m_document != m_currentDocument || !IsLive(entry.m_object))
+    // like a replaced one.
+    if (entry.m_document != m_currentDocument || !IsLive(entry))
         return false;
     if (m_searchType != kSearchText || entry.m_kind != FindReplaceNavPoint::kTextField)
         return true;
@@ -196,15 +205,18 @@ void FindReplaceManager::NavigateTo(FindReplaceNavPoint& entry, bool edit)
     // The keys go to the stage from now on, not to the timeline (Delete
     // and the arrows act on the match's object, not on frames).
     view->SetTimelineHasFocus(false, false);
+    // The match's frame becomes current, with its span selected in the
+    // timeline: one "Change Frame" step of the page shown.
     if (CPicFrame* frame = FrameOf(object)) {
-        CPicLayer* layer = frame->Layer();
-        if (layer)
-            layer->SetCurrent();
-        view->SetActiveFrame(frame->FrameNum());
-        // The frame's span in the timeline.
-        view->ClearTimelineSelection();
-        if (layer)
-            view->SetSelection(CFrameSelection(layer, frame->FrameNum(), frame->GetDuration()));
+        TryAsUndoStep(view->GetPage(), TransactionDescriptor(kEditChangeFrame), [&] {
+            view->ClearTimelineSelection();
+            CPicLayer* layer = frame->Layer();
+            if (layer)
+                layer->SetCurrent();
+            view->SetActiveFrame(frame->FrameNum());
+            if (layer)
+                view->SetSelection(CFrameSelection(layer, frame->FrameNum(), frame->GetDuration()));
+        });
     }
     view->DeselectAll();
     if (object->IsPicSymbol()) {
@@ -252,37 +264,51 @@ void FindReplaceManager::NavigateTo(FindReplaceNavPoint& entry, bool edit)
     if (object->IsPicFrame())
         return;
     if (object->IsPicShape()) {
-        // The shape's parts of the match: contours of the fill colour or of
-        // the bitmap, edges of the stroke colour.
-        SHAPE* shape = &static_cast<CPicShape*>(object)->shape;
+        // The shape's parts of the match, each kind one "Change Selection"
+        // step: contours of the fill colour, edges of the stroke colour,
+        // contours filled with the bitmap.
+        auto* shapeObject = static_cast<CPicShape*>(object);
+        SHAPE* shape = &shapeObject->shape;
         ShapeSelectAll(shape, 0);
-        SHAPE_CONTOUR_ITER walk;
-        ShapeContourIterInit(&walk, shape);
-        while (SHAPE_CONTOUR* contour = ShapeContourIterNext(&walk)) {
-            SHAPE_FILL fill{};
-            ShapeGetFill(shape, contour->fill, &fill);
-            if (!(contour->fill & styleIndexMask))
-                continue;
-            if ((entry.m_hasFillColor && fill.style == SHAPE_FILL::fillSolid &&
-                 fill.color.all == entry.m_fillColor.all) ||
-                (entry.m_mediaBits && (fill.style & SHAPE_FILL::fillBitmapBit) && fill.media == entry.m_mediaBits))
-                ShapeContourSelect(contour, 1);
-        }
+        const auto selectContours = [&](const auto& wanted) {
+            TryAsUndoStep(PageOf(object), TransactionDescriptor(edittype::kSelectionChange), [&] {
+                shapeObject->SaveUndo();
+                SHAPE_CONTOUR_ITER walk;
+                ShapeContourIterInit(&walk, shape);
+                while (SHAPE_CONTOUR* contour = ShapeContourIterNext(&walk)) {
+                    SHAPE_FILL fill{};
+                    ShapeGetFill(shape, contour->fill, &fill);
+                    if ((contour->fill & styleIndexMask) && wanted(fill))
+                        ShapeContourSelect(contour, 1);
+                }
+            });
+        };
+        if (entry.m_hasFillColor)
+            selectContours([&](const SHAPE_FILL& fill) {
+                return fill.style == SHAPE_FILL::fillSolid && fill.color.all == entry.m_fillColor.all;
+            });
         if (entry.m_hasStrokeColor) {
-            QTREE_ITER iter;
-            QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
-            while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter)) {
-                SHAPE_LINE line{};
-                ShapeGetLine(shape, edge->line, &line);
-                if ((edge->line & styleIndexMask) && line.fill.color.all == entry.m_strokeColor.all)
-                    ShapeEdgeSelectLine(shape, edge, 1);
-            }
+            TryAsUndoStep(PageOf(object), TransactionDescriptor(edittype::kSelectionChange), [&] {
+                shapeObject->SaveUndo();
+                QTREE_ITER iter;
+                QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+                while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter)) {
+                    SHAPE_LINE line{};
+                    ShapeGetLine(shape, edge->line, &line);
+                    if ((edge->line & styleIndexMask) && line.fill.color.all == entry.m_strokeColor.all)
+                        ShapeEdgeSelectLine(shape, edge, 1);
+                }
+            });
         }
+        if (entry.m_mediaBits)
+            selectContours([&](const SHAPE_FILL& fill) {
+                return (fill.style & SHAPE_FILL::fillBitmapBit) && fill.media == entry.m_mediaBits;
+            });
         ShapeDropSelectionAnswer(shape);
         object->Invalidate(CPicObj::kInvalidateSelf);
-        return;
     }
-    object->Select(true, false);
+    // Bitmaps, videos and sounds are only shown: their frame is current and
+    // nothing is selected.
 }
 
 }  // namespace kestoauth

@@ -17,6 +17,10 @@
 
 namespace kestoauth::findreplace {
 
+// The edit type of a step that changes a frame: a frame script replaced,
+// the frame a navigation makes current.
+inline constexpr int kEditChangeFrame = 16;
+
 // The localised text of a key.
 inline CString Text(const char* key)
 {

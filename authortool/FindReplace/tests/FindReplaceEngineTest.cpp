@@ -136,13 +136,18 @@ struct Drawing {
     }
     // Tells the document's listeners of a change made outside an edit.
     void Changed() { BroadcastersOf(*doc).GetModifiedBroadcaster().BroadcastMessage(DocumentModifiedMessage{doc.get()}); }
-    // Undoable steps of the document, newest first.
-    int Steps()
+    // Undoable steps of the document.
+    int Steps() { return static_cast<int>(Types().size()); }
+    // Their edit types, oldest first.
+    std::vector<int> Types()
     {
         std::vector<TransactionDescriptor> undo, redo;
         int32_t out = 0;
         doc->GetUndoDescriptors(undo, redo, out);
-        return static_cast<int>(undo.size());
+        std::vector<int> types;
+        for (const TransactionDescriptor& step : undo)
+            types.push_back(step.GetEditType());
+        return types;
     }
 
     NamedDocument document;
@@ -150,9 +155,9 @@ struct Drawing {
     std::unique_ptr<TimelineView> view;
 };
 
-// A shape object with rectangles (twips) filled by `fill` and stroked by
-// `stroke` (no stroke when its alpha is 0).
-CPicShape* AddShape(CPicFrame* frame, const std::vector<SRECT>& rects, const SHAPE_FILL& fill, uint32_t stroke)
+// A shape object (on a frame or in a group) with rectangles (twips) filled
+// by `fill` and stroked by `stroke` (no stroke when its alpha is 0).
+CPicShape* AddShape(CPicObj* frame, const std::vector<SRECT>& rects, const SHAPE_FILL& fill, uint32_t stroke)
 {
     auto* object = new CPicShape(false);
     frame->AddChild(object, CPicObj::kLast);
@@ -904,7 +909,8 @@ TEST_F(FindReplaceEngineTest, ShapeColoursGiveAFillRowThenAStrokeRow)
     EXPECT_EQ(FillColors(both), std::vector<uint32_t>{kBlue});
     EXPECT_EQ(StrokeColors(both), std::vector<uint32_t>(4, kBlue));
     EXPECT_EQ(FillColors(three), std::vector<uint32_t>(3, kBlue));
-    EXPECT_EQ(d.Steps(), 3);
+    // A step per replacement, over the selections of the two rows shown.
+    EXPECT_EQ(d.Types(), (std::vector<int>{12, 12, 170, 95, 170}));
     d.view->HandleEditUndo();
     EXPECT_EQ(FillColors(three), std::vector<uint32_t>(3, kRed));
 }
@@ -988,6 +994,15 @@ TEST_F(FindReplaceEngineTest, FontSizesAndKeepingTheFont)
     EXPECT_EQ(ten->StyleOf(0).size, 200);
     d.view->HandleEditUndo();
     EXPECT_EQ(twelve->StyleOf(0).size, 240) << "Undo gives the run its size back";
+    // The same font and no size: each match is handled and counted, and
+    // nothing changes.
+    sections.fontHeader.SetFlags(false, false, true, false, false);
+    const int steps = d.Steps();
+    engine->DoReplaceAll();
+    EXPECT_EQ(Status(), "Found and replaced 1 items.");
+    EXPECT_EQ(twelve->StyleOf(0).size, 240);
+    EXPECT_EQ(d.Steps(), steps);
+    EXPECT_TRUE(engine->GetLog()[0].m_replaced);
 }
 
 // A run between whole points is compared as it is: 12.5 points lies within
@@ -1291,12 +1306,12 @@ TEST_F(FindReplaceEngineTest, SoundsAndVideosAreFoundAndReplaced)
     EXPECT_EQ(d.Steps(), 1);
     d.view->HandleEditUndo();
     EXPECT_EQ(shown->MediaVideoStream(), clouds);
-    // The row still navigates: the view goes to the video's frame and
-    // selects it.
+    // The row still navigates: the view goes to the video's frame (and
+    // selects nothing).
     sections.results.SetSelectedRowIndex(0);
     engine->OnLocationClick();
     EXPECT_EQ(d.view->ActiveFrame(), 1);
-    EXPECT_TRUE(shown->IsSelected());
+    EXPECT_FALSE(shown->IsSelected());
     // A sound's name replaces no video, and its uses are no video's.
     sections.libraryHeader.SelectReplaceName(CString(u"Horn"));
     engine->DoReplaceAll();
@@ -1389,6 +1404,54 @@ TEST_F(FindReplaceEngineTest, TheSymbolListLeavesOutTheTrash)
     items.clear();
     kestoauth::FindReplaceMovieBrowser::BuildLibrarySoundList(*d.doc, items);
     EXPECT_TRUE(items.empty());
+}
+
+// Sounds, bitmaps and videos in the trash are in none of the lists, and
+// their names are not offered.
+TEST_F(FindReplaceEngineTest, TrashedMediaAreLeftOutOfTheLists)
+{
+    Drawing d(u"Movie");
+    const auto sound = [&](const char16_t* name) -> CLibraryItem* {
+        auto* item = new CMediaSound;
+        item->Create(d.doc.get(), true);
+        item->SetLabel(name);
+        return item;
+    };
+    const auto video = [&](const char16_t* name) -> CLibraryItem* {
+        auto* item = new CMediaVideoStream(CMediaVideoStream::kOtherCodec);
+        item->CreateVideoStream(d.doc.get());
+        item->SetLabel(name);
+        return item;
+    };
+    const auto bitmap = [&](const char16_t* name) -> CLibraryItem* { return AddBitmap(*d.doc, name); };
+    using List = void (*)(const CSketchDoc&, TVectorOfLibraryItems&);
+    struct Case {
+        int type;
+        List list;
+        CLibraryItem* kept;
+        CLibraryItem* trashed;
+    };
+    const Case cases[] = {
+        {FindReplaceManager::kSearchSound, &kestoauth::FindReplaceMovieBrowser::BuildLibrarySoundList,
+         sound(u"Bell"), sound(u"Horn")},
+        {FindReplaceManager::kSearchBitmap, &kestoauth::FindReplaceMovieBrowser::BuildLibraryBitmapList,
+         bitmap(u"Photo"), bitmap(u"Sketch")},
+        {FindReplaceManager::kSearchVideo, &kestoauth::FindReplaceMovieBrowser::BuildLibraryVideoList,
+         video(u"Clouds"), video(u"Rain")},
+    };
+    for (const Case& c : cases)
+        c.trashed->SetParentID(kTrashFolderID);
+    Open({&d});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TVectorOfLibraryItems items;
+        c.list(*d.doc, items);
+        EXPECT_EQ(std::vector<CLibraryItem*>(items.begin(), items.end()), std::vector<CLibraryItem*>{c.kept});
+        engine->SetSearchType(c.type);
+        CString name;
+        c.kept->GetNameForLibrary(name);
+        EXPECT_EQ(sections.libraryHeader.GetNames(), std::vector<CString>{name});
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -1625,6 +1688,294 @@ TEST_F(FindReplaceEngineTest, AMovedTextMatchIsFoundAgainInItsLine)
     field->SetText(CString(u"one\rtwo ab"));
     entry = engine->GetLog()[0];
     EXPECT_FALSE(engine->ValidateNavPoint(entry)) << "the match left its line";
+}
+
+// A bitmap, video or sound object's row shows the object's frame and
+// selects nothing on the stage.
+TEST_F(FindReplaceEngineTest, BitmapVideoAndSoundObjectRowsSelectNothing)
+{
+    Drawing d(u"Movie");
+    CMediaBits* photo = AddBitmap(*d.doc, u"Photo");
+    auto* bell = new CMediaSound;
+    bell->Create(d.doc.get(), true);
+    bell->SetLabel(u"Bell");
+    auto* clouds = new CMediaVideoStream(CMediaVideoStream::kOtherCodec);
+    clouds->CreateVideoStream(d.doc.get());
+    clouds->SetLabel(u"Clouds");
+    CPicFrame* second = d.Layer()->Create();
+    ASSERT_TRUE(second && second != d.Frame());
+    struct Case {
+        int type;
+        const char16_t* name;
+        CPicObj* object;
+    };
+    const Case cases[] = {
+        {FindReplaceManager::kSearchBitmap, u"Photo", photo->MakePicObj()},
+        {FindReplaceManager::kSearchSound, u"Bell", bell->MakePicObj()},
+        {FindReplaceManager::kSearchVideo, u"Clouds", clouds->MakePicObj()},
+    };
+    for (const Case& c : cases)
+        second->AddChild(c.object, CPicObj::kLast);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        engine->SetSearchType(c.type);
+        sections.libraryHeader.SelectSearchName(CString(c.name));
+        d.view->SetActiveFrame(0);
+        engine->DoFindAll();
+        ASSERT_EQ(engine->GetLog().size(), 1u);
+        ASSERT_EQ(engine->GetLog()[0].m_object, c.object);
+        EXPECT_EQ(d.view->ActiveFrame(), 1);
+        for (const Case& other : cases)
+            EXPECT_FALSE(other.object->IsSelected());
+        // A click too; what was selected is let go.
+        c.object->Select(true, false);
+        engine->OnLocationClick();
+        for (const Case& other : cases)
+            EXPECT_FALSE(other.object->IsSelected());
+    }
+}
+
+// A symbol is named in a location by its library item: the timeline of a
+// symbol placed nowhere and an instance of no symbol add nothing.
+TEST_F(FindReplaceEngineTest, ASymbolIsNamedInALocationByItsLibraryItem)
+{
+    Drawing d(u"Movie");
+    CDocumentPage* star = d.AddSymbol(u"Star");
+    CDocumentPage* spare = d.AddSymbol(u"Spare");
+    d.AddText(u"ab star", d.Frame(star));
+    d.AddText(u"ab spare", d.Frame(spare));
+    CPicSymbol* placed = d.Place(star);
+    auto* nothing = new CPicSymbol(false);
+    d.Frame()->AddChild(nothing, CPicObj::kLast);
+    for (CPicSymbol* instance : {placed, nothing}) {
+        auto* inside = new CPicText(false);
+        instance->AddChild(inside, CPicObj::kLast);
+        inside->SetText(CString(instance == placed ? u"ab in star" : u"ab in nothing"));
+    }
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->DoFindAll();
+    // The location of each field, by its text.
+    std::map<std::string, std::string> where;
+    ASSERT_EQ(engine->GetLog().size(), 4u);
+    for (size_t i = 0; i < engine->GetLog().size(); ++i)
+        where[TextOf(static_cast<CPicText*>(engine->GetLog()[i].m_object)).ToUtf8()] = Column(0)[i];
+    EXPECT_EQ(where, (std::map<std::string, std::string>{
+                         {"ab in star\r", "Movie -> Scene 'Scene 1' -> Layer 'Layer 1' -> Frame '1' -> Symbol 'Star'"},
+                         {"ab in nothing\r", "Movie -> Scene 'Scene 1' -> Layer 'Layer 1' -> Frame '1'"},
+                         {"ab star\r", "Movie -> Symbol 'Star' -> Layer 'Layer 1' -> Frame '1'"},
+                         {"ab spare\r", "Movie -> Layer 'Layer 1' -> Frame '1'"},
+                     }));
+}
+
+// A row whose object was destroyed since the search is refused, also when
+// a new object now stands at its address; a row whose object was removed
+// by an edit neither navigates nor brings its document forward.
+TEST_F(FindReplaceEngineTest, ARowOfAnObjectGoneIsRefusedWhateverTakesItsPlace)
+{
+    Drawing one(u"One"), two(u"Two");
+    CPicText* destroyed = one.AddText(u"ab");
+    one.AddText(u"ab");
+    CPicText* removed = two.AddText(u"ab");
+    one.doc->FreeTransactions(0);
+    two.doc->FreeTransactions(0);
+    Open({&one, &two});
+    engine->SetSearchContext(FindReplaceManager::kContextAllDocuments);
+    Search(FindReplaceManager::kSearchText, u"ab", u"x");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 3u);
+    ASSERT_EQ(engine->GetLog()[2].m_object, removed);
+
+    // Removed in the other document (kept for its Undo).
+    two.view->DeselectAll();
+    removed->Select(true, true);
+    two.view->HandleEditClear();
+    ASSERT_EQ(removed->GetParent(), nullptr);
+    env->fronted.clear();
+    sections.results.SetSelectedRowIndex(2);
+    engine->OnLocationClick();
+    engine->OnLocationDoubleClick();
+    EXPECT_TRUE(env->fronted.empty()) << "the other document stays behind";
+    EXPECT_EQ(env->active, &one.document);
+
+    // Destroyed: removed, and its Undo dropped; new fields are made until
+    // one lands where it was.
+    one.view->DeselectAll();
+    destroyed->Select(true, true);
+    one.view->HandleEditClear();
+    const void* address = destroyed;
+    one.doc->FreeTransactions(0);
+    std::vector<std::unique_ptr<CPicText>> others;
+    CPicText* again = nullptr;
+    for (int i = 0; i < 64 && !again; ++i) {
+        auto made = std::make_unique<CPicText>(false);
+        if (static_cast<const void*>(made.get()) == address)
+            again = made.release();
+        else
+            others.push_back(std::move(made));
+    }
+    others.clear();
+    if (!again)
+        GTEST_SKIP() << "no new field was made at the freed address";
+    one.Frame()->AddChild(again, CPicObj::kFirst);
+    again->SetText(CString(u"ab"));
+    one.Changed();
+    ASSERT_EQ(static_cast<const void*>(engine->GetLog()[0].m_object), address);
+    FindReplaceNavPoint entry = engine->GetLog()[0];
+    EXPECT_FALSE(engine->ValidateNavPoint(entry));
+    one.view->DeselectAll();
+    sections.results.SetSelectedRowIndex(0);
+    engine->OnLocationClick();
+    EXPECT_FALSE(again->IsSelected()) << "the new field is no match of the row";
+    FindReplaceNavPoint live = engine->GetLog()[1];
+    EXPECT_TRUE(engine->ValidateNavPoint(live));
+}
+
+// Edit > Find Next on the stage runs the engine's Find Next; with the panel
+// hidden it finds nothing, and with the engine gone there is nothing to run.
+TEST_F(FindReplaceEngineTest, TheStagesFindNextRunsTheEngine)
+{
+    Drawing d(u"Movie");
+    CPicText* first = d.AddText(u"ab");
+    CPicText* second = d.AddText(u"ab");
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab");
+    d.view->OnEditGlobalFindNext();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_TRUE(first->IsSelected());
+    d.view->OnEditGlobalFindNext();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    EXPECT_EQ(engine->GetLog()[1].m_object, second);
+    EXPECT_TRUE(second->IsSelected());
+    EXPECT_FALSE(first->IsSelected());
+    engine->UnInitialize();
+    d.view->OnEditGlobalFindNext();
+    EXPECT_EQ(engine->GetLog().size(), 2u);
+    engine.reset();
+    d.view->OnEditGlobalFindNext();
+    EXPECT_TRUE(second->IsSelected());
+}
+
+// The frame a navigation makes current and the shape's parts it selects
+// are steps of the history ("Change Frame", "Change Selection"), which Undo
+// takes back.
+TEST_F(FindReplaceEngineTest, TheFrameAndThePartsANavigationSelectsAreSteps)
+{
+    Drawing d(u"Movie");
+    constexpr uint32_t kRed = 0xFFFF0000;
+    CPicFrame* second = d.Layer()->Create();
+    ASSERT_TRUE(second && second != d.Frame());
+    CPicShape* shape = AddShape(second, {SRECT{0, 400, 0, 400}}, Solid(kRed), kRed);
+    CPicLayer* art = d.Layer();
+    ASSERT_TRUE(d.Scene()->GetContent()->AddLayer(false, true));
+    CPicLayer* other = nullptr;
+    for (CPicObj* row = d.Scene()->GetContent()->GetFirstChild(); row; row = row->GetNext())
+        if (row != art && row->IsPicLayer())
+            other = static_cast<CPicLayer*>(row);
+    ASSERT_NE(other, nullptr);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchColor);
+    sections.colorHeader.SetFindColor(kRed);
+    engine->DoFindAll();
+    ASSERT_EQ(Column(2), (Strings{"Shape Fill Color", "Shape Stroke Color"}));
+    // Back on the other layer's first frame, the history empty.
+    other->SetCurrent();
+    d.view->SetActiveFrame(0);
+    d.doc->FreeTransactions(0);
+    sections.results.SetSelectedRowIndex(1);
+    engine->OnLocationClick();
+    EXPECT_TRUE(art->IsCurrent());
+    EXPECT_EQ(d.view->ActiveFrame(), 1);
+    EXPECT_EQ(picshapetest::SelectedStrokes(&shape->shape), 4);
+    EXPECT_EQ(d.Types(), (std::vector<int>{16, 12}));
+    d.view->HandleEditUndo();
+    EXPECT_EQ(picshapetest::SelectedStrokes(&shape->shape), 0);
+    d.view->HandleEditUndo();
+    EXPECT_TRUE(other->IsCurrent());
+    EXPECT_EQ(d.Steps(), 0);
+}
+
+// Replace with the row of a closed document selected changes nothing there
+// and goes on to the next match of the current document.
+TEST_F(FindReplaceEngineTest, ReplaceOnAClosedDocumentsRowGoesOnInTheCurrentOne)
+{
+    auto closing = std::make_unique<Drawing>(u"Closing");
+    Drawing kept(u"Kept");
+    closing->AddText(u"ab");
+    CPicText* field = kept.AddText(u"ab");
+    closing->doc->FreeTransactions(0);
+    kept.doc->FreeTransactions(0);
+    Open({closing.get(), &kept});
+    Search(FindReplaceManager::kSearchText, u"ab", u"x");
+    engine->DoFindNext();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    env->documents.erase(env->documents.begin());
+    env->drawings.erase(&closing->document);
+    env->views.erase(&closing->document);
+    env->active = &kept.document;
+    closing.reset();
+    orrin::app::DocumentApplication::GetDocStatusNotifier().BroadcastMessage(
+        orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kBecameActive, &kept.document));
+    ASSERT_EQ(engine->GetLog()[0].m_document, nullptr);
+    ASSERT_EQ(sections.results.GetSelectedRowIndex(), 0);
+    kept.doc->FreeTransactions(0);
+    engine->DoReplace();
+    EXPECT_EQ(TextOf(field), CString(u"x\r"));
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    EXPECT_EQ(engine->GetLog()[1].m_object, field);
+    EXPECT_EQ(sections.results.GetSelectedRowIndex(), 1);
+    ASSERT_FALSE(kept.Types().empty());
+    EXPECT_EQ(kept.Types().front(), 163);
+}
+
+// Find All and Replace All lay the results list out once, after their last
+// row; Find Next lays out its row at once.
+TEST_F(FindReplaceEngineTest, FindAllAndReplaceAllLayTheResultsOutOnce)
+{
+    Drawing d(u"Movie");
+    for (int i = 0; i < 5; ++i)
+        d.AddText(u"ab ab");
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab", u"x");
+    int layouts = sections.results.GetLayoutCount();
+    engine->DoFindAll();
+    EXPECT_EQ(sections.results.GetRowCount(), 10);
+    EXPECT_EQ(sections.results.GetLayoutCount(), layouts + 1);
+    layouts = sections.results.GetLayoutCount();
+    engine->DoFindNext();
+    EXPECT_EQ(sections.results.GetRowCount(), 1);
+    EXPECT_EQ(sections.results.GetLayoutCount(), layouts + 1);
+    layouts = sections.results.GetLayoutCount();
+    engine->DoReplaceAll();
+    EXPECT_EQ(sections.results.GetRowCount(), 10);
+    EXPECT_EQ(Status(), "Found and replaced 10 items.");
+    EXPECT_EQ(sections.results.GetLayoutCount(), layouts + 1);
+}
+
+// A group edited on the stage is left before a match is shown.
+TEST_F(FindReplaceEngineTest, ANavigationLeavesAGroupBeingEdited)
+{
+    Drawing d(u"Movie");
+    auto* group = new CPicShape(false);
+    d.Frame()->AddChild(group, CPicObj::kLast);
+    AddShape(group, {SRECT{0, 200, 0, 200}}, Solid(0xFF0000FFu), 0);
+    CPicText* field = d.AddText(u"ab");
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    d.view->EditGroup(group, true);
+    ASSERT_TRUE(d.view->InGroup());
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_FALSE(d.view->InGroup());
+    EXPECT_FALSE(d.view->InSymbolInPlace());
+    EXPECT_TRUE(field->IsSelected());
 }
 
 }  // namespace

@@ -14,8 +14,6 @@
 #include <unistd.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "FindReplace/FindReplaceManager.h"
-#include "FindReplace/FindReplaceModels.h"
 #include "FindReplace/tests/FindReplaceTestSupport.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "ObjectStore/DocumentPage.h"
@@ -28,8 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kestoauth::FindReplaceManager;
-using kestoauth::FindReplaceSectionContainer;
 
 std::string ReadWhole(const fs::path& path)
 {
@@ -115,18 +111,8 @@ TEST(FindReplaceHello, ReplaceAllInTheFrameScriptIsSavedAndPublished)
         environment->documents = {&document};
         environment->active = &document;
         environment->drawings[&document] = &doc;
-        {
-            FindReplaceSectionContainer sections;
-            FindReplaceManager engine(nullptr, std::move(environment));
-            engine.ConstructSectionContainer(&sections);
-            engine.Initialize();
-            engine.SetSearchType(FindReplaceManager::kSearchCode);
-            sections.codeHeader.SetFindString(CString(u"hello"));
-            sections.codeHeader.SetReplaceString(CString(u"bye"));
-            engine.DoReplaceAll();
-            EXPECT_EQ(sections.GetExtraInfo(FindReplaceSectionContainer::kResults).ToUtf8(),
-                      "Found and replaced 1 items.");
-        }
+        EXPECT_EQ(findreplacetest::ReplaceAllCode(std::move(environment), u"hello", u"bye"),
+                  "Found and replaced 1 items.");
         EXPECT_EQ(FrameScript(doc), CString(u"trace(\"bye\");"));
         ASSERT_TRUE(doc.OnSaveDocument(name.GetString()));
         doc.FreeTransactions(0);

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "FindReplace/FindReplaceManager.h"
+#include "FindReplace/FindReplaceModels.h"
 #include "mivrel/String.h"
 #include "shell/Documents.h"
 
@@ -96,5 +98,24 @@ public:
     std::vector<BaseDocument*> fronted;
     std::vector<std::string> messages;
 };
+
+// A code Replace All of `find` by `replace` as the panel runs it, over the
+// environment's documents (null: the running application's); the status
+// text it ends with.
+inline std::string ReplaceAllCode(std::unique_ptr<kestoauth::FindReplaceEnvironment> environment, const char16_t* find,
+                                  const char16_t* replace)
+{
+    using kestoauth::FindReplaceManager;
+    using kestoauth::FindReplaceSectionContainer;
+    FindReplaceSectionContainer sections;
+    FindReplaceManager engine(nullptr, std::move(environment));
+    engine.ConstructSectionContainer(&sections);
+    engine.Initialize();
+    engine.SetSearchType(FindReplaceManager::kSearchCode);
+    sections.codeHeader.SetFindString(CString(find));
+    sections.codeHeader.SetReplaceString(CString(replace));
+    engine.DoReplaceAll();
+    return sections.GetExtraInfo(FindReplaceSectionContainer::kResults).ToUtf8();
+}
 
 }  // namespace findreplacetest
