@@ -261,10 +261,14 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
 
         // A code option clicked on and off again changes the options twice.
-        const int changes = panel->GetSections().codeOptions.GetChangeCount();
+        // (A stamp, the processor time, overwrites -1.)
+        std::int64_t& stamp = panel->GetSections().codeOptions.m_changeStamp;
+        stamp = -1;
         panel->GetCodeOption(0)->Toggle();
+        EXPECT_NE(stamp, -1);
+        stamp = -1;
         panel->GetCodeOption(0)->Toggle();
-        EXPECT_EQ(panel->GetSections().codeOptions.GetChangeCount(), changes + 2);
+        EXPECT_NE(stamp, -1);
         EXPECT_FALSE(panel->GetSections().codeOptions.m_wholeWord);
 
         panel->GetFindField()->UI_UserEditedText(u"Score");
@@ -720,7 +724,7 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         EXPECT_EQ(replace->GetValueString(), u"Keep same");
         EXPECT_FALSE(panel->GetFontFindStylePopup()->IsEnabled());
         EXPECT_FALSE(panel->GetFontReplaceStylePopup()->IsEnabled());
-        const kestoauth::FindReplaceFontHeaderModel& model = panel->GetSections().fontHeader;
+        kestoauth::FindReplaceFontHeaderModel& model = panel->GetSections().fontHeader;
         EXPECT_FALSE(model.m_findFontOn);
         EXPECT_FALSE(model.m_replaceFontOn);
         EXPECT_FALSE(panel->GetFontSizeField(0)->IsVisibleInTree()) << "no size range searched";
@@ -843,7 +847,7 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         // Typing in the family field completes a family without searching
         // for it yet; Return takes it, Escape gives back the family before,
         // and a field left empty shows the last family chosen.
-        const int edits = model.GetChangeCount();
+        model.m_changeStamp = -1;
         const auto type = [](tarvel::KestoPreviewPopup& popup, const std::u16string& text) {
             popup.nubraui::controls::UI_Popup::SetValueString(text);
             popup.SetValueSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
@@ -852,11 +856,11 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         type(*find, u"DejaVu Se");
         EXPECT_EQ(find->GetCurSel(), find->FindStringExact(u"DejaVu Serif")) << "type-ahead";
         EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Sans"));
-        EXPECT_EQ(model.GetChangeCount(), edits) << "typing changes no search";
+        EXPECT_EQ(model.m_changeStamp, -1) << "typing changes no search";
         find->CancelInteractiveChange();
         EXPECT_EQ(find->GetValueString(), u"DejaVu Sans") << "Escape gives back the family";
         EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Sans"));
-        EXPECT_EQ(model.GetChangeCount(), edits);
+        EXPECT_EQ(model.m_changeStamp, -1);
         type(*find, u"DejaVu Se");
         find->FinishInteractiveChange();
         EXPECT_EQ(find->GetValueString(), u"DejaVu Serif");
@@ -910,9 +914,9 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
             EXPECT_EQ(panel->GetFontSizeField(0)->GetNumber(), c.min);
             EXPECT_EQ(panel->GetFontSizeField(1)->GetNumber(), c.max);
         }
-        const int changes = model.GetChangeCount();
+        model.m_changeStamp = -1;
         panel->GetFontSizeField(1)->SendValueChanged();
-        EXPECT_EQ(model.GetChangeCount(), changes) << "the value already shown";
+        EXPECT_EQ(model.m_changeStamp, -1) << "the value already shown";
         if (const char* out = std::getenv("KESTO_FINDREPLACE_SHOT")) {
             h.Settle();
             h.Window()->grab().toImage().save(QString::fromUtf8(out) + "-font.png");
@@ -1556,11 +1560,11 @@ TEST(FindReplacePanel, ListingTheLibraryNamesAgainKeepsOrReplacesTheChosenNames)
             model.SelectSearchName(CString(c.search));
         if (*c.replace)
             model.SelectReplaceName(CString(c.replace));
-        const auto stamp = model.GetChangeCount();
+        model.m_changeStamp = -1;
         model.RefreshList(c.after);
         EXPECT_EQ(model.SelectedSearchName(), CString(c.searchAfter)) << c.what;
         EXPECT_EQ(model.SelectedReplaceName(), CString(c.replaceAfter)) << c.what;
-        EXPECT_EQ(model.GetChangeCount() != stamp, c.stamps) << c.what;
+        EXPECT_EQ(model.m_changeStamp != -1, c.stamps) << c.what;
     }
     kestoauth::FindReplaceSymbolHeaderModel twice;
     twice.RefreshList({CString(u"x"), CString(u"x"), CString(u"y")});
@@ -1579,14 +1583,14 @@ TEST(FindReplacePanel, RecordingTheCodeTextsShowsTheNewestEntries)
     Model model;
     model.SetFindString(CString());
     model.SetReplaceString(CString());
-    const int changes = model.GetChangeCount();
+    model.m_changeStamp = -1;
     model.UpdateFindHistory();
     model.UpdateReplaceHistory();
     EXPECT_EQ(model.FindString(), CString(u"abc"));
     EXPECT_EQ(Model::m_findHistory, (std::vector<CString>{CString(u"abc"), CString(u"def")}));
     EXPECT_EQ(model.m_replaceString, CString());
     EXPECT_EQ(Model::m_replaceHistory, (std::vector<CString>{CString(), CString(u"xyz")}));
-    EXPECT_EQ(model.GetChangeCount(), changes);
+    EXPECT_EQ(model.m_changeStamp, -1);
     Model::m_findHistory = finds;
     Model::m_replaceHistory = replaces;
 }
@@ -1618,13 +1622,13 @@ TEST(FindReplacePanelUi, BatchRowsShowAfterTheLayoutAndRepeatedChoicesChangeNoth
             panel->TypeFindText(u"Score");
             panel->TypeReplaceText(u"Points");
             kestoauth::FindReplaceSectionContainer& sections = panel->GetSections();
-            const int text = sections.textHeader.GetChangeCount(), code = sections.codeHeader.GetChangeCount();
+            sections.textHeader.m_changeStamp = sections.codeHeader.m_changeStamp = -1;
             const int shown = sections.GetShownHeader(), rows = results.GetRowCount();
             panel->ChooseSearchType(type);
             panel->TypeFindText(u"Score");
             panel->TypeReplaceText(u"Points");
-            EXPECT_EQ(sections.textHeader.GetChangeCount(), text) << type;
-            EXPECT_EQ(sections.codeHeader.GetChangeCount(), code) << type;
+            EXPECT_EQ(sections.textHeader.m_changeStamp, -1) << type;
+            EXPECT_EQ(sections.codeHeader.m_changeStamp, -1) << type;
             EXPECT_EQ(sections.GetShownHeader(), shown) << type;
             EXPECT_EQ(panel->GetSearchTypePopup()->GetValue(), type);
             EXPECT_EQ(results.GetRowCount(), rows) << type;

@@ -166,22 +166,23 @@ TEST(FindReplaceHeaderModels, ChoosingTheValueShownAgainIsNoChange)
     kestoauth::FindReplaceColorHeaderModel colors;
     colors.SetFindColor(0xFF112233u);
     colors.SetReplaceColor(0xFF445566u);
-    const int colorChanges = colors.GetChangeCount();
+    // The processor time is never negative: a stamp overwrites -1.
+    colors.m_changeStamp = -1;
     colors.SetFindColor(0xFF112233u);
     colors.SetReplaceColor(0xFF445566u);
-    EXPECT_EQ(colors.GetChangeCount(), colorChanges);
+    EXPECT_EQ(colors.m_changeStamp, -1);
     colors.SetReplaceColor(0xFF000000u);
-    EXPECT_EQ(colors.GetChangeCount(), colorChanges + 1);
+    EXPECT_NE(colors.m_changeStamp, -1);
 
     kestoauth::FindReplaceSymbolHeaderModel names;
     names.SelectSearchName(CString(u"Ball"));
     names.SelectReplaceName(CString(u"Box"));
-    const int nameChanges = names.GetChangeCount();
+    names.m_changeStamp = -1;
     names.SelectSearchName(CString(u"Ball"));
     names.SelectReplaceName(CString(u"Box"));
-    EXPECT_EQ(names.GetChangeCount(), nameChanges);
+    EXPECT_EQ(names.m_changeStamp, -1);
     names.SelectSearchName(CString(u"Box"));
-    EXPECT_EQ(names.GetChangeCount(), nameChanges + 1);
+    EXPECT_NE(names.m_changeStamp, -1);
 }
 
 }  // namespace
