@@ -123,13 +123,13 @@ size_t UndoSteps(CSketchDoc* drawing)
 void FindAll(FindReplacePanel& panel)
 {
     panel.ClickFindAll();
-    panel.UI_FireTimer(panel.GetButtonTimerID());
+    panel.GetButtonBar()->UI_FireTimer(panel.GetButtonTimerID());
 }
 
 void ReplaceAll(FindReplacePanel& panel)
 {
     panel.ClickReplaceAll();
-    panel.UI_FireTimer(panel.GetButtonTimerID());
+    panel.GetButtonBar()->UI_FireTimer(panel.GetButtonTimerID());
 }
 
 // Makes the panel's palette wider and taller as a user's drag would; false
@@ -304,15 +304,15 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
             EXPECT_EQ(before, (std::vector<bool>{false, true, false, false}));
             panel->GetFindAllButton()->Click();
             EXPECT_EQ(states(), std::vector<bool>(4, false));
-            EXPECT_GT(panel->UI_GetTimerInterval(panel->GetButtonTimerID()), 0);
+            EXPECT_GT(panel->GetButtonBar()->UI_GetTimerInterval(panel->GetButtonTimerID()), 0);
             panel->GetSections().results.ClearRows();
             panel->ClickFindAll();
             EXPECT_EQ(panel->GetSections().results.GetRowCount(), 0) << "the locked bar ran nothing";
-            panel->UI_FireTimer(panel->GetButtonTimerID() + 1000);
+            panel->GetButtonBar()->UI_FireTimer(panel->GetButtonTimerID() + 1000);
             EXPECT_EQ(states(), std::vector<bool>(4, false));
-            panel->UI_FireTimer(panel->GetButtonTimerID());
+            panel->GetButtonBar()->UI_FireTimer(panel->GetButtonTimerID());
             EXPECT_EQ(states(), before);
-            EXPECT_LT(panel->UI_GetTimerInterval(panel->GetButtonTimerID()), 0) << "the timer fires once";
+            EXPECT_LT(panel->GetButtonBar()->UI_GetTimerInterval(panel->GetButtonTimerID()), 0) << "the timer fires once";
             FindAll(*panel);
             ASSERT_EQ(panel->GetSections().results.GetRowCount(), 1);
 
@@ -326,7 +326,7 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
             EXPECT_THROW(panel->ClickFindAll(), std::runtime_error);
             kestoauth::FindReplaceManager::SetUsageLogProc(nullptr);
             EXPECT_EQ(states(), std::vector<bool>(4, false));
-            EXPECT_LT(panel->UI_GetTimerInterval(panel->GetButtonTimerID()), 0);
+            EXPECT_LT(panel->GetButtonBar()->UI_GetTimerInterval(panel->GetButtonTimerID()), 0);
             panel->ShowModels();
             const std::vector<bool> decided{model.find, model.findAll, model.replace, model.replaceAll};
             ASSERT_NE(decided, std::vector<bool>(4, false));
@@ -534,13 +534,9 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
         // The histories are the application's: a panel made now, and one
         // made after it is gone, offer them and start from the newest find
         // text.
-        const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
-        const std::optional<std::string> layout =
-            resources ? resources->GetText("findreplacepanel", "xml") : std::nullopt;
-        ASSERT_TRUE(layout);
         for (int made = 0; made < 2; ++made) {
             auto other = std::make_shared<FindReplacePanel>(FindReplacePanel::kPanelID, u"Find and Replace");
-            ASSERT_TRUE(other->BuildControls(*layout));
+            ASSERT_TRUE(other->BuildControls());
             ASSERT_TRUE(other->GetCodeFindPopup() && other->GetCodeReplacePopup());
             EXPECT_EQ(other->GetCodeFindPopup()->GetItems(), (std::vector<std::u16string>{u"trace", u"log"})) << made;
             EXPECT_EQ(other->GetSections().codeHeader.FindString(), CString(u"trace")) << made;
@@ -575,15 +571,16 @@ TEST(FindReplacePanelUi, TheSymbolSearchListsTheLibrarySymbols)
         const std::vector<std::u16string> names{u"Ball", u"Box"};
         EXPECT_EQ(panel->GetLibraryFindPopup()->GetItems(), names);
         EXPECT_EQ(panel->GetLibraryReplacePopup()->GetItems(), names);
-        // A wider panel widens both popups to 8 pixels from its right edge,
-        // and their drop-down lists with them.
+        // A wider panel widens both popups to 8 pixels from the right edge
+        // of the section's content (1 pixel inside the panel's), and their
+        // drop-down lists with them.
         const float narrow = panel->UI_GetLocalRectF().width;
         ASSERT_TRUE(ResizePalette(*panel, 120, 0));
         h.Settle();
         const float wide = panel->UI_GetLocalRectF().width;
         ASSERT_GE(wide, narrow + 100);
         for (const nubraui::controls::UI_Popup* popup : {panel->GetLibraryFindPopup(), panel->GetLibraryReplacePopup()})
-            EXPECT_EQ(popup->GetFrame().x + popup->GetFrame().width, wide - 8);
+            EXPECT_EQ(popup->GetFrame().x + popup->GetFrame().width, wide - 2 - 8);
         const std::vector<QComboBox*> combos = CombosListing(names);
         ASSERT_EQ(combos.size(), 2u);
         for (QComboBox* combo : combos) {
@@ -1008,10 +1005,11 @@ TEST(FindReplacePanelUi, ColumnWidthsGoWithThePanelState)
         FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
         ASSERT_TRUE(panel);
         kestoauth::FindReplaceResultTree& tree = *panel->GetResultTree();
-        // Made 286 wide: half for the location, the rest but 22 for the
-        // matched text, the type at the tree's default (past the edge).
-        EXPECT_EQ(tree.GetColumnWidth(0), 143);
-        EXPECT_EQ(tree.GetColumnWidth(1), 286 - 143 - 22);
+        // Made 284 wide (the section's content in a 286 panel): half for
+        // the location, the rest but 22 for the matched text, the type at
+        // the tree's default (past the edge).
+        EXPECT_EQ(tree.GetColumnWidth(0), 142);
+        EXPECT_EQ(tree.GetColumnWidth(1), 284 - 142 - 22);
         EXPECT_EQ(tree.GetColumnWidth(2), 80);
         const float location = tree.GetColumnWidth(0), type = tree.GetColumnWidth(2);
         revozodod::proplist::PropList only;
@@ -1187,7 +1185,7 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
             return PaletteHeight(*panel) == Stacked(*panel) && panel->UI_GetLocalRectF().height == PaletteHeight(*panel) &&
                    SectionBottom(*panel, Sections::kButtonBar) == panel->UI_GetLocalRectF().height;
         };
-        panel->GetOptionsHead()->Toggle();
+        panel->GetOptionsHead()->Click();
         h.Settle();
         EXPECT_TRUE(panel->IsSectionOpen(Sections::kSearchContext));
         EXPECT_EQ(KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchContext", -1), 1);
@@ -1201,7 +1199,7 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
         EXPECT_GT(grown, before);
         EXPECT_TRUE(fits()) << "the sections fit the palette, the bar on the bottom edge";
         // Closing it shrinks the palette back; the state is stored.
-        panel->GetOptionsHead()->Toggle();
+        panel->GetOptionsHead()->Click();
         h.Settle();
         EXPECT_FALSE(panel->IsSectionOpen(Sections::kSearchContext));
         EXPECT_EQ(KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchContext", -1), 0);
@@ -1211,12 +1209,12 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
         // Opening RESULT where the palette has no room grows it by the
         // list's height; closing it gives that back.
         const float fitted = PaletteHeight(*panel);
-        panel->GetResultHead()->Toggle();
+        panel->GetResultHead()->Click();
         h.Settle();
         EXPECT_TRUE(panel->IsSectionOpen(Sections::kResults));
         EXPECT_EQ(PaletteHeight(*panel), fitted + 140);
         EXPECT_TRUE(fits());
-        panel->GetResultHead()->Toggle();
+        panel->GetResultHead()->Click();
         h.Settle();
         EXPECT_EQ(PaletteHeight(*panel), fitted);
         EXPECT_TRUE(fits());
@@ -1226,7 +1224,7 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
         ASSERT_TRUE(MakePaletteTaller(*panel, 300));
         h.Settle();
         const float tall = PaletteHeight(*panel);
-        panel->GetOptionsHead()->Toggle();
+        panel->GetOptionsHead()->Click();
         h.Settle();
         EXPECT_TRUE(panel->IsSectionOpen(Sections::kSearchContext));
         EXPECT_EQ(PaletteHeight(*panel), tall);
@@ -1245,7 +1243,7 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
         EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height);
         EXPECT_GT(panel->GetResultTree()->GetFrame().height, 140) << "stretched into the room left";
         // The RESULT head closes it again.
-        panel->GetResultHead()->Toggle();
+        panel->GetResultHead()->Click();
         h.Settle();
         EXPECT_FALSE(panel->IsSectionOpen(Sections::kResults));
         EXPECT_EQ(KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchResult", -1), 0);
@@ -1518,15 +1516,12 @@ TEST(FindReplacePanelUi, TheResultListSelectsOneRowAndItsStatusSitsAtTheRightOfI
         // The heads' titles go through the localiser.
         std::unique_ptr<revozodod::config::Localizer> previous =
             revozodod::config::Localizer::Install(std::make_unique<HeadTitleLocalizer>());
-        const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
-        const std::optional<std::string> layout =
-            resources ? resources->GetText("findreplacepanel", "xml") : std::nullopt;
         auto other = std::make_shared<FindReplacePanel>(FindReplacePanel::kPanelID, u"Find and Replace");
-        const bool built = layout && other->BuildControls(*layout);
+        const bool built = other->BuildControls();
         revozodod::config::Localizer::Install(std::move(previous));
         ASSERT_TRUE(built);
-        EXPECT_EQ(other->GetOptionsHead()->GetText(), u"OPTIONEN");
-        EXPECT_EQ(other->GetResultHead()->GetText(), u"ERGEBNIS");
+        EXPECT_EQ(other->GetSectionView(Sections::kSearchContext)->GetLabel()->GetText(), u"OPTIONEN");
+        EXPECT_EQ(other->GetSectionView(Sections::kResults)->GetLabel()->GetText(), u"ERGEBNIS");
         // The library name popups list names to choose from.
         EXPECT_EQ(other->GetLibraryFindPopup()->GetPopupType(), 2);
         EXPECT_EQ(other->GetLibraryReplacePopup()->GetPopupType(), 2);
@@ -1637,27 +1632,62 @@ TEST(FindReplacePanelUi, BatchRowsShowAfterTheLayoutAndRepeatedChoicesChangeNoth
     EndHarness(h);
 }
 
-// A layout that cannot be built, or that lacks a control, leaves the
-// panel empty and its engine running: Find Next still searches.
-TEST(FindReplacePanelUi, WithoutItsLayoutThePanelKeepsItsEngine)
+// A section whose layout cannot be read or built stays empty and the
+// others work; a layout without one of its controls loses that control
+// alone. The engine runs in every case: Find Next still searches.
+TEST(FindReplacePanelUi, ASectionWithoutItsLayoutLeavesTheOtherSectionsWorking)
 {
+    using Sections = kestoauth::FindReplaceSectionContainer;
     nubraui::controls::InstallQtControlHosts();
     kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
     {
         h.Show();
         ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
-        for (const char* layout : {"", "<UI_SubView id=\"FindReplaceRoot\" width=\"286\" height=\"100\"/>"}) {
-            auto panel = std::make_shared<FindReplacePanel>(FindReplacePanel::kPanelID, u"Find and Replace");
-            EXPECT_FALSE(panel->BuildControls(layout)) << layout;
-            ASSERT_TRUE(panel->GetEngine()) << layout;
-            EXPECT_FALSE(panel->GetResultTree()) << layout;
+        const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
+        ASSERT_TRUE(resources);
+        const auto without = [resources](const char* name, const std::string& line) {
+            std::string text = resources->GetText(name, "xml").value_or(std::string());
+            const size_t at = text.find(line);
+            return at == std::string::npos ? std::string() : text.erase(at, text.find('\n', at) - at);
+        };
+        struct Case {
+            const char16_t* section;
+            std::optional<std::string> layout;
+            bool built, tree, findAll, findField;
+        };
+        const Case cases[] = {
+            {u"frSearchResult", std::nullopt, false, false, true, true},
+            {u"frTextHeader", std::string("<UI_SubView id=\"broken\""), false, true, true, false},
+            {u"frButtonBar", without("frButtonBar", "<UI_TextButton_Kesto id=\"UI_FINDALL\""), true, true, false,
+             true},
+        };
+        for (const Case& c : cases) {
+            const std::string what = revozodod::utility::UTF16to8(c.section);
+            if (c.layout)
+                ASSERT_FALSE(c.layout->empty()) << what;
+            const auto reader = [&c, resources](const std::u16string& name) -> std::optional<std::string> {
+                return name == c.section ? c.layout : resources->GetText(revozodod::utility::UTF16to8(name), "xml");
+            };
+            auto panel = std::make_shared<FindReplacePanel>(FindReplacePanel::kPanelID, u"Find and Replace", reader);
+            EXPECT_EQ(panel->BuildControls(), c.built) << what;
+            ASSERT_TRUE(panel->GetEngine()) << what;
+            EXPECT_EQ(panel->GetResultTree() != nullptr, c.tree) << what;
+            EXPECT_EQ(panel->GetFindAllButton() != nullptr, c.findAll) << what;
+            EXPECT_EQ(panel->GetFindField() != nullptr, c.findField) << what;
+            // The other sections keep their controls.
+            EXPECT_TRUE(panel->GetSearchTypePopup() && panel->GetSearchContextPopup()) << what;
+            EXPECT_TRUE(panel->GetFindNextButton() && panel->GetReplaceAllButton()) << what;
+            EXPECT_TRUE(panel->GetTextOption(0) && panel->GetColorFindSwatch()) << what;
             panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
             panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
             panel->TypeFindText(u"Score");
             panel->ClickFindNext();
-            EXPECT_GE(panel->GetSections().results.GetRowCount(), 1) << layout;
+            EXPECT_GE(panel->GetSections().results.GetRowCount(), 1) << what;
+            if (panel->GetButtonBar())
+                panel->GetButtonBar()->UI_FireTimer(panel->GetButtonTimerID());
             panel->ClickFindAll();
-            panel->OpenSection(kestoauth::FindReplaceSectionContainer::kResults, true);
+            EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << what;
+            panel->OpenSection(Sections::kResults, true);
             panel->ChangeInitialFocus();
         }
     }
