@@ -49,6 +49,7 @@
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
+#include "ui/pellow/WorkspacePaths.h"
 #include "ObjectStore/PicText.h"
 #include "FindReplace/FindReplaceObjects_p.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
@@ -1123,6 +1124,50 @@ float Stacked(FindReplacePanel& panel)
                            ? 22 + 140
                            : panel.GetSectionView(section)->GetFrame().height;
     return stacked;
+}
+
+// Edit > Find and Replace in the shipped workspace opens the panel docked
+// on the right, its palette the height of its sections.
+TEST(FindReplacePanelUi, EditFindAndReplaceOpensThePanelDockedInTheShippedWorkspace)
+{
+    using Sections = kestoauth::FindReplaceSectionContainer;
+    const fs::path app = MakeFolder("findreplace-app");
+    ASSERT_FALSE(app.empty());
+    setenv("KESTO_APP_DIR", app.c_str(), 1);
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        const fs::path common = revozodod::utility::UTF16to8(pellowhost::GetWorkspacePath(pellowhost::kConfigCommon));
+        std::error_code ignored;
+        fs::create_directories(common, ignored);
+        fs::copy_file(fs::path(KESTO_SHIPPED_WORKSPACES_DIR) / "Essentials.xml", common / "Essentials.xml",
+                      fs::copy_options::overwrite_existing, ignored);
+        ASSERT_TRUE(pellowhost::PanelManager::Instance().LoadInitialPanelSet(u"Essentials.xml", true));
+        h.Settle();
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
+        EXPECT_FALSE(FindReplacePanel::FindFirst()) << "made when first asked for";
+        QAction* item = h.FindMenuItem(QStringLiteral("Edit"), [](QAction* a) {
+            return a->text().startsWith(QStringLiteral("Find and Replace"));
+        });
+        ASSERT_TRUE(item);
+        item->trigger();
+        h.Settle();
+        FindReplacePanel* panel = FindReplacePanel::FindFirst();
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(panel->IsPanelVisible());
+        EXPECT_FALSE(panel->IsFloating()) << "docked";
+        for (const nubraui::controls::UI_View* control : std::initializer_list<const nubraui::controls::UI_View*>{
+                 panel->GetSearchTypePopup(), panel->GetFindField(), panel->GetReplaceField(),
+                 panel->GetFindNextButton(), panel->GetFindAllButton(), panel->GetReplaceAllButton()})
+            EXPECT_TRUE(UI_ControlHost::IsShownAsWidget(control));
+        EXPECT_EQ(PaletteHeight(*panel), Stacked(*panel)) << "the palette fits the sections";
+        EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height);
+    }
+    EndHarness(h);
+    unsetenv("KESTO_APP_DIR");
+    std::error_code ignored;
+    fs::remove_all(app, ignored);
 }
 
 TEST(FindReplacePanel, APaletteFitsItsSectionsDockedAndGrowsOnlyByTheOverflowFloating)
