@@ -563,9 +563,10 @@ void FindReplaceFontHeaderController::OnFontNameChanged(bool replace)
         // With nothing selected, a text that names an entry exactly
         // selects it; a field left empty shows the last family chosen
         // again.
-        if (family->GetCurSel() < 0) {
-            const int exact = family->FindStringExact(ShownText(family).GetString());
-            if (exact >= 0 && !ShownText(family).IsEmpty())
+        const std::u16string typed = family->nubraui::controls::UI_Popup::GetValueString();
+        if (family->GetCurSel() < 0 && !typed.empty()) {
+            const int exact = family->FindStringExact(typed);
+            if (exact >= 0)
                 family->SetValue(exact);
         }
         if (family->GetCurSel() < 0 || ShownText(family).IsEmpty()) {

@@ -10,6 +10,7 @@
 #include <QDockWidget>
 #include <QTabWidget>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QImage>
 #include <QMainWindow>
@@ -872,6 +873,21 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         EXPECT_TRUE(model.m_findFontOn);
         choose(*find, u"DejaVu Sans");
         EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Sans"));
+        // With no entry selected, the exact name of a family in the field
+        // settles on that family, not on the last one chosen.
+        find->SetValue(-1);
+        find->nubraui::controls::UI_Popup::SetValueString(u"DejaVu Serif");
+        ASSERT_LT(find->GetCurSel(), 0);
+        panel->GetFontHeader()->GetController()->OnFontNameChanged(false);
+        EXPECT_EQ(find->GetCurSel(), find->FindStringExact(u"DejaVu Serif"));
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Serif"));
+        // A name no entry has gives back the last family chosen.
+        find->SetValue(-1);
+        find->nubraui::controls::UI_Popup::SetValueString(u"No Such Family");
+        panel->GetFontHeader()->GetController()->OnFontNameChanged(false);
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Serif"));
+        choose(*find, u"DejaVu Sans");
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Sans"));
 
         // The size range: shown with its check box, whole points, never
         // inverted.
@@ -953,13 +969,99 @@ TEST(FindReplacePanel, TheLeastHeightFollowsTheStoredSearchTypeAndTheOpenSection
     const Case cases[] = {
         {0, true, false, 249}, {0, false, false, 153}, {0, true, true, 389}, {1, true, false, 378},
         {1, false, false, 238}, {1, false, true, 378},  {2, true, false, 233}, {2, false, false, 201},
-        {3, true, false, 245}, {3, false, false, 151}, {4, true, false, 185}, {5, false, false, 153},
-        {6, true, true, 325},  {7, false, false, 153}, {8, true, false, 103},  {-1, false, false, 103},
-        {9, true, true, 243},
+        {3, true, false, 245}, {3, false, false, 151}, {6, true, true, 325},  {8, true, false, 103},
+        {-1, false, false, 103}, {9, true, true, 243},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kestoauth::FindReplaceMinimumHeight(c.type, c.options, c.result), c.height)
             << "type " << c.type << " options " << c.options << " result " << c.result;
+    // Symbols, sounds, videos and bitmaps share a header: the same heights
+    // with OPTIONS open and closed.
+    for (int type = 4; type <= 7; ++type)
+        for (const bool result : {false, true}) {
+            EXPECT_EQ(kestoauth::FindReplaceMinimumHeight(type, true, result), 185 + (result ? 140 : 0)) << type;
+            EXPECT_EQ(kestoauth::FindReplaceMinimumHeight(type, false, result), 153 + (result ? 140 : 0)) << type;
+        }
+}
+
+namespace {
+
+// The texts a label showed each time it was painted.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLabel* label) : m_label(label) { label->installEventFilter(this); }
+    ~PaintedTexts() override { m_label->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Paint)
+            texts.push_back(m_label->text().toStdU16String());
+        return false;
+    }
+    std::vector<std::u16string> texts;
+
+private:
+    QLabel* m_label;
+};
+
+} // namespace
+
+// Only OPTIONS and RESULT have heads, 20 high; every section is its content
+// with its head and a border of 1 around. The engine's status in RESULT's
+// head is drawn while the search runs, not only once it is over. The find
+// control of the search type takes the focus.
+TEST(FindReplacePanelUi, OnlyOptionsAndResultHaveHeadsAndTheirStatusIsDrawnWhileASearchRuns)
+{
+    using Sections = kestoauth::FindReplaceSectionContainer;
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
+        ASSERT_TRUE(panel);
+        for (int slot = 0; slot < Sections::kSectionCount; ++slot) {
+            kestoauth::FindReplaceSection* section = panel->GetSectionView(slot);
+            ASSERT_TRUE(section && section->IsBuilt()) << slot;
+            const bool head = slot == Sections::kSearchContext || slot == Sections::kResults;
+            EXPECT_EQ(section->GetHeaderHeight(), head ? 20 : 0) << slot;
+            EXPECT_EQ(section->GetDisclosureButton() != nullptr, head) << slot;
+            EXPECT_EQ(section->GetLabel() != nullptr, head) << slot;
+            const nubraui::ui::PointF content = section->GetOriginalContentSize();
+            EXPECT_GT(content.y, 0) << slot;
+            EXPECT_EQ(section->GetSizeForContentSize(content).y, content.y + (head ? 20 : 0) + 2) << slot;
+            EXPECT_EQ(section->GetSizeForContentSize(content).x, content.x + 2) << slot;
+        }
+        // The focus: the font family to find for fonts, the name to find
+        // for videos.
+        const std::pair<int, const nubraui::controls::UI_View*> focus[] = {
+            {kestoauth::FindReplaceManager::kSearchFont, panel->GetFontFindPopup()},
+            {kestoauth::FindReplaceManager::kSearchVideo, panel->GetLibraryFindPopup()},
+            {kestoauth::FindReplaceManager::kSearchText, panel->GetFindField()}};
+        for (const auto& [type, control] : focus) {
+            panel->ChooseSearchType(type);
+            panel->GetSearchTypePopup()->UI_GainKeyboardFocus(3);
+            ASSERT_FALSE(control->UI_HasKeyboardFocus()) << type;
+            panel->ChangeInitialFocus();
+            EXPECT_TRUE(control->UI_HasKeyboardFocus()) << type;
+        }
+
+        panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
+        panel->GetFindField()->UI_UserEditedText(u"Score");
+        FindAll(*panel);
+        h.Settle();
+        const QString found = QString::fromStdU16String(panel->GetResultInfo()->GetText());
+        ASSERT_EQ(found, QStringLiteral("Found 1 items."));
+        QLabel* label = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* candidate = qobject_cast<QLabel*>(widget); candidate && candidate->text() == found)
+                label = candidate;
+        ASSERT_TRUE(label) << "the status is a widget of its own";
+        PaintedTexts painted(label);
+        FindAll(*panel);
+        EXPECT_NE(std::find(painted.texts.begin(), painted.texts.end(), u"Searching..."), painted.texts.end())
+            << "drawn while the search ran";
+        h.Settle();
+        EXPECT_EQ(label->text(), found);
+    }
+    EndHarness(h);
 }
 
 // The container's slots are the twelve sections; another slot is out of
