@@ -684,6 +684,18 @@ TEST(FindReplacePanelUi, AReplacedTextIsSavedWithTheDocument)
                 movie.string() + "'";
             EXPECT_EQ(std::system(read.c_str()), 0) << "the published text field holds the new text";
         }
+        // The binary document, closed and opened again, holds the new text.
+        ASSERT_TRUE(h.app.CloseSpecificDocument(document, true));
+        h.Settle();
+        document = h.Open(binary);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(fs::path(document->GetPathName()).filename(), "TextFields.ksa");
+        panel->GetFindField()->UI_UserEditedText(u"Points: 0");
+        FindAll(*panel);
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
+        panel->GetFindField()->UI_UserEditedText(u"Score");
+        FindAll(*panel);
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 0) << RowTexts(*panel);
 #endif
     }
     EndHarness(h);
