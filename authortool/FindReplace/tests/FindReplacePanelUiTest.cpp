@@ -57,6 +57,8 @@
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "shell/Icons.h"
 #include "nubraui/controls/Controls.h"
+#include "nubraui/drawbot/RasterDrawbot.h"
+#include "nubraui/ui/Theme.h"
 #include "revozodod/Locale.h"
 
 namespace {
@@ -971,6 +973,37 @@ TEST(FindReplacePanel, MinimumWidthFromItsLocalisedText)
 
 // The least height by the stored search type and the open states of
 // OPTIONS and RESULT; an unknown search type has no header and no options.
+// The list draws a line under each row, none between the columns; without
+// grid lines it draws none.
+TEST(FindReplacePanel, TheListDrawsALineUnderEachRow)
+{
+    auto tree = std::make_shared<kestoauth::FindReplaceResultTree>();
+    tree->SetFrame({0, 0, 200, 100});
+    while (tree->GetNumberOfColumns() < 4)
+        tree->AddColumn(50);
+    for (const char16_t* text : {u"a", u"b"}) {
+        auto row = std::make_shared<nubraui::controls::UI_MultiColumnTreeRow>();
+        row->SetCellText(0, text);
+        tree->AppendRow(std::move(row));
+    }
+    tree->LayoutRows();
+    const auto grid = nubraui::ui::GetColor(nubraui::ui::kGridLineColor);
+    const auto channel = [](float value) { return static_cast<uint32_t>(std::lround(value * 255)); };
+    const uint32_t line = 0xFF000000u | channel(grid.red) << 16 | channel(grid.green) << 8 | channel(grid.blue);
+    for (const bool lines : {true, false}) {
+        tree->SetDrawGridLines(lines, false);
+        nubraui::drawbot::RasterDrawbot raster(200, 100);
+        tree->UI_Draw(raster);
+        for (size_t index = 0; index < 2; ++index) {
+            const nubraui::ui::RectF cell = tree->GetRow(index)->GetCellRect(0);
+            const int under = static_cast<int>(cell.y + tree->GetRowHeight());
+            EXPECT_EQ(raster.Pixel(120, under) == line, lines) << index;
+            EXPECT_NE(raster.Pixel(120, under - 3), line) << "within the row";
+            EXPECT_NE(raster.Pixel(49, static_cast<int>(cell.y) + 4), line) << "no line between the columns";
+        }
+    }
+}
+
 TEST(FindReplacePanel, TheLeastHeightFollowsTheStoredSearchTypeAndTheOpenSections)
 {
     struct Case {
@@ -1848,6 +1881,40 @@ TEST(FindReplacePanelUi, ASectionWithoutItsLayoutLeavesTheOtherSectionsWorking)
             EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << what;
             panel->OpenSection(Sections::kResults, true);
             panel->ChangeInitialFocus();
+        }
+    }
+    EndHarness(h);
+}
+
+// The sections are as wide as the container, or as the widest section
+// when one is wider; a container without width or height lays nothing out.
+TEST(FindReplacePanelUi, TheSectionsTakeTheWidthOfTheContainerOrOfTheWidestSection)
+{
+    using Sections = kestoauth::FindReplaceSectionContainer;
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
+        const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
+        ASSERT_TRUE(resources);
+        for (const float wide : {0.0f, 400.0f}) {
+            const auto reader = [resources, wide](const std::u16string& name) -> std::optional<std::string> {
+                if (wide > 0 && name == u"frSearchType")
+                    return std::string("<UI_SubView id=\"wide\" width=\"400\" height=\"28\"/>");
+                return resources->GetText(revozodod::utility::UTF16to8(name), "xml");
+            };
+            auto panel = std::make_shared<FindReplacePanel>(FindReplacePanel::kPanelID, u"Find and Replace", reader);
+            ASSERT_TRUE(panel->BuildControls());
+            kestoauth::FindReplaceSectionContainerView& container = *panel->GetContainer();
+            container.SetFrame({0, 0, 0, 500});
+            EXPECT_EQ(panel->GetSectionView(Sections::kButtonBar)->GetFrame().y, 0) << "not laid out";
+            container.SetFrame({0, 0, 286, 500});
+            const float width = wide > 0 ? wide + 2 : 286;
+            for (int slot = 0; slot < Sections::kSectionCount; ++slot)
+                if (panel->GetSectionView(slot)->IsVisible())
+                    EXPECT_EQ(panel->GetSectionView(slot)->GetFrame().width, width) << slot << " " << wide;
+            EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), 500) << wide;
         }
     }
     EndHarness(h);
