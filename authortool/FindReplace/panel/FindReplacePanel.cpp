@@ -214,7 +214,6 @@ FindReplacePanel::FindReplacePanel(pellowhost::ITabType tabType, std::u16string 
                                    FindReplaceSectionContainerView::LayoutReader reader)
     : PellowPanel(tabType, std::move(title), true)
 {
-    LivePanels().push_back(this);
     m_engine = std::make_unique<PanelEngine>(this);
     m_container = std::make_shared<FindReplaceSectionContainerView>(this, std::move(reader));
     m_container->RegisterSections();
@@ -231,6 +230,8 @@ FindReplacePanel::FindReplacePanel(pellowhost::ITabType tabType, std::u16string 
         if (auto* result = Section<FindReplaceSearchResultSection>(Slots::kResults))
             result->ForceLayout();
     });
+    // Listed once it is whole (a step above that throws leaves nothing).
+    LivePanels().push_back(this);
 }
 
 FindReplacePanel::~FindReplacePanel()

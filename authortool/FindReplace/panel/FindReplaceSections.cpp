@@ -54,6 +54,29 @@ template <class T> std::shared_ptr<T> Control(const nubraui::ui::UI_NodeBuilder&
     return std::dynamic_pointer_cast<T>(builder.GetNodeForID(id));
 }
 
+// The check boxes of an options section, by their ids in its layout.
+template <size_t N>
+void TakeBoxes(const nubraui::ui::UI_NodeBuilder& builder, const char* const (&ids)[N],
+               std::shared_ptr<nubraui::controls::UI_Checkbox> (&boxes)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        boxes[i] = Control<nubraui::controls::UI_Checkbox>(builder, ids[i]);
+}
+
+// Every click on one of the boxes tells `changed` (not while the panel
+// shows its record).
+template <size_t N>
+void ConnectBoxes(std::shared_ptr<nubraui::controls::UI_Checkbox> (&boxes)[N], FindReplacePanel* panel,
+                  const std::function<void()>& changed)
+{
+    for (const auto& box : boxes)
+        if (box)
+            box->NotifyWhenChanged([panel, changed](UI_ControlChangedMessage*) {
+                if (!panel || !panel->IsShowing())
+                    changed();
+            });
+}
+
 // A check box counts as on for any value but 0; a missing one as off.
 bool Checked(const std::shared_ptr<nubraui::controls::UI_Checkbox>& box)
 {
@@ -984,18 +1007,12 @@ void FindReplaceCodeOptions::CreateModel()
 void FindReplaceCodeOptions::InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubraui::ui::UI_ControlIdMap&)
 {
     const char* const ids[] = {"UI_CODE_OPTION_WHOLEWORD", "UI_CODE_OPTION_MATCHCASE", "UI_CODE_OPTION_REGEX"};
-    for (int i = 0; i < 3; ++i)
-        m_boxes[i] = Control<nubraui::controls::UI_Checkbox>(builder, ids[i]);
+    TakeBoxes(builder, ids, m_boxes);
 }
 
 void FindReplaceCodeOptions::ConnectControls()
 {
-    for (const auto& box : m_boxes)
-        if (box)
-            box->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-                if (!Showing())
-                    OnCheckChanged();
-            });
+    ConnectBoxes(m_boxes, GetPanel(), [this] { OnCheckChanged(); });
 }
 
 void FindReplaceCodeOptions::OnCheckChanged()
@@ -1024,18 +1041,12 @@ void FindReplaceTextOptions::InitControls(nubraui::ui::UI_NodeBuilder& builder, 
 {
     const char* const ids[] = {"UI_TEXT_OPTION_WHOLEWORD", "UI_TEXT_OPTION_MATCHCASE", "UI_TEXT_OPTION_REGEX",
                                "UI_TEXT_OPTION_TEXT_FIELD_CONTENTS", "UI_TEXT_OPTION_FRAMES_LAYERS_PARAMETERS"};
-    for (int i = 0; i < 5; ++i)
-        m_boxes[i] = Control<nubraui::controls::UI_Checkbox>(builder, ids[i]);
+    TakeBoxes(builder, ids, m_boxes);
 }
 
 void FindReplaceTextOptions::ConnectControls()
 {
-    for (const auto& box : m_boxes)
-        if (box)
-            box->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-                if (!Showing())
-                    OnCheckChanged();
-            });
+    ConnectBoxes(m_boxes, GetPanel(), [this] { OnCheckChanged(); });
     ShowRecord();
 }
 
@@ -1067,18 +1078,12 @@ void FindReplaceColorOptions::CreateModel()
 void FindReplaceColorOptions::InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubraui::ui::UI_ControlIdMap&)
 {
     const char* const ids[] = {"UI_COLOR_OPTION_TEXT", "UI_COLOR_OPTION_STROKE", "UI_COLOR_OPTION_FILL"};
-    for (int i = 0; i < 3; ++i)
-        m_boxes[i] = Control<nubraui::controls::UI_Checkbox>(builder, ids[i]);
+    TakeBoxes(builder, ids, m_boxes);
 }
 
 void FindReplaceColorOptions::ConnectControls()
 {
-    for (const auto& box : m_boxes)
-        if (box)
-            box->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-                if (!Showing())
-                    OnCheckChanged();
-            });
+    ConnectBoxes(m_boxes, GetPanel(), [this] { OnCheckChanged(); });
     ShowRecord();
 }
 
