@@ -255,6 +255,16 @@ void FindReplaceSection::ReLocateInfoLabel()
 void FindReplaceSection::UI_SizeChanged()
 {
     tarvel::InspectorSection::UI_SizeChanged();
+    // The layout's controls take the content's size: wider with the panel,
+    // taller for a stretched list.
+    if (const auto& content = GetContentView()) {
+        const RectF frame = content->GetFrame();
+        for (const nubraui::controls::UI_ViewP& child : content->GetChildren()) {
+            const RectF now = child->GetFrame();
+            if (now.width != frame.width || now.height != frame.height)
+                child->SetFrame({now.x, now.y, frame.width, frame.height});
+        }
+    }
     ReLocateInfoLabel();
 }
 

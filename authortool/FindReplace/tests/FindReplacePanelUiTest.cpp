@@ -584,7 +584,10 @@ TEST(FindReplacePanelUi, TheSymbolSearchListsTheLibrarySymbols)
         const float wide = panel->UI_GetLocalRectF().width;
         ASSERT_GE(wide, narrow + 100);
         for (const nubraui::controls::UI_Popup* popup : {panel->GetLibraryFindPopup(), panel->GetLibraryReplacePopup()})
+        {
             EXPECT_EQ(popup->GetFrame().x + popup->GetFrame().width, wide - 2 - 8);
+            EXPECT_EQ(popup->GetParentView()->GetFrame().width, wide - 2) << "the layout around it widens too";
+        }
         const std::vector<QComboBox*> combos = CombosListing(names);
         ASSERT_EQ(combos.size(), 2u);
         for (QComboBox* combo : combos) {
@@ -1434,6 +1437,10 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
                   panel->GetSectionView(Sections::kButtonBar)->GetFrame().y);
         EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height);
         EXPECT_GT(panel->GetResultTree()->GetFrame().height, 140) << "stretched into the room left";
+        // The layout around the list grows with it (it would clip it else).
+        const nubraui::ui::RectF around = panel->GetResultTree()->GetParentView()->GetFrame();
+        EXPECT_EQ(around.height, panel->GetResultTree()->GetFrame().height);
+        EXPECT_EQ(around.width, panel->GetResultTree()->GetFrame().width);
         // The RESULT head closes it again.
         panel->GetResultHead()->Click();
         h.Settle();
