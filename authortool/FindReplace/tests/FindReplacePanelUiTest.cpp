@@ -1108,8 +1108,38 @@ TEST(FindReplacePanelUi, OnlyOptionsAndResultHaveHeadsAndTheirStatusIsDrawnWhile
             << "drawn while the search ran";
         h.Settle();
         EXPECT_EQ(label->text(), found);
+
+        // Opening the open RESULT again writes nothing; a slot outside the
+        // twelve is out of range.
+        kestoauth::FindReplaceSectionContainerView& container = *panel->GetContainer();
+        ASSERT_TRUE(container.GetSection(Sections::kResults)->GetOpened());
+        kestoprocore::KSPreferences::WriteProfileInt(u"FindReplacePanel", u"frSearchResult", 7);
+        container.OpenSection(Sections::kResults, true);
+        EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchResult", -1), 7);
+        for (const int slot : {-1, 12}) {
+            EXPECT_THROW(container.GetSection(slot), std::out_of_range) << slot;
+            EXPECT_THROW(container.GetModel(slot), std::out_of_range) << slot;
+            EXPECT_THROW(container.OpenSection(slot, true), std::out_of_range) << slot;
+        }
+        EXPECT_EQ(container.GetModel(Sections::kTextOptions), &panel->GetSections().textOptions);
+        EXPECT_EQ(container.GetModel(Sections::kButtonBar), nullptr);
     }
     EndHarness(h);
+}
+
+// The program's own control kinds a section layout may name; any other
+// name is left to the layout builder.
+TEST(FindReplacePanel, TheSectionsMakeTheProgramsOwnControlKindsOnly)
+{
+    for (const char16_t* kind : {u"KestoFontNamePreviewPopup", u"KestoFontStylePreviewPopup", u"KestoColorSwatchButton",
+                                 u"KestoMultiTextEdit", u"UI_StaticImage_Kesto", u"FindReplaceResultTree"})
+        EXPECT_TRUE(kestoauth::FindReplaceSection::InstantiateCustomControl(kind))
+            << revozodod::utility::UTF16to8(kind);
+    for (const char16_t* kind : {u"UI_Popup", u"UI_SubView", u"kestoFontNamePreviewPopup", u""})
+        EXPECT_FALSE(kestoauth::FindReplaceSection::InstantiateCustomControl(kind))
+            << revozodod::utility::UTF16to8(kind);
+    EXPECT_TRUE(std::dynamic_pointer_cast<tarvel::KestoFontNamePreviewPopup>(
+        kestoauth::FindReplaceSection::InstantiateCustomControl(u"KestoFontNamePreviewPopup")));
 }
 
 // The container's slots are the twelve sections; another slot is out of
