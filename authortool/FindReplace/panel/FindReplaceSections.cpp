@@ -54,29 +54,6 @@ template <class T> std::shared_ptr<T> Control(const nubraui::ui::UI_NodeBuilder&
     return std::dynamic_pointer_cast<T>(builder.GetNodeForID(id));
 }
 
-// The check boxes of an options section, by their ids in its layout.
-template <size_t N>
-void TakeBoxes(const nubraui::ui::UI_NodeBuilder& builder, const char* const (&ids)[N],
-               std::shared_ptr<nubraui::controls::UI_Checkbox> (&boxes)[N])
-{
-    for (size_t i = 0; i < N; ++i)
-        boxes[i] = Control<nubraui::controls::UI_Checkbox>(builder, ids[i]);
-}
-
-// Every click on one of the boxes tells `changed` (not while the panel
-// shows its record).
-template <size_t N>
-void ConnectBoxes(std::shared_ptr<nubraui::controls::UI_Checkbox> (&boxes)[N], FindReplacePanel* panel,
-                  const std::function<void()>& changed)
-{
-    for (const auto& box : boxes)
-        if (box)
-            box->NotifyWhenChanged([panel, changed](UI_ControlChangedMessage*) {
-                if (!panel || !panel->IsShowing())
-                    changed();
-            });
-}
-
 // A check box counts as on for any value but 0; a missing one as off.
 bool Checked(const std::shared_ptr<nubraui::controls::UI_Checkbox>& box)
 {
@@ -1009,37 +986,65 @@ void FindReplaceSymbolHeader::UI_SizeChanged()
 
 // ----- The options
 
+void FindReplaceOptionsSection::InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubraui::ui::UI_ControlIdMap&)
+{
+    m_boxes.clear();
+    for (const char* id : m_ids)
+        m_boxes.push_back(Control<nubraui::controls::UI_Checkbox>(builder, id));
+}
+
+void FindReplaceOptionsSection::ConnectControls()
+{
+    for (const auto& box : m_boxes)
+        if (box)
+            box->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+                if (!Showing())
+                    OnCheckChanged();
+            });
+    // The boxes as the model has them (all off for code, the sources on
+    // for text and colour).
+    ShowRecord();
+}
+
+nubraui::controls::UI_Checkbox* FindReplaceOptionsSection::GetBox(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < m_boxes.size() ? m_boxes[static_cast<size_t>(index)].get()
+                                                                     : nullptr;
+}
+
+bool FindReplaceOptionsSection::Checked(int index) const
+{
+    const nubraui::controls::UI_Checkbox* box = GetBox(index);
+    return box && box->GetValue() != 0;
+}
+
+void FindReplaceOptionsSection::ShowCheck(int index, bool on)
+{
+    if (nubraui::controls::UI_Checkbox* box = GetBox(index)) {
+        ShowingScope showing(GetPanel());
+        box->SetValue(on ? 1 : 0);
+    }
+}
+
 void FindReplaceCodeOptions::CreateModel()
 {
     m_model = &Record().codeOptions;
-}
-
-void FindReplaceCodeOptions::InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubraui::ui::UI_ControlIdMap&)
-{
-    const char* const ids[] = {"UI_CODE_OPTION_WHOLEWORD", "UI_CODE_OPTION_MATCHCASE", "UI_CODE_OPTION_REGEX"};
-    TakeBoxes(builder, ids, m_boxes);
-}
-
-void FindReplaceCodeOptions::ConnectControls()
-{
-    ConnectBoxes(m_boxes, GetPanel(), [this] { OnCheckChanged(); });
 }
 
 void FindReplaceCodeOptions::OnCheckChanged()
 {
     // Every click is a change of the options, even back to where they were.
     if (m_model)
-        m_model->SetOptions(Checked(m_boxes[0]), Checked(m_boxes[1]), Checked(m_boxes[2]));
+        m_model->SetOptions(Checked(0), Checked(1), Checked(2));
 }
 
 void FindReplaceCodeOptions::ShowRecord()
 {
     if (!m_model)
         return;
-    ShowingScope showing(GetPanel());
-    ShowCheck(m_boxes[0], m_model->m_wholeWord);
-    ShowCheck(m_boxes[1], m_model->m_matchCase);
-    ShowCheck(m_boxes[2], m_model->m_useWildcard);
+    ShowCheck(0, m_model->m_wholeWord);
+    ShowCheck(1, m_model->m_matchCase);
+    ShowCheck(2, m_model->m_useWildcard);
 }
 
 void FindReplaceTextOptions::CreateModel()
@@ -1047,37 +1052,23 @@ void FindReplaceTextOptions::CreateModel()
     m_model = &Record().textOptions;
 }
 
-void FindReplaceTextOptions::InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubraui::ui::UI_ControlIdMap&)
-{
-    const char* const ids[] = {"UI_TEXT_OPTION_WHOLEWORD", "UI_TEXT_OPTION_MATCHCASE", "UI_TEXT_OPTION_REGEX",
-                               "UI_TEXT_OPTION_TEXT_FIELD_CONTENTS", "UI_TEXT_OPTION_FRAMES_LAYERS_PARAMETERS"};
-    TakeBoxes(builder, ids, m_boxes);
-}
-
-void FindReplaceTextOptions::ConnectControls()
-{
-    ConnectBoxes(m_boxes, GetPanel(), [this] { OnCheckChanged(); });
-    ShowRecord();
-}
-
 void FindReplaceTextOptions::OnCheckChanged()
 {
     if (!m_model)
         return;
-    m_model->SetOptions(Checked(m_boxes[0]), Checked(m_boxes[1]), Checked(m_boxes[2]));
-    m_model->SetScope(Checked(m_boxes[3]), Checked(m_boxes[4]));
+    m_model->SetOptions(Checked(0), Checked(1), Checked(2));
+    m_model->SetScope(Checked(3), Checked(4));
 }
 
 void FindReplaceTextOptions::ShowRecord()
 {
     if (!m_model)
         return;
-    ShowingScope showing(GetPanel());
-    ShowCheck(m_boxes[0], m_model->m_wholeWord);
-    ShowCheck(m_boxes[1], m_model->m_matchCase);
-    ShowCheck(m_boxes[2], m_model->m_useWildcard);
-    ShowCheck(m_boxes[3], m_model->m_textFieldContents);
-    ShowCheck(m_boxes[4], m_model->m_framesLayersParameters);
+    ShowCheck(0, m_model->m_wholeWord);
+    ShowCheck(1, m_model->m_matchCase);
+    ShowCheck(2, m_model->m_useWildcard);
+    ShowCheck(3, m_model->m_textFieldContents);
+    ShowCheck(4, m_model->m_framesLayersParameters);
 }
 
 void FindReplaceColorOptions::CreateModel()
@@ -1085,32 +1076,19 @@ void FindReplaceColorOptions::CreateModel()
     m_model = &Record().colorOptions;
 }
 
-void FindReplaceColorOptions::InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubraui::ui::UI_ControlIdMap&)
-{
-    const char* const ids[] = {"UI_COLOR_OPTION_TEXT", "UI_COLOR_OPTION_STROKE", "UI_COLOR_OPTION_FILL"};
-    TakeBoxes(builder, ids, m_boxes);
-}
-
-void FindReplaceColorOptions::ConnectControls()
-{
-    ConnectBoxes(m_boxes, GetPanel(), [this] { OnCheckChanged(); });
-    ShowRecord();
-}
-
 void FindReplaceColorOptions::OnCheckChanged()
 {
     if (m_model)
-        m_model->SetScope(Checked(m_boxes[0]), Checked(m_boxes[1]), Checked(m_boxes[2]));
+        m_model->SetScope(Checked(0), Checked(1), Checked(2));
 }
 
 void FindReplaceColorOptions::ShowRecord()
 {
     if (!m_model)
         return;
-    ShowingScope showing(GetPanel());
-    ShowCheck(m_boxes[0], m_model->m_searchText);
-    ShowCheck(m_boxes[1], m_model->m_searchStrokes);
-    ShowCheck(m_boxes[2], m_model->m_searchFills);
+    ShowCheck(0, m_model->m_searchText);
+    ShowCheck(1, m_model->m_searchStrokes);
+    ShowCheck(2, m_model->m_searchFills);
 }
 
 // ----- The list of matches

@@ -329,56 +329,80 @@ private:
 };
 
 // The check boxes of the code, text and colour options over their models.
-class FindReplaceCodeOptions : public FindReplaceSubSection {
+class FindReplaceOptionsSection : public FindReplaceSubSection {
 public:
-    FindReplaceCodeOptions() : FindReplaceSubSection(u"frCodeOptions") {}
+    // `ids`: the check boxes' ids in the section's layout.
+    FindReplaceOptionsSection(const char16_t* name, std::vector<const char*> ids)
+        : FindReplaceSubSection(name), m_ids(std::move(ids))
+    {
+    }
+    void InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubraui::ui::UI_ControlIdMap& controls) override;
+    // Every click on a box reads the boxes into the model.
+    void ConnectControls() override;
+    virtual void OnCheckChanged() = 0;
+    nubraui::controls::UI_Checkbox* GetBox(int index) const;
+
+protected:
+    // On for any value but 0; a missing box is off.
+    bool Checked(int index) const;
+    void ShowCheck(int index, bool on);
+
+private:
+    std::vector<const char*> m_ids;
+    std::vector<std::shared_ptr<nubraui::controls::UI_Checkbox>> m_boxes;
+};
+
+// Whole word, match case, regular expressions.
+class FindReplaceCodeOptions : public FindReplaceOptionsSection {
+public:
+    FindReplaceCodeOptions()
+        : FindReplaceOptionsSection(u"frCodeOptions",
+                                    {"UI_CODE_OPTION_WHOLEWORD", "UI_CODE_OPTION_MATCHCASE", "UI_CODE_OPTION_REGEX"})
+    {
+    }
     void CreateModel() override;
     FindReplaceModelBase* GetModel() const override { return m_model; }
-    void InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubraui::ui::UI_ControlIdMap& controls) override;
-    void ConnectControls() override;
     void ShowRecord() override;
-    // Whole word, match case, regular expressions.
-    nubraui::controls::UI_Checkbox* GetBox(int index) const { return m_boxes[index].get(); }
-    void OnCheckChanged();
+    void OnCheckChanged() override;
 
 private:
     FindReplaceCodeOptionsModel* m_model = nullptr;
-    std::shared_ptr<nubraui::controls::UI_Checkbox> m_boxes[3];
 };
 
-class FindReplaceTextOptions : public FindReplaceSubSection {
+// Whole word, match case, regular expressions, text field contents,
+// frames, layers and parameters.
+class FindReplaceTextOptions : public FindReplaceOptionsSection {
 public:
-    FindReplaceTextOptions() : FindReplaceSubSection(u"frTextOptions") {}
+    FindReplaceTextOptions()
+        : FindReplaceOptionsSection(u"frTextOptions",
+                                    {"UI_TEXT_OPTION_WHOLEWORD", "UI_TEXT_OPTION_MATCHCASE", "UI_TEXT_OPTION_REGEX",
+                                     "UI_TEXT_OPTION_TEXT_FIELD_CONTENTS", "UI_TEXT_OPTION_FRAMES_LAYERS_PARAMETERS"})
+    {
+    }
     void CreateModel() override;
     FindReplaceModelBase* GetModel() const override { return m_model; }
-    void InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubraui::ui::UI_ControlIdMap& controls) override;
-    void ConnectControls() override;
     void ShowRecord() override;
-    // Whole word, match case, regular expressions, text field contents,
-    // frames, layers and parameters.
-    nubraui::controls::UI_Checkbox* GetBox(int index) const { return m_boxes[index].get(); }
-    void OnCheckChanged();
+    void OnCheckChanged() override;
 
 private:
     FindReplaceTextOptionsModel* m_model = nullptr;
-    std::shared_ptr<nubraui::controls::UI_Checkbox> m_boxes[5];
 };
 
-class FindReplaceColorOptions : public FindReplaceSubSection {
+// Text, strokes, fills.
+class FindReplaceColorOptions : public FindReplaceOptionsSection {
 public:
-    FindReplaceColorOptions() : FindReplaceSubSection(u"frColorOptions") {}
+    FindReplaceColorOptions()
+        : FindReplaceOptionsSection(u"frColorOptions",
+                                    {"UI_COLOR_OPTION_TEXT", "UI_COLOR_OPTION_STROKE", "UI_COLOR_OPTION_FILL"})
+    {
+    }
     void CreateModel() override;
     FindReplaceModelBase* GetModel() const override { return m_model; }
-    void InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubraui::ui::UI_ControlIdMap& controls) override;
-    void ConnectControls() override;
     void ShowRecord() override;
-    // Text, strokes, fills.
-    nubraui::controls::UI_Checkbox* GetBox(int index) const { return m_boxes[index].get(); }
-    void OnCheckChanged();
+    void OnCheckChanged() override;
 
 private:
     FindReplaceColorOptionsModel* m_model = nullptr;
-    std::shared_ptr<nubraui::controls::UI_Checkbox> m_boxes[3];
 };
 
 // The list of matches: location, matched items, type and an empty last
