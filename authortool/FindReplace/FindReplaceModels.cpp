@@ -10,19 +10,6 @@ namespace kestoauth {
 
 namespace {
 
-// The history keeps each text once (case counts), the most recent first, at
-// most 10. An empty text is kept only where `keepEmpty` says (the replace
-// side: replacing with nothing is a choice to offer again).
-void Remember(std::vector<CString>& history, const CString& text, bool keepEmpty)
-{
-    if (text.IsEmpty() && !keepEmpty)
-        return;
-    history.erase(std::remove(history.begin(), history.end(), text), history.end());
-    history.insert(history.begin(), text);
-    if (history.size() > 10)
-        history.resize(10);
-}
-
 // A slot outside the container's twelve sections.
 void CheckSlot(int index, const char* operation)
 {
@@ -55,14 +42,27 @@ void FindReplaceCodeHeaderModel::SetReplaceString(const CString& text)
 // string is what it shows (not a change of the model).
 void FindReplaceCodeHeaderModel::UpdateFindHistory()
 {
-    Remember(m_findHistory, m_findString, false);
-    m_findString = m_findHistory.empty() ? CString() : m_findHistory.front();
+    // An empty find string is not recorded; an empty replace string is.
+    if (!m_findString.IsEmpty())
+        AddToHistoryList(m_findHistoryList, m_findString);
+    m_findString = m_findHistoryList.empty() ? CString() : m_findHistoryList.front();
+}
+
+void FindReplaceCodeHeaderModel::AddToHistoryList(std::vector<CString>& list, const CString& text)
+{
+    // Each text once (case counts), the most recent first, at most 10.
+    const auto same = std::find(list.begin(), list.end(), text);
+    if (same != list.end())
+        list.erase(same);
+    else if (list.size() >= 10)
+        list.resize(9);
+    list.insert(list.begin(), text);
 }
 
 void FindReplaceCodeHeaderModel::UpdateReplaceHistory()
 {
-    Remember(m_replaceHistory, m_replaceString, true);
-    m_replaceString = m_replaceHistory.empty() ? CString() : m_replaceHistory.front();
+    AddToHistoryList(m_replaceHistoryList, m_replaceString);
+    m_replaceString = m_replaceHistoryList.empty() ? CString() : m_replaceHistoryList.front();
 }
 
 void FindReplaceCodeHeaderModel::TakeHistories()

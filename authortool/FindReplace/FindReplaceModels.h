@@ -70,10 +70,13 @@ public:
     // A new header: both texts recorded, then each takes its history's
     // newest entry (the last find text of any earlier panel).
     void TakeHistories();
+    // `text` becomes the list's first entry: an equal entry (the same
+    // UTF-16 units) moves up, else the oldest of ten goes.
+    static void AddToHistoryList(std::vector<CString>& list, const CString& text);
 
     CString m_replaceString;
-    static inline std::vector<CString> m_findHistory;
-    static inline std::vector<CString> m_replaceHistory;
+    static inline std::vector<CString> m_findHistoryList;
+    static inline std::vector<CString> m_replaceHistoryList;
     bool m_replaceEnabled = true;
 
 private:

@@ -399,9 +399,9 @@ void FindReplaceCodeHeader::ShowRecord()
             popup.SetValueString(text.GetString());
     };
     if (m_find)
-        show(*m_find, m_model->m_findHistory, m_model->FindString());
+        show(*m_find, m_model->m_findHistoryList, m_model->FindString());
     if (m_replace) {
-        show(*m_replace, m_model->m_replaceHistory, m_model->m_replaceString);
+        show(*m_replace, m_model->m_replaceHistoryList, m_model->m_replaceString);
         if (m_replace->IsEnabled() != m_model->m_replaceEnabled)
             m_replace->SetEnabled(m_model->m_replaceEnabled);
     }

@@ -1801,9 +1801,9 @@ TEST(FindReplacePanel, ListingTheLibraryNamesAgainKeepsOrReplacesTheChosenNames)
 TEST(FindReplacePanel, RecordingTheCodeTextsShowsTheNewestEntries)
 {
     using Model = kestoauth::FindReplaceCodeHeaderModel;
-    const std::vector<CString> finds = Model::m_findHistory, replaces = Model::m_replaceHistory;
-    Model::m_findHistory = {CString(u"abc"), CString(u"def")};
-    Model::m_replaceHistory = {CString(u"xyz")};
+    const std::vector<CString> finds = Model::m_findHistoryList, replaces = Model::m_replaceHistoryList;
+    Model::m_findHistoryList = {CString(u"abc"), CString(u"def")};
+    Model::m_replaceHistoryList = {CString(u"xyz")};
     Model model;
     model.SetFindString(CString());
     model.SetReplaceString(CString());
@@ -1811,12 +1811,12 @@ TEST(FindReplacePanel, RecordingTheCodeTextsShowsTheNewestEntries)
     model.UpdateFindHistory();
     model.UpdateReplaceHistory();
     EXPECT_EQ(model.FindString(), CString(u"abc"));
-    EXPECT_EQ(Model::m_findHistory, (std::vector<CString>{CString(u"abc"), CString(u"def")}));
+    EXPECT_EQ(Model::m_findHistoryList, (std::vector<CString>{CString(u"abc"), CString(u"def")}));
     EXPECT_EQ(model.m_replaceString, CString());
-    EXPECT_EQ(Model::m_replaceHistory, (std::vector<CString>{CString(), CString(u"xyz")}));
+    EXPECT_EQ(Model::m_replaceHistoryList, (std::vector<CString>{CString(), CString(u"xyz")}));
     EXPECT_EQ(model.m_changeStamp, -1);
-    Model::m_findHistory = finds;
-    Model::m_replaceHistory = replaces;
+    Model::m_findHistoryList = finds;
+    Model::m_replaceHistoryList = replaces;
 }
 
 // Rows the engine adds in a batch show once it lays the list out; choosing

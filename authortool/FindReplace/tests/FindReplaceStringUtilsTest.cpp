@@ -140,23 +140,23 @@ TEST(FindReplaceCodeHistories, NewestFirstEachTextOnceTenAtMostAndAnEmptyReplace
         model.SetFindString(CString(std::u16string(u"find") + char16_t(u'a' + i - 1)));
         model.UpdateFindHistory();
     }
-    ASSERT_EQ(model.m_findHistory.size(), 10u) << "the ten newest";
-    EXPECT_EQ(model.m_findHistory.front(), CString(u"findk"));
-    EXPECT_EQ(model.m_findHistory.back(), CString(u"findb"));
+    ASSERT_EQ(model.m_findHistoryList.size(), 10u) << "the ten newest";
+    EXPECT_EQ(model.m_findHistoryList.front(), CString(u"findk"));
+    EXPECT_EQ(model.m_findHistoryList.back(), CString(u"findb"));
     model.SetFindString(CString(u"findf"));
     model.UpdateFindHistory();
-    EXPECT_EQ(model.m_findHistory.front(), CString(u"findf"));
-    EXPECT_EQ(model.m_findHistory.size(), 10u) << "a text given again moves to the front";
+    EXPECT_EQ(model.m_findHistoryList.front(), CString(u"findf"));
+    EXPECT_EQ(model.m_findHistoryList.size(), 10u) << "a text given again moves to the front";
     model.SetFindString(CString());
     model.UpdateFindHistory();
-    EXPECT_EQ(model.m_findHistory.front(), CString(u"findf")) << "an empty find text adds nothing";
+    EXPECT_EQ(model.m_findHistoryList.front(), CString(u"findf")) << "an empty find text adds nothing";
 
     for (const char16_t* text : {u"Abc", u"abc", u"", u"x", u""}) {
         model.SetReplaceString(CString(text));
         model.UpdateReplaceHistory();
     }
     const std::vector<CString> expected{CString(u""), CString(u"x"), CString(u"abc"), CString(u"Abc")};
-    EXPECT_EQ(model.m_replaceHistory, expected) << "an empty replace text stands once, first; case counts";
+    EXPECT_EQ(model.m_replaceHistoryList, expected) << "an empty replace text stands once, first; case counts";
 }
 
 // Choosing the colour or the library name shown again is no change: the
