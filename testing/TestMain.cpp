@@ -58,6 +58,11 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleMock(&argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Offscreen Qt opens the X display when one is set (a run under Xvfb)
+    // to offer OpenGL; a window holding an OpenGL view (the stage) is then
+    // flushed through that, which crashes inside Qt. Offscreen windows paint
+    // without it.
+    setenv("QT_QPA_OFFSCREEN_NO_GLX", "1", 0);
     std::string base;
     if (const char* given = std::getenv("KESTO_TEST_ROOT"); given && *given) {
         base = given;

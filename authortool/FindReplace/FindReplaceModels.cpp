@@ -1,6 +1,7 @@
 #include "FindReplace/FindReplaceModels.h"
 
 #include <algorithm>
+#include <ctime>
 #include <stdexcept>
 
 #include "FindReplace/FindReplaceManager.h"
@@ -8,19 +9,6 @@
 namespace kestoauth {
 
 namespace {
-
-// The history keeps each text once (case counts), the most recent first, at
-// most 10. An empty text is kept only where `keepEmpty` says (the replace
-// side: replacing with nothing is a choice to offer again).
-void Remember(std::vector<CString>& history, const CString& text, bool keepEmpty)
-{
-    if (text.IsEmpty() && !keepEmpty)
-        return;
-    history.erase(std::remove(history.begin(), history.end(), text), history.end());
-    history.insert(history.begin(), text);
-    if (history.size() > 10)
-        history.resize(10);
-}
 
 // A slot outside the container's twelve sections.
 void CheckSlot(int index, const char* operation)
@@ -31,9 +19,9 @@ void CheckSlot(int index, const char* operation)
 
 }  // namespace
 
-void FindReplaceModel::Changed()
+void FindReplaceModelBase::UpdateChangeStamp()
 {
-    ++m_changes;
+    m_changeStamp = static_cast<std::int64_t>(std::clock());
     if (FindReplaceManager* engine = FindReplaceManager::sInstance)
         engine->OnFindOptionsChanged();
 }
@@ -41,27 +29,40 @@ void FindReplaceModel::Changed()
 void FindReplaceCodeHeaderModel::SetFindString(const CString& text)
 {
     m_findString = text;
-    Changed();
+    UpdateChangeStamp();
 }
 
 void FindReplaceCodeHeaderModel::SetReplaceString(const CString& text)
 {
     m_replaceString = text;
-    Changed();
+    UpdateChangeStamp();
 }
 
 // The popup shows its list again with the newest entry chosen, and the
 // string is what it shows (not a change of the model).
 void FindReplaceCodeHeaderModel::UpdateFindHistory()
 {
-    Remember(m_findHistory, m_findString, false);
-    m_findString = m_findHistory.empty() ? CString() : m_findHistory.front();
+    // An empty find string is not recorded; an empty replace string is.
+    if (!m_findString.IsEmpty())
+        AddToHistoryList(m_findHistoryList, m_findString);
+    m_findString = m_findHistoryList.empty() ? CString() : m_findHistoryList.front();
+}
+
+void FindReplaceCodeHeaderModel::AddToHistoryList(std::vector<CString>& list, const CString& text)
+{
+    // Each text once (case counts), the most recent first, at most 10.
+    const auto same = std::find(list.begin(), list.end(), text);
+    if (same != list.end())
+        list.erase(same);
+    else if (list.size() >= 10)
+        list.resize(9);
+    list.insert(list.begin(), text);
 }
 
 void FindReplaceCodeHeaderModel::UpdateReplaceHistory()
 {
-    Remember(m_replaceHistory, m_replaceString, true);
-    m_replaceString = m_replaceHistory.empty() ? CString() : m_replaceHistory.front();
+    AddToHistoryList(m_replaceHistoryList, m_replaceString);
+    m_replaceString = m_replaceHistoryList.empty() ? CString() : m_replaceHistoryList.front();
 }
 
 void FindReplaceCodeHeaderModel::TakeHistories()
@@ -73,13 +74,13 @@ void FindReplaceCodeHeaderModel::TakeHistories()
 void FindReplaceTextHeaderModel::SetFindString(const CString& text)
 {
     m_findString = text;
-    Changed();
+    UpdateChangeStamp();
 }
 
 void FindReplaceTextHeaderModel::SetReplaceText(const CString& text)
 {
     m_replaceText = text;
-    Changed();
+    UpdateChangeStamp();
 }
 
 void FindReplaceFontHeaderModel::SetSearchFont(uint32_t key, const CString& family, const CString& style)
@@ -87,13 +88,13 @@ void FindReplaceFontHeaderModel::SetSearchFont(uint32_t key, const CString& fami
     m_searchFontKey = key;
     m_searchFontName = family;
     m_searchFontStyle = style;
-    Changed();
+    UpdateChangeStamp();
 }
 
 void FindReplaceFontHeaderModel::SetReplaceFontKey(uint32_t key)
 {
     m_replaceFontKey = key;
-    Changed();
+    UpdateChangeStamp();
 }
 
 void FindReplaceFontHeaderModel::SetSizes(double findMin, double findMax, double replace)
@@ -101,7 +102,7 @@ void FindReplaceFontHeaderModel::SetSizes(double findMin, double findMax, double
     m_findMinSize = findMin;
     m_findMaxSize = findMax;
     m_replaceSize = replace;
-    Changed();
+    UpdateChangeStamp();
 }
 
 void FindReplaceFontHeaderModel::SetFlags(bool findFont, bool findStyle, bool findSize, bool replaceFont,
@@ -112,7 +113,7 @@ void FindReplaceFontHeaderModel::SetFlags(bool findFont, bool findStyle, bool fi
     m_findSizeOn = findSize;
     m_replaceFontOn = replaceFont;
     m_replaceSizeOn = replaceSize;
-    Changed();
+    UpdateChangeStamp();
 }
 
 void FindReplaceColorHeaderModel::SetFindColor(uint32_t argb)
@@ -121,7 +122,7 @@ void FindReplaceColorHeaderModel::SetFindColor(uint32_t argb)
     if (m_findColor.all == argb)
         return;
     m_findColor.all = argb;
-    Changed();
+    UpdateChangeStamp();
 }
 
 void FindReplaceColorHeaderModel::SetReplaceColor(uint32_t argb)
@@ -129,7 +130,7 @@ void FindReplaceColorHeaderModel::SetReplaceColor(uint32_t argb)
     if (m_replaceColor.all == argb)
         return;
     m_replaceColor.all = argb;
-    Changed();
+    UpdateChangeStamp();
 }
 
 void FindReplaceSymbolHeaderModel::RefreshList(const std::vector<CString>& names)
@@ -150,7 +151,7 @@ void FindReplaceSymbolHeaderModel::RefreshList(const std::vector<CString>& names
     m_search = keep(search);
     m_replace = keep(replace);
     if (m_search != search || m_replace != replace)
-        Changed();
+        UpdateChangeStamp();
 }
 
 void FindReplaceSymbolHeaderModel::SelectSearchName(const CString& name)
@@ -159,7 +160,7 @@ void FindReplaceSymbolHeaderModel::SelectSearchName(const CString& name)
     if (m_search == name)
         return;
     m_search = name;
-    Changed();
+    UpdateChangeStamp();
 }
 
 void FindReplaceSymbolHeaderModel::SelectReplaceName(const CString& name)
@@ -167,7 +168,7 @@ void FindReplaceSymbolHeaderModel::SelectReplaceName(const CString& name)
     if (m_replace == name)
         return;
     m_replace = name;
-    Changed();
+    UpdateChangeStamp();
 }
 
 void FindReplaceCodeOptionsModel::SetOptions(bool wholeWord, bool matchCase, bool useWildcard)
@@ -175,7 +176,7 @@ void FindReplaceCodeOptionsModel::SetOptions(bool wholeWord, bool matchCase, boo
     m_wholeWord = wholeWord;
     m_matchCase = matchCase;
     m_useWildcard = useWildcard;
-    Changed();
+    UpdateChangeStamp();
 }
 
 void FindReplaceTextOptionsModel::SetOptions(bool wholeWord, bool matchCase, bool useWildcard)
@@ -183,14 +184,14 @@ void FindReplaceTextOptionsModel::SetOptions(bool wholeWord, bool matchCase, boo
     m_wholeWord = wholeWord;
     m_matchCase = matchCase;
     m_useWildcard = useWildcard;
-    Changed();
+    UpdateChangeStamp();
 }
 
 void FindReplaceTextOptionsModel::SetScope(bool textFieldContents, bool framesLayersParameters)
 {
     m_textFieldContents = textFieldContents;
     m_framesLayersParameters = framesLayersParameters;
-    Changed();
+    UpdateChangeStamp();
 }
 
 void FindReplaceColorOptionsModel::SetScope(bool text, bool strokes, bool fills)
@@ -198,7 +199,7 @@ void FindReplaceColorOptionsModel::SetScope(bool text, bool strokes, bool fills)
     m_searchText = text;
     m_searchStrokes = strokes;
     m_searchFills = fills;
-    Changed();
+    UpdateChangeStamp();
 }
 
 void FindReplaceSearchResult::AddResult(const CString& location, const CString& context, const CString& type,
@@ -230,7 +231,7 @@ void FindReplaceSearchResult::SetSelectedRowIndex(int index)
     m_selected = index >= 0 && index < GetRowCount() ? index : -1;
 }
 
-FindReplaceModel* FindReplaceSectionContainer::GetModel(int index)
+FindReplaceModelBase* FindReplaceSectionContainer::GetModel(int index)
 {
     CheckSlot(index, "FindReplaceSectionContainer::GetModel");
     switch (index) {

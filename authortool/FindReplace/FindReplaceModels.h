@@ -18,19 +18,16 @@
 
 namespace kestoauth {
 
-// A model whose changes restart the search (OnFindOptionsChanged).
-class FindReplaceModel
+// The base of the section models: when the model last changed, as the
+// processor time the process had used then; every change restarts the
+// search (OnFindOptionsChanged).
+class FindReplaceModelBase
 {
 public:
-    virtual ~FindReplaceModel() = default;
-    // How many times the model changed.
-    int GetChangeCount() const { return m_changes; }
+    virtual ~FindReplaceModelBase() = default;
+    void UpdateChangeStamp();
 
-protected:
-    void Changed();
-
-private:
-    int m_changes = 0;
+    std::int64_t m_changeStamp = 0;
 };
 
 // A popup of the panel: the selected item and the disabled ones.
@@ -57,9 +54,10 @@ private:
 // most recent first, each text once). The histories are kept while the
 // application runs: every code header, of this panel or a later one,
 // shows the same two lists.
-class FindReplaceCodeHeaderModel : public FindReplaceModel
+class FindReplaceCodeHeaderModel : public FindReplaceModelBase
 {
 public:
+    FindReplaceCodeHeaderModel() { UpdateChangeStamp(); }
     const CString& FindString() const { return m_findString; }
     void SetFindString(const CString& text);
     void SetReplaceString(const CString& text);
@@ -72,10 +70,13 @@ public:
     // A new header: both texts recorded, then each takes its history's
     // newest entry (the last find text of any earlier panel).
     void TakeHistories();
+    // `text` becomes the list's first entry: an equal entry (the same
+    // UTF-16 units) moves up, else the oldest of ten goes.
+    static void AddToHistoryList(std::vector<CString>& list, const CString& text);
 
     CString m_replaceString;
-    static inline std::vector<CString> m_findHistory;
-    static inline std::vector<CString> m_replaceHistory;
+    static inline std::vector<CString> m_findHistoryList;
+    static inline std::vector<CString> m_replaceHistoryList;
     bool m_replaceEnabled = true;
 
 private:
@@ -84,9 +85,10 @@ private:
 };
 
 // The find and replace texts of text search.
-class FindReplaceTextHeaderModel : public FindReplaceModel
+class FindReplaceTextHeaderModel : public FindReplaceModelBase
 {
 public:
+    FindReplaceTextHeaderModel() { UpdateChangeStamp(); }
     const CString& FindString() const { return m_findString; }
     void SetFindString(const CString& text);
     void SetReplaceText(const CString& text);
@@ -104,9 +106,10 @@ private:
 // The font searched for (family, style, size range) and its replacement.
 // A replacement font key of 0 ("Keep same", or the replace font off) keeps
 // each run's font; sizes are points.
-class FindReplaceFontHeaderModel : public FindReplaceModel
+class FindReplaceFontHeaderModel : public FindReplaceModelBase
 {
 public:
+    FindReplaceFontHeaderModel() { UpdateChangeStamp(); }
     uint32_t SearchFontKey() const { return m_searchFontKey; }
     const CString& SearchFontName() const { return m_searchFontName; }
     const CString& SearchFontStyle() const { return m_searchFontStyle; }
@@ -140,9 +143,10 @@ private:
 };
 
 // The colour searched for and its replacement (whole 32-bit colours).
-class FindReplaceColorHeaderModel : public FindReplaceModel
+class FindReplaceColorHeaderModel : public FindReplaceModelBase
 {
 public:
+    FindReplaceColorHeaderModel() { UpdateChangeStamp(); }
     void SetFindColor(uint32_t argb);
     void SetReplaceColor(uint32_t argb);
 
@@ -154,9 +158,10 @@ public:
 // The library item names of the symbol, sound, video and bitmap searches:
 // the names offered (duplicates dropped, in the engine's order) and the
 // ones selected in the find and replace popups.
-class FindReplaceSymbolHeaderModel : public FindReplaceModel
+class FindReplaceSymbolHeaderModel : public FindReplaceModelBase
 {
 public:
+    FindReplaceSymbolHeaderModel() { UpdateChangeStamp(); }
     void RefreshList(const std::vector<CString>& names);
     const std::vector<CString>& GetNames() const { return m_names; }
     // Empty when none is selected.
@@ -173,9 +178,10 @@ private:
     CString m_replace;
 };
 
-class FindReplaceCodeOptionsModel : public FindReplaceModel
+class FindReplaceCodeOptionsModel : public FindReplaceModelBase
 {
 public:
+    FindReplaceCodeOptionsModel() { UpdateChangeStamp(); }
     void SetOptions(bool wholeWord, bool matchCase, bool useWildcard);
 
     bool m_wholeWord = false;
@@ -183,9 +189,10 @@ public:
     bool m_useWildcard = false;
 };
 
-class FindReplaceTextOptionsModel : public FindReplaceModel
+class FindReplaceTextOptionsModel : public FindReplaceModelBase
 {
 public:
+    FindReplaceTextOptionsModel() { UpdateChangeStamp(); }
     void SetOptions(bool wholeWord, bool matchCase, bool useWildcard);
     void SetScope(bool textFieldContents, bool framesLayersParameters);
 
@@ -196,9 +203,10 @@ public:
     bool m_framesLayersParameters = true;
 };
 
-class FindReplaceColorOptionsModel : public FindReplaceModel
+class FindReplaceColorOptionsModel : public FindReplaceModelBase
 {
 public:
+    FindReplaceColorOptionsModel() { UpdateChangeStamp(); }
     void SetScope(bool text, bool strokes, bool fills);
 
     bool m_searchText = true;
@@ -274,7 +282,7 @@ public:
     // The model of a header or options section; null for the others. A
     // slot outside the twelve throws std::out_of_range here and in every
     // other operation that takes a slot.
-    FindReplaceModel* GetModel(int index);
+    FindReplaceModelBase* GetModel(int index);
     void OpenSection(int index, bool open);
     bool IsSectionOpen(int index) const;
     // Shows the header and options sections of the search type; a type

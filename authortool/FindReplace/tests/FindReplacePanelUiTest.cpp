@@ -10,6 +10,7 @@
 #include <QDockWidget>
 #include <QTabWidget>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QImage>
 #include <QMainWindow>
@@ -49,12 +50,15 @@
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
+#include "ui/pellow/WorkspacePaths.h"
 #include "ObjectStore/PicText.h"
 #include "FindReplace/FindReplaceObjects_p.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "shell/Icons.h"
 #include "nubraui/controls/Controls.h"
+#include "nubraui/drawbot/RasterDrawbot.h"
+#include "nubraui/ui/Theme.h"
 #include "revozodod/Locale.h"
 
 namespace {
@@ -123,13 +127,13 @@ size_t UndoSteps(CSketchDoc* drawing)
 void FindAll(FindReplacePanel& panel)
 {
     panel.ClickFindAll();
-    panel.UI_FireTimer(panel.GetButtonTimerID());
+    panel.GetButtonBar()->UI_FireTimer(panel.GetButtonTimerID());
 }
 
 void ReplaceAll(FindReplacePanel& panel)
 {
     panel.ClickReplaceAll();
-    panel.UI_FireTimer(panel.GetButtonTimerID());
+    panel.GetButtonBar()->UI_FireTimer(panel.GetButtonTimerID());
 }
 
 // Makes the panel's palette wider and taller as a user's drag would; false
@@ -261,10 +265,14 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
 
         // A code option clicked on and off again changes the options twice.
-        const int changes = panel->GetSections().codeOptions.GetChangeCount();
+        // (A stamp, the processor time, overwrites -1.)
+        std::int64_t& stamp = panel->GetSections().codeOptions.m_changeStamp;
+        stamp = -1;
         panel->GetCodeOption(0)->Toggle();
+        EXPECT_NE(stamp, -1);
+        stamp = -1;
         panel->GetCodeOption(0)->Toggle();
-        EXPECT_EQ(panel->GetSections().codeOptions.GetChangeCount(), changes + 2);
+        EXPECT_NE(stamp, -1);
         EXPECT_FALSE(panel->GetSections().codeOptions.m_wholeWord);
 
         panel->GetFindField()->UI_UserEditedText(u"Score");
@@ -300,15 +308,15 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
             EXPECT_EQ(before, (std::vector<bool>{false, true, false, false}));
             panel->GetFindAllButton()->Click();
             EXPECT_EQ(states(), std::vector<bool>(4, false));
-            EXPECT_GT(panel->UI_GetTimerInterval(panel->GetButtonTimerID()), 0);
+            EXPECT_GT(panel->GetButtonBar()->UI_GetTimerInterval(panel->GetButtonTimerID()), 0);
             panel->GetSections().results.ClearRows();
             panel->ClickFindAll();
             EXPECT_EQ(panel->GetSections().results.GetRowCount(), 0) << "the locked bar ran nothing";
-            panel->UI_FireTimer(panel->GetButtonTimerID() + 1000);
+            panel->GetButtonBar()->UI_FireTimer(panel->GetButtonTimerID() + 1000);
             EXPECT_EQ(states(), std::vector<bool>(4, false));
-            panel->UI_FireTimer(panel->GetButtonTimerID());
+            panel->GetButtonBar()->UI_FireTimer(panel->GetButtonTimerID());
             EXPECT_EQ(states(), before);
-            EXPECT_LT(panel->UI_GetTimerInterval(panel->GetButtonTimerID()), 0) << "the timer fires once";
+            EXPECT_LT(panel->GetButtonBar()->UI_GetTimerInterval(panel->GetButtonTimerID()), 0) << "the timer fires once";
             FindAll(*panel);
             ASSERT_EQ(panel->GetSections().results.GetRowCount(), 1);
 
@@ -322,7 +330,7 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
             EXPECT_THROW(panel->ClickFindAll(), std::runtime_error);
             kestoauth::FindReplaceManager::SetUsageLogProc(nullptr);
             EXPECT_EQ(states(), std::vector<bool>(4, false));
-            EXPECT_LT(panel->UI_GetTimerInterval(panel->GetButtonTimerID()), 0);
+            EXPECT_LT(panel->GetButtonBar()->UI_GetTimerInterval(panel->GetButtonTimerID()), 0);
             panel->ShowModels();
             const std::vector<bool> decided{model.find, model.findAll, model.replace, model.replaceAll};
             ASSERT_NE(decided, std::vector<bool>(4, false));
@@ -530,13 +538,9 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
         // The histories are the application's: a panel made now, and one
         // made after it is gone, offer them and start from the newest find
         // text.
-        const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
-        const std::optional<std::string> layout =
-            resources ? resources->GetText("findreplacepanel", "xml") : std::nullopt;
-        ASSERT_TRUE(layout);
         for (int made = 0; made < 2; ++made) {
             auto other = std::make_shared<FindReplacePanel>(FindReplacePanel::kPanelID, u"Find and Replace");
-            ASSERT_TRUE(other->BuildControls(*layout));
+            ASSERT_TRUE(other->BuildControls());
             ASSERT_TRUE(other->GetCodeFindPopup() && other->GetCodeReplacePopup());
             EXPECT_EQ(other->GetCodeFindPopup()->GetItems(), (std::vector<std::u16string>{u"trace", u"log"})) << made;
             EXPECT_EQ(other->GetSections().codeHeader.FindString(), CString(u"trace")) << made;
@@ -571,15 +575,19 @@ TEST(FindReplacePanelUi, TheSymbolSearchListsTheLibrarySymbols)
         const std::vector<std::u16string> names{u"Ball", u"Box"};
         EXPECT_EQ(panel->GetLibraryFindPopup()->GetItems(), names);
         EXPECT_EQ(panel->GetLibraryReplacePopup()->GetItems(), names);
-        // A wider panel widens both popups to 8 pixels from its right edge,
-        // and their drop-down lists with them.
+        // A wider panel widens both popups to 8 pixels from the right edge
+        // of the section's content (1 pixel inside the panel's), and their
+        // drop-down lists with them.
         const float narrow = panel->UI_GetLocalRectF().width;
         ASSERT_TRUE(ResizePalette(*panel, 120, 0));
         h.Settle();
         const float wide = panel->UI_GetLocalRectF().width;
         ASSERT_GE(wide, narrow + 100);
         for (const nubraui::controls::UI_Popup* popup : {panel->GetLibraryFindPopup(), panel->GetLibraryReplacePopup()})
-            EXPECT_EQ(popup->GetFrame().x + popup->GetFrame().width, wide - 8);
+        {
+            EXPECT_EQ(popup->GetFrame().x + popup->GetFrame().width, wide - 2 - 8);
+            EXPECT_EQ(popup->GetParentView()->GetFrame().width, wide - 2) << "the layout around it widens too";
+        }
         const std::vector<QComboBox*> combos = CombosListing(names);
         ASSERT_EQ(combos.size(), 2u);
         for (QComboBox* combo : combos) {
@@ -681,6 +689,18 @@ TEST(FindReplacePanelUi, AReplacedTextIsSavedWithTheDocument)
                 movie.string() + "'";
             EXPECT_EQ(std::system(read.c_str()), 0) << "the published text field holds the new text";
         }
+        // The binary document, closed and opened again, holds the new text.
+        ASSERT_TRUE(h.app.CloseSpecificDocument(document, true));
+        h.Settle();
+        document = h.Open(binary);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(fs::path(document->GetPathName()).filename(), "TextFields.ksa");
+        panel->GetFindField()->UI_UserEditedText(u"Points: 0");
+        FindAll(*panel);
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
+        panel->GetFindField()->UI_UserEditedText(u"Score");
+        FindAll(*panel);
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 0) << RowTexts(*panel);
 #endif
     }
     EndHarness(h);
@@ -720,7 +740,7 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         EXPECT_EQ(replace->GetValueString(), u"Keep same");
         EXPECT_FALSE(panel->GetFontFindStylePopup()->IsEnabled());
         EXPECT_FALSE(panel->GetFontReplaceStylePopup()->IsEnabled());
-        const kestoauth::FindReplaceFontHeaderModel& model = panel->GetSections().fontHeader;
+        kestoauth::FindReplaceFontHeaderModel& model = panel->GetSections().fontHeader;
         EXPECT_FALSE(model.m_findFontOn);
         EXPECT_FALSE(model.m_replaceFontOn);
         EXPECT_FALSE(panel->GetFontSizeField(0)->IsVisibleInTree()) << "no size range searched";
@@ -843,7 +863,7 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         // Typing in the family field completes a family without searching
         // for it yet; Return takes it, Escape gives back the family before,
         // and a field left empty shows the last family chosen.
-        const int edits = model.GetChangeCount();
+        model.m_changeStamp = -1;
         const auto type = [](tarvel::KestoPreviewPopup& popup, const std::u16string& text) {
             popup.nubraui::controls::UI_Popup::SetValueString(text);
             popup.SetValueSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
@@ -852,11 +872,11 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         type(*find, u"DejaVu Se");
         EXPECT_EQ(find->GetCurSel(), find->FindStringExact(u"DejaVu Serif")) << "type-ahead";
         EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Sans"));
-        EXPECT_EQ(model.GetChangeCount(), edits) << "typing changes no search";
+        EXPECT_EQ(model.m_changeStamp, -1) << "typing changes no search";
         find->CancelInteractiveChange();
         EXPECT_EQ(find->GetValueString(), u"DejaVu Sans") << "Escape gives back the family";
         EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Sans"));
-        EXPECT_EQ(model.GetChangeCount(), edits);
+        EXPECT_EQ(model.m_changeStamp, -1);
         type(*find, u"DejaVu Se");
         find->FinishInteractiveChange();
         EXPECT_EQ(find->GetValueString(), u"DejaVu Serif");
@@ -868,6 +888,21 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         EXPECT_EQ(find->GetValueString(), u"DejaVu Serif") << "an emptied field shows the last family";
         EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Serif"));
         EXPECT_TRUE(model.m_findFontOn);
+        choose(*find, u"DejaVu Sans");
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Sans"));
+        // With no entry selected, the exact name of a family in the field
+        // settles on that family, not on the last one chosen.
+        find->SetValue(-1);
+        find->nubraui::controls::UI_Popup::SetValueString(u"DejaVu Serif");
+        ASSERT_LT(find->GetCurSel(), 0);
+        panel->GetFontHeader()->GetController()->OnFontNameChanged(false);
+        EXPECT_EQ(find->GetCurSel(), find->FindStringExact(u"DejaVu Serif"));
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Serif"));
+        // A name no entry has gives back the last family chosen.
+        find->SetValue(-1);
+        find->nubraui::controls::UI_Popup::SetValueString(u"No Such Family");
+        panel->GetFontHeader()->GetController()->OnFontNameChanged(false);
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Serif"));
         choose(*find, u"DejaVu Sans");
         EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Sans"));
 
@@ -910,9 +945,9 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
             EXPECT_EQ(panel->GetFontSizeField(0)->GetNumber(), c.min);
             EXPECT_EQ(panel->GetFontSizeField(1)->GetNumber(), c.max);
         }
-        const int changes = model.GetChangeCount();
+        model.m_changeStamp = -1;
         panel->GetFontSizeField(1)->SendValueChanged();
-        EXPECT_EQ(model.GetChangeCount(), changes) << "the value already shown";
+        EXPECT_EQ(model.m_changeStamp, -1) << "the value already shown";
         if (const char* out = std::getenv("KESTO_FINDREPLACE_SHOT")) {
             h.Settle();
             h.Window()->grab().toImage().save(QString::fromUtf8(out) + "-font.png");
@@ -941,6 +976,37 @@ TEST(FindReplacePanel, MinimumWidthFromItsLocalisedText)
 
 // The least height by the stored search type and the open states of
 // OPTIONS and RESULT; an unknown search type has no header and no options.
+// The list draws a line under each row, none between the columns; without
+// grid lines it draws none.
+TEST(FindReplacePanel, TheListDrawsALineUnderEachRow)
+{
+    auto tree = std::make_shared<kestoauth::FindReplaceResultTree>();
+    tree->SetFrame({0, 0, 200, 100});
+    while (tree->GetNumberOfColumns() < 4)
+        tree->AddColumn(50);
+    for (const char16_t* text : {u"a", u"b"}) {
+        auto row = std::make_shared<nubraui::controls::UI_MultiColumnTreeRow>();
+        row->SetCellText(0, text);
+        tree->AppendRow(std::move(row));
+    }
+    tree->LayoutRows();
+    const auto grid = nubraui::ui::GetColor(nubraui::ui::kGridLineColor);
+    const auto channel = [](float value) { return static_cast<uint32_t>(std::lround(value * 255)); };
+    const uint32_t line = 0xFF000000u | channel(grid.red) << 16 | channel(grid.green) << 8 | channel(grid.blue);
+    for (const bool lines : {true, false}) {
+        tree->SetDrawGridLines(lines, false);
+        nubraui::drawbot::RasterDrawbot raster(200, 100);
+        tree->UI_Draw(raster);
+        for (size_t index = 0; index < 2; ++index) {
+            const nubraui::ui::RectF cell = tree->GetRow(index)->GetCellRect(0);
+            const int under = static_cast<int>(cell.y + tree->GetRowHeight());
+            EXPECT_EQ(raster.Pixel(120, under) == line, lines) << index;
+            EXPECT_NE(raster.Pixel(120, under - 3), line) << "within the row";
+            EXPECT_NE(raster.Pixel(49, static_cast<int>(cell.y) + 4), line) << "no line between the columns";
+        }
+    }
+}
+
 TEST(FindReplacePanel, TheLeastHeightFollowsTheStoredSearchTypeAndTheOpenSections)
 {
     struct Case {
@@ -951,13 +1017,129 @@ TEST(FindReplacePanel, TheLeastHeightFollowsTheStoredSearchTypeAndTheOpenSection
     const Case cases[] = {
         {0, true, false, 249}, {0, false, false, 153}, {0, true, true, 389}, {1, true, false, 378},
         {1, false, false, 238}, {1, false, true, 378},  {2, true, false, 233}, {2, false, false, 201},
-        {3, true, false, 245}, {3, false, false, 151}, {4, true, false, 185}, {5, false, false, 153},
-        {6, true, true, 325},  {7, false, false, 153}, {8, true, false, 103},  {-1, false, false, 103},
-        {9, true, true, 243},
+        {3, true, false, 245}, {3, false, false, 151}, {6, true, true, 325},  {8, true, false, 103},
+        {-1, false, false, 103}, {9, true, true, 243},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kestoauth::FindReplaceMinimumHeight(c.type, c.options, c.result), c.height)
             << "type " << c.type << " options " << c.options << " result " << c.result;
+    // Symbols, sounds, videos and bitmaps share a header: the same heights
+    // with OPTIONS open and closed.
+    for (int type = 4; type <= 7; ++type)
+        for (const bool result : {false, true}) {
+            EXPECT_EQ(kestoauth::FindReplaceMinimumHeight(type, true, result), 185 + (result ? 140 : 0)) << type;
+            EXPECT_EQ(kestoauth::FindReplaceMinimumHeight(type, false, result), 153 + (result ? 140 : 0)) << type;
+        }
+}
+
+namespace {
+
+// The texts a label showed each time it was painted.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLabel* label) : m_label(label) { label->installEventFilter(this); }
+    ~PaintedTexts() override { m_label->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Paint)
+            texts.push_back(m_label->text().toStdU16String());
+        return false;
+    }
+    std::vector<std::u16string> texts;
+
+private:
+    QLabel* m_label;
+};
+
+} // namespace
+
+// Only OPTIONS and RESULT have heads, 20 high; every section is its content
+// with its head and a border of 1 around. The engine's status in RESULT's
+// head is drawn while the search runs, not only once it is over. The find
+// control of the search type takes the focus.
+TEST(FindReplacePanelUi, OnlyOptionsAndResultHaveHeadsAndTheirStatusIsDrawnWhileASearchRuns)
+{
+    using Sections = kestoauth::FindReplaceSectionContainer;
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
+        ASSERT_TRUE(panel);
+        for (int slot = 0; slot < Sections::kSectionCount; ++slot) {
+            kestoauth::FindReplaceSection* section = panel->GetSectionView(slot);
+            ASSERT_TRUE(section && section->IsBuilt()) << slot;
+            const bool head = slot == Sections::kSearchContext || slot == Sections::kResults;
+            EXPECT_EQ(section->GetHeaderHeight(), head ? 20 : 0) << slot;
+            EXPECT_EQ(section->GetDisclosureButton() != nullptr, head) << slot;
+            EXPECT_EQ(section->GetLabel() != nullptr, head) << slot;
+            const nubraui::ui::PointF content = section->GetOriginalContentSize();
+            EXPECT_GT(content.y, 0) << slot;
+            EXPECT_EQ(section->GetSizeForContentSize(content).y, content.y + (head ? 20 : 0) + 2) << slot;
+            EXPECT_EQ(section->GetSizeForContentSize(content).x, content.x + 2) << slot;
+        }
+        // The focus: the font family to find for fonts, the name to find
+        // for videos.
+        const std::pair<int, const nubraui::controls::UI_View*> focus[] = {
+            {kestoauth::FindReplaceManager::kSearchFont, panel->GetFontFindPopup()},
+            {kestoauth::FindReplaceManager::kSearchVideo, panel->GetLibraryFindPopup()},
+            {kestoauth::FindReplaceManager::kSearchText, panel->GetFindField()}};
+        for (const auto& [type, control] : focus) {
+            panel->ChooseSearchType(type);
+            panel->GetSearchTypePopup()->UI_GainKeyboardFocus(3);
+            ASSERT_FALSE(control->UI_HasKeyboardFocus()) << type;
+            panel->ChangeInitialFocus();
+            EXPECT_TRUE(control->UI_HasKeyboardFocus()) << type;
+        }
+
+        panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
+        panel->GetFindField()->UI_UserEditedText(u"Score");
+        FindAll(*panel);
+        h.Settle();
+        const QString found = QString::fromStdU16String(panel->GetResultInfo()->GetText());
+        ASSERT_EQ(found, QStringLiteral("Found 1 items."));
+        QLabel* label = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* candidate = qobject_cast<QLabel*>(widget); candidate && candidate->text() == found)
+                label = candidate;
+        ASSERT_TRUE(label) << "the status is a widget of its own";
+        PaintedTexts painted(label);
+        FindAll(*panel);
+        EXPECT_NE(std::find(painted.texts.begin(), painted.texts.end(), u"Searching..."), painted.texts.end())
+            << "drawn while the search ran";
+        h.Settle();
+        EXPECT_EQ(label->text(), found);
+
+        // Opening the open RESULT again writes nothing; a slot outside the
+        // twelve is out of range.
+        kestoauth::FindReplaceSectionContainerView& container = *panel->GetContainer();
+        ASSERT_TRUE(container.GetSection(Sections::kResults)->GetOpened());
+        kestoprocore::KSPreferences::WriteProfileInt(u"FindReplacePanel", u"frSearchResult", 7);
+        container.OpenSection(Sections::kResults, true);
+        EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchResult", -1), 7);
+        for (const int slot : {-1, 12}) {
+            EXPECT_THROW(container.GetSection(slot), std::out_of_range) << slot;
+            EXPECT_THROW(container.GetModel(slot), std::out_of_range) << slot;
+            EXPECT_THROW(container.OpenSection(slot, true), std::out_of_range) << slot;
+        }
+        EXPECT_EQ(container.GetModel(Sections::kTextOptions), &panel->GetSections().textOptions);
+        EXPECT_EQ(container.GetModel(Sections::kButtonBar), nullptr);
+    }
+    EndHarness(h);
+}
+
+// The program's own control kinds a section layout may name; any other
+// name is left to the layout builder.
+TEST(FindReplacePanel, TheSectionsMakeTheProgramsOwnControlKindsOnly)
+{
+    for (const char16_t* kind : {u"KestoFontNamePreviewPopup", u"KestoFontStylePreviewPopup", u"KestoColorSwatchButton",
+                                 u"KestoMultiTextEdit", u"UI_StaticImage_Kesto", u"FindReplaceResultTree"})
+        EXPECT_TRUE(kestoauth::FindReplaceSection::InstantiateCustomControl(kind))
+            << revozodod::utility::UTF16to8(kind);
+    for (const char16_t* kind : {u"UI_Popup", u"UI_SubView", u"kestoFontNamePreviewPopup", u""})
+        EXPECT_FALSE(kestoauth::FindReplaceSection::InstantiateCustomControl(kind))
+            << revozodod::utility::UTF16to8(kind);
+    EXPECT_TRUE(std::dynamic_pointer_cast<tarvel::KestoFontNamePreviewPopup>(
+        kestoauth::FindReplaceSection::InstantiateCustomControl(u"KestoFontNamePreviewPopup")));
 }
 
 // The container's slots are the twelve sections; another slot is out of
@@ -1004,10 +1186,11 @@ TEST(FindReplacePanelUi, ColumnWidthsGoWithThePanelState)
         FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
         ASSERT_TRUE(panel);
         kestoauth::FindReplaceResultTree& tree = *panel->GetResultTree();
-        // Made 286 wide: half for the location, the rest but 22 for the
-        // matched text, the type at the tree's default (past the edge).
-        EXPECT_EQ(tree.GetColumnWidth(0), 143);
-        EXPECT_EQ(tree.GetColumnWidth(1), 286 - 143 - 22);
+        // Made 284 wide (the section's content in a 286 panel): half for
+        // the location, the rest but 22 for the matched text, the type at
+        // the tree's default (past the edge).
+        EXPECT_EQ(tree.GetColumnWidth(0), 142);
+        EXPECT_EQ(tree.GetColumnWidth(1), 284 - 142 - 22);
         EXPECT_EQ(tree.GetColumnWidth(2), 80);
         const float location = tree.GetColumnWidth(0), type = tree.GetColumnWidth(2);
         revozodod::proplist::PropList only;
@@ -1123,6 +1306,50 @@ float Stacked(FindReplacePanel& panel)
     return stacked;
 }
 
+// Edit > Find and Replace in the shipped workspace opens the panel docked
+// on the right, its palette the height of its sections.
+TEST(FindReplacePanelUi, EditFindAndReplaceOpensThePanelDockedInTheShippedWorkspace)
+{
+    using Sections = kestoauth::FindReplaceSectionContainer;
+    const fs::path app = MakeFolder("findreplace-app");
+    ASSERT_FALSE(app.empty());
+    setenv("KESTO_APP_DIR", app.c_str(), 1);
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        const fs::path common = revozodod::utility::UTF16to8(pellowhost::GetWorkspacePath(pellowhost::kConfigCommon));
+        std::error_code ignored;
+        fs::create_directories(common, ignored);
+        fs::copy_file(fs::path(KESTO_SHIPPED_WORKSPACES_DIR) / "Essentials.xml", common / "Essentials.xml",
+                      fs::copy_options::overwrite_existing, ignored);
+        ASSERT_TRUE(pellowhost::PanelManager::Instance().LoadInitialPanelSet(u"Essentials.xml", true));
+        h.Settle();
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
+        EXPECT_FALSE(FindReplacePanel::FindFirst()) << "made when first asked for";
+        QAction* item = h.FindMenuItem(QStringLiteral("Edit"), [](QAction* a) {
+            return a->text().startsWith(QStringLiteral("Find and Replace"));
+        });
+        ASSERT_TRUE(item);
+        item->trigger();
+        h.Settle();
+        FindReplacePanel* panel = FindReplacePanel::FindFirst();
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(panel->IsPanelVisible());
+        EXPECT_FALSE(panel->IsFloating()) << "docked";
+        for (const nubraui::controls::UI_View* control : std::initializer_list<const nubraui::controls::UI_View*>{
+                 panel->GetSearchTypePopup(), panel->GetFindField(), panel->GetReplaceField(),
+                 panel->GetFindNextButton(), panel->GetFindAllButton(), panel->GetReplaceAllButton()})
+            EXPECT_TRUE(UI_ControlHost::IsShownAsWidget(control));
+        EXPECT_EQ(PaletteHeight(*panel), Stacked(*panel)) << "the palette fits the sections";
+        EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height);
+    }
+    EndHarness(h);
+    unsetenv("KESTO_APP_DIR");
+    std::error_code ignored;
+    fs::remove_all(app, ignored);
+}
+
 TEST(FindReplacePanel, APaletteFitsItsSectionsDockedAndGrowsOnlyByTheOverflowFloating)
 {
     struct Case {
@@ -1183,7 +1410,7 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
             return PaletteHeight(*panel) == Stacked(*panel) && panel->UI_GetLocalRectF().height == PaletteHeight(*panel) &&
                    SectionBottom(*panel, Sections::kButtonBar) == panel->UI_GetLocalRectF().height;
         };
-        panel->GetOptionsHead()->Toggle();
+        panel->GetOptionsHead()->Click();
         h.Settle();
         EXPECT_TRUE(panel->IsSectionOpen(Sections::kSearchContext));
         EXPECT_EQ(KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchContext", -1), 1);
@@ -1197,7 +1424,7 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
         EXPECT_GT(grown, before);
         EXPECT_TRUE(fits()) << "the sections fit the palette, the bar on the bottom edge";
         // Closing it shrinks the palette back; the state is stored.
-        panel->GetOptionsHead()->Toggle();
+        panel->GetOptionsHead()->Click();
         h.Settle();
         EXPECT_FALSE(panel->IsSectionOpen(Sections::kSearchContext));
         EXPECT_EQ(KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchContext", -1), 0);
@@ -1207,12 +1434,12 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
         // Opening RESULT where the palette has no room grows it by the
         // list's height; closing it gives that back.
         const float fitted = PaletteHeight(*panel);
-        panel->GetResultHead()->Toggle();
+        panel->GetResultHead()->Click();
         h.Settle();
         EXPECT_TRUE(panel->IsSectionOpen(Sections::kResults));
         EXPECT_EQ(PaletteHeight(*panel), fitted + 140);
         EXPECT_TRUE(fits());
-        panel->GetResultHead()->Toggle();
+        panel->GetResultHead()->Click();
         h.Settle();
         EXPECT_EQ(PaletteHeight(*panel), fitted);
         EXPECT_TRUE(fits());
@@ -1222,7 +1449,7 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
         ASSERT_TRUE(MakePaletteTaller(*panel, 300));
         h.Settle();
         const float tall = PaletteHeight(*panel);
-        panel->GetOptionsHead()->Toggle();
+        panel->GetOptionsHead()->Click();
         h.Settle();
         EXPECT_TRUE(panel->IsSectionOpen(Sections::kSearchContext));
         EXPECT_EQ(PaletteHeight(*panel), tall);
@@ -1240,8 +1467,12 @@ TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFo
                   panel->GetSectionView(Sections::kButtonBar)->GetFrame().y);
         EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), panel->UI_GetLocalRectF().height);
         EXPECT_GT(panel->GetResultTree()->GetFrame().height, 140) << "stretched into the room left";
+        // The layout around the list grows with it (it would clip it else).
+        const nubraui::ui::RectF around = panel->GetResultTree()->GetParentView()->GetFrame();
+        EXPECT_EQ(around.height, panel->GetResultTree()->GetFrame().height);
+        EXPECT_EQ(around.width, panel->GetResultTree()->GetFrame().width);
         // The RESULT head closes it again.
-        panel->GetResultHead()->Toggle();
+        panel->GetResultHead()->Click();
         h.Settle();
         EXPECT_FALSE(panel->IsSectionOpen(Sections::kResults));
         EXPECT_EQ(KSPreferences::GetProfileInt(u"FindReplacePanel", u"frSearchResult", -1), 0);
@@ -1514,15 +1745,12 @@ TEST(FindReplacePanelUi, TheResultListSelectsOneRowAndItsStatusSitsAtTheRightOfI
         // The heads' titles go through the localiser.
         std::unique_ptr<revozodod::config::Localizer> previous =
             revozodod::config::Localizer::Install(std::make_unique<HeadTitleLocalizer>());
-        const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
-        const std::optional<std::string> layout =
-            resources ? resources->GetText("findreplacepanel", "xml") : std::nullopt;
         auto other = std::make_shared<FindReplacePanel>(FindReplacePanel::kPanelID, u"Find and Replace");
-        const bool built = layout && other->BuildControls(*layout);
+        const bool built = other->BuildControls();
         revozodod::config::Localizer::Install(std::move(previous));
         ASSERT_TRUE(built);
-        EXPECT_EQ(other->GetOptionsHead()->GetText(), u"OPTIONEN");
-        EXPECT_EQ(other->GetResultHead()->GetText(), u"ERGEBNIS");
+        EXPECT_EQ(other->GetSectionView(Sections::kSearchContext)->GetLabel()->GetText(), u"OPTIONEN");
+        EXPECT_EQ(other->GetSectionView(Sections::kResults)->GetLabel()->GetText(), u"ERGEBNIS");
         // The library name popups list names to choose from.
         EXPECT_EQ(other->GetLibraryFindPopup()->GetPopupType(), 2);
         EXPECT_EQ(other->GetLibraryReplacePopup()->GetPopupType(), 2);
@@ -1556,11 +1784,11 @@ TEST(FindReplacePanel, ListingTheLibraryNamesAgainKeepsOrReplacesTheChosenNames)
             model.SelectSearchName(CString(c.search));
         if (*c.replace)
             model.SelectReplaceName(CString(c.replace));
-        const auto stamp = model.GetChangeCount();
+        model.m_changeStamp = -1;
         model.RefreshList(c.after);
         EXPECT_EQ(model.SelectedSearchName(), CString(c.searchAfter)) << c.what;
         EXPECT_EQ(model.SelectedReplaceName(), CString(c.replaceAfter)) << c.what;
-        EXPECT_EQ(model.GetChangeCount() != stamp, c.stamps) << c.what;
+        EXPECT_EQ(model.m_changeStamp != -1, c.stamps) << c.what;
     }
     kestoauth::FindReplaceSymbolHeaderModel twice;
     twice.RefreshList({CString(u"x"), CString(u"x"), CString(u"y")});
@@ -1573,22 +1801,22 @@ TEST(FindReplacePanel, ListingTheLibraryNamesAgainKeepsOrReplacesTheChosenNames)
 TEST(FindReplacePanel, RecordingTheCodeTextsShowsTheNewestEntries)
 {
     using Model = kestoauth::FindReplaceCodeHeaderModel;
-    const std::vector<CString> finds = Model::m_findHistory, replaces = Model::m_replaceHistory;
-    Model::m_findHistory = {CString(u"abc"), CString(u"def")};
-    Model::m_replaceHistory = {CString(u"xyz")};
+    const std::vector<CString> finds = Model::m_findHistoryList, replaces = Model::m_replaceHistoryList;
+    Model::m_findHistoryList = {CString(u"abc"), CString(u"def")};
+    Model::m_replaceHistoryList = {CString(u"xyz")};
     Model model;
     model.SetFindString(CString());
     model.SetReplaceString(CString());
-    const int changes = model.GetChangeCount();
+    model.m_changeStamp = -1;
     model.UpdateFindHistory();
     model.UpdateReplaceHistory();
     EXPECT_EQ(model.FindString(), CString(u"abc"));
-    EXPECT_EQ(Model::m_findHistory, (std::vector<CString>{CString(u"abc"), CString(u"def")}));
+    EXPECT_EQ(Model::m_findHistoryList, (std::vector<CString>{CString(u"abc"), CString(u"def")}));
     EXPECT_EQ(model.m_replaceString, CString());
-    EXPECT_EQ(Model::m_replaceHistory, (std::vector<CString>{CString(), CString(u"xyz")}));
-    EXPECT_EQ(model.GetChangeCount(), changes);
-    Model::m_findHistory = finds;
-    Model::m_replaceHistory = replaces;
+    EXPECT_EQ(Model::m_replaceHistoryList, (std::vector<CString>{CString(), CString(u"xyz")}));
+    EXPECT_EQ(model.m_changeStamp, -1);
+    Model::m_findHistoryList = finds;
+    Model::m_replaceHistoryList = replaces;
 }
 
 // Rows the engine adds in a batch show once it lays the list out; choosing
@@ -1618,13 +1846,13 @@ TEST(FindReplacePanelUi, BatchRowsShowAfterTheLayoutAndRepeatedChoicesChangeNoth
             panel->TypeFindText(u"Score");
             panel->TypeReplaceText(u"Points");
             kestoauth::FindReplaceSectionContainer& sections = panel->GetSections();
-            const int text = sections.textHeader.GetChangeCount(), code = sections.codeHeader.GetChangeCount();
+            sections.textHeader.m_changeStamp = sections.codeHeader.m_changeStamp = -1;
             const int shown = sections.GetShownHeader(), rows = results.GetRowCount();
             panel->ChooseSearchType(type);
             panel->TypeFindText(u"Score");
             panel->TypeReplaceText(u"Points");
-            EXPECT_EQ(sections.textHeader.GetChangeCount(), text) << type;
-            EXPECT_EQ(sections.codeHeader.GetChangeCount(), code) << type;
+            EXPECT_EQ(sections.textHeader.m_changeStamp, -1) << type;
+            EXPECT_EQ(sections.codeHeader.m_changeStamp, -1) << type;
             EXPECT_EQ(sections.GetShownHeader(), shown) << type;
             EXPECT_EQ(panel->GetSearchTypePopup()->GetValue(), type);
             EXPECT_EQ(results.GetRowCount(), rows) << type;
@@ -1633,28 +1861,97 @@ TEST(FindReplacePanelUi, BatchRowsShowAfterTheLayoutAndRepeatedChoicesChangeNoth
     EndHarness(h);
 }
 
-// A layout that cannot be built, or that lacks a control, leaves the
-// panel empty and its engine running: Find Next still searches.
-TEST(FindReplacePanelUi, WithoutItsLayoutThePanelKeepsItsEngine)
+// A section whose layout cannot be read or built stays empty and the
+// others work; a layout without one of its controls loses that control
+// alone. The engine runs in every case: Find Next still searches.
+TEST(FindReplacePanelUi, ASectionWithoutItsLayoutLeavesTheOtherSectionsWorking)
 {
+    using Sections = kestoauth::FindReplaceSectionContainer;
     nubraui::controls::InstallQtControlHosts();
     kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
     {
         h.Show();
         ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
-        for (const char* layout : {"", "<UI_SubView id=\"FindReplaceRoot\" width=\"286\" height=\"100\"/>"}) {
-            auto panel = std::make_shared<FindReplacePanel>(FindReplacePanel::kPanelID, u"Find and Replace");
-            EXPECT_FALSE(panel->BuildControls(layout)) << layout;
-            ASSERT_TRUE(panel->GetEngine()) << layout;
-            EXPECT_FALSE(panel->GetResultTree()) << layout;
+        const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
+        ASSERT_TRUE(resources);
+        const auto without = [resources](const char* name, const std::string& line) {
+            std::string text = resources->GetText(name, "xml").value_or(std::string());
+            const size_t at = text.find(line);
+            return at == std::string::npos ? std::string() : text.erase(at, text.find('\n', at) - at);
+        };
+        struct Case {
+            const char16_t* section;
+            std::optional<std::string> layout;
+            bool built, tree, findAll, findField;
+        };
+        const Case cases[] = {
+            {u"frSearchResult", std::nullopt, false, false, true, true},
+            {u"frTextHeader", std::string("<UI_SubView id=\"broken\""), false, true, true, false},
+            {u"frButtonBar", without("frButtonBar", "<UI_TextButton_Kesto id=\"UI_FINDALL\""), true, true, false,
+             true},
+        };
+        for (const Case& c : cases) {
+            const std::string what = revozodod::utility::UTF16to8(c.section);
+            if (c.layout)
+                ASSERT_FALSE(c.layout->empty()) << what;
+            const auto reader = [&c, resources](const std::u16string& name) -> std::optional<std::string> {
+                return name == c.section ? c.layout : resources->GetText(revozodod::utility::UTF16to8(name), "xml");
+            };
+            auto panel = std::make_shared<FindReplacePanel>(FindReplacePanel::kPanelID, u"Find and Replace", reader);
+            EXPECT_EQ(panel->BuildControls(), c.built) << what;
+            ASSERT_TRUE(panel->GetEngine()) << what;
+            EXPECT_EQ(panel->GetResultTree() != nullptr, c.tree) << what;
+            EXPECT_EQ(panel->GetFindAllButton() != nullptr, c.findAll) << what;
+            EXPECT_EQ(panel->GetFindField() != nullptr, c.findField) << what;
+            // The other sections keep their controls.
+            EXPECT_TRUE(panel->GetSearchTypePopup() && panel->GetSearchContextPopup()) << what;
+            EXPECT_TRUE(panel->GetFindNextButton() && panel->GetReplaceAllButton()) << what;
+            EXPECT_TRUE(panel->GetTextOption(0) && panel->GetColorFindSwatch()) << what;
             panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
             panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
             panel->TypeFindText(u"Score");
             panel->ClickFindNext();
-            EXPECT_GE(panel->GetSections().results.GetRowCount(), 1) << layout;
+            EXPECT_GE(panel->GetSections().results.GetRowCount(), 1) << what;
+            if (panel->GetButtonBar())
+                panel->GetButtonBar()->UI_FireTimer(panel->GetButtonTimerID());
             panel->ClickFindAll();
-            panel->OpenSection(kestoauth::FindReplaceSectionContainer::kResults, true);
+            EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << what;
+            panel->OpenSection(Sections::kResults, true);
             panel->ChangeInitialFocus();
+        }
+    }
+    EndHarness(h);
+}
+
+// The sections are as wide as the container, or as the widest section
+// when one is wider; a container without width or height lays nothing out.
+TEST(FindReplacePanelUi, TheSectionsTakeTheWidthOfTheContainerOrOfTheWidestSection)
+{
+    using Sections = kestoauth::FindReplaceSectionContainer;
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
+        const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
+        ASSERT_TRUE(resources);
+        for (const float wide : {0.0f, 400.0f}) {
+            const auto reader = [resources, wide](const std::u16string& name) -> std::optional<std::string> {
+                if (wide > 0 && name == u"frSearchType")
+                    return std::string("<UI_SubView id=\"wide\" width=\"400\" height=\"28\"/>");
+                return resources->GetText(revozodod::utility::UTF16to8(name), "xml");
+            };
+            auto panel = std::make_shared<FindReplacePanel>(FindReplacePanel::kPanelID, u"Find and Replace", reader);
+            ASSERT_TRUE(panel->BuildControls());
+            kestoauth::FindReplaceSectionContainerView& container = *panel->GetContainer();
+            container.SetFrame({0, 0, 0, 500});
+            EXPECT_EQ(panel->GetSectionView(Sections::kButtonBar)->GetFrame().y, 0) << "not laid out";
+            container.SetFrame({0, 0, 286, 500});
+            const float width = wide > 0 ? wide + 2 : 286;
+            for (int slot = 0; slot < Sections::kSectionCount; ++slot)
+                if (panel->GetSectionView(slot)->IsVisible())
+                    EXPECT_EQ(panel->GetSectionView(slot)->GetFrame().width, width) << slot << " " << wide;
+            EXPECT_EQ(SectionBottom(*panel, Sections::kButtonBar), 500) << wide;
         }
     }
     EndHarness(h);

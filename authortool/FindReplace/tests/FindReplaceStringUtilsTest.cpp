@@ -140,23 +140,23 @@ TEST(FindReplaceCodeHistories, NewestFirstEachTextOnceTenAtMostAndAnEmptyReplace
         model.SetFindString(CString(std::u16string(u"find") + char16_t(u'a' + i - 1)));
         model.UpdateFindHistory();
     }
-    ASSERT_EQ(model.m_findHistory.size(), 10u) << "the ten newest";
-    EXPECT_EQ(model.m_findHistory.front(), CString(u"findk"));
-    EXPECT_EQ(model.m_findHistory.back(), CString(u"findb"));
+    ASSERT_EQ(model.m_findHistoryList.size(), 10u) << "the ten newest";
+    EXPECT_EQ(model.m_findHistoryList.front(), CString(u"findk"));
+    EXPECT_EQ(model.m_findHistoryList.back(), CString(u"findb"));
     model.SetFindString(CString(u"findf"));
     model.UpdateFindHistory();
-    EXPECT_EQ(model.m_findHistory.front(), CString(u"findf"));
-    EXPECT_EQ(model.m_findHistory.size(), 10u) << "a text given again moves to the front";
+    EXPECT_EQ(model.m_findHistoryList.front(), CString(u"findf"));
+    EXPECT_EQ(model.m_findHistoryList.size(), 10u) << "a text given again moves to the front";
     model.SetFindString(CString());
     model.UpdateFindHistory();
-    EXPECT_EQ(model.m_findHistory.front(), CString(u"findf")) << "an empty find text adds nothing";
+    EXPECT_EQ(model.m_findHistoryList.front(), CString(u"findf")) << "an empty find text adds nothing";
 
     for (const char16_t* text : {u"Abc", u"abc", u"", u"x", u""}) {
         model.SetReplaceString(CString(text));
         model.UpdateReplaceHistory();
     }
     const std::vector<CString> expected{CString(u""), CString(u"x"), CString(u"abc"), CString(u"Abc")};
-    EXPECT_EQ(model.m_replaceHistory, expected) << "an empty replace text stands once, first; case counts";
+    EXPECT_EQ(model.m_replaceHistoryList, expected) << "an empty replace text stands once, first; case counts";
 }
 
 // Choosing the colour or the library name shown again is no change: the
@@ -166,22 +166,23 @@ TEST(FindReplaceHeaderModels, ChoosingTheValueShownAgainIsNoChange)
     kestoauth::FindReplaceColorHeaderModel colors;
     colors.SetFindColor(0xFF112233u);
     colors.SetReplaceColor(0xFF445566u);
-    const int colorChanges = colors.GetChangeCount();
+    // The processor time is never negative: a stamp overwrites -1.
+    colors.m_changeStamp = -1;
     colors.SetFindColor(0xFF112233u);
     colors.SetReplaceColor(0xFF445566u);
-    EXPECT_EQ(colors.GetChangeCount(), colorChanges);
+    EXPECT_EQ(colors.m_changeStamp, -1);
     colors.SetReplaceColor(0xFF000000u);
-    EXPECT_EQ(colors.GetChangeCount(), colorChanges + 1);
+    EXPECT_NE(colors.m_changeStamp, -1);
 
     kestoauth::FindReplaceSymbolHeaderModel names;
     names.SelectSearchName(CString(u"Ball"));
     names.SelectReplaceName(CString(u"Box"));
-    const int nameChanges = names.GetChangeCount();
+    names.m_changeStamp = -1;
     names.SelectSearchName(CString(u"Ball"));
     names.SelectReplaceName(CString(u"Box"));
-    EXPECT_EQ(names.GetChangeCount(), nameChanges);
+    EXPECT_EQ(names.m_changeStamp, -1);
     names.SelectSearchName(CString(u"Box"));
-    EXPECT_EQ(names.GetChangeCount(), nameChanges + 1);
+    EXPECT_NE(names.m_changeStamp, -1);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(FindReplaceTimelineUi, LabelAndLayerRowsSelectInTheTimelinePanel)
         panel->ChooseSearchContext(FindReplaceManager::kContextDocument);
         panel->GetFindField()->UI_UserEditedText(u"Oval");
         panel->ClickFindAll();
-        panel->UI_FireTimer(panel->GetButtonTimerID());
+        panel->GetButtonBar()->UI_FireTimer(panel->GetButtonTimerID());
         h.Settle();
         const kestoauth::FindReplaceSearchResult& results = panel->GetSections().results;
         ASSERT_EQ(results.GetRowCount(), 2);
