@@ -1491,8 +1491,13 @@ bool PIComponentParametersSection::LoadInterfaceMovie(CSmartClipMovie& movie)
     m_player->SetFrame({m_treeRect.x, 0, m_treeRect.width, m_treeRect.y + m_treeRect.height});
     m_player->SetVisible(true);
     HostPlayer(true);
-    if (!m_player->GetPlayerInstance())
+    PlayerInstance* instance = m_player->GetPlayerInstance();
+    if (!instance)
         return false;
+    // The section's player lets its movie run the application's scripts,
+    // but only a movie file of the application's configuration: the bytes a
+    // component carries come with documents and packages from anywhere.
+    instance->SetAllowHVExecute(false);
     // The movie's own bytes, else its file; only a movie reaches the player.
     if (const unsigned char* bytes = movie.GetSwfData()) {
         const unsigned length = movie.GetSwfLength();
@@ -1505,6 +1510,7 @@ bool PIComponentParametersSection::LoadInterfaceMovie(CSmartClipMovie& movie)
     std::vector<uint8_t> head;
     if (path.IsEmpty() || !ReadComponentFile(path, kMaxComponentMovieBytes, true, head))
         return false;
+    instance->SetAllowHVExecute(kestopro::swfviewer::KestoPlayerInstance::IsConfigurationMovie(path.Str()));
     return m_player->LoadFileFromDisk(path.Str(), true);
 }
 
