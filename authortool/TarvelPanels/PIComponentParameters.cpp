@@ -596,6 +596,7 @@ QXError PIComponentParametersController::QXA_CallFunctionCallback(const char16_t
         return kQXFailed;
     if (!m_model)
         return kQXNoError;
+    CatchUpWithInstance();
     const CQXAFunctionArg* answer = arguments[0];
     CUserProps changed(m_model->parameters);
     changed.Set(answer);
@@ -612,6 +613,23 @@ QXError PIComponentParametersController::QXA_CallFunctionCallback(const char16_t
     return kQXNoError;
 }
 
+bool PIComponentParametersController::CatchUpWithInstance()
+{
+    if (!m_model)
+        return false;
+    CPropertyInstance* instance = PIComponentModel::PropertyInstanceOf(m_model->GetTarget());
+    if (!instance || instance->m_instanceProps.IsEqual(m_model->parameters, 0))
+        return true;
+    const CUserProps shown(m_model->parameters);
+    m_model->UpdateModel();
+    if (shown.GetCount() != m_model->parameters.GetCount())
+        return false;
+    for (int i = 0; i < shown.GetCount(); ++i)
+        if (shown[i].m_name != m_model->parameters[i].m_name)
+            return false;
+    return true;
+}
+
 void PIComponentParametersController::ApplyAndRebuild()
 {
     m_model->UpdateObjProperties();
@@ -623,6 +641,10 @@ void PIComponentParametersController::OnButtonPlus()
 {
     if (!m_model)
         return;
+    if (!CatchUpWithInstance()) {
+        RefreshTree(true);
+        return;
+    }
     CString name = Loaded("$$$/private/IDS_NAME1=varName");
     const CString value = Loaded("$$$/private/IDS_VALUE1=defaultValue");
     auto* tree = m_section->GetTree();
@@ -644,6 +666,10 @@ void PIComponentParametersController::OnButtonPlus()
 
 void PIComponentParametersController::OnButtonRemove()
 {
+    if (m_model && !CatchUpWithInstance()) {
+        RefreshTree(true);
+        return;
+    }
     const int selected = GetCurrentSelectedIndex();
     if (!m_model || selected < 0 || selected >= m_model->parameters.GetCount())
         return;
@@ -678,6 +704,10 @@ void PIComponentParametersController::MoveSelected(int from, int to)
 
 void PIComponentParametersController::OnButtonMoveUp()
 {
+    if (m_model && !CatchUpWithInstance()) {
+        RefreshTree(true);
+        return;
+    }
     const int i = GetCurrentSelectedIndex();
     if (m_model && i >= 1 && i < m_model->parameters.GetCount())
         MoveSelected(i, i - 1);
@@ -685,6 +715,10 @@ void PIComponentParametersController::OnButtonMoveUp()
 
 void PIComponentParametersController::OnButtonMoveDown()
 {
+    if (m_model && !CatchUpWithInstance()) {
+        RefreshTree(true);
+        return;
+    }
     const int i = GetCurrentSelectedIndex();
     if (m_model && i >= 0 && static_cast<size_t>(i) + 1 < m_rowIds.size() && i + 1 < m_model->parameters.GetCount())
         MoveSelected(i, i + 1);
@@ -1140,7 +1174,7 @@ bool PIComponentParametersSection::RenameRow(TreeRow* row, const std::u16string&
 {
     component::PropertyRow* record = RecordOf(row);
     PIComponentModel* model = m_controller ? m_controller->GetComponentModel() : nullptr;
-    if (!record || !model)
+    if (!record || !model || !m_controller->CatchUpWithInstance())
         return true;
     record->name = CString(text);
     if (row)
@@ -1161,6 +1195,8 @@ void PIComponentParametersSection::ValueCheckboxChanged(UI_View* control)
     if (!record || !m_controller)
         return;
     const bool on = box->GetValue() != 0;
+    if (!m_controller->CatchUpWithInstance())
+        return;
     AsOneStep(m_controller->GetComponentModel(), [&] {
         m_controller->PreSetPropertyValue(record->rowId);
         record->type.value.value.b = on;
@@ -1175,6 +1211,8 @@ void PIComponentParametersSection::ValueNumberEditChanged(UI_View* control)
     if (!record || !m_controller)
         return;
     const double number = field->GetNumber();
+    if (!m_controller->CatchUpWithInstance())
+        return;
     AsOneStep(m_controller->GetComponentModel(), [&] {
         m_controller->PreSetPropertyValue(record->rowId);
         record->type.value.value.d = number;
@@ -1188,7 +1226,10 @@ void PIComponentParametersSection::ValueTextEditChanged(UI_View* control)
     component::PropertyRow* record = GetPropertyRow(control);
     if (!record || !m_controller)
         return;
-    record->type.value.text = CString(field->GetText());
+    const CString text(field->GetText());
+    if (!m_controller->CatchUpWithInstance())
+        return;
+    record->type.value.text = text;
     m_controller->SetPropertyValue(record->rowId, record->type.value.text);
 }
 
@@ -1199,6 +1240,8 @@ void PIComponentParametersSection::ValuePopupChanged(UI_View* control, int kind)
     if (!record || !m_controller || kind != 2)
         return;
     const int index = static_cast<int>(popup->GetValue());
+    if (!m_controller->CatchUpWithInstance())
+        return;
     AsOneStep(m_controller->GetComponentModel(), [&] {
         m_controller->PreSetPropertyValue(record->rowId);
         record->type.value.value.index = index;
@@ -1222,6 +1265,8 @@ void PIComponentParametersSection::ValuePopupComboChanged(UI_View* control, int 
     const int index = static_cast<int>(popup->GetValue());
     if (text.empty() && index >= 0 && static_cast<size_t>(index) < popup->GetItems().size())
         text = popup->GetItems()[static_cast<size_t>(index)];
+    if (!m_controller->CatchUpWithInstance())
+        return;
     record->type.value.text = CString(text);
     m_controller->SetPropertyValue(record->rowId, record->type.value.text);
 }
@@ -1233,6 +1278,8 @@ void PIComponentParametersSection::ColorControlChanged(UI_View* control)
     if (!record || !m_controller)
         return;
     const nubraui::drawbot::ColorRGBA color = swatch->GetColor();
+    if (!m_controller->CatchUpWithInstance())
+        return;
     auto byte = [](float f) { return static_cast<uint8_t>(std::clamp(static_cast<int>(f * 255), 0, 255)); };
     uint8_t* rgba = record->type.value.value.rgba;
     rgba[0] = byte(color.red);
@@ -1249,7 +1296,7 @@ void PIComponentParametersSection::ComponentValueInfoButtonChanged(UI_View* cont
 {
     ExpectedControl<KestoTextPictureButton>(control);
     component::PropertyRow* record = GetPropertyRow(control);
-    if (!record || !m_controller)
+    if (!record || !m_controller || !m_controller->CatchUpWithInstance())
         return;
     NameValueInfo* parameter = m_controller->ParameterOfRow(record->rowId);
     if (!parameter)
@@ -1491,8 +1538,13 @@ bool PIComponentParametersSection::LoadInterfaceMovie(CSmartClipMovie& movie)
     m_player->SetFrame({m_treeRect.x, 0, m_treeRect.width, m_treeRect.y + m_treeRect.height});
     m_player->SetVisible(true);
     HostPlayer(true);
-    if (!m_player->GetPlayerInstance())
+    PlayerInstance* instance = m_player->GetPlayerInstance();
+    if (!instance)
         return false;
+    // The section's player lets its movie run the application's scripts,
+    // but only a movie file of the application's configuration: the bytes a
+    // component carries come with documents and packages from anywhere.
+    instance->SetAllowHVExecute(false);
     // The movie's own bytes, else its file; only a movie reaches the player.
     if (const unsigned char* bytes = movie.GetSwfData()) {
         const unsigned length = movie.GetSwfLength();
@@ -1505,6 +1557,7 @@ bool PIComponentParametersSection::LoadInterfaceMovie(CSmartClipMovie& movie)
     std::vector<uint8_t> head;
     if (path.IsEmpty() || !ReadComponentFile(path, kMaxComponentMovieBytes, true, head))
         return false;
+    instance->SetAllowHVExecute(kestopro::swfviewer::KestoPlayerInstance::IsConfigurationMovie(path.Str()));
     return m_player->LoadFileFromDisk(path.Str(), true);
 }
 

@@ -147,6 +147,12 @@ public:
     NameValueInfo* ParameterOfRow(int64_t id) const;
     int IndexOfRow(int64_t id) const;
     const std::vector<int64_t>& GetRowIds() const { return m_rowIds; }
+    // Before an edit: when the instance's parameters changed since they were
+    // read (an Undo or Redo whose refresh of the panel has not come yet), the
+    // values are read again, so the edit does not write stale ones back.
+    // False when the instance's parameters are then no longer the ones the
+    // rows show (other names or another number of them).
+    bool CatchUpWithInstance();
 
     bool GetPropertyValue(int64_t id, double& out) const;
     bool GetPropertyValue(int64_t id, CString& out) const;

@@ -263,4 +263,47 @@ TEST_F(CompPiInterfaceFixture, AMovieThatDoesNotLoadShowsTheErrorText)
     }
 }
 
+// The section's player lets its movie run the application's scripts only
+// when the movie is a file of the application's configuration; a movie a
+// component carries in itself, or one from elsewhere, may not.
+TEST_F(CompPiInterfaceFixture, OnlyAnInterfaceMovieOfTheConfigurationMayRunTheApplicationsScripts)
+{
+    BuildInInspector();
+    const std::filesystem::path config(
+        SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig).ToUtf8());
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    ASSERT_NE(root, nullptr);
+    const std::filesystem::path ours = config / "GaugePanel.swf", elsewhere = std::filesystem::path(root) / "Away.swf";
+    for (const auto& file : {ours, elsewhere})
+        std::ofstream(file, std::ios::binary) << std::string("FWS\x0a\x08\0\0\0", 8);
+    const struct {
+        const char* what;
+        std::filesystem::path file;
+        bool inMemory;
+        bool allowed;
+    } cases[] = {
+        {"the file of the configuration", ours, false, true},
+        {"the bytes the component carries", ours, true, false},
+        {"a file from elsewhere", elsewhere, false, false},
+    };
+    CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"maximum", u"50", ValueInfo::kValueTypeNumber)});
+    CSmartClipMovie& ui = component->GetPropertySymbol().m_customUIMovie;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        section->SetOpened(false);
+        ui.ClearSwfData();
+        ui.SetFileName(CString::FromUtf8(c.file.string()));
+        if (c.inMemory)
+            ui.SetSwfBytes({'F', 'W', 'S', 10, 8, 0, 0, 0});
+        calls.clear();
+        section->SetOpened(true);
+        Show(s);
+        ASSERT_TRUE(section->GetPlayer() && section->GetPlayer()->GetPlayerInstance());
+        EXPECT_NE(std::find(calls.begin(), calls.end(), c.inMemory ? "load file://test.swf" : "load " + c.file.string()),
+                  calls.end())
+            << Calls();
+        EXPECT_EQ(section->GetPlayer()->GetPlayerInstance()->GetAllowHVExecute(), c.allowed);
+    }
+}
+
 } // namespace

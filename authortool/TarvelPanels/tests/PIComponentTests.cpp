@@ -9,6 +9,7 @@
 #include "FontManagement/FontMap.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "TarvelPanels/tests/RecordingMenu.h"
+#include "TestMovie/CallFunctionParser.h"
 #include "revozodod/Errors.h"
 
 namespace {
@@ -461,6 +462,79 @@ TEST_F(CompPiSectionFixture, MovingAtTheEndsDoesNothingAndRemoveNeedsASelection)
     controller->OnButtonRemove();
     EXPECT_EQ(Names(), (std::vector<std::string>{"b=2", "c=3"}));
     EXPECT_EQ(s->GetPropertyInstance().m_instanceProps.GetCount(), 2);
+}
+
+// An Undo or Redo changes the instance before the panel reads its values
+// again: an edit made in between writes the edited value and keeps the
+// instance's others as the Undo or Redo left them (the rows' old values
+// are not written back).
+TEST_F(CompPiSectionFixture, AnEditBeforeThePanelCatchesUpWithAnUndoKeepsTheUndoneValues)
+{
+    Build();
+    CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"maximum", u"50", ValueInfo::kValueTypeNumber),
+                                    MakeParameter(u"", u"label", u"Fuel"),
+                                    MakeParameter(u"", u"on", u"true", ValueInfo::kValueTypeBoolean)});
+    struct Case {
+        const char* what;
+        bool redo;                  // Undo, the panel refreshed, then Redo
+        std::function<void()> edit; // an edit of another parameter
+        const char* changed;        // "name=value" the edit leaves
+    };
+    const Case cases[] = {
+        {"a text", false,
+         [&] {
+             auto* field = ControlOf<UI_TextEdit_Kesto>(1);
+             field->SetText(u"Tank");
+             section->ValueTextEditChanged(field);
+         },
+         "label=Tank"},
+        {"a check box", true,
+         [&] {
+             auto* box = ControlOf<UI_Checkbox_Kesto>(2);
+             box->SetValue(0);
+             section->ValueCheckboxChanged(box);
+         },
+         "on=false"},
+        {"a parameter added", false, [&] { controller->OnButtonPlus(); }, "varName=defaultValue"},
+        {"a call of the interface movie", true,
+         [&] {
+             std::vector<CQXAFunctionArg*> arguments;
+             auto* array = new CQXAObjectFunctionArg(0, CQXAFunctionArg::kArray);
+             array->m_children.push_back(new CQXAFunctionArg(0, CQXAFunctionArg::kString, u"label"));
+             array->m_children.push_back(new CQXAFunctionArg(1, CQXAFunctionArg::kString, u"Oil"));
+             arguments.push_back(array);
+             controller->QXA_CallFunctionCallback(u"updateProperties", arguments);
+             for (CQXAFunctionArg* argument : arguments)
+                 delete argument;
+         },
+         "label=Oil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s->GetPropertyInstance().m_instanceProps[0].m_value.SetValue(CString(u"50"));
+        s->GetPropertyInstance().m_instanceProps[1].m_value.SetValue(CString(u"Fuel"));
+        s->GetPropertyInstance().m_instanceProps[2].m_value.SetValue(CString(u"true"));
+        while (s->GetPropertyInstance().m_instanceProps.GetCount() > 3)
+            s->GetPropertyInstance().m_instanceProps.Delete(3);
+        Show(s);
+        auto* maximum = ControlOf<UI_NumberEdit_Kesto>(0);
+        maximum->SetNumber(80);
+        section->ValueNumberEditChanged(maximum);
+        ASSERT_EQ(Value(s, 0).ToUtf8(), "80.0");
+        d.doc.Undo();
+        ASSERT_EQ(Value(s, 0).ToUtf8(), "50");
+        if (c.redo) {
+            model.UpdateModel();
+            d.doc.Redo();
+            ASSERT_EQ(Value(s, 0).ToUtf8(), "80.0");
+        }
+        c.edit();
+        EXPECT_EQ(Value(s, 0).ToUtf8(), c.redo ? "80.0" : "50") << "the value the Undo or Redo left";
+        std::vector<std::string> all;
+        for (const NameValueInfo& p : s->GetPropertyInstance().m_instanceProps.m_params)
+            all.push_back(p.m_name.ToUtf8() + "=" + p.m_value.GetValue().ToUtf8());
+        EXPECT_NE(std::find(all.begin(), all.end(), c.changed), all.end()) << testing::PrintToString(all);
+    }
 }
 
 TEST_F(CompPiSectionFixture, ValuesAreReadAndWrittenByType)

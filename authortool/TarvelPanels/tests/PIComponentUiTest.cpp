@@ -323,6 +323,7 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
         settle();
         EXPECT_EQ(columns, (std::vector<std::string>{"label", "at"}));
         EXPECT_EQ(CompUiMarks(CompUiGauge(sketch)), 3);
+        EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"maximum"), CString(u"80.0")) << "the mark added keeps the maximum";
 
         // A definition that leaves its parameters open shows the button
         // strip above the tree; Add puts a parameter on the instance.
@@ -344,6 +345,7 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
         settle();
         EXPECT_EQ(gauge->GetPropertyInstance().m_instanceProps.GetCount(), 5);
         EXPECT_EQ(CompUiValue(gauge, u"varName"), CString(u"defaultValue"));
+        EXPECT_EQ(CompUiValue(gauge, u"maximum"), CString(u"80.0")) << "the parameter added keeps the maximum";
         view->repaint();
         settle();
         view->grab().toImage().save(QString::fromStdString(
@@ -367,6 +369,7 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
             ASSERT_FALSE(tree->GetSelectedRows().empty());
             auto* moved = tree->GetSelectedRows().front();
             EXPECT_EQ(section->RecordOf(moved)->name.ToUtf8(), "maximum");
+            EXPECT_EQ(CompUiValue(gauge, u"maximum"), CString(u"80.0")) << "the move keeps the maximum";
             const auto cell = moved->GetCellRect(0);
             const auto treeAt = tree->GetRootFrame();
             const auto contentAt = content->GetRootFrame();

@@ -21,6 +21,11 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QComboBox>
+#include <QWindow>
+#include <QAbstractItemView>
+#include <QMouseEvent>
+#include <QThread>
+#include <QScreen>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QMainWindow>
@@ -30,6 +35,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <algorithm>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -645,4 +655,87 @@ TEST(QtTreeHeader, ADraggedTitleMovesTheColumnOnlyWhereMovingIsAllowed)
             EXPECT_EQ(shown->sectionSize(section), static_cast<int>(widths[column]));
         }
     }
+}
+
+// On a display (under Xvfb, in a process of its own): a press on an
+// editable combo box whose popup reports its opening shows, in the list
+// window the platform opens, the items its owner fills in as it opens, and
+// a press on an entry chooses it.
+TEST(QtPopupPeerOnADisplay, APressOnTheComboShowsTheItemsFilledInAsItOpens)
+{
+    const char* const name = "QtPopupPeerOnADisplay.APressOnTheComboShowsTheItemsFilledInAsItOpens";
+    // The child is given the folder its screen grab goes to.
+    const char* shots = std::getenv("KESTO_POPUP_ON_DISPLAY");
+    if (!shots) {
+        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
+        const char* root = std::getenv("KESTO_TEST_ROOT");
+        ASSERT_NE(root, nullptr);
+        const std::filesystem::path log = std::filesystem::path(root) / "popup-on-display.log";
+        const std::string command = "xvfb-run -a -s '-screen 0 640x480x24' env QT_QPA_PLATFORM=xcb "
+                                    "KESTO_POPUP_ON_DISPLAY='" + std::string(root) + "' '" +
+                                    std::filesystem::read_symlink("/proc/self/exe").string() +
+                                    "' --gtest_filter=" + name + " > '" + log.string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(log);
+        const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        return;
+    }
+    using namespace nubraui::controls;
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    auto popup = std::make_shared<UI_Popup>(1, false);
+    popup->SetFrame({0, 0, 160, 24});
+    popup->AddItem(u"");
+    popup->SetReportsOpening(true);
+    std::vector<int> kinds;
+    popup->NotifyWhenChanged([&, node = popup.get()](UI_ControlChangedMessage* m) {
+        kinds.push_back(m->kind);
+        if (m->kind != kChangeOpening)
+            return;
+        node->RemoveAllItems();
+        for (const char16_t* item : {u"_sans", u"_serif", u"_typewriter"})
+            node->AddItem(item);
+    });
+    auto settleUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(10);
+        }
+        return done();
+    };
+    QWidget window;
+    window.resize(240, 160);
+    auto* combo = dynamic_cast<QComboBox*>(MakeControlWidget(*popup, &window));
+    ASSERT_NE(combo, nullptr);
+    window.show();
+    ASSERT_TRUE(settleUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+
+    // A press on the arrow, as the window system hands it to the combo.
+    const QPoint arrow(combo->width() - 6, combo->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, combo->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(combo, &press);
+    QWidget* list = combo->view() ? combo->view()->window() : nullptr;
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(settleUntil([&] { return list->isVisible() && list->windowHandle() && list->windowHandle()->isExposed(); }))
+        << "the list opens in a window of its own";
+    EXPECT_EQ(kinds, (std::vector<int>{kChangeOpening}));
+    ASSERT_EQ(combo->view()->model()->rowCount(), 3);
+    EXPECT_EQ(combo->view()->model()->index(1, 0).data().toString(), QStringLiteral("_serif"));
+    const QRect second = combo->view()->visualRect(combo->view()->model()->index(1, 0));
+    EXPECT_TRUE(second.isValid() && combo->view()->viewport()->rect().contains(second.center()))
+        << "the filled-in entries are what the list shows";
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QString::fromStdString(
+            (std::filesystem::path(shots) / "popup-on-display.png").string()));
+
+    // The second entry under the pointer, then Return, chooses it.
+    combo->view()->setCurrentIndex(combo->view()->model()->index(1, 0));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(combo->view(), &enter);
+    ASSERT_TRUE(settleUntil([&] { return !list->isVisible(); })) << "the list closes";
+    EXPECT_EQ(popup->GetValueString(), u"_serif");
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), kChangeSelection), kinds.end());
 }

@@ -41,6 +41,8 @@
 #include "ObjectStore/PicSymbol.h"
 #include "TarvelPanels/PIComponentParameters.h"
 #include "TarvelPanels/TarvelPIPanel.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
 #include "ui/pellow/PanelManager.h"
 #include "Utility/ConfigurationFolders.h"
 #include "ui/swfviewer/PlayerPreview.h"
@@ -591,19 +593,19 @@ const char16_t* const kPlacedComponent =
     u" out.push(c.libraryItem.name, Math.round(c.width) + 'x' + Math.round(c.height),"
     u" Math.round(c.left + c.width / 2) + ',' + Math.round(c.top + c.height / 2)); return out.join('|');";
 
-// The shipped deployment scripts, run by the script host as the import
-// calls them: Import Video runs DeployVideoPreview.jsks, File > Import runs
-// DeployVideo.jsks; either places the installed "Video/VideoPlayback"
-// component at the stage's centre, sized to the video, with its source, skin
-// and skin colour and alpha, as one "Import" step; a URL source keeps the
-// URL and the default size; without the component the script stops with a
-// message that says so and nothing is placed.
-TEST(ImportVideoWindow, TheShippedScriptsPlaceThePlaybackComponentWithItsParameters)
+struct PlaybackParameter {
+    const char16_t* name;
+    ValueInfo::ValueType type;
+    const char16_t* value;
+};
+
+// The playback component the deployment scripts place, made in the window
+// as an author makes one: a 40 by 30 movie clip "VideoPlayback" with the
+// parameters, saved into the user's Components folder as "Video"; `package`
+// is its file (empty when it could not be made).
+void InstallPlaybackComponent(AppWindowHarness& h, const std::vector<PlaybackParameter>& parameters, fs::path& package)
 {
-    const fs::path folder = kestotest::ScratchFolder("import-video-component");
-    const fs::path clip = WriteClip(folder / "clip.flv");
-    kestotest::ScriptedAlertHandler alerts;
-    AppWindowHarness h("kesto_shell_import_tests");
+    package.clear();
     CComponentManager* manager = CComponentManager::GetInstance(true);
     ASSERT_TRUE(manager);
     const fs::path components = fs::path(manager->GetFolder().ToUtf8()) / "Video";
@@ -621,17 +623,6 @@ TEST(ImportVideoWindow, TheShippedScriptsPlaceThePlaybackComponentWithItsParamet
     ASSERT_TRUE(symbol);
     CPropertySymbol& definition = symbol->GetPropertySymbol();
     definition.SetVisibleAsComponent(true);
-    const struct {
-        const char16_t* name;
-        ValueInfo::ValueType type;
-        const char16_t* value;
-    } parameters[] = {
-        {u"source", ValueInfo::kValueTypeVideoContentPath, u""},
-        {u"skin", ValueInfo::kValueTypeString, u""},
-        {u"skinBackgroundColor", ValueInfo::kValueTypeColor, u"#000000"},
-        {u"skinBackgroundAlpha", ValueInfo::kValueTypeNumber, u"1"},
-        {u"autoPlay", ValueInfo::kValueTypeBoolean, u"true"},
-    };
     for (const auto& parameter : parameters) {
         NameValueInfo p;
         p.m_name = CString(parameter.name);
@@ -639,11 +630,38 @@ TEST(ImportVideoWindow, TheShippedScriptsPlaceThePlaybackComponentWithItsParamet
         p.m_value.SetValue(CString(parameter.value));
         definition.m_userProps.Push(&p);
     }
-    const fs::path package = components / "VideoPlayback.ksa";
-    ASSERT_EQ(maker->DoFileSaveAs(CString::FromUtf8(package.string()).GetString(), 10, false), maker);
+    const fs::path file = components / "VideoPlayback.ksa";
+    ASSERT_EQ(maker->DoFileSaveAs(CString::FromUtf8(file.string()).GetString(), 10, false), maker);
     maker->SetModifiedFlag(false);
     ASSERT_TRUE(h.Choose({"File", "Close"}));
     JSObjComponentPanel::ReloadComponents();
+    package = file;
+}
+
+// The shipped deployment scripts, run by the script host as the import
+// calls them: Import Video runs DeployVideoPreview.jsks, File > Import runs
+// DeployVideo.jsks; either places the installed "Video/VideoPlayback"
+// component at the stage's centre, sized to the video, with its source, skin
+// and skin colour and alpha, as one "Import" step; a URL source keeps the
+// URL and the default size; without the component the script stops with a
+// message that says so and nothing is placed.
+TEST(ImportVideoWindow, TheShippedScriptsPlaceThePlaybackComponentWithItsParameters)
+{
+    const fs::path folder = kestotest::ScratchFolder("import-video-component");
+    const fs::path clip = WriteClip(folder / "clip.flv");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    fs::path package;
+    InstallPlaybackComponent(h,
+                             {
+                                 {u"source", ValueInfo::kValueTypeVideoContentPath, u""},
+                                 {u"skin", ValueInfo::kValueTypeString, u""},
+                                 {u"skinBackgroundColor", ValueInfo::kValueTypeColor, u"#000000"},
+                                 {u"skinBackgroundAlpha", ValueInfo::kValueTypeNumber, u"1"},
+                                 {u"autoPlay", ValueInfo::kValueTypeBoolean, u"true"},
+                             },
+                             package);
+    ASSERT_FALSE(package.empty());
 
     ASSERT_TRUE(h.Choose({"File", "New..."}));
     CSketchView* view = h.ActiveStage()->GetSketchView();
@@ -1178,4 +1196,141 @@ TEST(ImportVideoWindow, AComponentsContentPathFromThePropertiesPanelIsPublished)
                     reopened = s;
     ASSERT_TRUE(reopened);
     EXPECT_EQ(contentPath(reopened), clip.string());
+}
+
+// The playback component as the deployment places it, with the parameters
+// of every video type, in the Properties panel: the content path and skin
+// show value buttons, the cue points and the preview read-only texts; the
+// content path button's dialog, given another clip, stores its path and
+// resets the preview to "None" as one "Instance Property" step, which one
+// Undo takes back.
+TEST(ImportVideoWindow, ThePlacedPlaybackComponentTakesAnotherClipThroughItsContentPathButton)
+{
+    const fs::path folder = kestotest::ScratchFolder("import-video-component-content-path");
+    const fs::path clip = WriteClip(folder / "clip.flv");
+    const fs::path other = WriteClip(folder / "other.flv");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    fs::path package;
+    InstallPlaybackComponent(h,
+                             {
+                                 {u"source", ValueInfo::kValueTypeVideoContentPath, u""},
+                                 {u"skin", ValueInfo::kValueTypeVideoSkin, u""},
+                                 {u"cuePoints", ValueInfo::kValueTypeVideoCuePoints, u""},
+                                 {u"preview", ValueInfo::kValueTypeVideoPreview, u"Frame"},
+                                 {u"skinBackgroundColor", ValueInfo::kValueTypeColor, u"#000000"},
+                                 {u"skinBackgroundAlpha", ValueInfo::kValueTypeNumber, u"1"},
+                                 {u"autoPlay", ValueInfo::kValueTypeBoolean, u"true"},
+                             },
+                             package);
+    ASSERT_FALSE(package.empty());
+
+    // Import Video of the clip, deployed as the playback component.
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
+    CSketchView* view = h.ActiveStage()->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    const fs::path preview = CVideoImport::DeploymentScriptPath(true).ToUtf8();
+    fs::create_directories(preview.parent_path());
+    fs::copy_file(fs::path(KESTO_EXAMPLES_DIR) / ".." / "resources" / "firstrun" / "JavaScript" /
+                      "DeployVideoPreview.jsks",
+                  preview, fs::copy_options::overwrite_existing);
+    {
+        auto previousFiles = AnswerFileDialogsWith(clip);
+        WizardDriver wizard([](WizardDriver& w) {
+            w.Click("IDC_VIDIMP_SEDRIN_SELECT_FILE_BROWSE");
+            w.Next();
+            w.Next();
+            w.Next();
+        });
+        ASSERT_TRUE(h.Choose({"File", "Import", "Import Video..."}));
+        nubraui::dialogs::SetFileDialogBackend(previousFiles);
+        EXPECT_EQ(wizard.runs, 1);
+    }
+    const std::string placed = CVideoImport::ComponentContentPath(*doc, CString::FromUtf8(clip.string()),
+                                                                  CString()).ToUtf8();
+
+    auto* panel =
+        dynamic_cast<tarvel::PIPanel*>(pellowhost::PanelManager::Instance().GetPanel(tarvel::PIPanel::kID).get());
+    ASSERT_TRUE(panel && panel->GetInspector());
+    tarvel::PropertyInspector* inspector = panel->GetInspector();
+    h.SettleUntil([&] { return inspector->GetSelectionType() == tarvel::kSelectionTypeComponent; });
+    ASSERT_EQ(inspector->GetSelectionType(), tarvel::kSelectionTypeComponent) << "the placed component is selected";
+    auto section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
+        inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
+    ASSERT_TRUE(section && section->GetParametersController());
+    CPicObj* target = section->GetParametersController()->GetComponentModel()->GetTarget();
+    ASSERT_TRUE(target && target->GetCPicSymbolPtr());
+    CPicSymbol* component = target->GetCPicSymbolPtr();
+    const auto value = [&](const char16_t* name) {
+        for (const NameValueInfo& p : component->GetPropertyInstance().m_instanceProps.m_params)
+            if (p.m_name == CString(name))
+                return p.m_value.GetValue().ToUtf8();
+        return std::string("(missing)");
+    };
+    ASSERT_EQ(value(u"source"), placed);
+    // A preview frame chosen for the placed clip.
+    EXPECT_EQ(value(u"preview"), "None");
+    for (NameValueInfo& p : component->GetPropertyInstance().m_instanceProps.m_params)
+        if (p.m_name == CString(u"preview"))
+            p.m_value.SetValue(CString(u"Frame"));
+    section->GetParametersController()->GetComponentModel()->UpdateModel();
+    ASSERT_EQ(value(u"preview"), "Frame");
+
+    // The rows and what each shows.
+    tarvel::PIComponentParametersSection::TreeRow* sourceRow = nullptr;
+    std::vector<std::string> names, controls;
+    for (const auto& row : section->GetRows()) {
+        const std::string name = section->RecordOf(row.get())->name.ToUtf8();
+        names.push_back(name);
+        section->OnRowVisibilityChanged(row.get(), true);
+        nubraui::controls::UI_View* control = section->GetValueControl(row.get());
+        if (dynamic_cast<tarvel::KestoTextPictureButton*>(control))
+            controls.push_back(control->IsEnabled() ? "button" : "disabled button");
+        else if (dynamic_cast<nubraui::controls::UI_StaticText*>(control))
+            controls.push_back("text");
+        else
+            controls.push_back(control ? "other" : "none");
+        if (name == "source")
+            sourceRow = row.get();
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"source", "skin", "cuePoints", "preview", "skinBackgroundColor",
+                                               "skinBackgroundAlpha", "autoPlay"}));
+    ASSERT_GE(controls.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(controls.begin(), controls.begin() + 4),
+              (std::vector<std::string>{"button", "button", "text", "text"}));
+    ASSERT_TRUE(sourceRow);
+    auto* button = dynamic_cast<tarvel::KestoTextPictureButton*>(section->GetValueControl(sourceRow));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(CString(button->GetTextChild()->GetText()).ToUtf8(), placed) << "the button shows the path";
+    if (QWidget* shown = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget())) {
+        shown->repaint();
+        h.Settle();
+        shown->grab().toImage().save(
+            QString::fromStdString((folder / "playback-component-parameters.png").string()));
+    }
+
+    // The button's dialog, given the other clip.
+    kestotest::ShownDialogs dialogs;
+    bool typed = false;
+    dialogs.WhenShown([&](QDialog&) {
+        auto* field = dialogs.Control<nubraui::controls::UI_TextEdit>("ID_ContentPath_Edit");
+        if (field) {
+            field->UI_UserEditedText(kestotest::U16(other));
+            typed = true;
+        }
+        dialogs.current->RequestDefault();
+    });
+    button->UI_UserChangedValue(1);
+    h.Settle();
+    ASSERT_TRUE(typed) << "the content path dialog opened";
+    EXPECT_EQ(value(u"source"), other.string());
+    EXPECT_EQ(value(u"preview"), "None") << "a new clip that reports its size";
+    CString undoText;
+    ASSERT_TRUE(view->CanEditUndo(undoText));
+    EXPECT_EQ(undoText.ToUtf8(), "Undo Instance Property");
+    doc->Undo();
+    EXPECT_EQ(value(u"source"), placed) << "one Undo takes both back";
+    EXPECT_EQ(value(u"preview"), "Frame");
+    fs::remove(preview);
+    fs::remove(package);
 }
