@@ -1216,3 +1216,48 @@ TEST_F(ComponentFixture, TheFontCellOpensOnTheFirstOrTheLastFontAndCommitsTheLas
     dialog.Launch(u"UserProperties", u"", nullptr);
     EXPECT_EQ(run.Runs(), 1);
 }
+
+
+// Opening a font cell shows its own family on the closed face, whatever
+// family the shared editor showed for the cell edited before (its field
+// kept that one).
+TEST_F(ComponentFixture, OpeningAFontCellShowsItsOwnFamilyOnTheClosedFace)
+{
+    dialogtest::TestApp app;
+    Define(2);
+    CUserProps& props = page->GetPropertySymbol().GetUserProps();
+    for (int i = 0; i < 2; ++i)
+        props[i].m_value.SetType(ValueInfo::kValueTypeFontName);
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    auto face = [](UI_TreeCellFont& font) { return CString(font.UI_Popup::GetValueString().c_str()).ToUtf8(); };
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* tree = dialog.GetTree();
+        auto edit = [&](unsigned i) -> UI_TreeCellFont* {
+            tree->EndEditCellOfRow();
+            tree->SelectAndRevealRow(model.items[i]);
+            if (!dialog.CheckAndEditCell(tree->GetTopLevelRow(i), 2))
+                return nullptr;
+            return dynamic_cast<UI_TreeCellFont*>(tree->GetCellEditor());
+        };
+        auto* font = edit(0);
+        ASSERT_TRUE(font);
+        ASSERT_GE(font->GetCount(), 3);
+        const std::u16string first = font->GetItemValueString(0);
+        font->NextItem(true);
+        font->NextItem(true);
+        ASSERT_EQ(face(*font), CString(font->GetItemValueString(2).c_str()).ToUtf8()) << "stepped to the third";
+        font->FinishInteractiveChange();
+        // The second row holds the list's first family.
+        model.UpdateItems(model.items[1], CString(first.c_str()), 2);
+        font = edit(1);
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->GetCurSel(), 0);
+        EXPECT_EQ(face(*font), CString(first.c_str()).ToUtf8()) << "the closed face shows the cell's family";
+        font->FinishInteractiveChange();
+        (void)window;
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
+}

@@ -356,6 +356,15 @@ void UI_PopupListBox::PopupSelChanged()
     Redraw();
 }
 
+void UI_PopupListBox::RefreshCollapsedItem(bool)
+{
+    if (GetPopupType() == 1)
+        if (const UI_ListBoxItem* item = m_list->GetItem(static_cast<size_t>(m_list->GetFirstSelected())))
+            if (item->GetLabelText() != GetValueString())
+                SetValueString(item->GetLabelText());
+    Redraw();
+}
+
 void UI_PopupListBox::FillCollapsedItemSpace(drawbot::Drawbot& drawbot, const RectF& rect)
 {
     std::u16string text;

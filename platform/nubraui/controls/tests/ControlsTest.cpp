@@ -88,6 +88,40 @@ TEST(ControlsTest, APopupReportsItsOpeningOnlyWhenAskedTo)
     EXPECT_EQ(kinds.size(), 1u);
 }
 
+// Refreshing a closed popup's face puts the selected entry's label into the
+// text field of a popup with a list (type 1); a field without a selection,
+// and the face of a plain menu popup, keep their text.
+TEST(ControlsTest, RefreshingAPopupsFaceShowsTheSelectedEntryInItsTextField)
+{
+    struct Case {
+        const char* what;
+        int type;
+        long selected;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"a field with a list", 1, 1, u"b"},
+        {"no entry selected", 1, -1, u"typed"},
+        {"a field that is its own value", 2, 1, u"typed"},
+        {"a menu popup", 0, 1, u"typed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UI_PopupListBox popup(100, 200);
+        popup.SetPopupType(c.type);
+        for (const char16_t* label : {u"a", u"b"}) {
+            auto item = std::make_shared<UI_ListBoxItem>();
+            item->InitLabel(label);
+            popup.GetPopupList()->AppendItem(item);
+        }
+        popup.UI_Popup::SetValueString(u"typed");
+        if (c.selected >= 0)
+            popup.GetPopupList()->SelectItem(static_cast<size_t>(c.selected), true, true);
+        popup.RefreshCollapsedItem(false);
+        EXPECT_EQ(popup.GetValueString(), c.shown);
+    }
+}
+
 // A number field's decimal places: kept as written, or at most that many
 // with trailing zeros dropped.
 TEST(ControlsTest, ANumberFieldDropsTrailingZerosOfItsDecimalPlacesWhenAsked)
