@@ -21,6 +21,9 @@
 #include <QDialog>
 #include <QHelpEvent>
 #include <QImage>
+#include <QRegion>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -252,6 +255,81 @@ TEST_F(ComponentDefinitionScreenTest, ARowPartlyUnderTheHeaderEditsBelowItAndThe
         EXPECT_NEAR(under.blueF(), titles.blue, 0.02);
         if (const char* shot = std::getenv("KESTO_COMPONENT_DEFINITION_HEADER_SHOT"); shot && *shot)
             dialog.grab().toImage().save(QString::fromUtf8(shot));
+        editor->FinishInteractiveChange();
+    });
+}
+
+// An editor open while the rows scroll, by the wheel or by the scroll bar,
+// stays over its own cell and, where its row goes under the header that
+// stays at the top, goes under it too: nothing of it is drawn over the
+// column titles.
+TEST_F(ComponentDefinitionScreenTest, AnOpenEditorScrollsWithItsRowAndUnderTheHeader)
+{
+    RunOnALongList([&](QDialog& dialog) {
+        const auto found = TreeOf(dialog);
+        nubraui::controls::QtTreeScrollView* scroll = found.first;
+        tarvel::controls::UserPropertyParameterTree* tree = found.second;
+        ASSERT_TRUE(scroll && tree) << "no parameter tree";
+        const float header = tree->GetFixedHeaderHeight();
+        const float rowHeight = tree->GetRowHeight();
+        ASSERT_GT(header, 0);
+        constexpr uint32_t kRow = 12;
+        auto* row = tree->GetTopLevelRow(kRow);
+        ASSERT_TRUE(row);
+        // The row is the third one below the header.
+        tree->OffsetScroll(0, 100000);
+        tree->OffsetScroll(0, -(row->GetCellRect(0).y - header - 2 * rowHeight));
+        QApplication::processEvents();
+        tree->SelectRow(row, true, true);
+        tree->EditCellOfRow(row, 0);
+        QApplication::processEvents();
+        auto* editor = tree->GetCellEditor();
+        ASSERT_TRUE(editor && editor->IsVisible());
+        ASSERT_EQ(tree->GetEditRow(), row);
+        QWidget* widget = nullptr;
+        for (QWidget* child : scroll->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible())
+                widget = child;
+        ASSERT_TRUE(widget) << "the editor is on screen";
+        const QColor titles = [] {
+            const auto c = nubraui::ui::GetColor(nubraui::ui::kRulerBackground);
+            return QColor::fromRgbF(c.red, c.green, c.blue);
+        }();
+        auto check = [&](const char* how) {
+            SCOPED_TRACE(how);
+            QApplication::processEvents();
+            const auto viewed = tree->GetViewedContentRectF();
+            const int top = static_cast<int>(editor->GetFrame().y - viewed.y);
+            EXPECT_EQ(widget->y(), top) << "over its own cell";
+            // What can be seen of the editor lies below the header.
+            const QRegion seen = (widget->mask().isEmpty() ? QRegion(widget->rect()) : widget->mask())
+                                     .intersected(widget->rect())
+                                     .translated(widget->pos());
+            EXPECT_FALSE(seen.intersects(QRect(0, 0, scroll->viewport()->width(), static_cast<int>(header))));
+            const QImage drawn = scroll->viewport()->grab().toImage();
+            const QColor under = drawn.pixelColor(widget->x() + 20, static_cast<int>(header) - 4);
+            EXPECT_NEAR(under.redF(), titles.redF(), 0.02) << "the header is not drawn over";
+            EXPECT_NEAR(under.greenF(), titles.greenF(), 0.02);
+            EXPECT_NEAR(under.blueF(), titles.blueF(), 0.02);
+        };
+        // The wheel moves the rows up by more than two rows: the edited one
+        // goes partly or wholly under the header.
+        const float before = tree->GetViewedContentRectF().y;
+        const QPoint at(40, scroll->viewport()->height() / 2);
+        QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(scroll->viewport(), &wheel);
+        ASSERT_GT(tree->GetViewedContentRectF().y, before + 2 * rowHeight) << "the wheel scrolled";
+        check("the wheel");
+        // The bar puts the row half under the header, then back well below it.
+        scroll->verticalScrollBar()->setValue(static_cast<int>(row->GetCellRect(0).y - header + rowHeight / 2));
+        check("the bar, half under");
+        EXPECT_FALSE(widget->mask().isEmpty()) << "cut along the header";
+        if (const char* shot = std::getenv("KESTO_COMPONENT_DEFINITION_SCROLL_SHOT"); shot && *shot)
+            dialog.grab().toImage().save(QString::fromUtf8(shot));
+        scroll->verticalScrollBar()->setValue(static_cast<int>(row->GetCellRect(0).y - header - 4 * rowHeight));
+        check("the bar, below");
+        EXPECT_TRUE(widget->mask().isEmpty()) << "shown whole";
         editor->FinishInteractiveChange();
     });
 }
