@@ -3,6 +3,7 @@
 // button strip along its bottom, the colour swatch of a colour value, and
 // the fields under the tree, and a real double click on a cell.
 #include "TarvelDialogs/UserPropertiesIlskDialog.h"
+#include "TarvelDialogs/UserPropertiesIlskDialogModel.h"
 
 #include "Dialogs/UserPropertyParameterTree.h"
 #include "Dialogs/tests/DialogScreenSupport.h"
@@ -21,6 +22,7 @@
 #include <QDialog>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QRegion>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -332,6 +334,90 @@ TEST_F(ComponentDefinitionScreenTest, AnOpenEditorScrollsWithItsRowAndUnderTheHe
         EXPECT_TRUE(widget->mask().isEmpty()) << "shown whole";
         editor->FinishInteractiveChange();
     });
+}
+
+// Return in a text field of the dialog (the class name, the tooltip, a
+// parameter's cell) commits the field and leaves the dialog open; Return
+// anywhere else is OK.
+TEST_F(ComponentDefinitionScreenTest, ReturnInATextFieldCommitsItAndElsewhereIsOK)
+{
+    ObjectStoreClassInit();
+    CSketchDoc doc(4);
+    ASSERT_TRUE(doc.OnNewDocument());
+    CDocumentPage page(ModelOf(&doc));
+    page.SetSymbolType(CDocumentPage::kMovieClip);
+    NameValueInfo parameter = parameterfixtures::MakeParameter(u"v", u"size", u"x");
+    page.GetPropertySymbol().GetUserProps().Push(&parameter);
+    tarvel::model::UserPropertiesIlskDialogModel model(&page);
+    model.displayInPanel = true;
+    tarvel::dialogs::UserPropertiesIlskDialog dialog(&model);
+    bool checked = false;
+    WhenModal([&](QDialog& window) {
+        auto widgetOf = [&](const char* name) -> QWidget* {
+            auto node = dialog.GetNode<nubraui::controls::UI_View>(name);
+            return node ? dynamic_cast<QWidget*>(node->GetViewPeer()) : nullptr;
+        };
+        auto typeAndReturn = [&](QWidget* field, const QString& text) {
+            field->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Return);
+            QApplication::processEvents();
+        };
+        const struct {
+            const char* field;
+            QString text;
+            const CString* written;
+        } fields[] = {
+            {"IDC_COMPONENT_AS_CLASS", QStringLiteral("Gauge"), &model.className},
+            {"IDC_TOOLTIP_TEXT", QStringLiteral("A gauge"), &model.tooltip},
+            {"IDC_COMPONENT_AS_CLASS", QString(), &model.className},
+        };
+        for (const auto& f : fields) {
+            SCOPED_TRACE(f.field);
+            QWidget* field = widgetOf(f.field);
+            ASSERT_TRUE(field && field->isVisible());
+            typeAndReturn(field, f.text);
+            EXPECT_TRUE(window.isVisible()) << "Return in the field leaves the dialog open";
+            EXPECT_EQ(f.written->ToUtf8(), f.text.toStdString()) << "and commits the field";
+        }
+        // The Name cell of the parameter.
+        auto* tree = dialog.GetTree();
+        ASSERT_TRUE(tree);
+        tree->SelectRow(tree->GetTopLevelRow(0), true, true);
+        ASSERT_TRUE(dialog.CheckAndEditCell(tree->GetTopLevelRow(0), 0));
+        QApplication::processEvents();
+        QLineEdit* cell = nullptr;
+        if (auto scroll = TreeOf(window).first)
+            for (QLineEdit* edit : scroll->viewport()->findChildren<QLineEdit*>())
+                if (edit->isVisible())
+                    cell = edit;
+        ASSERT_TRUE(cell) << "the cell's text field is on screen";
+        typeAndReturn(cell, QStringLiteral("width"));
+        EXPECT_TRUE(window.isVisible()) << "Return in the cell leaves the dialog open";
+        EXPECT_EQ(model.parameters[0].m_name.ToUtf8(), "width") << "and commits the cell";
+        // Return on a check box is OK.
+        QWidget* lock = widgetOf("IDC_LOCK");
+        ASSERT_TRUE(lock);
+        lock->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        QTest::keyClick(lock, Qt::Key_Return);
+        QApplication::processEvents();
+        checked = true;
+        if (window.isVisible()) {
+            ADD_FAILURE() << "Return on the check box did not close the dialog";
+            window.reject();
+        }
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(dialog.GetResponse(), 1) << "closed by OK";
+    CPropertySymbol& symbol = page.GetPropertySymbol();
+    EXPECT_EQ(symbol.GetComponentToolTip().ToUtf8(), "A gauge");
+    EXPECT_EQ(symbol.GetUserProps()[0].m_name.ToUtf8(), "width");
+    doc.OnCloseDocument(true);
 }
 
 // A real double click on any cell of a row, whatever editor its first press
