@@ -782,6 +782,7 @@ void UserPropertiesIlskDialog::OnCustomIconImageChanged()
     request.title = Localized("$$$/IDS_CHOOSE_CUSTOM_ICON=Choose Custom Icon").Str();
     request.filters.push_back({Localized("$$$/private/SELECT55/IDS_FILETYPE_PNG=PNG (*.png)").Str(), u"png"});
     request.filterIndex = 0;
+    request.parent = GetParentDialog().get();
     const CString folder = kestoprocore::KSPreferences::GetProfileString(kIconFolderSection, kIconFolderKey, u"");
     std::error_code error;
     if (!folder.IsEmpty() && std::filesystem::is_directory(std::filesystem::path(folder.Str()), error))

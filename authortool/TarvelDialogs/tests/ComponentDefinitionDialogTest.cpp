@@ -544,6 +544,8 @@ TEST_F(ComponentFixture, UpdateReadsTheEmbeddedMovieAgainAndBrowseNamesTheChosen
         browse->Click();
         EXPECT_EQ(CString(field->GetText()).ToUtf8(), chosen.string());
         EXPECT_FALSE(update->IsEnabled()) << "the field names another file than the embedded one";
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().parent, &window) << "the chooser opens over the movie dialog";
         window.RequestDefault();
     });
     EXPECT_EQ(tarvel::dialogs::DoSmartClipMovieIlskDialog(&d.doc, &movie, u"CustomUI"), 1);
@@ -1046,9 +1048,11 @@ TEST_F(ComponentFixture, CustomizeIconTakesTheChosenPngAndABadFileFallsBackToThe
         Model model(page);
         UserPropertiesIlskDialog dialog(&model);
         int asked = 0;
+        const nubraui::ui::UI_Node* over = nullptr;
         auto previous = nubraui::dialogs::SetFileDialogBackend(
             [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& request) {
                 ++asked;
+                over = request.parent;
                 EXPECT_EQ(CString(request.title).ToUtf8(), "Choose Custom Icon");
                 nubraui::dialogs::FileDialogResult result;
                 result.chosen = c.chosen != nullptr;
@@ -1063,6 +1067,7 @@ TEST_F(ComponentFixture, CustomizeIconTakesTheChosenPngAndABadFileFallsBackToThe
             EXPECT_EQ(icons->GetValue(), 28);
             icons->UI_UserChose(icons->GetItems().size() - 1);
             EXPECT_EQ(icons->GetValue(), c.shownAfter);
+            EXPECT_EQ(over, &window) << "the chooser opens over the dialog";
             dialog.TriggerCloseCallback();
         });
         dialog.Launch(u"UserProperties", u"", nullptr);

@@ -14,12 +14,16 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
+#include "nubraui/dialogs/FileDialogs.h"
+#include "nubraui/dialogs/QtFileDialogs.h"
 #include "nubraui/ui/Theme.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
 #include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
@@ -37,6 +41,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -417,6 +422,51 @@ TEST_F(ComponentDefinitionScreenTest, ReturnInATextFieldCommitsItAndElsewhereIsO
     CPropertySymbol& symbol = page.GetPropertySymbol();
     EXPECT_EQ(symbol.GetComponentToolTip().ToUtf8(), "A gauge");
     EXPECT_EQ(symbol.GetUserProps()[0].m_name.ToUtf8(), "width");
+    doc.OnCloseDocument(true);
+}
+
+// "Customize Icon..." opens its file chooser over the dialog, whatever
+// window is the active one.
+TEST_F(ComponentDefinitionScreenTest, TheIconFileChooserOpensOverTheDialog)
+{
+    ObjectStoreClassInit();
+    CSketchDoc doc(4);
+    ASSERT_TRUE(doc.OnNewDocument());
+    CDocumentPage page(ModelOf(&doc));
+    page.SetSymbolType(CDocumentPage::kMovieClip);
+    tarvel::model::UserPropertiesIlskDialogModel model(&page);
+    tarvel::dialogs::UserPropertiesIlskDialog dialog(&model);
+    const nubraui::dialogs::FileDialogBackend previous = nubraui::dialogs::SetFileDialogBackend({});
+    nubraui::dialogs::InstallQtFileDialogs();
+    QWidget* over = nullptr;
+    QDialog* shownOver = nullptr;
+    WhenModal([&](QDialog& window) {
+        shownOver = &window;
+        auto icons = dialog.GetNode<tarvel::KestoPicturePopup>("IDC_CUSTOM_ICON_SELECT");
+        ASSERT_TRUE(icons);
+        auto attempt = std::make_shared<std::function<void()>>();
+        *attempt = [&over, attempt] {
+            if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                over = chooser->parentWidget();
+                chooser->reject();
+            } else {
+                QTimer::singleShot(10, *attempt);
+            }
+        };
+        QTimer::singleShot(0, *attempt);
+        // Another window of the dialog's is the active one.
+        QWidget palette(&window, Qt::Tool);
+        palette.show();
+        palette.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &palette);
+        icons->UI_UserChose(icons->GetItems().size() - 1);
+        window.reject();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    nubraui::dialogs::SetFileDialogBackend(previous);
+    ASSERT_TRUE(shownOver);
+    EXPECT_EQ(over, shownOver);
     doc.OnCloseDocument(true);
 }
 

@@ -1256,6 +1256,8 @@ public:
 
     void PeerInvalidate(const ui::RectF*) override { update(); }
     void PeerUpdateNow() override { repaint(); }
+    // The window a dialog opened from this one goes over.
+    void* PeerPlatformWindow() const override { return static_cast<QWidget*>(const_cast<DialogWindow*>(this)); }
     void PeerInstallTimer(int id, double seconds, bool precise) override
     {
         m_timers.Install(this, id, seconds, precise, [this](int timer) {
