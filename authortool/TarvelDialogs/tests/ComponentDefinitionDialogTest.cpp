@@ -36,6 +36,8 @@
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/dialogs/FileDialogs.h"
+#include "nubraui/drawbot/Drawbot.h"
+#include "nubraui/ui/Input.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
@@ -1013,6 +1015,70 @@ TEST_F(ComponentFixture, TheIconMenuOffersTheBuiltInIconsAndDefaultReplacesACust
     EXPECT_EQ(dialog.GetResponse(), 1);
     EXPECT_TRUE(page->GetPropertySymbol().GetCustomIconPath().IsEmpty()) << "the custom icon is dropped on OK";
     EXPECT_EQ(page->GetPropertySymbol().GetCustomIconID(), 0);
+}
+
+// The icon menu as it is set up: its layout parameters 26 and 24, border,
+// divider and arrow drawn, every choice reported, the application's
+// resource manager and drawing supplier bound, and each item's picture its
+// icon at the small size, normal, at the menu's scale.
+TEST_F(ComponentFixture, TheIconMenuIsLaidOutAsAnIconMenuWithEachItemsIcon)
+{
+    dialogtest::TestApp app;
+    Define(1);
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    struct Asked {
+        std::string name;
+        kestopro::IconSize size;
+        kestopro::IconState state;
+        unsigned scale;
+    };
+    std::vector<Asked> asked;
+    const tarvel::IconSource previous = tarvel::SetIconSource(
+        [&](const std::string& name, const kestopro::IconOptions& options) -> nubraui::controls::UI_PictureP {
+            asked.push_back({name, options.GetSize(), options.GetState(), options.GetScaleFactor()});
+            auto picture = std::make_shared<nubraui::controls::UI_Picture>();
+            picture->name = name;
+            return picture;
+        });
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* icons = Control<tarvel::KestoPicturePopup>(window, "IDC_CUSTOM_ICON_SELECT");
+        ASSERT_TRUE(icons);
+        EXPECT_EQ(icons->GetIconMenuParameter(0), 26);
+        EXPECT_EQ(icons->GetIconMenuParameter(1), 24);
+        EXPECT_TRUE(icons->AlwaysDrawsBorder());
+        EXPECT_TRUE(icons->DrawsDivider());
+        EXPECT_TRUE(icons->DrawsPopupArrow());
+        EXPECT_TRUE(icons->AlwaysNotifies());
+        EXPECT_EQ(icons->GetBoundResourceManager(), &nubraui::ui::GetAppResourceManager());
+        EXPECT_EQ(icons->GetBoundDrawSupplier(), nubraui::drawbot::GetDrawSupplier());
+        ASSERT_EQ(icons->GetItems().size(), 37u);
+        asked.clear();
+        for (size_t i = 0; i < 37; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(icons->HasCustomIcon(i));
+            const auto picture = icons->GetItemPicture(i, 2);
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(picture->name, UserPropertiesIlskDialog::sImageNames[i]);
+        }
+        ASSERT_EQ(asked.size(), 37u);
+        EXPECT_EQ(asked[2].name, "Close");
+        EXPECT_EQ(asked[36].name, "BlankIcon");
+        for (const Asked& a : asked) {
+            EXPECT_EQ(a.size, kestopro::kIconSm);
+            EXPECT_EQ(a.state, kestopro::kIconNormal);
+            EXPECT_EQ(a.scale, 2u);
+        }
+        // The built-in icon shown, chosen again: reported, nothing changes.
+        int reported = 0;
+        icons->NotifyWhenChanged([&](nubraui::controls::UI_ControlChangedMessage*) { ++reported; });
+        icons->UI_UserChose(static_cast<size_t>(icons->GetValue()));
+        EXPECT_EQ(reported, 1);
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    tarvel::SetIconSource(previous);
+    EXPECT_EQ(run.Runs(), 1);
 }
 
 // "Customize Icon..." asks for a PNG file: a PNG chosen becomes the
