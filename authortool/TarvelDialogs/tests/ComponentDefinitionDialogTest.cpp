@@ -120,14 +120,16 @@ struct ComponentFixture : ::testing::Test {
         props[0].m_value.SetType(ValueInfo::kValueTypeFontName);
         props[0].m_value.SetValue(u"_sans");
     }
-    // The first row's Value cell edited: its font editor, or null.
-    static UI_TreeCellFont* EditFontCell(UserPropertiesIlskDialog& dialog, const Model& model)
+    // A row's Value cell edited (the cell edited before closed): its font
+    // editor, or null.
+    static UI_TreeCellFont* EditFontCell(UserPropertiesIlskDialog& dialog, const Model& model, unsigned row = 0)
     {
         auto* tree = dialog.GetTree();
         if (!tree)
             return nullptr;
-        tree->SelectAndRevealRow(model.items[0]);
-        if (!dialog.CheckAndEditCell(tree->GetTopLevelRow(0), 2))
+        tree->EndEditCellOfRow();
+        tree->SelectAndRevealRow(model.items[row]);
+        if (!dialog.CheckAndEditCell(tree->GetTopLevelRow(row), 2))
             return nullptr;
         return dynamic_cast<UI_TreeCellFont*>(tree->GetCellEditor());
     }
@@ -1249,14 +1251,7 @@ TEST_F(ComponentFixture, TheFontCellOpensOnTheFirstOrTheLastFontAndCommitsTheLas
     props[1].m_value.SetValue(u"");
     Model model(page);
     UserPropertiesIlskDialog dialog(&model);
-    auto edit = [&](unsigned i) -> UI_TreeCellFont* {
-        auto* tree = dialog.GetTree();
-        tree->EndEditCellOfRow();
-        tree->SelectAndRevealRow(model.items[i]);
-        if (!dialog.CheckAndEditCell(tree->GetTopLevelRow(i), 2))
-            return nullptr;
-        return dynamic_cast<UI_TreeCellFont*>(tree->GetCellEditor());
-    };
+    auto edit = [&](unsigned i) { return EditFontCell(dialog, model, i); };
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
         auto* font = edit(0);
         ASSERT_TRUE(font);
@@ -1303,14 +1298,7 @@ TEST_F(ComponentFixture, OpeningAFontCellShowsItsOwnFamilyOnTheClosedFace)
     UserPropertiesIlskDialog dialog(&model);
     auto face = [](UI_TreeCellFont& font) { return CString(font.UI_Popup::GetValueString().c_str()).ToUtf8(); };
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
-        auto* tree = dialog.GetTree();
-        auto edit = [&](unsigned i) -> UI_TreeCellFont* {
-            tree->EndEditCellOfRow();
-            tree->SelectAndRevealRow(model.items[i]);
-            if (!dialog.CheckAndEditCell(tree->GetTopLevelRow(i), 2))
-                return nullptr;
-            return dynamic_cast<UI_TreeCellFont*>(tree->GetCellEditor());
-        };
+        auto edit = [&](unsigned i) { return EditFontCell(dialog, model, i); };
         auto* font = edit(0);
         ASSERT_TRUE(font);
         ASSERT_GE(font->GetCount(), 3);

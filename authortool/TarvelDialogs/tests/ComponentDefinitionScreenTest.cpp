@@ -153,6 +153,33 @@ void RunOnALongList(const std::function<void(QDialog&)>& check)
     doc.OnCloseDocument(true);
 }
 
+// The tree of a dialog on the long list, with its fixed header's and its
+// rows' heights (the pointers null when the dialog has none).
+struct LongTree {
+    nubraui::controls::QtTreeScrollView* scroll = nullptr;
+    tarvel::controls::UserPropertyParameterTree* tree = nullptr;
+    float header = 0;
+    float rowHeight = 0;
+    // Scrolls so that the row's top lies `y` below the top of the view.
+    void ScrollRowTo(nubraui::controls::UI_MultiColumnTreeRow& row, float y) const
+    {
+        tree->OffsetScroll(0, 100000);
+        tree->OffsetScroll(0, -(row.GetCellRect(0).y - y));
+    }
+};
+LongTree LongTreeOf(QDialog& dialog)
+{
+    const auto found = TreeOf(dialog);
+    LongTree shown;
+    if (!found.first || !found.second)
+        return shown;
+    shown.scroll = found.first;
+    shown.tree = found.second;
+    shown.header = shown.tree->GetFixedHeaderHeight();
+    shown.rowHeight = shown.tree->GetRowHeight();
+    return shown;
+}
+
 // Plus on the last row of a list longer than the tree shows adds a row
 // after it, selects it and scrolls it into view.
 TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRowIntoView)
@@ -207,21 +234,19 @@ TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRo
 TEST_F(ComponentDefinitionScreenTest, ARowPartlyUnderTheHeaderEditsBelowItAndTheHeaderShowsNoRowTip)
 {
     RunOnALongList([&](QDialog& dialog) {
-        const auto found = TreeOf(dialog);
-        nubraui::controls::QtTreeScrollView* scroll = found.first;
-        tarvel::controls::UserPropertyParameterTree* tree = found.second;
-        ASSERT_TRUE(scroll && tree) << "no parameter tree";
-        const float header = tree->GetFixedHeaderHeight();
-        const float rowHeight = tree->GetRowHeight();
-        ASSERT_GT(header, 0);
+        const LongTree shown = LongTreeOf(dialog);
+        ASSERT_TRUE(shown.scroll && shown.tree && shown.header > 0) << "no parameter tree with its header";
+        nubraui::controls::QtTreeScrollView* scroll = shown.scroll;
+        tarvel::controls::UserPropertyParameterTree* tree = shown.tree;
+        const float header = shown.header;
+        const float rowHeight = shown.rowHeight;
         constexpr uint32_t kRow = 10;
         auto* row = tree->GetTopLevelRow(kRow);
         ASSERT_TRUE(row);
         for (uint32_t i = 0; i < kCount; ++i)
             tree->GetTopLevelRow(i)->SetCellToolTip(0, u"tip of a row");
         // Half of the row under the header.
-        tree->OffsetScroll(0, 100000);
-        tree->OffsetScroll(0, -(row->GetCellRect(0).y - header + rowHeight / 2));
+        shown.ScrollRowTo(*row, header - rowHeight / 2);
         QApplication::processEvents();
         auto viewed = tree->GetViewedContentRectF();
         ASSERT_LT(row->GetCellRect(0).y, viewed.y + header);
@@ -273,19 +298,17 @@ TEST_F(ComponentDefinitionScreenTest, ARowPartlyUnderTheHeaderEditsBelowItAndThe
 TEST_F(ComponentDefinitionScreenTest, AnOpenEditorScrollsWithItsRowAndUnderTheHeader)
 {
     RunOnALongList([&](QDialog& dialog) {
-        const auto found = TreeOf(dialog);
-        nubraui::controls::QtTreeScrollView* scroll = found.first;
-        tarvel::controls::UserPropertyParameterTree* tree = found.second;
-        ASSERT_TRUE(scroll && tree) << "no parameter tree";
-        const float header = tree->GetFixedHeaderHeight();
-        const float rowHeight = tree->GetRowHeight();
-        ASSERT_GT(header, 0);
+        const LongTree shown = LongTreeOf(dialog);
+        ASSERT_TRUE(shown.scroll && shown.tree && shown.header > 0) << "no parameter tree with its header";
+        nubraui::controls::QtTreeScrollView* scroll = shown.scroll;
+        tarvel::controls::UserPropertyParameterTree* tree = shown.tree;
+        const float header = shown.header;
+        const float rowHeight = shown.rowHeight;
         constexpr uint32_t kRow = 12;
         auto* row = tree->GetTopLevelRow(kRow);
         ASSERT_TRUE(row);
         // The row is the third one below the header.
-        tree->OffsetScroll(0, 100000);
-        tree->OffsetScroll(0, -(row->GetCellRect(0).y - header - 2 * rowHeight));
+        shown.ScrollRowTo(*row, header + 2 * rowHeight);
         QApplication::processEvents();
         tree->SelectRow(row, true, true);
         tree->EditCellOfRow(row, 0);
