@@ -180,6 +180,19 @@ LongTree LongTreeOf(QDialog& dialog)
     return shown;
 }
 
+// RunOnALongList with the dialog's tree and its row `index`.
+using Row = nubraui::controls::UI_MultiColumnTreeRow;
+void RunOnARowOfTheLongList(uint32_t index, const std::function<void(QDialog&, const LongTree&, Row*)>& check)
+{
+    RunOnALongList([&](QDialog& dialog) {
+        const LongTree shown = LongTreeOf(dialog);
+        ASSERT_TRUE(shown.scroll && shown.tree && shown.header > 0) << "no parameter tree with its header";
+        Row* row = shown.tree->GetTopLevelRow(index);
+        ASSERT_TRUE(row);
+        check(dialog, shown, row);
+    });
+}
+
 // Plus on the last row of a list longer than the tree shows adds a row
 // after it, selects it and scrolls it into view.
 TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRowIntoView)
@@ -233,16 +246,11 @@ TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRo
 // asked for over the header is no tooltip of the row beneath it.
 TEST_F(ComponentDefinitionScreenTest, ARowPartlyUnderTheHeaderEditsBelowItAndTheHeaderShowsNoRowTip)
 {
-    RunOnALongList([&](QDialog& dialog) {
-        const LongTree shown = LongTreeOf(dialog);
-        ASSERT_TRUE(shown.scroll && shown.tree && shown.header > 0) << "no parameter tree with its header";
+    RunOnARowOfTheLongList(10, [&](QDialog& dialog, const LongTree& shown, Row* row) {
         nubraui::controls::QtTreeScrollView* scroll = shown.scroll;
         tarvel::controls::UserPropertyParameterTree* tree = shown.tree;
         const float header = shown.header;
         const float rowHeight = shown.rowHeight;
-        constexpr uint32_t kRow = 10;
-        auto* row = tree->GetTopLevelRow(kRow);
-        ASSERT_TRUE(row);
         for (uint32_t i = 0; i < kCount; ++i)
             tree->GetTopLevelRow(i)->SetCellToolTip(0, u"tip of a row");
         // Half of the row under the header.
@@ -262,7 +270,7 @@ TEST_F(ComponentDefinitionScreenTest, ARowPartlyUnderTheHeaderEditsBelowItAndThe
             return QToolTip::isVisible() ? QToolTip::text() : QString();
         };
         // (The upper part of the header, over the row hidden beneath it.)
-        ASSERT_TRUE(row->GetCellRect(0).y - tree->GetTopLevelRow(kRow - 1)->GetCellRect(0).y > header / 2);
+        ASSERT_TRUE(row->GetCellRect(0).y - tree->GetTopLevelRow(9)->GetCellRect(0).y > header / 2);
         EXPECT_EQ(tipAt(static_cast<int>(header / 4)), QString()) << "over the header";
         EXPECT_EQ(tipAt(static_cast<int>(header + rowHeight * 2)), QStringLiteral("tip of a row")) << "over a row";
         QToolTip::hideText();
@@ -297,16 +305,11 @@ TEST_F(ComponentDefinitionScreenTest, ARowPartlyUnderTheHeaderEditsBelowItAndThe
 // column titles.
 TEST_F(ComponentDefinitionScreenTest, AnOpenEditorScrollsWithItsRowAndUnderTheHeader)
 {
-    RunOnALongList([&](QDialog& dialog) {
-        const LongTree shown = LongTreeOf(dialog);
-        ASSERT_TRUE(shown.scroll && shown.tree && shown.header > 0) << "no parameter tree with its header";
+    RunOnARowOfTheLongList(12, [&](QDialog& dialog, const LongTree& shown, Row* row) {
         nubraui::controls::QtTreeScrollView* scroll = shown.scroll;
         tarvel::controls::UserPropertyParameterTree* tree = shown.tree;
         const float header = shown.header;
         const float rowHeight = shown.rowHeight;
-        constexpr uint32_t kRow = 12;
-        auto* row = tree->GetTopLevelRow(kRow);
-        ASSERT_TRUE(row);
         // The row is the third one below the header.
         shown.ScrollRowTo(*row, header + 2 * rowHeight);
         QApplication::processEvents();
