@@ -59,6 +59,19 @@ protected:
     void TearDown() override { Stop(); }
 };
 
+// A new document with a movie clip symbol's page, closed at the end.
+struct SymbolPage {
+    SymbolPage() : opened(doc.OnNewDocument()), page(std::make_unique<CDocumentPage>(ModelOf(&doc)))
+    {
+        page->SetSymbolType(CDocumentPage::kMovieClip);
+    }
+    ~SymbolPage() { doc.OnCloseDocument(true); }
+    bool classes = (ObjectStoreClassInit(), true);
+    CSketchDoc doc{4};
+    bool opened;
+    std::unique_ptr<CDocumentPage> page;
+};
+
 // The dialog's tree and the scroll view that shows it.
 std::pair<nubraui::controls::QtTreeScrollView*, tarvel::controls::UserPropertyParameterTree*> TreeOf(QDialog& dialog)
 {
@@ -78,11 +91,9 @@ template <class Editor> bool IsEditor(nubraui::controls::UI_InteractiveControlVi
 
 TEST_F(ComponentDefinitionScreenTest, TheParametersShowWithTheirStripAndSwatch)
 {
-    ObjectStoreClassInit();
-    CSketchDoc doc(4);
-    ASSERT_TRUE(doc.OnNewDocument());
-    CDocumentPage page(ModelOf(&doc));
-    page.SetSymbolType(CDocumentPage::kMovieClip);
+    SymbolPage symbolPage;
+    ASSERT_TRUE(symbolPage.opened);
+    CDocumentPage& page = *symbolPage.page;
     CUserProps& props = page.GetPropertySymbol().GetUserProps();
     const struct {
         const char16_t* name;
@@ -123,7 +134,6 @@ TEST_F(ComponentDefinitionScreenTest, TheParametersShowWithTheirStripAndSwatch)
     });
     EXPECT_EQ(tarvel::dialogs::DoUserPropertiesIlskDialog(&page), 2);
     EXPECT_TRUE(checked);
-    doc.OnCloseDocument(true);
 }
 
 // The dialog on a component of kCount text parameters, longer than its
@@ -131,11 +141,9 @@ TEST_F(ComponentDefinitionScreenTest, TheParametersShowWithTheirStripAndSwatch)
 constexpr int kCount = 30;
 void RunOnALongList(const std::function<void(QDialog&)>& check)
 {
-    ObjectStoreClassInit();
-    CSketchDoc doc(4);
-    ASSERT_TRUE(doc.OnNewDocument());
-    CDocumentPage page(ModelOf(&doc));
-    page.SetSymbolType(CDocumentPage::kMovieClip);
+    SymbolPage symbolPage;
+    ASSERT_TRUE(symbolPage.opened);
+    CDocumentPage& page = *symbolPage.page;
     CUserProps& props = page.GetPropertySymbol().GetUserProps();
     for (int i = 0; i < kCount; ++i) {
         const std::u16string name = u"p" + std::u16string(1, static_cast<char16_t>(u'A' + i));
@@ -150,7 +158,6 @@ void RunOnALongList(const std::function<void(QDialog&)>& check)
     });
     EXPECT_EQ(tarvel::dialogs::DoUserPropertiesIlskDialog(&page), 2);
     EXPECT_TRUE(checked);
-    doc.OnCloseDocument(true);
 }
 
 // The tree of a dialog on the long list, with its fixed header's and its
@@ -372,11 +379,9 @@ TEST_F(ComponentDefinitionScreenTest, AnOpenEditorScrollsWithItsRowAndUnderTheHe
 // anywhere else is OK.
 TEST_F(ComponentDefinitionScreenTest, ReturnInATextFieldCommitsItAndElsewhereIsOK)
 {
-    ObjectStoreClassInit();
-    CSketchDoc doc(4);
-    ASSERT_TRUE(doc.OnNewDocument());
-    CDocumentPage page(ModelOf(&doc));
-    page.SetSymbolType(CDocumentPage::kMovieClip);
+    SymbolPage symbolPage;
+    ASSERT_TRUE(symbolPage.opened);
+    CDocumentPage& page = *symbolPage.page;
     NameValueInfo parameter = parameterfixtures::MakeParameter(u"v", u"size", u"x");
     page.GetPropertySymbol().GetUserProps().Push(&parameter);
     tarvel::model::UserPropertiesIlskDialogModel model(&page);
@@ -448,18 +453,15 @@ TEST_F(ComponentDefinitionScreenTest, ReturnInATextFieldCommitsItAndElsewhereIsO
     CPropertySymbol& symbol = page.GetPropertySymbol();
     EXPECT_EQ(symbol.GetComponentToolTip().ToUtf8(), "A gauge");
     EXPECT_EQ(symbol.GetUserProps()[0].m_name.ToUtf8(), "width");
-    doc.OnCloseDocument(true);
 }
 
 // "Customize Icon..." opens its file chooser over the dialog, whatever
 // window is the active one.
 TEST_F(ComponentDefinitionScreenTest, TheIconFileChooserOpensOverTheDialog)
 {
-    ObjectStoreClassInit();
-    CSketchDoc doc(4);
-    ASSERT_TRUE(doc.OnNewDocument());
-    CDocumentPage page(ModelOf(&doc));
-    page.SetSymbolType(CDocumentPage::kMovieClip);
+    SymbolPage symbolPage;
+    ASSERT_TRUE(symbolPage.opened);
+    CDocumentPage& page = *symbolPage.page;
     tarvel::model::UserPropertiesIlskDialogModel model(&page);
     tarvel::dialogs::UserPropertiesIlskDialog dialog(&model);
     const nubraui::dialogs::FileDialogBackend previous = nubraui::dialogs::SetFileDialogBackend({});
@@ -493,7 +495,6 @@ TEST_F(ComponentDefinitionScreenTest, TheIconFileChooserOpensOverTheDialog)
     nubraui::dialogs::SetFileDialogBackend(previous);
     ASSERT_TRUE(shownOver);
     EXPECT_EQ(over, shownOver);
-    doc.OnCloseDocument(true);
 }
 
 // A real double click on any cell of a row, whatever editor its first press
@@ -502,11 +503,9 @@ TEST_F(ComponentDefinitionScreenTest, TheIconFileChooserOpensOverTheDialog)
 // Type cell, and opens nothing else (no popup's list).
 TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnAnyCellEditsTheTypeCell)
 {
-    ObjectStoreClassInit();
-    CSketchDoc doc(4);
-    ASSERT_TRUE(doc.OnNewDocument());
-    CDocumentPage page(ModelOf(&doc));
-    page.SetSymbolType(CDocumentPage::kMovieClip);
+    SymbolPage symbolPage;
+    ASSERT_TRUE(symbolPage.opened);
+    CDocumentPage& page = *symbolPage.page;
     CUserProps& props = page.GetPropertySymbol().GetUserProps();
     using namespace nubraui::controls;
     using Opens = bool (*)(UI_InteractiveControlView*);
@@ -679,7 +678,6 @@ TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnAnyCellEditsTheTypeCell)
     });
     EXPECT_EQ(tarvel::dialogs::DoUserPropertiesIlskDialog(&page), 2);
     EXPECT_TRUE(checked);
-    doc.OnCloseDocument(true);
 }
 
 } // namespace
