@@ -360,8 +360,11 @@ void UI_PopupListBox::RefreshCollapsedItem(bool)
 {
     if (GetPopupType() == 1)
         if (const UI_ListBoxItem* item = m_list->GetItem(static_cast<size_t>(m_list->GetFirstSelected())))
-            if (item->GetLabelText() != GetValueString())
+            if (item->GetLabelText() != GetValueString()) {
+                // The entry shown whole, selected: typing replaces it.
                 SetValueString(item->GetLabelText());
+                SetValueSelection(0, -1);
+            }
     Redraw();
 }
 

@@ -91,8 +91,8 @@ TEST(ControlsTest, APopupReportsItsOpeningOnlyWhenAskedTo)
 }
 
 // Refreshing a closed popup's face puts the selected entry's label into the
-// text field of a popup with a list (type 1); a field without a selection,
-// and the face of a plain menu popup, keep their text.
+// text field of a popup with a list (type 1), selected; a field without a
+// selection, and the face of a plain menu popup, keep their text.
 TEST(ControlsTest, RefreshingAPopupsFaceShowsTheSelectedEntryInItsTextField)
 {
     struct Case {
@@ -121,6 +121,11 @@ TEST(ControlsTest, RefreshingAPopupsFaceShowsTheSelectedEntryInItsTextField)
             popup.GetPopupList()->SelectItem(static_cast<size_t>(c.selected), true, true);
         popup.RefreshCollapsedItem(false);
         EXPECT_EQ(popup.GetValueString(), c.shown);
+        if (c.shown != u"typed") {
+            // Shown whole and selected: what is typed next replaces it.
+            EXPECT_EQ(popup.GetValueSelectionStart(), 0);
+            EXPECT_EQ(popup.GetValueSelectionEnd(), static_cast<int>(c.shown.size()));
+        }
     }
 }
 
