@@ -201,17 +201,27 @@ void FontEmbeddingTree::LayoutRows()
     controls::ShiftRowsBelowHeader(*this, header);
 }
 
+float FontEmbeddingTree::GetFixedHeaderHeight() const
+{
+    return GetHeaderRow() ? controls::ItemTree::kHeaderHeight : 0;
+}
+
 void FontEmbeddingTree::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 {
     UI_MultiColumnTree_Kesto::UI_Draw(drawbot);
     const RectF viewed = GetViewedContentRectF();
+    // The header stays at the top of the visible part, over the rows that
+    // scrolled under it.
+    drawbot.SaveState();
+    drawbot.Translate(0, viewed.y);
     controls::DrawTreeHeader(*this, drawbot, std::max(GetContentRect().width, viewed.x + viewed.width));
+    drawbot.RestoreState();
 }
 
 bool FontEmbeddingTree::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse)
 {
-    if (mouse.GetAction() == nubraui::ui::MouseEvent::kPress && GetHeaderRow() &&
-        mouse.GetPosition().y < controls::ItemTree::kHeaderHeight)
+    if (mouse.GetAction() == nubraui::ui::MouseEvent::kPress &&
+        mouse.GetPosition().y < GetViewedContentRectF().y + GetFixedHeaderHeight())
         return true;
     // One row at a time: Shift and Command add or take away no row.
     if (mouse.GetModifiers() != 0) {

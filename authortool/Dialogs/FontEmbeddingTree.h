@@ -85,6 +85,9 @@ public:
 
     // The rows go below the header; the column takes the tree's width.
     void LayoutRows() override;
+    // The header stays at the top of the visible part while the rows
+    // scroll under it.
+    float GetFixedHeaderHeight() const override;
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     // A press on the header selects nothing and keeps the selection; a
     // press with Shift or Command selects as a plain one (one row only).

@@ -224,6 +224,7 @@ void SmartClipMovieIlskDialog::OnBrowseButton()
     request.title = title.Str();
     request.filters.push_back({u"SWF Movie (*.swf)", u"swf"});
     request.filterIndex = 0;
+    request.parent = GetParentDialog().get();
     const CString folder = kestoprocore::KSPreferences::GetProfileString(kFolderSection, kFolderKey, u"");
     std::error_code error;
     if (!folder.IsEmpty() && std::filesystem::is_directory(std::filesystem::path(folder.Str()), error))

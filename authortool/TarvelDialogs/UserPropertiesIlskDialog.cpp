@@ -1,6 +1,7 @@
 #include "TarvelDialogs/UserPropertiesIlskDialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -24,9 +25,12 @@
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/dialogs/FileDialogs.h"
+#include "nubraui/drawbot/Drawbot.h"
+#include "nubraui/ui/Input.h"
 #include "revozodod/NumberText.h"
 #include "shell/App.h"
 #include "shell/Messages.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/FontPopupFill.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
@@ -756,14 +760,34 @@ void UserPropertiesIlskDialog::InitialCustomIconPopup()
     if (!m_iconPopup)
         return;
     m_iconPopup->Init();
+    // The menu's items: a picture column 26 wide, items 24 high.
+    m_iconPopup->SetIconMenuParameter(0, 26);
+    m_iconPopup->SetIconMenuParameter(1, 24);
+    m_iconPopup->SetAlwaysDrawBorder(true);
+    m_iconPopup->SetDrawDivider(true);
+    m_iconPopup->SetDrawPopupArrow(true);
+    // The icon already shown may be chosen again (Customize Icon... again).
+    m_iconPopup->SetAlwaysNotify(true);
+    m_iconPopup->SetItemImageFunction(
+        [this](UI_PictureSupplyMessage* message, int item) { GetIconMenuItemImage(message, item); });
     m_iconPopup->RemoveAllItems();
     for (int i = 0; i < 37; ++i) {
-        m_iconPopup->AddItem(Localized(kIconLabels[i]).Str());
+        m_iconPopup->AddItemWithCustomIcon(Localized(kIconLabels[i]).Str());
         m_iconPopup->AddImage(sImageNames[i], kestopro::kIconSm);
     }
+    m_iconPopup->BindResourceManager(&nubraui::ui::GetAppResourceManager(), nubraui::drawbot::GetDrawSupplier());
     const int code = m_model->iconCode;
     m_iconPopup->SetValue(code == Model::kCustomIconCode ? 0 : code - Model::kFirstIconCode);
     m_iconPopup->Redraw();
+}
+
+void UserPropertiesIlskDialog::GetIconMenuItemImage(UI_PictureSupplyMessage* message, int item)
+{
+    if (!message || !m_iconPopup)
+        return;
+    kestopro::IconOptions options(m_iconPopup->GetIconSize(item), kestopro::kIconNormal);
+    options.SetScaleFactor(static_cast<unsigned>(std::max(1L, std::lround(message->GetScaleFactor()))));
+    message->SetImage(GetIconPicture(m_iconPopup->GetIconName(item), options));
 }
 
 void UserPropertiesIlskDialog::OnCustomIconImageChanged()
@@ -782,6 +806,7 @@ void UserPropertiesIlskDialog::OnCustomIconImageChanged()
     request.title = Localized("$$$/IDS_CHOOSE_CUSTOM_ICON=Choose Custom Icon").Str();
     request.filters.push_back({Localized("$$$/private/SELECT55/IDS_FILETYPE_PNG=PNG (*.png)").Str(), u"png"});
     request.filterIndex = 0;
+    request.parent = GetParentDialog().get();
     const CString folder = kestoprocore::KSPreferences::GetProfileString(kIconFolderSection, kIconFolderKey, u"");
     std::error_code error;
     if (!folder.IsEmpty() && std::filesystem::is_directory(std::filesystem::path(folder.Str()), error))

@@ -23,6 +23,7 @@ namespace nubraui::controls {
 class UI_Checkbox;
 struct UI_ControlChangedMessage;
 class UI_HotTextNumber;
+class UI_PictureSupplyMessage;
 class UI_Popup;
 class UI_StaticText;
 class UI_TextButton;
@@ -101,6 +102,9 @@ public:
     // ----- The icon menu and the player version popup.
     void InitialCustomIconPopup();
     void OnCustomIconImageChanged();
+    // The picture of item `item` of the icon menu: its icon at its size,
+    // normal, at the message's scale factor.
+    void GetIconMenuItemImage(nubraui::controls::UI_PictureSupplyMessage* message, int item);
     void InitPlayerPopUpCtrl();
     void OnPopupReqPlayerVersion();
     // The image names of the icon menu's 37 items.

@@ -72,6 +72,9 @@ void KestoPicturePopup::GetPicturePopupImage(UI_PictureSupplyMessage* message)
 
 nubraui::controls::UI_PictureP KestoPicturePopup::GetItemPicture(size_t index, double scaleFactor)
 {
+    // Items with custom icons ask the item image function.
+    if (HasItemImageFunction())
+        return UI_PicturePopup::GetItemPicture(index, scaleFactor);
     if (index >= m_iconItems.size())
         return nullptr;
     kestopro::IconOptions options(m_iconItems[index].second, kestopro::kIconNormal);

@@ -48,7 +48,9 @@ public:
     std::string GetIconName(long index) const;
     kestopro::IconSize GetIconSize(long index) const;
     void GetPicturePopupImage(UI_PictureSupplyMessage* message);
-    // The icon of item `index` for the menu (none outside the items).
+    // The icon of item `index` for the menu (none outside the items); with
+    // an item image function, what it supplies for an item with a custom
+    // icon.
     nubraui::controls::UI_PictureP GetItemPicture(size_t index, double scaleFactor) override;
 
 private:

@@ -49,6 +49,8 @@
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
+#include "nubraui/ui/SubView.h"
+#include "nubraui/ui/Theme.h"
 #include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
 
 namespace {
@@ -487,6 +489,53 @@ TEST(FontEmbeddingTree, APressWithShiftOrCommandSelectsOneRowOnly)
         EXPECT_EQ(rows.tree->GetSelectedRowID(), 2) << "the selected font stays selected";
         press(0, 0);
     }
+}
+
+// Scrolled, the tree keeps its header at the top of the visible part: it is
+// drawn there, a press on it selects nothing, and a row partly under it is
+// scrolled out from under it to be shown.
+TEST(FontEmbeddingTree, TheHeaderStaysAtTheTopWhileTheRowsScrollUnderIt)
+{
+    TreeRows rows;
+    nubraui::ui::UI_ScrollView scroll;
+    scroll.UI_SetSize(220, 100);
+    scroll.SetContent(rows.tree.get());
+    rows.tree->InitTree(nullptr);
+    std::vector<FontEmbeddingTreeNode*> families;
+    for (const char16_t* name : {u"A", u"B", u"C", u"D", u"E", u"F", u"G", u"H"})
+        families.push_back(rows.Family(name, {{u"One", 1}}));
+    rows.tree->LayoutRows();
+    const float header = tarvel::controls::ItemTree::kHeaderHeight;
+    EXPECT_EQ(rows.tree->GetFixedHeaderHeight(), header);
+    scroll.ScrollTo({0, 60});
+    ASSERT_EQ(scroll.GetScrollPosition().y, 60);
+
+    tarvel::testing::RecordingDrawbot drawbot;
+    rows.tree->UI_Draw(drawbot);
+    const auto titles = nubraui::ui::GetColor(nubraui::ui::kRulerBackground);
+    bool drawnAtTop = false;
+    for (const auto& fill : drawbot.Of(tarvel::testing::DrawCall::kFill))
+        if (fill.color.red == titles.red && fill.color.green == titles.green && fill.color.blue == titles.blue)
+            drawnAtTop = drawnAtTop || fill.rect.top + fill.ty == 60;
+    EXPECT_TRUE(drawnAtTop) << "the header's background at the top of the visible part";
+
+    const auto press = [&](float y) {
+        using nubraui::ui::MouseEvent;
+        const nubraui::ui::PointF at{40, y};
+        rows.tree->UI_DoMouseEvent(rows.tree.get(), MouseEvent(MouseEvent::kPress, 1, 1, at, 0));
+        rows.tree->UI_DoMouseEvent(rows.tree.get(), MouseEvent(MouseEvent::kRelease, 1, 1, at, 0));
+    };
+    press(60 + header / 2);
+    EXPECT_TRUE(rows.tree->GetSelectedRows().empty()) << "a press on the header selects no row under it";
+    press(60 + header + 5);
+    ASSERT_EQ(rows.tree->GetSelectedRows().size(), 1u) << "a press below it selects its row";
+
+    // A row half under the header.
+    nubraui::controls::UI_MultiColumnTreeRow* row = families[2];
+    scroll.ScrollTo({0, row->GetCellRect(0).y - header + rows.tree->GetRowHeight() / 2});
+    rows.tree->ScrollRowIntoView(row);
+    EXPECT_EQ(row->GetCellRect(0).y, scroll.GetScrollPosition().y + header) << "shown just below the header";
+    scroll.SetContent(nullptr);
 }
 
 // ---- Ranges and glyph counts -------------------------------------------------

@@ -57,6 +57,8 @@ Contract CreateClassLayout(const char* layout, bool name, bool editor)
 
 Contract UserPropertiesLayout()
 {
+    // OK is the default button (Return in a text field only commits it:
+    // the dialog keeps Return to its fields).
     Contract contract{"UserProperties",
                       {{"IDD_USER_PROPERTIES", "view"}, {"UI_UPP_ITEM_TREE", "view"}, {"IDC_PARAMETERS_LABEL", "static_text"},
                        {"IDC_COMPONENT_AS_CLASS", "edit_text"}, {"IDC_BUTTON_CLASS_CHECK", "button"},
@@ -66,7 +68,6 @@ Contract UserPropertiesLayout()
                        {"IDC_REQ_PLAYER_VERSION", "view"}, {"IDC_VERSION", "view"}, {"UI_OK", "button"},
                        {"UI_CANCEL", "button"}},
                       {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}};
-    contract.defaultButton = false;
     return contract;
 }
 

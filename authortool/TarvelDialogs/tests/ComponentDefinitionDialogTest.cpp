@@ -36,6 +36,8 @@
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/dialogs/FileDialogs.h"
+#include "nubraui/drawbot/Drawbot.h"
+#include "nubraui/ui/Input.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
@@ -118,14 +120,16 @@ struct ComponentFixture : ::testing::Test {
         props[0].m_value.SetType(ValueInfo::kValueTypeFontName);
         props[0].m_value.SetValue(u"_sans");
     }
-    // The first row's Value cell edited: its font editor, or null.
-    static UI_TreeCellFont* EditFontCell(UserPropertiesIlskDialog& dialog, const Model& model)
+    // A row's Value cell edited (the cell edited before closed): its font
+    // editor, or null.
+    static UI_TreeCellFont* EditFontCell(UserPropertiesIlskDialog& dialog, const Model& model, unsigned row = 0)
     {
         auto* tree = dialog.GetTree();
         if (!tree)
             return nullptr;
-        tree->SelectAndRevealRow(model.items[0]);
-        if (!dialog.CheckAndEditCell(tree->GetTopLevelRow(0), 2))
+        tree->EndEditCellOfRow();
+        tree->SelectAndRevealRow(model.items[row]);
+        if (!dialog.CheckAndEditCell(tree->GetTopLevelRow(row), 2))
             return nullptr;
         return dynamic_cast<UI_TreeCellFont*>(tree->GetCellEditor());
     }
@@ -544,6 +548,8 @@ TEST_F(ComponentFixture, UpdateReadsTheEmbeddedMovieAgainAndBrowseNamesTheChosen
         browse->Click();
         EXPECT_EQ(CString(field->GetText()).ToUtf8(), chosen.string());
         EXPECT_FALSE(update->IsEnabled()) << "the field names another file than the embedded one";
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().parent, &window) << "the chooser opens over the movie dialog";
         window.RequestDefault();
     });
     EXPECT_EQ(tarvel::dialogs::DoSmartClipMovieIlskDialog(&d.doc, &movie, u"CustomUI"), 1);
@@ -1013,6 +1019,70 @@ TEST_F(ComponentFixture, TheIconMenuOffersTheBuiltInIconsAndDefaultReplacesACust
     EXPECT_EQ(page->GetPropertySymbol().GetCustomIconID(), 0);
 }
 
+// The icon menu as it is set up: its layout parameters 26 and 24, border,
+// divider and arrow drawn, every choice reported, the application's
+// resource manager and drawing supplier bound, and each item's picture its
+// icon at the small size, normal, at the menu's scale.
+TEST_F(ComponentFixture, TheIconMenuIsLaidOutAsAnIconMenuWithEachItemsIcon)
+{
+    dialogtest::TestApp app;
+    Define(1);
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    struct Asked {
+        std::string name;
+        kestopro::IconSize size;
+        kestopro::IconState state;
+        unsigned scale;
+    };
+    std::vector<Asked> asked;
+    const tarvel::IconSource previous = tarvel::SetIconSource(
+        [&](const std::string& name, const kestopro::IconOptions& options) -> nubraui::controls::UI_PictureP {
+            asked.push_back({name, options.GetSize(), options.GetState(), options.GetScaleFactor()});
+            auto picture = std::make_shared<nubraui::controls::UI_Picture>();
+            picture->name = name;
+            return picture;
+        });
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* icons = Control<tarvel::KestoPicturePopup>(window, "IDC_CUSTOM_ICON_SELECT");
+        ASSERT_TRUE(icons);
+        EXPECT_EQ(icons->GetIconMenuParameter(0), 26);
+        EXPECT_EQ(icons->GetIconMenuParameter(1), 24);
+        EXPECT_TRUE(icons->AlwaysDrawsBorder());
+        EXPECT_TRUE(icons->DrawsDivider());
+        EXPECT_TRUE(icons->DrawsPopupArrow());
+        EXPECT_TRUE(icons->AlwaysNotifies());
+        EXPECT_EQ(icons->GetBoundResourceManager(), &nubraui::ui::GetAppResourceManager());
+        EXPECT_EQ(icons->GetBoundDrawSupplier(), nubraui::drawbot::GetDrawSupplier());
+        ASSERT_EQ(icons->GetItems().size(), 37u);
+        asked.clear();
+        for (size_t i = 0; i < 37; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(icons->HasCustomIcon(i));
+            const auto picture = icons->GetItemPicture(i, 2);
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(picture->name, UserPropertiesIlskDialog::sImageNames[i]);
+        }
+        ASSERT_EQ(asked.size(), 37u);
+        EXPECT_EQ(asked[2].name, "Close");
+        EXPECT_EQ(asked[36].name, "BlankIcon");
+        for (const Asked& a : asked) {
+            EXPECT_EQ(a.size, kestopro::kIconSm);
+            EXPECT_EQ(a.state, kestopro::kIconNormal);
+            EXPECT_EQ(a.scale, 2u);
+        }
+        // The built-in icon shown, chosen again: reported, nothing changes.
+        int reported = 0;
+        icons->NotifyWhenChanged([&](nubraui::controls::UI_ControlChangedMessage*) { ++reported; });
+        icons->UI_UserChose(static_cast<size_t>(icons->GetValue()));
+        EXPECT_EQ(reported, 1);
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    tarvel::SetIconSource(previous);
+    EXPECT_EQ(run.Runs(), 1);
+}
+
 // "Customize Icon..." asks for a PNG file: a PNG chosen becomes the
 // component's icon on OK; a cancelled choice keeps the icon shown; a file
 // that is no PNG falls back to the default icon with the Output panel's
@@ -1046,9 +1116,11 @@ TEST_F(ComponentFixture, CustomizeIconTakesTheChosenPngAndABadFileFallsBackToThe
         Model model(page);
         UserPropertiesIlskDialog dialog(&model);
         int asked = 0;
+        const nubraui::ui::UI_Node* over = nullptr;
         auto previous = nubraui::dialogs::SetFileDialogBackend(
             [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& request) {
                 ++asked;
+                over = request.parent;
                 EXPECT_EQ(CString(request.title).ToUtf8(), "Choose Custom Icon");
                 nubraui::dialogs::FileDialogResult result;
                 result.chosen = c.chosen != nullptr;
@@ -1063,6 +1135,7 @@ TEST_F(ComponentFixture, CustomizeIconTakesTheChosenPngAndABadFileFallsBackToThe
             EXPECT_EQ(icons->GetValue(), 28);
             icons->UI_UserChose(icons->GetItems().size() - 1);
             EXPECT_EQ(icons->GetValue(), c.shownAfter);
+            EXPECT_EQ(over, &window) << "the chooser opens over the dialog";
             dialog.TriggerCloseCallback();
         });
         dialog.Launch(u"UserProperties", u"", nullptr);
@@ -1178,14 +1251,7 @@ TEST_F(ComponentFixture, TheFontCellOpensOnTheFirstOrTheLastFontAndCommitsTheLas
     props[1].m_value.SetValue(u"");
     Model model(page);
     UserPropertiesIlskDialog dialog(&model);
-    auto edit = [&](unsigned i) -> UI_TreeCellFont* {
-        auto* tree = dialog.GetTree();
-        tree->EndEditCellOfRow();
-        tree->SelectAndRevealRow(model.items[i]);
-        if (!dialog.CheckAndEditCell(tree->GetTopLevelRow(i), 2))
-            return nullptr;
-        return dynamic_cast<UI_TreeCellFont*>(tree->GetCellEditor());
-    };
+    auto edit = [&](unsigned i) { return EditFontCell(dialog, model, i); };
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
         auto* font = edit(0);
         ASSERT_TRUE(font);
@@ -1210,6 +1276,44 @@ TEST_F(ComponentFixture, TheFontCellOpensOnTheFirstOrTheLastFontAndCommitsTheLas
             << "the last font name is written";
         font->FinishInteractiveChange();
         EXPECT_EQ(Item(model, 1)->valueText.ToUtf8(), CString(second.c_str()).ToUtf8()) << "and committed";
+        (void)window;
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_EQ(run.Runs(), 1);
+}
+
+
+// Opening a font cell shows its own family on the closed face, whatever
+// family the shared editor showed for the cell edited before (its field
+// kept that one).
+TEST_F(ComponentFixture, OpeningAFontCellShowsItsOwnFamilyOnTheClosedFace)
+{
+    dialogtest::TestApp app;
+    Define(2);
+    CUserProps& props = page->GetPropertySymbol().GetUserProps();
+    for (int i = 0; i < 2; ++i)
+        props[i].m_value.SetType(ValueInfo::kValueTypeFontName);
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    auto face = [](UI_TreeCellFont& font) { return CString(font.UI_Popup::GetValueString().c_str()).ToUtf8(); };
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto edit = [&](unsigned i) { return EditFontCell(dialog, model, i); };
+        auto* font = edit(0);
+        ASSERT_TRUE(font);
+        ASSERT_GE(font->GetCount(), 3);
+        const std::u16string first = font->GetItemValueString(0);
+        font->NextItem(true);
+        font->NextItem(true);
+        ASSERT_EQ(face(*font), CString(font->GetItemValueString(2).c_str()).ToUtf8()) << "stepped to the third";
+        font->FinishInteractiveChange();
+        // The second row holds the list's first family.
+        model.UpdateItems(model.items[1], CString(first.c_str()), 2);
+        font = edit(1);
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->GetCurSel(), 0);
+        EXPECT_EQ(face(*font), CString(first.c_str()).ToUtf8()) << "the closed face shows the cell's family";
+        font->FinishInteractiveChange();
         (void)window;
         dialog.TriggerCloseCallback();
     });

@@ -3,6 +3,7 @@
 // button strip along its bottom, the colour swatch of a colour value, and
 // the fields under the tree, and a real double click on a cell.
 #include "TarvelDialogs/UserPropertiesIlskDialog.h"
+#include "TarvelDialogs/UserPropertiesIlskDialogModel.h"
 
 #include "Dialogs/UserPropertyParameterTree.h"
 #include "Dialogs/tests/DialogScreenSupport.h"
@@ -13,14 +14,22 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
+#include "nubraui/dialogs/FileDialogs.h"
+#include "nubraui/dialogs/QtFileDialogs.h"
 #include "nubraui/ui/Theme.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
 #include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLineEdit>
+#include <QRegion>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -32,6 +41,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -47,6 +57,19 @@ protected:
         nubraui::controls::InstallQtTreeSupport();
     }
     void TearDown() override { Stop(); }
+};
+
+// A new document with a movie clip symbol's page, closed at the end.
+struct SymbolPage {
+    SymbolPage() : opened(doc.OnNewDocument()), page(std::make_unique<CDocumentPage>(ModelOf(&doc)))
+    {
+        page->SetSymbolType(CDocumentPage::kMovieClip);
+    }
+    ~SymbolPage() { doc.OnCloseDocument(true); }
+    bool classes = (ObjectStoreClassInit(), true);
+    CSketchDoc doc{4};
+    bool opened;
+    std::unique_ptr<CDocumentPage> page;
 };
 
 // The dialog's tree and the scroll view that shows it.
@@ -68,11 +91,9 @@ template <class Editor> bool IsEditor(nubraui::controls::UI_InteractiveControlVi
 
 TEST_F(ComponentDefinitionScreenTest, TheParametersShowWithTheirStripAndSwatch)
 {
-    ObjectStoreClassInit();
-    CSketchDoc doc(4);
-    ASSERT_TRUE(doc.OnNewDocument());
-    CDocumentPage page(ModelOf(&doc));
-    page.SetSymbolType(CDocumentPage::kMovieClip);
+    SymbolPage symbolPage;
+    ASSERT_TRUE(symbolPage.opened);
+    CDocumentPage& page = *symbolPage.page;
     CUserProps& props = page.GetPropertySymbol().GetUserProps();
     const struct {
         const char16_t* name;
@@ -113,7 +134,6 @@ TEST_F(ComponentDefinitionScreenTest, TheParametersShowWithTheirStripAndSwatch)
     });
     EXPECT_EQ(tarvel::dialogs::DoUserPropertiesIlskDialog(&page), 2);
     EXPECT_TRUE(checked);
-    doc.OnCloseDocument(true);
 }
 
 // The dialog on a component of kCount text parameters, longer than its
@@ -121,11 +141,9 @@ TEST_F(ComponentDefinitionScreenTest, TheParametersShowWithTheirStripAndSwatch)
 constexpr int kCount = 30;
 void RunOnALongList(const std::function<void(QDialog&)>& check)
 {
-    ObjectStoreClassInit();
-    CSketchDoc doc(4);
-    ASSERT_TRUE(doc.OnNewDocument());
-    CDocumentPage page(ModelOf(&doc));
-    page.SetSymbolType(CDocumentPage::kMovieClip);
+    SymbolPage symbolPage;
+    ASSERT_TRUE(symbolPage.opened);
+    CDocumentPage& page = *symbolPage.page;
     CUserProps& props = page.GetPropertySymbol().GetUserProps();
     for (int i = 0; i < kCount; ++i) {
         const std::u16string name = u"p" + std::u16string(1, static_cast<char16_t>(u'A' + i));
@@ -140,7 +158,46 @@ void RunOnALongList(const std::function<void(QDialog&)>& check)
     });
     EXPECT_EQ(tarvel::dialogs::DoUserPropertiesIlskDialog(&page), 2);
     EXPECT_TRUE(checked);
-    doc.OnCloseDocument(true);
+}
+
+// The tree of a dialog on the long list, with its fixed header's and its
+// rows' heights (the pointers null when the dialog has none).
+struct LongTree {
+    nubraui::controls::QtTreeScrollView* scroll = nullptr;
+    tarvel::controls::UserPropertyParameterTree* tree = nullptr;
+    float header = 0;
+    float rowHeight = 0;
+    // Scrolls so that the row's top lies `y` below the top of the view.
+    void ScrollRowTo(nubraui::controls::UI_MultiColumnTreeRow& row, float y) const
+    {
+        tree->OffsetScroll(0, 100000);
+        tree->OffsetScroll(0, -(row.GetCellRect(0).y - y));
+    }
+};
+LongTree LongTreeOf(QDialog& dialog)
+{
+    const auto found = TreeOf(dialog);
+    LongTree shown;
+    if (!found.first || !found.second)
+        return shown;
+    shown.scroll = found.first;
+    shown.tree = found.second;
+    shown.header = shown.tree->GetFixedHeaderHeight();
+    shown.rowHeight = shown.tree->GetRowHeight();
+    return shown;
+}
+
+// RunOnALongList with the dialog's tree and its row `index`.
+using Row = nubraui::controls::UI_MultiColumnTreeRow;
+void RunOnARowOfTheLongList(uint32_t index, const std::function<void(QDialog&, const LongTree&, Row*)>& check)
+{
+    RunOnALongList([&](QDialog& dialog) {
+        const LongTree shown = LongTreeOf(dialog);
+        ASSERT_TRUE(shown.scroll && shown.tree && shown.header > 0) << "no parameter tree with its header";
+        Row* row = shown.tree->GetTopLevelRow(index);
+        ASSERT_TRUE(row);
+        check(dialog, shown, row);
+    });
 }
 
 // Plus on the last row of a list longer than the tree shows adds a row
@@ -196,22 +253,15 @@ TEST_F(ComponentDefinitionScreenTest, PlusOnTheLastRowOfALongListScrollsTheNewRo
 // asked for over the header is no tooltip of the row beneath it.
 TEST_F(ComponentDefinitionScreenTest, ARowPartlyUnderTheHeaderEditsBelowItAndTheHeaderShowsNoRowTip)
 {
-    RunOnALongList([&](QDialog& dialog) {
-        const auto found = TreeOf(dialog);
-        nubraui::controls::QtTreeScrollView* scroll = found.first;
-        tarvel::controls::UserPropertyParameterTree* tree = found.second;
-        ASSERT_TRUE(scroll && tree) << "no parameter tree";
-        const float header = tree->GetFixedHeaderHeight();
-        const float rowHeight = tree->GetRowHeight();
-        ASSERT_GT(header, 0);
-        constexpr uint32_t kRow = 10;
-        auto* row = tree->GetTopLevelRow(kRow);
-        ASSERT_TRUE(row);
+    RunOnARowOfTheLongList(10, [&](QDialog& dialog, const LongTree& shown, Row* row) {
+        nubraui::controls::QtTreeScrollView* scroll = shown.scroll;
+        tarvel::controls::UserPropertyParameterTree* tree = shown.tree;
+        const float header = shown.header;
+        const float rowHeight = shown.rowHeight;
         for (uint32_t i = 0; i < kCount; ++i)
             tree->GetTopLevelRow(i)->SetCellToolTip(0, u"tip of a row");
         // Half of the row under the header.
-        tree->OffsetScroll(0, 100000);
-        tree->OffsetScroll(0, -(row->GetCellRect(0).y - header + rowHeight / 2));
+        shown.ScrollRowTo(*row, header - rowHeight / 2);
         QApplication::processEvents();
         auto viewed = tree->GetViewedContentRectF();
         ASSERT_LT(row->GetCellRect(0).y, viewed.y + header);
@@ -227,7 +277,7 @@ TEST_F(ComponentDefinitionScreenTest, ARowPartlyUnderTheHeaderEditsBelowItAndThe
             return QToolTip::isVisible() ? QToolTip::text() : QString();
         };
         // (The upper part of the header, over the row hidden beneath it.)
-        ASSERT_TRUE(row->GetCellRect(0).y - tree->GetTopLevelRow(kRow - 1)->GetCellRect(0).y > header / 2);
+        ASSERT_TRUE(row->GetCellRect(0).y - tree->GetTopLevelRow(9)->GetCellRect(0).y > header / 2);
         EXPECT_EQ(tipAt(static_cast<int>(header / 4)), QString()) << "over the header";
         EXPECT_EQ(tipAt(static_cast<int>(header + rowHeight * 2)), QStringLiteral("tip of a row")) << "over a row";
         QToolTip::hideText();
@@ -256,17 +306,206 @@ TEST_F(ComponentDefinitionScreenTest, ARowPartlyUnderTheHeaderEditsBelowItAndThe
     });
 }
 
+// An editor open while the rows scroll, by the wheel or by the scroll bar,
+// stays over its own cell and, where its row goes under the header that
+// stays at the top, goes under it too: nothing of it is drawn over the
+// column titles.
+TEST_F(ComponentDefinitionScreenTest, AnOpenEditorScrollsWithItsRowAndUnderTheHeader)
+{
+    RunOnARowOfTheLongList(12, [&](QDialog& dialog, const LongTree& shown, Row* row) {
+        nubraui::controls::QtTreeScrollView* scroll = shown.scroll;
+        tarvel::controls::UserPropertyParameterTree* tree = shown.tree;
+        const float header = shown.header;
+        const float rowHeight = shown.rowHeight;
+        // The row is the third one below the header.
+        shown.ScrollRowTo(*row, header + 2 * rowHeight);
+        QApplication::processEvents();
+        tree->SelectRow(row, true, true);
+        tree->EditCellOfRow(row, 0);
+        QApplication::processEvents();
+        auto* editor = tree->GetCellEditor();
+        ASSERT_TRUE(editor && editor->IsVisible());
+        ASSERT_EQ(tree->GetEditRow(), row);
+        QWidget* widget = nullptr;
+        for (QWidget* child : scroll->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible())
+                widget = child;
+        ASSERT_TRUE(widget) << "the editor is on screen";
+        const QColor titles = [] {
+            const auto c = nubraui::ui::GetColor(nubraui::ui::kRulerBackground);
+            return QColor::fromRgbF(c.red, c.green, c.blue);
+        }();
+        auto check = [&](const char* how) {
+            SCOPED_TRACE(how);
+            QApplication::processEvents();
+            const auto viewed = tree->GetViewedContentRectF();
+            const int top = static_cast<int>(editor->GetFrame().y - viewed.y);
+            EXPECT_EQ(widget->y(), top) << "over its own cell";
+            // What can be seen of the editor lies below the header.
+            const QRegion seen = (widget->mask().isEmpty() ? QRegion(widget->rect()) : widget->mask())
+                                     .intersected(widget->rect())
+                                     .translated(widget->pos());
+            EXPECT_FALSE(seen.intersects(QRect(0, 0, scroll->viewport()->width(), static_cast<int>(header))));
+            const QImage drawn = scroll->viewport()->grab().toImage();
+            const QColor under = drawn.pixelColor(widget->x() + 20, static_cast<int>(header) - 4);
+            EXPECT_NEAR(under.redF(), titles.redF(), 0.02) << "the header is not drawn over";
+            EXPECT_NEAR(under.greenF(), titles.greenF(), 0.02);
+            EXPECT_NEAR(under.blueF(), titles.blueF(), 0.02);
+        };
+        // The wheel moves the rows up by more than two rows: the edited one
+        // goes partly or wholly under the header.
+        const float before = tree->GetViewedContentRectF().y;
+        const QPoint at(40, scroll->viewport()->height() / 2);
+        QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(scroll->viewport(), &wheel);
+        ASSERT_GT(tree->GetViewedContentRectF().y, before + 2 * rowHeight) << "the wheel scrolled";
+        check("the wheel");
+        // The bar puts the row half under the header, then back well below it.
+        scroll->verticalScrollBar()->setValue(static_cast<int>(row->GetCellRect(0).y - header + rowHeight / 2));
+        check("the bar, half under");
+        EXPECT_FALSE(widget->mask().isEmpty()) << "cut along the header";
+        if (const char* shot = std::getenv("KESTO_COMPONENT_DEFINITION_SCROLL_SHOT"); shot && *shot)
+            dialog.grab().toImage().save(QString::fromUtf8(shot));
+        scroll->verticalScrollBar()->setValue(static_cast<int>(row->GetCellRect(0).y - header - 4 * rowHeight));
+        check("the bar, below");
+        EXPECT_TRUE(widget->mask().isEmpty()) << "shown whole";
+        editor->FinishInteractiveChange();
+    });
+}
+
+// Return in a text field of the dialog (the class name, the tooltip, a
+// parameter's cell) commits the field and leaves the dialog open; Return
+// anywhere else is OK.
+TEST_F(ComponentDefinitionScreenTest, ReturnInATextFieldCommitsItAndElsewhereIsOK)
+{
+    SymbolPage symbolPage;
+    ASSERT_TRUE(symbolPage.opened);
+    CDocumentPage& page = *symbolPage.page;
+    NameValueInfo parameter = parameterfixtures::MakeParameter(u"v", u"size", u"x");
+    page.GetPropertySymbol().GetUserProps().Push(&parameter);
+    tarvel::model::UserPropertiesIlskDialogModel model(&page);
+    model.displayInPanel = true;
+    tarvel::dialogs::UserPropertiesIlskDialog dialog(&model);
+    bool checked = false;
+    WhenModal([&](QDialog& window) {
+        auto widgetOf = [&](const char* name) -> QWidget* {
+            auto node = dialog.GetNode<nubraui::controls::UI_View>(name);
+            return node ? dynamic_cast<QWidget*>(node->GetViewPeer()) : nullptr;
+        };
+        auto typeAndReturn = [&](QWidget* field, const QString& text) {
+            field->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Return);
+            QApplication::processEvents();
+        };
+        const struct {
+            const char* field;
+            QString text;
+            const CString* written;
+        } fields[] = {
+            {"IDC_COMPONENT_AS_CLASS", QStringLiteral("Gauge"), &model.className},
+            {"IDC_TOOLTIP_TEXT", QStringLiteral("A gauge"), &model.tooltip},
+            {"IDC_COMPONENT_AS_CLASS", QString(), &model.className},
+        };
+        for (const auto& f : fields) {
+            SCOPED_TRACE(f.field);
+            QWidget* field = widgetOf(f.field);
+            ASSERT_TRUE(field && field->isVisible());
+            typeAndReturn(field, f.text);
+            EXPECT_TRUE(window.isVisible()) << "Return in the field leaves the dialog open";
+            EXPECT_EQ(f.written->ToUtf8(), f.text.toStdString()) << "and commits the field";
+        }
+        // The Name cell of the parameter.
+        auto* tree = dialog.GetTree();
+        ASSERT_TRUE(tree);
+        tree->SelectRow(tree->GetTopLevelRow(0), true, true);
+        ASSERT_TRUE(dialog.CheckAndEditCell(tree->GetTopLevelRow(0), 0));
+        QApplication::processEvents();
+        QLineEdit* cell = nullptr;
+        if (auto scroll = TreeOf(window).first)
+            for (QLineEdit* edit : scroll->viewport()->findChildren<QLineEdit*>())
+                if (edit->isVisible())
+                    cell = edit;
+        ASSERT_TRUE(cell) << "the cell's text field is on screen";
+        typeAndReturn(cell, QStringLiteral("width"));
+        EXPECT_TRUE(window.isVisible()) << "Return in the cell leaves the dialog open";
+        EXPECT_EQ(model.parameters[0].m_name.ToUtf8(), "width") << "and commits the cell";
+        // Return on a check box is OK.
+        QWidget* lock = widgetOf("IDC_LOCK");
+        ASSERT_TRUE(lock);
+        lock->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        QTest::keyClick(lock, Qt::Key_Return);
+        QApplication::processEvents();
+        checked = true;
+        if (window.isVisible()) {
+            ADD_FAILURE() << "Return on the check box did not close the dialog";
+            window.reject();
+        }
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(dialog.GetResponse(), 1) << "closed by OK";
+    CPropertySymbol& symbol = page.GetPropertySymbol();
+    EXPECT_EQ(symbol.GetComponentToolTip().ToUtf8(), "A gauge");
+    EXPECT_EQ(symbol.GetUserProps()[0].m_name.ToUtf8(), "width");
+}
+
+// "Customize Icon..." opens its file chooser over the dialog, whatever
+// window is the active one.
+TEST_F(ComponentDefinitionScreenTest, TheIconFileChooserOpensOverTheDialog)
+{
+    SymbolPage symbolPage;
+    ASSERT_TRUE(symbolPage.opened);
+    CDocumentPage& page = *symbolPage.page;
+    tarvel::model::UserPropertiesIlskDialogModel model(&page);
+    tarvel::dialogs::UserPropertiesIlskDialog dialog(&model);
+    const nubraui::dialogs::FileDialogBackend previous = nubraui::dialogs::SetFileDialogBackend({});
+    nubraui::dialogs::InstallQtFileDialogs();
+    QWidget* over = nullptr;
+    QDialog* shownOver = nullptr;
+    WhenModal([&](QDialog& window) {
+        shownOver = &window;
+        auto icons = dialog.GetNode<tarvel::KestoPicturePopup>("IDC_CUSTOM_ICON_SELECT");
+        ASSERT_TRUE(icons);
+        auto attempt = std::make_shared<std::function<void()>>();
+        *attempt = [&over, attempt] {
+            if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                over = chooser->parentWidget();
+                chooser->reject();
+            } else {
+                QTimer::singleShot(10, *attempt);
+            }
+        };
+        QTimer::singleShot(0, *attempt);
+        // Another window of the dialog's is the active one.
+        QWidget palette(&window, Qt::Tool);
+        palette.show();
+        palette.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &palette);
+        icons->UI_UserChose(icons->GetItems().size() - 1);
+        window.reject();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    nubraui::dialogs::SetFileDialogBackend(previous);
+    ASSERT_TRUE(shownOver);
+    EXPECT_EQ(over, shownOver);
+}
+
 // A real double click on any cell of a row, whatever editor its first press
 // opens there (text, number, popup, swatch, font popup, the button of the
 // list dialog, the Type cell's own popup or none at all), edits the row's
 // Type cell, and opens nothing else (no popup's list).
 TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnAnyCellEditsTheTypeCell)
 {
-    ObjectStoreClassInit();
-    CSketchDoc doc(4);
-    ASSERT_TRUE(doc.OnNewDocument());
-    CDocumentPage page(ModelOf(&doc));
-    page.SetSymbolType(CDocumentPage::kMovieClip);
+    SymbolPage symbolPage;
+    ASSERT_TRUE(symbolPage.opened);
+    CDocumentPage& page = *symbolPage.page;
     CUserProps& props = page.GetPropertySymbol().GetUserProps();
     using namespace nubraui::controls;
     using Opens = bool (*)(UI_InteractiveControlView*);
@@ -439,7 +678,6 @@ TEST_F(ComponentDefinitionScreenTest, ARealDoubleClickOnAnyCellEditsTheTypeCell)
     });
     EXPECT_EQ(tarvel::dialogs::DoUserPropertiesIlskDialog(&page), 2);
     EXPECT_TRUE(checked);
-    doc.OnCloseDocument(true);
 }
 
 } // namespace

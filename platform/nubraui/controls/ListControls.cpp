@@ -356,6 +356,18 @@ void UI_PopupListBox::PopupSelChanged()
     Redraw();
 }
 
+void UI_PopupListBox::RefreshCollapsedItem(bool)
+{
+    if (GetPopupType() == 1)
+        if (const UI_ListBoxItem* item = m_list->GetItem(static_cast<size_t>(m_list->GetFirstSelected())))
+            if (item->GetLabelText() != GetValueString()) {
+                // The entry shown whole, selected: typing replaces it.
+                SetValueString(item->GetLabelText());
+                SetValueSelection(0, -1);
+            }
+    Redraw();
+}
+
 void UI_PopupListBox::FillCollapsedItemSpace(drawbot::Drawbot& drawbot, const RectF& rect)
 {
     std::u16string text;

@@ -171,8 +171,10 @@ public:
     // The list's selection changed: the popup takes the first selected
     // index as its value and sends the value changed message.
     virtual void PopupSelChanged();
-    // Redraws the closed popup's face.
-    void RefreshCollapsedItem(bool) { Redraw(); }
+    // Redraws the closed popup's face; the text field of a popup with a
+    // list (type 1) shows the selected entry's label first, selected (a
+    // field left without a selection keeps its text).
+    void RefreshCollapsedItem(bool);
     // Draws the text field's text (popup types 1 and 2), else the selected
     // entry's label, on the face (subclasses may draw something else).
     virtual void FillCollapsedItemSpace(drawbot::Drawbot& drawbot, const RectF& rect);

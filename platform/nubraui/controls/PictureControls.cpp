@@ -162,11 +162,73 @@ void UI_PicturePopup::DoPopupMenu(int options)
     Redraw();
 }
 
+UI_PictureP UI_PicturePopup::GetItemPicture(size_t index, double scaleFactor)
+{
+    if (!m_itemSupply || !HasCustomIcon(index))
+        return nullptr;
+    UI_PictureSupplyMessage message(this, GetStateFlags(), scaleFactor);
+    message.SetSources(m_resources, m_supplier);
+    m_itemSupply(&message, static_cast<int>(index));
+    return message.GetImage();
+}
+
+void UI_PicturePopup::AddItemWithCustomIcon(std::u16string item)
+{
+    m_customIcons.resize(GetItems().size(), false);
+    AddItem(std::move(item));
+    m_customIcons.push_back(true);
+}
+
+void UI_PicturePopup::RemoveItemAt(size_t index)
+{
+    if (index < m_customIcons.size())
+        m_customIcons.erase(m_customIcons.begin() + static_cast<std::ptrdiff_t>(index));
+    UI_Popup::RemoveItemAt(index);
+}
+
+void UI_PicturePopup::RemoveAllItems()
+{
+    m_customIcons.clear();
+    UI_Popup::RemoveAllItems();
+}
+
+void UI_PicturePopup::BindResourceManager(ui::ResourceManager* resources, drawbot::DrawSupplier* supplier)
+{
+    m_resources = resources;
+    m_supplier = supplier;
+}
+
+void UI_PicturePopup::SetIconMenuParameter(int parameter, int value)
+{
+    if (parameter == kIconColumnWidth || parameter == kIconItemHeight)
+        m_iconMenu[parameter] = std::max(0, value);
+}
+
+int UI_PicturePopup::GetIconMenuParameter(int parameter) const
+{
+    return parameter == kIconColumnWidth || parameter == kIconItemHeight ? m_iconMenu[parameter] : 0;
+}
+
+void UI_PicturePopup::UI_UserChose(size_t index)
+{
+    if (!m_alwaysNotify && static_cast<double>(index) == GetValue())
+        return;
+    UI_Popup::UI_UserChose(index);
+}
+
 void UI_PicturePopup::UI_Draw(drawbot::Drawbot& drawbot)
 {
     const RectF rect = PictureLocal(*this);
-    const RectF face{rect.x, rect.y, std::max(0.0f, rect.width - 8), rect.height};
+    const float arrowWidth = m_arrow ? 8.0f : 0.0f;
+    const RectF face{rect.x, rect.y, std::max(0.0f, rect.width - arrowWidth), rect.height};
     DrawPicture(drawbot, GetCurrentPicture(), *this, face);
+    const drawbot::ColorRGBA frame = ui::GetColor(ui::kPopupFrameColor);
+    if (m_divider && m_arrow)
+        drawbot.StrokeLine(face.width - 0.5f, 2, face.width - 0.5f, rect.height - 2, frame, 1);
+    if (m_border)
+        drawbot.StrokeRect({0.5f, 0.5f, rect.width - 0.5f, rect.height - 0.5f}, frame, 1);
+    if (!m_arrow)
+        return;
     // The arrow: a small downward triangle at the right.
     const float ax = rect.width - 6;
     const float ay = rect.height / 2 - 1;

@@ -14,6 +14,13 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/drawbot/ColorRGBA.h"
 
+namespace nubraui::drawbot {
+class DrawSupplier;
+}
+namespace nubraui::ui {
+class ResourceManager;
+}
+
 namespace nubraui::controls {
 
 // An encoded picture (PNG or JPEG bytes) by its file name.
@@ -36,12 +43,23 @@ public:
     double GetScaleFactor() const { return m_scale; }
     void SetImage(UI_PictureP image) { m_image = std::move(image); }
     const UI_PictureP& GetImage() const { return m_image; }
+    // The resource manager and the drawing supplier bound to the control
+    // that asks (null when none is bound).
+    ui::ResourceManager* GetResourceManager() const { return m_resources; }
+    drawbot::DrawSupplier* GetDrawSupplier() const { return m_supplier; }
+    void SetSources(ui::ResourceManager* resources, drawbot::DrawSupplier* supplier)
+    {
+        m_resources = resources;
+        m_supplier = supplier;
+    }
 
 private:
     UI_View* m_control;
     unsigned m_stateFlags;
     double m_scale;
     UI_PictureP m_image;
+    ui::ResourceManager* m_resources = nullptr;
+    drawbot::DrawSupplier* m_supplier = nullptr;
 };
 using ImageSupplyFunction = std::function<void(UI_PictureSupplyMessage*)>;
 
@@ -139,14 +157,53 @@ public:
     UI_PicturePopup() : UI_Popup(0, false) {}
     void SetImageSupplyFunction(ImageSupplyFunction supply) { m_supply = std::move(supply); Redraw(); }
     UI_PictureP GetCurrentPicture() { return SupplyPicture(m_supply, *this); }
-    // The picture its menu shows beside item `index` (none by default; a
-    // popup of icons gives each item's).
-    virtual UI_PictureP GetItemPicture(size_t index, double scaleFactor)
-    {
-        (void)index;
-        (void)scaleFactor;
-        return nullptr;
-    }
+    // The picture its menu shows beside item `index`: for an item added
+    // with a custom icon the item image function's answer, else none (a
+    // popup of icons may give each item's).
+    virtual UI_PictureP GetItemPicture(size_t index, double scaleFactor);
+
+    // The menu's items with their pictures: an item added with a custom
+    // icon shows what the item image function supplies for it (asked with
+    // the popup as control, the item's index and the menu's scale factor).
+    void AddItemWithCustomIcon(std::u16string item);
+    // As the popup's, forgetting which items have custom icons.
+    void RemoveItemAt(size_t index);
+    void RemoveAllItems();
+    bool HasCustomIcon(size_t index) const { return index < m_customIcons.size() && m_customIcons[index]; }
+    using ItemImageFunction = std::function<void(UI_PictureSupplyMessage*, int item)>;
+    void SetItemImageFunction(ItemImageFunction supply) { m_itemSupply = std::move(supply); }
+    bool HasItemImageFunction() const { return static_cast<bool>(m_itemSupply); }
+    // The resource manager and drawing supplier the item pictures are
+    // asked with (they reach the item image function in its messages).
+    void BindResourceManager(ui::ResourceManager* resources, drawbot::DrawSupplier* supplier);
+    ui::ResourceManager* GetBoundResourceManager() const { return m_resources; }
+    drawbot::DrawSupplier* GetBoundDrawSupplier() const { return m_supplier; }
+
+    // The icon menu's layout: parameter 0 is the width of the column that
+    // holds the items' pictures (the pictures are drawn that wide at most),
+    // parameter 1 the height of an item; 0, the default, leaves either to
+    // the menu. Other parameters are ignored.
+    enum IconMenuParameter { kIconColumnWidth = 0, kIconItemHeight = 1 };
+    void SetIconMenuParameter(int parameter, int value);
+    int GetIconMenuParameter(int parameter) const;
+
+    // The face: a frame around it (off by default), a divider line between
+    // the picture and the arrow (off by default), the popup arrow (on by
+    // default).
+    void SetAlwaysDrawBorder(bool draw) { m_border = draw; Redraw(); }
+    bool AlwaysDrawsBorder() const { return m_border; }
+    void SetDrawDivider(bool draw) { m_divider = draw; Redraw(); }
+    bool DrawsDivider() const { return m_divider; }
+    void SetDrawPopupArrow(bool draw) { m_arrow = draw; Redraw(); }
+    bool DrawsPopupArrow() const { return m_arrow; }
+    // Whether choosing the item already shown is reported too: on by
+    // default (a picture popup is a menu of commands as a rule); off, such
+    // a choice sends nothing.
+    void SetAlwaysNotify(bool notify) { m_alwaysNotify = notify; }
+    bool AlwaysNotifies() const { return m_alwaysNotify; }
+    // The user chose an item from the menu.
+    void UI_UserChose(size_t index);
+
     void DoPopupMenu(int options) override;
     void UI_Draw(drawbot::Drawbot& drawbot) override;
     bool UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse) override;
@@ -154,6 +211,15 @@ public:
 
 private:
     ImageSupplyFunction m_supply;
+    ItemImageFunction m_itemSupply;
+    std::vector<bool> m_customIcons;
+    ui::ResourceManager* m_resources = nullptr;
+    drawbot::DrawSupplier* m_supplier = nullptr;
+    int m_iconMenu[2] = {0, 0};
+    bool m_border = false;
+    bool m_divider = false;
+    bool m_arrow = true;
+    bool m_alwaysNotify = true;
 };
 
 } // namespace nubraui::controls

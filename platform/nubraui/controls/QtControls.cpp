@@ -48,7 +48,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QTabBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -1256,6 +1258,8 @@ public:
 
     void PeerInvalidate(const ui::RectF*) override { update(); }
     void PeerUpdateNow() override { repaint(); }
+    // The window a dialog opened from this one goes over.
+    void* PeerPlatformWindow() const override { return static_cast<QWidget*>(const_cast<DialogWindow*>(this)); }
     void PeerInstallTimer(int id, double seconds, bool precise) override
     {
         m_timers.Install(this, id, seconds, precise, [this](int timer) {
@@ -1560,6 +1564,33 @@ void PresentSlider(UI_PopupSlider& popup, bool open)
     window->show();
 }
 
+// The look of a picture popup's menu with the popup's icon menu layout:
+// the width of the pictures' column and the height of an item (0 leaves
+// either to the style).
+class IconMenuStyle : public QProxyStyle {
+public:
+    IconMenuStyle(int iconColumn, int itemHeight) : m_iconColumn(iconColumn), m_itemHeight(itemHeight) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_SmallIconSize && m_iconColumn > 0)
+            return m_iconColumn;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        QSize answer = QProxyStyle::sizeFromContents(type, option, size, widget);
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (type == CT_MenuItem && m_itemHeight > 0 && (!item || item->menuItemType != QStyleOptionMenuItem::Separator))
+            answer.setHeight(m_itemHeight);
+        return answer;
+    }
+
+private:
+    int m_iconColumn;
+    int m_itemHeight;
+};
+
 // The menu of a picture popup: its items below the popup, run until chosen
 // or dismissed.
 void PresentPictureMenu(UI_PicturePopup& popup)
@@ -1567,7 +1598,15 @@ void PresentPictureMenu(UI_PicturePopup& popup)
     QWidget* anchor = nullptr;
     if (auto* peer = dynamic_cast<PeerBase*>(popup.UI_GetPeer()))
         anchor = dynamic_cast<QWidget*>(peer);
+    const int iconColumn = popup.GetIconMenuParameter(UI_PicturePopup::kIconColumnWidth);
+    const int itemHeight = popup.GetIconMenuParameter(UI_PicturePopup::kIconItemHeight);
+    // The style outlives the menu that uses it.
+    std::unique_ptr<IconMenuStyle> look;
+    if (iconColumn > 0 || itemHeight > 0)
+        look = std::make_unique<IconMenuStyle>(iconColumn, itemHeight);
     QMenu menu(anchor);
+    if (look)
+        menu.setStyle(look.get());
     const std::vector<std::u16string>& items = popup.GetItems();
     const double ratio = anchor ? anchor->devicePixelRatioF() : 1.0;
     for (size_t i = 0; i < items.size(); ++i) {

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolTip>
@@ -154,9 +155,15 @@ private:
     int m_presses = 0;
 };
 
-std::map<UI_View*, QPointer<QWidget>>& EditorWidgets()
+// The widget of each editor a tree shows, with that tree.
+struct EditorWidget {
+    QPointer<QWidget> widget;
+    UI_MultiColumnTree* tree = nullptr;
+};
+
+std::map<UI_View*, EditorWidget>& EditorWidgets()
 {
-    static std::map<UI_View*, QPointer<QWidget>> widgets;
+    static std::map<UI_View*, EditorWidget> widgets;
     return widgets;
 }
 
@@ -167,13 +174,42 @@ std::map<const UI_MultiColumnTree*, QtTreeScrollView*>& TreeViews()
     return views;
 }
 
+// Puts an editor's widget over its cell where the tree is scrolled to now;
+// the part of it under a header fixed at the top is cut away (the rows
+// scroll under the header, and so does the editor of one).
+void PlaceEditorWidget(UI_MultiColumnTree& tree, UI_View& child, QWidget& widget, const QtTreeScrollView& scroll)
+{
+    // The child's frame is in the content (or cell view) coordinates: the
+    // frames between it and the tree add up, the tree's own place (in a
+    // panel that holds it) does not.
+    RectF frame = child.GetFrame();
+    for (const UI_View* up = child.GetParentView(); up && up != &tree; up = up->GetParentView()) {
+        frame.x += up->GetFrame().x;
+        frame.y += up->GetFrame().y;
+    }
+    const ui::PointF at = scroll.GetScrollPosition();
+    const QRect place(static_cast<int>(frame.x - at.x), static_cast<int>(frame.y - at.y),
+                      static_cast<int>(frame.width), static_cast<int>(frame.height));
+    widget.setGeometry(place);
+    const int header = static_cast<int>(std::ceil(tree.GetFixedHeaderHeight()));
+    const int hidden = header - place.y();
+    if (hidden <= 0)
+        widget.clearMask();
+    else if (hidden >= place.height())
+        // Wholly under the header: a mask that leaves nothing of it (an
+        // empty region would be no mask).
+        widget.setMask(QRegion(-1, -1, 1, 1));
+    else
+        widget.setMask(QRegion(0, hidden, place.width(), place.height() - hidden));
+}
+
 void PresentTreeChild(UI_MultiColumnTree& tree, UI_View& child, bool shown)
 {
     auto& widgets = EditorWidgets();
     auto it = widgets.find(&child);
     if (!shown) {
         if (it != widgets.end()) {
-            if (QWidget* widget = it->second) {
+            if (QWidget* widget = it->second.widget) {
                 widget->hide();
                 widget->deleteLater();
             }
@@ -185,28 +221,18 @@ void PresentTreeChild(UI_MultiColumnTree& tree, UI_View& child, bool shown)
     QtTreeScrollView* scroll = view == TreeViews().end() ? nullptr : view->second;
     if (!scroll)
         return;
-    if (it != widgets.end() && it->second)
-        it->second->deleteLater();
+    if (it != widgets.end() && it->second.widget)
+        it->second.widget->deleteLater();
     QWidget* widget = MakeControlWidget(child, scroll->viewport());
     if (!widget)
         return;
-    // The child's frame is in the content (or cell view) coordinates: the
-    // frames between it and the tree add up, the tree's own place (in a
-    // panel that holds it) does not.
-    RectF frame = child.GetFrame();
-    for (const UI_View* up = child.GetParentView(); up && up != &tree; up = up->GetParentView()) {
-        frame.x += up->GetFrame().x;
-        frame.y += up->GetFrame().y;
-    }
-    const ui::PointF at = scroll->GetScrollPosition();
-    widget->setGeometry(static_cast<int>(frame.x - at.x), static_cast<int>(frame.y - at.y),
-                        static_cast<int>(frame.width), static_cast<int>(frame.height));
+    PlaceEditorWidget(tree, child, *widget, *scroll);
     if (tree.GetDoubleClickPassesNewEditor())
         new DoubleClickToTree(widget, scroll->viewport());
     widget->show();
     widget->raise();
     widget->setFocus(Qt::OtherFocusReason);
-    widgets[&child] = widget;
+    widgets[&child] = {widget, &tree};
 }
 
 } // namespace
@@ -245,6 +271,25 @@ void QtTreeScrollView::SyncInlineView()
                                                    static_cast<int>(std::lround(view->GetFrame().height))));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     addScrollBarWidget(m_inline, Qt::AlignLeft);
+}
+
+void QtTreeScrollView::PlaceEditors()
+{
+    for (auto& [child, shown] : EditorWidgets())
+        if (shown.tree == m_tree && m_tree && shown.widget)
+            PlaceEditorWidget(*m_tree, *child, *shown.widget, *this);
+}
+
+void QtTreeScrollView::ScrollTo(ui::PointF position)
+{
+    QtScrollView::ScrollTo(position);
+    PlaceEditors();
+}
+
+void QtTreeScrollView::scrollContentsBy(int dx, int dy)
+{
+    QtScrollView::scrollContentsBy(dx, dy);
+    PlaceEditors();
 }
 
 QtTreeScrollView::~QtTreeScrollView()

@@ -2,7 +2,8 @@
 // the tree, that takes drags of other widgets and programs (their MIME
 // data) to the tree's drop support, and the toolkit's outgoing drags as
 // QDrag. The editors a tree shows over its cells get widget peers inside
-// the viewport while they are shown; cells show their tooltips.
+// the viewport while they are shown, which move with their rows when the
+// tree scrolls; cells show their tooltips.
 #pragma once
 
 #include "nubraui/ui/QtSubView.h"
@@ -25,8 +26,11 @@ public:
     // left end of the horizontal scroll bar, which then stays shown.
     void SyncInlineView();
     QWidget* InlineViewWidget() const { return m_inline; }
+    // The editors shown over the tree's cells move with their rows.
+    void ScrollTo(ui::PointF position) override;
 
 protected:
+    void scrollContentsBy(int dx, int dy) override;
     // A help event over a cell shows the cell's tooltip.
     bool viewportEvent(QEvent* event) override;
     // The tree's columns that share the width follow the viewport's.
@@ -37,6 +41,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void PlaceEditors();
+
     UI_MultiColumnTree* m_tree;
     QWidget* m_inline = nullptr;
 };

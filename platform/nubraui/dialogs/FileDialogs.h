@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace nubraui::ui {
+class UI_Node;
+}
+
 namespace nubraui::dialogs {
 
 struct FileFilter {
@@ -31,6 +35,9 @@ struct FileDialogRequest {
     std::u16string suggestedName;
     // The folder shown first; empty leaves the choice to the toolkit.
     std::u16string initialFolder;
+    // The window the dialog opens over (the dialog window that asks for
+    // the file); null: the application's active window.
+    const ui::UI_Node* parent = nullptr;
 };
 
 struct FileDialogResult {

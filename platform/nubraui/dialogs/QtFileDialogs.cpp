@@ -1,6 +1,7 @@
 #include "nubraui/dialogs/QtFileDialogs.h"
 
 #include "nubraui/dialogs/FileDialogs.h"
+#include "nubraui/ui/SubView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,9 +17,20 @@ QString ToQ(const std::u16string& text)
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The widget of the window a dialog opens over: that of the request's
+// parent when it is on screen, else the active window.
+QWidget* ParentWindow(const FileDialogRequest& request)
+{
+    if (const auto* view = dynamic_cast<const ui::UI_SubView*>(request.parent))
+        if (const ui::SubViewPeer* peer = view->UI_GetPeer())
+            if (void* window = peer->PeerPlatformWindow())
+                return static_cast<QWidget*>(window);
+    return QApplication::activeWindow();
+}
+
 FileDialogResult RunQtDialog(FileDialogKind kind, const FileDialogRequest& request)
 {
-    QFileDialog dialog(QApplication::activeWindow(), ToQ(request.title));
+    QFileDialog dialog(ParentWindow(request), ToQ(request.title));
     // The toolkit's own dialog looks the same everywhere and can be driven
     // by tests on the offscreen platform.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);

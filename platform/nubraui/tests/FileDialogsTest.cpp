@@ -1,5 +1,6 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/dialogs/QtFileDialogs.h"
+#include "nubraui/ui/SubView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -157,6 +158,64 @@ TEST(FolderChooser, AnswersTheBackendsFolderWithoutTrailingSlashOrNothing)
         EXPECT_EQ(seen.options, 4u);
     }
     SetFolderChooserBackend(previous);
+}
+
+// A sub-view shown in a widget of its own.
+class ShownInWidget : public nubraui::ui::SubViewPeer {
+public:
+    explicit ShownInWidget(QWidget* widget) : m_widget(widget) {}
+    void PeerInvalidate(const nubraui::ui::RectF*) override {}
+    void PeerUpdateNow() override {}
+    void PeerInstallTimer(int, double, bool) override {}
+    void PeerRemoveTimer(int) override {}
+    void PeerGainKeyboardFocus() override {}
+    bool PeerIsShown() const override { return true; }
+    nubraui::ui::PointF PeerGlobalToLocal(nubraui::ui::PointF global) const override { return global; }
+    nubraui::ui::PointF PeerGlobalMousePosition() const override { return {}; }
+    void* PeerPlatformWindow() const override { return m_widget; }
+
+private:
+    QWidget* m_widget;
+};
+
+// A dialog given its parent opens over the parent's window; without one
+// (or with a parent not on screen) over the active window.
+TEST(QtFileDialogs, ADialogOpensOverTheWindowOfItsParent)
+{
+    InstallQtFileDialogs();
+    // Never the active window.
+    QWidget host;
+    nubraui::ui::UI_SubView view;
+    ShownInWidget peer(&host);
+    const struct {
+        const char* what;
+        bool withParent;
+        bool onScreen;
+        QWidget* over;
+    } cases[] = {
+        {"a parent on screen", true, true, &host},
+        {"a parent not on screen", true, false, nullptr},
+        {"no parent", false, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.UI_SetPeer(c.onScreen ? &peer : nullptr);
+        QWidget* over = &host;
+        bool shown = false;
+        WhenTheDialogShows([&](QFileDialog& dialog) {
+            shown = true;
+            over = dialog.parentWidget();
+            dialog.reject();
+        });
+        FileDialogRequest request{u"Open", {kKsa}};
+        request.parent = c.withParent ? &view : nullptr;
+        EXPECT_FALSE(OS_FileOpenDialog(request).chosen);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(over, c.over ? c.over : QApplication::activeWindow());
+        EXPECT_NE(QApplication::activeWindow(), &host);
+    }
+    view.UI_SetPeer(nullptr);
+    SetFileDialogBackend({});
 }
 
 TEST(QtFileDialogs, SaveAsShowsTheFiltersFolderAndNameAndAnswersTheChoice)

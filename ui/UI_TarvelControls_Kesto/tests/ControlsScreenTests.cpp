@@ -53,6 +53,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QMenu>
+#include <QStyle>
 #include <QTimer>
 #include <QMainWindow>
 #include <QRadioButton>
@@ -129,6 +130,48 @@ TEST_P(ControlsScreenTest, TheOpenLineStylePopupShowsSevenStylesWithVisibleDashe
     EXPECT_GT(selected.blue(), 150) << "the dotted entry is highlighted";
     EXPECT_LT(selected.red(), 60);
     popup->PopupWindowClosing(false);
+    delete widget;
+}
+
+// A picture popup's menu takes the icon menu's layout: items as high as its
+// item height, pictures in a column of its width, each item with a custom
+// icon showing the item image function's picture.
+TEST_P(ControlsScreenTest, APicturePopupsMenuFollowsItsIconMenuLayout)
+{
+    auto popup = std::make_shared<KestoPicturePopup>();
+    popup->SetFrame({20, 60, 40, 24});
+    popup->Init();
+    popup->SetIconMenuParameter(0, 26);
+    popup->SetIconMenuParameter(1, 24);
+    popup->SetItemImageFunction([&](UI_PictureSupplyMessage* message, int item) {
+        kestopro::IconOptions options(popup->GetIconSize(item), kestopro::kIconNormal);
+        message->SetImage(GetIconPicture(popup->GetIconName(item), options));
+    });
+    for (const char* name : {"Add", "Remove", "Up"}) {
+        popup->AddItemWithCustomIcon(CString::FromUtf8(name).Str());
+        popup->AddImage(name, kestopro::kIconSm);
+    }
+    QWidget* widget = nubraui::controls::MakeControlWidget(*popup, host);
+    widget->show();
+    int height = 0, iconColumn = 0, icons = 0, items = 0;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        Grab(*menu, "iconmenu");
+        for (QAction* action : menu->actions()) {
+            ++items;
+            height = std::max(height, menu->actionGeometry(action).height());
+            icons += action->icon().isNull() ? 0 : 1;
+        }
+        iconColumn = menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu);
+        menu->close();
+    });
+    popup->DoPopupMenu(0);
+    EXPECT_EQ(items, 3);
+    EXPECT_EQ(height, 24);
+    EXPECT_EQ(iconColumn, 26);
+    EXPECT_EQ(icons, 3) << "each item with its picture";
     delete widget;
 }
 

@@ -6,6 +6,8 @@
 #include "nubraui/drawbot/RasterDrawbot.h"
 #include "nubraui/ui/Theme.h"
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/drawbot/Drawbot.h"
+#include "nubraui/ui/Input.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,45 @@ TEST(ControlsTest, APopupReportsItsOpeningOnlyWhenAskedTo)
     popup.SetEnabled(false);
     popup.DoPopupMenu(0);
     EXPECT_EQ(kinds.size(), 1u);
+}
+
+// Refreshing a closed popup's face puts the selected entry's label into the
+// text field of a popup with a list (type 1), selected; a field without a
+// selection, and the face of a plain menu popup, keep their text.
+TEST(ControlsTest, RefreshingAPopupsFaceShowsTheSelectedEntryInItsTextField)
+{
+    struct Case {
+        const char* what;
+        int type;
+        long selected;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"a field with a list", 1, 1, u"b"},
+        {"no entry selected", 1, -1, u"typed"},
+        {"a field that is its own value", 2, 1, u"typed"},
+        {"a menu popup", 0, 1, u"typed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UI_PopupListBox popup(100, 200);
+        popup.SetPopupType(c.type);
+        for (const char16_t* label : {u"a", u"b"}) {
+            auto item = std::make_shared<UI_ListBoxItem>();
+            item->InitLabel(label);
+            popup.GetPopupList()->AppendItem(item);
+        }
+        popup.UI_Popup::SetValueString(u"typed");
+        if (c.selected >= 0)
+            popup.GetPopupList()->SelectItem(static_cast<size_t>(c.selected), true, true);
+        popup.RefreshCollapsedItem(false);
+        EXPECT_EQ(popup.GetValueString(), c.shown);
+        if (c.shown != u"typed") {
+            // Shown whole and selected: what is typed next replaces it.
+            EXPECT_EQ(popup.GetValueSelectionStart(), 0);
+            EXPECT_EQ(popup.GetValueSelectionEnd(), static_cast<int>(c.shown.size()));
+        }
+    }
 }
 
 // A number field's decimal places: kept as written, or at most that many
@@ -465,6 +506,128 @@ TEST(ControlsTest, APictureScaleShrinksTheButtonsPicture)
     button.UI_Draw(drawbot);
     const double view = button.GetViewScaleFactor();
     EXPECT_EQ(drawbot.scales, (std::vector<double>{view, view * 2, view}));
+}
+
+// A picture popup's face: a frame when its border is always drawn, a
+// divider between the picture and the arrow when asked for (and there is an
+// arrow), the arrow unless switched off (the picture then takes the whole
+// width).
+TEST(ControlsTest, APicturePopupsFaceDrawsItsBorderDividerAndArrowAsSet)
+{
+    struct Strokes : nubraui::drawbot::RasterDrawbot {
+        Strokes() : RasterDrawbot(4, 4) {}
+        void StrokeLine(float x1, float y1, float x2, float y2, const nubraui::drawbot::ColorRGBA&, float) override
+        {
+            (y1 == y2 ? across : down).push_back({x1, y1, x2, y2});
+        }
+        void StrokeRect(const nubraui::drawbot::RectT<float>& r, const nubraui::drawbot::ColorRGBA&, float) override
+        {
+            frames.push_back(r);
+        }
+        void DrawEncodedImage(const uint8_t*, size_t, double, const nubraui::drawbot::RectT<float>& r, float) override
+        {
+            pictures.push_back(r);
+        }
+        std::vector<nubraui::drawbot::RectT<float>> across, down, frames, pictures;
+    };
+    struct Case {
+        const char* what;
+        bool border, divider, arrow;
+        size_t frames, dividers, arrowLines;
+        float pictureRight;  // the right edge of the picture's space
+    };
+    const Case cases[] = {
+        {"as made", false, false, true, 0, 0, 3, 32},
+        {"border and divider", true, true, true, 1, 1, 3, 32},
+        {"no arrow, so no divider", true, true, false, 1, 0, 0, 40},
+    };
+    auto picture = std::make_shared<UI_Picture>();
+    picture->bytes = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UI_PicturePopup popup;
+        popup.SetFrame({0, 0, 40, 24});
+        popup.SetImageSupplyFunction([picture](UI_PictureSupplyMessage* message) { message->SetImage(picture); });
+        if (c.what != std::string("as made")) {
+            popup.SetAlwaysDrawBorder(c.border);
+            popup.SetDrawDivider(c.divider);
+            popup.SetDrawPopupArrow(c.arrow);
+        }
+        Strokes drawbot;
+        popup.UI_Draw(drawbot);
+        EXPECT_EQ(drawbot.frames.size(), c.frames);
+        EXPECT_EQ(drawbot.down.size(), c.dividers);
+        if (!drawbot.down.empty())
+            EXPECT_EQ(drawbot.down[0].left, 31.5f) << "between the picture and the arrow";
+        EXPECT_EQ(drawbot.across.size(), c.arrowLines);
+        ASSERT_EQ(drawbot.pictures.size(), 1u);
+        EXPECT_LE(drawbot.pictures[0].right, c.pictureRight);
+        EXPECT_GT(drawbot.pictures[0].right, c.pictureRight - 24) << "centred in its space";
+    }
+}
+
+// A picture popup's menu items: one added with a custom icon shows what the
+// item image function supplies for it, asked with the bound resource
+// manager and drawing supplier; plain items show none. The icon menu's two
+// layout parameters are kept (others ignored), and choosing the item shown
+// is reported unless the popup is told not to.
+TEST(ControlsTest, APicturePopupsItemsTakeTheirPicturesAndChoicesAsSet)
+{
+    UI_PicturePopup popup;
+    popup.AddItem(u"plain");
+    popup.AddItemWithCustomIcon(u"with a picture");
+    nubraui::ui::ResourceManager resources;
+    struct NoImages : nubraui::drawbot::DrawSupplier {
+        nubraui::drawbot::BufferImageP NewBufferImage(int32_t, int32_t, int32_t, int, uint8_t*,
+                                                      nubraui::drawbot::DataDeleter) override
+        {
+            return nullptr;
+        }
+    } images;
+    nubraui::drawbot::DrawSupplier* supplier = &images;
+    popup.BindResourceManager(&resources, supplier);
+    struct Asked {
+        int item;
+        double scale;
+        nubraui::ui::ResourceManager* resources;
+        nubraui::drawbot::DrawSupplier* supplier;
+    };
+    std::vector<Asked> asked;
+    auto picture = std::make_shared<UI_Picture>();
+    popup.SetItemImageFunction([&](UI_PictureSupplyMessage* message, int item) {
+        EXPECT_EQ(message->GetControl(), &popup);
+        asked.push_back({item, message->GetScaleFactor(), message->GetResourceManager(), message->GetDrawSupplier()});
+        message->SetImage(picture);
+    });
+    EXPECT_EQ(popup.GetItemPicture(0, 2), nullptr);
+    EXPECT_EQ(popup.GetItemPicture(1, 2), picture);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].item, 1);
+    EXPECT_EQ(asked[0].scale, 2);
+    EXPECT_EQ(asked[0].resources, &resources);
+    EXPECT_EQ(asked[0].supplier, supplier);
+    popup.RemoveAllItems();
+    popup.AddItem(u"plain again");
+    EXPECT_EQ(popup.GetItemPicture(0, 1), nullptr) << "the custom icons went with the items";
+
+    popup.SetIconMenuParameter(0, 26);
+    popup.SetIconMenuParameter(1, 24);
+    popup.SetIconMenuParameter(2, 99);
+    EXPECT_EQ(popup.GetIconMenuParameter(UI_PicturePopup::kIconColumnWidth), 26);
+    EXPECT_EQ(popup.GetIconMenuParameter(UI_PicturePopup::kIconItemHeight), 24);
+    EXPECT_EQ(popup.GetIconMenuParameter(2), 0);
+
+    popup.AddItem(u"second");
+    std::vector<double> chosen;
+    popup.NotifyWhenChanged([&](UI_ControlChangedMessage* m) { chosen.push_back(m->value); });
+    popup.UI_UserChose(0);
+    EXPECT_TRUE(popup.AlwaysNotifies()) << "on as made";
+    EXPECT_EQ(chosen, (std::vector<double>{0}));
+    popup.SetAlwaysNotify(false);
+    popup.UI_UserChose(0);
+    EXPECT_EQ(chosen.size(), 1u) << "the item shown, chosen again: nothing";
+    popup.UI_UserChose(1);
+    EXPECT_EQ(chosen, (std::vector<double>{0, 1}));
 }
 
 // A static text drawn by the control that holds it (a tree row's read-only
