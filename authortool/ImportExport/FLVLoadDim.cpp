@@ -96,7 +96,12 @@ int DoFLVLoadDimDialog(CuePointsModel& model)
         return 0;
     std::string xmp;
     const bool streams = ReadStreams(file, model, xmp);
-    // Cue points of the XMP packet stand for the file's own.
+    FlvMetadata metadata;
+    const FlvMetadataResult read = ReadFlvMetadataFile(file, metadata);
+    // Cue points of the XMP packet (an MP4 file's, or an FLV file's data
+    // tag) stand for the file's own.
+    if (xmp.empty() && (streams || read == FlvMetadataResult::kRead))
+        xmp = metadata.xmp;
     std::vector<CuePoint> xmpCuePoints;
     if (!xmp.empty())
         ReadXmpCuePoints(xmp, xmpCuePoints);
@@ -105,8 +110,6 @@ int DoFLVLoadDimDialog(CuePointsModel& model)
         model.m_cuePointXML = CuePointText(xmpCuePoints);
         model.ParseCuePointXML();
     }
-    FlvMetadata metadata;
-    const FlvMetadataResult read = ReadFlvMetadataFile(file, metadata);
     if (read == FlvMetadataResult::kRead) {
         Fill(model.m_duration, metadata.duration);
         Fill(model.m_videoFrameRate, metadata.frameRate);

@@ -11,7 +11,7 @@ namespace tarvel::dialogs {
 
 // Reads the model's local content path (libavformat for the streams, the
 // FLV script tag for the metadata and cue points, and the cue points of an
-// XMP packet, which then stand for the FLV tag's and set the model's XMP
+// XMP packet (an MP4 file's, or an FLV file's "onXMPData" tag), which then stand for the FLV tag's and set the model's XMP
 // flag; the read cue points are merged with the waiting ones): 1 when the file was read, else 0 with the
 // model's unknowns kept. An address other than a local file is not read.
 int DoFLVLoadDimDialog(CuePointsModel& model);

@@ -448,3 +448,61 @@ TEST(FlvMetadata, MeasuringAnMp4ReadsTheCuePointsOfItsXmpPacket)
     EXPECT_FALSE(without.m_xmpCuePoints);
     EXPECT_TRUE(without.m_cuePoints.empty());
 }
+
+// An FLV file's XMP data tag ("onXMPData" with the packet as "liveXML"),
+// before or after its metadata tag: the packet is read beside the metadata,
+// and damage after the metadata tag leaves the metadata read. Measured, the
+// packet's cue points stand for the metadata tag's.
+TEST(FlvMetadata, AnFlvFilesXmpDataTagGivesItsCuePoints)
+{
+    const std::string xmp = XmpPacket("<dm:frameRate>f30</dm:frameRate>", kMarkers);
+    Bytes xmpBody;
+    Str(xmpBody, "onXMPData");
+    xmpBody.push_back(8);
+    U32(xmpBody, 1);
+    Key(xmpBody, "liveXML");
+    xmpBody.push_back(12);  // a long string
+    U32(xmpBody, static_cast<uint32_t>(xmp.size()));
+    xmpBody.insert(xmpBody.end(), xmp.begin(), xmp.end());
+    End(xmpBody);
+    // The tags of an FLV file whose first tag is `first`, with `second`
+    // put after it.
+    const auto withSecondTag = [](const Bytes& first, const Bytes& second) {
+        Bytes flv = FlvWithMetadata(first);
+        const Bytes tag = Tag(18, second);
+        flv.insert(flv.begin() + static_cast<std::ptrdiff_t>(FlvHeader().size() + 11 + first.size() + 4), tag.begin(),
+                   tag.end());
+        return flv;
+    };
+    const Bytes after = withSecondTag(MetadataBody(), xmpBody);
+    const Bytes before = withSecondTag(xmpBody, MetadataBody());
+    Bytes damagedAfter = FlvWithMetadata(MetadataBody());
+    const size_t next = FlvHeader().size() + 11 + MetadataBody().size() + 4;
+    damagedAfter[next + 1] = 0x7F;  // the next tag runs past the file
+    const struct {
+        const char* what;
+        const Bytes& bytes;
+        tarvel::FlvMetadataResult result;
+        bool hasXmp;
+    } cases[] = {
+        {"after the metadata", after, tarvel::FlvMetadataResult::kRead, true},
+        {"before the metadata", before, tarvel::FlvMetadataResult::kRead, true},
+        {"damage after the metadata", damagedAfter, tarvel::FlvMetadataResult::kRead, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tarvel::FlvMetadata read;
+        EXPECT_EQ(tarvel::ReadFlvMetadata(c.bytes.data(), c.bytes.size(), read), c.result);
+        EXPECT_EQ(read.width.ToUtf8(), "320");
+        EXPECT_EQ(read.cuePoints.size(), 2u);
+        EXPECT_EQ(read.xmp, c.hasXmp ? xmp : std::string());
+    }
+
+    tarvel::CuePointsModel model;
+    model.SetContentPath(importtest::WriteScratchFile("xmp.flv", after).Str().c_str());
+    ASSERT_EQ(tarvel::dialogs::DoFLVLoadDimDialog(model), 1);
+    EXPECT_TRUE(model.m_xmpCuePoints);
+    EXPECT_EQ(Describe(model.m_cuePoints),
+              (std::vector<std::string>{"500 early 0 0", "1500 intro & more 1 0 lang=en title=A, b"}));
+    EXPECT_EQ(model.m_width, 64) << "the stream's own size";
+}
