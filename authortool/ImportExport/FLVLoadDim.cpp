@@ -1,11 +1,13 @@
 #include "ImportExport/FLVLoadDim.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "ImportExport/FlvMetadata.h"
+#include "ImportExport/XmpCuePoints.h"
 #include "Utility/VideoContentPathUtils.h"
 #include "revozodod/NumberText.h"
 
@@ -35,12 +37,15 @@ std::string LocalFile(const CuePointsModel& model)
     return !path.empty() && path[0] == '/' ? path : std::string();
 }
 
-bool ReadStreams(const std::string& file, CuePointsModel& model)
+// The streams' size, duration and rate into the model, and the file's XMP
+// packet (of a QuickTime or MP4 file) into `xmp` when it has one.
+bool ReadStreams(const std::string& file, CuePointsModel& model, std::string& xmp)
 {
     // Only the local file itself: no other protocol, so a file naming
     // further files or addresses (a playlist, a concatenation) reads none.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "export_xmp", "1", 0);
     AVFormatContext* format = nullptr;
     const std::string url = "file:" + file;
     const int opened = avformat_open_input(&format, url.c_str(), nullptr, &options);
@@ -50,6 +55,9 @@ bool ReadStreams(const std::string& file, CuePointsModel& model)
     bool result = false;
     if (avformat_find_stream_info(format, nullptr) >= 0) {
         result = true;
+        if (const AVDictionaryEntry* packet = av_dict_get(format->metadata, "xmp", nullptr, 0);
+            packet && packet->value)
+            xmp.assign(packet->value, strnlen(packet->value, kXmpMaxPacket + 1));
         if (format->duration > 0)
             model.m_duration = NumberText(static_cast<double>(format->duration) / AV_TIME_BASE);
         for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -86,9 +94,22 @@ int DoFLVLoadDimDialog(CuePointsModel& model)
     const std::string file = LocalFile(model);
     if (file.empty())
         return 0;
-    const bool streams = ReadStreams(file, model);
+    std::string xmp;
+    const bool streams = ReadStreams(file, model, xmp);
     FlvMetadata metadata;
     const FlvMetadataResult read = ReadFlvMetadataFile(file, metadata);
+    // Cue points of the XMP packet (an MP4 file's, or an FLV file's data
+    // tag) stand for the file's own.
+    if (xmp.empty() && (streams || read == FlvMetadataResult::kRead))
+        xmp = metadata.xmp;
+    std::vector<CuePoint> xmpCuePoints;
+    if (!xmp.empty())
+        ReadXmpCuePoints(xmp, xmpCuePoints);
+    if (!xmpCuePoints.empty()) {
+        model.m_xmpCuePoints = true;
+        model.m_cuePointXML = CuePointText(xmpCuePoints);
+        model.ParseCuePointXML();
+    }
     if (read == FlvMetadataResult::kRead) {
         Fill(model.m_duration, metadata.duration);
         Fill(model.m_videoFrameRate, metadata.frameRate);
@@ -105,7 +126,7 @@ int DoFLVLoadDimDialog(CuePointsModel& model)
                 model.m_height = static_cast<int32_t>(height);
             }
         }
-        if (!metadata.cuePoints.empty()) {
+        if (!metadata.cuePoints.empty() && !model.m_xmpCuePoints) {
             model.m_cuePointXML = CuePointText(metadata.cuePoints);
             model.ParseCuePointXML();
         }
@@ -176,7 +197,8 @@ std::vector<std::string> MeasuringReplies(const CuePointsModel& model)
             message += MessageElement(f.name, f.value);
     std::vector<std::string> calls{ReplyCall("isReady", message)};
     if (!measured.m_cuePoints.empty())
-        calls.push_back(ReplyCall("onCuepoints", CuePointText(measured.m_cuePoints)));
+        calls.push_back(ReplyCall(measured.m_xmpCuePoints ? "onCuepointsXMP" : "onCuepoints",
+                                  CuePointText(measured.m_cuePoints)));
     return calls;
 }
 

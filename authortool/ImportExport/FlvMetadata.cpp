@@ -237,6 +237,7 @@ FlvMetadataResult ReadFlvMetadata(const uint8_t* data, size_t size, FlvMetadata&
     out = FlvMetadata();
     if (size < 9 || std::memcmp(data, "FLV", 3) != 0)
         return FlvMetadataResult::kNotFlv;
+    bool read = false, xmpRead = false;
     try {
         Reader header(data, size);
         header.Text(5);
@@ -246,33 +247,45 @@ FlvMetadataResult ReadFlvMetadata(const uint8_t* data, size_t size, FlvMetadata&
         // The first previous-tag size, then the tags.
         size_t at = static_cast<size_t>(offset) + 4;
         for (int tag = 0; tag < kMaxTags; ++tag) {
-            if (at + 11 > size)
+            if (at + 11 > size) {
+                if (read)
+                    break;
                 return at >= size ? FlvMetadataResult::kNoMetadata : FlvMetadataResult::kDamaged;
+            }
             const uint8_t type = data[at] & 0x1F;
             const uint32_t length = static_cast<uint32_t>(data[at + 1]) << 16 |
                                     static_cast<uint32_t>(data[at + 2]) << 8 | data[at + 3];
             const size_t body = at + 11;
-            if (length > size - body)
-                return FlvMetadataResult::kDamaged;
+            if (length > size - body || (type == kTagScript && length > kFlvMaxScriptTag))
+                throw Damaged{};
             if (type == kTagScript) {
-                if (length > kFlvMaxScriptTag)
-                    return FlvMetadataResult::kDamaged;
                 Reader script(data + body, length);
                 size_t budget = kFlvMaxCuePoints * 4;
                 const Value name = script.Read(0, budget);
-                if (name.type == kString && name.text == "onMetaData") {
+                if (name.type == kString && name.text == "onMetaData" && !read) {
                     const Value metadata = script.Read(0, budget);
                     TakeMetadata(metadata, out);
-                    return FlvMetadataResult::kRead;
+                    read = true;
+                } else if (name.type == kString && name.text == "onXMPData" && !xmpRead) {
+                    const Value xmpData = script.Read(0, budget);
+                    xmpRead = true;
+                    if (const Value* packet = Property(xmpData, "liveXML");
+                        packet && (packet->type == kString || packet->type == kLongString))
+                        out.xmp = packet->text;
                 }
+                if (read && xmpRead)
+                    break;
             }
             at = body + length + 4;
         }
     } catch (const Damaged&) {
+        // Damage after the metadata tag leaves what it told.
+        if (read)
+            return FlvMetadataResult::kRead;
         out = FlvMetadata();
         return FlvMetadataResult::kDamaged;
     }
-    return FlvMetadataResult::kNoMetadata;
+    return read ? FlvMetadataResult::kRead : FlvMetadataResult::kNoMetadata;
 }
 
 FlvMetadataResult ReadFlvMetadataFile(const std::string& path, FlvMetadata& out)

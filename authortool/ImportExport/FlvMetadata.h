@@ -1,6 +1,7 @@
 // What an FLV file tells of itself in its first "onMetaData" script tag:
 // size, duration, frame rate, codecs, AVC profile and level, and the cue
-// points written by the encoder. Outside bytes: the tag read is capped in
+// points written by the encoder; and the XMP packet of its first
+// "onXMPData" tag. Outside bytes: the tag read is capped in
 // size, nesting and cue point count, and damage ends the reading with an
 // error, never past the data.
 #pragma once
@@ -26,10 +27,12 @@ struct FlvMetadata {
     CString avcLevel;
     // In the order of the tag; times in milliseconds.
     std::vector<CuePoint> cuePoints;
+    // The "liveXML" text of an "onXMPData" tag among the first tags; empty without one.
+    std::string xmp;
 };
 
 enum class FlvMetadataResult {
-    kRead,        // an "onMetaData" tag was read
+    kRead,        // an "onMetaData" tag was read (damage after it ends the reading)
     kNoMetadata,  // an FLV file without one among its first tags
     kNotFlv,      // no FLV header
     kDamaged,     // a tag or value runs past its data, or a cap was reached

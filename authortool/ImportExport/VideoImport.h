@@ -144,6 +144,8 @@ public:
         static constexpr const char16_t* componentSkinAlpha = u"componentskinalpha";
         static constexpr const char16_t* selectFilePath = u"sourcefilepath";
         static constexpr const char16_t* showHelpWhenDone = u"showhelpwhendone";
+        // Reserved: nothing writes it and the import does not act on it.
+        static constexpr const char16_t* matchFLVFrameRate = u"matchflvframerate";
         // Set before the wizard opens: it embeds the chosen file and
         // launches the encoder on it at once.
         static constexpr const char16_t* launchEncoder = u"launchencoder";

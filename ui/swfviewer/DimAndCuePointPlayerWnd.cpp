@@ -32,16 +32,19 @@ void DimAndCuePointPlayerWnd::Reload(const CuePointsModel& model)
     if (std::filesystem::is_regular_file(std::filesystem::path(debugMovie.ToUtf8()), error) &&
         LoadFileFromDisk(debugMovie.Str(), true)) {
         std::string result;
-        QXP_CallFunction2("<invoke name=\"reload\" returntype=\"xml\"><arguments>" +
-                              CuePointsModel::GetExternalInterfaceXML(ValueInfo::kValueTypeVideoContentPath,
-                                                                      model.m_contentPath.Str().c_str())
-                                  .ToUtf8() +
-                              "</arguments></invoke>",
-                          result);
+        QXP_CallFunction2(ReloadRequest(model), result);
         return;
     }
 #endif
     m_waiting = MeasuringReplies(model);
+}
+
+std::string DimAndCuePointPlayerWnd::ReloadRequest(const CuePointsModel& model)
+{
+    return "<invoke name=\"reload\"><arguments>" +
+           CuePointsModel::GetExternalInterfaceXML(ValueInfo::kValueTypeVideoContentPath, model.m_contentPath.Str().c_str())
+               .ToUtf8() +
+           "</arguments></invoke>";
 }
 
 bool DimAndCuePointPlayerWnd::DeliverReplies()

@@ -32,6 +32,9 @@ public:
     // Starts measuring the model's content path; the reader's calls wait
     // for DeliverReplies.
     void Reload(const CuePointsModel& model);
+    // The "reload" call a measuring movie gets: the model's content path
+    // as its one string argument.
+    static std::string ReloadRequest(const CuePointsModel& model);
     // The waiting calls, in order, through the player; false when none
     // waited.
     bool DeliverReplies();

@@ -1,6 +1,7 @@
 // The cue points model (the parameter value form, the pending text, the
 // merge with a component's cue points, the external call XML of one value)
-// and the reading of an FLV file's metadata tag and cue points.
+// and the reading of an FLV file's metadata tag and cue points, and of the
+// cue points of a video's XMP packet.
 #include "ImportExport/CuePointsModel.h"
 
 #include <cstring>
@@ -13,8 +14,10 @@
 #include "Components/ValueInfo.h"
 #include "ImportExport/FLVLoadDim.h"
 #include "ImportExport/FlvMetadata.h"
+#include "ImportExport/XmpCuePoints.h"
 #include "ImportExport/tests/FlvMetadataFixture.h"
 #include "ImportExport/tests/ImportTestSupport.h"
+#include "sedrin/tests/SourceVideo.h"
 
 namespace {
 
@@ -305,4 +308,201 @@ TEST(FlvMetadata, MeasuringAFileGivesItsCuePointsMergedWithTheComponents)
     std::vector<tarvel::CuePoint> points;
     tarvel::CuePointsModel::AddCuePoints(back, points);
     EXPECT_EQ(Describe(points), Describe(model.m_cuePoints));
+}
+
+namespace {
+
+// An XMP packet of one track whose properties are `track` (a frame rate or
+// none) and whose markers are `markers`.
+std::string XmpPacket(const std::string& track, const std::string& markers)
+{
+    return "<?xpacket begin=\"\"?>\n<x:meta xmlns:x=\"urn:example:meta\">"
+           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:dm=\"urn:example:dynamic-media/\">"
+           "<dm:Tracks><rdf:Bag><rdf:li rdf:parseType=\"Resource\">" +
+           track + "<dm:markers><rdf:Seq>" + markers +
+           "</rdf:Seq></dm:markers></rdf:li></rdf:Bag></dm:Tracks>"
+           "</rdf:Description></rdf:RDF></x:meta>\n<?xpacket end=\"w\"?>";
+}
+
+const char* const kMarkers =
+    // Written as elements, with two parameters.
+    "<rdf:li rdf:parseType=\"Resource\"><dm:startTime>45</dm:startTime><dm:name>intro &amp; more</dm:name>"
+    "<dm:cuePointType>Navigation</dm:cuePointType><dm:cuePointParams><rdf:Seq>"
+    "<rdf:li dm:key=\"lang\" dm:value=\"en\"/>"
+    "<rdf:li><rdf:Description><dm:key>title</dm:key><dm:value>A, b</dm:value></rdf:Description></rdf:li>"
+    "</rdf:Seq></dm:cuePointParams></rdf:li>"
+    // As attributes, in a description; earlier than the first.
+    "<rdf:li><rdf:Description dm:startTime=\"15\" dm:name=\"early\" dm:cuePointType=\"event\"/></rdf:li>"
+    // Markers that are no cue points: a chapter, an unknown type, no time.
+    "<rdf:li dm:startTime=\"60\" dm:name=\"chapter\" dm:type=\"Chapter\"/>"
+    "<rdf:li dm:startTime=\"75\" dm:name=\"odd\" dm:cuePointType=\"Script\"/>"
+    "<rdf:li dm:name=\"timeless\" dm:cuePointType=\"Event\"/>";
+
+} // namespace
+
+// The cue points of an XMP packet: the markers with an event or navigation
+// cue point type, as elements or attributes, with their parameters, at
+// start times counted in their track's frame rate (milliseconds without
+// one), in time order; other markers are no cue points. A packet that is
+// not well-formed, too deep, or too large reads none.
+TEST(XmpCuePoints, TheMarkersWithACuePointTypeAreReadInTheirTracksFrameRate)
+{
+    const struct {
+        const char* what;
+        std::string track;
+        std::vector<std::string> expected;
+    } rates[] = {
+        {"thirty frames a second", "<dm:frameRate>f30</dm:frameRate>",
+         {"500 early 0 0", "1500 intro & more 1 0 lang=en title=A, b"}},
+        {"NTSC, as an attribute", "<dm:trackName>Cues</dm:trackName><dm:frameRate>f30000s1001</dm:frameRate>",
+         {"501 early 0 0", "1502 intro & more 1 0 lang=en title=A, b"}},
+        {"no frame rate", "", {"15 early 0 0", "45 intro & more 1 0 lang=en title=A, b"}},
+        {"a frame rate that does not read", "<dm:frameRate>f30x</dm:frameRate>",
+         {"15 early 0 0", "45 intro & more 1 0 lang=en title=A, b"}},
+    };
+    for (const auto& c : rates) {
+        SCOPED_TRACE(c.what);
+        std::vector<tarvel::CuePoint> points;
+        EXPECT_TRUE(tarvel::ReadXmpCuePoints(XmpPacket(c.track, kMarkers), points));
+        EXPECT_EQ(Describe(points), c.expected);
+    }
+
+    std::string deep;
+    for (int i = 0; i < 100; ++i)
+        deep = "<a>" + deep + "</a>";
+    std::string large = XmpPacket("", kMarkers);
+    large.insert(large.find("<x:meta"), std::string(tarvel::kXmpMaxPacket, ' '));
+    const struct {
+        const char* what;
+        std::string packet;
+        bool read;
+    } others[] = {
+        {"no markers", XmpPacket("<dm:frameRate>f25</dm:frameRate>", ""), true},
+        {"not well-formed", XmpPacket("", kMarkers).substr(0, 400), false},
+        {"too deep", deep, false},
+        {"too large", large, false},
+        {"empty", "", false},
+    };
+    for (const auto& c : others) {
+        SCOPED_TRACE(c.what);
+        std::vector<tarvel::CuePoint> points{tarvel::CuePoint{}};
+        EXPECT_EQ(tarvel::ReadXmpCuePoints(c.packet, points), c.read);
+        EXPECT_TRUE(points.empty());
+    }
+}
+
+// Measuring an MP4 file whose XMP packet holds cue points (a box of the
+// XMP kind after the movie): they are read, stand for the file's, take a
+// component's disabled state and set the XMP flag; the measuring movie
+// reports them with "onCuepointsXMP". Without the packet the file has none.
+TEST(FlvMetadata, MeasuringAnMp4ReadsTheCuePointsOfItsXmpPacket)
+{
+    const std::string plain = CString(importtest::WriteScratchFile("plain.mp4", {})).ToUtf8();
+    ASSERT_TRUE(sedrintest::WriteSourceVideo(plain, 64, 48, 10, 10));
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(plain, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 100u);
+    const std::string xmp = XmpPacket("<dm:frameRate>f30</dm:frameRate>", kMarkers);
+    const uint8_t kind[16] = {0xBE, 0x7A, 0xCF, 0xCB, 0x97, 0xA9, 0x42, 0xE8,
+                              0x9C, 0x71, 0x99, 0x94, 0x91, 0xE3, 0xAF, 0xAC};
+    const uint32_t boxSize = static_cast<uint32_t>(8 + sizeof kind + xmp.size());
+    std::vector<uint8_t> withXmp = bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        withXmp.push_back(static_cast<uint8_t>(boxSize >> shift));
+    for (char c : std::string("uuid"))
+        withXmp.push_back(static_cast<uint8_t>(c));
+    withXmp.insert(withXmp.end(), kind, kind + sizeof kind);
+    withXmp.insert(withXmp.end(), xmp.begin(), xmp.end());
+    const CString path = importtest::WriteScratchFile("cues.mp4", withXmp);
+
+    tarvel::CuePointsModel model;
+    model.SetWantCuepoints(true);
+    model.SetContentPath(path.Str().c_str());
+    ValueInfo existing;
+    existing.FromXMLString(CString(u"t,500,n,early,t,0,d,1,p,0"), ValueInfo::kValueTypeVideoCuePoints, 0, false);
+    model.SetValue(existing);
+    ASSERT_EQ(tarvel::dialogs::DoFLVLoadDimDialog(model), 1);
+    EXPECT_EQ(model.m_width, 64);
+    EXPECT_EQ(model.m_height, 48);
+    EXPECT_TRUE(model.m_xmpCuePoints);
+    EXPECT_EQ(Describe(model.m_cuePoints),
+              (std::vector<std::string>{"500 early 0 1", "1500 intro & more 1 0 lang=en title=A, b"}));
+
+    tarvel::CuePointsModel reported;
+    reported.SetContentPath(path.Str().c_str());
+    const std::vector<std::string> calls = tarvel::dialogs::MeasuringReplies(reported);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].rfind("<invoke name=\"isReady\"", 0), 0u) << calls[0];
+    EXPECT_EQ(calls[1],
+              "<invoke name=\"onCuepointsXMP\" returntype=\"xml\"><arguments><string>"
+              "t,500,n,early,t,0,d,0,p,0,t,1500,n,intro &amp;amp; more,t,1,d,0,p,2,lang,en,title,A&amp;#44; b"
+              "</string></arguments></invoke>");
+
+    tarvel::CuePointsModel without;
+    without.SetContentPath(CString::FromUtf8(plain).Str().c_str());
+    ASSERT_EQ(tarvel::dialogs::DoFLVLoadDimDialog(without), 1);
+    EXPECT_FALSE(without.m_xmpCuePoints);
+    EXPECT_TRUE(without.m_cuePoints.empty());
+}
+
+// An FLV file's XMP data tag ("onXMPData" with the packet as "liveXML"),
+// before or after its metadata tag: the packet is read beside the metadata,
+// and damage after the metadata tag leaves the metadata read. Measured, the
+// packet's cue points stand for the metadata tag's.
+TEST(FlvMetadata, AnFlvFilesXmpDataTagGivesItsCuePoints)
+{
+    const std::string xmp = XmpPacket("<dm:frameRate>f30</dm:frameRate>", kMarkers);
+    Bytes xmpBody;
+    Str(xmpBody, "onXMPData");
+    xmpBody.push_back(8);
+    U32(xmpBody, 1);
+    Key(xmpBody, "liveXML");
+    xmpBody.push_back(12);  // a long string
+    U32(xmpBody, static_cast<uint32_t>(xmp.size()));
+    xmpBody.insert(xmpBody.end(), xmp.begin(), xmp.end());
+    End(xmpBody);
+    // The tags of an FLV file whose first tag is `first`, with `second`
+    // put after it.
+    const auto withSecondTag = [](const Bytes& first, const Bytes& second) {
+        Bytes flv = FlvWithMetadata(first);
+        const Bytes tag = Tag(18, second);
+        flv.insert(flv.begin() + static_cast<std::ptrdiff_t>(FlvHeader().size() + 11 + first.size() + 4), tag.begin(),
+                   tag.end());
+        return flv;
+    };
+    const Bytes after = withSecondTag(MetadataBody(), xmpBody);
+    const Bytes before = withSecondTag(xmpBody, MetadataBody());
+    Bytes damagedAfter = FlvWithMetadata(MetadataBody());
+    const size_t next = FlvHeader().size() + 11 + MetadataBody().size() + 4;
+    damagedAfter[next + 1] = 0x7F;  // the next tag runs past the file
+    const struct {
+        const char* what;
+        const Bytes& bytes;
+        tarvel::FlvMetadataResult result;
+        bool hasXmp;
+    } cases[] = {
+        {"after the metadata", after, tarvel::FlvMetadataResult::kRead, true},
+        {"before the metadata", before, tarvel::FlvMetadataResult::kRead, true},
+        {"damage after the metadata", damagedAfter, tarvel::FlvMetadataResult::kRead, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tarvel::FlvMetadata read;
+        EXPECT_EQ(tarvel::ReadFlvMetadata(c.bytes.data(), c.bytes.size(), read), c.result);
+        EXPECT_EQ(read.width.ToUtf8(), "320");
+        EXPECT_EQ(read.cuePoints.size(), 2u);
+        EXPECT_EQ(read.xmp, c.hasXmp ? xmp : std::string());
+    }
+
+    tarvel::CuePointsModel model;
+    model.SetContentPath(importtest::WriteScratchFile("xmp.flv", after).Str().c_str());
+    ASSERT_EQ(tarvel::dialogs::DoFLVLoadDimDialog(model), 1);
+    EXPECT_TRUE(model.m_xmpCuePoints);
+    EXPECT_EQ(Describe(model.m_cuePoints),
+              (std::vector<std::string>{"500 early 0 0", "1500 intro & more 1 0 lang=en title=A, b"}));
+    EXPECT_EQ(model.m_width, 64) << "the stream's own size";
 }

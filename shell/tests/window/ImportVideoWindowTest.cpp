@@ -33,6 +33,7 @@
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/WizardDataCollection.h"
 #include "mp4/tests/Mp4Boxes.h"
+#include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "sedrin/tests/SourceVideo.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -68,6 +69,8 @@
 #include <thread>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -642,8 +645,9 @@ void InstallPlaybackComponent(AppWindowHarness& h, const std::vector<PlaybackPar
 // calls them: Import Video runs DeployVideoPreview.jsks, File > Import runs
 // DeployVideo.jsks; either places the installed "Video/VideoPlayback"
 // component at the stage's centre, sized to the video, with its source, skin
-// and skin colour and alpha, as one "Import" step; a URL source keeps the
-// URL and the default size; without the component the script stops with a
+// and skin colour and alpha, as one "Import" step (a custom skin URL, or a
+// skin file of the application's skins folder in a colour of the author's);
+// a URL source keeps the URL and the default size; without the component the script stops with a
 // message that says so and nothing is placed.
 TEST(ImportVideoWindow, TheShippedScriptsPlaceThePlaybackComponentWithItsParameters)
 {
@@ -735,6 +739,44 @@ TEST(ImportVideoWindow, TheShippedScriptsPlaceThePlaybackComponentWithItsParamet
     EXPECT_EQ(Script(kPlacedComponent),
               "source=rtmp://host/app/clip.flv|skin=Skin \"A\".swf|skinBackgroundColor=#666666"
               "|skinBackgroundAlpha=0.85|autoPlay=true|VideoPlayback|320x240|" + centre);
+    doc->Undo();
+
+    // A skin of the application's skins folder chosen in the list, in a
+    // colour of the author's: its file name, that colour and alpha.
+    const fs::path appSkins = SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
+                                                                    SketchUtilities::kAppConfig)
+                                  .ToUtf8();
+    ASSERT_FALSE(appSkins.empty());
+    fs::create_directories(appSkins);
+    // The application's folder is shared by the test processes: a name of this one's.
+    const std::string shippedName = "Shipped" + std::to_string(::getpid()) + ".swf";
+    std::ofstream(appSkins / shippedName, std::ios::binary) << "FWS";
+    bool listed = false, colourOffered = false;
+    wizard.reset();
+    wizard = std::make_unique<WizardDriver>([&](WizardDriver& w) {
+        w.Click("IDC_VIDIMP_SEDRIN_SELECT_FILE_BROWSE");
+        w.Next();
+        auto* skins = w.Find<nubraui::controls::UI_Popup>("UI_POPUP_SKIN");
+        auto* swatch = w.Find<nubraui::controls::UI_ColorSwatchButton>("UI_SKIN_COLOR");
+        ASSERT_TRUE(skins && swatch);
+        const auto& items = skins->GetItems();
+        const auto entry = std::find(items.begin(), items.end(), CString::FromUtf8(shippedName).Str());
+        listed = entry != items.end();
+        if (listed)
+            skins->UI_UserChangedValue(static_cast<double>(entry - items.begin()));
+        colourOffered = swatch->IsEnabled();
+        swatch->SetColor(nubraui::drawbot::ColorRGBA{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 0.5f});
+        swatch->SendChangedMessage();
+        w.Next();
+        w.Next();
+    });
+    ASSERT_TRUE(h.Choose({"File", "Import", "Import Video..."}));
+    fs::remove(appSkins / shippedName);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(colourOffered);
+    EXPECT_EQ(Script(kPlacedComponent), "source=" + content + "|skin=" + shippedName +
+                                            "|skinBackgroundColor=#336699|skinBackgroundAlpha=0.5"
+                                            "|autoPlay=true|VideoPlayback|64x48|" + centre);
     doc->Undo();
 
     // Without the component: nothing placed, and the message names it.

@@ -268,6 +268,16 @@ TEST_F(PlayerPreviewTest, TheMeasuringMoviesCallsReachTheDialogThroughThePlayer)
     EXPECT_EQ(dialog.response, 1);
 }
 
+// A measuring movie is told the content path in the form the player
+// loads, escaped, in a call with no other attributes.
+TEST_F(PlayerPreviewTest, TheMeasuringMovieIsToldTheContentPathItLoads)
+{
+    tarvel::CuePointsModel model;
+    model.SetContentPath(u"/x/a&b.flv");
+    EXPECT_EQ(tarvel::dialogs::DimAndCuePointPlayerWnd::ReloadRequest(model),
+              "<invoke name=\"reload\"><arguments><string>file:///x/a&amp;b.flv</string></arguments></invoke>");
+}
+
 // The layouts' generic slot shows a player preview for "UI_PREVIEW" once
 // the application has installed it, and never keeps the keyboard for it.
 TEST_F(PlayerPreviewTest, ThePlaceholderPreviewIsAPlayerPreviewThatLeavesTheKeyboard)
