@@ -291,6 +291,19 @@ TEST(SketchViewHandles, DistortAndEnvelope)
 // objects whose outline the player leaves off draws no box; a distortion
 // under way is drawn as its quadrilateral in the box modes. Once the drag
 // has ended the box stands where the objects are.
+// The two squares on the active view, which a live stage draws.
+struct LiveSelection {
+    Selection s;
+    TestSketchView view;
+    ActiveSketch active{&view};
+    RecordingStagePlayer player;
+    LiveSelection()
+    {
+        view.SetPage(&s.d.scene);
+        view.SetStagePlayer(&player);
+    }
+};
+
 TEST(SketchViewHandles, TheBoxFollowsADragTheLiveStageShows)
 {
     struct Row {
@@ -316,12 +329,10 @@ TEST(SketchViewHandles, TheBoxFollowsADragTheLiveStageShows)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Selection s;
-        TestSketchView view;
-        view.SetPage(&s.d.scene);
-        ActiveSketch active(&view);
-        RecordingStagePlayer player;
-        view.SetStagePlayer(&player);
+        LiveSelection live;
+        Selection& s = live.s;
+        TestSketchView& view = live.view;
+        RecordingStagePlayer& player = live.player;
         s.a->Select(true, true);
         if (row.several)
             s.b->Select(true, true);
@@ -363,18 +374,15 @@ TEST(SketchViewHandles, TheBoxFollowsADragTheLiveStageShows)
 
     // A ctrl-drag of a corner in free transform mode distorts: the live
     // stage's quadrilateral, not the box.
-    Selection s;
-    TestSketchView view;
-    view.SetPage(&s.d.scene);
-    ActiveSketch active(&view);
-    RecordingStagePlayer player;
-    view.SetStagePlayer(&player);
+    LiveSelection live;
+    Selection& s = live.s;
+    TestSketchView& view = live.view;
     s.a->Select(true, true);
     s.b->Select(true, true);
     view.SetMode(7);
     SPOINT quad[4] = {{2000, 0}, {6500, -400}, {6000, 1000}, {2000, 1000}};
     view.SetProxyDistortPoints(quad);
-    player.SetInTransformDrag(2, {s.a, s.b});
+    live.player.SetInTransformDrag(2, {s.a, s.b});
     RecordingDraw distorted;
     view.DrawHandles(&distorted);
     ASSERT_EQ(distorted.plain.size(), 4u);

@@ -12,6 +12,7 @@
 #include "DrawingTools/ThreeDTools.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "Timeline/FrameMotion.h"
@@ -120,6 +121,15 @@ protected:
             send(1);
         }
         send(2);
+    }
+
+    // A clip on the keyframe, selected alone (its 3D instance the view's).
+    CPicSymbol* SelectedClip()
+    {
+        auto* clip = new CPicSymbol(false);
+        frame->AddChild(clip, CPicObj::kLast);
+        clip->Select(true, true);
+        return clip;
     }
 
     StageDocument d;
@@ -304,9 +314,7 @@ namespace {
 
 TEST_F(TransformPanelTest, ThreeDRotationIsOneStepAndTheCentreGoesInPixels)
 {
-    auto* clip = new CPicSymbol(false);
-    frame->AddChild(clip, CPicObj::kLast);
-    clip->Select(true, true);
+    CPicSymbol* clip = SelectedClip();
     ASSERT_EQ(view.GetSelected3DObj(), clip);
     ThreeDInstance* threeD = clip->GetThreeDInstance();
     ASSERT_NE(threeD, nullptr);
@@ -355,9 +363,7 @@ TEST_F(TransformPanelTest, ThreeDRotationIsOneStepAndTheCentreGoesInPixels)
 // the matching fields, and the fields are enabled only with a 3D object.
 TEST_F(TransformPanelTest, EachThreeDFieldReachesItsOwnAxisAndShowsTheClipsOwn)
 {
-    auto* clip = new CPicSymbol(false);
-    frame->AddChild(clip, CPicObj::kLast);
-    clip->Select(true, true);
+    CPicSymbol* clip = SelectedClip();
     ASSERT_EQ(view.GetSelected3DObj(), clip);
     ThreeDInstance* threeD = clip->GetThreeDInstance();
     ASSERT_NE(threeD, nullptr);
