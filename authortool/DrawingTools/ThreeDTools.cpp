@@ -1137,13 +1137,18 @@ void ObjectThreeDXFormerCenter::DragFinished(bool, bool, bool)
         return;
     Restore();
     LeaveDrag();
-    if (changed && !move.isIdentity()) {
+    // The point the drag showed: on a tween without 3D it stays in the
+    // target's plane, so a move in depth alone moves nothing.
+    SPOINT3D moved = MovedCentre();
+    if (flatTween)
+        moved.z = 0;
+    const bool moves = moved.x != savedCentre.x || moved.y != savedCentre.y || moved.z != savedCentre.z;
+    if (changed && !move.isIdentity() && moves) {
         // The new centre relative to the object's position.
         Matrix3D position;
         mainObject->GetAdjustedMatrix3D(&position, true);
         float px, py, pz;
         position.apply(0, 0, 0, &px, &py, &pz);
-        const SPOINT3D moved = MovedCentre();
         const DescriptorPoint3 relative{int32_t(moved.x - px), int32_t(moved.y - py), int32_t(moved.z - pz)};
         TransactionDescriptor descriptor(kEdit3DCentre);
         descriptor.SetArguments(1, relative);

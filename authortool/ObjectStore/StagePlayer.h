@@ -347,6 +347,15 @@ public:
     virtual void SetProxyBounds(const SRECT& bounds) = 0;
     virtual void SetMatrix(const MATRIX& m) = 0;
     virtual void EnableDrawBounds(bool on) = 0;
+    // What the view's handles follow while a drag or a transform drag runs:
+    // whether the player shows the outline, its bounds and the matrix they
+    // stand under so far.
+    virtual bool CanDrawBounds() const { return false; }
+    virtual SRECT GetProxyBounds() const
+    {
+        return SRECT{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    }
+    virtual MATRIX GetMatrix() const { return MATRIX{fixed1, 0, 0, fixed1, 0, 0}; }
     // A dragged object's new 3D matrix.
     virtual void UpdateTransform3D(CPicObj* object, const Matrix3D& matrix) = 0;
     // A fill transform drag: the edited fill (or stroke), each new fill, the end.

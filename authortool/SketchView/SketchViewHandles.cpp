@@ -749,10 +749,19 @@ void CSketchView::DrawPicObjSpaceBounds(CPicObj* object, CDraw* draw, bool drawH
     CPicObj* single = nullptr;
     if (!object || !HandleFrame(&r, &m, &centre, &single))
         return;
-    // An object with 3D inside answers its perspective corners on the page:
-    // the box is the rectangle round them.
+    // While the live stage shows a drag, the box follows it there: the
+    // bounds the player was given under the drag's matrix so far.
+    IStagePlayer* player = GetStagePlayer(false);
     SPOINT pts[4];
-    if (style == kTransformHandle && object->GetProjectedBoundsPts(pts, false, false, nullptr) == 4) {
+    if (player && (player->IsInDrag() || player->GetDragState() != 0)) {
+        const SRECT shown = player->GetProxyBounds();
+        if (!RectIsEmpty(&shown)) {
+            r = shown;
+            m = player->GetMatrix();
+        }
+    } else if (style == kTransformHandle && object->GetProjectedBoundsPts(pts, false, false, nullptr) == 4) {
+        // An object with 3D inside answers its perspective corners on the
+        // page: the box is the rectangle round them.
         RectSetEmpty(&r);
         for (const SPOINT& p : pts)
             RectUnionPoint(&p, &r);
@@ -836,12 +845,16 @@ void CSketchView::DrawHandles(CDraw* draw)
             frame->ShowShapeHints(draw);
         return;
     }
-    if (mode == 13 || mode == 14) {
+    // A distortion the live stage shows is drawn as its quadrilateral in
+    // every mode with a box.
+    IStagePlayer* player = GetStagePlayer(false);
+    const bool liveDistort = player && player->GetDragState() == 2;
+    if ((mode == 13 || mode == 14) && !liveDistort) {
         if (CPicObj* object = GetSelected3DObj(); object && object->GetThreeDInstance())
             Draw3DHandle(draw, object->GetThreeDInstance(), mode);
         return;
     }
-    if (mode == 10)
+    if (mode == 10 && !liveDistort)
         return;
     SRECT r;
     MATRIX m;
@@ -849,7 +862,7 @@ void CSketchView::DrawHandles(CDraw* draw)
     CPicObj* single = nullptr;
     if (!HandleFrame(&r, &m, &centre, &single))
         return;
-    if (mode == 8) {
+    if (mode == 8 || liveDistort) {
         SPOINT q[4];
         if (!GetProxyDistortPoints(q) && !StoredEnvelopePoints(single, false, q)) {
             q[0] = RectPoint(r, 0);
@@ -867,7 +880,17 @@ void CSketchView::DrawHandles(CDraw* draw)
         draw->Save(&state);
         if (single) {
             DrawPicObjSpaceBounds(single, draw, true, kTransformHandle, true);
-        } else {
+        } else if (player && player->CanDrawBounds()) {
+            // The outline the live stage shows for the drag so far.
+            SRECT shown = player->GetProxyBounds();
+            MATRIX at = player->GetMatrix();
+            if (RectIsEmpty(&shown)) {
+                shown = r;
+                at = m;
+            }
+            draw->Concat(&at);
+            DrawObjSpaceBounds(&shown, draw, true, kTransformHandle, true, nullptr);
+        } else if (!player || !player->IsInDrag()) {
             draw->Concat(&m);
             DrawObjSpaceBounds(&r, draw, true, kTransformHandle, true, nullptr);
         }

@@ -743,6 +743,9 @@ public:
     void SetProxyBounds(const SRECT& bounds) override { mProxyBounds = bounds; }
     void SetMatrix(const MATRIX& m) override { SetDragMatrix(m); }
     void EnableDrawBounds(bool on) override { mDrawBounds = on; }
+    bool CanDrawBounds() const override { return mDrawBounds; }
+    SRECT GetProxyBounds() const override { return mProxyBounds; }
+    MATRIX GetMatrix() const override { return mDragMatrix; }
     void UpdateTransform3D(CPicObj* object, const Matrix3D& matrix) override;
     void StartFillTransformDrag(CPicObj* object, int fillIndex, int lineIndex) override;
     void UpdateFillTransformDrag(const SHAPE_FILL& fill) override;

@@ -11,7 +11,9 @@
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
+#include "SketchView/MeasureRestorer.h"
 #include "SketchView/SelectionManager.h"
 #include "SketchView/SketchView.h"
 #include "SketchView/SketchViewMessages.h"
@@ -367,40 +369,23 @@ void InfoController::GetMoviedObjFrame(CPicObj* object, const MATRIX* matrix, SR
     RectSetEmpty(out);
     if (!object)
         return;
-    // Nothing of the measurement is recorded; a 3D placement is set aside
-    // while the object is measured flat.
-    CUndoTransaction* undo = CUndoTransaction::theUndo;
-    CUndoTransaction::theUndo = nullptr;
-    const bool placed3D = object->HasMatrix3D();
-    Matrix3D saved3D;
-    if (placed3D) {
-        object->GetMatrix3D(&saved3D);
-        object->SetMatrix3D(Matrix3D(), false);
-    }
+    // Measured flat; with a matrix, moved there and back without a trace
+    // (nothing recorded, its placement, point and changed mark kept).
+    tarvel::MeasureRestorer restore(object);
     if (!matrix) {
         object->GetFrame(out, 16000);
-        if (placed3D)
-            object->SetMatrix3D(saved3D, false);
-        CUndoTransaction::theUndo = undo;
         return;
     }
-    const bool hadCenter = object->HasCenter();
-    const SPOINT center = object->GetStoredCenter();
-    MATRIX kept;
-    const bool hasMatrix = object->GetMatrix(&kept) != 0;
+    restore.Detach();
+    CSketchView* view = PanelActiveView();
+    IStagePlayer* player = view ? view->GetStagePlayer(false) : nullptr;
+    const bool live = player && (player->IsInDrag() || player->GetDragState() != 0);
     MATRIX m = *matrix;
-    object->Transform(&m, false, false, false);
+    object->Transform(&m, false, false, live);
     object->GetFrame(out, 16000);
     MATRIX inverse;
     if (MatrixInvert(matrix, &inverse))
-        object->Transform(&inverse, false, false, false);
-    if (hasMatrix)
-        object->SetMatrix(&kept);
-    if (hadCenter)
-        object->SetCenter(&center);
-    if (placed3D)
-        object->SetMatrix3D(saved3D, false);
-    CUndoTransaction::theUndo = undo;
+        object->Transform(&inverse, false, false, live);
 }
 
 CPicObj* InfoController::GetXFormObj(SRECT* bounds, int* count, bool* hasShape, bool* all3D, const MATRIX* matrix)

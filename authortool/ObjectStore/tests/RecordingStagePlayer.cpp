@@ -763,6 +763,8 @@ void RecordingStagePlayer::SetInTransformDrag(int kind, const std::vector<CPicOb
 {
     m_transformDragKind = kind;
     m_transformDragKinds.push_back(kind);
+    // The outline is shown while a transform drag runs, as on the live stage.
+    m_drawBounds = kind != 0;
     m_transformDragObjects = kind ? objects : std::vector<CPicObj*>{};
     if (kind == 2 || kind == 4) {
         m_hasDistortion = false;
@@ -851,6 +853,7 @@ void RecordingStagePlayer::UpdateFillTransformDrag(const SHAPE_FILL& fill)
 void RecordingStagePlayer::SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects)
 {
     m_inDrag = inDrag;
+    m_drawBounds = inDrag;
     m_dragObjects = inDrag ? objects : std::vector<CPicObj*>{};
     // Each object is told, as the live stage tells it (with the device
     // matrix of a view at 100 %: twips stay twips).

@@ -482,6 +482,9 @@ public:
         ++m_dragMatrixUpdates;
     }
     void EnableDrawBounds(bool on) override { m_drawBounds = on; }
+    bool CanDrawBounds() const override { return m_drawBounds; }
+    SRECT GetProxyBounds() const override { return m_proxyBounds; }
+    MATRIX GetMatrix() const override { return m_dragMatrix; }
     std::vector<CPicObj*> m_dragObjects;
     SRECT m_proxyBounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     MATRIX m_dragMatrix{fixed1, 0, 0, fixed1, 0, 0};

@@ -11,6 +11,7 @@
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "SketchViewFixture.h"
 
 namespace {
@@ -282,6 +283,111 @@ TEST(SketchViewHandles, DistortAndEnvelope)
     for (const auto& entry : envelope.log)
         controls += entry.rfind("handle 136 ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(controls, 16);
+}
+
+// While the live stage shows a drag the box follows it: one object's box,
+// and a several objects' proxy box while the player shows its outline, are
+// the player's bounds under the drag's matrix so far; a move of several
+// objects whose outline the player leaves off draws no box; a distortion
+// under way is drawn as its quadrilateral in the box modes. Once the drag
+// has ended the box stands where the objects are.
+// The two squares on the active view, which a live stage draws.
+struct LiveSelection {
+    Selection s;
+    TestSketchView view;
+    ActiveSketch active{&view};
+    RecordingStagePlayer player;
+    LiveSelection()
+    {
+        view.SetPage(&s.d.scene);
+        view.SetStagePlayer(&player);
+    }
+};
+
+TEST(SketchViewHandles, TheBoxFollowsADragTheLiveStageShows)
+{
+    struct Row {
+        const char* name;
+        bool several;
+        int mode;
+        int kind;         // the transform drag (0: a move drag)
+        bool outline;     // the player draws the outline
+        MATRIX matrix;    // the drag's matrix so far
+        int sides;        // box sides drawn
+        std::string corner, centre;  // the bottom-right handle, the centre
+    };
+    const Row rows[] = {
+        // "a" (0..1000 under a move of 2000) doubled about its top left.
+        {"one object scaled", false, 7, 1, true, {2 * fixed1, 0, 0, 2 * fixed1, 2000, 0}, 4, "handle 132 4000,2000",
+         "handle 258 3000,1000"},
+        {"one object moved", false, 7, 0, true, {fixed1, 0, 0, fixed1, 2500, 300}, 4, "handle 132 3500,1300",
+         "handle 258 3000,800"},
+        // The proxy box is drawn in its own space under the matrix.
+        {"several scaled", true, 2, 1, true, {fixed1, 0, 0, 2 * fixed1, 0, 700}, 4, "handle 132 6000,1000",
+         "handle 258 4000,500"},
+        {"several moved", true, 2, 0, false, {fixed1, 0, 0, fixed1, 0, 3000}, 0, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LiveSelection live;
+        Selection& s = live.s;
+        TestSketchView& view = live.view;
+        RecordingStagePlayer& player = live.player;
+        s.a->Select(true, true);
+        if (row.several)
+            s.b->Select(true, true);
+        view.SetMode(row.mode);
+        ASSERT_EQ(view.GetMode(), row.mode);
+        std::vector<CPicObj*> objects{s.a};
+        if (row.several)
+            objects.push_back(s.b);
+        SRECT bounds;
+        if (row.several)
+            view.GetSelProxyBounds(&bounds);
+        else
+            bounds = SRECT{0, 1000, 0, 1000};
+        if (row.kind)
+            player.SetInTransformDrag(row.kind, objects);
+        else
+            player.SetInDrag(true, objects);
+        player.SetProxyBounds(bounds);
+        player.SetMatrix(row.matrix);
+        player.EnableDrawBounds(row.outline);
+        RecordingDraw draw;
+        view.DrawHandles(&draw);
+        EXPECT_EQ(draw.plain.size(), static_cast<size_t>(row.sides));
+        if (!row.corner.empty()) {
+            EXPECT_EQ(Count(draw, row.corner), 1);
+            EXPECT_EQ(Count(draw, row.centre), 1);
+        }
+        if (row.several && row.sides)
+            EXPECT_EQ(draw.plain[0].viewTy, row.matrix.ty);
+        if (row.kind)
+            player.SetInTransformDrag(0, objects);
+        else
+            player.SetInDrag(false, objects);
+        RecordingDraw after;
+        view.DrawHandles(&after);
+        EXPECT_EQ(after.plain.size(), 4u) << "the box where the objects stand";
+        EXPECT_EQ(Count(after, row.several ? "handle 132 6000,1000" : "handle 132 3000,1000"), 1);
+    }
+
+    // A ctrl-drag of a corner in free transform mode distorts: the live
+    // stage's quadrilateral, not the box.
+    LiveSelection live;
+    Selection& s = live.s;
+    TestSketchView& view = live.view;
+    s.a->Select(true, true);
+    s.b->Select(true, true);
+    view.SetMode(7);
+    SPOINT quad[4] = {{2000, 0}, {6500, -400}, {6000, 1000}, {2000, 1000}};
+    view.SetProxyDistortPoints(quad);
+    live.player.SetInTransformDrag(2, {s.a, s.b});
+    RecordingDraw distorted;
+    view.DrawHandles(&distorted);
+    ASSERT_EQ(distorted.plain.size(), 4u);
+    EXPECT_EQ(Count(distorted, "handle 132 6500,-400"), 1);
+    EXPECT_EQ(Count(distorted, "handle 258 4000,500"), 0) << "no box";
 }
 
 TEST(SketchViewHandles, FillHandlesOfALinearGradient)

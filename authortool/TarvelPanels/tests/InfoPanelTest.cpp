@@ -139,6 +139,35 @@ TEST_F(InfoPanelTest, AToolsMoveShowsTheCursorOnlyWhenTheMessageCarriesOne)
     }
 }
 
+// Measuring a selection as a tool's drag would leave it leaves no trace on
+// the objects: each keeps its matrix, its transformation point and its
+// changed mark (so a view that draws only what changed draws nothing of
+// it), and nothing is recorded.
+TEST_F(InfoPanelTest, MeasuringADragStepLeavesTheObjectsAsTheyWere)
+{
+    CPicShape* box = SelectedBox(frame, SRECT{2000, 3000, 400, 1400});
+    const SPOINT point{2100, 500};
+    box->SetCenter(&point);
+    c->UpdateInspector(false, false);
+    d.doc.FreeTransactions(0);
+    box->RestoreStateBits(CPicObj::kSelfChanged, 0);
+    MATRIX before;
+    box->GetMatrix(&before);
+    const MATRIX scaled{2 * fixed1, 0, 0, fixed1, -2000, 0};
+    kestopro::messaging::ToolModifyingObjectMessage message{scaled, SPOINT{0, 0}, false, false};
+    c->ListenToMessage(message);
+    EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 100) << "measured under the drag";
+    EXPECT_EQ(box->GetStateBits() & CPicObj::kSelfChanged, 0) << "no changed mark";
+    MATRIX after;
+    box->GetMatrix(&after);
+    EXPECT_TRUE(MatrixEqual(&after, &before));
+    EXPECT_EQ(box->GetStoredCenter(), point);
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    d.doc.GetUndoDescriptors(undo, redo, out);
+    EXPECT_TRUE(undo.empty());
+}
+
 // Over the keyframe's own drawing: a stroke's colour on a stroke, the
 // fill's inside a fill; a colour of all zeros (a stroke, or a solid fill,
 // as a read document may hold them) reads as red, green and blue 1 at

@@ -12,6 +12,7 @@
 #include "DrawingTools/ThreeDTools.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "Timeline/FrameMotion.h"
@@ -120,6 +121,15 @@ protected:
             send(1);
         }
         send(2);
+    }
+
+    // A clip on the keyframe, selected alone (its 3D instance the view's).
+    CPicSymbol* SelectedClip()
+    {
+        auto* clip = new CPicSymbol(false);
+        frame->AddChild(clip, CPicObj::kLast);
+        clip->Select(true, true);
+        return clip;
     }
 
     StageDocument d;
@@ -304,9 +314,7 @@ namespace {
 
 TEST_F(TransformPanelTest, ThreeDRotationIsOneStepAndTheCentreGoesInPixels)
 {
-    auto* clip = new CPicSymbol(false);
-    frame->AddChild(clip, CPicObj::kLast);
-    clip->Select(true, true);
+    CPicSymbol* clip = SelectedClip();
     ASSERT_EQ(view.GetSelected3DObj(), clip);
     ThreeDInstance* threeD = clip->GetThreeDInstance();
     ASSERT_NE(threeD, nullptr);
@@ -345,6 +353,110 @@ TEST_F(TransformPanelTest, ThreeDRotationIsOneStepAndTheCentreGoesInPixels)
     EXPECT_DOUBLE_EQ(cx, 10.35);
     steps = Steps();
     EXPECT_EQ(steps.back(), TransformModel::kEdit3DCenter);
+}
+
+// The six 3D fields, each through its own control: a typed angle turns
+// the clip about that axis alone and a typed point moves the clip's 3D
+// transformation point on that axis alone (pixels in, twips stored), each
+// as one step of its own kind; a scrub previews without a step and ends in
+// one. Back the other way, angles and a point the clip is given show in
+// the matching fields, and the fields are enabled only with a 3D object.
+TEST_F(TransformPanelTest, EachThreeDFieldReachesItsOwnAxisAndShowsTheClipsOwn)
+{
+    CPicSymbol* clip = SelectedClip();
+    ASSERT_EQ(view.GetSelected3DObj(), clip);
+    ThreeDInstance* threeD = clip->GetThreeDInstance();
+    ASSERT_NE(threeD, nullptr);
+    using Field = std::shared_ptr<tarvel::UI_HotTextNumber_Kesto> TransformPanel::*;
+    const Field fields[6] = {&TransformPanel::rotateXEdit, &TransformPanel::rotateYEdit, &TransformPanel::rotateZEdit,
+                             &TransformPanel::centerXEdit, &TransformPanel::centerYEdit, &TransformPanel::centerZEdit};
+    // The clip's three angles, then its 3D point in pixels.
+    auto state = [&] {
+        std::vector<double> v(6);
+        threeD->Get3DRotationAngle(v[0], v[1], v[2]);
+        SPOINT3D c;
+        threeD->GetCenter3D(c, false);
+        v[3] = c.x / 20.0;
+        v[4] = c.y / 20.0;
+        v[5] = c.z / 20.0;
+        return v;
+    };
+    auto shown = [&] {
+        std::vector<double> v;
+        for (Field f : fields)
+            v.push_back((panel.*f)->GetValue());
+        return v;
+    };
+    c->UpdateInspector();
+    for (Field f : fields)
+        EXPECT_TRUE((panel.*f)->IsEnabled());
+
+    struct Row {
+        const char* name;
+        int field;  // index into `fields`
+        std::u16string typed;
+        double value;
+        int step;
+    };
+    for (const Row& row : {Row{"rotate X", 0, u"30", 30, TransformModel::kEdit3DRotation},
+                           Row{"rotate Y", 1, u"-45", -45, TransformModel::kEdit3DRotation},
+                           Row{"rotate Z", 2, u"60", 60, TransformModel::kEdit3DRotation},
+                           Row{"centre X", 3, u"12", 12, TransformModel::kEdit3DCenter},
+                           Row{"centre Y", 4, u"-7", -7, TransformModel::kEdit3DCenter},
+                           Row{"centre Z", 5, u"25", 25, TransformModel::kEdit3DCenter}}) {
+        SCOPED_TRACE(row.name);
+        c->UpdateInspector();
+        std::vector<double> expected = state();
+        expected[row.field] = row.value;
+        d.doc.FreeTransactions(0);
+        tarvel::UI_HotTextNumber_Kesto& field = *(panel.*fields[row.field]);
+        field.StartTyping(row.typed);
+        field.CommitTyping();
+        const std::vector<double> now = state();
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(now[i], expected[i], 1e-3) << i;
+        EXPECT_EQ(Steps(), std::vector<int>{row.step});
+    }
+
+    // A scrub of one angle: each step previews in the clip's 3D matrix
+    // (the angles change at the end), the end is one step that leaves the
+    // clip as the last preview showed it.
+    c->UpdateInspector();
+    d.doc.FreeTransactions(0);
+    tarvel::UI_HotTextNumber_Kesto& y = *panel.rotateYEdit;
+    const double before = state()[1];
+    Matrix3D last;
+    clip->GetMatrix3D(&last);
+    y.StartScrubbing();
+    for (int i = 0; i < 2; ++i) {
+        y.ScrubBy(10);
+        Matrix3D now;
+        clip->GetMatrix3D(&now);
+        EXPECT_FALSE(now.nearEqual(last)) << "step " << i << " previewed";
+        last = now;
+    }
+    EXPECT_NE(y.GetValue(), before);
+    EXPECT_TRUE(Steps().empty());
+    y.FinishScrubbing();
+    EXPECT_NEAR(state()[1], y.GetValue(), 1e-3);
+    Matrix3D after;
+    clip->GetMatrix3D(&after);
+    EXPECT_TRUE(after.nearEqual(last)) << "the turn from the start, not added to the previews";
+    EXPECT_EQ(Steps(), std::vector<int>{TransformModel::kEdit3DRotation});
+
+    // From the clip back to the fields.
+    threeD->Set3DRotationAngle(10, 20, -30);
+    threeD->SetCenter3D(SPOINT3D{100, 240, -60}, false);
+    c->UpdateInspector();
+    const std::vector<double> back = shown();
+    const std::vector<double> wanted{10, 20, -30, 5, 12, -3};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(back[i], wanted[i], 1e-3) << i;
+
+    view.DeselectAll();
+    c->UpdateInspector();
+    for (Field f : fields)
+        EXPECT_FALSE((panel.*f)->IsEnabled()) << "no 3D object";
 }
 
 // A typed 3D transformation point previewed on a live stage: the stage

@@ -15,6 +15,7 @@
 #include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/FMatrix.h"
+#include "Geometry/Path.h"
 #include "Library/LibraryItem.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -25,6 +26,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
+#include "Renderer/Draw.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 
@@ -43,6 +45,22 @@ bool LvNear(const SRECT& a, const SRECT& b, int within)
     return std::abs(a.xmin - b.xmin) <= within && std::abs(a.xmax - b.xmax) <= within &&
            std::abs(a.ymin - b.ymin) <= within && std::abs(a.ymax - b.ymax) <= within;
 }
+
+// The corners of the box the stage view draws round the selection.
+class LvBoxRecorder : public CDraw
+{
+public:
+    void DrawPathPlain(PATH* path, SHAPE_LINE*, SHAPE_FILL*, bool) override
+    {
+        for (int i = 0; i < path->nPoints; ++i)
+            RectUnionPoint(&path->points[i].pt, &box);
+        ++sides;
+    }
+    void DrawHandle(SPOINT*, int, SRGB*) override {}
+    using CDraw::DrawHandle;
+    SRECT box{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    int sides = 0;
+};
 
 class LiveXformScript : public ::testing::Test {
 protected:
@@ -149,6 +167,11 @@ TEST_F(LiveXformScript, APlayerShowsEachDragAndTheReleaseEditsAsWithoutOne)
             SRECT shown;
             MatrixTransformRect(&live.m_dragMatrix, &live.m_proxyBounds, &shown);
             EXPECT_TRUE(LvNear(shown, plain, 3)) << LvRect(shown) << " " << LvRect(plain);
+            // The handles' box follows the drag there.
+            LvBoxRecorder box;
+            s.View()->DrawHandles(&box);
+            EXPECT_EQ(box.sides, 4);
+            EXPECT_TRUE(LvNear(box.box, plain, 3)) << LvRect(box.box) << " " << LvRect(plain);
         }
         if (c.distortUpdates > 0 && c.matrixUpdates == 0) {
             // The top right corner, 20 pixels right.

@@ -506,6 +506,73 @@ TEST_F(AtPlayhead, ACentreDragOnATweenWithout3DCarriesTheTransformationPoint)
     EXPECT_TRUE(s.View()->GetRefreshFlag());
 }
 
+// The centre drag keeps a flat tween's rule at its keyframe and at an
+// in-between alike: the point stays in the target's plane (a depth drag
+// with Command moves it nowhere, and the release records nothing) and the
+// transformation point goes with it; a tween with 3D takes the depth and
+// leaves the transformation point alone. The release keeps what the drag
+// showed.
+struct CentreRuleRow {
+    const char* name;
+    bool threeD;
+    int frame;
+    bool depth;  // Command: the drag moves the point in z
+};
+
+class CentreDragRule : public AtPlayhead, public ::testing::WithParamInterface<CentreRuleRow> {};
+
+TEST_P(CentreDragRule, TheDragsPointKeepsTheTweensRule)
+{
+    const CentreRuleRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Tween(TweenShape{row.threeD, 900, 0, 0}));
+    s.Run("tool ThreeDRotate");
+    GoTo(row.frame);
+    const SPOINT start = HandleCentre(true);
+    const SPOINT to{start.x + 300, start.y + 200};
+    const SPOINT flatBefore = clip->GetStoredCenter();
+    SPOINT3D before;
+    clip->GetThreeDInstance()->GetCenter3D(before, false);
+    auto check = [&](const char* when) {
+        SPOINT3D c;
+        clip->GetThreeDInstance()->GetCenter3D(c, false);
+        if (row.threeD) {
+            EXPECT_NE(c.z, before.z) << when;
+            EXPECT_EQ(PhAt(clip->GetStoredCenter()), PhAt(flatBefore)) << when;
+        } else {
+            EXPECT_EQ(c.z, 0) << when;
+            EXPECT_EQ(PhAt(clip->GetStoredCenter()), PhAt(SPOINT{c.x, c.y})) << when;
+            if (!row.depth)
+                EXPECT_NE(PhAt(clip->GetStoredCenter()), PhAt(flatBefore)) << when;
+        }
+    };
+    const std::string keys = row.depth ? " alt cmd" : " alt";
+    s.Run("down " + PhAt(start) + " alt; move " + PhAt(SPOINT{start.x + 100, start.y}) + keys + "; move " +
+          PhAt(to) + keys);
+    check("during the drag");
+    s.Run("up " + PhAt(to) + keys);
+    if (!row.threeD && row.depth) {
+        // Nowhere to go: nothing is recorded and the point stays.
+        EXPECT_TRUE(s.UndoTypes().empty()) << s.History();
+        SPOINT3D c;
+        clip->GetThreeDInstance()->GetCenter3D(c, false);
+        EXPECT_EQ(c.x, before.x);
+        EXPECT_EQ(c.y, before.y);
+        EXPECT_EQ(c.z, 0);
+    } else {
+        ASSERT_EQ(s.UndoTypes(), std::vector<int>{359}) << s.History();
+    }
+    check("after the drag");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tweens, CentreDragRule,
+                         ::testing::Values(CentreRuleRow{"FlatAtTheKeyframe", false, 0, false},
+                                           CentreRuleRow{"FlatAtTheKeyframeInDepth", false, 0, true},
+                                           CentreRuleRow{"FlatAtAnInBetweenInDepth", false, 5, true},
+                                           CentreRuleRow{"ThreeDInDepth", true, 5, true}),
+                         [](const ::testing::TestParamInfo<CentreRuleRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // ---------------------------------------------------------------------------
 // Ring drags of a tweened clip about x and y, and the free rotation
 
