@@ -34,6 +34,9 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/SketchDocPlayers.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "ObjectStore/TextStyle.h"
 #include "SWFExport/EmbedRanges.h"
 #include "Utility/MasterHandlers.h"
@@ -321,6 +324,84 @@ TEST(FontEmbeddingModel, AFailedApplyRollsBackAndTheNextOKMakesTheNewFontAgain)
     CFontElem* made = CFontElem::FindFontElem(&d.doc, CString(u"Made"));
     ASSERT_TRUE(made) << "made again, outside the trash";
     EXPECT_EQ(made, model.FindFont(id)->fontElem);
+}
+
+// While it lives the document's target answers `richText` when asked
+// whether it shows rich text.
+struct RichTextTarget {
+    static inline bool answer = false;
+    documentservices::Procs saved = documentservices::GetProcs();
+    explicit RichTextTarget(bool richText)
+    {
+        answer = richText;
+        documentservices::Procs procs = saved;
+        procs.isPlayerFeatureSupported = [](CSketchDoc*, const CString& name, bool fallback) {
+            return name == CString(u"veldspar") ? answer : fallback;
+        };
+        documentservices::SetProcs(procs);
+    }
+    ~RichTextTarget() { documentservices::SetProcs(saved); }
+    RichTextTarget(const RichTextTarget&) = delete;
+    RichTextTarget& operator=(const RichTextTarget&) = delete;
+};
+
+// Rich text names a font item by its symbol name: when OK renames an
+// existing item of a document that can show rich text, the live stage sets
+// its rich text up again and draws every rich text container once more, so
+// that they find the font under its new name. A new item, a change that
+// keeps the name, and a document without rich text leave the rich text
+// alone.
+TEST(FontEmbeddingModel, RenamingAFontItemRedrawsTheRichTextOfADocumentThatShowsIt)
+{
+    struct Case {
+        const char* name;
+        bool richText;
+        int asVersion;
+        const char16_t* renamedTo;  // null: the name stays
+        bool newItem;
+        bool redrawn;
+    };
+    const Case cases[] = {
+        {"an existing item renamed", true, 3, u"Headings", false, true},
+        {"a new item", true, 3, nullptr, true, false},
+        {"the name kept, the ranges changed", true, 3, nullptr, false, false},
+        {"renamed where the target shows no rich text", false, 3, u"Headings", false, false},
+        {"renamed in a script 2 document", true, 2, u"Headings", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RichTextTarget target(c.richText);
+        // The player outlives the document, whose containers leave it.
+        RecordingStagePlayer player;
+        FontDocument d;
+        d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", c.asVersion);
+        ASSERT_EQ(d.doc.CanUseVeldsparText(), c.richText && c.asVersion == 3);
+        CFontElem* item = d.AddFont(u"Body", 1);
+        const SRECT box{0, 1000, 0, 500};
+        auto* text = new CPicVeldsparText(&box, CString(), false);
+        d.scene.GetContent()->AddChild(text);
+        PlayersOf(d.doc).SetStagePlayer(&player);
+        RecordStage(PlayersOf(d.doc)).SetPlayer(&player);
+        player.SetKeepAllRenderedCPicASObj(false);
+        {
+            FontEmbeddingModel model(&d.doc);
+            if (c.newItem) {
+                model.pendingName = CString(u"Titles");
+                model.AddNewFont();
+            } else if (c.renamedTo) {
+                model.FindFont(1)->symbolName = CString(c.renamedTo);
+            } else {
+                model.FindFont(1)->embedRanges = CString(u"1");
+            }
+            ASSERT_TRUE(model.ValidateAndApply());
+        }
+        EXPECT_EQ(StepCount(d.doc), 1) << "each case changes the document";
+        EXPECT_EQ(U8(item->GetName()), c.renamedTo ? U8(CString(c.renamedTo)) : std::string("Body"));
+        EXPECT_EQ(player.m_veldsparInitializations, c.redrawn ? 1 : 0);
+        EXPECT_EQ(player.m_forceRendered,
+                  c.redrawn ? std::vector<CPicASObj*>{text} : std::vector<CPicASObj*>{});
+        PlayersOf(d.doc).SetStagePlayer(nullptr);
+    }
 }
 
 class FontEmbeddingLookup : public WithFonts {};
