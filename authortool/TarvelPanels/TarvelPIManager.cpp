@@ -346,12 +346,9 @@ int PIManager::GetPropertyInspectorForShapeSelection(const std::vector<CPicObj*>
 
 int PIManager::GetFrameSelectionType(CSketchView* view)
 {
-    if (m_inspector && FrameDragTest() && FrameDragTest()()) {
-        // The type the frames' press or drag makes is taken once it is
-        // over: nothing else tells the panel when a press selected frames
-        // and its release changed nothing more.
+    if (m_inspector && FrameDragRuns()) {
         if (auto* panel = dynamic_cast<PIPanel*>(m_panel))
-            panel->DirtySelection(false);
+            panel->AskAgainAfterFrameDrag();
         return m_inspector->GetSelectionType();
     }
     CFrameSelectionList* list = view ? view->GetFrameSelectionList() : nullptr;
