@@ -249,15 +249,16 @@ void CustomEaseIlskDialog::ShowReadout()
 
 void CustomEaseIlskDialog::UpdateCurrentEaseFromEditor()
 {
-    // An unedited curve stays exactly as loaded: the trip through the view's
-    // pixels rounds it to 4 places, which would turn the default diagonal
-    // into a custom curve.
-    if (!m_editor || !m_editor->IsModified())
+    // The shown curve goes back as the editor holds it, edited or not (its
+    // trip through the view's pixels rounds it to 4 places); only an edit
+    // counts as one.
+    if (!m_editor)
         return;
     CustomEase curve = m_editor->GetCurve();
     m_editor->TransformToEaseCoords(curve);
     m_model->workingEases[m_model->currentProperty] = curve;
-    m_model->edited = true;
+    if (m_editor->IsModified())
+        m_model->edited = true;
 }
 
 void CustomEaseIlskDialog::SetCurrentEaseToEditor()

@@ -3,18 +3,27 @@
 // recorded when the entry was made (a symbol's linkage source identifier,
 // any other item's own identifier), by which the entry finds its item again
 // after an update replaced it. The Library's Update dialog and the scripts'
-// update build such lists.
+// update build such lists; an entry owns nothing, and the list's maker
+// deletes its entries.
 #pragma once
 
 #include "Library/LibraryItem.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "Library/LinkageProps.h"
+#include "mivrel/Collections.h"
+#include "mivrel/Object.h"
 
-struct CUpdateListObj {
-    CUpdateListObj(CLibraryItem* libraryItem, bool toUpdate)
-        : item(libraryItem), update(toUpdate), id(RecordedID(libraryItem))
+class CUpdateListObj : public CObject {
+public:
+    // `libraryItem` is never null.
+    CUpdateListObj(CLibraryItem* libraryItem, signed char toUpdate)
+        : item(libraryItem), update(toUpdate != 0), id(RecordedID(libraryItem))
     {
     }
+    ~CUpdateListObj() override = default;
+    CUpdateListObj(const CUpdateListObj&) = default;
+    CUpdateListObj& operator=(const CUpdateListObj&) = default;
+
     static TLibraryItemID RecordedID(CLibraryItem* item)
     {
         if (item && item->IsLibraryDocumentPage())
@@ -27,3 +36,6 @@ struct CUpdateListObj {
     bool update;
     TLibraryItemID id;
 };
+
+// The entries in the order the dialog walks and numbers them.
+using CUpdateList = CTypedPtrList<CObList, CUpdateListObj*>;

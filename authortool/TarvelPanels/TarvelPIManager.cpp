@@ -346,8 +346,11 @@ int PIManager::GetPropertyInspectorForShapeSelection(const std::vector<CPicObj*>
 
 int PIManager::GetFrameSelectionType(CSketchView* view)
 {
-    if (m_inspector && FrameDragTest() && FrameDragTest()())
+    if (m_inspector && FrameDragRuns()) {
+        if (auto* panel = dynamic_cast<PIPanel*>(m_panel))
+            panel->AskAgainAfterFrameDrag();
         return m_inspector->GetSelectionType();
+    }
     CFrameSelectionList* list = view ? view->GetFrameSelectionList() : nullptr;
     int answer = kSelectionTypeDocument;
     if (!list)

@@ -160,6 +160,7 @@ public:
     // Whether a drag in the timeline's frame area runs now (the timeline
     // installs the test; none: never).
     static void SetFrameDragTest(std::function<bool()> test) { FrameDragTest() = std::move(test); }
+    static bool FrameDragRuns() { return FrameDragTest() && FrameDragTest()(); }
     // Whether the timeline of a stage view plays (its track control is in
     // play mode; the timeline installs the test; none: never).
     static void SetTimelinePlayingTest(std::function<bool(CSketchView*)> test)

@@ -22,6 +22,8 @@ PIPanel::~PIPanel()
 {
     if (m_timerPending)
         UI_RemoveTimer(kSelectionTimerID);
+    if (m_frameDragWatch)
+        UI_RemoveTimer(kFrameDragTimerID);
     m_manager.reset();
 }
 
@@ -100,8 +102,24 @@ void PIPanel::DirtySelection(bool immediately)
     m_timerPending = true;
 }
 
+void PIPanel::AskAgainAfterFrameDrag()
+{
+    if (m_frameDragWatch)
+        return;
+    m_frameDragWatch = true;
+    UI_InstallTimer(kFrameDragCheckSeconds, kFrameDragTimerID);
+}
+
 bool PIPanel::UI_DoTimerNotify(int id)
 {
+    if (id == kFrameDragTimerID && m_frameDragWatch) {
+        if (PIManager::FrameDragRuns())
+            return true;
+        UI_RemoveTimer(kFrameDragTimerID);
+        m_frameDragWatch = false;
+        DirtySelection(true);
+        return true;
+    }
     if (id != kSelectionTimerID)
         return false;
     if (m_timerPending)

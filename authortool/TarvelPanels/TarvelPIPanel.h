@@ -39,6 +39,8 @@ public:
     static constexpr unsigned kAlwaysShowMotionPathsCommand = 70000;
     static constexpr int kSelectionTimerID = 0x5049;
     static constexpr double kSelectionDelaySeconds = 0.01;
+    static constexpr int kFrameDragTimerID = 0x5046;
+    static constexpr double kFrameDragCheckSeconds = 0.05;
     static constexpr int kMotionTweenOptionsSection = 49;
 
     PIPanel(pellowhost::ITabType tabType, std::u16string name);
@@ -80,6 +82,11 @@ public:
     // after 0.01 s (requests before then cost one).
     void DirtySelection(bool immediately);
     bool IsSelectionTimerPending() const { return m_timerPending; }
+    // The panel kept its type while frames were pressed or dragged in the
+    // timeline: it asks for the selection once that is over (a press that
+    // selected frames tells no one when its release changes nothing more).
+    void AskAgainAfterFrameDrag();
+    bool IsWaitingForFrameDrag() const { return m_frameDragWatch; }
     orrin::messaging::Broadcaster<const RequestRecentSelectionChangeMessage&>& GetRequestBroadcaster()
     {
         return m_request;
@@ -104,6 +111,7 @@ private:
     nubraui::ui::PointF m_dragPoint;
     orrin::messaging::Broadcaster<const RequestRecentSelectionChangeMessage&> m_request;
     bool m_timerPending = false;
+    bool m_frameDragWatch = false;
 };
 
 void RegisterPropertiesPanel();

@@ -649,8 +649,13 @@ void BezierCurveEditor::DragToPoint(const PointF& point)
         if (!levelled)
             q.y = snapped.y;
     }
-    q.y = std::clamp(q.y, double(m_dragTop), double(m_dragBottom));
-    q.x = std::clamp(q.x, double(std::min(m_dragLeft, m_dragRight)), double(std::max(m_dragLeft, m_dragRight)));
+    // Limits that cross leave the dragged item no place on that axis (an
+    // anchor whose neighbours are under 4 px apart has none 2 px short of
+    // both): it keeps its place there, so it never passes a neighbour.
+    const RPoint2 held = m_pressHit.kind == 2 ? (m_pressHit.side == 0 ? before.inTangent : before.outTangent)
+                                              : before.anchor;
+    q.y = m_dragTop <= m_dragBottom ? std::clamp(q.y, double(m_dragTop), double(m_dragBottom)) : held.y;
+    q.x = m_dragLeft <= m_dragRight ? std::clamp(q.x, double(m_dragLeft), double(m_dragRight)) : held.x;
 
     EasePoint working = before;
     ApplyDrag(working, q);

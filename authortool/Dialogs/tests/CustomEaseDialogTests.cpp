@@ -124,6 +124,23 @@ CustomEase BentEase()
     return bent;
 }
 
+// The diagonal, exactly or as the editor hands it back (its handles
+// rounded to 4 places, still on the line).
+bool OnTheDiagonal(const CustomEase& curve)
+{
+    if (curve.IsDefaultEase())
+        return true;
+    if (curve.GetNumPoints() != 2)
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        const EasePoint p = curve.GetPoint(i);
+        for (const RPoint2& q : {p.inTangent, p.anchor, p.outTangent})
+            if (q.x != q.y)
+                return false;
+    }
+    return curve.GetPoint(0).anchor.x == 0 && curve.GetPoint(1).anchor.x == 1;
+}
+
 int RunEaseDialog(EaseTweenStage& s, bool& changed, std::function<void(UI_Dialog&)> driver)
 {
     dialogtest::ScriptedRun run(std::move(driver));
@@ -174,7 +191,7 @@ TEST(CustomEaseDialog, ARotationEditSurvivesSwitchingToPositionAndUndoTakesItBac
     ASSERT_EQ(rotation.GetNumPoints(), 3);
     EXPECT_NEAR(rotation.GetPoint(1).anchor.x, 0.5, 0.02);
     EXPECT_NEAR(rotation.GetPoint(1).anchor.y, 0.75, 0.02);
-    EXPECT_TRUE(s.Curve(0, CustomEase::kPosition).IsDefaultEase());
+    EXPECT_TRUE(OnTheDiagonal(s.Curve(0, CustomEase::kPosition))) << "position as the editor showed it";
     EXPECT_TRUE(s.Curve(1, CustomEase::kRotation).IsDefaultEase()) << "one frame selected: only the dialog's";
     s.view.HandleEditUndo();
     EXPECT_TRUE(s.Curve(0, CustomEase::kRotation).IsDefaultEase());
@@ -260,14 +277,68 @@ TEST(CustomEaseDialog, TwoSelectedFramesGetAllSixCurves)
         for (int target = 0; target < CustomEase::kTargetCount; ++target) {
             SCOPED_TRACE(testing::Message() << "frame " << f << ", curve " << target);
             const bool edited = target == CustomEase::kRotation || target == CustomEase::kFilters;
-            EXPECT_EQ(s.Curve(f, target).IsDefaultEase(), !edited);
             if (edited)
                 EXPECT_EQ(s.Curve(f, target).GetNumPoints(), 3);
+            else
+                EXPECT_TRUE(OnTheDiagonal(s.Curve(f, target)));
+            // Position was shown before the rotation; scale, color and all
+            // were never shown and stay the default.
+            if (target == CustomEase::kScale || target == CustomEase::kColor || target == CustomEase::kAll)
+                EXPECT_TRUE(s.Curve(f, target).IsDefaultEase());
         }
     EXPECT_FALSE(s.Frame(1)->UsesSingleEaseCurve());
     s.view.HandleEditUndo();
     EXPECT_EQ(s.Curve(1, CustomEase::kScale).GetNumPoints(), 3) << "Undo gives the frame its own curve back";
     EXPECT_TRUE(s.Curve(1, CustomEase::kRotation).IsDefaultEase());
+}
+
+// A curve shown and left alone goes back as the editor holds it, at the
+// editor's 4 places, edited or not: with two frames selected (so that OK
+// writes without an edit) both get position's curve rounded, and the
+// rotation curve the diagonal shown for it.
+TEST(CustomEaseDialog, AnUneditedCurveGoesBackAsTheEditorHoldsIt)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    EaseTweenStage s;
+    s.Frame(0)->SetUseSingleEaseCurve(false);
+    CustomEase fine;
+    fine.AllocateDefaultPoints();
+    fine.InsertPoint(0, 0.5);
+    EasePoint middle = fine.GetPoint(1);
+    middle.anchor = RPoint2(0.123456, 0.654321);
+    middle.inTangent = RPoint2(0.0612345, 0.5432109);
+    middle.outTangent = RPoint2(0.2345678, 0.7654321);
+    fine.SetPoint(1, middle);
+    ASSERT_TRUE(s.Frame(0)->SetCustomEase(CustomEase::kPosition, fine));
+    s.view.frames.AddItem(CFrameSelection(s.layer, 0, 20));
+    bool changed = false;
+    bool modified = true;
+    RunEaseDialog(s, changed, [&](UI_Dialog& window) {
+        auto* popup = EaseControl<UI_Popup>(window, "UI_POPUP_PROPERTY");
+        auto* editor = EaseControl<tarvel::BezierCurveEditor>(window, "UI_BEZIERCURVE");
+        ASSERT_TRUE(popup && editor);
+        popup->UI_UserChose(CustomEase::kRotation);
+        modified = editor->IsModified();
+        window.RequestDefault();
+    });
+    EXPECT_FALSE(modified);
+    EXPECT_TRUE(changed) << "two frames take the curves";
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        const CustomEase position = s.Curve(f, CustomEase::kPosition);
+        ASSERT_EQ(position.GetNumPoints(), 3);
+        const EasePoint p = position.GetPoint(1);
+        EXPECT_NEAR(p.anchor.x, 0.1235, 1e-12);
+        EXPECT_NEAR(p.anchor.y, 0.6543, 1e-12);
+        EXPECT_NEAR(p.inTangent.x, 0.0612, 1e-12);
+        EXPECT_NEAR(p.inTangent.y, 0.5432, 1e-12);
+        EXPECT_NEAR(p.outTangent.x, 0.2346, 1e-12);
+        EXPECT_NEAR(p.outTangent.y, 0.7654, 1e-12);
+        const CustomEase rotation = s.Curve(f, CustomEase::kRotation);
+        EXPECT_TRUE(OnTheDiagonal(rotation));
+        EXPECT_NEAR(rotation.GetPoint(0).outTangent.x, 0.3333, 1e-12) << "the diagonal as the editor showed it";
+        EXPECT_TRUE(s.Curve(f, CustomEase::kScale).IsDefaultEase()) << "never shown";
+    }
 }
 
 // A write that fails part way leaves the caller's flag as it was (the

@@ -243,10 +243,18 @@ void LibraryPanelModel::UpdateItems(CSketchDoc* doc, const TVectorOfLibraryItems
     const int count = static_cast<int>(updatable.size());
     CStringZ text;
     text.ReplaceInString("$$$/IDS_UPDATESTATUS3=@0 of @1  items need to be updated.", count, count);
-    std::vector<CUpdateListObj> list;
+    // The entries are the caller's, deleted however the dialog ends.
+    struct Entries {
+        CUpdateList list;
+        ~Entries()
+        {
+            while (!list.IsEmpty())
+                delete list.RemoveHead();
+        }
+    } entries;
     for (CLibraryItem* item : updatable)
-        list.emplace_back(item, true);
-    dialogs::DoUpdateMediaIlskDialog(doc, &list, text);
+        entries.list.AddTail(new CUpdateListObj(item, true));
+    dialogs::DoUpdateMediaIlskDialog(doc, &entries.list, text);
 }
 
 bool LibraryPanelModel::LibItemFilePathCompare(CLibraryItem* a, CLibraryItem* b)

@@ -1,7 +1,9 @@
 #include "Library/panel/UpdateMediaIlskDialog.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/MediaDocument.h"
@@ -53,6 +55,16 @@ CString SourceOf(CLibraryItem* item)
 }
 
 bool InTrash(const CLibraryItem* item) { return item->GetParentID() == kTrashFolderID; }
+
+// The list's entries from head to tail (a null pointer is no entry).
+std::vector<std::reference_wrapper<CUpdateListObj>> Entries(CUpdateList& list)
+{
+    std::vector<std::reference_wrapper<CUpdateListObj>> entries;
+    for (POSITION at = list.GetHeadPosition(); at;)
+        if (CUpdateListObj* entry = list.GetNext(at))
+            entries.emplace_back(*entry);
+    return entries;
+}
 
 } // namespace
 
@@ -135,7 +147,7 @@ void UpdateMediaIlskDialog::InitMediaList()
     if (!m_model->list)
         return;
     int entries = 0;
-    for (const CUpdateListObj& entry : *m_model->list) {
+    for (const CUpdateListObj& entry : Entries(*m_model->list)) {
         ++entries;
         if (entry.item)
             m_model->rows.push_back(new MediaConstItem(NameOf(entry.item), SourceOf(entry.item),
@@ -183,7 +195,7 @@ void UpdateMediaIlskDialog::OnUpdateMediaButton()
         return;
     // Rows are made for the entries with an item, in list order.
     size_t row = 0;
-    for (CUpdateListObj& entry : *m_model->list) {
+    for (CUpdateListObj& entry : Entries(*m_model->list)) {
         if (!entry.item) {
             entry.update = false;
             continue;
@@ -222,7 +234,7 @@ void UpdateMediaIlskDialog::UpdateMedia()
     // content once more kept in the trash), its row shares the outcome.
     std::map<const CLibraryItem*, CLibraryItem*> outcome;
     size_t rowIndex = 0;
-    for (CUpdateListObj& entry : *m_model->list) {
+    for (CUpdateListObj& entry : Entries(*m_model->list)) {
         if (!entry.item)
             continue;
         MediaConstItem* row = rowIndex < m_model->rows.size() ? m_model->rows[rowIndex] : nullptr;
@@ -303,7 +315,7 @@ void UpdateMediaIlskDialog::RebuildItemList(bool refreshTexts)
     if (!doc || !m_model->list)
         return;
     size_t rowIndex = 0;
-    for (CUpdateListObj& entry : *m_model->list) {
+    for (CUpdateListObj& entry : Entries(*m_model->list)) {
         if (!entry.item)
             continue;
         MediaConstItem* row = rowIndex < m_model->rows.size() ? m_model->rows[rowIndex] : nullptr;
@@ -340,7 +352,7 @@ void UpdateMediaIlskDialog::RebuildItemList(bool refreshTexts)
     }
 }
 
-void DoUpdateMediaIlskDialog(CSketchDoc* doc, std::vector<CUpdateListObj>* list, CString& status)
+void DoUpdateMediaIlskDialog(CSketchDoc* doc, CUpdateList* list, CString& status)
 {
     auto model = std::make_unique<model::UpdateMediaIlskDialogModel>(doc, list, status);
     model->Initialize();

@@ -43,7 +43,7 @@ public:
 
 class UpdateMediaIlskDialogModel : public DialogModel {
 public:
-    UpdateMediaIlskDialogModel(CSketchDoc* document, std::vector<CUpdateListObj>* entries, CString status)
+    UpdateMediaIlskDialogModel(CSketchDoc* document, CUpdateList* entries, CString status)
         : DialogModel(document), list(entries), statusText(std::move(status))
     {
     }
@@ -51,7 +51,7 @@ public:
     bool ValidateAndApply() override { return true; }
     void SetDocument(CSketchDoc* document) { m_document = document; }
 
-    std::vector<CUpdateListObj>* list;  // not owned
+    CUpdateList* list;                  // not owned, nor its entries
     std::vector<MediaConstItem*> rows;  // owned
     CString statusText;
 };
@@ -109,7 +109,8 @@ private:
 
 // Modal over the entries; on return each entry's flag tells whether it was
 // to be updated at the last update, and an entry of a replaced symbol
-// names the new one. `status` is only copied.
-void DoUpdateMediaIlskDialog(CSketchDoc* doc, std::vector<CUpdateListObj>* list, CString& status);
+// names the new one. `status` is only copied. The list and its entries
+// stay the caller's.
+void DoUpdateMediaIlskDialog(CSketchDoc* doc, CUpdateList* list, CString& status);
 
 } // namespace tarvel::dialogs

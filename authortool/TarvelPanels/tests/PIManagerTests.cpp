@@ -263,4 +263,37 @@ TEST(PIPanelRequests, DirtyMessagesCoalesceIntoOneRequest)
     EXPECT_EQ(PIManager::sInstance, nullptr);
 }
 
+// A type held while frames are pressed or dragged in the timeline (a
+// press that selects frames runs inside the timeline's capture, and a
+// release on the pressed cell selects nothing more): the panel watches the
+// drag, asking nothing while it runs, and asks once for the selection when
+// it is over.
+TEST(PIPanelRequests, ATypeHeldDuringAFrameDragIsAskedForOnceTheDragIsOver)
+{
+    auto panel = std::static_pointer_cast<PIPanel>(PIPanel::Make(PIPanel::kID, u"Properties"));
+    PiRequestCounter counter;
+    counter.ListenTo(panel->GetRequestBroadcaster());
+    PIManager* manager = panel->GetManager();
+    manager->GetOrCreateInspector().SetSelectionType(kSelectionTypeDocument);
+    bool dragging = true;
+    struct TestBack {
+        ~TestBack() { PIManager::SetFrameDragTest(nullptr); }
+    } back;
+    PIManager::SetFrameDragTest([&dragging] { return dragging; });
+    EXPECT_EQ(manager->GetFrameSelectionType(nullptr), kSelectionTypeDocument);
+    EXPECT_EQ(manager->GetFrameSelectionType(nullptr), kSelectionTypeDocument);
+    EXPECT_TRUE(panel->IsWaitingForFrameDrag());
+    EXPECT_EQ(panel->UI_GetTimerInstallCount(PIPanel::kFrameDragTimerID), 1) << "one watch";
+    EXPECT_TRUE(panel->UI_DoTimerNotify(PIPanel::kFrameDragTimerID));
+    EXPECT_EQ(counter.requests, 0) << "nothing asked while the drag runs";
+    EXPECT_GT(panel->UI_GetTimerInterval(PIPanel::kFrameDragTimerID), 0);
+    dragging = false;
+    EXPECT_TRUE(panel->UI_DoTimerNotify(PIPanel::kFrameDragTimerID));
+    EXPECT_EQ(counter.requests, 1);
+    EXPECT_FALSE(panel->IsWaitingForFrameDrag());
+    EXPECT_LT(panel->UI_GetTimerInterval(PIPanel::kFrameDragTimerID), 0);
+    EXPECT_FALSE(panel->UI_DoTimerNotify(PIPanel::kFrameDragTimerID)) << "no watch: not the panel's timer";
+    EXPECT_EQ(counter.requests, 1);
+}
+
 } // namespace

@@ -1,14 +1,19 @@
 // The custom ease in the whole main window, offscreen, on a copy of the
-// Tween example: in Custom Ease the middle of the diagonal dragged up to
-// three quarters, and OK, is one step; saved as a folder and as a binary
+// Tween example: the keyframe chosen in the Timeline, the Properties
+// panel's Edit... beside the ease opens Custom Ease, whose curve shows the
+// diagonal, its end squares and the grid; its middle dragged up to three
+// quarters, and OK, is one step; saved as a folder and as a binary
 // document the keyframe opens again with that curve; the program's publish
 // of the saved copy places the ball three quarters of the way at the middle
 // frame, where the example's own movie places it half way (the placements
 // read back with python3-yaswfp).
 #include "shell/tests/window/AppWindowHarness.h"
+#include "shell/tests/window/FrameSectionsSupport.h"
 #include "shell/tests/window/ShownDialogs.h"
 
+#include <QColor>
 #include <QDialog>
+#include <QImage>
 #include <QTest>
 
 #include <cmath>
@@ -30,7 +35,9 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "SketchView/SketchView.h"
+#include "TarvelPanels/PIFrameSections.h"
 #include "shell/KsDocument.h"
+#include "ui/UI_TarvelControls_Kesto/BezierCurveEditor.h"
 #include "shell/tests/ShellTestSupport.h"
 
 namespace {
@@ -123,6 +130,30 @@ double MiddleFraction(const std::map<int, long>& places)
     return static_cast<double>(at->second - first) / static_cast<double>(last - first);
 }
 
+// Pixels of `image` inside `area` that `wanted` takes.
+template <class F>
+int Count(const QImage& image, const QRect& area, F&& wanted)
+{
+    int n = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            n += wanted(QColor(image.pixel(x, y)));
+    return n;
+}
+
+bool Black(const QColor& c) { return c.red() < 30 && c.green() < 30 && c.blue() < 30; }
+// The grid's lines (235 grey) and the labels' text (150 grey, smoothed).
+bool GridGrey(const QColor& c) { return c.red() == 235 && c.green() == 235 && c.blue() == 235; }
+bool LabelGrey(const QColor& c) { return c.red() == c.green() && c.green() == c.blue() && c.red() > 140 && c.red() < 200; }
+
+// A pixel of the curve (dark grey) within `radius` of `p`.
+bool DarkNear(const QImage& image, QPoint p, int radius)
+{
+    return Count(image, QRect(p - QPoint(radius, radius), QSize(2 * radius + 1, 2 * radius + 1)),
+                 [](const QColor& c) { return c.lightness() < 110; }) > 0;
+}
+
 TEST(EaseWindow, ABentCurveIsOneStepSurvivesSavingAndMovesTheBallInTheMovie)
 {
     const bool reader = std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0;
@@ -136,36 +167,59 @@ TEST(EaseWindow, ABentCurveIsOneStepSurvivesSavingAndMovesTheBallInTheMovie)
     CSketchDoc* doc = opened ? opened->GetSketchDoc() : nullptr;
     ASSERT_TRUE(doc);
     ASSERT_TRUE(h.ActiveStage());
-    CSketchView* view = h.ActiveStage()->GetSketchView();
     CPicFrame* key = Tween(*doc);
     ASSERT_TRUE(key);
     ASSERT_EQ(key->GetSpanType(), CPicFrame::kClassicTween) << "the example's classic tween";
+
+    // The keyframe chosen in the Timeline; the Properties panel's Edit...
+    // beside the ease opens Custom Ease.
+    const auto section = kestotest::ChooseFrame<tarvel::PIFrameTweenSection>(h, 0, 5);
+    ASSERT_TRUE(section && section->editEase);
+    EXPECT_TRUE(section->editEase->IsVisible());
+    EXPECT_TRUE(section->editEase->IsEnabled());
     const int steps = UndoSteps(*doc);
 
     kestotest::ScriptedAlertHandler alerts;
     kestotest::ShownDialogs dialogs;
     bool dragged = false;
     dialogs.WhenShown([&](QDialog& window) {
-        QWidget* curve = window.childAt(window.width() / 2, window.height() / 3);
+        auto* editor = dialogs.Control<tarvel::BezierCurveEditor>("UI_BEZIERCURVE");
+        QWidget* curve = editor ? kestotest::WidgetOf(window, *editor) : nullptr;
         if (!curve || curve->width() < 300 || curve->height() < 200) {
             ADD_FAILURE() << "not the Custom Ease dialog's curve";
             return dialogs.current->RequestCancel();
         }
-        // The middle of the diagonal up to three quarters.
         const int w = curve->width(), ht = curve->height();
-        const QPoint middle(w / 2, ht / 2), to(w / 2, 4 + (ht - 8) / 4);
+        // The plot inside 4 px: ease (x, y) at (4 + x W, 4 + (1 - y) H).
+        const auto at = [&](double x, double y) {
+            return QPoint(static_cast<int>(std::lround(4 + x * (w - 8))), static_cast<int>(std::lround(4 + (1 - y) * (ht - 8))));
+        };
+        const QImage shown = kestotest::PictureOf(*curve);
+        shown.save(QString::fromStdString((folder / "custom-ease-shown.png").string()));
+        // The diagonal, the two black squares at its ends and the grid.
+        for (double x : {0.25, 0.5, 0.75})
+            EXPECT_TRUE(DarkNear(shown, at(x, x), 2)) << "the diagonal at " << x;
+        EXPECT_GE(Count(shown, QRect(at(0, 0) - QPoint(3, 3), QSize(6, 6)), Black), 25) << "the first anchor";
+        EXPECT_GE(Count(shown, QRect(at(1, 1) - QPoint(3, 3), QSize(6, 6)), Black), 25) << "the last anchor";
+        EXPECT_GT(Count(shown, shown.rect(), GridGrey), 4 * (w + ht)) << "grid lines across and down";
+        EXPECT_GT(Count(shown, shown.rect(), LabelGrey), 20) << "the axes' labels";
+        // The middle of the diagonal up to three quarters.
+        const QPoint middle = at(0.5, 0.5), to = at(0.5, 0.75);
         QTest::mousePress(curve, Qt::LeftButton, {}, middle);
-        QTest::mouseMove(curve, QPoint(w / 2, ht / 2 - 20));
+        QTest::mouseMove(curve, middle - QPoint(0, 20));
         QTest::mouseMove(curve, to);
         QTest::mouseRelease(curve, Qt::LeftButton, {}, to);
         dragged = true;
+        const QImage bent = kestotest::PictureOf(*curve);
+        bent.save(QString::fromStdString((folder / "custom-ease-bent.png").string()));
+        EXPECT_TRUE(DarkNear(bent, to, 3)) << "the curve through the dragged point";
+        EXPECT_FALSE(DarkNear(bent, middle, 2)) << "no longer through the diagonal's middle";
         window.grab().save(QString::fromStdString((folder / "custom-ease.png").string()));
         dialogs.current->RequestDefault();
     });
-    bool changed = false;
-    EXPECT_EQ(tarvel::dialogs::DoCustomEaseIlskDialog(view, key, changed), 1);
+    section->editEase->Click();
+    h.Settle();
     ASSERT_TRUE(dragged);
-    EXPECT_TRUE(changed);
     EXPECT_EQ(UndoSteps(*doc), steps + 1) << "one step";
     CustomEase curve;
     ASSERT_TRUE(key->GetCustomEase(CustomEase::kAll, curve));

@@ -1,10 +1,12 @@
 // The sound envelope in the whole main window, offscreen, on a copy of the
-// Import example: Edit Envelope on the keyframe that starts tone.wav, with
-// "Fade in" and OK, is one step; saved as a folder and as a binary document
+// Import example: the keyframe that starts tone.wav chosen in the Timeline,
+// the Properties panel's Edit... opens Edit Envelope, which shows both
+// channels' waves; "Fade in" and OK is one step; saved as a folder and as a binary document
 // the keyframe opens again with its envelope; the program's publish of the
 // saved copy starts the sound with that envelope (read back with
 // python3-yaswfp).
 #include "shell/tests/window/AppWindowHarness.h"
+#include "shell/tests/window/FrameSectionsSupport.h"
 #include "shell/tests/window/ShownDialogs.h"
 
 #include <QDialog>
@@ -13,27 +15,25 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocPages.h"
-#include "Dialogs/EditEnvelopeIlskDialog.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
-#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "SketchView/SketchView.h"
 #include "Sound/SndEnvelopeModel.h"
-#include "TarvelPanels/PIFrameModel.h"
-#include "TarvelPanels/TarvelPIManager.h"
+#include "TarvelPanels/PIFrameSections.h"
 #include "nubraui/controls/Controls.h"
 #include "playerengine/Sound.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "ui/UI_TarvelControls_Kesto/EnvelopeEditor.h"
 
 namespace {
 
@@ -48,8 +48,8 @@ int Steps(CSketchDoc& doc)
     return n;
 }
 
-// The first keyframe of the scene's "Sounds" layer, with the layer.
-CPicFrame* SoundKeyframe(CSketchDoc& doc, CPicLayer** layerOut = nullptr)
+// The first keyframe of the scene's "Sounds" layer.
+CPicFrame* SoundKeyframe(CSketchDoc& doc)
 {
     CDocumentPage* scene = PagesOf(doc).GetCurrentPage();
     CPicPage* content = scene ? scene->GetContent() : nullptr;
@@ -57,8 +57,6 @@ CPicFrame* SoundKeyframe(CSketchDoc& doc, CPicLayer** layerOut = nullptr)
         auto* layer = dynamic_cast<CPicLayer*>(child);
         if (!layer || layer->GetName().ToUtf8() != "Sounds")
             continue;
-        if (layerOut)
-            *layerOut = layer;
         for (CPicObj* frame = layer->GetFirstChild(); frame; frame = frame->GetNext())
             if (CPicFrame* key = frame->GetCPicFramePtr())
                 return key;
@@ -84,23 +82,17 @@ TEST(EnvelopeWindow, AFadeInIsOneStepSurvivesSavingAndStartsTheSoundInTheMovie)
     CSketchDoc* doc = opened ? opened->GetSketchDoc() : nullptr;
     ASSERT_TRUE(doc);
     ASSERT_TRUE(h.ActiveStage());
-    CSketchView* view = h.ActiveStage()->GetSketchView();
-    ASSERT_TRUE(view);
-    CPicLayer* layer = nullptr;
-    CPicFrame* key = SoundKeyframe(*doc, &layer);
+    CPicFrame* key = SoundKeyframe(*doc);
     ASSERT_TRUE(key && key->HasSound()) << "the example starts tone.wav on its Sounds layer";
     EXPECT_TRUE(PointsOf(*key).empty()) << "without an envelope";
-    const int steps = Steps(*doc);
 
-    // The keyframe selected, as the Properties panel shows it.
-    view->GetFrameSelectionList()->ResetList();
-    view->GetFrameSelectionList()->AddItem(CFrameSelection(layer, 0, 1));
-    tarvel::PIManager manager{nullptr};
-    tarvel::PIFrameModel model;
-    model.SetManager(&manager);
-    manager.GetSelection().document = doc;
-    manager.GetSelection().view = view;
-    model.UpdateModel();
+    // The keyframe chosen in the Timeline (the second row); the Properties
+    // panel's Edit... beside the sound's effect opens Edit Envelope.
+    const auto section = kestotest::ChooseFrame<tarvel::PIFrameSoundSection>(h, 1);
+    ASSERT_TRUE(section && section->editEffect);
+    EXPECT_TRUE(section->editEffect->IsVisible());
+    EXPECT_TRUE(section->editEffect->IsEnabled());
+    const int steps = Steps(*doc);
 
     kestotest::ScriptedAlertHandler alerts;
     kestotest::ShownDialogs dialogs;
@@ -108,16 +100,44 @@ TEST(EnvelopeWindow, AFadeInIsOneStepSurvivesSavingAndStartsTheSoundInTheMovie)
     dialogs.WhenShown([&](QDialog& window) {
         shown = true;
         auto* effect = dialogs.Control<nubraui::controls::UI_Popup>("UI_POP_EFFECT");
-        if (!effect) {
+        auto* editor = dialogs.Control<tarvel::EnvelopeEditor>("UI_ENVELOPEEDITOR");
+        QWidget* waves = editor ? kestotest::WidgetOf(window, *editor) : nullptr;
+        if (!effect || !waves) {
             ADD_FAILURE() << "not the Edit Envelope dialog";
             return dialogs.current->RequestCancel();
+        }
+        // Both channels' waves (0x808080): the half second of tone.wav over
+        // the first half of the view (one second), each above its envelope
+        // area's bottom, none after the out point.
+        const QImage picture = kestotest::PictureOf(*waves);
+        picture.save(QString::fromStdString((folder / "envelope-waves.png").string()));
+        const int w = picture.width(), ht = picture.height();
+        for (const auto& [name, top, bottom] : {std::tuple{"the left channel", 0, ht * 42 / 100},
+                                                std::tuple{"the right channel", ht * 52 / 100, ht * 92 / 100}}) {
+            SCOPED_TRACE(name);
+            int wave = 0, columns = 0, after = 0;
+            for (int x = 0; x < w; ++x) {
+                int inColumn = 0;
+                for (int y = top; y < bottom; ++y)
+                    inColumn += picture.pixel(x, y) == qRgb(0x80, 0x80, 0x80);
+                if (x < w / 2) {
+                    wave += inColumn;
+                    columns += inColumn >= 3;
+                } else if (x > w * 55 / 100) {
+                    after += inColumn;
+                }
+            }
+            EXPECT_GT(columns, w * 45 / 100) << "the wave across the sound's half of the view";
+            EXPECT_GT(wave, 5 * w) << "a wave, not a line";
+            EXPECT_EQ(after, 0) << "nothing after the out point";
         }
         effect->UI_UserChose(SndEnvelopeModel::kFadeIn);
         QCoreApplication::processEvents();
         window.grab().save(QString::fromStdString((folder / "edit-envelope.png").string()));
         dialogs.current->RequestDefault();
     });
-    EXPECT_EQ(tarvel::dialogs::DoEditEnvelopeIlskDialog(&model, view), 1);
+    section->editEffect->Click();
+    h.Settle();
     ASSERT_TRUE(shown);
     EXPECT_EQ(Steps(*doc), steps + 1) << "one step";
     EXPECT_EQ(key->GetSoundEffect(), SndEnvelopeModel::kFadeIn);

@@ -1,6 +1,7 @@
 // Library > Update... in the whole main window, offscreen, on a copy of the
-// Bitmap example whose item names a picture file that changed: Update reads
-// the file again, and the bitmap's instances on the stage, and a shape the
+// Bitmap example whose item names a picture file that changed: the item's
+// row selected in the Library panel, Update... chosen from the panel's menu
+// and the dialog's Update pressed read the file again, and the bitmap's instances on the stage, and a shape the
 // bitmap fills, show the new picture at once; saved as a folder and as one
 // file, the document keeps it.
 #include "shell/tests/window/AppWindowHarness.h"
@@ -16,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "Library/panel/LibraryPanelModel.h"
+#include "Library/panel/LibraryPanel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaDocument.h"
@@ -25,6 +26,7 @@
 #include "nubraui/controls/Controls.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "ui/pellow/PellowPanel.h"
 
 namespace {
 
@@ -82,6 +84,31 @@ void FillWithBitmap(CPicShape& shape, CMediaBits& item, SPOINT origin)
         ShapeMediaAddRef(&item);
     }
     shape.Invalidate(CPicObj::kInvalidateSelf);
+}
+
+// The item's row selected in the Library panel, Update... chosen from the
+// panel's menu (false when the menu has no enabled Update...).
+bool ChooseUpdate(AppWindowHarness& h, CLibraryItem* item)
+{
+    tarvel::LibraryPanel* library = AppWindowHarness::Library();
+    if (!library)
+        return false;
+    if (!h.window->GetPanels()->GetPresenter().ViewOf(library->GetHostWidget())->isVisible() &&
+        !h.Choose({"Window", "Library"}))
+        return false;
+    if (!h.RevealLibraryRow(item))
+        return false;
+    pellowhost::FlyoutMenu menu;
+    library->PopulateFlyoutMenu(menu);
+    for (const pellowhost::FlyoutMenu::Item& entry : menu.items)
+        if (entry.text == u"Update...") {
+            if (!entry.enabled || entry.command == 0)
+                return false;
+            library->DoFlyoutMenuCommand(entry.command);
+            h.Settle();
+            return true;
+        }
+    return false;
 }
 
 TEST(LibraryUpdateWindow, TheStageShowsTheBitmapReadAgain)
@@ -145,9 +172,7 @@ TEST(LibraryUpdateWindow, TheStageShowsTheBitmapReadAgain)
             status = CString(text->GetText()).ToUtf8();
             dialogs.current->RequestCancel();
         });
-        TVectorOfLibraryItems items;
-        items.push_back(item);
-        tarvel::LibraryPanelModel::UpdateItems(doc, items);
+        ASSERT_TRUE(ChooseUpdate(h, item));
         EXPECT_EQ(status, "1 of 1  items updated.");
         EXPECT_EQ(item->bitmap.width, c.width) << "the item holds the file's pixels";
         h.Settle();
@@ -164,8 +189,7 @@ TEST(LibraryUpdateWindow, TheStageShowsTheBitmapReadAgain)
                 update->UI_UserChangedValue(1);
             dialogs.current->RequestCancel();
         });
-        tarvel::LibraryPanelModel::UpdateItems(doc, items);
-        h.Settle();
+        ASSERT_TRUE(ChooseUpdate(h, item));
         for (const Place& at : places)
             EXPECT_EQ(CountPixels(h, at.inside, Red), 0) << at.what << " shows the picture read after it";
     }

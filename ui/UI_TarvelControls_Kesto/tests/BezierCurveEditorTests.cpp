@@ -202,6 +202,49 @@ TEST_F(CurveEditorTest, DragLimitsThresholdAndLevelling)
     }
 }
 
+// Neighbours closer than 4 px leave no place 2 px short of both: the
+// point keeps its x and never passes either of them; 4 px apart it has the
+// one place between.
+TEST_F(CurveEditorTest, AnAnchorBetweenCloseNeighboursNeverPassesThem)
+{
+    struct Case {
+        const char* name;
+        double previous, next;  // the neighbours' view x; the point is half way
+        float toX;
+        double x;  // where the point ends
+    };
+    const Case cases[] = {
+        {"1 px apart, dragged right", 54, 55, 80, 54.5},
+        {"1 px apart, dragged left", 54, 55, 20, 54.5},
+        {"3 px apart, dragged right", 54, 57, 80, 55.5},
+        {"4 px apart: the one place 2 px from both", 54, 58, 80, 56},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Ease coordinates of view x; the neighbours 30 px above and below
+        // the point, so that a press takes the middle one.
+        const auto ex = [](double x) { return (x - 4) / 100; };
+        const double mid = (c.previous + c.next) / 2;
+        CustomEase curve;
+        const auto add = [&](double x, double y) {
+            const double e = ex(x), h = 0.0005;
+            curve.AppendPoint(EasePointOf(e - h, y, e, y, e + h, y));
+        };
+        curve.AppendPoint(EasePointOf(0, 0, 0, 0, 0.1, 0.1));
+        add(c.previous, 0.2);
+        add(mid, 0.5);
+        add(c.next, 0.8);
+        curve.AppendPoint(EasePointOf(0.9, 0.9, 1, 1, 1, 1));
+        editor = MakeEditor(2, curve);
+        ASSERT_NEAR(Anchor(2).x, mid, 1e-6);
+        Drag(static_cast<float>(mid), 54, {{c.toX, 54}});
+        ASSERT_EQ(editor->GetSelectedPoint(), 2);
+        EXPECT_NEAR(Anchor(2).x, c.x, 1e-6);
+        EXPECT_GT(Anchor(2).x, Anchor(1).x);
+        EXPECT_LT(Anchor(2).x, Anchor(3).x);
+    }
+}
+
 TEST_F(CurveEditorTest, GridOfTwentyFourFramesAndItsLabels)
 {
     editor = MakeEditor(24);

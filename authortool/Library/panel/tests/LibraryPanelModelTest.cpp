@@ -579,7 +579,11 @@ struct UpdateDialogRun {
             window.RequestDefault();
         });
         CString status(u"ignored");
-        dialogs::DoUpdateMediaIlskDialog(doc, &list, status);
+        // The dialog walks the caller's list of entries, here the vector's.
+        CUpdateList entries;
+        for (CUpdateListObj& entry : list)
+            entries.AddTail(&entry);
+        dialogs::DoUpdateMediaIlskDialog(doc, &entries, status);
         nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
         EXPECT_EQ(status, CString(u"ignored")) << "the caller's text is only copied";
         EXPECT_EQ(runs, 1);
