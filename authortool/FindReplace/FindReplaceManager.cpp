@@ -24,6 +24,7 @@
 #include "ObjectStore/TextBehavior.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/Localizer.h"
+#include "Utility/StringUtilities.h"
 #include "shell/Documents.h"
 
 namespace kestoauth {
@@ -891,8 +892,8 @@ void FindReplaceManager::RefreshLibrary()
             ReadLibrary(document);
     else
         ReadLibrary(m_currentDocument);
-    std::sort(m_libraryNames.begin(), m_libraryNames.end(),
-              [](const CString& a, const CString& b) { return a.Str() < b.Str(); });
+    // "Star 2" before "Star 10", letter case aside.
+    SortStringArray(m_libraryNames);
     m_libraryHeaderModel->RefreshList(m_libraryNames);
 }
 

@@ -1142,6 +1142,20 @@ TEST_F(FindReplaceEngineTest, SymbolsOfOneNameAreFoundAndSwapped)
     EXPECT_EQ(Status(), "No items found.");
 }
 
+// The popups list the names in natural order: numbers by value, letter
+// case aside.
+TEST_F(FindReplaceEngineTest, LibraryNamesAreInNaturalOrder)
+{
+    Drawing d(u"Movie");
+    for (const char16_t* name : {u"Star 10", u"Banana", u"Star 2", u"apple"})
+        d.AddSymbol(name);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchSymbol);
+    EXPECT_EQ(engine->GetLibraryNames(), (std::vector<CString>{CString(u"apple"), CString(u"Banana"),
+                                                              CString(u"Star 2"), CString(u"Star 10")}));
+}
+
 // Two symbols of one name in two folders: the uses of both match, and a
 // replacement takes the first of the name in the library's order.
 TEST_F(FindReplaceEngineTest, ItemsOfOneNameInTwoFolders)
