@@ -724,6 +724,33 @@ TEST_F(FindReplaceEngineTest, TheFrameAndSceneContextsFollowTheView)
     EXPECT_EQ(found().size(), 4u);
 }
 
+// A symbol placed in a group on the scene belongs to the scene; one placed
+// only inside another symbol does not.
+TEST_F(FindReplaceEngineTest, TheSceneContextSeesAnInstanceInsideAGroup)
+{
+    Drawing d(u"Movie");
+    CDocumentPage* star = d.AddSymbol(u"Star");
+    CDocumentPage* moon = d.AddSymbol(u"Moon");
+    d.AddText(u"ab in star", d.Frame(star));
+    d.AddText(u"ab in moon", d.Frame(moon));
+    auto* group = new CPicShape(false);
+    d.Frame()->AddChild(group, CPicObj::kLast);
+    auto* grouped = new CPicSymbol(false);
+    group->AddChild(grouped, CPicObj::kLast);
+    grouped->Attach(star);
+    ASSERT_TRUE(group->IsGroup());
+    d.Place(moon, d.Frame(star));
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->SetSearchContext(FindReplaceManager::kContextScene);
+    engine->DoFindAll();
+    Strings texts;
+    for (const FindReplaceNavPoint& e : engine->GetLog())
+        texts.push_back(TextOf(static_cast<CPicText*>(e.m_object)).ToUtf8());
+    EXPECT_EQ(texts, (Strings{"ab in star\r"}));
+}
+
 TEST_F(FindReplaceEngineTest, FindNextWithNothingThenAtTheEnd)
 {
     Drawing d(u"Movie");
