@@ -885,9 +885,11 @@ TEST_F(FindReplaceEngineTest, RowsOfAClosedDocumentOrADeletedObjectDoNothing)
     closing.reset();
     EXPECT_EQ(sections.results.GetRowCount(), 3);
     EXPECT_EQ(engine->GetLog()[2].m_document, nullptr);
+    env->focused.clear();
     sections.results.SetSelectedRowIndex(2);
     engine->OnLocationDoubleClick();
     EXPECT_TRUE(env->fronted.empty());
+    EXPECT_TRUE(env->focused.empty());
 
     // The first field is deleted (as an edit) after the search.
     ASSERT_EQ(engine->GetLog()[0].m_object, gone);
@@ -1632,6 +1634,33 @@ TEST_F(FindReplaceEngineTest, NavigationOpensTheSymbolAndBringsTheTabForward)
     EXPECT_FALSE(two.view->InSymbolInPlace());
     EXPECT_EQ(two.view->GetPage(), star);
     EXPECT_TRUE(inStar->IsSelected());
+}
+
+// Showing a row gives its document's tab the focus, whether the tab was in
+// front already or is brought there.
+TEST_F(FindReplaceEngineTest, ARowGivesItsDocumentsTabTheFocus)
+{
+    Drawing one(u"One"), two(u"Two");
+    one.AddText(u"ab");
+    two.AddText(u"ab");
+    one.doc->FreeTransactions(0);
+    two.doc->FreeTransactions(0);
+    Open({&one, &two});
+    engine->SetSearchContext(FindReplaceManager::kContextAllDocuments);
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    EXPECT_EQ(env->focused, std::vector<BaseDocument*>{&one.document}) << "Find All shows the first row";
+    EXPECT_TRUE(env->fronted.empty());
+    env->focused.clear();
+    sections.results.SetSelectedRowIndex(0);
+    engine->OnLocationClick();
+    EXPECT_EQ(env->focused, std::vector<BaseDocument*>{&one.document});
+    EXPECT_TRUE(env->fronted.empty()) << "already in front";
+    sections.results.SetSelectedRowIndex(1);
+    engine->OnLocationClick();
+    EXPECT_EQ(env->fronted, std::vector<BaseDocument*>{&two.document});
+    EXPECT_EQ(env->focused, (std::vector<BaseDocument*>{&one.document, &two.document}));
 }
 
 // A row shown from the timeline gives the keys to the stage: the timeline
