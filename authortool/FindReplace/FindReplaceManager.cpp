@@ -687,7 +687,10 @@ bool FindReplaceManager::FindInNextDocument()
 {
     if (m_documents.empty())
         return false;
-    m_documentCursor = m_documentCursor >= m_documents.size() ? 0 : m_documentCursor + 1;
+    // A cursor already at the end (the current document is not in the
+    // list, as after it closed) wraps with the message too.
+    if (m_documentCursor < m_documents.size())
+        ++m_documentCursor;
     if (m_documentCursor >= m_documents.size()) {
         Message(kEndOfLastDocument);
         m_documentCursor = 0;

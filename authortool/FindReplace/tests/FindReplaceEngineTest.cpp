@@ -834,6 +834,36 @@ TEST_F(FindReplaceEngineTest, ReplaceGoesOnInTheNextDocument)
                                       "No items found."}));
 }
 
+// With the current document closed, the next document of a Replace in all
+// open documents is the first again, after the message of the end.
+TEST_F(FindReplaceEngineTest, AfterTheCurrentDocumentClosedReplaceWrapsWithTheMessage)
+{
+    auto closing = std::make_unique<Drawing>(u"Closing");
+    Drawing two(u"Two"), three(u"Three");
+    closing->AddText(u"ab");
+    CPicText* second = two.AddText(u"ab");
+    CPicText* third = three.AddText(u"ab");
+    two.doc->FreeTransactions(0);
+    three.doc->FreeTransactions(0);
+    Open({closing.get(), &two, &three});
+    engine->SetSearchContext(FindReplaceManager::kContextAllDocuments);
+    Search(FindReplaceManager::kSearchText, u"ab", u"x");
+    orrin::app::DocumentApplication::GetDocStatusNotifier().BroadcastMessage(
+        orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing, &closing->document));
+    env->documents.erase(env->documents.begin());
+    env->drawings.erase(&closing->document);
+    env->views.erase(&closing->document);
+    env->active = nullptr;
+    closing.reset();
+    ASSERT_EQ(engine->GetCurrentDocument(), nullptr);
+    engine->DoReplace();
+    EXPECT_EQ(env->messages, (Strings{"The end of of the selected search context was reached.\nThe search will "
+                                      "continue from the beginning."}));
+    EXPECT_EQ(engine->GetCurrentDocument(), &two.document);
+    EXPECT_EQ(TextOf(second), CString(u"x\r"));
+    EXPECT_EQ(TextOf(third), CString(u"ab\r"));
+}
+
 // A regular expression stopped by the runaway check finds nothing and the
 // status text says why.
 TEST_F(FindReplaceEngineTest, AStoppedExpressionSaysSo)
