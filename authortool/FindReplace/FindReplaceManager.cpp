@@ -781,16 +781,18 @@ void FindReplaceManager::DoReplaceAll()
     SetStatus(Text(kSearching));
     m_batchRunning = true;
     ResetIterator();
-    int replaced = 0;
+    // Every match found counts, also one its replacer leaves as it was (a
+    // sound object, the same item, no stage view to replace on).
+    int found = 0;
     const auto replaceAllHere = [&] {
         while (FindNextItem()) {
+            ++found;
             const int row = static_cast<int>(m_log.size()) - 1;
             m_result->SetSelectedRowIndex(row);
             m_result->MakeRowVisible(row);
             // The list is not rebuilt in between: the replacers keep the
             // resume position in step with their change.
-            if (ReplaceCurrentItem())
-                ++replaced;
+            ReplaceCurrentItem();
         }
     };
     if (m_result) {
@@ -807,7 +809,7 @@ void FindReplaceManager::DoReplaceAll()
         hold.reset();
         m_result->ForceLayout();
     }
-    FinishBatch(!m_log.empty(), kFoundReplaced, replaced, true);
+    FinishBatch(!m_log.empty(), kFoundReplaced, found, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -1201,6 +1201,39 @@ TEST_F(FindReplaceEngineTest, SymbolsOfOneNameAreFoundAndSwapped)
     EXPECT_EQ(Status(), "No items found.");
 }
 
+// Replace All counts the matches it found, also where nothing could be
+// replaced (no stage view to replace colours or library items on).
+TEST_F(FindReplaceEngineTest, ReplaceAllWithoutAStageViewCountsTheMatches)
+{
+    constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+    Drawing d(u"Movie");
+    CDocumentPage* star = d.AddSymbol(u"Star");
+    d.AddSymbol(u"Moon");
+    CPicSymbol* a = d.Place(star);
+    CPicSymbol* b = d.Place(star);
+    CPicShape* shape = AddShape(d.Frame(), {SRECT{0, 400, 0, 400}}, Solid(kRed), 0);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    env->views.clear();
+    engine->SetSearchType(FindReplaceManager::kSearchColor);
+    sections.colorHeader.SetFindColor(kRed);
+    sections.colorHeader.SetReplaceColor(kBlue);
+    engine->DoReplaceAll();
+    EXPECT_EQ(sections.results.GetRowCount(), 1);
+    EXPECT_EQ(Status(), "Found and replaced 1 items.");
+    EXPECT_EQ(FillColors(shape), std::vector<uint32_t>{kRed});
+
+    engine->SetSearchType(FindReplaceManager::kSearchSymbol);
+    sections.libraryHeader.SelectSearchName(CString(u"Star"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Moon"));
+    engine->DoReplaceAll();
+    EXPECT_EQ(sections.results.GetRowCount(), 2);
+    EXPECT_EQ(Status(), "Found and replaced 2 items.");
+    EXPECT_EQ(a->GetLibraryPage(), star);
+    EXPECT_EQ(b->GetLibraryPage(), star);
+    EXPECT_EQ(d.Steps(), 0);
+}
+
 // The popups list the names in natural order: numbers by value, letter
 // case aside.
 TEST_F(FindReplaceEngineTest, LibraryNamesAreInNaturalOrder)
