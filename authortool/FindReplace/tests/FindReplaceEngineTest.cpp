@@ -1201,6 +1201,29 @@ TEST_F(FindReplaceEngineTest, SymbolsOfOneNameAreFoundAndSwapped)
     EXPECT_EQ(Status(), "No items found.");
 }
 
+// Replacing a symbol by itself changes nothing, yet the row is done with,
+// as after any symbol replacement: it no longer navigates.
+TEST_F(FindReplaceEngineTest, ASymbolReplacedByItselfIsMarkedReplaced)
+{
+    Drawing d(u"Movie");
+    CDocumentPage* star = d.AddSymbol(u"Star");
+    CPicSymbol* a = d.Place(star);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchSymbol);
+    sections.libraryHeader.SelectSearchName(CString(u"Star"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Star"));
+    engine->DoReplace();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_TRUE(engine->GetLog()[0].m_replaced);
+    EXPECT_EQ(a->GetLibraryPage(), star);
+    EXPECT_EQ(d.Steps(), 0);
+    d.view->DeselectAll();
+    sections.results.SetSelectedRowIndex(0);
+    engine->OnLocationClick();
+    EXPECT_FALSE(a->IsSelected());
+}
+
 // Replace All counts the matches it found, also where nothing could be
 // replaced (no stage view to replace colours or library items on).
 TEST_F(FindReplaceEngineTest, ReplaceAllWithoutAStageViewCountsTheMatches)
