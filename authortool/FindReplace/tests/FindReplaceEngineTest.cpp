@@ -287,6 +287,15 @@ protected:
         return out;
     }
     std::string Status() const { return sections.GetExtraInfo(FindReplaceSectionContainer::kResults).ToUtf8(); }
+    // Find All, then the texts of the text fields found.
+    Strings FindAllTexts()
+    {
+        engine->DoFindAll();
+        Strings texts;
+        for (const FindReplaceNavPoint& e : engine->GetLog())
+            texts.push_back(TextOf(static_cast<CPicText*>(e.m_object)).ToUtf8());
+        return texts;
+    }
 
     FindReplaceSectionContainer sections;
     TestEnvironment* env = nullptr;
@@ -707,13 +716,7 @@ TEST_F(FindReplaceEngineTest, TheFrameAndSceneContextsFollowTheView)
     d.doc->FreeTransactions(0);
     Open({&d});
     Search(FindReplaceManager::kSearchText, u"ab");
-    const auto found = [&] {
-        engine->DoFindAll();
-        Strings texts;
-        for (const FindReplaceNavPoint& e : engine->GetLog())
-            texts.push_back(TextOf(static_cast<CPicText*>(e.m_object)).ToUtf8());
-        return texts;
-    };
+    const auto found = [&] { return FindAllTexts(); };
     engine->SetSearchContext(FindReplaceManager::kContextScene);
     EXPECT_EQ(found(), (Strings{"ab on frame 1\r", "ab in star\r", "ab on frame 2\r"}));
     engine->SetSearchContext(FindReplaceManager::kContextFrame);
@@ -744,11 +747,7 @@ TEST_F(FindReplaceEngineTest, TheSceneContextSeesAnInstanceInsideAGroup)
     Open({&d});
     Search(FindReplaceManager::kSearchText, u"ab");
     engine->SetSearchContext(FindReplaceManager::kContextScene);
-    engine->DoFindAll();
-    Strings texts;
-    for (const FindReplaceNavPoint& e : engine->GetLog())
-        texts.push_back(TextOf(static_cast<CPicText*>(e.m_object)).ToUtf8());
-    EXPECT_EQ(texts, (Strings{"ab in star\r"}));
+    EXPECT_EQ(FindAllTexts(), (Strings{"ab in star\r"}));
 }
 
 TEST_F(FindReplaceEngineTest, FindNextWithNothingThenAtTheEnd)
