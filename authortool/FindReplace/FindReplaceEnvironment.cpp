@@ -63,6 +63,13 @@ public:
 
 }  // namespace
 
+void FindReplaceEnvironment::FocusTab(kestopro::BaseDocument* document)
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    if (app && document && app->GetActiveDocument() == document)
+        app->RequestDocumentTabTakeFocus(false);
+}
+
 std::unique_ptr<FindReplaceEnvironment> FindReplaceManager::MakeApplicationEnvironment()
 {
     return std::make_unique<ApplicationEnvironment>();

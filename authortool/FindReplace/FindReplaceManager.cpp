@@ -24,6 +24,7 @@
 #include "ObjectStore/TextBehavior.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/Localizer.h"
+#include "Utility/StringUtilities.h"
 #include "shell/Documents.h"
 
 namespace kestoauth {
@@ -686,7 +687,10 @@ bool FindReplaceManager::FindInNextDocument()
 {
     if (m_documents.empty())
         return false;
-    m_documentCursor = m_documentCursor >= m_documents.size() ? 0 : m_documentCursor + 1;
+    // A cursor already at the end (the current document is not in the
+    // list, as after it closed) wraps with the message too.
+    if (m_documentCursor < m_documents.size())
+        ++m_documentCursor;
     if (m_documentCursor >= m_documents.size()) {
         Message(kEndOfLastDocument);
         m_documentCursor = 0;
@@ -777,16 +781,18 @@ void FindReplaceManager::DoReplaceAll()
     SetStatus(Text(kSearching));
     m_batchRunning = true;
     ResetIterator();
-    int replaced = 0;
+    // Every match found counts, also one its replacer leaves as it was (a
+    // sound object, the same item, no stage view to replace on).
+    int found = 0;
     const auto replaceAllHere = [&] {
         while (FindNextItem()) {
+            ++found;
             const int row = static_cast<int>(m_log.size()) - 1;
             m_result->SetSelectedRowIndex(row);
             m_result->MakeRowVisible(row);
             // The list is not rebuilt in between: the replacers keep the
             // resume position in step with their change.
-            if (ReplaceCurrentItem())
-                ++replaced;
+            ReplaceCurrentItem();
         }
     };
     if (m_result) {
@@ -803,7 +809,7 @@ void FindReplaceManager::DoReplaceAll()
         hold.reset();
         m_result->ForceLayout();
     }
-    FinishBatch(!m_log.empty(), kFoundReplaced, replaced, true);
+    FinishBatch(!m_log.empty(), kFoundReplaced, found, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -891,8 +897,8 @@ void FindReplaceManager::RefreshLibrary()
             ReadLibrary(document);
     else
         ReadLibrary(m_currentDocument);
-    std::sort(m_libraryNames.begin(), m_libraryNames.end(),
-              [](const CString& a, const CString& b) { return a.Str() < b.Str(); });
+    // "Star 2" before "Star 10", letter case aside.
+    SortStringArray(m_libraryNames);
     m_libraryHeaderModel->RefreshList(m_libraryNames);
 }
 

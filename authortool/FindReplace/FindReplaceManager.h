@@ -114,6 +114,9 @@ public:
     virtual bool ReplaceScriptText(kestopro::BaseDocument* document, int start, int end, const CString& text) = 0;
     // Brings the document's tab to the front and makes it active.
     virtual void BringToFront(kestopro::BaseDocument* document) = 0;
+    // The document's tab, when it is the active one, takes the keyboard
+    // focus (the running application's current tab by default).
+    virtual void FocusTab(kestopro::BaseDocument* document);
     // Selects characters [start, end) of a script or text document's text
     // in its editor and scrolls them into view; false without an editor.
     virtual bool SelectScriptText(kestopro::BaseDocument* document, int start, int end) { return false; }

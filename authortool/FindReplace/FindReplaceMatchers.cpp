@@ -795,7 +795,11 @@ bool FindReplaceManager::ReplaceCurrentLibraryItem(FindReplaceNavPoint& entry)
             CDocumentPage* owner = PageOf(object);
             CPicPage* content = page ? page->GetContent() : nullptr;
             const bool safe = page && owner && page != owner && !(content && content->CheckCycle(owner));
-            if (safe && page != instance->GetLibraryPage())
+            // The symbol the instance already uses needs no change; the
+            // use counts as replaced all the same.
+            if (safe && page == instance->GetLibraryPage())
+                entry.m_replaced = true;
+            else if (safe)
                 changed = EditPage(object, swap, [&] {
                     instance->Detach();
                     instance->Attach(page);

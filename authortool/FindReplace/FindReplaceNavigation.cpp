@@ -174,6 +174,9 @@ void FindReplaceManager::NavigateTo(FindReplaceNavPoint& entry, bool edit)
         return;
     if (m_environment->GetActiveDocument() != document)
         m_environment->BringToFront(document);
+    // The tab has the keyboard focus, also when it was in front already;
+    // what the match needs (the Actions panel's editor) takes it after.
+    m_environment->FocusTab(document);
     if (document != m_currentDocument) {
         ActivateDoc(document);
         if (document != m_currentDocument)

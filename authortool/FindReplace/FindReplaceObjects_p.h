@@ -36,17 +36,15 @@ inline CDocumentPage* PageOf(CPicObj* object)
     return top && top->IsPicPage() ? static_cast<CPicPage*>(top)->GetOwner() : nullptr;
 }
 
-// An instance of `symbol` placed on a frame of `page`.
+// An instance of `symbol` placed anywhere on `page` (inside a group too),
+// the first of the symbol's instance list; null when none is.
 inline CPicObj* InstanceOn(CDocumentPage* symbol, CDocumentPage* page)
 {
-    CPicPage* root = page ? page->GetContent() : nullptr;
-    if (!root)
+    if (!symbol || !page)
         return nullptr;
-    for (CPicObj* layer = root->GetFirstChild(); layer; layer = layer->GetNext())
-        for (CPicObj* frame = layer->GetFirstChild(); frame; frame = frame->GetNext())
-            for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
-                if (object->IsPicSymbol() && static_cast<CPicSymbol*>(object)->GetLibraryPage() == symbol)
-                    return object;
+    for (CPicSymbol* instance = symbol->GetFirstInstance(); instance; instance = instance->m_nextInstance)
+        if (PageOf(instance) == page)
+            return instance;
     return nullptr;
 }
 

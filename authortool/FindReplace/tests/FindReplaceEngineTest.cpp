@@ -287,6 +287,15 @@ protected:
         return out;
     }
     std::string Status() const { return sections.GetExtraInfo(FindReplaceSectionContainer::kResults).ToUtf8(); }
+    // Find All, then the texts of the text fields found.
+    Strings FindAllTexts()
+    {
+        engine->DoFindAll();
+        Strings texts;
+        for (const FindReplaceNavPoint& e : engine->GetLog())
+            texts.push_back(TextOf(static_cast<CPicText*>(e.m_object)).ToUtf8());
+        return texts;
+    }
 
     FindReplaceSectionContainer sections;
     TestEnvironment* env = nullptr;
@@ -707,13 +716,7 @@ TEST_F(FindReplaceEngineTest, TheFrameAndSceneContextsFollowTheView)
     d.doc->FreeTransactions(0);
     Open({&d});
     Search(FindReplaceManager::kSearchText, u"ab");
-    const auto found = [&] {
-        engine->DoFindAll();
-        Strings texts;
-        for (const FindReplaceNavPoint& e : engine->GetLog())
-            texts.push_back(TextOf(static_cast<CPicText*>(e.m_object)).ToUtf8());
-        return texts;
-    };
+    const auto found = [&] { return FindAllTexts(); };
     engine->SetSearchContext(FindReplaceManager::kContextScene);
     EXPECT_EQ(found(), (Strings{"ab on frame 1\r", "ab in star\r", "ab on frame 2\r"}));
     engine->SetSearchContext(FindReplaceManager::kContextFrame);
@@ -722,6 +725,29 @@ TEST_F(FindReplaceEngineTest, TheFrameAndSceneContextsFollowTheView)
     EXPECT_EQ(found(), (Strings{"ab on frame 2\r"}));
     engine->SetSearchContext(FindReplaceManager::kContextDocument);
     EXPECT_EQ(found().size(), 4u);
+}
+
+// A symbol placed in a group on the scene belongs to the scene; one placed
+// only inside another symbol does not.
+TEST_F(FindReplaceEngineTest, TheSceneContextSeesAnInstanceInsideAGroup)
+{
+    Drawing d(u"Movie");
+    CDocumentPage* star = d.AddSymbol(u"Star");
+    CDocumentPage* moon = d.AddSymbol(u"Moon");
+    d.AddText(u"ab in star", d.Frame(star));
+    d.AddText(u"ab in moon", d.Frame(moon));
+    auto* group = new CPicShape(false);
+    d.Frame()->AddChild(group, CPicObj::kLast);
+    auto* grouped = new CPicSymbol(false);
+    group->AddChild(grouped, CPicObj::kLast);
+    grouped->Attach(star);
+    ASSERT_TRUE(group->IsGroup());
+    d.Place(moon, d.Frame(star));
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->SetSearchContext(FindReplaceManager::kContextScene);
+    EXPECT_EQ(FindAllTexts(), (Strings{"ab in star\r"}));
 }
 
 TEST_F(FindReplaceEngineTest, FindNextWithNothingThenAtTheEnd)
@@ -807,6 +833,36 @@ TEST_F(FindReplaceEngineTest, ReplaceGoesOnInTheNextDocument)
                                       "No items found."}));
 }
 
+// With the current document closed, the next document of a Replace in all
+// open documents is the first again, after the message of the end.
+TEST_F(FindReplaceEngineTest, AfterTheCurrentDocumentClosedReplaceWrapsWithTheMessage)
+{
+    auto closing = std::make_unique<Drawing>(u"Closing");
+    Drawing two(u"Two"), three(u"Three");
+    closing->AddText(u"ab");
+    CPicText* second = two.AddText(u"ab");
+    CPicText* third = three.AddText(u"ab");
+    two.doc->FreeTransactions(0);
+    three.doc->FreeTransactions(0);
+    Open({closing.get(), &two, &three});
+    engine->SetSearchContext(FindReplaceManager::kContextAllDocuments);
+    Search(FindReplaceManager::kSearchText, u"ab", u"x");
+    orrin::app::DocumentApplication::GetDocStatusNotifier().BroadcastMessage(
+        orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing, &closing->document));
+    env->documents.erase(env->documents.begin());
+    env->drawings.erase(&closing->document);
+    env->views.erase(&closing->document);
+    env->active = nullptr;
+    closing.reset();
+    ASSERT_EQ(engine->GetCurrentDocument(), nullptr);
+    engine->DoReplace();
+    EXPECT_EQ(env->messages, (Strings{"The end of of the selected search context was reached.\nThe search will "
+                                      "continue from the beginning."}));
+    EXPECT_EQ(engine->GetCurrentDocument(), &two.document);
+    EXPECT_EQ(TextOf(second), CString(u"x\r"));
+    EXPECT_EQ(TextOf(third), CString(u"ab\r"));
+}
+
 // A regular expression stopped by the runaway check finds nothing and the
 // status text says why.
 TEST_F(FindReplaceEngineTest, AStoppedExpressionSaysSo)
@@ -858,9 +914,11 @@ TEST_F(FindReplaceEngineTest, RowsOfAClosedDocumentOrADeletedObjectDoNothing)
     closing.reset();
     EXPECT_EQ(sections.results.GetRowCount(), 3);
     EXPECT_EQ(engine->GetLog()[2].m_document, nullptr);
+    env->focused.clear();
     sections.results.SetSelectedRowIndex(2);
     engine->OnLocationDoubleClick();
     EXPECT_TRUE(env->fronted.empty());
+    EXPECT_TRUE(env->focused.empty());
 
     // The first field is deleted (as an edit) after the search.
     ASSERT_EQ(engine->GetLog()[0].m_object, gone);
@@ -1140,6 +1198,76 @@ TEST_F(FindReplaceEngineTest, SymbolsOfOneNameAreFoundAndSwapped)
     sections.libraryHeader.SelectSearchName(CString(u"Moon"));
     engine->DoReplaceAll();
     EXPECT_EQ(Status(), "No items found.");
+}
+
+// Replacing a symbol by itself changes nothing, yet the row is done with,
+// as after any symbol replacement: it no longer navigates.
+TEST_F(FindReplaceEngineTest, ASymbolReplacedByItselfIsMarkedReplaced)
+{
+    Drawing d(u"Movie");
+    CDocumentPage* star = d.AddSymbol(u"Star");
+    CPicSymbol* a = d.Place(star);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchSymbol);
+    sections.libraryHeader.SelectSearchName(CString(u"Star"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Star"));
+    engine->DoReplace();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_TRUE(engine->GetLog()[0].m_replaced);
+    EXPECT_EQ(a->GetLibraryPage(), star);
+    EXPECT_EQ(d.Steps(), 0);
+    d.view->DeselectAll();
+    sections.results.SetSelectedRowIndex(0);
+    engine->OnLocationClick();
+    EXPECT_FALSE(a->IsSelected());
+}
+
+// Replace All counts the matches it found, also where nothing could be
+// replaced (no stage view to replace colours or library items on).
+TEST_F(FindReplaceEngineTest, ReplaceAllWithoutAStageViewCountsTheMatches)
+{
+    constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+    Drawing d(u"Movie");
+    CDocumentPage* star = d.AddSymbol(u"Star");
+    d.AddSymbol(u"Moon");
+    CPicSymbol* a = d.Place(star);
+    CPicSymbol* b = d.Place(star);
+    CPicShape* shape = AddShape(d.Frame(), {SRECT{0, 400, 0, 400}}, Solid(kRed), 0);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    env->views.clear();
+    engine->SetSearchType(FindReplaceManager::kSearchColor);
+    sections.colorHeader.SetFindColor(kRed);
+    sections.colorHeader.SetReplaceColor(kBlue);
+    engine->DoReplaceAll();
+    EXPECT_EQ(sections.results.GetRowCount(), 1);
+    EXPECT_EQ(Status(), "Found and replaced 1 items.");
+    EXPECT_EQ(FillColors(shape), std::vector<uint32_t>{kRed});
+
+    engine->SetSearchType(FindReplaceManager::kSearchSymbol);
+    sections.libraryHeader.SelectSearchName(CString(u"Star"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Moon"));
+    engine->DoReplaceAll();
+    EXPECT_EQ(sections.results.GetRowCount(), 2);
+    EXPECT_EQ(Status(), "Found and replaced 2 items.");
+    EXPECT_EQ(a->GetLibraryPage(), star);
+    EXPECT_EQ(b->GetLibraryPage(), star);
+    EXPECT_EQ(d.Steps(), 0);
+}
+
+// The popups list the names in natural order: numbers by value, letter
+// case aside.
+TEST_F(FindReplaceEngineTest, LibraryNamesAreInNaturalOrder)
+{
+    Drawing d(u"Movie");
+    for (const char16_t* name : {u"Star 10", u"Banana", u"Star 2", u"apple"})
+        d.AddSymbol(name);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchSymbol);
+    EXPECT_EQ(engine->GetLibraryNames(), (std::vector<CString>{CString(u"apple"), CString(u"Banana"),
+                                                              CString(u"Star 2"), CString(u"Star 10")}));
 }
 
 // Two symbols of one name in two folders: the uses of both match, and a
@@ -1591,6 +1719,33 @@ TEST_F(FindReplaceEngineTest, NavigationOpensTheSymbolAndBringsTheTabForward)
     EXPECT_FALSE(two.view->InSymbolInPlace());
     EXPECT_EQ(two.view->GetPage(), star);
     EXPECT_TRUE(inStar->IsSelected());
+}
+
+// Showing a row gives its document's tab the focus, whether the tab was in
+// front already or is brought there.
+TEST_F(FindReplaceEngineTest, ARowGivesItsDocumentsTabTheFocus)
+{
+    Drawing one(u"One"), two(u"Two");
+    one.AddText(u"ab");
+    two.AddText(u"ab");
+    one.doc->FreeTransactions(0);
+    two.doc->FreeTransactions(0);
+    Open({&one, &two});
+    engine->SetSearchContext(FindReplaceManager::kContextAllDocuments);
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    EXPECT_EQ(env->focused, std::vector<BaseDocument*>{&one.document}) << "Find All shows the first row";
+    EXPECT_TRUE(env->fronted.empty());
+    env->focused.clear();
+    sections.results.SetSelectedRowIndex(0);
+    engine->OnLocationClick();
+    EXPECT_EQ(env->focused, std::vector<BaseDocument*>{&one.document});
+    EXPECT_TRUE(env->fronted.empty()) << "already in front";
+    sections.results.SetSelectedRowIndex(1);
+    engine->OnLocationClick();
+    EXPECT_EQ(env->fronted, std::vector<BaseDocument*>{&two.document});
+    EXPECT_EQ(env->focused, (std::vector<BaseDocument*>{&one.document, &two.document}));
 }
 
 // A row shown from the timeline gives the keys to the stage: the timeline

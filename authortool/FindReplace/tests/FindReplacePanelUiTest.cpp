@@ -1983,3 +1983,41 @@ TEST(FindReplacePanelUi, AScriptDocumentTurnsAStoredFrameOrSceneContextIntoTheDo
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }
+
+// Find Next from the panel gives the document's tab the focus of the main
+// window (the keys go to the stage there), also when the tab was in front
+// already; a floating panel keeps its own field's focus and stays active.
+TEST(FindReplacePanelUi, FindNextGivesTheDocumentTabTheFocus)
+{
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
+        ASSERT_TRUE(panel);
+        panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+        panel->TypeFindText(u"Score");
+        h.Settle();
+        QWidget* tab = h.tabs->GetTabs()->currentWidget();
+        ASSERT_TRUE(tab);
+        const auto tabHasFocus = [&h, tab] {
+            QWidget* focus = h.Window()->focusWidget();
+            return focus && (focus == tab || tab->isAncestorOf(focus));
+        };
+        // Away from the tab, as a click in the timeline leaves it.
+        if (QWidget* focus = h.Window()->focusWidget(); focus && (focus == tab || tab->isAncestorOf(focus)))
+            focus->clearFocus();
+        ASSERT_FALSE(tabHasFocus());
+        QWidget* active = QApplication::activeWindow();
+        const bool fieldHadFocus = panel->GetFindField()->UI_HasKeyboardFocus();
+        panel->ClickFindNext();
+        if (panel->GetButtonBar())
+            panel->GetButtonBar()->UI_FireTimer(panel->GetButtonTimerID());
+        h.Settle();
+        EXPECT_GE(panel->GetSections().results.GetRowCount(), 1);
+        EXPECT_TRUE(tabHasFocus());
+        EXPECT_EQ(QApplication::activeWindow(), active) << "no window is raised over the panel";
+        EXPECT_EQ(panel->GetFindField()->UI_HasKeyboardFocus(), fieldHadFocus);
+    }
+    EndHarness(h);
+}

@@ -69,6 +69,7 @@ public:
         active = document;
         fronted.push_back(document);
     }
+    void FocusTab(BaseDocument* document) override { focused.push_back(document); }
     void ShowMessage(const CString& text) override { messages.push_back(text.ToUtf8()); }
     // The ranges selected in editors: a document's or a frame's, with the
     // live stage's refresh holds at the time.
@@ -96,6 +97,8 @@ public:
     std::map<BaseDocument*, CSketchView*> views;
     std::map<BaseDocument*, CString> scripts;
     std::vector<BaseDocument*> fronted;
+    // The documents whose tab took the focus, in turn.
+    std::vector<BaseDocument*> focused;
     std::vector<std::string> messages;
 };
 
