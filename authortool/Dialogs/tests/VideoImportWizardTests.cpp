@@ -18,6 +18,8 @@
 #include "ObjectStore/WizardDataCollection.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "Preferences/KSPreferences.h"
+#include "AppFramework/EncoderPreset.h"
+#include "TestMovie/tests/TestPlayers.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Dialogs/SelectSkin.h"
 #include "Dialogs/CustomControlAdapters.h"
@@ -547,6 +549,56 @@ TEST(VideoImportSelectPageModel, ALaunchWithoutADocumentRequestsNoEncode)
         page.TimerFunc();
     EXPECT_EQ(page.ElapsedMs(), 6000u);
     EXPECT_EQ(page.GetDefaultEncodingPreset().ToUtf8(), "FLV");
+}
+
+// The preset the encoder is asked for once the document lists presets: a
+// player library target names its default preset, a target that is not
+// installed leaves the group's name, a numbered player reads its file.
+TEST(VideoImportSelectPageModel, TheTargetsDefaultPresetIsTheOneAskedFor)
+{
+    const std::string low = "5A3C1E20-7B4D-4E61-9F02-1C2D3E4F5A01";
+    const std::string high = "5A3C1E20-7B4D-4E61-9F02-1C2D3E4F5A02";
+    ASSERT_TRUE(kestotest::AddTestPlayers(
+        "PresetDevicePlayer", "<player id=\"PresetDevicePlayer\" name=\"Preset Device\"><path builtin=\"true\"/>"
+                              "<encodingPresets><preset uuid=\"" + low + "\" name=\"L\"/><preset uuid=\"" +
+                                  high + "\" name=\"H\" default=\"true\"/></encodingPresets></player>"));
+    const fs::path encoders =
+        fs::path(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig, true).ToUtf8()) / "Encoders";
+    fs::create_directories(encoders);
+    std::ofstream(encoders / "KestoPlayer10.xml")
+        << "<encoders><player><encodingPresets><preset uuid=\"" + low + "\" default=\"true\"/>"
+           "</encodingPresets></player></encoders>";
+    struct Case {
+        const char* what;
+        const char16_t* external;
+        const char* preset;
+    };
+    const Case cases[] = {
+        {"a player library", u"PresetDevicePlayer", "High"},
+        {"a library that is not installed", u"NoSuchPlayer", "FLV"},
+        {"player 10", u"", "Low"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HeldDocument held = MakeHeldDocument();
+        CSketchDoc& doc = *held;
+        doc.AddProfile(CString(u"Default"));
+        doc.SetCurrentProfile(CString(u"Default"));
+        ASSERT_TRUE(doc.WritePublishProfileInt(u"Vector", u"Version", 10));
+        doc.WritePublishProfileString(u"Vector", u"External Player", CString(c.external));
+        std::vector<std::unique_ptr<CEncoderPreset>> presets;
+        for (const auto& [name, uuid] : {std::pair{"Low", low}, std::pair{"High", high}}) {
+            presets.push_back(std::make_unique<CEncoderPreset>());
+            presets.back()->SetName(CString::FromUtf8(name));
+            presets.back()->SetCLSID(CString::FromUtf8(uuid));
+        }
+        doc.SetEncoderPresetList(presets);
+        VideoWizard w(u"/videos/take.mp4", &doc);
+        model::VideoImportSelectPageModel page(&w.model);
+        page.OnLaunchSedrin();
+        page.TimerFunc();
+        EXPECT_EQ(page.GetDefaultEncodingPreset().ToUtf8(), c.preset);
+    }
 }
 
 // ----- The wizard on its layout.
