@@ -267,6 +267,45 @@ TEST(VideoImportCompletePageModel, TheNotesFollowTheSource)
     }
 }
 
+// For a saved document a file in the published movie's folder or below it
+// is named relative to the movie and needs no copying; a file elsewhere is
+// named in full and is to be copied.
+TEST(VideoImportCompletePageModel, AFileBesideTheMovieIsNamedRelativeToIt)
+{
+    const HeldDocument held = MakeHeldDocument();
+    CSketchDoc& doc = *held;
+    doc.AddProfile(CString(u"Default"));
+    doc.SetCurrentProfile(CString(u"Default"));
+    const std::string folder = (Root() / "site").string();
+    doc.SetPathName(CString::FromUtf8(folder + "/movie.ksa").Str().c_str(), false);
+    const struct {
+        const char* what;
+        std::string file;
+        std::string dest;
+        bool deploy;
+    } cases[] = {
+        {"in the movie's folder", folder + "/clip.flv", "clip.flv", false},
+        {"in a subfolder", folder + "/videos/clip.flv", "videos/clip.flv", false},
+        {"in a folder whose name starts alike", folder + "2/clip.flv", folder + "2/clip.flv", true},
+        {"elsewhere", "/elsewhere/clip.flv", "/elsewhere/clip.flv", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VideoWizard w(nullptr, &doc);
+        w.data.ReplaceNumber(Set::selectSourceType, 1);
+        w.data.ReplaceNumber(Set::deployMethod, 0);
+        w.model.SetClipFilePath(CString::FromUtf8(c.file));
+        EXPECT_EQ(model::VideoImportCompletePageModel::GetContentURL(&doc, &w.data).ToUtf8(), c.dest);
+        model::VideoImportCompletePageModel page(&w.model);
+        page.OnShowWindow();
+        EXPECT_TRUE(page.m_showDest);
+        const std::string dest = page.m_destText.ToUtf8();
+        EXPECT_EQ(dest.substr(dest.size() - c.dest.size() - 1), " " + c.dest);
+        EXPECT_EQ(page.m_showDeploy, c.deploy);
+        EXPECT_EQ(page.m_pathText.ToUtf8(), c.file);
+    }
+}
+
 TEST(SelectSkin, TheChoiceAndTheRememberedPreferences)
 {
     SelectSkin skin;
@@ -738,6 +777,47 @@ TEST(VideoImportWizardDialog, APlayerSixDocumentOpensOnEmbedding)
     });
     dialog.Launch(u"VideoImportWizard", u"VideoImportWizard", nullptr);
     EXPECT_EQ(runs, 1);
+}
+
+// The mobile deployment follows the target's library: one that does not
+// list device video disables it though another installed library has it;
+// one that lists it enables it.
+TEST(VideoImportWizardDialog, TheMobileRadioFollowsTheTargetLibrarysDeviceVideo)
+{
+    dialogtest::TestApp app{KESTO_SOURCE_RESOURCES_DIR};
+    ASSERT_TRUE(kestotest::AddTestPlayers(
+        "MobileVideoPlayer", R"(<player id="MobileVideoPlayer" name="Mobile Video" version="10" minasversion="1">)"
+                             R"(<path builtin="true"/><feature name="deviceVideo" supported="true"/></player>)"));
+    ASSERT_TRUE(kestotest::AddTestPlayers(
+        "PlainPlayer", R"(<player id="PlainPlayer" name="Plain" version="10" minasversion="1">)"
+                       R"(<path builtin="true"/></player>)"));
+    const struct {
+        const char16_t* target;
+        bool enabled;
+    } cases[] = {{u"PlainPlayer", false}, {u"MobileVideoPlayer", true}};
+    for (const auto& c : cases) {
+        const bool enabled = c.enabled;
+        SCOPED_TRACE(CString(c.target).ToUtf8());
+        const HeldDocument held = MakeHeldDocument();
+        CSketchDoc& doc = *held;
+        doc.AddProfile(CString(u"Default"));
+        doc.SetCurrentProfile(CString(u"Default"));
+        ASSERT_TRUE(doc.WritePublishProfileInt(u"Vector", u"Version", 10));
+        doc.WritePublishProfileString(u"Vector", u"External Player", CString(c.target));
+        VideoWizard w(nullptr, &doc);
+        dialogs::VideoImportWizardDialog dialog(&w.model);
+        int runs = 0;
+        dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+            ++runs;
+            const auto radio = [&](const char* name) { return dialog.GetNode<tarvel::UI_RadioButton_Kesto>(name); };
+            ASSERT_TRUE(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_DEVICE"));
+            EXPECT_EQ(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_DEVICE")->IsEnabled(), enabled);
+            EXPECT_TRUE(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED")->IsEnabled());
+            window.RequestCancel();
+        });
+        dialog.Launch(u"VideoImportWizard", u"VideoImportWizard", nullptr);
+        EXPECT_EQ(runs, 1);
+    }
 }
 
 TEST(VideoImportWizardDialog, TheSourcePageFollowsTheURLAndTheBrowsedFile)
