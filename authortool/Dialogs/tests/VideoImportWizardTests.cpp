@@ -71,6 +71,18 @@ double Number(const CWizardDataCollection& data, const char16_t* key)
     return value;
 }
 
+// A document with a publish profile for the player version and target
+// library (none when empty).
+HeldDocument TargetedDocument(int version, const char16_t* external = u"")
+{
+    HeldDocument held = MakeHeldDocument();
+    held->AddProfile(CString(u"Default"));
+    held->SetCurrentProfile(CString(u"Default"));
+    EXPECT_TRUE(held->WritePublishProfileInt(u"Vector", u"Version", version));
+    held->WritePublishProfileString(u"Vector", u"External Player", CString(external));
+    return held;
+}
+
 // The wizard's model over its own answers.
 struct VideoWizard {
     explicit VideoWizard(const char16_t* path = nullptr, CSketchDoc* doc = nullptr)
@@ -272,10 +284,8 @@ TEST(VideoImportCompletePageModel, TheNotesFollowTheSource)
 // named in full and is to be copied.
 TEST(VideoImportCompletePageModel, AFileBesideTheMovieIsNamedRelativeToIt)
 {
-    const HeldDocument held = MakeHeldDocument();
+    const HeldDocument held = TargetedDocument(10);
     CSketchDoc& doc = *held;
-    doc.AddProfile(CString(u"Default"));
-    doc.SetCurrentProfile(CString(u"Default"));
     const std::string folder = (Root() / "site").string();
     doc.SetPathName(CString::FromUtf8(folder + "/movie.ksa").Str().c_str(), false);
     const struct {
@@ -619,12 +629,8 @@ TEST(VideoImportSelectPageModel, TheTargetsDefaultPresetIsTheOneAskedFor)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const HeldDocument held = MakeHeldDocument();
+        const HeldDocument held = TargetedDocument(10, c.external);
         CSketchDoc& doc = *held;
-        doc.AddProfile(CString(u"Default"));
-        doc.SetCurrentProfile(CString(u"Default"));
-        ASSERT_TRUE(doc.WritePublishProfileInt(u"Vector", u"Version", 10));
-        doc.WritePublishProfileString(u"Vector", u"External Player", CString(c.external));
         std::vector<std::unique_ptr<CEncoderPreset>> presets;
         for (const auto& [name, uuid] : {std::pair{"Low", low}, std::pair{"High", high}}) {
             presets.push_back(std::make_unique<CEncoderPreset>());
@@ -755,11 +761,8 @@ TEST(VideoImportWizardDialog, CancelOnEveryPageGivesTwo)
 TEST(VideoImportWizardDialog, APlayerSixDocumentOpensOnEmbedding)
 {
     dialogtest::TestApp app{KESTO_SOURCE_RESOURCES_DIR};
-    const HeldDocument held = MakeHeldDocument();
+    const HeldDocument held = TargetedDocument(6);
     CSketchDoc& doc = *held;
-    doc.AddProfile(CString(u"Default"));
-    doc.SetCurrentProfile(CString(u"Default"));
-    ASSERT_TRUE(doc.WritePublishProfileInt(u"Vector", u"Version", 6));
     VideoWizard w(nullptr, &doc);
     dialogs::VideoImportWizardDialog dialog(&w.model);
     int runs = 0;
@@ -798,12 +801,8 @@ TEST(VideoImportWizardDialog, TheMobileRadioFollowsTheTargetLibrarysDeviceVideo)
     for (const auto& c : cases) {
         const bool enabled = c.enabled;
         SCOPED_TRACE(CString(c.target).ToUtf8());
-        const HeldDocument held = MakeHeldDocument();
+        const HeldDocument held = TargetedDocument(10, c.target);
         CSketchDoc& doc = *held;
-        doc.AddProfile(CString(u"Default"));
-        doc.SetCurrentProfile(CString(u"Default"));
-        ASSERT_TRUE(doc.WritePublishProfileInt(u"Vector", u"Version", 10));
-        doc.WritePublishProfileString(u"Vector", u"External Player", CString(c.target));
         VideoWizard w(nullptr, &doc);
         dialogs::VideoImportWizardDialog dialog(&w.model);
         int runs = 0;
