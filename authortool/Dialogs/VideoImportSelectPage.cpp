@@ -13,6 +13,7 @@
 #include "ImportExport/VideoImport.h"
 #include "ObjectStore/WizardDataCollection.h"
 #include "Preferences/KestoHelp.h"
+#include "TestMovie/PlayerManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/HarrowbyIdler.h"
@@ -375,7 +376,17 @@ CString VideoImportSelectPageModel::GetDefaultEncodingPreset() const
         return group;
     VideoImportWizardDialogModel* wizard = Wizard();
     CSketchDoc* doc = wizard ? wizard->GetDocument() : nullptr;
-    const int version = doc ? doc->GetPublishProfileInt(u"Vector", u"Version", doc->GetKsaVersionOpened()) : 130;
+    if (!doc)
+        return group;
+    // A player library target names its own default preset; one that is
+    // not installed leaves the target group's name.
+    const CString external = doc->GetPublishProfileString(u"Vector", u"External Player", u"");
+    if (!external.IsEmpty()) {
+        PlayerLibrary* library = PlayerManager::Instance()->GetPlayerLibraryByID(external);
+        return library ? GetSedrinEncoderPresetFromDefaultEncoderStringUUID(library->GetDefaultEncoderPresetUUID())
+                       : group;
+    }
+    const int version = doc->GetPublishProfileInt(u"Vector", u"Version", doc->GetKsaVersionOpened());
     return GetSedrinEncoderPresetFromDefaultEncoderStringUUID(GetDefaultEncoderPresetForOldPlayer(version));
 }
 

@@ -18,6 +18,8 @@
 #include "ObjectStore/WizardDataCollection.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "Preferences/KSPreferences.h"
+#include "AppFramework/EncoderPreset.h"
+#include "TestMovie/tests/TestPlayers.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Dialogs/SelectSkin.h"
 #include "Dialogs/CustomControlAdapters.h"
@@ -67,6 +69,18 @@ double Number(const CWizardDataCollection& data, const char16_t* key)
     double value = -99;
     data.FindNumber(key, value, -99);
     return value;
+}
+
+// A document with a publish profile for the player version and target
+// library (none when empty).
+HeldDocument TargetedDocument(int version, const char16_t* external = u"")
+{
+    HeldDocument held = MakeHeldDocument();
+    held->AddProfile(CString(u"Default"));
+    held->SetCurrentProfile(CString(u"Default"));
+    EXPECT_TRUE(held->WritePublishProfileInt(u"Vector", u"Version", version));
+    held->WritePublishProfileString(u"Vector", u"External Player", CString(external));
+    return held;
 }
 
 // The wizard's model over its own answers.
@@ -262,6 +276,43 @@ TEST(VideoImportCompletePageModel, TheNotesFollowTheSource)
         }
         if (c.type == 10)
             EXPECT_EQ(page.m_pathText.ToUtf8(), CString(c.url).ToUtf8());
+    }
+}
+
+// For a saved document a file in the published movie's folder or below it
+// is named relative to the movie and needs no copying; a file elsewhere is
+// named in full and is to be copied.
+TEST(VideoImportCompletePageModel, AFileBesideTheMovieIsNamedRelativeToIt)
+{
+    const HeldDocument held = TargetedDocument(10);
+    CSketchDoc& doc = *held;
+    const std::string folder = (Root() / "site").string();
+    doc.SetPathName(CString::FromUtf8(folder + "/movie.ksa").Str().c_str(), false);
+    const struct {
+        const char* what;
+        std::string file;
+        std::string dest;
+        bool deploy;
+    } cases[] = {
+        {"in the movie's folder", folder + "/clip.flv", "clip.flv", false},
+        {"in a subfolder", folder + "/videos/clip.flv", "videos/clip.flv", false},
+        {"in a folder whose name starts alike", folder + "2/clip.flv", folder + "2/clip.flv", true},
+        {"elsewhere", "/elsewhere/clip.flv", "/elsewhere/clip.flv", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VideoWizard w(nullptr, &doc);
+        w.data.ReplaceNumber(Set::selectSourceType, 1);
+        w.data.ReplaceNumber(Set::deployMethod, 0);
+        w.model.SetClipFilePath(CString::FromUtf8(c.file));
+        EXPECT_EQ(model::VideoImportCompletePageModel::GetContentURL(&doc, &w.data).ToUtf8(), c.dest);
+        model::VideoImportCompletePageModel page(&w.model);
+        page.OnShowWindow();
+        EXPECT_TRUE(page.m_showDest);
+        const std::string dest = page.m_destText.ToUtf8();
+        EXPECT_EQ(dest.substr(dest.size() - c.dest.size() - 1), " " + c.dest);
+        EXPECT_EQ(page.m_showDeploy, c.deploy);
+        EXPECT_EQ(page.m_pathText.ToUtf8(), c.file);
     }
 }
 
@@ -549,6 +600,52 @@ TEST(VideoImportSelectPageModel, ALaunchWithoutADocumentRequestsNoEncode)
     EXPECT_EQ(page.GetDefaultEncodingPreset().ToUtf8(), "FLV");
 }
 
+// The preset the encoder is asked for once the document lists presets: a
+// player library target names its default preset, a target that is not
+// installed leaves the group's name, a numbered player reads its file.
+TEST(VideoImportSelectPageModel, TheTargetsDefaultPresetIsTheOneAskedFor)
+{
+    const std::string low = "5A3C1E20-7B4D-4E61-9F02-1C2D3E4F5A01";
+    const std::string high = "5A3C1E20-7B4D-4E61-9F02-1C2D3E4F5A02";
+    ASSERT_TRUE(kestotest::AddTestPlayers(
+        "PresetDevicePlayer", "<player id=\"PresetDevicePlayer\" name=\"Preset Device\"><path builtin=\"true\"/>"
+                              "<encodingPresets><preset uuid=\"" + low + "\" name=\"L\"/><preset uuid=\"" +
+                                  high + "\" name=\"H\" default=\"true\"/></encodingPresets></player>"));
+    const fs::path encoders =
+        fs::path(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig, true).ToUtf8()) / "Encoders";
+    fs::create_directories(encoders);
+    std::ofstream(encoders / "KestoPlayer10.xml")
+        << "<encoders><player><encodingPresets><preset uuid=\"" + low + "\" default=\"true\"/>"
+           "</encodingPresets></player></encoders>";
+    struct Case {
+        const char* what;
+        const char16_t* external;
+        const char* preset;
+    };
+    const Case cases[] = {
+        {"a player library", u"PresetDevicePlayer", "High"},
+        {"a library that is not installed", u"NoSuchPlayer", "FLV"},
+        {"player 10", u"", "Low"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HeldDocument held = TargetedDocument(10, c.external);
+        CSketchDoc& doc = *held;
+        std::vector<std::unique_ptr<CEncoderPreset>> presets;
+        for (const auto& [name, uuid] : {std::pair{"Low", low}, std::pair{"High", high}}) {
+            presets.push_back(std::make_unique<CEncoderPreset>());
+            presets.back()->SetName(CString::FromUtf8(name));
+            presets.back()->SetCLSID(CString::FromUtf8(uuid));
+        }
+        doc.SetEncoderPresetList(presets);
+        VideoWizard w(u"/videos/take.mp4", &doc);
+        model::VideoImportSelectPageModel page(&w.model);
+        page.OnLaunchSedrin();
+        page.TimerFunc();
+        EXPECT_EQ(page.GetDefaultEncodingPreset().ToUtf8(), c.preset);
+    }
+}
+
 // ----- The wizard on its layout.
 
 struct OnScreen {
@@ -664,11 +761,8 @@ TEST(VideoImportWizardDialog, CancelOnEveryPageGivesTwo)
 TEST(VideoImportWizardDialog, APlayerSixDocumentOpensOnEmbedding)
 {
     dialogtest::TestApp app{KESTO_SOURCE_RESOURCES_DIR};
-    const HeldDocument held = MakeHeldDocument();
+    const HeldDocument held = TargetedDocument(6);
     CSketchDoc& doc = *held;
-    doc.AddProfile(CString(u"Default"));
-    doc.SetCurrentProfile(CString(u"Default"));
-    ASSERT_TRUE(doc.WritePublishProfileInt(u"Vector", u"Version", 6));
     VideoWizard w(nullptr, &doc);
     dialogs::VideoImportWizardDialog dialog(&w.model);
     int runs = 0;
@@ -686,6 +780,43 @@ TEST(VideoImportWizardDialog, APlayerSixDocumentOpensOnEmbedding)
     });
     dialog.Launch(u"VideoImportWizard", u"VideoImportWizard", nullptr);
     EXPECT_EQ(runs, 1);
+}
+
+// The mobile deployment follows the target's library: one that does not
+// list device video disables it though another installed library has it;
+// one that lists it enables it.
+TEST(VideoImportWizardDialog, TheMobileRadioFollowsTheTargetLibrarysDeviceVideo)
+{
+    dialogtest::TestApp app{KESTO_SOURCE_RESOURCES_DIR};
+    ASSERT_TRUE(kestotest::AddTestPlayers(
+        "MobileVideoPlayer", R"(<player id="MobileVideoPlayer" name="Mobile Video" version="10" minasversion="1">)"
+                             R"(<path builtin="true"/><feature name="deviceVideo" supported="true"/></player>)"));
+    ASSERT_TRUE(kestotest::AddTestPlayers(
+        "PlainPlayer", R"(<player id="PlainPlayer" name="Plain" version="10" minasversion="1">)"
+                       R"(<path builtin="true"/></player>)"));
+    const struct {
+        const char16_t* target;
+        bool enabled;
+    } cases[] = {{u"PlainPlayer", false}, {u"MobileVideoPlayer", true}};
+    for (const auto& c : cases) {
+        const bool enabled = c.enabled;
+        SCOPED_TRACE(CString(c.target).ToUtf8());
+        const HeldDocument held = TargetedDocument(10, c.target);
+        CSketchDoc& doc = *held;
+        VideoWizard w(nullptr, &doc);
+        dialogs::VideoImportWizardDialog dialog(&w.model);
+        int runs = 0;
+        dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+            ++runs;
+            const auto radio = [&](const char* name) { return dialog.GetNode<tarvel::UI_RadioButton_Kesto>(name); };
+            ASSERT_TRUE(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_DEVICE"));
+            EXPECT_EQ(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_DEVICE")->IsEnabled(), enabled);
+            EXPECT_TRUE(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED")->IsEnabled());
+            window.RequestCancel();
+        });
+        dialog.Launch(u"VideoImportWizard", u"VideoImportWizard", nullptr);
+        EXPECT_EQ(runs, 1);
+    }
 }
 
 TEST(VideoImportWizardDialog, TheSourcePageFollowsTheURLAndTheBrowsedFile)

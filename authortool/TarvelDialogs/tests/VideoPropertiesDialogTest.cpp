@@ -19,6 +19,8 @@
 #include "Dialogs/tests/LayoutRuns.h"
 #include "Dialogs/tests/RecordedMessages.h"
 #include "TarvelDialogs/tests/FileChooser.h"
+#include "TestMovie/tests/TestPlayers.h"
+#include "playerengine/Bitmap.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
@@ -256,14 +258,29 @@ TEST(VideoPropertiesDialog, KindsNamesAndTheOkRule)
     EXPECT_EQ(undo.GetEditType(), 247);
 }
 
-// Import into an embedded video, then Cancel: the item is as it was. A file
-// that is no FLV is refused with the reading caution and keeps the time.
+// Import into an embedded video, then Cancel: the item is as it was (its
+// frames, sound, poster, name, time, source and linkage). A file that is no
+// FLV is refused with the reading caution and keeps the time.
 TEST(VideoPropertiesDialog, CancelAfterImportRestoresTheItem)
 {
     VideoStage s;
     CMediaVideoStream* video = s.Object(u"empty");
     video->mediaType = 2;
+    video->CreatePoster();
     const CTime before = video->GetModTime();
+    CLinkageProps* linkage = video->GetLinkageProps();
+    ASSERT_TRUE(linkage);
+    linkage->SetIdentifier(CString(u"KeptIdentifier"));
+    linkage->SetLinkageType(CLinkageProps::kExported);
+    // The poster's size, 0 by 0 without one.
+    const auto poster = [video] {
+        const SBitmap* bitmap = video->Poster();
+        return bitmap ? std::pair{bitmap->width, bitmap->height} : std::pair<int32_t, int32_t>{0, 0};
+    };
+    ASSERT_FALSE(video->Sound()) << "the item starts without sound";
+    const std::pair<int32_t, int32_t> posterBefore = poster();
+    bool soundImported = false;
+    std::pair<int32_t, int32_t> posterImported;
     FileChooser chooser;
     Messages messages;
     int frames = -1;
@@ -283,6 +300,8 @@ TEST(VideoPropertiesDialog, CancelAfterImportRestoresTheItem)
         import->Click();
         frames = video->CountFrames();
         shown = CString(size->GetText()).ToUtf8();
+        soundImported = video->Sound() != nullptr;
+        posterImported = poster();
         name->UI_UserEditedText(u"renamed");
         window.RequestCancel();
     });
@@ -293,8 +312,76 @@ TEST(VideoPropertiesDialog, CancelAfterImportRestoresTheItem)
     EXPECT_EQ(video->GetLabel().ToUtf8(), "empty");
     EXPECT_TRUE(video->GetSourcePath().IsEmpty());
     EXPECT_EQ(video->GetModTime(), before);
+    EXPECT_TRUE(soundImported);
+    EXPECT_EQ(posterImported, (std::pair<int32_t, int32_t>{64, 48}));
+    EXPECT_FALSE(video->Sound());
+    EXPECT_EQ(poster(), posterBefore);
+    linkage = video->GetLinkageProps();
+    ASSERT_TRUE(linkage);
+    EXPECT_TRUE(linkage->IsExported());
+    EXPECT_EQ(linkage->GetIdentifier().ToUtf8(), "KeptIdentifier");
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_NE(messages.Texts()[0].find("problems reading them"), std::string::npos);
+}
+
+// A device video's export box copies the name into the identifier when it
+// is turned on, once: a name typed afterwards leaves the identifier until
+// the box is turned off and on again.
+TEST(VideoPropertiesDialog, ExportCopiesTheNameOnce)
+{
+    VideoStage s;
+    ASSERT_TRUE(kestotest::AddTestPlayers(
+        "ExportDevicePlayer", R"(<player id="ExportDevicePlayer" name="Export Device" version="10" minasversion="1">)"
+                              R"(<path builtin="true"/><feature name="deviceVideo" supported="true"/></player>)"));
+    s.d.doc.WritePublishProfileString(u"Vector", u"External Player", CString(u"ExportDevicePlayer"));
+    CMediaVideoStream* video = s.Object(u"phone");
+    const fs::path file = Scratch() / "phone.mp4";
+    std::ofstream(file, std::ios::binary) << "device video bytes";
+    FileChooser chooser;
+    chooser.paths = {CString::FromUtf8(file.string()).Str()};
+    const struct {
+        const char* what;
+        bool bundle;    // turn the device video on and import the file first
+        bool offFirst;  // turn export off before turning it on
+        const char16_t* nameBefore;
+        const char16_t* nameAfter;
+        const char* identifier;
+    } cases[] = {
+        {"turned on", true, false, u"First", u"Second", "First"},
+        {"turned off and on again", false, true, u"Third", u"Fourth", "Third"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool ran = false;
+        dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+            auto* name = Find<UI_TextEdit>(window, "UI_INPUT_SYMBOL");
+            auto* bundle = Find<UI_Checkbox>(window, "UI_CHECKBOX_BUNDLE");
+            auto* exported = Find<UI_Checkbox>(window, "UI_CHECKBOX_EXPORT");
+            auto* import = Find<UI_TextButton>(window, "UI_BTN_IMPORT");
+            auto* ok = Find<UI_TextButton>(window, "UI_OK");
+            ASSERT_TRUE(name && bundle && exported && import && ok);
+            if (c.bundle) {
+                bundle->UI_UserChangedValue(1);
+                import->Click();
+            }
+            ASSERT_TRUE(exported->IsVisible());
+            name->UI_UserEditedText(c.nameBefore);
+            if (c.offFirst)
+                exported->UI_UserChangedValue(0);
+            exported->UI_UserChangedValue(1);
+            name->UI_UserEditedText(c.nameAfter);
+            EXPECT_TRUE(ok->IsEnabled());
+            ran = true;
+            window.RequestDefault();
+        });
+        EXPECT_EQ(tarvel::dialogs::DoVideoPropertiesIlskDialog(&s.d.doc, *video, video), 1);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(CString(video->GetLabel()).ToUtf8(), CString(c.nameAfter).ToUtf8());
+        const CLinkageProps* linkage = video->GetLinkageProps();
+        ASSERT_TRUE(linkage);
+        EXPECT_TRUE(linkage->IsExported());
+        EXPECT_EQ(linkage->GetIdentifier().ToUtf8(), c.identifier);
+    }
 }
 
 // Update of a moved source: the caution, the placeholder, Update and OK
