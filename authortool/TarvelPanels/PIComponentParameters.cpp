@@ -137,11 +137,14 @@ bool ComponentParameters_MultiColumnTree::SetCellString(UI_MultiColumnTreeRow* r
 bool ComponentParameters_MultiColumnTree::UI_DoMouseEvent(nubraui::ui::UI_Node* node,
                                                           const nubraui::ui::MouseEvent& mouse)
 {
+    // A press a value control takes is the control's: its row is not
+    // renamed (the name editor would take the keys typed into the control).
+    const bool onControl = mouse.GetAction() == nubraui::ui::MouseEvent::kPress && ControlCellAt(mouse.GetPosition());
     const bool handled = FilterEditor_MultiColumnTree::UI_DoMouseEvent(node, mouse);
-    // A single click on a row starts renaming it.
+    // A single click elsewhere on a row starts renaming it.
     UI_MultiColumnTreeRow* row = nullptr;
     uint32_t column = 0;
-    if (m_section && mouse.GetAction() == nubraui::ui::MouseEvent::kPress && mouse.IsButton(1) &&
+    if (m_section && !onControl && mouse.GetAction() == nubraui::ui::MouseEvent::kPress && mouse.IsButton(1) &&
         mouse.GetClickCount() == 1 && FindCellAt(mouse.GetPosition(), row, column) && row)
         m_section->OnRowClicked(row);
     return handled;
