@@ -117,7 +117,8 @@ ComponentParameters_MultiColumnTree::~ComponentParameters_MultiColumnTree() = de
 
 bool ComponentParameters_MultiColumnTree::IsCellEditable(UI_MultiColumnTreeRow* row, uint32_t column)
 {
-    return column == 0 && row && m_section && m_section->RecordOf(row);
+    // The names of a locked component's parameters are the definition's.
+    return column == 0 && row && m_section && m_section->RecordOf(row) && !m_section->ParametersLocked();
 }
 
 std::u16string ComponentParameters_MultiColumnTree::GetCellString(UI_MultiColumnTreeRow* row, uint32_t)
@@ -1163,6 +1164,12 @@ void PIComponentParametersSection::EnableButtons()
             button->SetEnabled(selected);
 }
 
+bool PIComponentParametersSection::ParametersLocked() const
+{
+    const PIComponentModel* model = m_controller ? m_controller->GetComponentModel() : nullptr;
+    return model && model->parametersLocked;
+}
+
 void PIComponentParametersSection::OnRowClicked(TreeRow* row)
 {
     PIComponentModel* model = m_controller ? m_controller->GetComponentModel() : nullptr;
@@ -1177,7 +1184,7 @@ bool PIComponentParametersSection::RenameRow(TreeRow* row, const std::u16string&
 {
     component::PropertyRow* record = RecordOf(row);
     PIComponentModel* model = m_controller ? m_controller->GetComponentModel() : nullptr;
-    if (!record || !model || !m_controller->CatchUpWithInstance())
+    if (!record || !model || model->parametersLocked || !m_controller->CatchUpWithInstance())
         return true;
     record->name = CString(text);
     if (row)

@@ -930,6 +930,39 @@ TEST_F(CompPiSectionFixture, APressOnAValueControlChangesTheValueAndRenamesNothi
     EXPECT_EQ(names(), before);
 }
 
+// F2 on a locked component's selected name cell opens no editor, and a
+// name handed to the section for such a row is refused; an open
+// component's F2 edits the name.
+TEST_F(CompPiSectionFixture, F2RenamesOnlyTheParametersOfAnOpenComponent)
+{
+    Build();
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "open");
+        CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"a", u"1"), MakeParameter(u"", u"b", u"2")}, locked);
+        Show(s);
+        auto* tree = section->GetTree();
+        tree->ForceLayoutTree(nullptr);
+        auto* row = section->GetTreeRow(controller->GetRowIds()[1]);
+        tree->DeselectAllRows(false);
+        // A click on the name cell selects it (and edits an open name).
+        const auto cell = row->GetCellRect(0);
+        using nubraui::ui::MouseEvent;
+        tree->UI_DoMouseEvent(tree, MouseEvent(MouseEvent::kPress, 1, 1, {cell.x + 4, cell.y + cell.height / 2}, 0));
+        tree->UI_DoMouseEvent(tree, MouseEvent(MouseEvent::kRelease, 1, 1, {cell.x + 4, cell.y + cell.height / 2}, 0));
+        tree->EndEditCellOfRow();
+        ASSERT_EQ(tree->GetSelectedCellOfSelectedRow(), 0);
+        using nubraui::ui::KeyboardEvent;
+        tree->UI_DoKeyboardEvent(
+            tree, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::controls::UI_MultiColumnTree_Kesto::kKeyF2, false));
+        EXPECT_EQ(tree->GetEditRow(), locked ? nullptr : row);
+        tree->EndEditCellOfRow();
+        const size_t steps = Steps().size();
+        section->RenameRow(row, u"renamed");
+        EXPECT_EQ(s->GetPropertyInstance().m_instanceProps[1].m_name, CString(locked ? u"b" : u"renamed"));
+        EXPECT_EQ(Steps().size(), steps + (locked ? 0 : 1));
+    }
+}
+
 TEST_F(CompPiSectionFixture, LockedParametersShowNoButtonsAndDoNotRename)
 {
     Build();
