@@ -34,6 +34,9 @@
 #include "ObjectStore/PicSymbol.h"
 #include "SketchView/SketchView.h"
 #include "Dialogs/ItemTree.h"
+#include "Dialogs/UserPropertyParameterTree.h"
+#include "Library/LibraryController.h"
+#include "TarvelDialogs/UserPropertiesIlskDialog.h"
 #include "TarvelPanels/PIComponentParameters.h"
 #include "nubraui/controls/Dialog.h"
 #include "TarvelPanels/tests/RecordingMenu.h"
@@ -212,6 +215,87 @@ void CompUiFontName(kestotest::MainWindowHarness& h, tarvel::PIPanel* panel, con
         ASSERT_TRUE(h.app.CloseSpecificDocument(document, true));
         settle();
     }
+}
+
+// The gauge's definition changed in the Component Definition dialog while
+// gauge1 stays selected: once the library tells of the changed item, the
+// rows show the new parameter list and an edit in a row writes the
+// parameter that row shows.
+// (Run in the window of the gauge's test, after it, in its scratch folder.)
+void CompUiDefinitionChange(kestotest::MainWindowHarness& h, tarvel::PIPanel* panel, const fs::path& scratch)
+{
+    fs::create_directories(scratch);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", scratch / "Components", fs::copy_options::recursive);
+    auto settle = [&] { h.Settle(); };
+    kestopro::BaseDocument* document = h.Open(scratch / "Components" / "Components.xks");
+    ASSERT_TRUE(document);
+    CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    TarvelSketchView* sketch = stage->GetSketchView();
+    h.ClickStage(*stage, SPOINT{260 * 20, 200 * 20});
+    tarvel::PropertyInspector* inspector = panel->GetInspector();
+    ASSERT_NE(inspector, nullptr);
+    for (int i = 0; i < 100 && inspector->GetSelectionType() != tarvel::kSelectionTypeComponent; ++i) {
+        QThread::msleep(10);
+        settle();
+    }
+    auto section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
+        inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
+    ASSERT_TRUE(section);
+    settle();
+    auto rowNames = [&] {
+        std::vector<std::string> names;
+        for (const auto& row : section->GetRows())
+            names.push_back(section->RecordOf(row.get())->name.ToUtf8());
+        return names;
+    };
+    ASSERT_EQ(rowNames(), (std::vector<std::string>{"maximum", "label", "mode", "marks"}));
+
+    // The dialog adds a parameter after "maximum" (the class name cleared
+    // so that the list can change), then OK.
+    CPicSymbol* gauge = CompUiGauge(sketch);
+    ASSERT_TRUE(gauge && gauge->GetLibraryPage());
+    CDocumentPage* page = gauge->GetLibraryPage();
+    using nubraui::controls::UI_Dialog;
+    auto previous = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+        auto* parameters = dynamic_cast<tarvel::controls::UserPropertyParameterTree*>(
+            nubraui::controls::FindViewByID(window, "UI_UPP_ITEM_TREE"));
+        auto* className =
+            dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "IDC_COMPONENT_AS_CLASS"));
+        auto* ok = dynamic_cast<nubraui::controls::UI_TextButton*>(nubraui::controls::FindViewByID(window, "UI_OK"));
+        ASSERT_TRUE(parameters && parameters->GetSeparatebar() && className && ok);
+        className->UI_UserEditedText(u"");
+        className->UI_UserCommitted();
+        parameters->SelectAndRevealRow(parameters->GetItemTreeNode(parameters->GetTopLevelRow(0)));
+        parameters->GetSeparatebar()->PlusButton()->Click();
+        ok->Click();
+    });
+    const int answer = tarvel::dialogs::DoUserPropertiesIlskDialog(page);
+    UI_Dialog::SetScriptedModalDriver(previous);
+    ASSERT_EQ(answer, 1);
+    CLibraryController* library = sketch->GetDocument()->GetLibraryController();
+    ASSERT_TRUE(library);
+    library->ItemChanged(page, true, true);
+    settle();
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"maximum", "varName", "label", "mode", "marks"}));
+
+    // Typed into the "label" row's field, the text goes to "label".
+    tarvel::PIComponentParametersSection::TreeRow* labelRow = nullptr;
+    for (const auto& row : section->GetRows())
+        if (section->RecordOf(row.get())->name == CString(u"label"))
+            labelRow = row.get();
+    ASSERT_NE(labelRow, nullptr);
+    section->OnRowVisibilityChanged(labelRow, true);
+    auto* field = dynamic_cast<tarvel::UI_TextEdit_Kesto*>(section->GetValueControl(labelRow));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetText(), u"Fuel");
+    CompUiType(*panel, *field, {4, 4}, 0, u"Oil");
+    settle();
+    EXPECT_NE(CompUiValue(CompUiGauge(sketch), u"label").ToUtf8().find("Oil"), std::string::npos);
+    EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"varName"), CString(u"defaultValue"));
+    ASSERT_TRUE(h.app.CloseSpecificDocument(document, true));
+    settle();
 }
 
 } // namespace
@@ -402,6 +486,7 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
             settle();
         }
         CompUiFontName(h, panel.get(), scratch / "font");
+        CompUiDefinitionChange(h, panel.get(), scratch / "definition");
     }
     h.Close();
 }
