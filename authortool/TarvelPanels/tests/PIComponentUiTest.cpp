@@ -4,7 +4,8 @@
 // the document folder and the binary document, each saved and reopened, and
 // so is the mark the collection editor adds to "marks"; Move Down in a
 // scrolled panel brings the moved row back into view; a font name
-// parameter's popup fills as it opens and takes a typed name.
+// parameter's popup fills as it opens and takes a typed name; a definition
+// changed while the gauge stays selected rebuilds the rows.
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -139,6 +140,35 @@ size_t CompUiUndoSteps(CSketchDoc* doc)
     return undo.size();
 }
 
+// The scratch copy of the example opened, gauge1 clicked on the stage and
+// the component parameters section it brings (null members on failure).
+struct CompUiSelected {
+    kestopro::BaseDocument* document = nullptr;
+    TarvelSketchView* sketch = nullptr;
+    std::shared_ptr<tarvel::PIComponentParametersSection> section;
+};
+void CompUiSelectGauge(kestotest::MainWindowHarness& h, tarvel::PIPanel* panel, const fs::path& scratch,
+                       CompUiSelected& out)
+{
+    auto settle = [&] { h.Settle(); };
+    out.document = h.Open(scratch / "Components" / "Components.xks");
+    ASSERT_TRUE(out.document);
+    CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    out.sketch = stage->GetSketchView();
+    h.ClickStage(*stage, SPOINT{260 * 20, 200 * 20});
+    tarvel::PropertyInspector* inspector = panel->GetInspector();
+    ASSERT_NE(inspector, nullptr);
+    for (int i = 0; i < 100 && inspector->GetSelectionType() != tarvel::kSelectionTypeComponent; ++i) {
+        QThread::msleep(10);
+        settle();
+    }
+    out.section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
+        inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
+    settle();
+}
+
 // A font name parameter in the real panel: the popup's menu holds the
 // device and installed fonts as it opens, the font chosen there is stored,
 // and a name typed into the popup goes to it through the panel's keys,
@@ -166,23 +196,12 @@ void CompUiFontName(kestotest::MainWindowHarness& h, tarvel::PIPanel* panel, con
     }
     {
         auto settle = [&] { h.Settle(); };
-        kestopro::BaseDocument* document = h.Open(scratch / "Components" / "Components.xks");
-        ASSERT_TRUE(document);
-        CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
-        SketchViewPanel* stage = h.ActiveStage();
-        ASSERT_TRUE(stage);
-        TarvelSketchView* sketch = stage->GetSketchView();
-        h.ClickStage(*stage, SPOINT{260 * 20, 200 * 20});
-        tarvel::PropertyInspector* inspector = panel->GetInspector();
-        ASSERT_NE(inspector, nullptr);
-        for (int i = 0; i < 100 && inspector->GetSelectionType() != tarvel::kSelectionTypeComponent; ++i) {
-            QThread::msleep(10);
-            settle();
-        }
-        auto section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
-            inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
-        ASSERT_TRUE(section);
-        settle();
+        CompUiSelected shown;
+        CompUiSelectGauge(h, panel, scratch, shown);
+        ASSERT_TRUE(shown.section);
+        kestopro::BaseDocument* document = shown.document;
+        TarvelSketchView* sketch = shown.sketch;
+        auto section = shown.section;
         tarvel::PIComponentParametersSection::TreeRow* faceRow = nullptr;
         for (const auto& row : section->GetRows())
             if (section->RecordOf(row.get())->name == CString(u"face"))
@@ -227,23 +246,12 @@ void CompUiDefinitionChange(kestotest::MainWindowHarness& h, tarvel::PIPanel* pa
     fs::create_directories(scratch);
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", scratch / "Components", fs::copy_options::recursive);
     auto settle = [&] { h.Settle(); };
-    kestopro::BaseDocument* document = h.Open(scratch / "Components" / "Components.xks");
-    ASSERT_TRUE(document);
-    CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
-    SketchViewPanel* stage = h.ActiveStage();
-    ASSERT_TRUE(stage);
-    TarvelSketchView* sketch = stage->GetSketchView();
-    h.ClickStage(*stage, SPOINT{260 * 20, 200 * 20});
-    tarvel::PropertyInspector* inspector = panel->GetInspector();
-    ASSERT_NE(inspector, nullptr);
-    for (int i = 0; i < 100 && inspector->GetSelectionType() != tarvel::kSelectionTypeComponent; ++i) {
-        QThread::msleep(10);
-        settle();
-    }
-    auto section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
-        inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
-    ASSERT_TRUE(section);
-    settle();
+    CompUiSelected shown;
+    CompUiSelectGauge(h, panel, scratch, shown);
+    ASSERT_TRUE(shown.section);
+    kestopro::BaseDocument* document = shown.document;
+    TarvelSketchView* sketch = shown.sketch;
+    auto section = shown.section;
     auto rowNames = [&] {
         std::vector<std::string> names;
         for (const auto& row : section->GetRows())
