@@ -117,7 +117,8 @@ ComponentParameters_MultiColumnTree::~ComponentParameters_MultiColumnTree() = de
 
 bool ComponentParameters_MultiColumnTree::IsCellEditable(UI_MultiColumnTreeRow* row, uint32_t column)
 {
-    return column == 0 && row && m_section && m_section->RecordOf(row);
+    // The names of a locked component's parameters are the definition's.
+    return column == 0 && row && m_section && m_section->RecordOf(row) && !m_section->ParametersLocked();
 }
 
 std::u16string ComponentParameters_MultiColumnTree::GetCellString(UI_MultiColumnTreeRow* row, uint32_t)
@@ -137,11 +138,14 @@ bool ComponentParameters_MultiColumnTree::SetCellString(UI_MultiColumnTreeRow* r
 bool ComponentParameters_MultiColumnTree::UI_DoMouseEvent(nubraui::ui::UI_Node* node,
                                                           const nubraui::ui::MouseEvent& mouse)
 {
+    // A press a value control takes is the control's: its row is not
+    // renamed (the name editor would take the keys typed into the control).
+    const bool onControl = mouse.GetAction() == nubraui::ui::MouseEvent::kPress && ControlCellAt(mouse.GetPosition());
     const bool handled = FilterEditor_MultiColumnTree::UI_DoMouseEvent(node, mouse);
-    // A single click on a row starts renaming it.
+    // A single click elsewhere on a row starts renaming it.
     UI_MultiColumnTreeRow* row = nullptr;
     uint32_t column = 0;
-    if (m_section && mouse.GetAction() == nubraui::ui::MouseEvent::kPress && mouse.IsButton(1) &&
+    if (m_section && !onControl && mouse.GetAction() == nubraui::ui::MouseEvent::kPress && mouse.IsButton(1) &&
         mouse.GetClickCount() == 1 && FindCellAt(mouse.GetPosition(), row, column) && row)
         m_section->OnRowClicked(row);
     return handled;
@@ -1160,6 +1164,12 @@ void PIComponentParametersSection::EnableButtons()
             button->SetEnabled(selected);
 }
 
+bool PIComponentParametersSection::ParametersLocked() const
+{
+    const PIComponentModel* model = m_controller ? m_controller->GetComponentModel() : nullptr;
+    return model && model->parametersLocked;
+}
+
 void PIComponentParametersSection::OnRowClicked(TreeRow* row)
 {
     PIComponentModel* model = m_controller ? m_controller->GetComponentModel() : nullptr;
@@ -1174,7 +1184,7 @@ bool PIComponentParametersSection::RenameRow(TreeRow* row, const std::u16string&
 {
     component::PropertyRow* record = RecordOf(row);
     PIComponentModel* model = m_controller ? m_controller->GetComponentModel() : nullptr;
-    if (!record || !model || !m_controller->CatchUpWithInstance())
+    if (!record || !model || model->parametersLocked || !m_controller->CatchUpWithInstance())
         return true;
     record->name = CString(text);
     if (row)

@@ -263,6 +263,9 @@ public:
     // ----- user actions
     void OnRowVisibilityChanged(TreeRow* row, bool shown);
     void OnRowClicked(TreeRow* row);
+    // Whether the model's parameters are locked by the definition (no
+    // renaming, adding, removing or moving).
+    bool ParametersLocked() const;
     // The name typed in place for a row; a changed name is one step.
     bool RenameRow(TreeRow* row, const std::u16string& text);
     void ValueCheckboxChanged(nubraui::controls::UI_View* control);

@@ -1,6 +1,7 @@
 #include "TarvelPanels/TarvelPIManager.h"
 
 #include "AppFramework/SketchDoc.h"
+#include "Library/LibraryController.h"
 #include "SketchView/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
@@ -9,6 +10,8 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicUpdate.h"
+#include "TarvelPanels/PIComponentModel.h"
+#include "TarvelPanels/PIComponentParameters.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "Tools/src/TarvelToolPI.h"
@@ -132,6 +135,7 @@ PIManager::~PIManager()
     orrin::messaging::Listener<const ksadocmodel::messaging::SelectionDirtyMessage&>::StopListening();
     orrin::messaging::Listener<const kestopro::messaging::TweenModifiedMessage&>::StopListening();
     orrin::messaging::Listener<const ksadocmodel::messaging::MovieTargetChangedMessage&>::StopListening();
+    orrin::messaging::Listener<const LibraryItemChangedMessage&>::StopListening();
     if (m_inspector)
         m_inspector->ForgetManager();
     m_inspector.reset();
@@ -403,6 +407,7 @@ void PIManager::ListenToMessage(const SelectionOrFocusChangedMessage& message)
     CSketchDoc* document = message.view ? message.view->GetDocument() : nullptr;
     if (selection.document != document)
         selection.document = document;
+    FollowLibraryOf(document);
     selection.frameSelectionFlag = message.focusKind == kFocusTimeline && message.frameSelection.layer ? 1 : 0;
     selection.frameSelection = message.frameSelection;
     _SetPIType(&type);
@@ -459,6 +464,46 @@ void PIManager::ListenToMessage(const ksadocmodel::messaging::MovieTargetChanged
 {
     if (m_inspector && message.doc && message.doc == m_selection->document)
         m_inspector->UpdateInspector();
+}
+
+void PIManager::FollowLibraryOf(CSketchDoc* document)
+{
+    using ItemListener = orrin::messaging::Listener<const LibraryItemChangedMessage&>;
+    CLibraryController* library = document ? document->GetLibraryController() : nullptr;
+    if (library && ItemListener::IsListeningTo(library->m_itemChangedBroadcaster))
+        return;
+    ItemListener::StopListening();
+    if (library)
+        ItemListener::ListenTo(library->m_itemChangedBroadcaster);
+}
+
+void PIManager::ListenToMessage(const LibraryItemChangedMessage& message)
+{
+    // Only a redefined item can change an instance's parameters; the end of
+    // every step tells of its page too (content changed), and writing the
+    // values then would write over what an Undo has just restored.
+    if (!message.renamedOrRedefined || !m_inspector || m_suspended || m_busy)
+        return;
+    auto section = std::dynamic_pointer_cast<PIComponentParametersSection>(
+        m_inspector->AcquireInspectorSection(PIComponentParametersSection::kSectionType));
+    if (!section || !section->IsInserted())
+        return;
+    PIComponentParametersController* controller = section->GetParametersController();
+    PIComponentModel* model = controller ? controller->GetComponentModel() : nullptr;
+    if (!model)
+        return;
+    m_busy = true;
+    try {
+        model->UpdateObjProperties();
+        model->UpdateModel();
+        controller->RefreshTree(true);
+        section->UpdateAllPropertyRows();
+        section->ShowHideItems(false);
+    } catch (...) {
+        m_busy = false;
+        throw;
+    }
+    m_busy = false;
 }
 
 } // namespace tarvel

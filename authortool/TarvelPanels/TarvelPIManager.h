@@ -16,8 +16,10 @@
 #include "playerengine/Geometry.h"
 #include "shell/Messages.h"
 
+class CLibraryController;
 class CPicObj;
 class CSketchDoc;
+struct LibraryItemChangedMessage;
 class CSketchView;
 struct UnlinkSketchViewMessage;
 
@@ -124,7 +126,8 @@ class PIManager : public std::enable_shared_from_this<PIManager>,
                   public orrin::messaging::Listener<const SelectionOrFocusChangedMessage&>,
                   public orrin::messaging::Listener<const ksadocmodel::messaging::SelectionDirtyMessage&>,
                   public orrin::messaging::Listener<const kestopro::messaging::TweenModifiedMessage&>,
-                  public orrin::messaging::Listener<const ksadocmodel::messaging::MovieTargetChangedMessage&> {
+                  public orrin::messaging::Listener<const ksadocmodel::messaging::MovieTargetChangedMessage&>,
+                  public orrin::messaging::Listener<const LibraryItemChangedMessage&> {
 public:
     // The one manager (null when there is none).
     static inline PIManager* sInstance = nullptr;
@@ -181,6 +184,12 @@ public:
     void ListenToMessage(const ksadocmodel::messaging::SelectionDirtyMessage& message) override;
     void ListenToMessage(const kestopro::messaging::TweenModifiedMessage& message) override;
     void ListenToMessage(const ksadocmodel::messaging::MovieTargetChangedMessage& message) override;
+    // An item of the inspected document's library was redefined (a
+    // component definition edited): the component parameters section
+    // writes its values, reads the instance again and rebuilds its rows.
+    void ListenToMessage(const LibraryItemChangedMessage& message) override;
+    // Listens to the library of this document (none: to no library).
+    void FollowLibraryOf(CSketchDoc* document);
 
 private:
     static std::function<bool()>& FrameDragTest();

@@ -1013,6 +1013,11 @@ void LibraryPanelController::EditComponentDefinition()
     }
     if (answer == 1) {
         page->SetModified(true);
+        // Those showing the item (the instance's parameters in the
+        // Properties panel) read the new definition.
+        if (CSketchDoc* doc = Document())
+            if (CLibraryController* library = doc->GetLibraryController())
+                library->ItemChanged(page, true, true);
         if (previewChanged)
             page->UpdateInstancesOnStage(false);
         m_panel->Sync();

@@ -859,6 +859,110 @@ TEST_F(CompPiSectionFixture, ASingleClickOnARowStartsRenamingIt)
     }
 }
 
+// A press on a row's value control, through the tree, is the control's:
+// the text typed after it goes into the field, the check box ticks and the
+// value button opens its editor, and none of them starts renaming the row.
+TEST_F(CompPiSectionFixture, APressOnAValueControlChangesTheValueAndRenamesNothing)
+{
+    kestopro::App app;
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(kestopro::ResourceManager::FindResourceFolder()));
+    Build();
+    NameValueInfo stops = MakeParameter(u"", u"stops", u"", ValueInfo::kValueTypeArray);
+    stops.m_value.AddValue(u"a", ValueInfo::kValueTypeString);
+    CPicSymbol* s = PlaceComponent(
+        {MakeParameter(u"", u"label", u"Speed"), MakeParameter(u"", u"on", u"false", ValueInfo::kValueTypeBoolean), stops});
+    Show(s);
+    auto* tree = section->GetTree();
+    using nubraui::controls::UI_View;
+    using nubraui::ui::KeyboardEvent;
+    using nubraui::ui::MouseEvent;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(ControlOf<UI_View>(i), nullptr);
+    tree->ForceLayoutTree(nullptr);
+    // A press and its release at the middle of a parameter's control, in
+    // the tree's coordinates.
+    auto click = [&](int parameter) {
+        auto* row = section->GetTreeRow(controller->GetRowIds()[static_cast<size_t>(parameter)]);
+        UI_View* control = section->GetValueControl(row);
+        const auto cell = row->GetCellRect(1);
+        const auto frame = control->GetFrame();
+        const nubraui::ui::PointF at{cell.x + frame.x + frame.width / 2, cell.y + frame.y + frame.height / 2};
+        tree->UI_DoMouseEvent(tree, MouseEvent(MouseEvent::kPress, 1, 1, at, 0));
+        tree->UI_DoMouseEvent(tree, MouseEvent(MouseEvent::kRelease, 1, 1, at, 0));
+    };
+    auto names = [&] {
+        std::vector<std::string> list;
+        for (const NameValueInfo& p : s->GetPropertyInstance().m_instanceProps.m_params)
+            list.push_back(p.m_name.ToUtf8());
+        return list;
+    };
+    const std::vector<std::string> before = names();
+
+    // The text field: the keys typed go to the field, Return stores them.
+    click(0);
+    EXPECT_EQ(tree->GetEditRow(), nullptr) << "the text field's press renames nothing";
+    auto* focus = nubraui::ui::UI_SubView::UI_GetKeyboardFocus();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus, ControlOf<UI_TextEdit_Kesto>(0)) << "the field has the keys";
+    for (char16_t c : std::u16string(u"Q"))
+        focus->UI_DoKeyboardEvent(focus, KeyboardEvent(KeyboardEvent::kPress, c, 0, true));
+    focus->UI_DoKeyboardEvent(focus, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+    tree->EndEditCellOfRow();
+    EXPECT_NE(Value(s, 0).ToUtf8().find('Q'), std::string::npos) << Value(s, 0).ToUtf8();
+    EXPECT_EQ(names(), before);
+
+    // The check box ticks.
+    click(1);
+    EXPECT_EQ(tree->GetEditRow(), nullptr) << "the check box's press renames nothing";
+    EXPECT_EQ(Value(s, 1), CString(u"true"));
+
+    // The value button opens the list editor (cancelled here).
+    int opened = 0;
+    auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+        ++opened;
+        window.RequestCancel();
+    });
+    click(2);
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(tree->GetEditRow(), nullptr) << "the value button's press renames nothing";
+    tree->EndEditCellOfRow();
+    EXPECT_EQ(names(), before);
+}
+
+// F2 on a locked component's selected name cell opens no editor, and a
+// name handed to the section for such a row is refused; an open
+// component's F2 edits the name.
+TEST_F(CompPiSectionFixture, F2RenamesOnlyTheParametersOfAnOpenComponent)
+{
+    Build();
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "open");
+        CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"a", u"1"), MakeParameter(u"", u"b", u"2")}, locked);
+        Show(s);
+        auto* tree = section->GetTree();
+        tree->ForceLayoutTree(nullptr);
+        auto* row = section->GetTreeRow(controller->GetRowIds()[1]);
+        tree->DeselectAllRows(false);
+        // A click on the name cell selects it (and edits an open name).
+        const auto cell = row->GetCellRect(0);
+        using nubraui::ui::MouseEvent;
+        tree->UI_DoMouseEvent(tree, MouseEvent(MouseEvent::kPress, 1, 1, {cell.x + 4, cell.y + cell.height / 2}, 0));
+        tree->UI_DoMouseEvent(tree, MouseEvent(MouseEvent::kRelease, 1, 1, {cell.x + 4, cell.y + cell.height / 2}, 0));
+        tree->EndEditCellOfRow();
+        ASSERT_EQ(tree->GetSelectedCellOfSelectedRow(), 0);
+        using nubraui::ui::KeyboardEvent;
+        tree->UI_DoKeyboardEvent(
+            tree, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::controls::UI_MultiColumnTree_Kesto::kKeyF2, false));
+        EXPECT_EQ(tree->GetEditRow(), locked ? nullptr : row);
+        tree->EndEditCellOfRow();
+        const size_t steps = Steps().size();
+        section->RenameRow(row, u"renamed");
+        EXPECT_EQ(s->GetPropertyInstance().m_instanceProps[1].m_name, CString(locked ? u"b" : u"renamed"));
+        EXPECT_EQ(Steps().size(), steps + (locked ? 0 : 1));
+    }
+}
+
 TEST_F(CompPiSectionFixture, LockedParametersShowNoButtonsAndDoNotRename)
 {
     Build();

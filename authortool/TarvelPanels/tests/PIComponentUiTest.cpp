@@ -4,7 +4,8 @@
 // the document folder and the binary document, each saved and reopened, and
 // so is the mark the collection editor adds to "marks"; Move Down in a
 // scrolled panel brings the moved row back into view; a font name
-// parameter's popup fills as it opens and takes a typed name.
+// parameter's popup fills as it opens and takes a typed name; a definition
+// changed while the gauge stays selected rebuilds the rows.
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -34,6 +35,9 @@
 #include "ObjectStore/PicSymbol.h"
 #include "SketchView/SketchView.h"
 #include "Dialogs/ItemTree.h"
+#include "Dialogs/UserPropertyParameterTree.h"
+#include "Library/LibraryController.h"
+#include "TarvelDialogs/UserPropertiesIlskDialog.h"
 #include "TarvelPanels/PIComponentParameters.h"
 #include "nubraui/controls/Dialog.h"
 #include "TarvelPanels/tests/RecordingMenu.h"
@@ -136,6 +140,35 @@ size_t CompUiUndoSteps(CSketchDoc* doc)
     return undo.size();
 }
 
+// The scratch copy of the example opened, gauge1 clicked on the stage and
+// the component parameters section it brings (null members on failure).
+struct CompUiSelected {
+    kestopro::BaseDocument* document = nullptr;
+    TarvelSketchView* sketch = nullptr;
+    std::shared_ptr<tarvel::PIComponentParametersSection> section;
+};
+void CompUiSelectGauge(kestotest::MainWindowHarness& h, tarvel::PIPanel* panel, const fs::path& scratch,
+                       CompUiSelected& out)
+{
+    auto settle = [&] { h.Settle(); };
+    out.document = h.Open(scratch / "Components" / "Components.xks");
+    ASSERT_TRUE(out.document);
+    CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    out.sketch = stage->GetSketchView();
+    h.ClickStage(*stage, SPOINT{260 * 20, 200 * 20});
+    tarvel::PropertyInspector* inspector = panel->GetInspector();
+    ASSERT_NE(inspector, nullptr);
+    for (int i = 0; i < 100 && inspector->GetSelectionType() != tarvel::kSelectionTypeComponent; ++i) {
+        QThread::msleep(10);
+        settle();
+    }
+    out.section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
+        inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
+    settle();
+}
+
 // A font name parameter in the real panel: the popup's menu holds the
 // device and installed fonts as it opens, the font chosen there is stored,
 // and a name typed into the popup goes to it through the panel's keys,
@@ -163,23 +196,12 @@ void CompUiFontName(kestotest::MainWindowHarness& h, tarvel::PIPanel* panel, con
     }
     {
         auto settle = [&] { h.Settle(); };
-        kestopro::BaseDocument* document = h.Open(scratch / "Components" / "Components.xks");
-        ASSERT_TRUE(document);
-        CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
-        SketchViewPanel* stage = h.ActiveStage();
-        ASSERT_TRUE(stage);
-        TarvelSketchView* sketch = stage->GetSketchView();
-        h.ClickStage(*stage, SPOINT{260 * 20, 200 * 20});
-        tarvel::PropertyInspector* inspector = panel->GetInspector();
-        ASSERT_NE(inspector, nullptr);
-        for (int i = 0; i < 100 && inspector->GetSelectionType() != tarvel::kSelectionTypeComponent; ++i) {
-            QThread::msleep(10);
-            settle();
-        }
-        auto section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
-            inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
-        ASSERT_TRUE(section);
-        settle();
+        CompUiSelected shown;
+        CompUiSelectGauge(h, panel, scratch, shown);
+        ASSERT_TRUE(shown.section);
+        kestopro::BaseDocument* document = shown.document;
+        TarvelSketchView* sketch = shown.sketch;
+        auto section = shown.section;
         tarvel::PIComponentParametersSection::TreeRow* faceRow = nullptr;
         for (const auto& row : section->GetRows())
             if (section->RecordOf(row.get())->name == CString(u"face"))
@@ -212,6 +234,76 @@ void CompUiFontName(kestotest::MainWindowHarness& h, tarvel::PIPanel* panel, con
         ASSERT_TRUE(h.app.CloseSpecificDocument(document, true));
         settle();
     }
+}
+
+// The gauge's definition changed in the Component Definition dialog while
+// gauge1 stays selected: once the library tells of the changed item, the
+// rows show the new parameter list and an edit in a row writes the
+// parameter that row shows.
+// (Run in the window of the gauge's test, after it, in its scratch folder.)
+void CompUiDefinitionChange(kestotest::MainWindowHarness& h, tarvel::PIPanel* panel, const fs::path& scratch)
+{
+    fs::create_directories(scratch);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", scratch / "Components", fs::copy_options::recursive);
+    auto settle = [&] { h.Settle(); };
+    CompUiSelected shown;
+    CompUiSelectGauge(h, panel, scratch, shown);
+    ASSERT_TRUE(shown.section);
+    kestopro::BaseDocument* document = shown.document;
+    TarvelSketchView* sketch = shown.sketch;
+    auto section = shown.section;
+    auto rowNames = [&] {
+        std::vector<std::string> names;
+        for (const auto& row : section->GetRows())
+            names.push_back(section->RecordOf(row.get())->name.ToUtf8());
+        return names;
+    };
+    ASSERT_EQ(rowNames(), (std::vector<std::string>{"maximum", "label", "mode", "marks"}));
+
+    // The dialog adds a parameter after "maximum" (the class name cleared
+    // so that the list can change), then OK.
+    CPicSymbol* gauge = CompUiGauge(sketch);
+    ASSERT_TRUE(gauge && gauge->GetLibraryPage());
+    CDocumentPage* page = gauge->GetLibraryPage();
+    using nubraui::controls::UI_Dialog;
+    auto previous = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+        auto* parameters = dynamic_cast<tarvel::controls::UserPropertyParameterTree*>(
+            nubraui::controls::FindViewByID(window, "UI_UPP_ITEM_TREE"));
+        auto* className =
+            dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "IDC_COMPONENT_AS_CLASS"));
+        auto* ok = dynamic_cast<nubraui::controls::UI_TextButton*>(nubraui::controls::FindViewByID(window, "UI_OK"));
+        ASSERT_TRUE(parameters && parameters->GetSeparatebar() && className && ok);
+        className->UI_UserEditedText(u"");
+        className->UI_UserCommitted();
+        parameters->SelectAndRevealRow(parameters->GetItemTreeNode(parameters->GetTopLevelRow(0)));
+        parameters->GetSeparatebar()->PlusButton()->Click();
+        ok->Click();
+    });
+    const int answer = tarvel::dialogs::DoUserPropertiesIlskDialog(page);
+    UI_Dialog::SetScriptedModalDriver(previous);
+    ASSERT_EQ(answer, 1);
+    CLibraryController* library = sketch->GetDocument()->GetLibraryController();
+    ASSERT_TRUE(library);
+    library->ItemChanged(page, true, true);
+    settle();
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"maximum", "varName", "label", "mode", "marks"}));
+
+    // Typed into the "label" row's field, the text goes to "label".
+    tarvel::PIComponentParametersSection::TreeRow* labelRow = nullptr;
+    for (const auto& row : section->GetRows())
+        if (section->RecordOf(row.get())->name == CString(u"label"))
+            labelRow = row.get();
+    ASSERT_NE(labelRow, nullptr);
+    section->OnRowVisibilityChanged(labelRow, true);
+    auto* field = dynamic_cast<tarvel::UI_TextEdit_Kesto*>(section->GetValueControl(labelRow));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetText(), u"Fuel");
+    CompUiType(*panel, *field, {4, 4}, 0, u"Oil");
+    settle();
+    EXPECT_NE(CompUiValue(CompUiGauge(sketch), u"label").ToUtf8().find("Oil"), std::string::npos);
+    EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"varName"), CString(u"defaultValue"));
+    ASSERT_TRUE(h.app.CloseSpecificDocument(document, true));
+    settle();
 }
 
 } // namespace
@@ -402,6 +494,7 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
             settle();
         }
         CompUiFontName(h, panel.get(), scratch / "font");
+        CompUiDefinitionChange(h, panel.get(), scratch / "definition");
     }
     h.Close();
 }

@@ -4194,8 +4194,22 @@ TEST_F(LibraryPanelCommands, ComponentDefinitionEditsTheComponentsParametersAndT
         ASSERT_TRUE(ok);
         ok->Click();
     });
+    // OK tells the library's listeners (the Properties panel) that the
+    // symbol was redefined.
+    struct Redefinitions : orrin::messaging::Listener<LibraryItemChangedMessage const&> {
+        void ListenToMessage(LibraryItemChangedMessage const& m) override
+        {
+            if (m.contentChanged && m.renamedOrRedefined)
+                items.push_back(m.item);
+        }
+        std::vector<CLibraryItem*> items;
+    } redefinitions;
+    ASSERT_TRUE(doc->GetLibraryController());
+    redefinitions.ListenTo(doc->GetLibraryController()->m_itemChangedBroadcaster);
     commands->HandleMenuCommands(Commands::kUserProperties);
     UI_Dialog::SetScriptedModalDriver(driver);
+    redefinitions.StopListening();
+    EXPECT_EQ(redefinitions.items, (std::vector<CLibraryItem*>{gauge}));
     EXPECT_EQ(shown, (std::vector<std::string>{"maximum", "label", "mode", "marks"}));
     EXPECT_EQ(after, (std::vector<std::string>{"maximum", "varName", "label", "mode", "marks"}));
     EXPECT_EQ(gauge->GetPropertySymbol().GetUserProps().GetCount(), 5);
