@@ -1081,9 +1081,22 @@ void QtPellowPresenter::FitSideDocks()
         if (keptAt == groups.size())
             kept = nullptr;
         const std::vector<int> given = ShareDockHeight(needs, fixed, SideDockHeight(), keptAt);
+        bool changed = false;
         for (std::size_t i = 0; i < groups.size(); ++i)
-            for (PaletteView* view : pages(groups[i].tabs))
-                view->setMinimumHeight(std::min(view->LeastHeight(), std::max(1, given[i])));
+            for (PaletteView* view : pages(groups[i].tabs)) {
+                const int height = std::min(view->LeastHeight(), std::max(1, given[i]));
+                changed = changed || view->minimumHeight() != height;
+                view->setMinimumHeight(height);
+            }
+        // The panes' layouts keep their least sizes until told: without
+        // this the window takes the old ones and grows.
+        if (changed)
+            for (PaneDock* dock : docks) {
+                dock->Splitter()->updateGeometry();
+                if (dock->layout())
+                    dock->layout()->invalidate();
+                dock->updateGeometry();
+            }
     }
     m_groupNeeds = std::move(seen);
 }

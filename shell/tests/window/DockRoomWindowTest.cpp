@@ -1,8 +1,9 @@
-// The right dock of the shipped workspace in the whole window, offscreen,
+// The right dock of a shipped workspace in the whole window, offscreen,
 // when its panels' least heights add up to more than the window's: Find
-// and Replace docked below Properties and Library, RESULT opened. The panel
-// that grew stays whole and its buttons in the window; the panels above it
-// give up height; closing RESULT gives them back their height.
+// and Replace docked below the others, RESULT opened. The window keeps its
+// height, the panel that grew stays whole with its buttons in the window,
+// the panels above it give up height; closing RESULT gives them back their
+// height where it fits.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +25,14 @@ using kestotest::AppWindowHarness;
 using Sections = kestoauth::FindReplaceSectionContainer;
 
 struct PaletteOnScreen {
-    std::string name;
+    pellowhost::ITabType id = 0;
     QWidget* view = nullptr;
     int least = 0;
 };
 
-PaletteOnScreen Palette(AppWindowHarness& h, pellowhost::ITabType id, const char* name)
+PaletteOnScreen Palette(AppWindowHarness& h, pellowhost::ITabType id)
 {
-    PaletteOnScreen palette{name};
+    PaletteOnScreen palette{id};
     pellowhost::PanelRef panel = pellowhost::PanelManager::Instance().GetPanel(id);
     if (!panel || !panel->GetHostWidget())
         return palette;
@@ -48,17 +49,24 @@ int BottomInWindow(QMainWindow* window, QWidget* widget)
     return widget->mapTo(window, QPoint(0, widget->height())).y();
 }
 
-TEST(DockRoomWindow, PanelsAboveAGrownDockedPanelGiveUpHeightSoItStaysInTheWindow)
+struct Case {
+    const char* workspace;
+    int height;
+    std::vector<pellowhost::ITabType> above;  // the palettes shown above Find and Replace
+    bool fitsClosed;                          // all least heights fit once RESULT is closed
+};
+
+void ExpectTheGrownPanelStaysInTheWindow(const Case& c)
 {
+    SCOPED_TRACE(c.workspace);
     AppWindowHarness h("kesto_shell_window_tests");
     ASSERT_TRUE(pellowhost::PanelManager::Instance().LoadPanelSet(
-        revozodod::utility::UTF8to16((fs::path(KESTO_SHIPPED_WORKSPACES_DIR) / "Essentials.xml").string()), true,
+        revozodod::utility::UTF8to16((fs::path(KESTO_SHIPPED_WORKSPACES_DIR) / c.workspace).string()), true,
         false, true));
     h.Settle();
     QMainWindow* window = h.Window();
     window->showNormal();
-    const int height = 800;
-    window->resize(1400, height);
+    window->resize(1400, c.height);
     h.Settle();
     ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
     QAction* item = nullptr;
@@ -76,50 +84,62 @@ TEST(DockRoomWindow, PanelsAboveAGrownDockedPanelGiveUpHeightSoItStaysInTheWindo
     h.Settle();
     h.Settle();
 
-    const std::vector<PaletteOnScreen> palettes = {Palette(h, pellowhost::kPropertiesPanel, "Properties"),
-                                                   Palette(h, pellowhost::kLibraryPanel, "Library"),
-                                                   Palette(h, kestoauth::FindReplacePanel::kPanelID, "Find")};
+    std::vector<pellowhost::ITabType> ids = c.above;
+    ids.push_back(kestoauth::FindReplacePanel::kPanelID);
+    std::vector<PaletteOnScreen> palettes;
     int leastSum = 0, shownSum = 0;
-    for (const PaletteOnScreen& palette : palettes) {
-        ASSERT_TRUE(palette.view && palette.view->isVisible()) << palette.name;
-        leastSum += palette.least;
-        shownSum += palette.view->height();
+    for (pellowhost::ITabType id : ids) {
+        palettes.push_back(Palette(h, id));
+        ASSERT_TRUE(palettes.back().view && palettes.back().view->isVisible()) << id;
+        leastSum += palettes.back().least;
+        shownSum += palettes.back().view->height();
     }
     QDockWidget* pane = nullptr;
     for (QWidget* up = palettes.back().view; up && !pane; up = up->parentWidget())
         pane = qobject_cast<QDockWidget*>(up);
     ASSERT_TRUE(pane);
     const int bars = pane->height() - shownSum;  // the title, tab bars and handles
-    ASSERT_GT(leastSum + bars, height) << "the palettes cannot all have their least heights";
-    EXPECT_EQ(window->height(), height) << "the window keeps its height";
+    ASSERT_GT(leastSum + bars, c.height) << "the palettes cannot all have their least heights";
+    EXPECT_EQ(window->height(), c.height) << "the window keeps its height";
 
     const PaletteOnScreen& grown = palettes.back();
     EXPECT_GE(grown.view->height(), grown.least) << "the panel that grew is whole";
     EXPECT_EQ(find->UI_GetLocalRectF().height, grown.view->height());
-    EXPECT_LE(BottomInWindow(window, grown.view), height) << "its button bar is in the window";
+    EXPECT_LE(BottomInWindow(window, grown.view), c.height) << "its button bar is in the window";
     for (const PaletteOnScreen& palette : palettes) {
-        SCOPED_TRACE(palette.name);
-        EXPECT_LE(BottomInWindow(window, palette.view), height);
+        SCOPED_TRACE(palette.id);
+        EXPECT_LE(BottomInWindow(window, palette.view), c.height);
         EXPECT_GT(palette.view->height(), 0) << "still shown";
+        if (&palette != &grown)
+            EXPECT_LT(palette.view->height(), palette.least) << "gave up height";
     }
-    EXPECT_LT(palettes[0].view->height(), palettes[0].least) << "Properties gave up height";
-    EXPECT_LT(palettes[1].view->height(), palettes[1].least) << "Library gave up height";
 
-    // RESULT closed: the least heights fit again; each palette has its
-    // own again.
+    // RESULT closed: each palette has its own height again where the
+    // least heights fit, and all stay in the window.
     find->OpenSection(Sections::kResults, false);
     h.Settle();
     h.Settle();
-    EXPECT_EQ(window->height(), height);
-    for (const auto& [id, name] : std::vector<std::pair<pellowhost::ITabType, const char*>>{
-             {pellowhost::kPropertiesPanel, "Properties"},
-             {pellowhost::kLibraryPanel, "Library"},
-             {kestoauth::FindReplacePanel::kPanelID, "Find"}}) {
-        const PaletteOnScreen palette = Palette(h, id, name);
-        SCOPED_TRACE(palette.name);
-        EXPECT_GE(palette.view->height(), palette.least);
-        EXPECT_LE(BottomInWindow(window, palette.view), height);
+    EXPECT_EQ(window->height(), c.height);
+    for (pellowhost::ITabType id : ids) {
+        const PaletteOnScreen palette = Palette(h, id);
+        SCOPED_TRACE(palette.id);
+        if (c.fitsClosed || id == kestoauth::FindReplacePanel::kPanelID)
+            EXPECT_GE(palette.view->height(), palette.least);
+        EXPECT_LE(BottomInWindow(window, palette.view), c.height);
     }
+}
+
+TEST(DockRoomWindow, PanelsAboveAGrownDockedPanelGiveUpHeightSoItStaysInTheWindow)
+{
+    ExpectTheGrownPanelStaysInTheWindow(
+        {"Essentials.xml", 800, {pellowhost::kPropertiesPanel, pellowhost::kLibraryPanel}, true});
+}
+
+// Find and Replace comes as a fourth group into a pane of three.
+TEST(DockRoomWindow, AGroupShownInAFullPaneTakesItsHeightFromTheOthersSoTheWindowKeepsItsSize)
+{
+    ExpectTheGrownPanelStaysInTheWindow(
+        {"Classic.xml", 1000, {pellowhost::kColorPanel, pellowhost::kAlignPanel, pellowhost::kLibraryPanel}, false});
 }
 
 } // namespace dockroomtest
