@@ -50,7 +50,6 @@
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
-#include "ui/pellow/WorkspacePaths.h"
 #include "ObjectStore/PicText.h"
 #include "FindReplace/FindReplaceObjects_p.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
@@ -1306,9 +1305,9 @@ float Stacked(FindReplacePanel& panel)
     return stacked;
 }
 
-// Edit > Find and Replace in the shipped workspace opens the panel docked
-// on the right, its palette the height of its sections.
-TEST(FindReplacePanelUi, EditFindAndReplaceOpensThePanelDockedInTheShippedWorkspace)
+// Edit > Find and Replace in a shipped workspace opens the panel docked on
+// the right, its palette the height of its sections.
+void ExpectFindAndReplaceOpensDockedIn(const char* workspace)
 {
     using Sections = kestoauth::FindReplaceSectionContainer;
     const fs::path app = MakeFolder("findreplace-app");
@@ -1318,12 +1317,9 @@ TEST(FindReplacePanelUi, EditFindAndReplaceOpensThePanelDockedInTheShippedWorksp
     kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
     {
         h.Show();
-        const fs::path common = revozodod::utility::UTF16to8(pellowhost::GetWorkspacePath(pellowhost::kConfigCommon));
-        std::error_code ignored;
-        fs::create_directories(common, ignored);
-        fs::copy_file(fs::path(KESTO_SHIPPED_WORKSPACES_DIR) / "Essentials.xml", common / "Essentials.xml",
-                      fs::copy_options::overwrite_existing, ignored);
-        ASSERT_TRUE(pellowhost::PanelManager::Instance().LoadInitialPanelSet(u"Essentials.xml", true));
+        ASSERT_TRUE(pellowhost::PanelManager::Instance().LoadPanelSet(
+            revozodod::utility::UTF8to16((fs::path(KESTO_SHIPPED_WORKSPACES_DIR) / workspace).string()), true,
+            false, true));
         h.Settle();
         ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
         EXPECT_FALSE(FindReplacePanel::FindFirst()) << "made when first asked for";
@@ -1337,6 +1333,9 @@ TEST(FindReplacePanelUi, EditFindAndReplaceOpensThePanelDockedInTheShippedWorksp
         ASSERT_TRUE(panel);
         EXPECT_TRUE(panel->IsPanelVisible());
         EXPECT_FALSE(panel->IsFloating()) << "docked";
+        std::int32_t anchor = -1;
+        PELLOWDockGetAnchor(panel->GetPellowDock(), &anchor);
+        EXPECT_EQ(anchor, kPellowAnchorRight);
         for (const nubraui::controls::UI_View* control : std::initializer_list<const nubraui::controls::UI_View*>{
                  panel->GetSearchTypePopup(), panel->GetFindField(), panel->GetReplaceField(),
                  panel->GetFindNextButton(), panel->GetFindAllButton(), panel->GetReplaceAllButton()})
@@ -1348,6 +1347,21 @@ TEST(FindReplacePanelUi, EditFindAndReplaceOpensThePanelDockedInTheShippedWorksp
     unsetenv("KESTO_APP_DIR");
     std::error_code ignored;
     fs::remove_all(app, ignored);
+}
+
+TEST(FindReplacePanelUi, EditFindAndReplaceOpensThePanelDockedInTheShippedWorkspace)
+{
+    ExpectFindAndReplaceOpensDockedIn("Essentials.xml");
+}
+
+TEST(FindReplacePanelUi, EditFindAndReplaceOpensThePanelDockedInTheShippedClassicWorkspace)
+{
+    ExpectFindAndReplaceOpensDockedIn("Classic.xml");
+}
+
+TEST(FindReplacePanelUi, EditFindAndReplaceOpensThePanelDockedInTheShippedDebugWorkspace)
+{
+    ExpectFindAndReplaceOpensDockedIn("Debug.xml");
 }
 
 TEST(FindReplacePanel, APaletteFitsItsSectionsDockedAndGrowsOnlyByTheOverflowFloating)

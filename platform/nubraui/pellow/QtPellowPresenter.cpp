@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <QStatusBar>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStyle>
@@ -118,6 +119,12 @@ public:
     PELLOWWidgetRef Palette() const { return m_palette; }
     nubraui::ui::UI_SubView* Content() const { return m_content; }
 
+    // The palette's own least height. A side dock short of room may give
+    // the view less (its minimum height), and the panel is laid out in
+    // what it gets.
+    int LeastHeight() const { return m_leastHeight; }
+    void SetLeastHeight(int height) { m_leastHeight = height; }
+
     void SetContent(nubraui::ui::UI_SubView* content)
     {
         if (content == m_content)
@@ -201,6 +208,7 @@ private:
     PELLOWWidgetRef m_palette;
     nubraui::ui::UI_SubView* m_content = nullptr;
     FittedScrollView* m_scroll = nullptr;
+    int m_leastHeight = 0;
 };
 
 // A tab group on screen. Its pages fill it below the tab bar (document
@@ -532,6 +540,7 @@ void QtPellowPresenter::SyncGroup(PELLOWWidgetRef group, QTabWidget* tabs)
             return static_cast<int>(std::clamp(value, 0.0f, static_cast<float>(QWIDGETSIZE_MAX)));
         };
         view->setMinimumSize(side(minimum.width), side(minimum.height));
+        view->SetLeastHeight(side(minimum.height));
         if (maximum.width >= minimum.width && maximum.height >= minimum.height && maximum.width > 0)
             view->setMaximumSize(side(maximum.width), side(maximum.height));
         view->show();
@@ -750,6 +759,8 @@ void QtPellowPresenter::OpenDrawer(PELLOWWidgetRef palette, QWidget* button)
 
 bool QtPellowPresenter::eventFilter(QObject* object, QEvent* event)
 {
+    if (object == m_window && event->type() == QEvent::Resize && !m_syncing)
+        FitSideDocks();
     if (m_hostView && object == m_window->menuBar() && event->type() == QEvent::Resize)
         PlaceHostView();
     if (object == m_window && event->type() == QEvent::WindowStateChange && PELLOWIsInitialized()) {
@@ -815,6 +826,7 @@ void QtPellowPresenter::Sync()
                 entry.iconic->hide();
         }
     SyncHostView(container);
+    FitSideDocks();
     ApplyDockSizes();
     SyncScreenMode();
     m_syncing = false;
@@ -925,6 +937,168 @@ void QtPellowPresenter::SyncWindowFrame(PELLOWWidgetRef container)
         else
             m_window->setWindowState(m_window->windowState() & ~Qt::WindowMaximized);
     }
+}
+
+int QtPellowPresenter::SideDockHeight() const
+{
+    // The side docks run from below the menu bar and the top toolbars to
+    // above the bottom toolbars and the status bar.
+    const int height = m_window->height();
+    int top = 0, bottom = height;
+    if (QWidget* menu = m_window->menuWidget(); menu && !menu->isHidden())
+        top = menu->sizeHint().height();
+    for (QToolBar* bar : m_window->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (bar->isHidden() || bar->isFloating())
+            continue;
+        if (m_window->toolBarArea(bar) == Qt::TopToolBarArea)
+            top = std::max(top, bar->geometry().bottom() + 1);
+        else if (m_window->toolBarArea(bar) == Qt::BottomToolBarArea)
+            bottom = std::min(bottom, bar->geometry().top());
+    }
+    if (auto* status = m_window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+        status && !status->isHidden())
+        bottom = std::min(bottom, height - status->sizeHint().height());
+    return std::max(0, bottom - top);
+}
+
+static std::vector<int> ShareDockHeight(const std::vector<int>& needs, const std::vector<int>& fixed, int room,
+                                        std::size_t kept)
+{
+    // Each tab group needs its fixed part (title and tab bars) and its
+    // palettes' least height. When the sum is more than the room, the
+    // groups other than the kept one give up palette height in proportion
+    // to what they have, down to nothing; only then does the kept one give
+    // up the rest.
+    std::vector<int> given = needs;
+    int total = 0;
+    for (std::size_t i = 0; i < needs.size(); ++i)
+        total += needs[i] + fixed[i];
+    int excess = total - room;
+    if (excess <= 0)
+        return given;
+    const auto giveUp = [&](bool others) {
+        long long pool = 0;
+        for (std::size_t i = 0; i < given.size(); ++i)
+            if ((i != kept) == others)
+                pool += given[i];
+        if (pool <= 0 || excess <= 0)
+            return;
+        const int share = static_cast<int>(std::min<long long>(excess, pool));
+        int taken = 0;
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            if ((i != kept) != others)
+                continue;
+            const int part = static_cast<int>(static_cast<long long>(share) * given[i] / pool);
+            given[i] -= part;
+            taken += part;
+        }
+        // What the rounding left over comes off the last panes that still
+        // have height.
+        for (std::size_t i = given.size(); i-- > 0 && taken < share;)
+            if ((i != kept) == others) {
+                const int part = std::min(given[i], share - taken);
+                given[i] -= part;
+                taken += part;
+            }
+        excess -= taken;
+    };
+    giveUp(true);
+    giveUp(false);
+    return given;
+}
+
+void QtPellowPresenter::FitSideDocks()
+{
+    // A window not shown yet has no height of its own to share.
+    if (!m_window || !m_window->isVisible())
+        return;
+    const int separator = m_window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, m_window);
+    const auto pages = [](QTabWidget* tabs) {
+        std::vector<PaletteView*> views;
+        for (int page = 0; page < tabs->count(); ++page)
+            if (auto* view = dynamic_cast<PaletteView*>(tabs->widget(page)))
+                views.push_back(view);
+        return views;
+    };
+    std::map<QTabWidget*, int> seen;
+    for (const Qt::DockWidgetArea area : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea}) {
+        // The tab groups shown in the area's panes, top to bottom, each
+        // with its palettes' least height and the pane's bars and handles
+        // counted on its first group.
+        struct Group {
+            QTabWidget* tabs;
+            int least = 0;
+            int fixed = 0;
+        };
+        std::vector<PaneDock*> docks;
+        for (auto& [pane, entry] : m_panes)
+            if (entry.dock && !entry.dock->isHidden() && !entry.dock->isFloating() &&
+                m_window->dockWidgetArea(entry.dock) == area)
+                docks.push_back(entry.dock);
+        std::stable_sort(docks.begin(), docks.end(), [](PaneDock* a, PaneDock* b) { return a->y() < b->y(); });
+        // (Measured from the bars themselves: the layouts' least sizes lag
+        // behind the palettes' minimum heights until they are run again.)
+        std::vector<Group> groups;
+        for (PaneDock* dock : docks) {
+            const std::size_t first = groups.size();
+            QSplitter* splitter = dock->Splitter();
+            for (int i = 0; i < splitter->count(); ++i) {
+                auto* tabs = qobject_cast<QTabWidget*>(splitter->widget(i));
+                if (!tabs || tabs->isHidden())
+                    continue;
+                Group group{tabs};
+                for (PaletteView* view : pages(tabs))
+                    group.least = std::max(group.least, view->LeastHeight());
+                group.fixed = tabs->tabBar()->isHidden() ? 0 : tabs->tabBar()->sizeHint().height();
+                if (groups.size() > first)
+                    group.fixed += splitter->handleWidth();
+                groups.push_back(group);
+            }
+            if (groups.size() == first)
+                continue;
+            const int frame = dock->height() > splitter->height() && splitter->height() > 0
+                                  ? dock->height() - splitter->height()
+                                  : dock->minimumSizeHint().height() - splitter->minimumSizeHint().height();
+            groups[first].fixed += std::max(0, frame) + (first > 0 ? separator : 0);
+        }
+        // The group that was just shown or whose palettes just grew keeps
+        // its height; the others make room for it.
+        QTabWidget*& kept = m_keptGroup[area == Qt::LeftDockWidgetArea ? 0 : 1];
+        for (const Group& group : groups) {
+            auto it = m_groupNeeds.find(group.tabs);
+            if (it == m_groupNeeds.end() || group.least > it->second)
+                kept = group.tabs;
+            seen[group.tabs] = group.least;
+        }
+        std::vector<int> needs, fixed;
+        std::size_t keptAt = groups.size();
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            needs.push_back(groups[i].least);
+            fixed.push_back(groups[i].fixed);
+            if (groups[i].tabs == kept)
+                keptAt = i;
+        }
+        if (keptAt == groups.size())
+            kept = nullptr;
+        const std::vector<int> given = ShareDockHeight(needs, fixed, SideDockHeight(), keptAt);
+        bool changed = false;
+        for (std::size_t i = 0; i < groups.size(); ++i)
+            for (PaletteView* view : pages(groups[i].tabs)) {
+                const int height = std::min(view->LeastHeight(), std::max(1, given[i]));
+                changed = changed || view->minimumHeight() != height;
+                view->setMinimumHeight(height);
+            }
+        // The panes' layouts keep their least sizes until told: without
+        // this the window takes the old ones and grows.
+        if (changed)
+            for (PaneDock* dock : docks) {
+                dock->Splitter()->updateGeometry();
+                if (dock->layout())
+                    dock->layout()->invalidate();
+                dock->updateGeometry();
+            }
+    }
+    m_groupNeeds = std::move(seen);
 }
 
 void QtPellowPresenter::ApplyDockSizes()

@@ -122,6 +122,11 @@ private:
     // changed; docked panes the sizes SyncPane gathered.
     void SyncWindowFrame(PELLOWWidgetRef container);
     void ApplyDockSizes();
+    // Docked side tab groups whose palettes' least heights add up to more
+    // than the window's height give up palette height so that every group
+    // stays in the window (a palette given less scrolls its content).
+    void FitSideDocks();
+    int SideDockHeight() const;
     // Screen mode 1 puts the window full screen, 2 also hides the panes.
     void SyncScreenMode();
     // The window's icon is the container's; the widgets' colours follow the
@@ -146,6 +151,8 @@ private:
     bool m_appliedZoom = false;
     std::uint32_t m_appliedMode = 0;
     std::vector<std::pair<QDockWidget*, int>> m_dockSizes;
+    std::map<QTabWidget*, int> m_groupNeeds;          // docked side tab groups' least palette heights
+    QTabWidget* m_keptGroup[2] = {nullptr, nullptr};  // left, right: the group the others make room for
     IconReader m_iconReader;
     const void* m_appliedIcon = nullptr;
     float m_appliedBrightness = -1;

@@ -1,0 +1,145 @@
+// The right dock of a shipped workspace in the whole window, offscreen,
+// when its panels' least heights add up to more than the window's: Find
+// and Replace docked below the others, RESULT opened. The window keeps its
+// height, the panel that grew stays whole with its buttons in the window,
+// the panels above it give up height; closing RESULT gives them back their
+// height where it fits.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FindReplace/panel/FindReplacePanel.h"
+#include "FindReplace/panel/FindReplaceSections.h"
+#include "ui/pellow/PanelFactory.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowPanel.h"
+
+namespace dockroomtest {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+using Sections = kestoauth::FindReplaceSectionContainer;
+
+struct PaletteOnScreen {
+    pellowhost::ITabType id = 0;
+    QWidget* view = nullptr;
+    int least = 0;
+};
+
+PaletteOnScreen Palette(AppWindowHarness& h, pellowhost::ITabType id)
+{
+    PaletteOnScreen palette{id};
+    pellowhost::PanelRef panel = pellowhost::PanelManager::Instance().GetPanel(id);
+    if (!panel || !panel->GetHostWidget())
+        return palette;
+    palette.view = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
+    PELLOWSize least;
+    PELLOWPaletteGetMinimumSize(panel->GetHostWidget(), &least);
+    palette.least = static_cast<int>(least.height);
+    return palette;
+}
+
+// A widget's bottom edge in the window's coordinates.
+int BottomInWindow(QMainWindow* window, QWidget* widget)
+{
+    return widget->mapTo(window, QPoint(0, widget->height())).y();
+}
+
+struct Case {
+    const char* workspace;
+    int height;
+    std::vector<pellowhost::ITabType> above;  // the palettes shown above Find and Replace
+    bool fitsClosed;                          // all least heights fit once RESULT is closed
+};
+
+void ExpectTheGrownPanelStaysInTheWindow(const Case& c)
+{
+    SCOPED_TRACE(c.workspace);
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(pellowhost::PanelManager::Instance().LoadPanelSet(
+        revozodod::utility::UTF8to16((fs::path(KESTO_SHIPPED_WORKSPACES_DIR) / c.workspace).string()), true,
+        false, true));
+    h.Settle();
+    QMainWindow* window = h.Window();
+    window->showNormal();
+    window->resize(1400, c.height);
+    h.Settle();
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
+    QAction* item = nullptr;
+    Q_EMIT h.Menu(QStringLiteral("Edit"))->aboutToShow();
+    for (QAction* action : h.Menu(QStringLiteral("Edit"))->actions())
+        if (action->text().startsWith(QStringLiteral("Find and Replace")))
+            item = action;
+    ASSERT_TRUE(item && item->isEnabled());
+    item->trigger();
+    h.Settle();
+    kestoauth::FindReplacePanel* find = kestoauth::FindReplacePanel::FindFirst();
+    ASSERT_TRUE(find);
+    ASSERT_FALSE(find->IsFloating());
+    find->OpenSection(Sections::kResults, true);
+    h.Settle();
+    h.Settle();
+
+    std::vector<pellowhost::ITabType> ids = c.above;
+    ids.push_back(kestoauth::FindReplacePanel::kPanelID);
+    std::vector<PaletteOnScreen> palettes;
+    int leastSum = 0, shownSum = 0;
+    for (pellowhost::ITabType id : ids) {
+        palettes.push_back(Palette(h, id));
+        ASSERT_TRUE(palettes.back().view && palettes.back().view->isVisible()) << id;
+        leastSum += palettes.back().least;
+        shownSum += palettes.back().view->height();
+    }
+    QDockWidget* pane = nullptr;
+    for (QWidget* up = palettes.back().view; up && !pane; up = up->parentWidget())
+        pane = qobject_cast<QDockWidget*>(up);
+    ASSERT_TRUE(pane);
+    const int bars = pane->height() - shownSum;  // the title, tab bars and handles
+    ASSERT_GT(leastSum + bars, c.height) << "the palettes cannot all have their least heights";
+    EXPECT_EQ(window->height(), c.height) << "the window keeps its height";
+
+    const PaletteOnScreen& grown = palettes.back();
+    EXPECT_GE(grown.view->height(), grown.least) << "the panel that grew is whole";
+    EXPECT_EQ(find->UI_GetLocalRectF().height, grown.view->height());
+    EXPECT_LE(BottomInWindow(window, grown.view), c.height) << "its button bar is in the window";
+    for (const PaletteOnScreen& palette : palettes) {
+        SCOPED_TRACE(palette.id);
+        EXPECT_LE(BottomInWindow(window, palette.view), c.height);
+        EXPECT_GT(palette.view->height(), 0) << "still shown";
+        if (&palette != &grown)
+            EXPECT_LT(palette.view->height(), palette.least) << "gave up height";
+    }
+
+    // RESULT closed: each palette has its own height again where the
+    // least heights fit, and all stay in the window.
+    find->OpenSection(Sections::kResults, false);
+    h.Settle();
+    h.Settle();
+    EXPECT_EQ(window->height(), c.height);
+    for (pellowhost::ITabType id : ids) {
+        const PaletteOnScreen palette = Palette(h, id);
+        SCOPED_TRACE(palette.id);
+        if (c.fitsClosed || id == kestoauth::FindReplacePanel::kPanelID)
+            EXPECT_GE(palette.view->height(), palette.least);
+        EXPECT_LE(BottomInWindow(window, palette.view), c.height);
+    }
+}
+
+TEST(DockRoomWindow, PanelsAboveAGrownDockedPanelGiveUpHeightSoItStaysInTheWindow)
+{
+    ExpectTheGrownPanelStaysInTheWindow(
+        {"Essentials.xml", 800, {pellowhost::kPropertiesPanel, pellowhost::kLibraryPanel}, true});
+}
+
+// Find and Replace comes as a fourth group into a pane of three.
+TEST(DockRoomWindow, AGroupShownInAFullPaneTakesItsHeightFromTheOthersSoTheWindowKeepsItsSize)
+{
+    ExpectTheGrownPanelStaysInTheWindow(
+        {"Classic.xml", 1000, {pellowhost::kColorPanel, pellowhost::kAlignPanel, pellowhost::kLibraryPanel}, false});
+}
+
+} // namespace dockroomtest
