@@ -973,6 +973,10 @@ void CPicShape::UpdateDisplayMatrix(bool prepare)
 
 void CPicShape::UpdateDisplayTransform(MATRIX* m, int mode)
 {
+    if (!m)
+        return;
+    if (mode == 0)
+        CPicObj::UpdateDisplayTransform(m, 0);
     if (!m_activeDisplay)
         return;
     if (mode == 1) {
@@ -1016,6 +1020,9 @@ void CPicShape::UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles()
 void CPicShape::SetInTransformDrag(int mode, std::list<CPicShape*>& list)
 {
     if (m_activeDisplay) {
+        // Until the drag gives one, the shape shows under its own matrix.
+        if (mode == 1)
+            displayMatrix = matrix;
         m_activeDisplay->Shape().SetSizingMode(mode);
         if (mode == 0)
             m_activeDisplay->ClearTransform();

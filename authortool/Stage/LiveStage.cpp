@@ -2459,13 +2459,32 @@ void CStagePlayer::SetInTransformDrag(int kind, const std::vector<CPicObj*>& obj
         FMatrixIdentity(&mDistortMatrix);
 }
 
-void CStagePlayer::UpdateTransform(CPicObj* object, const MATRIX&)
+// A drag's preview: the object shows the matrix at once, as the drag of
+// the current kind shows it (a shape in a scale or skew drag is built
+// again under it). The refresh that places it from the document again
+// waits for the drag's end.
+void CStagePlayer::UpdateTransform(CPicObj* object, const MATRIX& m)
 {
+    if (!object)
+        return;
+    MATRIX shown = m;
+    object->UpdateDisplayTransform(&shown, mTransformDragType);
     CacheUpdateTransform(object);
 }
 
-void CStagePlayer::UpdateChildTransforms(CPicObj* object, const MATRIX&, const MATRIX&)
+// Each child, and theirs, shows its own matrix followed by the two.
+void CStagePlayer::UpdateChildTransforms(CPicObj* object, const MATRIX& first, const MATRIX& second)
 {
+    if (!object)
+        return;
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext()) {
+        MATRIX own, through, shown;
+        child->GetMatrix(&own);
+        MatrixConcat(&own, &first, &through);
+        MatrixConcat(&through, &second, &shown);
+        child->UpdateDisplayTransform(&shown, mTransformDragType);
+        UpdateChildTransforms(child, first, second);
+    }
     CacheUpdateTransform(object);
 }
 

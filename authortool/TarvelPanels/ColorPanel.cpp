@@ -54,20 +54,23 @@ int KestoColorChipView::GridAlpha(float alpha)
 void KestoColorChipView::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 {
     const nubraui::controls::RectF r = UI_GetLocalRectF();
-    const float w = r.width, h = r.height;
-    drawbot.FillRect({1, 1, w - 1, h / 2}, m_new);
-    drawbot.FillRect({1, h / 2, w - 1, h - 1}, m_initial);
-    auto grid = [&](const ColorRGBA& c, float top, float bottom) {
+    // The halves meet on a whole pixel row.
+    const float w = r.width, h = r.height, half = static_cast<float>(static_cast<int>(h) / 2);
+    drawbot.FillRect({1, 1, w - 1, half}, m_new);
+    drawbot.FillRect({1, half, w - 1, h - 1}, m_initial);
+    // Rows every 6 pixels from 6 below the half's top while `more` says so,
+    // columns every 6 pixels from x = 7 over the half's height.
+    auto grid = [&](const ColorRGBA& c, float top, float bottom, auto more) {
         if (c.alpha == 1.0f)
             return;
         const ColorRGBA pen{0, 0, 0, GridAlpha(c.alpha) / 255.0f};
-        for (float y = top + 6; y < bottom; y += 6)
+        for (float y = top + 6; more(y); y += 6)
             drawbot.StrokeLine(1, y, w - 1, y, pen, 0.1f);
         for (float x = 7; x < w - 1; x += 6)
             drawbot.StrokeLine(x, top, x, bottom, pen, 0.1f);
     };
-    grid(m_new, 1, h / 2 + 1);
-    grid(m_initial, h / 2, h - 1);
+    grid(m_new, 1, half, [half](float y) { return y <= half; });
+    grid(m_initial, half, h - 1, [h](float y) { return y < h - 1; });
     drawbot.StrokeRect({1, 1, w - 1, h - 1}, nubraui::ui::GetColor(20), 2);
 }
 

@@ -285,6 +285,13 @@ constexpr std::uint32_t kQXBuildSelectionPattern = 0x100000;
 // under the colours above it as they were before the outline colour.
 constexpr std::uint32_t kQXBuildOwnOutlineColours = 0x80000;
 
+// A build flag of QXA_BuildEdges: the shape is built under the matrix a
+// running scale or skew drag last gave it (a display shape in sizing mode
+// kQXSizingScale) rather than its own.
+constexpr std::uint32_t kQXBuildDragMatrix = 0x40000000;
+// The sizing mode (a display shape's "SetSizing") of a scale or skew drag.
+constexpr std::int32_t kQXSizingScale = 1;
+
 // The option of kQXP_SetOption that hands the loaded flag.
 constexpr std::int32_t kQXOptionLoadedFlag = 4;
 // The option of kQXP_SetOption (its value unused) by which the host says it

@@ -296,6 +296,10 @@ struct DisplayNode {
     // SetFlagsAndBounds gave.
     std::int64_t id = 0;
     std::int64_t flag1 = 0, flag2 = 0;
+    // The sizing mode the host gave ("SetSizing"): in a scale or skew drag
+    // the shape is built under the drag's matrix, and new bounds ask for it
+    // again.
+    std::int32_t sizing = 0;
     // The frame of its keyframe's span a shape shows (DrawFrame: a shape
     // tween's in-between; 0 the keyframe itself), asked for in the low 16
     // bits of its build flags.

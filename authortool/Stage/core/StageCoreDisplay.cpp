@@ -612,6 +612,8 @@ void Player::BuildShape(Object* object, std::uint32_t flags)
         flags |= kQXBuildSelectionPattern;
     if (n->drawFrame)
         flags = (flags & ~0xFFFFu) | n->drawFrame;
+    if (n->sizing == kQXSizingScale)
+        flags |= kQXBuildDragMatrix;
     ExternalShape& shape = *n->shape;
     shape.Clear();
     shape.built = true;

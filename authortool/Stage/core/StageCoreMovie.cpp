@@ -672,11 +672,31 @@ std::int32_t SetVideoFrameAndBoundsSelf(Player& p, Object& self, const Args& a, 
             SetVideoFrame(p, *child, frame, colour, a);
     return 0;
 }
+// SetBoundsDirect(x, y, width, height): the bounds (pixels, the object's
+// space). In a scale or skew drag they come with a new drag matrix: the
+// shape is asked for again.
 std::int32_t SetBoundsDirect(Player& p, Object& self, const Args& a, QXAtom&)
 {
+    if (!self.node)
+        return 1;
+    if (self.node->sizing == kQXSizingScale)
+        ReloadShape(p, self);
     for (int i = 0; i < 4; ++i)
         self.node->bounds[i] = Num(p, a, 1 + i);
     self.node->hasBounds = true;
+    return 0;
+}
+// SetSizing(mode): the transform drag the shape takes part in (0 none); a
+// new mode builds it again, under the drag's matrix or its own.
+std::int32_t SetSizing(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    if (!self.node)
+        return 1;
+    const auto mode = static_cast<std::int32_t>(std::clamp<std::int64_t>(Int(p, a, 1), 0, 4));
+    const bool scaled = mode == kQXSizingScale, wasScaled = self.node->sizing == kQXSizingScale;
+    self.node->sizing = mode;
+    if (scaled != wasScaled)
+        ReloadShape(p, self);
     return 0;
 }
 std::int32_t Select(Player& p, Object& self, const Args& a, QXAtom&)
@@ -1452,7 +1472,7 @@ void AddProxyMembers(Class& c)
     c.methods["SetFlagsAndBounds"] = SetFlagsAndBoundsSelf;
     c.methods["SetBoundsDirect"] = SetBoundsDirect;
     c.methods["SetVideoFrameAndBounds"] = SetVideoFrameAndBoundsSelf;
-    c.methods["SetSizing"] = Ignore;
+    c.methods["SetSizing"] = SetSizing;
     c.methods["DrawFrame"] = DrawFrameSelf;
     c.methods["IndexInParent"] = IndexInParent;
     c.methods["tabOrder"] = TabOrder;
@@ -1555,7 +1575,7 @@ void AddStageMovieClasses(ClassTable& t)
     external.methods["SetFlagsAndBounds"] = SetFlagsAndBoundsSelf;
     external.methods["SetBoundsDirect"] = SetBoundsDirect;
     external.methods["SetVideoFrameAndBounds"] = SetVideoFrameAndBoundsSelf;
-    external.methods["SetSizing"] = Ignore;
+    external.methods["SetSizing"] = SetSizing;
     external.methods["DrawFrame"] = DrawFrameSelf;
 
     for (const char* name : {"kesto.filters.BlurFilter", "kesto.filters.DropShadowFilter", "kesto.filters.GlowFilter",

@@ -18,6 +18,7 @@
 #include "ui/UI_TarvelControls_Kesto/ColorPicker.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
 
 namespace {
 
@@ -222,6 +223,92 @@ TEST_F(ColorPanelTest, APickerDragPreviewsLiveAndCommitsOnceWhenTheButtonIsLetGo
     panel.colorPicker->ModelUpdate(candidate);
     EXPECT_EQ(heard.heard, 2);
     EXPECT_EQ(ManagerFill().color.all, 0xFFFF0000u);
+}
+
+// The chip's halves meet on a whole row; a transparent half is drawn
+// under a grid of black at a fifth (51 / 255), rows every 6 pixels within
+// the half and columns over its height; an opaque half gets none.
+TEST(ColorChipView, ATransparentHalfGetsTheGridWithinItsOwnRowsAnOpaqueOneNone)
+{
+    using tarvel::testing::DrawCall;
+    struct Case {
+        float height;
+        bool newTransparent;        // else the initial colour is
+        float fillSplit;            // where the halves meet
+        std::vector<float> rows;    // the grid's rows
+        float top, bottom;          // the grid's columns
+    };
+    const Case cases[] = {
+        {40, true, 20, {7, 13, 19}, 1, 20},
+        {40, false, 20, {26, 32, 38}, 20, 39},
+        {41, true, 20, {7, 13, 19}, 1, 20},
+        {41, false, 20, {26, 32, 38}, 20, 40},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.height) + (k.newTransparent ? " new" : " initial"));
+        tarvel::KestoColorChipView chip;
+        chip.SetFrame({0, 0, 199, k.height});
+        const nubraui::drawbot::ColorRGBA clear{1, 0, 0, 0}, opaque{0, 1, 0, 1};
+        chip.SetNewColor(k.newTransparent ? clear : opaque);
+        chip.SetInitialColor(k.newTransparent ? opaque : clear);
+        tarvel::testing::RecordingDrawbot drawbot;
+        chip.UI_Draw(drawbot);
+        const std::vector<DrawCall> fills = drawbot.Of(DrawCall::kFill);
+        ASSERT_EQ(fills.size(), 2u);
+        EXPECT_EQ(fills[0].rect.top, 1);
+        EXPECT_EQ(fills[0].rect.bottom, k.fillSplit);
+        EXPECT_EQ(fills[1].rect.top, k.fillSplit);
+        EXPECT_EQ(fills[1].rect.bottom, k.height - 1);
+        std::vector<float> rows;
+        int columns = 0;
+        for (const DrawCall& line : drawbot.Of(DrawCall::kLine)) {
+            EXPECT_NEAR(line.color.alpha, 51 / 255.0f, 1e-6);
+            EXPECT_EQ(line.color.red, 0);
+            if (line.rect.top == line.rect.bottom) {
+                rows.push_back(line.rect.top);
+                EXPECT_EQ(line.rect.left, 1);
+                EXPECT_EQ(line.rect.right, 198);
+            } else {
+                ++columns;
+                EXPECT_EQ(line.rect.top, k.top);
+                EXPECT_EQ(line.rect.bottom, k.bottom);
+            }
+        }
+        EXPECT_EQ(rows, k.rows);
+        EXPECT_EQ(columns, 32) << "x = 7, 13, ... 193";
+    }
+    EXPECT_EQ(tarvel::KestoColorChipView::GridAlpha(1.0f), 0);
+    EXPECT_EQ(tarvel::KestoColorChipView::GridAlpha(0.0f), 51);
+}
+
+// A stop's colour chosen in the gradient editor: the picker starts from
+// it, the alpha field shows its alpha, and the gradient is committed once
+// (the same colour again commits nothing); a picker change that leaves a
+// solid colour as it is commits nothing.
+TEST_F(ColorPanelTest, AStopColourChosenInTheEditorShowsInThePickerAndIsCommittedOnce)
+{
+    ChooseType(kestoauth::kColorTypeLinear);
+    FillCounter heard;
+    panel.gradientEditor->SetActiveIndex(0);
+    panel.gradientEditor->SetCurrentBulbColor(PanelArgb(0x80FF0000u));
+    EXPECT_EQ(heard.heard, 1);
+    SHAPE_FILL fill = ManagerFill();
+    ASSERT_EQ(fill.gradCount, 2);
+    EXPECT_EQ(fill.colorArray[0].all, 0x80FF0000u);
+    EXPECT_EQ(fill.colorArray[1].all, 0xFFFFFFFFu);
+    EXPECT_EQ(panel.alphaEdit->GetValue(), 50);
+    const nubraui::drawbot::ColorRGBA start = panel.colorPicker->GetConstModel().initialColor;
+    EXPECT_NEAR(start.red, 1.0f, 1e-6);
+    EXPECT_NEAR(start.green, 0.0f, 1e-6);
+    panel.gradientEditor->SetCurrentBulbColor(PanelArgb(0x80FF0000u));
+    EXPECT_EQ(heard.heard, 1) << "the gradient as committed";
+
+    ChooseType(kestoauth::kColorTypeSolid);
+    PickGreen();
+    const int committed = heard.heard;
+    EXPECT_EQ(ManagerFill().color.rgb.green, 255);
+    PickGreen();
+    EXPECT_EQ(heard.heard, committed) << "the same colour again";
 }
 
 }  // namespace

@@ -157,6 +157,44 @@ TEST_F(SwatchPanelTest, ClearColorsAndSortByHueAndDelete)
     EXPECT_EQ(grid->GetNumItems(), 3);
 }
 
+// The swatch marked follows the colour the focus names (1 the stroke, 0
+// and 2 the fill); duplicating without a swatch selected does nothing;
+// the last swatch left is never deleted.
+TEST_F(SwatchPanelTest, TheFocusNamesTheColourMarkedAndTheLastSwatchStays)
+{
+    SHAPE_FILL green{};
+    green.color = SwatchArgb(0xFF00FF00);
+    theColorManager.SetStrokeColor(false, CColorDef(green), false);
+    SHAPE_FILL blue{};
+    blue.color = SwatchArgb(0xFF0000FF);
+    theColorManager.SetFillColor(false, CColorDef(blue), false);
+    struct Case {
+        int focus;
+        int marked;
+    };
+    for (const Case& k : {Case{1, 3}, Case{0, 1}, Case{2, 1}}) {
+        grid->SetActiveSwatch(-1, false);
+        theColorManager.m_focusChangedBroadcaster.BroadcastMessage(ColorSetFocusChangedMessage{k.focus});
+        EXPECT_EQ(grid->GetActiveSwatch(), k.marked) << k.focus;
+    }
+
+    grid->SetActiveSwatch(-1, false);
+    panel.DoFlyoutMenuCommand(SwatchPanel::kDuplicateSwatch);
+    EXPECT_EQ(grid->GetNumItems(), 4);
+    EXPECT_EQ(Solids().GetCount(), 3);
+    EXPECT_EQ(Gradients().GetCount(), 1);
+
+    for (int left = 4; left > 1; --left) {
+        grid->SetActiveSwatch(1, false);
+        panel.DoFlyoutMenuCommand(SwatchPanel::kDeleteSwatch);
+        EXPECT_EQ(grid->GetNumItems(), left - 1);
+    }
+    grid->SetActiveSwatch(1, false);
+    panel.DoFlyoutMenuCommand(SwatchPanel::kDeleteSwatch);
+    EXPECT_EQ(grid->GetNumItems(), 1) << "the last swatch stays";
+    EXPECT_EQ(Gradients().GetCount(), 1);
+}
+
 // The Color, Swatches and Transform panels, floating, snap to one size:
 // 256 by 252.
 TEST(SelectionPanelsSnap, ColourSwatchesAndTransformSnapTo256By252)

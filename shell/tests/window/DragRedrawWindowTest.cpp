@@ -1028,3 +1028,145 @@ TEST(DragRedrawWindow, AFreeTransformHandleDragOnAnInstanceLeavesNoMarkAtTheOldC
 }
 
 } // namespace
+
+namespace {
+
+// How many of the 5 × 5 pixels about `at` (viewport pixels) are red (a
+// selected fill shows hatched: about half of them or more).
+int RedAbout(const QImage& picture, QPoint at)
+{
+    int red = 0;
+    for (int y = at.y() - 2; y <= at.y() + 2; ++y)
+        for (int x = at.x() - 2; x <= at.x() + 2; ++x)
+            if (picture.rect().contains(x, y)) {
+                const QRgb p = picture.pixel(x, y);
+                red += qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
+            }
+    return red;
+}
+
+// The red rectangle of the Welcome example (100 to 200 by 100 to 150
+// pixels) scaled by a corner of the free transform tool and skewed by its
+// right side, on the live stage: while the drag runs the rectangle itself
+// follows it (red where the drag has taken it, not where it has left),
+// the release leaves it there in one step, and Undo puts it back.
+TEST(DragRedrawWindow, AScaleOrSkewDragOnTheLiveStageShowsTheObjectFollowingIt)
+{
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+    QWidget* viewport = stage->GetScrollView()->viewport();
+    auto px = [](int x, int y) { return SPOINT{x * 20, y * 20}; };
+    // The rectangle with room round it in the view (at 100 %, the view's
+    // scroll position in pixels).
+    const QPoint corner = AppWindowHarness::ViewportPoint(*stage, px(100, 100));
+    SPOINT scrolled{};
+    view->SEV_GetScrollPosition(&scrolled);
+    view->SEV_ScrollToPosition(SPOINT{scrolled.x + corner.x() - 40, scrolled.y + corner.y() - 40});
+    h.Settle();
+    ASSERT_EQ(AppWindowHarness::ViewportPoint(*stage, px(100, 100)), QPoint(40, 40));
+    struct Step {
+        SPOINT to;                 // twips
+        std::vector<SPOINT> red;   // twips: shown red at this move
+        std::vector<SPOINT> left;  // twips: no longer red
+    };
+    struct Case {
+        const char* name;
+        SPOINT press;
+        std::vector<Step> steps;
+        const char* undo;
+        bool group = false;   // the rectangle grouped first
+    };
+    const Case cases[] = {
+        {"a corner scale, out and back in",
+         px(200, 150),
+         {{px(240, 180), {px(225, 170), px(120, 160)}, {}},
+          {px(170, 135), {px(120, 110)}, {px(185, 140), px(150, 145)}}},
+         "Undo Scale"},
+        {"a skew by the right side",
+         SPOINT{4000, 2250},
+         {{SPOINT{4000, 3050}, {px(190, 175), px(130, 130)}, {px(195, 104)}}},
+         "Undo Skew"},
+        {"a corner scale of the rectangle grouped",
+         px(200, 150),
+         {{px(240, 180), {px(225, 170), px(120, 160)}, {}}},
+         "Undo Scale",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools->DoSetTool(tools->Gesture());
+        h.ClickStage(px(530, 380));
+        if (c.group) {
+            h.ClickStage(px(150, 125));
+            h.Key(Qt::Key_G, Qt::ControlModifier);
+            ASSERT_EQ(h.UndoText().toStdString(), "Undo Group");
+            h.ClickStage(px(530, 380));
+        }
+        h.Key(Qt::Key_Q);
+        h.ClickStage(px(150, 125));
+        ASSERT_EQ(view->GetMode(), 7);
+        view->UpdateHandles();
+        h.Settle();
+        ASSERT_NE(view->GetStagePlayer(false), nullptr);
+        const QString undoBefore = h.UndoText();
+        // What the drag is to show red lies off the rectangle at first.
+        const QImage before = GrabStage(*stage);
+        for (const Step& s : c.steps)
+            for (SPOINT p : s.red)
+                if (p.x > 4000 || p.y > 3000) {
+                    EXPECT_EQ(RedAbout(before, AppWindowHarness::ViewportPoint(*stage, p)), 0)
+                        << p.x / 20 << ", " << p.y / 20 << " px";
+                }
+        const QPoint at = AppWindowHarness::ViewportPoint(*stage, c.press);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        h.Settle();
+        QPoint last = at;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("move " + std::to_string(i));
+            const Step& s = c.steps[i];
+            // In small moves, as a hand drags.
+            const QPoint to = AppWindowHarness::ViewportPoint(*stage, s.to);
+            for (int k = 1; k <= 4; ++k) {
+                const QPoint p = last + (to - last) * k / 4;
+                QMouseEvent move(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(viewport, &move);
+                h.Settle();
+            }
+            last = to;
+            const QImage during = GrabStage(*stage);
+            for (SPOINT p : s.red)
+                EXPECT_GE(RedAbout(during, AppWindowHarness::ViewportPoint(*stage, p)), 10)
+                    << p.x / 20 << ", " << p.y / 20 << " px";
+            for (SPOINT p : s.left)
+                EXPECT_EQ(RedAbout(during, AppWindowHarness::ViewportPoint(*stage, p)), 0)
+                    << p.x / 20 << ", " << p.y / 20 << " px";
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, last);
+        h.Settle();
+        EXPECT_EQ(h.UndoText().toStdString(), c.undo);
+        view->InvalidateDocRect(nullptr, false, false);
+        const QImage released = GrabStage(*stage);
+        for (SPOINT p : c.steps.back().red)
+            EXPECT_GE(RedAbout(released, AppWindowHarness::ViewportPoint(*stage, p)), 10)
+                << p.x / 20 << ", " << p.y / 20 << " px";
+        for (SPOINT p : c.steps.back().left)
+            EXPECT_EQ(RedAbout(released, AppWindowHarness::ViewportPoint(*stage, p)), 0)
+                << p.x / 20 << ", " << p.y / 20 << " px";
+        while (h.UndoText() != undoBefore && !h.UndoText().isEmpty()) {
+            view->HandleEditUndo();
+            h.Settle();
+        }
+        h.ClickStage(px(530, 380));
+        view->InvalidateDocRect(nullptr, false, false);
+        h.Settle();
+        EXPECT_EQ(RedAbout(GrabStage(*stage), AppWindowHarness::ViewportPoint(*stage, px(150, 125))), 25);
+    }
+    tools->DoSetTool(tools->Gesture());
+}
+
+} // namespace
