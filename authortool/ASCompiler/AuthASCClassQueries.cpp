@@ -34,14 +34,19 @@ CString ValueAt(const std::u16string& text, size_t from, size_t& end) {
 }  // namespace
 
 int ClassnameToSubclassType(const CString& className) {
+  // The runtime's names, made once (a run over many symbols asks for each).
   static const struct {
-    const char16_t* belowRoot;
+    CString name;
     int code;
-  } kPlayerClasses[] = {{u"display.MovieClip", 3},     {u"display.Sprite", 4},     {u"text.Font", 5},
-                        {u"display.SimpleButton", 6}, {u"display.BitmapData", 7}, {u"media.Sound", 8}};
+  } kPlayerClasses[] = {{playerclasses::Runtime(u"display.MovieClip"), 3},
+                        {playerclasses::Runtime(u"display.Sprite"), 4},
+                        {playerclasses::Runtime(u"text.Font"), 5},
+                        {playerclasses::Runtime(u"display.SimpleButton"), 6},
+                        {playerclasses::Runtime(u"display.BitmapData"), 7},
+                        {playerclasses::Runtime(u"media.Sound"), 8}};
   const CString name = playerclasses::ToRuntime(className);
   for (const auto& entry : kPlayerClasses)
-    if (name.Str() == playerclasses::Runtime(entry.belowRoot).Str())
+    if (name.Str() == entry.name.Str())
       return entry.code;
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
@@ -346,6 +347,12 @@ TEST(ClassQueries, ThePlayersKindsAndTheCompilersDescription) {
   EXPECT_EQ(ClassnameToSubclassType(u"kesto.media.Sound"), 8) << "our spelling";
   EXPECT_EQ(ClassnameToSubclassType(playerclasses::Runtime(u"display.SimpleButton")), 6);
   EXPECT_EQ(ClassnameToSubclassType(u"MovieClip"), 0);
+  for (const auto& [belowRoot, code] : {std::pair{u"display.Sprite", 4}, std::pair{u"text.Font", 5},
+                                        std::pair{u"display.BitmapData", 7}}) {
+    EXPECT_EQ(ClassnameToSubclassType(playerclasses::Runtime(belowRoot)), code);
+    EXPECT_EQ(ClassnameToSubclassType(CString(u"kesto.") + CString(belowRoot)), code);
+  }
+  EXPECT_EQ(ClassnameToSubclassType(playerclasses::Runtime(u"display.Shape")), 0);
 
   PathsFolder folder;
   PathsDocument doc(folder);

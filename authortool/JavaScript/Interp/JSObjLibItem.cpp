@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -46,6 +47,9 @@ struct ClassNameIndexScope::Index {
     AuthASC* driver = nullptr;
     bool built = false;
     unsigned generation = 0;
+    // The step description of a linkage edit, made at the first assignment:
+    // making one reads its texts from the localised table.
+    std::optional<TransactionDescriptor> linkageEdit;
     std::unordered_map<std::u16string, std::vector<CLibraryItem*>> byName;
     std::unordered_map<CLibraryItem*, std::u16string> keyOf;
 
@@ -602,7 +606,10 @@ bool SetLinkage(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, int id, J
     bool failed = false;
     {
         TransactionBlock block(doc->GetUndoContext());
-        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(kEditLinkage)));
+        if (index && !index->linkageEdit)
+            index->linkageEdit.emplace(EDIT_TYPE(kEditLinkage));
+        block.BeginTransaction(CDocumentPage::kTransEdit,
+                               index ? *index->linkageEdit : TransactionDescriptor(EDIT_TYPE(kEditLinkage)));
         try {
             item->SaveUndo();
             if (kindChanged) {

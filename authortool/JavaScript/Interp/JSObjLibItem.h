@@ -39,7 +39,8 @@ bool IsItemClass(const JSClass* cls);
 // whole library for each assignment (a run over N items then costs N, not
 // N squared). Only for a run that does nothing to the library but set the
 // properties of its items, such as the edit of several items; the index is
-// made again when items join or leave the library. Scopes nest; the
+// made again when items join or leave the library. The setters also name
+// their undo steps with one description made once a scope. Scopes nest; the
 // innermost one of a document serves it.
 class ClassNameIndexScope
 {

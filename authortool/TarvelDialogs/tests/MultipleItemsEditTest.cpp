@@ -45,6 +45,7 @@
 #include "shell/App.h"
 #include "revozodod/FileSupport.h"
 #include "shell/Documents.h"
+#include "shell/Icons.h"
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 
@@ -1067,6 +1068,49 @@ TEST_F(MultipleItemsEditTest, LinkageAndSharingFollowTheUser)
 
 // Check tells where the class was found: the class file, or the compiled
 // clip whose component file defines it, named after its first item.
+// The pencil of the Edit buttons under each interface brightness: the dark
+// interface shows its own light pencil (the light interface's dark grey one
+// was barely seen on the dark panels), at both scales.
+TEST_F(MultipleItemsEditTest, TheEditPencilHasAnImageForEachInterfaceBrightness)
+{
+    using namespace nubraui::controls;
+    CDocumentPage* clip = Symbol(u"Clip", CDocumentPage::kMovieClip);
+    CDocumentPage* clip2 = Symbol(u"Clip2", CDocumentPage::kMovieClip);
+    const TVectorOfLibraryItems clips = Items({clip, clip2});
+    kestopro::ResourceManager resources(KESTO_SOURCE_RESOURCES_DIR);
+    kestopro::IconProvider icons(&resources);
+    struct Case {
+        int brightness;  // 0 dark, 1 light
+        const char* shown;
+    };
+    for (const Case& c : {Case{0, "Edit_Md.png"}, Case{1, "Edit_Md_Lt.png"}}) {
+        SCOPED_TRACE(c.brightness);
+        kestopro::IconOptions::SetDefaultBrightness(c.brightness);
+        std::string shown;
+        RunDialog(clips, false, [&](UI_Dialog& window) {
+            auto* edit = dynamic_cast<UI_PictureButton*>(Find(window, "UI_BTN_CLASS_EDIT"));
+            if (edit && edit->GetCurrentPicture())
+                shown = edit->GetCurrentPicture()->name;
+            window.RequestCancel();
+        });
+        kestopro::IconOptions::SetDefaultBrightness(0);
+        EXPECT_EQ(shown, c.shown);
+        for (unsigned scale : {1u, 2u}) {
+            const auto own = icons.GetIcon(
+                "Edit_Md", kestopro::IconOptions(kestopro::kIconNone).SetBrightness(c.brightness).SetScaleFactor(scale));
+            const auto other = icons.GetIcon("Edit_Md", kestopro::IconOptions(kestopro::kIconNone)
+                                                            .SetBrightness(1 - c.brightness)
+                                                            .SetScaleFactor(scale));
+            ASSERT_TRUE(own && other);
+            EXPECT_EQ(own->fileName, kestopro::IconOptions(kestopro::kIconNone)
+                                         .SetBrightness(c.brightness)
+                                         .SetScaleFactor(scale)
+                                         .FileName("Edit_Md"));
+            EXPECT_NE(own->bytes, other->bytes) << "each brightness has a pencil of its own";
+        }
+    }
+}
+
 TEST_F(MultipleItemsEditTest, CheckTellsWhereTheClassIsDefined)
 {
     using namespace nubraui::controls;

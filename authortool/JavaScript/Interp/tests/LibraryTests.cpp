@@ -276,8 +276,8 @@ TEST_F(LibraryTest, ExportingGivesDefaultIdentifiersAndRefusalsKeepTheLinkage)
 // identifier check as listing the library does: random assignments of
 // export, identifiers, class and base class names (colliding, also in
 // letter case only, and names that take a numbered default) give the same
-// results and the same items with and without it, also when an item joins
-// the library during the run.
+// results, the same items and the same undo steps with and without it, also
+// when an item joins the library during the run.
 TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
 {
     doc->EnsurePublishProfile();
@@ -325,15 +325,27 @@ TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
             }
         }
         script += u"out.join()";
+        // Odd rounds run without a step of their own: each assignment is
+        // then an undo step, named as the setter names it.
+        const bool oneStep = round % 2 == 0;
         const auto run = [&](bool indexed) {
+            doc->FreeTransactions(0);
             std::optional<JSObjLibItem::ClassNameIndexScope> scope;
             if (indexed)
                 scope.emplace(doc.get());
-            TransactionBlock block(doc->GetUndoContext());
-            block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyDocument));
+            std::optional<TransactionBlock> block;
+            if (oneStep) {
+                block.emplace(doc->GetUndoContext());
+                block->BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyDocument));
+            }
             const CString outcome = Run(script);
-            block.EndTransaction();
-            return outcome.ToUtf8() + " => " + state();
+            if (block)
+                block->EndTransaction();
+            std::string steps;
+            for (CUndoTransaction* t = doc->GetCurrentUndo(); t; t = t->m_older)
+                steps += std::to_string(t->m_descriptor.GetEditType()) + " " + t->m_descriptor.GetUndoString().ToUtf8() +
+                         " (" + t->m_descriptor.GetNonLocUndoString().ToUtf8() + "); ";
+            return outcome.ToUtf8() + " => " + state() + " steps: " + steps;
         };
         // Every item back without linkage, the item added gone.
         const auto reset = [&] {
