@@ -753,6 +753,7 @@ void FindReplaceManager::DoReplace()
 
 bool FindReplaceManager::ReplaceCurrentItem()
 {
+    m_replaceChanged = false;
     if (!m_result)
         return false;
     const int row = m_result->GetSelectedRowIndex();
@@ -781,18 +782,20 @@ void FindReplaceManager::DoReplaceAll()
     SetStatus(Text(kSearching));
     m_batchRunning = true;
     ResetIterator();
-    // Every match found counts, also one its replacer leaves as it was (a
-    // sound object, the same item, no stage view to replace on).
-    int found = 0;
+    // Only the matches whose replacement changed the document count: not a
+    // sound object or a component value left as it was, the same item or
+    // style kept, nor anything without a stage view to replace on.
+    int replaced = 0;
     const auto replaceAllHere = [&] {
         while (FindNextItem()) {
-            ++found;
             const int row = static_cast<int>(m_log.size()) - 1;
             m_result->SetSelectedRowIndex(row);
             m_result->MakeRowVisible(row);
             // The list is not rebuilt in between: the replacers keep the
             // resume position in step with their change.
             ReplaceCurrentItem();
+            if (m_replaceChanged)
+                ++replaced;
         }
     };
     if (m_result) {
@@ -809,7 +812,7 @@ void FindReplaceManager::DoReplaceAll()
         hold.reset();
         m_result->ForceLayout();
     }
-    FinishBatch(!m_log.empty(), kFoundReplaced, found, true);
+    FinishBatch(!m_log.empty(), kFoundReplaced, replaced, true);
 }
 
 // ---------------------------------------------------------------------------

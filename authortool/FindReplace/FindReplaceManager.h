@@ -249,6 +249,9 @@ private:
     void FinishBatch(bool found, const char* key, int count, bool replaced);
     bool FindNextItem();
     bool FindInNextDocument();
+    // Replaces the selected row's match: false when the press is not used
+    // up (the row is refused or its match no longer there). Whether the
+    // document changed is left in m_replaceChanged.
     bool ReplaceCurrentItem();
     void ShowNewRow();
     void ClearLog();
@@ -318,6 +321,8 @@ private:
     bool m_holdStepUpdates = true;
     // A Replace All is holding its steps' page updates now.
     bool m_holdingUpdates = false;
+    // The last replacement changed the document (Replace All counts these).
+    bool m_replaceChanged = false;
     bool m_initialised = false;
     // A wildcard search was stopped by the runaway check in this command.
     bool m_patternStopped = false;

@@ -263,6 +263,7 @@ bool FindReplaceManager::ReplaceCurrentCode(FindReplaceNavPoint& entry)
     }
     if (!changed)
         return false;
+    m_replaceChanged = true;
     MoveResumeAfterReplace(entry, replacement.GetLength() - length);
     entry.m_replaced = true;
     return true;
@@ -387,6 +388,7 @@ bool FindReplaceManager::ReplaceCurrentText(FindReplaceNavPoint& entry)
                                       entry.m_endIndex);
             }))
             return false;
+        m_replaceChanged = true;
         if (underIterator && delta != 0 && resume >= start) {
             int line = 0, column = 0;
             if (behavior->GetLineAndIndexForRawIndex(resume + delta, line, column)) {
@@ -423,6 +425,7 @@ bool FindReplaceManager::ReplaceCurrentText(FindReplaceNavPoint& entry)
         // Component values are not replaced; the row stays open.
         return true;
     }
+    m_replaceChanged = true;
     if (underIterator && m_stage == 0 && m_index >= entry.m_startIndex && m_index <= entry.m_endIndex)
         m_index += delta;
     entry.m_replaced = true;
@@ -500,6 +503,7 @@ bool FindReplaceManager::ReplaceCurrentFont(FindReplaceNavPoint& entry)
             text->Invalidate(CPicObj::kInvalidateSelf);
         }))
         return false;
+    m_replaceChanged = true;
     entry.m_replaced = true;
     return true;
 }
@@ -599,6 +603,7 @@ bool FindReplaceManager::ReplaceCurrentColor(FindReplaceNavPoint& entry)
                 text->Invalidate(CPicObj::kInvalidateSelf);
             }))
             return false;
+        m_replaceChanged = true;
         entry.m_replaced = true;
         return true;
     }
@@ -659,6 +664,7 @@ bool FindReplaceManager::ReplaceCurrentColor(FindReplaceNavPoint& entry)
     }
     if (!changed)
         return false;
+    m_replaceChanged = true;
     object->Invalidate(CPicObj::kInvalidateSelf);
     entry.m_replaced = true;
     return true;
@@ -795,8 +801,8 @@ bool FindReplaceManager::ReplaceCurrentLibraryItem(FindReplaceNavPoint& entry)
             CDocumentPage* owner = PageOf(object);
             CPicPage* content = page ? page->GetContent() : nullptr;
             const bool safe = page && owner && page != owner && !(content && content->CheckCycle(owner));
-            // The symbol the instance already uses needs no change; the
-            // use counts as replaced all the same.
+            // The symbol the instance already uses needs no change; its
+            // row is done with all the same (and Replace All counts no change).
             if (safe && page == instance->GetLibraryPage())
                 entry.m_replaced = true;
             else if (safe)
@@ -840,6 +846,7 @@ bool FindReplaceManager::ReplaceCurrentLibraryItem(FindReplaceNavPoint& entry)
         break;
     }
     if (changed) {
+        m_replaceChanged = true;
         object->Invalidate(CPicObj::kInvalidateSelf);
         view->InvalidateDocRect(nullptr, false, false);
     }

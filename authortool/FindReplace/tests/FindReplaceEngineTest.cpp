@@ -692,9 +692,10 @@ TEST_F(FindReplaceEngineTest, EveryComponentValueIsSearched)
     engine->DoFindAll();
     EXPECT_EQ(Column(1), (Strings{"xxxxab", "ab"}));
     EXPECT_EQ(Column(2), (Strings{"Component Data", "Component Data"}));
-    // Their values are found, not replaced, yet counted.
+    // Their values are found, not replaced, and not counted.
     engine->DoReplaceAll();
-    EXPECT_EQ(Status(), "Found and replaced 2 items.");
+    EXPECT_EQ(Status(), "Found and replaced 0 items.");
+    EXPECT_EQ(sections.results.GetRowCount(), 2);
     EXPECT_EQ(instance->GetPropertyInstance().m_instanceProps[1].m_value.GetValue(), CString(u"ab"));
 }
 
@@ -1047,17 +1048,18 @@ TEST_F(FindReplaceEngineTest, FontSizesAndKeepingTheFont)
     EXPECT_EQ(engine->GetLog()[0].m_object, twelve);
     EXPECT_EQ(engine->GetLog()[0].m_matchText, CString(u"twelve"));
     engine->DoReplaceAll();
+    EXPECT_EQ(Status(), "Found and replaced 1 items.");
     EXPECT_EQ(twelve->StyleOf(0).size, 600);
     EXPECT_EQ(twelve->StyleOf(0).fontKey, font) << "the font is kept";
     EXPECT_EQ(ten->StyleOf(0).size, 200);
     d.view->HandleEditUndo();
     EXPECT_EQ(twelve->StyleOf(0).size, 240) << "Undo gives the run its size back";
-    // The same font and no size: each match is handled and counted, and
-    // nothing changes.
+    // The same font and no size: each match is handled, nothing changes,
+    // and none is counted.
     sections.fontHeader.SetFlags(false, false, true, false, false);
     const int steps = d.Steps();
     engine->DoReplaceAll();
-    EXPECT_EQ(Status(), "Found and replaced 1 items.");
+    EXPECT_EQ(Status(), "Found and replaced 0 items.");
     EXPECT_EQ(twelve->StyleOf(0).size, 240);
     EXPECT_EQ(d.Steps(), steps);
     EXPECT_TRUE(engine->GetLog()[0].m_replaced);
@@ -1221,11 +1223,17 @@ TEST_F(FindReplaceEngineTest, ASymbolReplacedByItselfIsMarkedReplaced)
     sections.results.SetSelectedRowIndex(0);
     engine->OnLocationClick();
     EXPECT_FALSE(a->IsSelected());
+    // Replace All marks it replaced too, and counts no change.
+    engine->DoReplaceAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_TRUE(engine->GetLog()[0].m_replaced);
+    EXPECT_EQ(Status(), "Found and replaced 0 items.");
+    EXPECT_EQ(d.Steps(), 0);
 }
 
-// Replace All counts the matches it found, also where nothing could be
-// replaced (no stage view to replace colours or library items on).
-TEST_F(FindReplaceEngineTest, ReplaceAllWithoutAStageViewCountsTheMatches)
+// Without a stage view to replace colours or library items on, Replace All
+// lists the matches, changes nothing and counts none.
+TEST_F(FindReplaceEngineTest, ReplaceAllWithoutAStageViewListsTheMatchesAndCountsNone)
 {
     constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
     Drawing d(u"Movie");
@@ -1242,7 +1250,7 @@ TEST_F(FindReplaceEngineTest, ReplaceAllWithoutAStageViewCountsTheMatches)
     sections.colorHeader.SetReplaceColor(kBlue);
     engine->DoReplaceAll();
     EXPECT_EQ(sections.results.GetRowCount(), 1);
-    EXPECT_EQ(Status(), "Found and replaced 1 items.");
+    EXPECT_EQ(Status(), "Found and replaced 0 items.");
     EXPECT_EQ(FillColors(shape), std::vector<uint32_t>{kRed});
 
     engine->SetSearchType(FindReplaceManager::kSearchSymbol);
@@ -1250,7 +1258,7 @@ TEST_F(FindReplaceEngineTest, ReplaceAllWithoutAStageViewCountsTheMatches)
     sections.libraryHeader.SelectReplaceName(CString(u"Moon"));
     engine->DoReplaceAll();
     EXPECT_EQ(sections.results.GetRowCount(), 2);
-    EXPECT_EQ(Status(), "Found and replaced 2 items.");
+    EXPECT_EQ(Status(), "Found and replaced 0 items.");
     EXPECT_EQ(a->GetLibraryPage(), star);
     EXPECT_EQ(b->GetLibraryPage(), star);
     EXPECT_EQ(d.Steps(), 0);
@@ -1348,7 +1356,7 @@ TEST_F(FindReplaceEngineTest, BitmapInstancesAndFills)
     EXPECT_EQ(engine->GetLog()[1].m_mediaBits, photo);
     engine->DoReplaceAll();
     EXPECT_EQ(picture->GetBits(), other);
-    EXPECT_EQ(Status(), "Found and replaced 2 items.") << "the fill is found and counted, not replaced";
+    EXPECT_EQ(Status(), "Found and replaced 1 items.") << "the fill is found, neither replaced nor counted";
     sections.libraryHeader.SelectSearchName(CString(u"Other"));
     sections.libraryHeader.SelectReplaceName(CString(u"Photo"));
     engine->DoReplaceAll();
@@ -1408,7 +1416,7 @@ TEST_F(FindReplaceEngineTest, SoundsAndVideosAreFoundAndReplaced)
     EXPECT_EQ(d.Frame()->GetSound(), horn);
     EXPECT_EQ(second->GetSound(), horn);
     EXPECT_EQ(d.doc->GetLibraryController()->FindInLibrary(bellObject), bell) << "a sound object is left alone";
-    EXPECT_EQ(Status(), "Found and replaced 2 items.") << "both counted";
+    EXPECT_EQ(Status(), "Found and replaced 1 items.") << "only the keyframe's sound counted";
     EXPECT_EQ(d.Steps(), 1);
     EXPECT_FALSE(engine->GetLog()[0].m_replaced) << "the row still navigates";
     d.view->HandleEditUndo();
@@ -1507,11 +1515,12 @@ TEST_F(FindReplaceEngineTest, AReplaceOfASoundObjectOrWithoutAnItemLeavesTheNext
     EXPECT_EQ(second->GetSound(), horn);
     EXPECT_EQ(third->GetSound(), bell);
     d.view->HandleEditUndo();
-    // No sound of the replacement's name: nothing changes, and each match
-    // counts as handled.
+    // No sound of the replacement's name: each match is handled, nothing
+    // changes, and none is counted.
     sections.libraryHeader.SelectReplaceName(CString(u"Rain"));
     engine->DoReplaceAll();
-    EXPECT_EQ(Status(), "Found and replaced 3 items.");
+    EXPECT_EQ(sections.results.GetRowCount(), 3);
+    EXPECT_EQ(Status(), "Found and replaced 0 items.");
     EXPECT_EQ(second->GetSound(), bell);
     EXPECT_EQ(third->GetSound(), bell);
 }
