@@ -14,13 +14,6 @@ namespace {
 constexpr const char* kStringType = "Ljava/lang/String;";
 constexpr const char* kListType = "Lverdallion/asc/util/ObjectList;";
 
-// The dozades whose start registered the callbacks; the last to go
-// unregisters them (a driver of another document may still use its own).
-int& Registrations() {
-  static int count = 0;
-  return count;
-}
-
 std::u16string Utf16(const std::string& utf8) { return revozodod::utility::UTF8to16(utf8); }
 
 // Logs and clears a pending Java exception; the throwable (a new local
@@ -282,22 +275,25 @@ AuthASCJNIDozade::~AuthASCJNIDozade() {
     return;
   DeleteGlobal(m_mainUnit);
   DeleteGlobal(m_unitList);
-  for (jclass* type : {&m_authCompilerPlug, &m_mainCompilerPlug, &m_objectList, &m_batchCompiler,
-                       &m_livePreviewLinker, &m_abcEvaluator, &m_includeInfo, &m_parameterInfo}) {
+}
+
+AuthASCJNIDozade::Binding& AuthASCJNIDozade::Kept() {
+  static Binding binding;
+  return binding;
+}
+
+void AuthASCJNIDozade::Unbind(Binding& binding) {
+  if (binding.registered && binding.compilerHandler) {
+    m_env->UnregisterNatives(binding.compilerHandler);
+    ExceptionRaised("unregistering the callbacks", false);
+  }
+  for (jclass* type : {&binding.authCompilerPlug, &binding.mainCompilerPlug, &binding.objectList,
+                       &binding.batchCompiler, &binding.livePreviewLinker, &binding.abcEvaluator, &binding.includeInfo,
+                       &binding.parameterInfo, &binding.swcCache, &binding.compilerHandler}) {
     jobject reference = *type;
     DeleteGlobal(reference);
-    *type = nullptr;
   }
-  const bool last = m_registered && --Registrations() == 0;
-  for (jclass* type : {&m_swcCache, &m_compilerHandler}) {
-    if (*type && last) {
-      m_env->UnregisterNatives(*type);
-      ExceptionRaised("unregistering the callbacks", false);
-    }
-    jobject reference = *type;
-    DeleteGlobal(reference);
-    *type = nullptr;
-  }
+  binding = Binding();
 }
 
 // ---- Checks and references -------------------------------------------------
@@ -393,7 +389,7 @@ jobject AuthASCJNIDozade::NewObject(jclass type, jmethodID constructor, const ch
 void AuthASCJNIDozade::PushBack(jobject list, jobject element) {
   {
     Call call(*this);
-    m_env->CallVoidMethod(list, m_objectListPushBack, element);
+    m_env->CallVoidMethod(list, m_bind.objectListPushBack, element);
   }
   Check("adding to a list");
 }
@@ -447,75 +443,82 @@ void AuthASCJNIDozade::RegisterNatives(jclass type, const JNINativeMethod* metho
 void AuthASCJNIDozade::InitDozade() {
   const char* plugInit = "()V";
   const char* setHandlerKey = "(Ljava/lang/String;)V";
-  m_authCompilerPlug = BindClass("corvane/asc/authoring/AuthCompilerPlug");
-  m_authCompilerPlugInit = BindMethod(m_authCompilerPlug, "<init>", plugInit, false);
-  m_authCompilerPlugSetHandlerKey = BindMethod(m_authCompilerPlug, "setHandlerKey", setHandlerKey, false);
-  m_mainCompilerPlug = BindClass("corvane/asc/authoring/MainCompilerPlug");
-  m_mainCompilerPlugInit = BindMethod(m_mainCompilerPlug, "<init>", plugInit, false);
-  m_mainCompilerPlugSetHandlerKey = BindMethod(m_mainCompilerPlug, "setHandlerKey", setHandlerKey, false);
-  m_objectList = BindClass("verdallion/asc/util/ObjectList");
-  m_objectListInit = BindMethod(m_objectList, "<init>", "()V", false);
-  m_objectListPushBack = BindMethod(m_objectList, "push_back", "(Ljava/lang/Object;)V", false);
-  m_includeInfo = BindClass("corvane/asc/authoring/AuthIncludeInfo");
-  m_includeInfoInit = BindMethod(m_includeInfo, "<init>", "()V", false);
-  m_parameterInfo = BindClass("corvane/asc/authoring/ParameterInfo");
-  m_parameterInfoInit = BindMethod(m_parameterInfo, "<init>", "()V", false);
-  m_compilerHandler = BindClass("corvane/asc/authoring/AuthCompilerHandler");
-  RegisterNatives(m_compilerHandler, kHandlerNatives, static_cast<int>(std::size(kHandlerNatives)));
+  m_bind.authCompilerPlug = BindClass("corvane/asc/authoring/AuthCompilerPlug");
+  m_bind.authCompilerPlugInit = BindMethod(m_bind.authCompilerPlug, "<init>", plugInit, false);
+  m_bind.authCompilerPlugSetHandlerKey = BindMethod(m_bind.authCompilerPlug, "setHandlerKey", setHandlerKey, false);
+  m_bind.mainCompilerPlug = BindClass("corvane/asc/authoring/MainCompilerPlug");
+  m_bind.mainCompilerPlugInit = BindMethod(m_bind.mainCompilerPlug, "<init>", plugInit, false);
+  m_bind.mainCompilerPlugSetHandlerKey = BindMethod(m_bind.mainCompilerPlug, "setHandlerKey", setHandlerKey, false);
+  m_bind.objectList = BindClass("verdallion/asc/util/ObjectList");
+  m_bind.objectListInit = BindMethod(m_bind.objectList, "<init>", "()V", false);
+  m_bind.objectListPushBack = BindMethod(m_bind.objectList, "push_back", "(Ljava/lang/Object;)V", false);
+  m_bind.includeInfo = BindClass("corvane/asc/authoring/AuthIncludeInfo");
+  m_bind.includeInfoInit = BindMethod(m_bind.includeInfo, "<init>", "()V", false);
+  m_bind.parameterInfo = BindClass("corvane/asc/authoring/ParameterInfo");
+  m_bind.parameterInfoInit = BindMethod(m_bind.parameterInfo, "<init>", "()V", false);
+  m_bind.compilerHandler = BindClass("corvane/asc/authoring/AuthCompilerHandler");
+  RegisterNatives(m_bind.compilerHandler, kHandlerNatives, static_cast<int>(std::size(kHandlerNatives)));
+  m_bind.registered = true;
 
-  m_batchCompiler = BindClass("corvane/asc/authoring/AuthBatchCompiler");
+  m_bind.batchCompiler = BindClass("corvane/asc/authoring/AuthBatchCompiler");
   // The compiler's own output streams are silenced once; a compiler without
   // the method keeps them.
-  if (jmethodID redirect = m_env->GetStaticMethodID(m_batchCompiler, "redirectStdErrAndOutToDevNull", "()V")) {
+  if (jmethodID redirect = m_env->GetStaticMethodID(m_bind.batchCompiler, "redirectStdErrAndOutToDevNull", "()V")) {
     Call call(*this);
-    m_env->CallStaticVoidMethod(m_batchCompiler, redirect);
+    m_env->CallStaticVoidMethod(m_bind.batchCompiler, redirect);
   }
   LogPendingException(m_env, "redirectStdErrAndOutToDevNull");
-  m_doCompile = BindMethod(m_batchCompiler, "doCompile",
-                           "(Lcorvane/asc/authoring/MainCompilerPlug;Lverdallion/asc/util/ObjectList;)Z", true);
-  m_addCompilerPlug = BindMethod(m_batchCompiler, "addCompilerPlug", "(Lcorvane/asc/authoring/AuthCompilerPlug;)V",
-                                 true);
-  m_cleanup = BindMethod(m_batchCompiler, "cleanup", "()V", true);
-  m_doParse = BindMethod(m_batchCompiler, "doParse",
-                         "(Lcorvane/asc/authoring/MainCompilerPlug;Lverdallion/asc/util/ObjectList;)V", true);
-  m_exportTagsForFrame = BindMethod(m_batchCompiler, "exportTagsForFrame", "(IZ)I", true);
-  m_exportTagsForClass = BindMethod(m_batchCompiler, "exportTagsForClass", "(ILjava/lang/String;)I", true);
-  m_addBaseClassInstanceNames =
-      BindMethod(m_batchCompiler, "addBaseClassInstanceNames",
+  m_bind.doCompile = BindMethod(m_bind.batchCompiler, "doCompile",
+                                "(Lcorvane/asc/authoring/MainCompilerPlug;Lverdallion/asc/util/ObjectList;)Z", true);
+  m_bind.addCompilerPlug =
+      BindMethod(m_bind.batchCompiler, "addCompilerPlug", "(Lcorvane/asc/authoring/AuthCompilerPlug;)V", true);
+  m_bind.cleanup = BindMethod(m_bind.batchCompiler, "cleanup", "()V", true);
+  m_bind.doParse = BindMethod(m_bind.batchCompiler, "doParse",
+                              "(Lcorvane/asc/authoring/MainCompilerPlug;Lverdallion/asc/util/ObjectList;)V", true);
+  m_bind.exportTagsForFrame = BindMethod(m_bind.batchCompiler, "exportTagsForFrame", "(IZ)I", true);
+  m_bind.exportTagsForClass = BindMethod(m_bind.batchCompiler, "exportTagsForClass", "(ILjava/lang/String;)I", true);
+  m_bind.addBaseClassInstanceNames =
+      BindMethod(m_bind.batchCompiler, "addBaseClassInstanceNames",
                  "(Ljava/lang/String;Lverdallion/asc/util/ObjectList;Lverdallion/asc/util/ObjectList;)V", true);
-  m_addComponentForExport = BindMethod(m_batchCompiler, "addComponentForExport",
-                                       "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
-                                       "Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V",
-                                       true);
-  m_exportSwc = BindMethod(m_batchCompiler, "exportSwc", "(Ljava/lang/String;)V", true);
-  m_getInfoForClass = BindMethod(m_batchCompiler, "getInfoForClass",
-                                 "(Lcorvane/asc/authoring/MainCompilerPlug;Ljava/lang/String;)Ljava/lang/String;", true);
-  m_searchForSwcDefinition = BindMethod(m_batchCompiler, "searchForSwcDefinition", "(Ljava/lang/String;)Z", true);
-  m_livePreviewLinker = BindClass("corvane/abc/authoring/LivePreviewLinker");
-  m_getLivePreviewXml = BindMethod(m_livePreviewLinker, "getLivePreviewXml", "()Ljava/lang/String;", true);
-  m_linkForClassFromSwc =
-      BindMethod(m_livePreviewLinker, "linkForClassFromSwc", "(Ljava/lang/String;Ljava/lang/String;)[B", true);
-  m_linkFromSwf = BindMethod(m_livePreviewLinker, "linkFromSwf", "([B)[B", true);
-  m_abcEvaluator = BindClass("corvane/abc/authoring/ABCEvaluator");
-  m_generateClassXML = BindMethod(m_abcEvaluator, "generateClassXML", "(Ljava/lang/String;)Ljava/lang/String;", true);
-  m_swcCache = BindClass("plyx2/compiler/swc/AuthSwcCache");
-  RegisterNatives(m_swcCache, kSwcCacheNatives, static_cast<int>(std::size(kSwcCacheNatives)));
+  m_bind.addComponentForExport = BindMethod(m_bind.batchCompiler, "addComponentForExport",
+                                            "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
+                                            "Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V",
+                                            true);
+  m_bind.exportSwc = BindMethod(m_bind.batchCompiler, "exportSwc", "(Ljava/lang/String;)V", true);
+  m_bind.getInfoForClass =
+      BindMethod(m_bind.batchCompiler, "getInfoForClass",
+                 "(Lcorvane/asc/authoring/MainCompilerPlug;Ljava/lang/String;)Ljava/lang/String;", true);
+  m_bind.searchForSwcDefinition =
+      BindMethod(m_bind.batchCompiler, "searchForSwcDefinition", "(Ljava/lang/String;)Z", true);
+  m_bind.livePreviewLinker = BindClass("corvane/abc/authoring/LivePreviewLinker");
+  m_bind.getLivePreviewXml = BindMethod(m_bind.livePreviewLinker, "getLivePreviewXml", "()Ljava/lang/String;", true);
+  m_bind.linkForClassFromSwc =
+      BindMethod(m_bind.livePreviewLinker, "linkForClassFromSwc", "(Ljava/lang/String;Ljava/lang/String;)[B", true);
+  m_bind.linkFromSwf = BindMethod(m_bind.livePreviewLinker, "linkFromSwf", "([B)[B", true);
+  m_bind.abcEvaluator = BindClass("corvane/abc/authoring/ABCEvaluator");
+  m_bind.generateClassXML =
+      BindMethod(m_bind.abcEvaluator, "generateClassXML", "(Ljava/lang/String;)Ljava/lang/String;", true);
+  m_bind.swcCache = BindClass("plyx2/compiler/swc/AuthSwcCache");
+  RegisterNatives(m_bind.swcCache, kSwcCacheNatives, static_cast<int>(std::size(kSwcCacheNatives)));
 }
 
 bool AuthASCJNIDozade::DoInit() {
   m_vm = SketchUtilities::GetJVM(&m_env);
   bool bound = false;
   if (m_vm && m_env) {
-    try {
-      InitDozade();
+    Binding& kept = Kept();
+    if (kept.vm == m_vm) {
+      m_bind = kept;
       bound = true;
-    } catch (const Failure&) {
-      bound = false;
-    }
-    // The callbacks stay registered until the last started dozade goes.
-    if (!m_registered && m_compilerHandler) {
-      m_registered = true;
-      ++Registrations();
+    } else {
+      try {
+        InitDozade();
+        m_bind.vm = m_vm;
+        kept = m_bind;
+        bound = true;
+      } catch (const Failure&) {
+        Unbind(m_bind);
+      }
     }
   }
   if (!bound) {
@@ -596,28 +599,28 @@ jobject AuthASCJNIDozade::ConvertPlugIncludes(const std::vector<FrameFunctionInf
   if (functions.empty() || !m_env)
     return nullptr;
   try {
-    Local list(*this, NewObject(m_objectList, m_objectListInit, "a list of functions"));
+    Local list(*this, NewObject(m_bind.objectList, m_bind.objectListInit, "a list of functions"));
     for (const FrameFunctionInfo* function : functions) {
       if (!function)
         continue;
-      Local include(*this, NewObject(m_includeInfo, m_includeInfoInit, "a function"));
-      AssignByteArrayField(m_includeInfo, include.Get(), "scriptBytes",
+      Local include(*this, NewObject(m_bind.includeInfo, m_bind.includeInfoInit, "a function"));
+      AssignByteArrayField(m_bind.includeInfo, include.Get(), "scriptBytes",
                            reinterpret_cast<const uint8_t*>(function->scriptBytes.data()),
                            static_cast<int32_t>(function->scriptBytes.size()));
-      AssignStringField(m_includeInfo, include.Get(), "name", function->name);
-      AssignBooleanField(m_includeInfo, include.Get(), "hoisting", function->hoisting);
+      AssignStringField(m_bind.includeInfo, include.Get(), "name", function->name);
+      AssignBooleanField(m_bind.includeInfo, include.Get(), "hoisting", function->hoisting);
       if (!function->parameters.empty()) {
-        Local parameters(*this, NewObject(m_objectList, m_objectListInit, "a list of parameters"));
+        Local parameters(*this, NewObject(m_bind.objectList, m_bind.objectListInit, "a list of parameters"));
         for (const FrameFunctionParameter& parameter : function->parameters) {
-          Local info(*this, NewObject(m_parameterInfo, m_parameterInfoInit, "a parameter"));
-          AssignStringField(m_parameterInfo, info.Get(), "paramName", parameter.paramName);
-          AssignStringField(m_parameterInfo, info.Get(), "customTypeName", parameter.customTypeName);
-          AssignStringField(m_parameterInfo, info.Get(), "customDefaultValue", parameter.customDefaultValue);
-          AssignIntField(m_parameterInfo, info.Get(), "type", parameter.type);
-          AssignIntField(m_parameterInfo, info.Get(), "defaultValue", parameter.defaultValue);
+          Local info(*this, NewObject(m_bind.parameterInfo, m_bind.parameterInfoInit, "a parameter"));
+          AssignStringField(m_bind.parameterInfo, info.Get(), "paramName", parameter.paramName);
+          AssignStringField(m_bind.parameterInfo, info.Get(), "customTypeName", parameter.customTypeName);
+          AssignStringField(m_bind.parameterInfo, info.Get(), "customDefaultValue", parameter.customDefaultValue);
+          AssignIntField(m_bind.parameterInfo, info.Get(), "type", parameter.type);
+          AssignIntField(m_bind.parameterInfo, info.Get(), "defaultValue", parameter.defaultValue);
           PushBack(parameters.Get(), info.Get());
         }
-        jfieldID field = m_env->GetFieldID(m_includeInfo, "parameters", kListType);
+        jfieldID field = m_env->GetFieldID(m_bind.includeInfo, "parameters", kListType);
         Check("parameters");
         if (!field)
           throw Failure{1};
@@ -635,8 +638,8 @@ jobject AuthASCJNIDozade::ConvertPlugIncludes(const std::vector<FrameFunctionInf
 void AuthASCJNIDozade::ConvertInstanceNameMap(jobject& names, jobject& types, const InstanceNameMap& instances) {
   names = nullptr;
   types = nullptr;
-  Local nameList(*this, NewObject(m_objectList, m_objectListInit, "a list of instance names"));
-  Local typeList(*this, NewObject(m_objectList, m_objectListInit, "a list of instance types"));
+  Local nameList(*this, NewObject(m_bind.objectList, m_bind.objectListInit, "a list of instance names"));
+  Local typeList(*this, NewObject(m_bind.objectList, m_bind.objectListInit, "a list of instance types"));
   for (const auto& [name, record] : instances) {
     if (!record)
       continue;
@@ -650,11 +653,11 @@ void AuthASCJNIDozade::ConvertInstanceNameMap(jobject& names, jobject& types, co
 }
 
 jobject AuthASCJNIDozade::ConvertMainPlug(AuthCompilerPlug* unit) {
-  if (!unit || !m_env || !m_mainCompilerPlug)
+  if (!unit || !m_env || !m_bind.mainCompilerPlug)
     return nullptr;
   try {
-    const jclass type = m_mainCompilerPlug;
-    Local object(*this, NewObject(type, m_mainCompilerPlugInit, "the main unit"));
+    const jclass type = m_bind.mainCompilerPlug;
+    Local object(*this, NewObject(type, m_bind.mainCompilerPlugInit, "the main unit"));
     jobject main = object.Get();
     AssignStringField(type, main, "pathspec", unit->pathspec);
     // The driver adds an implicit-imports function for every compile of its
@@ -684,7 +687,7 @@ jobject AuthASCJNIDozade::ConvertMainPlug(AuthCompilerPlug* unit) {
       Local key(*this, NewText(unit->handlerKey));
       {
         Call call(*this);
-        m_env->CallVoidMethod(main, m_mainCompilerPlugSetHandlerKey, key.Get());
+        m_env->CallVoidMethod(main, m_bind.mainCompilerPlugSetHandlerKey, key.Get());
       }
       Check("setHandlerKey");
     }
@@ -715,11 +718,11 @@ jobject AuthASCJNIDozade::ConvertMainPlug(AuthCompilerPlug* unit) {
 }
 
 jobject AuthASCJNIDozade::ConvertPlug(AuthCompilerPlug* unit) {
-  if (!unit || !m_env || !m_authCompilerPlug)
+  if (!unit || !m_env || !m_bind.authCompilerPlug)
     return nullptr;
   try {
-    const jclass type = m_authCompilerPlug;
-    Local object(*this, NewObject(type, m_authCompilerPlugInit, "a class unit"));
+    const jclass type = m_bind.authCompilerPlug;
+    Local object(*this, NewObject(type, m_bind.authCompilerPlugInit, "a class unit"));
     jobject plug = object.Get();
     AssignStringField(type, plug, "script", unit->script);
     AssignStringField(type, plug, "pathspec", unit->pathspec);
@@ -756,7 +759,7 @@ jobject AuthASCJNIDozade::ConvertPlug(AuthCompilerPlug* unit) {
       Local key(*this, NewText(unit->handlerKey));
       {
         Call call(*this);
-        m_env->CallVoidMethod(plug, m_authCompilerPlugSetHandlerKey, key.Get());
+        m_env->CallVoidMethod(plug, m_bind.authCompilerPlugSetHandlerKey, key.Get());
       }
       Check("setHandlerKey");
     }
@@ -787,13 +790,14 @@ int AuthASCJNIDozade::DoBuildPlugLists(AuthCompilerPlug* mainUnit, const std::ve
       Check("the main unit");
     }
     {
-      Local list(*this, NewObject(m_objectList, m_objectListInit, "the list of units"));
+      Local list(*this, NewObject(m_bind.objectList, m_bind.objectListInit, "the list of units"));
       DeleteGlobal(m_unitList);
       m_unitList = m_env->NewGlobalRef(list.Get());
       Check("the list of units");
     }
     auto setDocumentClass = [&](jobject plug) {
-      jfieldID field = m_env->GetFieldID(m_mainCompilerPlug, "docClassPlug", "Lcorvane/asc/authoring/AuthCompilerPlug;");
+      jfieldID field =
+          m_env->GetFieldID(m_bind.mainCompilerPlug, "docClassPlug", "Lcorvane/asc/authoring/AuthCompilerPlug;");
       Check("docClassPlug");
       if (!field)
         throw Failure{1};
@@ -829,7 +833,7 @@ int AuthASCJNIDozade::DoCompile(bool& needsRSLPreloader) {
   needsRSLPreloader = false;
   if (!m_env || !m_mainUnit || !m_unitList)
     return 1;
-  const jboolean needs = m_env->CallStaticBooleanMethod(m_batchCompiler, m_doCompile, m_mainUnit, m_unitList);
+  const jboolean needs = m_env->CallStaticBooleanMethod(m_bind.batchCompiler, m_bind.doCompile, m_mainUnit, m_unitList);
   if (ExceptionRaised("doCompile"))
     return 1;
   needsRSLPreloader = needs == JNI_TRUE;
@@ -839,7 +843,7 @@ int AuthASCJNIDozade::DoCompile(bool& needsRSLPreloader) {
 int AuthASCJNIDozade::DoParse() {
   if (!m_env || !m_mainUnit || !m_unitList)
     return 1;
-  m_env->CallStaticVoidMethod(m_batchCompiler, m_doParse, m_mainUnit, m_unitList);
+  m_env->CallStaticVoidMethod(m_bind.batchCompiler, m_bind.doParse, m_mainUnit, m_unitList);
   return ExceptionRaised("doParse") ? 1 : 0;
 }
 
@@ -847,7 +851,7 @@ int AuthASCJNIDozade::DoAddCompilerPlug(AuthCompilerPlug* unit) {
   Local plug(*this, ConvertPlug(unit));
   if (!plug)
     return 1;
-  m_env->CallStaticVoidMethod(m_batchCompiler, m_addCompilerPlug, plug.Get());
+  m_env->CallStaticVoidMethod(m_bind.batchCompiler, m_bind.addCompilerPlug, plug.Get());
   return ExceptionRaised("addCompilerPlug") ? 1 : 0;
 }
 
@@ -859,7 +863,7 @@ void AuthASCJNIDozade::DoAddBaseClassInstanceNames(const char* className, const 
     ConvertInstanceNameMap(names, types, instances);
     Local nameList(*this, names);
     Local typeList(*this, types);
-    m_env->CallStaticVoidMethod(m_batchCompiler, m_addBaseClassInstanceNames, name.Get(), nameList.Get(),
+    m_env->CallStaticVoidMethod(m_bind.batchCompiler, m_bind.addBaseClassInstanceNames, name.Get(), nameList.Get(),
                                 typeList.Get());
     Check("addBaseClassInstanceNames");
   } catch (const Failure&) {
@@ -868,7 +872,7 @@ void AuthASCJNIDozade::DoAddBaseClassInstanceNames(const char* className, const 
 }
 
 int AuthASCJNIDozade::DoExportTagsForFrame(int nextCharacterId, bool firstFrameOnly) {
-  const jint next = m_env->CallStaticIntMethod(m_batchCompiler, m_exportTagsForFrame, nextCharacterId,
+  const jint next = m_env->CallStaticIntMethod(m_bind.batchCompiler, m_bind.exportTagsForFrame, nextCharacterId,
                                                firstFrameOnly ? JNI_TRUE : JNI_FALSE);
   return ExceptionRaised("exportTagsForFrame") ? nextCharacterId : next;
 }
@@ -876,7 +880,8 @@ int AuthASCJNIDozade::DoExportTagsForFrame(int nextCharacterId, bool firstFrameO
 int AuthASCJNIDozade::DoExportTagsForClass(int nextCharacterId, const char* className) {
   try {
     Local name(*this, NewText(className));
-    const jint next = m_env->CallStaticIntMethod(m_batchCompiler, m_exportTagsForClass, nextCharacterId, name.Get());
+    const jint next =
+        m_env->CallStaticIntMethod(m_bind.batchCompiler, m_bind.exportTagsForClass, nextCharacterId, name.Get());
     return ExceptionRaised("exportTagsForClass") ? nextCharacterId : next;
   } catch (const Failure&) {
     return nextCharacterId;
@@ -884,7 +889,7 @@ int AuthASCJNIDozade::DoExportTagsForClass(int nextCharacterId, const char* clas
 }
 
 int AuthASCJNIDozade::DoCleanup() {
-  m_env->CallStaticVoidMethod(m_batchCompiler, m_cleanup);
+  m_env->CallStaticVoidMethod(m_bind.batchCompiler, m_bind.cleanup);
   return ExceptionRaised("cleanup", false) ? 1 : 0;
 }
 
@@ -894,7 +899,8 @@ std::string AuthASCJNIDozade::DoGetInfoForClass(AuthCompilerPlug* mainUnit, cons
     if (!main)
       return std::string();
     Local name(*this, NewText(className));
-    Local info(*this, m_env->CallStaticObjectMethod(m_batchCompiler, m_getInfoForClass, main.Get(), name.Get()));
+    Local info(*this,
+               m_env->CallStaticObjectMethod(m_bind.batchCompiler, m_bind.getInfoForClass, main.Get(), name.Get()));
     Check("getInfoForClass");
     if (!info)
       return std::string();
@@ -907,7 +913,8 @@ std::string AuthASCJNIDozade::DoGetInfoForClass(AuthCompilerPlug* mainUnit, cons
 bool AuthASCJNIDozade::DoHasSwcDefinition(const char* className) {
   try {
     Local name(*this, NewText(className));
-    const jboolean found = m_env->CallStaticBooleanMethod(m_batchCompiler, m_searchForSwcDefinition, name.Get());
+    const jboolean found =
+        m_env->CallStaticBooleanMethod(m_bind.batchCompiler, m_bind.searchForSwcDefinition, name.Get());
     return !ExceptionRaised("searchForSwcDefinition") && found == JNI_TRUE;
   } catch (const Failure&) {
     return false;
@@ -924,7 +931,7 @@ int AuthASCJNIDozade::DoAddComponentForExport(const char* className, const char*
     Local a(*this, NewText(className)), b(*this, NewText(symbolName)), c(*this, NewText(catalogNamespace)),
         d(*this, NewText(toolTip)), e(*this, NewText(iconFile)), f(*this, NewText(livePreviewFile)),
         g(*this, NewText(customUiFile));
-    m_env->CallStaticVoidMethod(m_batchCompiler, m_addComponentForExport, a.Get(), b.Get(), c.Get(), d.Get(),
+    m_env->CallStaticVoidMethod(m_bind.batchCompiler, m_bind.addComponentForExport, a.Get(), b.Get(), c.Get(), d.Get(),
                                 e.Get(), f.Get(), g.Get(), static_cast<jint>(value));
     return ExceptionRaised("addComponentForExport") ? 1 : 0;
   } catch (const Failure&) {
@@ -935,7 +942,7 @@ int AuthASCJNIDozade::DoAddComponentForExport(const char* className, const char*
 int AuthASCJNIDozade::DoExportSwc(const char* swcPath) {
   try {
     Local path(*this, NewText(swcPath));
-    m_env->CallStaticVoidMethod(m_batchCompiler, m_exportSwc, path.Get());
+    m_env->CallStaticVoidMethod(m_bind.batchCompiler, m_bind.exportSwc, path.Get());
     return ExceptionRaised("exportSwc") ? 1 : 0;
   } catch (const Failure&) {
     return 1;
@@ -961,7 +968,7 @@ std::string AuthASCJNIDozade::FinishLink(jbyteArray linked, std::vector<uint8_t>
   jobject xml = nullptr;
   {
     Call call(*this);
-    xml = m_env->CallStaticObjectMethod(m_livePreviewLinker, m_getLivePreviewXml);
+    xml = m_env->CallStaticObjectMethod(m_bind.livePreviewLinker, m_bind.getLivePreviewXml);
   }
   Local text(*this, xml);
   Check("getLivePreviewXml");
@@ -976,7 +983,7 @@ std::string AuthASCJNIDozade::DoLinkLivePreviewForClassFromSwc(const char* swcKe
     Local key(*this, NewText(swcKey));
     Local name(*this, NewText(className));
     auto linked = static_cast<jbyteArray>(
-        m_env->CallStaticObjectMethod(m_livePreviewLinker, m_linkForClassFromSwc, key.Get(), name.Get()));
+        m_env->CallStaticObjectMethod(m_bind.livePreviewLinker, m_bind.linkForClassFromSwc, key.Get(), name.Get()));
     return FinishLink(linked, bytes);
   } catch (const Failure&) {
     bytes.clear();
@@ -997,7 +1004,8 @@ std::string AuthASCJNIDozade::DoLinkLivePreviewFromSwf(const uint8_t* swf, long 
     if (length > 0)
       m_env->SetByteArrayRegion(static_cast<jbyteArray>(input.Get()), 0, length, reinterpret_cast<const jbyte*>(swf));
     Check("a live preview's movie");
-    auto linked = static_cast<jbyteArray>(m_env->CallStaticObjectMethod(m_livePreviewLinker, m_linkFromSwf, input.Get()));
+    auto linked = static_cast<jbyteArray>(
+        m_env->CallStaticObjectMethod(m_bind.livePreviewLinker, m_bind.linkFromSwf, input.Get()));
     return FinishLink(linked, bytes);
   } catch (const Failure&) {
     bytes.clear();
@@ -1008,7 +1016,7 @@ std::string AuthASCJNIDozade::DoLinkLivePreviewFromSwf(const uint8_t* swf, long 
 std::string AuthASCJNIDozade::DoGenerateClassXML(const char* className) {
   try {
     Local name(*this, NewText(className));
-    Local xml(*this, m_env->CallStaticObjectMethod(m_abcEvaluator, m_generateClassXML, name.Get()));
+    Local xml(*this, m_env->CallStaticObjectMethod(m_bind.abcEvaluator, m_bind.generateClassXML, name.Get()));
     Check("generateClassXML");
     return xml ? TextOf(static_cast<jstring>(xml.Get())) : std::string();
   } catch (const Failure&) {
@@ -1017,7 +1025,7 @@ std::string AuthASCJNIDozade::DoGenerateClassXML(const char* className) {
 }
 
 bool AuthASCJNIDozade::DoDumpSwf(const std::string& swfPath, const std::string& dumpPath) {
-  jmethodID dump = m_env->GetStaticMethodID(m_batchCompiler, "dumpSwf", "(Ljava/lang/String;Ljava/lang/String;)V");
+  jmethodID dump = m_env->GetStaticMethodID(m_bind.batchCompiler, "dumpSwf", "(Ljava/lang/String;Ljava/lang/String;)V");
   if (ExceptionRaised("dumpSwf", false) || !dump)
     return false;
   const std::u16string from = Utf16(swfPath);
@@ -1028,6 +1036,6 @@ bool AuthASCJNIDozade::DoDumpSwf(const std::string& swfPath, const std::string& 
   Local target(*this, m_env->NewString(reinterpret_cast<const jchar*>(to.data()), static_cast<jsize>(to.size())));
   if (ExceptionRaised("dumpSwf", false) || !target)
     return false;
-  m_env->CallStaticVoidMethod(m_batchCompiler, dump, source.Get(), target.Get());
+  m_env->CallStaticVoidMethod(m_bind.batchCompiler, dump, source.Get(), target.Get());
   return !ExceptionRaised("dumpSwf", false);
 }

@@ -4,8 +4,9 @@
 //
 // Init binds the compiler's classes and methods (26 bindings, each a
 // literal the compiler must match) and registers the callbacks through
-// which the compiler answers; the callbacks reach the driver whose call
-// into the compiler is running. The ASC_ operations of the base turn the
+// which the compiler answers, once for the machine's life: later dozades
+// take the kept binding. The callbacks reach the driver whose call into
+// the compiler is running (none between compiles: they then do nothing). The ASC_ operations of the base turn the
 // compile units into the compiler's Java objects and call it.
 //
 // Text crosses as UTF-16 (NewString, GetStringChars): the program's UTF-8
@@ -30,8 +31,7 @@ class AuthASCJNIDozade : public AuthASCDozade {
   // The largest linked live-preview movie taken from the compiler.
   static constexpr size_t kMaxLivePreviewBytes = 64u << 20;
   explicit AuthASCJNIDozade(AuthASC* driver);
-  // Releases every global reference; the callbacks are unregistered when
-  // the last started dozade goes.
+  // Releases the compile's global references (the binding stays).
   ~AuthASCJNIDozade() override;
 
   // Makes the hosted compiler the dozade of every driver (the product's
@@ -115,41 +115,55 @@ class AuthASCJNIDozade : public AuthASCDozade {
 
   JavaVM* m_vm = nullptr;
   JNIEnv* m_env = nullptr;
-  bool m_registered = false;
 
-  jclass m_authCompilerPlug = nullptr;
-  jmethodID m_authCompilerPlugInit = nullptr;
-  jmethodID m_authCompilerPlugSetHandlerKey = nullptr;
-  jclass m_mainCompilerPlug = nullptr;
-  jmethodID m_mainCompilerPlugInit = nullptr;
-  jmethodID m_mainCompilerPlugSetHandlerKey = nullptr;
-  jclass m_objectList = nullptr;
-  jmethodID m_objectListInit = nullptr;
-  jmethodID m_objectListPushBack = nullptr;
-  jclass m_batchCompiler = nullptr;
-  jmethodID m_doCompile = nullptr;
-  jmethodID m_addCompilerPlug = nullptr;
-  jmethodID m_cleanup = nullptr;
-  jmethodID m_doParse = nullptr;
-  jmethodID m_exportTagsForFrame = nullptr;
-  jmethodID m_exportTagsForClass = nullptr;
-  jmethodID m_addBaseClassInstanceNames = nullptr;
-  jmethodID m_addComponentForExport = nullptr;
-  jmethodID m_exportSwc = nullptr;
-  jmethodID m_getInfoForClass = nullptr;
-  jmethodID m_searchForSwcDefinition = nullptr;
-  jclass m_livePreviewLinker = nullptr;
-  jmethodID m_getLivePreviewXml = nullptr;
-  jmethodID m_linkForClassFromSwc = nullptr;
-  jmethodID m_linkFromSwf = nullptr;
-  jclass m_abcEvaluator = nullptr;
-  jmethodID m_generateClassXML = nullptr;
-  jclass m_includeInfo = nullptr;
-  jmethodID m_includeInfoInit = nullptr;
-  jclass m_parameterInfo = nullptr;
-  jmethodID m_parameterInfoInit = nullptr;
-  jclass m_swcCache = nullptr;
-  jclass m_compilerHandler = nullptr;
+  // The compiler's classes (global references) and methods, bound once for
+  // the machine's life and shared by every dozade; registering the
+  // callbacks belongs to the binding.
+  struct Binding {
+    JavaVM* vm = nullptr;
+    // The callbacks of the compiler's handler class are registered.
+    bool registered = false;
+    jclass authCompilerPlug = nullptr;
+    jmethodID authCompilerPlugInit = nullptr;
+    jmethodID authCompilerPlugSetHandlerKey = nullptr;
+    jclass mainCompilerPlug = nullptr;
+    jmethodID mainCompilerPlugInit = nullptr;
+    jmethodID mainCompilerPlugSetHandlerKey = nullptr;
+    jclass objectList = nullptr;
+    jmethodID objectListInit = nullptr;
+    jmethodID objectListPushBack = nullptr;
+    jclass batchCompiler = nullptr;
+    jmethodID doCompile = nullptr;
+    jmethodID addCompilerPlug = nullptr;
+    jmethodID cleanup = nullptr;
+    jmethodID doParse = nullptr;
+    jmethodID exportTagsForFrame = nullptr;
+    jmethodID exportTagsForClass = nullptr;
+    jmethodID addBaseClassInstanceNames = nullptr;
+    jmethodID addComponentForExport = nullptr;
+    jmethodID exportSwc = nullptr;
+    jmethodID getInfoForClass = nullptr;
+    jmethodID searchForSwcDefinition = nullptr;
+    jclass livePreviewLinker = nullptr;
+    jmethodID getLivePreviewXml = nullptr;
+    jmethodID linkForClassFromSwc = nullptr;
+    jmethodID linkFromSwf = nullptr;
+    jclass abcEvaluator = nullptr;
+    jmethodID generateClassXML = nullptr;
+    jclass includeInfo = nullptr;
+    jmethodID includeInfoInit = nullptr;
+    jclass parameterInfo = nullptr;
+    jmethodID parameterInfoInit = nullptr;
+    jclass swcCache = nullptr;
+    jclass compilerHandler = nullptr;
+  };
+  // The machine's binding, made by the first dozade that binds; a failed
+  // binding is not kept (the next dozade tries again).
+  static Binding& Kept();
+  // Gives back the global references of a binding that failed part way.
+  void Unbind(Binding& binding);
+
+  Binding m_bind;
 
   jobject m_mainUnit = nullptr;
   jobject m_unitList = nullptr;

@@ -320,6 +320,29 @@ TEST_F(HostedCompiler, TheCallbacksReachTheDriverWhoseCallRuns) {
   EXPECT_TRUE(driver.preloaderBytes.empty()) << "no compile of the driver runs";
 }
 
+// The binding is made once for the machine: a dozade made after the first
+// has gone takes it, and the compiler's callbacks still reach its driver.
+TEST_F(HostedCompiler, ALaterDozadeTakesTheKeptBindingAndItsCallbacks) {
+  Start({KESTO_ECHO_JAR});
+  {
+    AuthASCJNIDozade first(&driver);
+    ASSERT_TRUE(first.Init());
+  }
+  AuthASCJNIDozade dozade(&driver);
+  ASSERT_TRUE(dozade.Init());
+  EXPECT_TRUE(boxes.shown.empty());
+  AuthCompilerPlug main;
+  AuthCompilerPlug unit;
+  unit.classname = "p.Q";
+  unit.script = "auth\tp.Q\t5002\t\tgame.Main\nhas\tgame\n";
+  ASSERT_EQ(dozade.ASC_BuildPlugLists(&main, {&unit}), 0);
+  bool needs = false;
+  ASSERT_EQ(dozade.ASC_Compile(needs), 0);
+  const std::vector<std::string> told = Echoed();
+  EXPECT_TRUE(Contains(told, "5002: The main timeline's frame scripts have been ignored"));
+  EXPECT_TRUE(Contains(told, "has game false false"));
+}
+
 TEST_F(HostedCompiler, ADefinitionAskedForAddsTheSecondOfTwoLinkedUnitsLast) {
   Start({KESTO_ECHO_JAR});
   AuthASCJNIDozade::Install();

@@ -2,8 +2,12 @@
 // moved through its element (`element.x = ...`), against the same document
 // and model calls made from C++: the difference is the binding (argument
 // reading, the element objects, rooting).
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -326,5 +330,41 @@ void BM_MoveFromCpp(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_MoveFromCpp)->Arg(1000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// Commands > <script>: a small script file of a Commands folder run as the
+// menu runs it, a command of the active document in one undo step (the file
+// read and decoded, the step begun and ended, its lines run: the first line
+// is reached before the end), the script host running and the document's
+// scope open, as in the program after start-up.
+void BM_CommandsScript(benchmark::State& state)
+{
+    Fixture f;
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    const std::filesystem::path folder =
+        std::filesystem::path(root ? root : std::filesystem::temp_directory_path().string()) /
+        ("commands-bench-" + std::to_string(::getpid())) / "Commands";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "Count Layers.jsks";
+    std::ofstream(file, std::ios::binary) << "var timeline = ks.getDocumentDOM().getTimeline();\n"
+                                             "var layers = timeline.layerCount;\n"
+                                             "'layers ' + layers;\n";
+    const CString path = CString::FromUtf8(file.string());
+    JSInterp::GetInstance()->SetActiveDocument(f.doc.get());
+    CString result;
+    for (auto _ : state) {
+        if (JSInterp::GetInstance()->RunCommand(path, &result, true) != scriptoutcome::kSuccess) {
+            state.SkipWithError("the command did not run");
+            break;
+        }
+        state.PauseTiming();
+        f.doc->FreeTransactions(0);
+        state.ResumeTiming();
+    }
+    if (result != CString(u"layers 1"))
+        state.SkipWithError(("the command's last line answered " + result.ToUtf8()).c_str());
+    JSInterp::GetInstance()->SetActiveDocument(nullptr);
+    std::filesystem::remove_all(folder.parent_path());
+}
+BENCHMARK(BM_CommandsScript)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -18,6 +18,7 @@ import java.util.LinkedHashSet;
 import java.util.List;
 import java.util.Map;
 import java.util.Set;
+import java.util.concurrent.ConcurrentHashMap;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
@@ -179,10 +180,35 @@ final class Compilation {
 
     /** Forgets the kept project (the program's movie is done, or the next compile needs another). */
     static void dropKeptProject() {
+        normalizedPaths.clear();
+        normalizedFiles.clear();
         if (kept != null) {
             kept.project.delete();
             kept = null;
         }
+    }
+
+    // Normalizing a path is pure text work, but a compile asks it of the
+    // same few library files for each of the thousands of units they hold,
+    // and of the same library entries every compile: the answers are kept
+    // while the kept project lives, or for the round of a project of its
+    // own (at most MAX_NORMALIZED of each).
+    private static final int MAX_NORMALIZED = 4096;
+    private static final Map<String, String> normalizedPaths = new ConcurrentHashMap<>();
+    private static final Map<String, File> normalizedFiles = new ConcurrentHashMap<>();
+
+    static String normalized(String path) {
+        if (path == null)
+            return null;
+        if (normalizedPaths.size() >= MAX_NORMALIZED)
+            normalizedPaths.clear();
+        return normalizedPaths.computeIfAbsent(path, FilenameNormalization::normalize);
+    }
+
+    static File normalized(File file) {
+        if (normalizedFiles.size() >= MAX_NORMALIZED)
+            normalizedFiles.clear();
+        return normalizedFiles.computeIfAbsent(file.getPath(), path -> FilenameNormalization.normalize(file));
     }
 
     // What makes a project the same: its definitions, then every library
@@ -268,7 +294,7 @@ final class Compilation {
         // one compiles and the library can be reported missing.
         unlisted.clear();
         for (RSLPreloader.Library library : RSLPreloader.parse(main.rslPathsStr)) {
-            File file = FilenameNormalization.normalize(resolve(library.swcPath));
+            File file = normalized(resolve(library.swcPath));
             if (!libraries.contains(file) && file.isFile()) {
                 addLibrary(libraries, round.external, library.swcPath, true);
                 unlisted.add(file.getPath());
@@ -336,7 +362,7 @@ final class Compilation {
         List<ICompilationUnit> explicit = round.explicit;
         for (ClassSource source : round.sources.values()) {
             ICompilationUnit unit = generated.contains(source) ? null : project.resolveQNameToCompilationUnit(source.className);
-            if (unit == null || !FilenameNormalization.normalize(unit.getAbsoluteFilename()).equals(source.path)) {
+            if (unit == null || !normalized(unit.getAbsoluteFilename()).equals(source.path)) {
                 unit = new ASCompilationUnit(project, source.path, DefinitionPriority.BasePriority.SOURCE_LIST);
                 explicit.add(unit);
             }
@@ -423,7 +449,7 @@ final class Compilation {
     }
 
     private void addLibrary(List<File> libraries, Set<String> external, String entry, boolean isExternal) {
-        File file = FilenameNormalization.normalize(resolve(entry));
+        File file = normalized(resolve(entry));
         if (!file.exists())
             return;
         libraries.add(file);
@@ -432,7 +458,7 @@ final class Compilation {
     }
 
     private boolean isExternal(Round round, String path) {
-        String normalized = FilenameNormalization.normalize(path);
+        String normalized = normalized(path);
         for (String entry : round.external)
             if (normalized.equals(entry) || normalized.startsWith(entry + File.separator))
                 return true;
@@ -586,7 +612,7 @@ final class Compilation {
             emitUnits(round, sink, libraryFiles);
         } finally {
             for (String file : libraryFiles)
-                linkedLibraries.add(FilenameNormalization.normalize(file));
+                linkedLibraries.add(normalized(file));
         }
     }
 
@@ -594,7 +620,7 @@ final class Compilation {
         Map<ICompilationUnit, ClassSource> own = new HashMap<>();
         for (ClassSource source : round.sources.values())
             for (ICompilationUnit unit : round.roots)
-                if (FilenameNormalization.normalize(unit.getAbsoluteFilename()).equals(source.path))
+                if (normalized(unit.getAbsoluteFilename()).equals(source.path))
                     own.put(unit, source);
         for (ICompilationUnit unit : round.project.getReachableCompilationUnitsInSWFOrder(round.roots)) {
             if (isExternal(round, unit.getAbsoluteFilename())) {
@@ -735,10 +761,6 @@ final class Compilation {
         if (main.playerGlobalSwcPath == null || main.playerGlobalSwcPath.isEmpty())
             return null;
         return FilenameNormalization.normalize(resolve(main.playerGlobalSwcPath)).getPath();
-    }
-
-    private static String normalized(String path) {
-        return path == null ? null : FilenameNormalization.normalize(path);
     }
 
     private Round current;
