@@ -184,7 +184,7 @@ UserPropertiesIlskDialog::~UserPropertiesIlskDialog()
         if (editor)
             editor->ClearTabListeners();
     if (m_popDlgEditor)
-        m_popDlgEditor->NotifyWhenChanged(nullptr);
+        m_popDlgEditor->SetLayoutHandler(nullptr);
 }
 
 void UserPropertiesIlskDialog::InitCustomControlMap(CustomControlMap& map)
@@ -307,8 +307,13 @@ void UserPropertiesIlskDialog::ConnectControls()
              m_fontEditor.get()})
         if (editor)
             editor->NotifyWhenTabKeyPressed(tab);
+    // Like the font editor's, the button's press is heard ahead of the
+    // tree, which takes the change handler of every editor it places.
     if (m_popDlgEditor)
-        m_popDlgEditor->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnPopupDlgCtrl(); });
+        m_popDlgEditor->SetLayoutHandler([this](UI_ControlChangedMessage* message) {
+            if (message && message->kind == kChangeValue)
+                OnPopupDlgCtrl();
+        });
 }
 
 // ----- The tree
