@@ -888,14 +888,12 @@ void UserPropertiesIlskDialog::HandleCancelButton()
         m_model->Revert();
 }
 
-int DoUserPropertiesIlskDialog(CDocumentPage* page, bool* livePreviewChanged)
+int DoUserPropertiesIlskDialog(CDocumentPage* page)
 {
     auto model = std::make_unique<Model>(page);
     auto dialog = std::make_unique<UserPropertiesIlskDialog>(model.get());
     dialog->Launch(u"UserProperties", u"", nullptr);
     const int response = dialog->GetResponse();
-    if (livePreviewChanged)
-        *livePreviewChanged = response == 1 && model->livePreviewChanged;
     dialog.reset();
     model.reset();
     return response == 1 ? 1 : 2;

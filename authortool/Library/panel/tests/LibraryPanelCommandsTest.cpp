@@ -4224,6 +4224,105 @@ TEST_F(LibraryPanelCommands, ComponentDefinitionEditsTheComponentsParametersAndT
     fs::remove_all(scratch);
 }
 
+namespace {
+
+// What the library and the document's views were told while it lives.
+class ComponentDefinitionHeard : public orrin::messaging::Listener<const LibraryItemChangedMessage&>,
+                                 public orrin::messaging::Listener<const InvalidateViewMessage&> {
+public:
+    ComponentDefinitionHeard(CSketchDoc* doc, CLibraryItem* item) : m_item(item)
+    {
+        orrin::messaging::Listener<const LibraryItemChangedMessage&>::ListenTo(
+            doc->GetLibraryController()->m_itemChangedBroadcaster);
+        orrin::messaging::Listener<const InvalidateViewMessage&>::ListenTo(doc->GetInvalidateViewBroadcaster());
+    }
+    ~ComponentDefinitionHeard() override
+    {
+        orrin::messaging::Listener<const LibraryItemChangedMessage&>::StopListening();
+        orrin::messaging::Listener<const InvalidateViewMessage&>::StopListening();
+    }
+    void ListenToMessage(const LibraryItemChangedMessage& message) override
+    {
+        changed += message.item == m_item && message.contentChanged && message.renamedOrRedefined;
+    }
+    void ListenToMessage(const InvalidateViewMessage&) override { ++redrawn; }
+    int changed = 0;
+    int redrawn = 0;
+
+private:
+    CLibraryItem* m_item;
+};
+
+} // namespace
+
+// Component Definition... on a component with an embedded live preview:
+// after OK the library hears that the symbol changed (after Cancel it does
+// not), and the document's views are redrawn only when the live preview
+// came or went.
+TEST_F(LibraryPanelCommands, ComponentDefinitionTellsTheLibraryAndRedrawsWhenTheLivePreviewGoes)
+{
+    const fs::path scratch = fs::temp_directory_path() / ("kesto_library_component_preview_" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", scratch / "Components", fs::copy_options::recursive);
+    h->Open(scratch / "Components" / "Components.xks");
+    ASSERT_TRUE(h->app.GetActiveSketchView());
+    CSketchDoc* doc = h->app.GetActiveSketchView()->GetDocument();
+    panel->ShowDocument(doc);
+    panel->Sync();
+    auto* gauge = dynamic_cast<CDocumentPage*>(CommandsItemNamed(doc, "Gauge"));
+    ASSERT_TRUE(gauge);
+    // A small movie embedded as the live preview.
+    unsigned char movie[] = {'F', 'W', 'S', 10, 21, 0, 0, 0, 0x30, 0x0A, 0x00, 0xA0, 0x00, 0x00, 0x0C, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00};
+    gauge->GetPropertySymbol().m_livePreviewMovie.SetSwfData(movie, sizeof movie, true);
+    gauge->GetPropertySymbol().m_livePreviewMovie.SetFileName(CString(u"preview.swf"));
+    ASSERT_TRUE(gauge->GetPropertySymbol().m_livePreviewMovie.SwfExists());
+    const struct {
+        const char* what;
+        bool ok;
+        bool removePreview;
+        int changed;
+        int redrawn;
+    } cases[] = {
+        {"Cancel", false, false, 0, 0},
+        {"OK, the preview kept", true, false, 1, 0},
+        {"OK, the preview set to none", true, true, 1, 1},
+    };
+    using nubraui::controls::UI_Dialog;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select({gauge});
+        ASSERT_TRUE(commands->IsCommandEnabled(Commands::kUserProperties));
+        auto driver = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+            if (auto* none = dynamic_cast<nubraui::controls::UI_RadioButton*>(
+                    nubraui::controls::FindViewByID(window, "UI_NOCUSTOMUI"))) {
+                none->UI_UserChangedValue(1);
+                window.RequestDefault();
+                return;
+            }
+            if (c.removePreview) {
+                auto* set = dynamic_cast<nubraui::controls::UI_TextButton*>(
+                    nubraui::controls::FindViewByID(window, "IDC_SET_LIVE_PREVIEW"));
+                ASSERT_TRUE(set);
+                set->Click();
+            }
+            if (c.ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+        });
+        ComponentDefinitionHeard heard(doc, gauge);
+        commands->HandleMenuCommands(Commands::kUserProperties);
+        UI_Dialog::SetScriptedModalDriver(driver);
+        EXPECT_EQ(heard.changed, c.changed);
+        EXPECT_EQ(heard.redrawn, c.redrawn);
+        EXPECT_EQ(gauge->GetPropertySymbol().m_livePreviewMovie.SwfExists(), !c.removePreview);
+    }
+    h->app.CloseAllOpenDocuments(false);
+    h->Settle();
+    fs::remove_all(scratch);
+}
+
 #include "Library/LibraryItemSourceInfo.h"
 #include "SketchView/SymbolDialogs.h"
 #include "TarvelDialogs/SwapLibraryItemDialog.h"
