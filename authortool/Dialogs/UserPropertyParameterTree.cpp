@@ -75,6 +75,7 @@ CDD_Separatebar::CDD_Separatebar()
         button->SetPictureButtonImage(image, kestopro::kIconSm);
         button->SetChangeFocusOnClick(true);
         button->SetWantsKeyboardFocus(false);
+        button->SetDisplayBorderAlways(true);
         button->SetVisible(true);
     }
     SetWantsKeyboardFocus(false);

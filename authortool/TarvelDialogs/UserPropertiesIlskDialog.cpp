@@ -184,7 +184,7 @@ UserPropertiesIlskDialog::~UserPropertiesIlskDialog()
         if (editor)
             editor->ClearTabListeners();
     if (m_popDlgEditor)
-        m_popDlgEditor->NotifyWhenChanged(nullptr);
+        m_popDlgEditor->SetLayoutHandler(nullptr);
 }
 
 void UserPropertiesIlskDialog::InitCustomControlMap(CustomControlMap& map)
@@ -307,8 +307,13 @@ void UserPropertiesIlskDialog::ConnectControls()
              m_fontEditor.get()})
         if (editor)
             editor->NotifyWhenTabKeyPressed(tab);
+    // Like the font editor's, the button's press is heard ahead of the
+    // tree, which takes the change handler of every editor it places.
     if (m_popDlgEditor)
-        m_popDlgEditor->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnPopupDlgCtrl(); });
+        m_popDlgEditor->SetLayoutHandler([this](UI_ControlChangedMessage* message) {
+            if (message && message->kind == kChangeValue)
+                OnPopupDlgCtrl();
+        });
 }
 
 // ----- The tree
@@ -883,14 +888,12 @@ void UserPropertiesIlskDialog::HandleCancelButton()
         m_model->Revert();
 }
 
-int DoUserPropertiesIlskDialog(CDocumentPage* page, bool* livePreviewChanged)
+int DoUserPropertiesIlskDialog(CDocumentPage* page)
 {
     auto model = std::make_unique<Model>(page);
     auto dialog = std::make_unique<UserPropertiesIlskDialog>(model.get());
     dialog->Launch(u"UserProperties", u"", nullptr);
     const int response = dialog->GetResponse();
-    if (livePreviewChanged)
-        *livePreviewChanged = response == 1 && model->livePreviewChanged;
     dialog.reset();
     model.reset();
     return response == 1 ? 1 : 2;

@@ -158,9 +158,7 @@ private:
 // offers, letter case ignored (rebuilt with each fill).
 std::map<CString, int, bool (*)(const CString&, const CString&)>& mapVersionNameToID();
 
-// Runs the dialog on the symbol page; 1 after OK, 2 otherwise. After OK
-// `livePreviewChanged` (when given) tells whether the live preview movie
-// was set anew.
-int DoUserPropertiesIlskDialog(CDocumentPage* page, bool* livePreviewChanged = nullptr);
+// Runs the dialog on the symbol page; 1 after OK, 2 otherwise.
+int DoUserPropertiesIlskDialog(CDocumentPage* page);
 
 } // namespace tarvel::dialogs

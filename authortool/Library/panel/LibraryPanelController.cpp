@@ -1000,30 +1000,52 @@ bool LibraryPanelController::EditComponentDefinitionEnabled()
     return EditableLibrary() && NoDialog() && !SeveralItemsSelected() && IsMovieClip(GetSingleSelectedItem());
 }
 
+namespace {
+
+// Whether a symbol shows a live preview, and the change count of the movie
+// it builds from it (0 without a preview).
+struct LivePreviewState {
+    explicit LivePreviewState(CPropertySymbol& symbol)
+        : exists(symbol.m_livePreviewMovie.SwfExists() || symbol.m_linkedLivePreviewMovie.SwfExists()),
+          changeCount(exists ? symbol.m_linkedLivePreviewMovie.GetChangeCount() : 0)
+    {
+    }
+    bool exists;
+    int32_t changeCount;
+};
+
+} // namespace
+
 void LibraryPanelController::EditComponentDefinition()
 {
     if (!EditComponentDefinitionEnabled())
         return;
-    CDocumentPage* page = AsPage(GetSingleSelectedItem());
-    bool previewChanged = false;
+    CLibraryItem* item = GetSingleSelectedItem();
+    CDocumentPage* page = AsPage(item);
+    CSketchDoc* doc = Document();
+    page->AddRef();
+    const LivePreviewState before(page->GetPropertySymbol());
     int answer;
     {
         DialogFlagScope flag;
-        answer = dialogs::DoUserPropertiesIlskDialog(page, &previewChanged);
+        answer = dialogs::DoUserPropertiesIlskDialog(page);
     }
     if (answer == 1) {
         page->SetModified(true);
-        // Those showing the item (the instance's parameters in the
-        // Properties panel) read the new definition.
-        if (CSketchDoc* doc = Document())
-            if (CLibraryController* library = doc->GetLibraryController())
-                library->ItemChanged(page, true, true);
-        if (previewChanged)
-            page->UpdateInstancesOnStage(false);
+        if (CLibraryController* library = doc ? doc->GetLibraryController() : nullptr)
+            library->ItemChanged(item, true, true);
+        CPropertySymbol& symbol = page->GetPropertySymbol();
+        const bool exists = symbol.m_livePreviewMovie.SwfExists() || symbol.m_linkedLivePreviewMovie.SwfExists();
+        if (exists != before.exists || symbol.m_linkedLivePreviewMovie.GetChangeCount() != before.changeCount) {
+            page->UpdateInstancesOnStage(true);
+            if (doc)
+                doc->GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{});
+        }
         m_panel->Sync();
         if (LibraryItemPreview* preview = m_panel->GetPreview())
             preview->ItemChanged();
     }
+    page->Release();
     SetFocusToLibraryItemTree();
 }
 

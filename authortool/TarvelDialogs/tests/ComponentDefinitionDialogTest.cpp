@@ -8,6 +8,7 @@
 #include "TarvelDialogs/UserPropertiesIlskDialog.h"
 #include "TarvelDialogs/SmartClipMovieIlskDialog.h"
 #include "TarvelDialogs/UserPropertiesIlskDialogModel.h"
+#include "TarvelDialogs/ListManagerDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -826,6 +827,108 @@ TEST_F(ComponentFixture, TheNumberCellKeepsTheNumberItOpensWith)
     });
     dialog.Launch(u"UserProperties", u"", nullptr);
     EXPECT_EQ(run.Runs(), 1);
+}
+
+// A real press on the button of an Array, Object, List or Collection value
+// opens that value's editor (the collection editor for a Collection, the
+// list editor for the others); OK stores what the editor gives and the cell
+// shows it, Cancel keeps the value; either way the edit ends.
+TEST_F(ComponentFixture, TheValueButtonOpensTheValuesEditorAndOKStoresItsResult)
+{
+    dialogtest::TestApp app;
+    auto elements = [](ValueInfo::ValueType type) {
+        ValueInfo value;
+        value.SetType(type);
+        for (const char16_t* text : {u"a", u"b"}) {
+            if (type == ValueInfo::kValueTypeObject)
+                value.AddValue(text, text, ValueInfo::kValueTypeString);
+            else
+                value.AddValue(text, ValueInfo::kValueTypeString);
+        }
+        return value;
+    };
+    ValueInfo collection;
+    collection.SetType(ValueInfo::kValueTypeCollection);
+    collection.AddCollectionItemAttribute(u"label", u"", ValueInfo::kValueTypeString, u"", false);
+    collection.AddCollectionItem();
+    collection.SetCollectionItemValue(0, 0, u"label0");
+    const struct {
+        const char* what;
+        ValueInfo value;
+        bool isCollection;
+    } cases[] = {
+        {"Array", elements(ValueInfo::kValueTypeArray), false},
+        {"Object", elements(ValueInfo::kValueTypeObject), false},
+        {"List", elements(ValueInfo::kValueTypeList), false},
+        {"Collection", collection, true},
+    };
+    CUserProps& props = page->GetPropertySymbol().GetUserProps();
+    for (const auto& c : cases) {
+        NameValueInfo parameter = MakeParameter(u"", CString::FromUtf8(c.what).Str().c_str(), u"", c.value.m_valueType);
+        parameter.m_value = c.value;
+        props.Push(&parameter);
+    }
+    // The number of rows of a value's editor.
+    auto rows = [](const ValueInfo& value) {
+        return value.m_valueType == ValueInfo::kValueTypeCollection ? value.GetCollectionItemCount() : value.GetCount();
+    };
+    Model model(page);
+    UserPropertiesIlskDialog dialog(&model);
+    int opened = 0;
+    bool collectionEditor = false;
+    bool accept = true;
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        if (auto* values = dynamic_cast<tarvel::controls::ItemTree*>(FindViewByID(window, "UI_ITEM_TREE"))) {
+            // The value's editor: a row added, then OK or Cancel.
+            ++opened;
+            collectionEditor =
+                dynamic_cast<tarvel::dialogs::ListItemTreeController*>(values->GetController()) == nullptr &&
+                values->GetHeaderRow() && values->GetHeaderRow()->GetColumnTitle(values->GetHeaderRow()->GetColumnAt(0)) == u"label";
+            if (auto* plus = dynamic_cast<UI_InteractiveControlView*>(FindViewByID(window, "UI_PLUS")))
+                plus->UI_UserChangedValue(1);
+            if (accept)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+            return;
+        }
+        auto* tree = dialog.GetTree();
+        ASSERT_TRUE(tree);
+        auto press = [&](int i) -> UI_TreeCellPopDlg* {
+            tree->EndEditCellOfRow();
+            tree->SelectAndRevealRow(model.items[i]);
+            if (!dialog.CheckAndEditCell(tree->GetTopLevelRow(static_cast<uint32_t>(i)), 2))
+                return nullptr;
+            auto* button = dynamic_cast<UI_TreeCellPopDlg*>(tree->GetCellEditor());
+            if (button)
+                button->UI_DoMouseEvent(button, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, {4, 4}, 0));
+            return button;
+        };
+        for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+            SCOPED_TRACE(cases[i].what);
+            const int before = rows(model.parameters[i].m_value);
+            opened = 0;
+            UI_TreeCellPopDlg* button = press(i);
+            ASSERT_TRUE(button) << "the value cell is a button";
+            EXPECT_EQ(opened, 1) << "the press opens the value's editor";
+            EXPECT_EQ(collectionEditor, cases[i].isCollection);
+            EXPECT_FALSE(button->GetActiveVal());
+            EXPECT_EQ(model.parameters[i].m_value.m_valueType, cases[i].value.m_valueType);
+            EXPECT_EQ(rows(model.parameters[i].m_value), before + 1) << "OK stores the editor's result";
+            EXPECT_EQ(Item(model, i)->valueText.ToUtf8(), model.parameters[i].m_value.ToString().ToUtf8())
+                << "the cell shows the new value";
+        }
+        accept = false;
+        const int before = rows(model.parameters[0].m_value);
+        opened = 0;
+        ASSERT_TRUE(press(0));
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(rows(model.parameters[0].m_value), before) << "Cancel keeps the value";
+        EXPECT_FALSE(dynamic_cast<UI_TreeCellPopDlg*>(tree->GetCellEditor())->GetActiveVal());
+        dialog.TriggerCloseCallback();
+    });
+    dialog.Launch(u"UserProperties", u"", nullptr);
+    EXPECT_GE(run.Runs(), 1);
 }
 
 TEST_F(ComponentFixture, TheFontCellListsFamiliesWithoutSamplesAndLeavesTheMenusPreferenceAlone)

@@ -125,6 +125,25 @@ TEST_F(ComponentDefinitionScreenTest, TheParametersShowWithTheirStripAndSwatch)
                 std::fprintf(stderr, "strip %d %d %d %d visible %d children %d bar %g\n", strip->x(), strip->y(), strip->width(),
                              strip->height(), strip->isVisible(), (int)strip->children().size(), tree->GetSeparatebar()->GetFrame().width);
                 EXPECT_GE(strip->width(), 80);
+                // Each of its four buttons is framed: an edge of each
+                // (the left one, or the right one of a button that starts
+                // left of the strip) is the frame's grey at mid-height.
+                const QImage shown = strip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const float scale = static_cast<float>(shown.width()) / static_cast<float>(strip->width());
+                const auto& bar = tree->GetSeparatebar();
+                const float barX = bar->GetFrame().x;
+                const int y = shown.height() / 2;
+                int framed = 0;
+                for (const auto& button : {bar->PlusButton(), bar->MinusButton(), bar->MoveUpButton(), bar->MoveDownButton()}) {
+                    const auto frame = button->GetFrame();
+                    const float left = frame.x - barX;
+                    const int edge = static_cast<int>((left >= 0 ? left : left + frame.width - 1) * scale);
+                    if (edge < 0 || edge >= shown.width())
+                        continue;
+                    const QRgb pixel = shown.pixel(edge, y);
+                    framed += qRed(pixel) < 170 && qGreen(pixel) < 170 && qBlue(pixel) < 170;
+                }
+                EXPECT_EQ(framed, 4) << "the strip's buttons draw their frames";
             }
         }
         if (const char* shot = std::getenv("KESTO_COMPONENT_DEFINITION_SHOT"); shot && *shot)

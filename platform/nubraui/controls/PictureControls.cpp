@@ -87,6 +87,8 @@ void UI_PictureButton::UI_Draw(drawbot::Drawbot& drawbot)
     else if ((GetStateFlags() & kStateMouseOver) != 0)
         drawbot.FillRect(PictureEdges(rect), {0, 0, 0, 0.08f});
     DrawPicture(drawbot, GetCurrentPicture(), *this, rect, m_pictureScale);
+    if (m_borderAlways)
+        drawbot.StrokeRect({0.5f, 0.5f, rect.width - 0.5f, rect.height - 0.5f}, ui::GetColor(ui::kPopupFrameColor), 1);
 }
 
 bool UI_PictureButton::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)

@@ -99,6 +99,9 @@ public:
     // The picture drawn at this share of its size (both directions).
     void SetPictureScale(float scale) { m_pictureScale = scale > 0 ? scale : 1.0f; Redraw(); }
     float GetPictureScale() const { return m_pictureScale; }
+    // A one-pixel frame around the button in every state (none by default).
+    void SetDisplayBorderAlways(bool display) { m_borderAlways = display; Redraw(); }
+    bool GetDisplayBorderAlways() const { return m_borderAlways; }
 
     // The activation key (Space) presses the button.
     virtual bool HandleControlActivateViaKeyboard(const ui::KeyboardEvent& key);
@@ -120,6 +123,7 @@ private:
     bool m_focusOnClick = false;
     bool m_pressed = false;
     bool m_springLoaded = true;
+    bool m_borderAlways = false;
 };
 
 // A picture that takes no input.

@@ -5,6 +5,8 @@
 // undo of a shown document's library steps.
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QImage>
 #include <QWidget>
 
@@ -100,6 +102,8 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
+#include "nubraui/controls/QtControls.h"
+#include "nubraui/controls/QtMultiColumnTree.h"
 #include "orrin/Menus.h"
 #include "Utility/DialogHandler.h"
 #include "shell/AlertHandlers.h"
@@ -4163,6 +4167,64 @@ TEST_F(LibraryPanelCommands, ComponentDefinitionEditsTheComponentsParametersAndT
     Select({gauge});
     ASSERT_TRUE(commands->IsCommandEnabled(Commands::kUserProperties));
 
+    // From the panel's menu, in a window: a grab of the dialog shows the
+    // four parameters' names, one a row, and nothing in the row below.
+    {
+        nubraui::controls::InstallQtDialogPresenter();
+        std::vector<int> inked;
+        bool grabbed = false;
+        auto* poll = new QTimer;
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!window || !window->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            nubraui::controls::QtTreeScrollView* scroll = nullptr;
+            for (QWidget* child : window->findChildren<QWidget*>())
+                if (auto* found = dynamic_cast<nubraui::controls::QtTreeScrollView*>(child))
+                    scroll = found;
+            auto* parameters = scroll ? dynamic_cast<tarvel::controls::UserPropertyParameterTree*>(scroll->Tree()) : nullptr;
+            if (parameters && parameters->GetTopLevelRow(0)) {
+                QApplication::processEvents();
+                const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const float scale = static_cast<float>(image.width()) / static_cast<float>(window->width());
+                if (const char* keep = std::getenv("KESTO_COMPONENT_DEFINITION_GRAB"); keep && *keep)
+                    image.save(QString::fromUtf8(keep));
+                const auto first = parameters->GetTopLevelRow(0)->GetCellRect(0);
+                for (int row = 0; row < 5; ++row) {
+                    // The Name cell of the row, in the dialog's pixels.
+                    const QPoint at = scroll->viewport()->mapTo(
+                        window, QPoint(static_cast<int>(first.x), static_cast<int>(first.y + row * first.height)));
+                    // Pixels far from the cell's background (its corner).
+                    const auto pixel = [&](int x, int y) {
+                        const int px = static_cast<int>((at.x() + x) * scale), py = static_cast<int>((at.y() + y) * scale);
+                        return px < image.width() && py < image.height() ? qGray(image.pixel(px, py)) : -1;
+                    };
+                    const int background = pixel(1, 1);
+                    int ink = 0;
+                    for (int y = 2; y < static_cast<int>(first.height) - 2; ++y)
+                        for (int x = 2; x < static_cast<int>(first.width) - 2; ++x)
+                            ink += pixel(x, y) >= 0 && std::abs(pixel(x, y) - background) > 80;
+                    inked.push_back(ink);
+                }
+                grabbed = true;
+            }
+            window->reject();
+        });
+        poll->start();
+        commands->HandleMenuCommands(Commands::kUserProperties);
+        nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+        ASSERT_TRUE(grabbed) << "the dialog in a window with its parameter tree";
+        ASSERT_EQ(inked.size(), 5u);
+        for (int row = 0; row < 4; ++row)
+            EXPECT_GT(inked[row], 10) << "row " << row << " shows its name";
+        EXPECT_EQ(inked[4], 0) << "no fifth parameter";
+        EXPECT_EQ(gauge->GetPropertySymbol().GetUserProps().GetCount(), 4) << "Cancel changes nothing";
+        EXPECT_FALSE(doc->IsModified());
+    }
+
     std::vector<std::string> shown;
     std::vector<std::string> after;
     using nubraui::controls::UI_Dialog;
@@ -4206,7 +4268,10 @@ TEST_F(LibraryPanelCommands, ComponentDefinitionEditsTheComponentsParametersAndT
     } redefinitions;
     ASSERT_TRUE(doc->GetLibraryController());
     redefinitions.ListenTo(doc->GetLibraryController()->m_itemChangedBroadcaster);
-    commands->HandleMenuCommands(Commands::kUserProperties);
+    // Then from the row's context menu.
+    menus.choose = static_cast<std::int32_t>(Commands::kUserProperties);
+    RightClick(RowY(gauge));
+    menus.choose = 0;
     UI_Dialog::SetScriptedModalDriver(driver);
     redefinitions.StopListening();
     EXPECT_EQ(redefinitions.items, (std::vector<CLibraryItem*>{gauge}));
@@ -4235,6 +4300,143 @@ TEST_F(LibraryPanelCommands, ComponentDefinitionEditsTheComponentsParametersAndT
         h->app.CloseAllOpenDocuments(false);
         h->Settle();
     }
+    // The class declares the new parameter too (the instance's parameters
+    // are set on it in the first frame); then both saved forms publish from the
+    // command line and the independent parser reads each movie, the Gauge
+    // class bound to a sprite.
+    {
+        const fs::path source = scratch / "Components" / "ui" / "Gauge.as";
+        std::string text;
+        {
+            std::ifstream in(source, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::string opening = "public class Gauge extends MovieClip {\n";
+        const size_t at = text.find(opening);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + opening.size(), "        public var varName:String;\n");
+        std::ofstream(source, std::ios::binary) << text;
+        // The binary document beside the folder finds its classes there.
+        fs::copy(scratch / "Components" / "ui", scratch / "ui",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    for (const fs::path& path : {folder, binary}) {
+        SCOPED_TRACE(path.filename().string());
+        const fs::path movie = scratch / (path.stem().string() + ".swf");
+        const std::string said = CommandOutput(std::string("'") + KESTO_PROGRAM + "' --publish '" + path.string() +
+                                               "' '" + movie.string() + "' 2>&1");
+        std::string published;
+        {
+            std::ifstream in(movie, std::ios::binary);
+            published.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_GE(published.size(), 8u) << said;
+        EXPECT_TRUE(published.compare(1, 2, "WS") == 0) << "a movie";
+        if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
+            const std::string output = CommandOutput(std::string("/usr/bin/python3 '") + KESTO_YASWFP_ASSETS_SCRIPT +
+                                                     "' '" + movie.string() + "'");
+            EXPECT_NE(output.find("ui.Gauge"), std::string::npos) << output;
+        }
+    }
+    fs::remove_all(scratch);
+}
+
+namespace {
+
+// What the library and the document's views were told while it lives.
+class ComponentDefinitionHeard : public orrin::messaging::Listener<const LibraryItemChangedMessage&>,
+                                 public orrin::messaging::Listener<const InvalidateViewMessage&> {
+public:
+    ComponentDefinitionHeard(CSketchDoc* doc, CLibraryItem* item) : m_item(item)
+    {
+        orrin::messaging::Listener<const LibraryItemChangedMessage&>::ListenTo(
+            doc->GetLibraryController()->m_itemChangedBroadcaster);
+        orrin::messaging::Listener<const InvalidateViewMessage&>::ListenTo(doc->GetInvalidateViewBroadcaster());
+    }
+    ~ComponentDefinitionHeard() override
+    {
+        orrin::messaging::Listener<const LibraryItemChangedMessage&>::StopListening();
+        orrin::messaging::Listener<const InvalidateViewMessage&>::StopListening();
+    }
+    void ListenToMessage(const LibraryItemChangedMessage& message) override
+    {
+        changed += message.item == m_item && message.contentChanged && message.renamedOrRedefined;
+    }
+    void ListenToMessage(const InvalidateViewMessage&) override { ++redrawn; }
+    int changed = 0;
+    int redrawn = 0;
+
+private:
+    CLibraryItem* m_item;
+};
+
+} // namespace
+
+// Component Definition... on a component with an embedded live preview:
+// after OK the library hears that the symbol changed (after Cancel it does
+// not), and the document's views are redrawn only when the live preview
+// came or went.
+TEST_F(LibraryPanelCommands, ComponentDefinitionTellsTheLibraryAndRedrawsWhenTheLivePreviewGoes)
+{
+    const fs::path scratch = fs::temp_directory_path() / ("kesto_library_component_preview_" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", scratch / "Components", fs::copy_options::recursive);
+    h->Open(scratch / "Components" / "Components.xks");
+    ASSERT_TRUE(h->app.GetActiveSketchView());
+    CSketchDoc* doc = h->app.GetActiveSketchView()->GetDocument();
+    panel->ShowDocument(doc);
+    panel->Sync();
+    auto* gauge = dynamic_cast<CDocumentPage*>(CommandsItemNamed(doc, "Gauge"));
+    ASSERT_TRUE(gauge);
+    // A small movie embedded as the live preview.
+    unsigned char movie[] = {'F', 'W', 'S', 10, 21, 0, 0, 0, 0x30, 0x0A, 0x00, 0xA0, 0x00, 0x00, 0x0C, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00};
+    gauge->GetPropertySymbol().m_livePreviewMovie.SetSwfData(movie, sizeof movie, true);
+    gauge->GetPropertySymbol().m_livePreviewMovie.SetFileName(CString(u"preview.swf"));
+    ASSERT_TRUE(gauge->GetPropertySymbol().m_livePreviewMovie.SwfExists());
+    const struct {
+        const char* what;
+        bool ok;
+        bool removePreview;
+        int changed;
+        int redrawn;
+    } cases[] = {
+        {"Cancel", false, false, 0, 0},
+        {"OK, the preview kept", true, false, 1, 0},
+        {"OK, the preview set to none", true, true, 1, 1},
+    };
+    using nubraui::controls::UI_Dialog;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select({gauge});
+        ASSERT_TRUE(commands->IsCommandEnabled(Commands::kUserProperties));
+        auto driver = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+            if (auto* none = dynamic_cast<nubraui::controls::UI_RadioButton*>(
+                    nubraui::controls::FindViewByID(window, "UI_NOCUSTOMUI"))) {
+                none->UI_UserChangedValue(1);
+                window.RequestDefault();
+                return;
+            }
+            if (c.removePreview) {
+                auto* set = dynamic_cast<nubraui::controls::UI_TextButton*>(
+                    nubraui::controls::FindViewByID(window, "IDC_SET_LIVE_PREVIEW"));
+                ASSERT_TRUE(set);
+                set->Click();
+            }
+            if (c.ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+        });
+        ComponentDefinitionHeard heard(doc, gauge);
+        commands->HandleMenuCommands(Commands::kUserProperties);
+        UI_Dialog::SetScriptedModalDriver(driver);
+        EXPECT_EQ(heard.changed, c.changed);
+        EXPECT_EQ(heard.redrawn, c.redrawn);
+        EXPECT_EQ(gauge->GetPropertySymbol().m_livePreviewMovie.SwfExists(), !c.removePreview);
+    }
+    h->app.CloseAllOpenDocuments(false);
+    h->Settle();
     fs::remove_all(scratch);
 }
 
