@@ -259,14 +259,19 @@ bool FindReplaceSectionContainer::IsSectionOpen(int index) const
     return m_open[index];
 }
 
-void FindReplaceSectionContainer::UpdateCurrentSubSections(int searchType)
+void FindReplaceSectionContainer::SubSectionsOf(int searchType, int& header, int& options)
 {
     static constexpr int kHeaders[] = {kCodeHeader, kTextHeader, kFontHeader, kColorHeader,
                                        kLibraryHeader, kLibraryHeader, kLibraryHeader, kLibraryHeader};
     static constexpr int kOptions[] = {kCodeOptions, kTextOptions, -1, kColorOptions, -1, -1, -1, -1};
     const bool known = searchType >= 0 && searchType <= 7;
-    m_shownHeader = known ? kHeaders[searchType] : -1;
-    m_shownOptions = known ? kOptions[searchType] : -1;
+    header = known ? kHeaders[searchType] : -1;
+    options = known ? kOptions[searchType] : -1;
+}
+
+void FindReplaceSectionContainer::UpdateCurrentSubSections(int searchType)
+{
+    SubSectionsOf(searchType, m_shownHeader, m_shownOptions);
 }
 
 void FindReplaceSectionContainer::SetExtraInfo(int index, const CString& text)

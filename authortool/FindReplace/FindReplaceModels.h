@@ -288,6 +288,8 @@ public:
     // Shows the header and options sections of the search type; a type
     // outside 0 to 7 shows neither.
     void UpdateCurrentSubSections(int searchType);
+    // The header and options slots a search type shows (-1: none).
+    static void SubSectionsOf(int searchType, int& header, int& options);
     // -1 when none shows.
     int GetShownHeader() const { return m_shownHeader; }
     // -1 when the type has no options section.

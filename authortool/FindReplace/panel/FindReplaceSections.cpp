@@ -1704,15 +1704,14 @@ void FindReplaceSectionContainerView::UpdateCurrentSubSections(int searchType)
         m_currentOptions->SetVisible(false);
     m_currentHeader.reset();
     m_currentOptions.reset();
-    static constexpr int kHeaders[8] = {Slots::kCodeHeader,    Slots::kTextHeader,    Slots::kFontHeader,
-                                        Slots::kColorHeader,   Slots::kLibraryHeader, Slots::kLibraryHeader,
-                                        Slots::kLibraryHeader, Slots::kLibraryHeader};
-    static constexpr int kOptions[8] = {Slots::kCodeOptions, Slots::kTextOptions, -1, Slots::kColorOptions, -1, -1, -1,
-                                        -1};
-    if (searchType >= 0 && searchType < 8 && !m_sectionList.empty()) {
-        m_currentHeader = GetSection(kHeaders[searchType]);
-        if (kOptions[searchType] >= 0)
-            m_currentOptions = GetSection(kOptions[searchType]);
+    m_shownSearchType = searchType;
+    int header = -1, options = -1;
+    FindReplaceSectionContainer::SubSectionsOf(searchType, header, options);
+    if (!m_sectionList.empty()) {
+        if (header >= 0)
+            m_currentHeader = GetSection(header);
+        if (options >= 0)
+            m_currentOptions = GetSection(options);
     }
     if (m_currentHeader)
         m_currentHeader->SetVisible(true);
@@ -1828,11 +1827,14 @@ void FindReplaceSectionContainerView::ShowRecord()
     if (!m_panel || m_sectionList.size() != Slots::kSectionCount)
         return;
     FindReplaceSectionContainer& record = m_panel->GetSections();
-    // The engine's search type chooses the sub-sections shown.
+    // The engine's search type chooses the sub-sections shown; a new type
+    // always lays the stack out again (and fits the palette to it), also
+    // between the library types that share one header.
     const int header = m_currentHeader ? SlotOf(m_currentHeader.get()) : -1;
     const int options = m_currentOptions ? SlotOf(m_currentOptions.get()) : -1;
-    if (header != record.GetShownHeader() || options != record.GetShownOptions())
-        UpdateCurrentSubSections(record.searchType.GetValue());
+    const int type = record.searchType.GetValue();
+    if (type != m_shownSearchType || header != record.GetShownHeader() || options != record.GetShownOptions())
+        UpdateCurrentSubSections(type);
     // The engine opened RESULT for its matches: stored as a click would.
     for (const int slot : {Slots::kSearchContext, Slots::kResults})
         if (record.IsSectionOpen(slot) != m_sectionList[slot]->GetOpened())

@@ -559,6 +559,7 @@ private:
     std::shared_ptr<FindReplaceSection> m_toggledSection;
     std::shared_ptr<FindReplaceSection> m_currentHeader;
     std::shared_ptr<FindReplaceSection> m_currentOptions;
+    int m_shownSearchType = -1;
     FindReplacePanel* m_panel;
     LayoutReader m_reader;
     tarvel::ui::SectionView::OpenStateCallbackP m_changed;

@@ -1380,6 +1380,34 @@ TEST(FindReplacePanel, APaletteFitsItsSectionsDockedAndGrowsOnlyByTheOverflowFlo
             << "floating " << c.floating << " opened " << c.opened << " overflow " << c.overflow;
 }
 
+// A floating palette the user made taller than its stack fits the stack
+// again on every change of search type, also between the library types
+// that share one header (symbol, sound, video, bitmap).
+TEST(FindReplacePanelUi, EveryChangeOfSearchTypeFitsTheFloatingPaletteToTheStack)
+{
+    using Manager = kestoauth::FindReplaceManager;
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        FindReplacePanel* panel = ShowPanelOn(h, "TextFields");
+        ASSERT_TRUE(panel);
+        h.Settle();
+        ASSERT_TRUE(panel->IsFloating());
+        for (const auto& [from, to] : {std::pair{Manager::kSearchSymbol, Manager::kSearchSound},
+                                       std::pair{Manager::kSearchSound, Manager::kSearchSymbol},
+                                       std::pair{Manager::kSearchSymbol, Manager::kSearchFont}}) {
+            panel->ChooseSearchType(from);
+            h.Settle();
+            ASSERT_TRUE(ResizePalette(*panel, 0, 120));
+            h.Settle();
+            ASSERT_GT(PaletteHeight(*panel), Stacked(*panel)) << from;
+            panel->ChooseSearchType(to);
+            h.Settle();
+            EXPECT_EQ(PaletteHeight(*panel), Stacked(*panel)) << from << " to " << to;
+        }
+    }
+}
+
 TEST(FindReplacePanelUi, OptionsAndResultOpenByTheirHeadsAndTheFloatingPaletteFollows)
 {
     using Sections = kestoauth::FindReplaceSectionContainer;
