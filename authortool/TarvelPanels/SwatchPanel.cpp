@@ -10,6 +10,7 @@
 #include "Utility/Localizer.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
+#include "shell/ResourceManager.h"
 #include "ui/pellow/PanelFactory.h"
 
 namespace kestoauth {
@@ -215,7 +216,8 @@ void SwatchPanel::BuildControls()
 void SwatchPanel::FinishCreate()
 {
     PellowPanel::FinishCreate();
-    BuildControls();
+    if (GetControlsContainer() && kestopro::GetAppResourceManager())
+        BuildControls();
 }
 
 void SwatchPanel::UI_SizeChanged()

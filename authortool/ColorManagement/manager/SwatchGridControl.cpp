@@ -77,7 +77,11 @@ void SwatchGridControl::DeleteSwatches(int* index)
     if (!doc || !index)
         return;
     const CSketchDocSwatches& swatches = SwatchesOf(*doc);
-    CColorList* lists[] = {swatches.GetColorList(), swatches.GetSpecialFillList(), swatches.GetBitmapFillList()};
+    // The cells count through the lists the grid shows: in panel mode the
+    // bitmap fills have no cells, so they neither count towards the last
+    // swatch nor take a deletion.
+    CColorList* const lists[] = {swatches.GetColorList(), swatches.GetSpecialFillList(),
+                                 m_panelMode ? nullptr : swatches.GetBitmapFillList()};
     int total = 0;
     for (CColorList* list : lists)
         total += list ? list->GetCount() : 0;

@@ -23,8 +23,8 @@ public:
     // mode) bitmap fills; no cells without one.
     void PopulateSwatches();
     void PopulateSwatches(CColorList* list, bool clearFirst) override;
-    // Deletes the swatch of cell *index of the active document (never its
-    // last one); *index counts down through the lists.
+    // Deletes the swatch of cell *index of the active document (never the
+    // last one the grid shows); *index counts down through the lists shown.
     void DeleteSwatches(int* index);
     bool SetActiveSwatch(int index, bool setColor) override;
     int GetActiveSwatch() const override { return m_activeSwatch; }

@@ -14,6 +14,8 @@
 #include "TarvelPanels/ColorPanel.h"
 #include "TarvelPanels/SwatchPanel.h"
 #include "TarvelPanels/TransformPanel.h"
+#include "shell/App.h"
+#include "shell/ResourceManager.h"
 
 namespace {
 
@@ -57,7 +59,9 @@ protected:
         ramp.colorArray[1] = SwatchArgb(0xFF0000FF);
         swatches.GetSpecialFillList()->AddColor(&ramp);
         panel.UI_SetSize(256, 252);
-        panel.BuildControls();
+        app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+        panel.Initialize();
+        panel.FinishCreate();
         grid = panel.GetGrid().get();
         ASSERT_NE(grid, nullptr);
     }
@@ -69,6 +73,7 @@ protected:
     CColorList& Solids() { return *SwatchesOf(d.doc).GetColorList(); }
     CColorList& Gradients() { return *SwatchesOf(d.doc).GetSpecialFillList(); }
 
+    kestopro::App app;
     StageDocument d;
     TestSketchView view;
     CSketchView* active = &view;
@@ -193,6 +198,34 @@ TEST_F(SwatchPanelTest, TheFocusNamesTheColourMarkedAndTheLastSwatchStays)
     panel.DoFlyoutMenuCommand(SwatchPanel::kDeleteSwatch);
     EXPECT_EQ(grid->GetNumItems(), 1) << "the last swatch stays";
     EXPECT_EQ(Gradients().GetCount(), 1);
+}
+
+// Only with its controls container and the application's resource manager
+// does the panel build its grid and controller; otherwise its menu's items
+// are off and do nothing.
+TEST(SwatchPanelCreation, WithoutTheContainerOrTheResourceManagerNothingIsBuilt)
+{
+    struct Case {
+        bool container, app, resources;
+    } const cases[] = {{true, false, false}, {true, true, false}, {false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.container << c.app << c.resources);
+        std::unique_ptr<kestopro::App> app = c.app ? std::make_unique<kestopro::App>() : nullptr;
+        if (c.resources)
+            app->SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+        SwatchPanel panel{SwatchPanel::kPanelID, u"Swatches"};
+        panel.UI_SetSize(256, 252);
+        if (c.container)
+            panel.Initialize();
+        panel.FinishCreate();
+        EXPECT_EQ(panel.GetGrid(), nullptr);
+        EXPECT_EQ(panel.GetController(), nullptr);
+        pellowhost::FlyoutMenu menu;
+        panel.PopulateFlyoutMenu(menu);
+        for (const auto& item : menu.items)
+            EXPECT_FALSE(item.enabled && item.command);
+        panel.DoFlyoutMenuCommand(SwatchPanel::kDeleteSwatch);
+    }
 }
 
 // The Color, Swatches and Transform panels, floating, snap to one size:

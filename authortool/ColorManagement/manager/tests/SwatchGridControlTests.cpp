@@ -147,6 +147,51 @@ TEST(SwatchGrid, AModifierClickDeletesAndNeverTheLastSwatch)
     }(), true);
 }
 
+// The bitmap fills have no cells in the panel: with one solid colour and
+// some bitmap fills, that colour is the last swatch shown and stays, and no
+// deletion reaches a bitmap fill; outside panel mode they are cells too.
+TEST(SwatchGrid, HiddenBitmapFillsNeitherCountNorGo)
+{
+    GridScene s;
+    s.Add(0xFF010101);
+    s.d.doc.BuildBitmapFillList();
+    CColorList& bitmaps = *SwatchesOf(s.d.doc).GetBitmapFillList();
+    SHAPE_FILL bitmap{};
+    bitmap.style = 0x40;
+    bitmap.color.all = 0xFFFF0000;
+    bitmaps.AddBitmap(&bitmap);
+    bitmaps.AddBitmap(&bitmap);
+    ASSERT_EQ(bitmaps.GetCount(), 2);
+
+    s.grid.m_panelMode = true;
+    s.grid.PopulateSwatches();
+    ASSERT_EQ(s.grid.GetNumItems(), 1);
+    nubraui::ui::ScriptedKeyState::Get().SetModifiers(SwatchGridControl::kDeleteModifier);
+    s.grid.OnLButtonDown(1, nubraui::controls::PointF{});
+    nubraui::ui::ScriptedKeyState::Get().SetModifiers(0);
+    EXPECT_EQ(s.Solid().GetCount(), 1) << "the only swatch shown stays";
+    EXPECT_EQ(s.grid.GetNumItems(), 1);
+    int last = 1;
+    s.grid.DeleteSwatches(&last);
+    EXPECT_EQ(s.Solid().GetCount(), 1) << "and stays when deleted by number (Delete Swatch)";
+    int past = 2;
+    s.grid.DeleteSwatches(&past);
+    EXPECT_EQ(bitmaps.GetCount(), 2) << "a cell past the shown swatches is no bitmap fill";
+
+    s.grid.m_panelMode = false;
+    s.grid.PopulateSwatches();
+    ASSERT_EQ(s.grid.GetNumItems(), 3);
+    int first = 1;
+    s.grid.DeleteSwatches(&first);
+    EXPECT_EQ(s.Solid().GetCount(), 0) << "outside panel mode the bitmap fills are swatches too";
+    int bitmapCell = 1;
+    s.grid.DeleteSwatches(&bitmapCell);
+    EXPECT_EQ(bitmaps.GetCount(), 1);
+    bitmapCell = 1;
+    s.grid.DeleteSwatches(&bitmapCell);
+    EXPECT_EQ(bitmaps.GetCount(), 1) << "never the last";
+}
+
 // A colour swatch popup's grid is the colour manager's grid of swatches:
 // it fills and draws as that grid does, and a press or a drag over a cell
 // only makes it the active swatch, the application's colour left for the
