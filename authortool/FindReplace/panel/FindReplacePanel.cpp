@@ -42,13 +42,6 @@ std::vector<FindReplacePanel*>& LivePanels()
 
 constexpr int kDefaultMinimumWidth = 286;
 
-// The stored open state of OPTIONS or RESULT (only the low byte counts);
-// both start closed.
-bool StoredOpen(const char16_t* name)
-{
-    return (kestoprocore::KSPreferences::GetProfileInt(kFindReplacePrefSection, name, 0) & 0xFF) != 0;
-}
-
 // The application as the engine sees it, with the script editors: a
 // replacement in a script document is an edit of the document's editor, so
 // that it shows at once and Undo takes it back.
@@ -431,7 +424,8 @@ PELLOWSize FindReplacePanel::GetMinSize()
     const int type = kestoprocore::KSPreferences::GetProfileInt(kFindReplacePrefSection, u"FindReplaceSearchType",
                                                                 FindReplaceManager::kSearchText);
     return {static_cast<float>(width),
-            FindReplaceMinimumHeight(type, StoredOpen(u"frSearchContext"), StoredOpen(u"frSearchResult"))};
+            FindReplaceMinimumHeight(type, FindReplaceStoredOpen(u"frSearchContext", false),
+                                     FindReplaceStoredOpen(u"frSearchResult", false))};
 }
 
 PELLOWSize FindReplacePanel::GetInitialSize()

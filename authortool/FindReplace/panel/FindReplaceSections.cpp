@@ -138,15 +138,12 @@ bool FieldLeftEmpty(const tarvel::KestoPreviewPopup& popup, int changeKind)
            popup.nubraui::controls::UI_Popup::GetValueString().empty();
 }
 
-// The stored open state of a section (only the low byte counts).
-bool StoredOpen(const FindReplaceSection& section)
-{
-    const int value = kestoprocore::KSPreferences::GetProfileInt(kFindReplacePrefSection, section.GetName(),
-                                                                 section.GetDefaultIsOpen() ? 1 : 0);
-    return (value & 0xFF) != 0;
-}
-
 } // namespace
+
+bool FindReplaceStoredOpen(const char16_t* name, bool byDefault)
+{
+    return (kestoprocore::KSPreferences::GetProfileInt(kFindReplacePrefSection, name, byDefault ? 1 : 0) & 0xFF) != 0;
+}
 
 // ----- The section base
 
@@ -1621,7 +1618,7 @@ void FindReplaceSectionContainerView::AddSectionIntoContainer(const std::shared_
 void FindReplaceSectionContainerView::HookupInspectorSection(const std::shared_ptr<FindReplaceSection>& section)
 {
     // Restoring the stored state stores nothing (the callbacks come after).
-    const bool open = StoredOpen(*section);
+    const bool open = FindReplaceStoredOpen(section->GetName(), section->GetDefaultIsOpen());
     section->SetOpened(open);
     // (A section starts closed, so closing it again hides nothing.)
     if (section->GetContentView())

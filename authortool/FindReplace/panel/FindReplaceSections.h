@@ -56,6 +56,8 @@ inline constexpr char kTypeColumnWidth[] = "TypeColumnWidth";
 // The preference of the panel's sections: a section's open state is
 // stored under its name, open when the low byte is not 0.
 inline constexpr char16_t kFindReplacePrefSection[] = u"FindReplacePanel";
+// A section's stored open state under its name (only the low byte counts).
+bool FindReplaceStoredOpen(const char16_t* name, bool byDefault);
 
 // What every section has: a name (its layout, its preference key, its node
 // id), a title (only OPTIONS and RESULT have one, hence a head 20 high),
