@@ -209,9 +209,8 @@ void FontEmbeddingIlskDialog::ChangeInitialSize()
         return;
     const RectF tree = m_tree->UI_GetLocalRectF();
     const RectF tabs = m_tabs->UI_GetLocalRectF();
-    const float bottom = tabs.y + (tabs.y + tabs.height) - tree.y + 1;
     RectF frame = m_tree->GetFrame();
-    frame.height = bottom - tree.y;
+    frame.height = tabs.y + tabs.height + 1 - tree.y;
     m_tree->SetFrame(frame);
 }
 

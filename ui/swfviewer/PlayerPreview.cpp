@@ -93,14 +93,14 @@ bool PlayerPreview::LoadFileFromMemory(CSMemFile* file)
     return LoadFileFromMemory(buffer.data(), static_cast<int>(buffer.size()));
 }
 
-bool PlayerPreview::LoadFileFromMemory(unsigned char* bytes, int length)
+bool PlayerPreview::LoadFileFromMemory(unsigned char* bytes, int length, bool resource)
 {
     if (!bytes || length < 0)
         return false;
     kestopro::swfviewer::KestoPlayerInstance* player = GetPlayerInstance();
     if (!player || player->GetPlayerIsAborting())
         return false;
-    if (!player->QXP_LoadMovie(0, kMemoryMovieURL, false) || player->GetPlayerIsAborting())
+    if (!player->QXP_LoadMovie(0, kMemoryMovieURL, resource) || player->GetPlayerIsAborting())
         return false;
     player->QXP_PushDataBuf(bytes, length);
     player->QXP_PushDataBuf(nullptr, 0);
@@ -118,10 +118,7 @@ void PlayerPreview::LoadFileFromResource(const std::u16string& name)
     kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
     if (resources && resources->GetBinary(revozodod::utility::UTF16to8(name), "swf", bytes) && !bytes.empty() &&
         bytes.size() <= static_cast<size_t>(std::numeric_limits<int>::max())) {
-        if (!player->QXP_LoadMovie(0, kMemoryMovieURL, true) || player->GetPlayerIsAborting())
-            return;
-        player->QXP_PushDataBuf(bytes.data(), static_cast<int>(bytes.size()));
-        player->QXP_PushDataBuf(nullptr, 0);
+        LoadFileFromMemory(bytes.data(), static_cast<int>(bytes.size()), true);
         return;
     }
     const std::string url = "res://" + revozodod::utility::UTF16to8(name) + ":swf";

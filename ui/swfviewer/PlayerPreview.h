@@ -42,8 +42,9 @@ public:
     // The whole rest of the file (from its position); false when its read
     // comes up short or the player does not load.
     bool LoadFileFromMemory(CSMemFile* file);
-    // The caller keeps the bytes.
-    bool LoadFileFromMemory(unsigned char* bytes, int length);
+    // The caller keeps the bytes; `resource` tells the player they are a
+    // movie of the application's resources.
+    bool LoadFileFromMemory(unsigned char* bytes, int length, bool resource = false);
     // The movie "res://<name>:swf", playing; the result is not reported.
     void LoadFileFromResource(const std::u16string& name);
 

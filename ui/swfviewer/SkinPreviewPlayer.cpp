@@ -107,7 +107,9 @@ public:
     void CallFunction(const std::string& name) override { m_preview.QXP_CallFunction(name); }
     bool CallFunction2(const std::string& request, std::string& reply) override
     {
-        return m_preview.QXP_CallFunction2(SkinLoadRequestForPlayer(request, SkinFolders()), reply);
+        // Only a skin's load request needs the skins folders.
+        const bool load = request.compare(0, std::char_traits<char>::length(kLoadStart), kLoadStart) == 0;
+        return m_preview.QXP_CallFunction2(load ? SkinLoadRequestForPlayer(request, SkinFolders()) : request, reply);
     }
     // A movie the application does not have is not asked for (the player
     // would report it missing).

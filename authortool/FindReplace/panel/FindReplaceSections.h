@@ -416,7 +416,6 @@ public:
     void SetSection(FindReplaceSearchResultSection* section) { m_section = section; }
     // Lines under the rows (`horizontal`) and between the columns.
     void SetDrawGridLines(bool horizontal, bool vertical);
-    bool GetDrawHorizontalGridLines() const { return m_gridRows; }
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     void DrawCell(nubraui::drawbot::Drawbot& drawbot, nubraui::controls::UI_MultiColumnTreeRow& row, uint32_t column,
                   const nubraui::ui::RectF& rect) override;
@@ -503,7 +502,6 @@ public:
     void RunLocked(void (FindReplaceManager::*operation)());
     // Find Next, Find All, Replace, Replace All.
     nubraui::controls::UI_TextButton* GetButton(int index) const { return m_buttons[index].get(); }
-    bool IsLocked() const { return m_locked; }
 
 private:
     std::shared_ptr<nubraui::controls::UI_TextButton> m_buttons[4];
