@@ -366,6 +366,8 @@ public:
     // or rotation, 2 distort, 4 envelope) or leaves it (0).
     virtual void SetInTransformDrag(int kind, const std::vector<CPicObj*>& objects) = 0;
     virtual int GetDragState() const = 0;
+    // Whether the player shows a drag now (a live drag or a drag state).
+    bool ShowsDrag() const { return IsInDrag() || GetDragState() != 0; }
     virtual void UpdateTransform(CPicObj* object, const MATRIX& m) = 0;
     virtual void UpdateChildTransforms(CPicObj* object, const MATRIX& inverseStart, const MATRIX& m) = 0;
     // The distortion of the drag so far and the bounds of its corners.

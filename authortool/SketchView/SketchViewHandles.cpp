@@ -753,7 +753,7 @@ void CSketchView::DrawPicObjSpaceBounds(CPicObj* object, CDraw* draw, bool drawH
     // bounds the player was given under the drag's matrix so far.
     IStagePlayer* player = GetStagePlayer(false);
     SPOINT pts[4];
-    if (player && (player->IsInDrag() || player->GetDragState() != 0)) {
+    if (player && player->ShowsDrag()) {
         const SRECT shown = player->GetProxyBounds();
         if (!RectIsEmpty(&shown)) {
             r = shown;

@@ -379,7 +379,7 @@ void InfoController::GetMoviedObjFrame(CPicObj* object, const MATRIX* matrix, SR
     restore.Detach();
     CSketchView* view = PanelActiveView();
     IStagePlayer* player = view ? view->GetStagePlayer(false) : nullptr;
-    const bool live = player && (player->IsInDrag() || player->GetDragState() != 0);
+    const bool live = player && player->ShowsDrag();
     MATRIX m = *matrix;
     object->Transform(&m, false, false, live);
     object->GetFrame(out, 16000);

@@ -1034,9 +1034,8 @@ void LibraryPanelController::EditComponentDefinition()
         page->SetModified(true);
         if (CLibraryController* library = doc ? doc->GetLibraryController() : nullptr)
             library->ItemChanged(item, true, true);
-        CPropertySymbol& symbol = page->GetPropertySymbol();
-        const bool exists = symbol.m_livePreviewMovie.SwfExists() || symbol.m_linkedLivePreviewMovie.SwfExists();
-        if (exists != before.exists || symbol.m_linkedLivePreviewMovie.GetChangeCount() != before.changeCount) {
+        const LivePreviewState after(page->GetPropertySymbol());
+        if (after.exists != before.exists || after.changeCount != before.changeCount) {
             page->UpdateInstancesOnStage(true);
             if (doc)
                 doc->GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{});
