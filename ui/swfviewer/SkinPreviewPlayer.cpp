@@ -2,6 +2,7 @@
 
 #include "Dialogs/SelectSkinView.h"
 #include "Utility/ConfigurationFolders.h"
+#include "Utility/StringUtilities.h"
 #include "Utility/URI.h"
 #include "revozodod/UTF.h"
 #include "shell/ResourceManager.h"
@@ -17,28 +18,6 @@ namespace {
 constexpr const char* kLoadStart = "<invoke name=\"loadIt\"><arguments><string>";
 constexpr const char* kLoadEnd = "</string></arguments></invoke>";
 constexpr std::uintmax_t kMaxSkinBytes = 16u << 20;
-
-// The character data of a request argument as text.
-std::string Unescaped(const std::string& text)
-{
-    static const std::pair<const char*, char> kEntities[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        bool replaced = false;
-        if (text[i] == '&')
-            for (const auto& [entity, c] : kEntities)
-                if (text.compare(i, std::char_traits<char>::length(entity), entity) == 0) {
-                    out += c;
-                    i += std::char_traits<char>::length(entity);
-                    replaced = true;
-                    break;
-                }
-        if (!replaced)
-            out += text[i++];
-    }
-    return out;
-}
 
 std::string Base64(const std::string& bytes)
 {
@@ -134,7 +113,9 @@ std::string SkinLoadRequestForPlayer(const std::string& request, const std::vect
     if (request.size() < start.size() + end.size() || request.compare(0, start.size(), start) != 0 ||
         request.compare(request.size() - end.size(), end.size(), end) != 0)
         return request;
-    const std::string url = Unescaped(request.substr(start.size(), request.size() - start.size() - end.size()));
+    const std::string url = SketchUtilities::DecodeXMLEntities(
+                              CString::FromUtf8(request.substr(start.size(), request.size() - start.size() - end.size())))
+                              .ToUtf8();
     std::string bytes;
     if (url.empty() || !ReadSkin(url, folders, bytes))
         return start + end;
