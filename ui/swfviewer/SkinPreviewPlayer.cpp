@@ -4,6 +4,7 @@
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/StringUtilities.h"
 #include "Utility/URI.h"
+#include "revozodod/Base64.h"
 #include "revozodod/UTF.h"
 #include "shell/ResourceManager.h"
 #include "ui/swfviewer/PlayerPreview.h"
@@ -18,23 +19,6 @@ namespace {
 constexpr const char* kLoadStart = "<invoke name=\"loadIt\"><arguments><string>";
 constexpr const char* kLoadEnd = "</string></arguments></invoke>";
 constexpr std::uintmax_t kMaxSkinBytes = 16u << 20;
-
-std::string Base64(const std::string& bytes)
-{
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const unsigned n = static_cast<unsigned char>(bytes[i]) << 16 |
-                           (i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0u) |
-                           (i + 2 < bytes.size() ? static_cast<unsigned char>(bytes[i + 2]) : 0u);
-        out += kDigits[n >> 18 & 63];
-        out += kDigits[n >> 12 & 63];
-        out += i + 1 < bytes.size() ? kDigits[n >> 6 & 63] : '=';
-        out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
-    }
-    return out;
-}
 
 // The bytes of a skin file directly in one of the folders.
 bool ReadSkin(const std::string& url, const std::vector<std::filesystem::path>& folders, std::string& bytes)
@@ -119,7 +103,7 @@ std::string SkinLoadRequestForPlayer(const std::string& request, const std::vect
     std::string bytes;
     if (url.empty() || !ReadSkin(url, folders, bytes))
         return start + end;
-    return start + "data:application/octet-stream;base64," + Base64(bytes) + end;
+    return start + "data:application/octet-stream;base64," + revozodod::EncodeBase64(bytes) + end;
 }
 
 void InstallSkinPreviewPlayer()

@@ -171,10 +171,10 @@ float FindReplaceMinimumHeight(int searchType, bool optionsOpen, bool resultOpen
     return height + (resultOpen ? 140 : 0);
 }
 
-float FindReplacePaletteGrowth(bool floating, bool sectionOpened, float overflow)
+std::optional<float> FindReplacePaletteGrowth(bool floating, bool sectionOpened, float overflow)
 {
     if (floating && sectionOpened && overflow <= 0)
-        return 0;
+        return std::nullopt;
     return overflow;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,8 +29,9 @@ float FindReplaceMinimumHeight(int searchType, bool optionsOpen, bool resultOpen
 // How much the palette's height changes when the sections no longer fit
 // (`overflow` above 0) or leave room (below 0): a docked palette always
 // fits the sections exactly; a floating one does too, except that a
-// section opened where there is still room leaves it as it is.
-float FindReplacePaletteGrowth(bool floating, bool sectionOpened, float overflow);
+// section opened where there is still room leaves the palette as it is
+// (no value: its sizes are not set at all).
+std::optional<float> FindReplacePaletteGrowth(bool floating, bool sectionOpened, float overflow);
 
 class FindReplacePanel : public pellowhost::PellowPanel,
                          public nubraui::controls::UI_ControlHost,

@@ -1799,15 +1799,15 @@ void FindReplaceSectionContainerView::RebuildLayout(bool adjustPanel)
     } else {
         const float overflow = stack - bounds.height;
         const bool opened = m_toggledSection && m_toggledSection->GetOpened();
-        const float growth = FindReplacePaletteGrowth(floating, opened, overflow);
+        const std::optional<float> growth = FindReplacePaletteGrowth(floating, opened, overflow);
         PELLOWSize least, size, preferred, most;
-        if (palette && !(floating && opened && overflow <= 0) &&
+        if (palette && growth &&
             PELLOWPaletteGetMinimumSize(palette, &least) == kPellowOK &&
             PELLOWPaletteGetSize(palette, &size) == kPellowOK &&
             PELLOWPaletteGetUnconstrainedPreferredSize(palette, &preferred) == kPellowOK &&
             PELLOWPaletteGetMaximumSize(palette, &most) == kPellowOK) {
             least.height = minimum;
-            size.height += growth;
+            size.height += *growth;
             preferred.height = size.height;
             PELLOWPaletteChangeSizes(palette, least, preferred, size, most);
         }

@@ -1368,12 +1368,13 @@ TEST(FindReplacePanel, APaletteFitsItsSectionsDockedAndGrowsOnlyByTheOverflowFlo
 {
     struct Case {
         bool floating, opened;
-        float overflow, growth;
+        float overflow;
+        std::optional<float> growth; // none: the palette's sizes are left alone
     };
     const Case cases[] = {
-        {false, true, 40, 40},  {false, true, -30, -30}, {false, false, -30, -30}, {false, false, 0, 0},
-        {true, true, 40, 40},   {true, true, -30, 0},    {true, true, 0, 0},       {true, false, -30, -30},
-        {true, false, 25, 25},
+        {false, true, 40, 40},  {false, true, -30, -30},        {false, false, -30, -30}, {false, false, 0, 0},
+        {true, true, 40, 40},   {true, true, -30, std::nullopt}, {true, true, 0, std::nullopt},
+        {true, false, -30, -30}, {true, false, 25, 25},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kestoauth::FindReplacePaletteGrowth(c.floating, c.opened, c.overflow), c.growth)
