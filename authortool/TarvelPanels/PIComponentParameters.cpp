@@ -634,6 +634,18 @@ bool PIComponentParametersController::CatchUpWithInstance()
     return true;
 }
 
+bool PIComponentParametersController::InStepWithInstance()
+{
+    if (!m_model)
+        return false;
+    if (CatchUpWithInstance())
+        return true;
+    // The instance's parameters changed under the panel: show them, and
+    // leave the button's action for the rows the user now sees.
+    RefreshTree(true);
+    return false;
+}
+
 void PIComponentParametersController::ApplyAndRebuild()
 {
     m_model->UpdateObjProperties();
@@ -643,12 +655,8 @@ void PIComponentParametersController::ApplyAndRebuild()
 
 void PIComponentParametersController::OnButtonPlus()
 {
-    if (!m_model)
+    if (!InStepWithInstance())
         return;
-    if (!CatchUpWithInstance()) {
-        RefreshTree(true);
-        return;
-    }
     CString name = Loaded("$$$/private/IDS_NAME1=varName");
     const CString value = Loaded("$$$/private/IDS_VALUE1=defaultValue");
     auto* tree = m_section->GetTree();
@@ -670,12 +678,10 @@ void PIComponentParametersController::OnButtonPlus()
 
 void PIComponentParametersController::OnButtonRemove()
 {
-    if (m_model && !CatchUpWithInstance()) {
-        RefreshTree(true);
+    if (!InStepWithInstance())
         return;
-    }
     const int selected = GetCurrentSelectedIndex();
-    if (!m_model || selected < 0 || selected >= m_model->parameters.GetCount())
+    if (selected < 0 || selected >= m_model->parameters.GetCount())
         return;
     m_model->parameters.Delete(selected);
     ApplyAndRebuild();
@@ -708,23 +714,19 @@ void PIComponentParametersController::MoveSelected(int from, int to)
 
 void PIComponentParametersController::OnButtonMoveUp()
 {
-    if (m_model && !CatchUpWithInstance()) {
-        RefreshTree(true);
+    if (!InStepWithInstance())
         return;
-    }
     const int i = GetCurrentSelectedIndex();
-    if (m_model && i >= 1 && i < m_model->parameters.GetCount())
+    if (i >= 1 && i < m_model->parameters.GetCount())
         MoveSelected(i, i - 1);
 }
 
 void PIComponentParametersController::OnButtonMoveDown()
 {
-    if (m_model && !CatchUpWithInstance()) {
-        RefreshTree(true);
+    if (!InStepWithInstance())
         return;
-    }
     const int i = GetCurrentSelectedIndex();
-    if (m_model && i >= 0 && static_cast<size_t>(i) + 1 < m_rowIds.size() && i + 1 < m_model->parameters.GetCount())
+    if (i >= 0 && static_cast<size_t>(i) + 1 < m_rowIds.size() && i + 1 < m_model->parameters.GetCount())
         MoveSelected(i, i + 1);
 }
 

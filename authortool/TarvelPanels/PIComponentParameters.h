@@ -153,6 +153,9 @@ public:
     // False when the instance's parameters are then no longer the ones the
     // rows show (other names or another number of them).
     bool CatchUpWithInstance();
+    // Catches up; when the rows no longer match, shows the tree again and
+    // answers false (also without a model).
+    bool InStepWithInstance();
 
     bool GetPropertyValue(int64_t id, double& out) const;
     bool GetPropertyValue(int64_t id, CString& out) const;
