@@ -1,14 +1,27 @@
 // The Color panel over a stage view: alpha in percent and bytes, the fill
-// type changes with the last solid and the last gradient, and the picker's
-// live preview with one commit when the button is let go.
+// type changes with the last solid and the last gradient, the picker's
+// live preview with one commit when the button is let go, the buttons that
+// set both colours, linear RGB, "Add Swatch" and a bitmap import that fails.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocSwatches.h"
+#include "ColorManagement/ColorList.h"
 #include "ColorManagement/manager/ColorManager.h"
+#include "ColorManagement/manager/SwatchGridControl.h"
 #include "DrawingTools/Tool.h"
+#include "Geometry/ShapeFeatures.h"
+#include "History/Undo.h"
+#include "Utility/MasterHandlers.h"
+#include "mivrel/Exceptions.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "TarvelPanels/tests/SelectionPanelsFixture.h"
 #include "TarvelPanels/ColorPanel.h"
@@ -35,10 +48,51 @@ SRGB PanelArgb(uint32_t argb)
     return c;
 }
 
+// A colour definition of the fill that keeps its matrix.
+CColorDef WithMatrixOf(const SHAPE_FILL& fill)
+{
+    CColorDef def(fill);
+    def.SetMatrix(fill.matrix);
+    return def;
+}
+
 struct FillCounter : orrin::messaging::Listener<const FillChangedMessage&> {
     FillCounter() { ListenTo(theColorManager.m_fillChangedBroadcaster); }
     void ListenToMessage(const FillChangedMessage&) override { ++heard; }
     int heard = 0;
+};
+
+// The stage's active view: it takes the colours announced to its selection.
+class ActiveView : public TestSketchView {
+public:
+    bool IsActiveView() override { return true; }
+};
+
+// Passes the announced colours on to the view, as the stage node does.
+struct ToTheStage : orrin::messaging::Listener<const FillChangedMessage&>,
+                    orrin::messaging::Listener<const StrokeColorChangedMessage&> {
+    CSketchView& view;
+    explicit ToTheStage(CSketchView& v) : view(v)
+    {
+        orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(theColorManager.m_fillChangedBroadcaster);
+        orrin::messaging::Listener<const StrokeColorChangedMessage&>::ListenTo(
+            theColorManager.m_strokeColorChangedBroadcaster);
+    }
+    void ListenToMessage(const FillChangedMessage& m) override { view.HandleFillChanged(m.fromSelection); }
+    void ListenToMessage(const StrokeColorChangedMessage& m) override { view.HandleStrokeChanged(m.fromSelection); }
+};
+
+// Keeps the texts of the message boxes shown while it lives.
+struct ShownMessages : kestoprocore::alerts::AlertHandler {
+    ShownMessages() : before(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+    ~ShownMessages() override { kestoprocore::alerts::InstallMasterAlertHandler(before); }
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        texts.push_back(CString(text).ToUtf8());
+        return alertstyle::kAnswerOk;
+    }
+    std::vector<std::string> texts;
+    kestoprocore::alerts::AlertHandler* before;
 };
 
 class ColorPanelTest : public ::testing::Test {
@@ -49,6 +103,10 @@ protected:
         white.color = PanelArgb(0xFFFFFFFF);
         MatrixIdentity(&white.matrix);
         theColorManager.SetFillColor(false, CColorDef(white), true);
+        SHAPE_FILL black{};
+        black.color = PanelArgb(0xFF000000);
+        MatrixIdentity(&black.matrix);
+        theColorManager.SetStrokeColor(false, CColorDef(black), true);
         theColorManager.SetFillFocus();
         layer->SetCurrent();
         view.SetPage(&d.scene);
@@ -66,6 +124,60 @@ protected:
     {
         kestoauth::SetPanelActiveViewSource({});
         ColorPanel::SetLeftButtonQuery({});
+        SetActiveSketchView(nullptr);
+    }
+    // A selected drawing object over `r`: a blue square with a 1-pixel
+    // line of `stroke` along its top.
+    CPicShape* StrokedBox(SRECT r, uint32_t stroke)
+    {
+        CPicShape* box = SelectedBox(layer->FindFrame(0), r);
+        box->Select(false, true);
+        SHAPE_LINE line;
+        ShapeEmptyLine(&line);
+        line.thickness = 20;
+        line.fill.color.all = stroke;
+        const uint16_t index = ShapeFindLine(&box->shape, &line);
+        SPOINT a{r.xmin << shapeUnitShift, r.ymin << shapeUnitShift};
+        SPOINT b{r.xmax << shapeUnitShift, r.ymin << shapeUnitShift};
+        CURVE curve;
+        CurveSetLine(&a, &b, &curve);
+        SHAPE_EDGE* edge = nullptr;
+        EXPECT_EQ(ShapeEdgeCreate(&curve, &edge), 0);
+        edge->line = index;
+        EXPECT_EQ(ShapeMergeSplitEdge(&box->shape, edge), 0);
+        box->Select(true, true);
+        // The colour manager takes the selection's colours, as it does when
+        // the selection changes.
+        SetActiveSketchView(&view);
+        theColorManager.UpdateDocumentColors();
+        c->FullRefresh();
+        return box;
+    }
+    // The undo steps of the document.
+    int Steps()
+    {
+        int n = 0;
+        for (CUndoTransaction* t = d.doc.GetCurrentUndo(); t; t = t->m_older)
+            ++n;
+        return n;
+    }
+    // The selection's fill (none: the style 0xFF) and stroke colour
+    // (none: 0).
+    SHAPE_FILL StageFill()
+    {
+        SHAPE_FILL fill{};
+        int count = 0;
+        if (!theColorManager.GetSelectedFill(&view, fill, count) || count == 0)
+            fill.style = 0xFF;
+        return fill;
+    }
+    uint32_t StageStroke()
+    {
+        SHAPE_LINE line{};
+        int count = 0;
+        if (!theColorManager.GetSelectedStroke(&view, line, count) || count == 0)
+            return 0;
+        return line.fill.color.all;
     }
     SHAPE_FILL ManagerFill() const
     {
@@ -85,7 +197,7 @@ protected:
 
     StageDocument d;
     CPicLayer* layer = d.AddLayer({1});
-    TestSketchView view;
+    ActiveView view;
     ColorPanel panel{ColorPanel::kPanelID, u"Color"};
     ColorController* c = nullptr;
     bool buttonDown = false;
@@ -309,6 +421,315 @@ TEST_F(ColorPanelTest, AStopColourChosenInTheEditorShowsInThePickerAndIsCommitte
     EXPECT_EQ(ManagerFill().color.rgb.green, 255);
     PickGreen();
     EXPECT_EQ(heard.heard, committed) << "the same colour again";
+}
+
+// A drag in the picker with the button held reaches the stage once, when
+// the button is let go: one step, which Undo takes back.
+TEST_F(ColorPanelTest, APickerDragIsOneStepOnTheStageAtTheReleaseAndUndoTakesItBack)
+{
+    StrokedBox(SRECT{0, 2000, 0, 2000}, 0xFF000000);
+    ToTheStage stage(view);
+    ASSERT_EQ(StageFill().color.all, 0xFF0000FFu);
+    EXPECT_EQ(c->m_fill.color.all, 0xFF0000FFu) << "the panel shows the selection's fill";
+    const int before = Steps();
+
+    buttonDown = true;
+    PickGreen();
+    kestopro::ColorPickerModel candidate = panel.colorPicker->GetConstModel();
+    candidate.red = 1;
+    candidate.green = 0;
+    candidate.blue = 0;
+    panel.colorPicker->ModelUpdate(candidate);
+    EXPECT_EQ(Steps(), before) << "nothing during the drag";
+    EXPECT_EQ(StageFill().color.all, 0xFF0000FFu);
+    EXPECT_EQ(panel.fillColor->GetValue().red, 1.0f) << "the button follows";
+    EXPECT_TRUE(panel.SpendTimeSelf(panel.GetPendingTimer()));
+    EXPECT_EQ(Steps(), before);
+
+    buttonDown = false;
+    EXPECT_TRUE(panel.SpendTimeSelf(panel.GetPendingTimer()));
+    EXPECT_EQ(Steps(), before + 1);
+    EXPECT_EQ(StageFill().color.all, 0xFFFF0000u) << "the colour the drag ended on";
+    EXPECT_EQ(StageStroke(), 0xFF000000u);
+
+    view.HandleEditUndo();
+    EXPECT_EQ(StageFill().color.all, 0xFF0000FFu);
+    EXPECT_EQ(Steps(), before);
+}
+
+// The default, swap and no-colour buttons on a blue square with a black
+// line: each is one step of its own kind, Undo restores both colours; no
+// colour on a target that is none already applies nothing; without an
+// active stage view default and swap change nothing.
+TEST_F(ColorPanelTest, DefaultSwapAndNoColourAreEachOneStepThatUndoTakesBack)
+{
+    StrokedBox(SRECT{0, 2000, 0, 2000}, 0xFFFF0000);
+    ToTheStage stage(view);
+    ASSERT_EQ(StageFill().color.all, 0xFF0000FFu);
+    ASSERT_EQ(StageStroke(), 0xFFFF0000u);
+    struct Case {
+        const char* name;
+        std::function<void()> press;
+        uint32_t fill;     // 0: none
+        uint32_t stroke;
+        int editType;      // of the step; 0: not checked
+    };
+    const Case cases[] = {
+        {"default", [&] { panel.defaultButton->UI_UserChangedValue(1); }, 0xFFFFFFFF, 0xFF000000, 1},
+        {"swap", [&] { panel.swapButton->UI_UserChangedValue(1); }, 0xFFFF0000, 0xFF0000FF, 173},
+        {"no colour", [&] { panel.nocolorButton->UI_UserChangedValue(1); }, 0, 0xFFFF0000, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int before = Steps();
+        k.press();
+        EXPECT_EQ(Steps(), before + 1);
+        if (k.editType) {
+            ASSERT_NE(d.doc.GetCurrentUndo(), nullptr);
+            EXPECT_EQ(d.doc.GetCurrentUndo()->m_descriptor.GetEditType(), k.editType);
+        }
+        const SHAPE_FILL fill = StageFill();
+        if (k.fill)
+            EXPECT_EQ(fill.color.all, k.fill);
+        else
+            EXPECT_EQ(fill.style, 0xFF) << "no fill";
+        EXPECT_EQ(StageStroke(), k.stroke);
+        if (!k.fill) {
+            EXPECT_TRUE(c->m_fillNone);
+            EXPECT_EQ(c->m_typeIndex, kestoauth::kColorTypeNone);
+            panel.nocolorButton->UI_UserChangedValue(1);
+            EXPECT_EQ(Steps(), before + 1) << "none again applies nothing";
+        }
+        view.HandleEditUndo();
+        EXPECT_EQ(Steps(), before);
+        EXPECT_EQ(StageFill().color.all, 0xFF0000FFu);
+        EXPECT_EQ(StageStroke(), 0xFFFF0000u);
+        c->FullRefresh();
+    }
+
+    SetActiveSketchView(nullptr);
+    const int before = Steps();
+    CColorDef fill, stroke;
+    theColorManager.GetFillColor(&fill);
+    theColorManager.GetStrokeColor(&stroke);
+    panel.defaultButton->UI_UserChangedValue(1);
+    panel.swapButton->UI_UserChangedValue(1);
+    EXPECT_EQ(Steps(), before);
+    CColorDef fillAfter, strokeAfter;
+    theColorManager.GetFillColor(&fillAfter);
+    theColorManager.GetStrokeColor(&strokeAfter);
+    EXPECT_EQ(fillAfter.GetRGB().all, fill.GetRGB().all);
+    EXPECT_EQ(strokeAfter.GetRGB().all, stroke.GetRGB().all);
+}
+
+// Linear RGB sets and clears bit 0 of the target gradient's own flags,
+// keeps its spread, and the box shows the state of the target in view.
+TEST_F(ColorPanelTest, LinearRgbTurnsTheTargetsOwnInterpolationOnAndOffAndKeepsItsSpread)
+{
+    StrokedBox(SRECT{0, 2000, 0, 2000}, 0xFFFF0000);
+    ToTheStage stage(view);
+    ChooseType(kestoauth::kColorTypeLinear);
+    panel.linearReflect->UI_UserChangedValue(1);
+    ASSERT_EQ(StageFill().style, SHAPE_FILL::fillLinearGradient);
+    ASSERT_EQ(StageFill().gradFlags, 0x04);
+    EXPECT_TRUE(panel.linearRGB->IsVisible());
+    EXPECT_EQ(panel.linearRGB->GetValue(), 0);
+
+    const int before = Steps();
+    panel.linearRGB->Toggle();
+    EXPECT_EQ(Steps(), before + 1);
+    EXPECT_EQ(StageFill().gradFlags, 0x05);
+    EXPECT_EQ(ManagerFill().gradFlags, 0x05);
+    EXPECT_EQ(panel.linearRGB->GetValue(), 1);
+
+    // The stroke, a gradient of its own: its flag, not the fill's.
+    panel.strokeIcon->UI_UserChangedValue(1);
+    ASSERT_TRUE(c->m_targetIsStroke);
+    EXPECT_EQ(panel.linearRGB->IsVisible(), false) << "a solid stroke";
+    ChooseType(kestoauth::kColorTypeLinear);
+    EXPECT_EQ(panel.linearRGB->GetValue(), 0);
+    panel.linearRGB->Toggle();
+    SHAPE_LINE line{};
+    int count = 0;
+    ASSERT_TRUE(theColorManager.GetSelectedStroke(&view, line, count));
+    EXPECT_EQ(line.fill.style, SHAPE_FILL::fillLinearGradient);
+    EXPECT_EQ(line.fill.gradFlags & 0x01, 0x01);
+    EXPECT_EQ(StageFill().gradFlags, 0x05) << "the fill as it was";
+
+    panel.fillIcon->UI_UserChangedValue(1);
+    EXPECT_EQ(panel.linearRGB->GetValue(), 1);
+    panel.linearRGB->Toggle();
+    EXPECT_EQ(StageFill().gradFlags, 0x04) << "off again, the spread kept";
+    EXPECT_EQ(panel.linearRGB->GetValue(), 0);
+    view.HandleEditUndo();
+    EXPECT_EQ(StageFill().gradFlags, 0x05);
+}
+
+// "Add Swatch" adds the target, a solid colour to the document's colours
+// and a gradient to its gradients; it is off without an active stage view
+// and for no colour, and then adds nothing.
+TEST_F(ColorPanelTest, AddSwatchAddsTheTargetToItsOwnListAndIsOffWhereItCannot)
+{
+    CSketchDocSwatches& swatches = SwatchesOf(d.doc);
+    delete swatches.GetColorList();
+    swatches.SetColorList(new CColorList);
+    delete swatches.GetSpecialFillList();
+    swatches.SetSpecialFillList(new CColorList);
+    CColorList& solids = *swatches.GetColorList();
+    CColorList& gradients = *swatches.GetSpecialFillList();
+    auto itemOn = [&] {
+        pellowhost::FlyoutMenu menu;
+        panel.PopulateFlyoutMenu(menu);
+        return !menu.items.empty() && menu.items[0].command == ColorPanel::kAddSwatchCommand && menu.items[0].enabled;
+    };
+    StrokedBox(SRECT{0, 2000, 0, 2000}, 0xFFFF0000);
+    ToTheStage stage(view);
+
+    ASSERT_TRUE(itemOn());
+    panel.DoFlyoutMenuCommand(ColorPanel::kAddSwatchCommand);
+    ASSERT_EQ(solids.GetCount(), 1);
+    EXPECT_EQ(solids.OwnAt(0)->GetRGB().all, 0xFF0000FFu);
+    EXPECT_EQ(gradients.GetCount(), 0);
+
+    panel.strokeIcon->UI_UserChangedValue(1);
+    panel.DoFlyoutMenuCommand(ColorPanel::kAddSwatchCommand);
+    ASSERT_EQ(solids.GetCount(), 2);
+    EXPECT_EQ(solids.OwnAt(1)->GetRGB().all, 0xFFFF0000u) << "the stroke's colour";
+
+    panel.fillIcon->UI_UserChangedValue(1);
+    ChooseType(kestoauth::kColorTypeRadial);
+    ASSERT_TRUE(itemOn());
+    panel.DoFlyoutMenuCommand(ColorPanel::kAddSwatchCommand);
+    ASSERT_EQ(gradients.GetCount(), 1);
+    const SHAPE_FILL& added = *gradients.OwnAt(0)->GetShapeFill();
+    EXPECT_EQ(added.style, SHAPE_FILL::fillRadialGradient);
+    ASSERT_EQ(added.gradCount, 2);
+    EXPECT_EQ(added.colorArray[0].all, 0xFF000000u);
+    EXPECT_EQ(added.colorArray[1].all, 0xFFFFFFFFu);
+    EXPECT_EQ(solids.GetCount(), 2);
+
+    ChooseType(kestoauth::kColorTypeNone);
+    EXPECT_FALSE(itemOn());
+    panel.DoFlyoutMenuCommand(ColorPanel::kAddSwatchCommand);
+    EXPECT_EQ(solids.GetCount() + gradients.GetCount(), 3) << "no colour adds nothing";
+
+    view.HandleEditUndo();
+    c->FullRefresh();
+    ASSERT_EQ(c->m_typeIndex, kestoauth::kColorTypeRadial);
+    ASSERT_TRUE(itemOn());
+    kestoauth::SetPanelActiveViewSource([] { return nullptr; });
+    EXPECT_FALSE(itemOn()) << "no stage view";
+}
+
+// A bitmap import that throws, from the type popup or from the import
+// button: one message saying why (none when the user has been told
+// already), nothing leaves the handler, and the fill stays as it was,
+// no colour included.
+TEST_F(ColorPanelTest, AFailedBitmapImportSaysWhyAndKeepsTheFillAsItWas)
+{
+    ASSERT_NE(panel.bitmapSwatch, nullptr);
+    ASSERT_EQ(panel.bitmapSwatch->GetNumItems(), 0) << "no bitmaps: the type change imports";
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        const char* says;   // part of the message; null: no message
+    };
+    const Case cases[] = {
+        {"file", [] { AfxThrowFileException(CFileException::hardIO); }, "were not imported"},
+        {"memory", [] { AfxThrowMemoryException(); }, "not enough memory"},
+        {"allocation", [] { throw std::bad_alloc(); }, "not enough memory"},
+        {"library", [] { throw std::runtime_error("the disk went away"); }, "the disk went away"},
+        {"anything", [] { throw 7; }, "were not imported"},
+        {"told already", [] { AfxThrowUserException(); }, nullptr},
+    };
+    for (const Case& k : cases) {
+        for (const bool fromPopup : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (fromPopup ? " popup" : " button"));
+            auto previous = nubraui::dialogs::SetFileDialogBackend(
+                [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&)
+                    -> nubraui::dialogs::FileDialogResult {
+                    k.fail();
+                    return {};
+                });
+            // From the popup the fill is no colour; the button keeps the
+            // solid white.
+            if (fromPopup)
+                ChooseType(kestoauth::kColorTypeNone);
+            else
+                ChooseType(kestoauth::kColorTypeSolid);
+            const SHAPE_FILL fill = ManagerFill();
+            ShownMessages shown;
+            FillCounter heard;
+            EXPECT_NO_THROW({
+                if (fromPopup)
+                    ChooseType(kestoauth::kColorTypeBitmap);
+                else
+                    panel.importButton->Click();
+            });
+            nubraui::dialogs::SetFileDialogBackend(previous);
+            if (k.says) {
+                ASSERT_EQ(shown.texts.size(), 1u);
+                EXPECT_NE(shown.texts[0].find(k.says), std::string::npos) << shown.texts[0];
+            } else {
+                EXPECT_TRUE(shown.texts.empty());
+            }
+            EXPECT_EQ(heard.heard, 0) << "nothing applied";
+            EXPECT_FALSE(view.IsBitmapFillImport());
+            CColorDef now;
+            EXPECT_EQ(theColorManager.GetFillColor(&now), fromPopup) << "no colour stays no colour";
+            EXPECT_EQ(now.GetShapeFill()->color.all, fill.color.all);
+            EXPECT_EQ(c->m_fillNone, fromPopup);
+            EXPECT_EQ(c->m_typeIndex, fromPopup ? kestoauth::kColorTypeNone : kestoauth::kColorTypeSolid);
+            EXPECT_EQ(panel.fillType->GetValue(), c->m_typeIndex) << "the popup shows the fill's type again";
+        }
+    }
+}
+
+// A colour chosen elsewhere (a swatch, the Tools panel) is what the panel
+// shows and what its next edit starts from: the type, the stops, the
+// alpha; the swap exchanges the colours now held.
+TEST_F(ColorPanelTest, AColourChosenElsewhereIsWhatThePanelsNextEditStartsFrom)
+{
+    ASSERT_EQ(c->m_typeIndex, kestoauth::kColorTypeSolid);
+    SHAPE_FILL red{};
+    red.color = PanelArgb(0xFFFF0000);
+    MatrixIdentity(&red.matrix);
+    theColorManager.SetFillColor(false, CColorDef(red), false);
+    EXPECT_EQ(panel.fillColor->GetValue().red, 1.0f);
+    panel.alphaEdit->SetValue(50);
+    c->AlphaHotTextChanged(2);
+    EXPECT_EQ(ManagerFill().color.all, 0x80FF0000u) << "red at half, not the colour shown before";
+
+    SHAPE_FILL ramp{};
+    ramp.style = SHAPE_FILL::fillRadialGradient;
+    MatrixIdentity(&ramp.matrix);
+    ramp.gradCount = 3;
+    ramp.posArray[1] = 128;
+    ramp.posArray[2] = 255;
+    ramp.colorArray[0] = PanelArgb(0xFFFF0000);
+    ramp.colorArray[1] = PanelArgb(0xFF00FF00);
+    ramp.colorArray[2] = PanelArgb(0xFF0000FF);
+    theColorManager.SetFillColor(false, WithMatrixOf(ramp), false);
+    EXPECT_EQ(c->m_typeIndex, kestoauth::kColorTypeRadial);
+    EXPECT_EQ(panel.fillType->GetValue(), kestoauth::kColorTypeRadial);
+    EXPECT_TRUE(panel.gradientEditor->IsVisible());
+    panel.linearRepeat->UI_UserChangedValue(1);
+    const SHAPE_FILL repeated = ManagerFill();
+    EXPECT_EQ(repeated.style, SHAPE_FILL::fillRadialGradient);
+    ASSERT_EQ(repeated.gradCount, 3) << "the stops chosen, not the panel's last gradient";
+    EXPECT_EQ(repeated.colorArray[1].all, 0xFF00FF00u);
+    EXPECT_EQ(repeated.gradFlags & 0x0C, 0x08);
+
+    SHAPE_FILL green{};
+    green.color = PanelArgb(0xFF00FF00);
+    MatrixIdentity(&green.matrix);
+    theColorManager.SetStrokeColor(false, CColorDef(green), false);
+    SetActiveSketchView(&view);
+    panel.swapButton->UI_UserChangedValue(1);
+    CColorDef stroke;
+    theColorManager.GetStrokeColor(&stroke);
+    EXPECT_EQ(stroke.GetShapeFill()->style, SHAPE_FILL::fillRadialGradient) << "the fill now held";
+    EXPECT_EQ(ManagerFill().color.all, 0xFF00FF00u) << "the stroke now held";
 }
 
 }  // namespace
