@@ -968,7 +968,7 @@ bool ColorPanel::BuildControls(const std::string& layout)
 void ColorPanel::FinishCreate()
 {
     PellowPanel::FinishCreate();
-    if (m_root)
+    if (m_root || !GetControlsContainer())
         return;
     const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
     if (const std::optional<std::string> layout = resources ? resources->GetText("colorpanel", "xml") : std::nullopt)

@@ -20,8 +20,12 @@
 #include "Geometry/ShapeFeatures.h"
 #include "History/Undo.h"
 #include "Utility/MasterHandlers.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/TextStyle.h"
 #include "mivrel/Exceptions.h"
 #include "nubraui/dialogs/FileDialogs.h"
+#include "shell/App.h"
+#include "shell/Documents.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "TarvelPanels/tests/SelectionPanelsFixture.h"
 #include "TarvelPanels/ColorPanel.h"
@@ -730,6 +734,166 @@ TEST_F(ColorPanelTest, AColourChosenElsewhereIsWhatThePanelsNextEditStartsFrom)
     theColorManager.GetStrokeColor(&stroke);
     EXPECT_EQ(stroke.GetShapeFill()->style, SHAPE_FILL::fillRadialGradient) << "the fill now held";
     EXPECT_EQ(ManagerFill().color.all, 0xFF00FF00u) << "the stroke now held";
+}
+
+// A colour chosen on the fill or the stroke button: a gradient becomes the
+// last gradient and shows in the editor, a solid colour the last solid; the
+// button's colour becomes the target and the colour manager's focus.
+TEST_F(ColorPanelTest, AButtonsColourBecomesTheTargetTheLastOfItsKindAndTheFocus)
+{
+    auto choose = [](tarvel::KestoColorSwatchButton& button, const SHAPE_FILL& fill) {
+        TarvelColorDef def({0, 0, 0, 1}, true);
+        def.SetShapeFill(fill);
+        button.ShowPopup(true);
+        auto* popup = dynamic_cast<tarvel::KestoColorSwatchPopup*>(button.GetPopup());
+        ASSERT_NE(popup, nullptr);
+        popup->SetColor(def, true);
+        popup->CloseSavingChanges(true);
+    };
+    SHAPE_FILL ramp{};
+    ramp.style = SHAPE_FILL::fillLinearGradient;
+    MatrixIdentity(&ramp.matrix);
+    ramp.gradCount = 3;
+    ramp.posArray[1] = 60;
+    ramp.posArray[2] = 255;
+    ramp.colorArray[0] = PanelArgb(0xFFFF0000);
+    ramp.colorArray[1] = PanelArgb(0xFF00FF00);
+    ramp.colorArray[2] = PanelArgb(0xFF0000FF);
+    theColorManager.SetStrokeFocus();
+    choose(*panel.fillColor, ramp);
+    EXPECT_FALSE(c->m_targetIsStroke);
+    EXPECT_TRUE(theColorManager.TargetIsFill());
+    EXPECT_EQ(c->m_typeIndex, kestoauth::kColorTypeLinear);
+    EXPECT_EQ(ManagerFill().gradCount, 3);
+    EXPECT_EQ(c->m_lastGradient.gradCount, 3);
+    EXPECT_EQ(panel.gradientEditor->GetStopCount(), 3);
+    EXPECT_EQ(panel.gradientEditor->GetStopRatio(1), 60);
+
+    SHAPE_FILL green{};
+    green.color = PanelArgb(0xFF00FF00);
+    MatrixIdentity(&green.matrix);
+    choose(*panel.strokeColor, green);
+    EXPECT_TRUE(c->m_targetIsStroke);
+    EXPECT_TRUE(theColorManager.TargetIsStroke());
+    CColorDef stroke;
+    theColorManager.GetStrokeColor(&stroke);
+    EXPECT_EQ(stroke.GetRGB().all, 0xFF00FF00u);
+    EXPECT_EQ(c->m_lastSolid.color.all, 0xFF00FF00u);
+    EXPECT_EQ(c->m_lastGradient.gradCount, 3) << "the gradient kept";
+    // Solid for the fill again: the green, the last solid.
+    panel.fillIcon->UI_UserChangedValue(1);
+    ChooseType(kestoauth::kColorTypeSolid);
+    EXPECT_EQ(ManagerFill().color.all, 0xFF00FF00u);
+    theColorManager.SetFillFocus();
+}
+
+// While text is edited on the stage the panel shows its colour as a solid
+// fill and edits the fill.
+TEST_F(ColorPanelTest, EditedTextShowsItsColourAsASolidFillAndTheTargetIsTheFill)
+{
+    auto* text = new CPicText;
+    layer->FindFrame(0)->AddChild(text);
+    text->SetText(CString(u"Hi"));
+    CTextStyle style;
+    style.color = PanelArgb(0xFF336699);
+    text->ApplyStyle(&style, CTextStyle::kColor, false);
+    panel.strokeIcon->UI_UserChangedValue(1);
+    ASSERT_TRUE(c->m_targetIsStroke);
+    view.SetEditedText(text);
+    c->FullRefresh();
+    view.SetEditedText(nullptr);
+    EXPECT_FALSE(c->m_targetIsStroke);
+    EXPECT_EQ(c->m_fill.style, SHAPE_FILL::fillSolid);
+    EXPECT_EQ(c->m_fill.color.all, 0xFF336699u);
+    EXPECT_EQ(c->m_lastSolid.color.all, 0xFF336699u);
+    EXPECT_EQ(c->m_typeIndex, kestoauth::kColorTypeSolid);
+}
+
+// The bitmap entry: with bitmap fills in the document the first becomes the
+// fill, with none the import is offered and, cancelled, leaves the fill
+// with its none flag cleared.
+TEST_F(ColorPanelTest, TheBitmapEntryTakesTheFirstBitmapOrAfterACancelledImportKeepsTheFill)
+{
+    int asked = 0;
+    auto previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            ++asked;
+            return nubraui::dialogs::FileDialogResult{};
+        });
+    ChooseType(kestoauth::kColorTypeNone);
+    ChooseType(kestoauth::kColorTypeBitmap);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(c->m_fillNone);
+    EXPECT_EQ(ManagerFill().color.all, 0xFFFFFFFFu) << "the fill as it was";
+    EXPECT_EQ(c->m_typeIndex, kestoauth::kColorTypeSolid);
+
+    d.doc.BuildBitmapFillList();
+    SHAPE_FILL bitmap{};
+    bitmap.style = 0x41;
+    bitmap.color.all = 0xFF808080;
+    MatrixIdentity(&bitmap.matrix);
+    SwatchesOf(d.doc).GetBitmapFillList()->AddBitmap(&bitmap);
+    theColorManager.m_mediaListChangedBroadcaster.BroadcastMessage(MediaListChangedMessage{});
+    ASSERT_EQ(panel.bitmapSwatch->GetNumItems(), 1);
+    ChooseType(kestoauth::kColorTypeBitmap);
+    EXPECT_EQ(asked, 1) << "no import with bitmaps to choose from";
+    EXPECT_EQ(c->m_bitmapIndex, 1);
+    EXPECT_EQ(c->m_fill.style, 0x41);
+    EXPECT_EQ(c->m_typeIndex, kestoauth::kColorTypeBitmap);
+    EXPECT_TRUE(panel.bitmapSwatch->IsVisible());
+    EXPECT_TRUE(panel.importButton->IsVisible());
+    EXPECT_FALSE(panel.colorPicker->IsVisible());
+    pellowhost::FlyoutMenu menu;
+    panel.PopulateFlyoutMenu(menu);
+    ASSERT_FALSE(menu.items.empty());
+    EXPECT_FALSE(menu.items[0].enabled) << "Add Swatch is off for a bitmap fill";
+    nubraui::dialogs::SetFileDialogBackend(previous);
+}
+
+// The application's active document panel a test movie: the panel stays as
+// it was; otherwise a view going away disables it.
+TEST_F(ColorPanelTest, ATestMovieBecomingActiveLeavesThePanelAsItWas)
+{
+    kestopro::App app;
+    pellowhost::PellowPanel movie{pellowhost::kTestMovieTab, u"Test"};
+    pellowhost::PellowPanel* active = &movie;
+    app.SetActiveDocumentPanelQuery([&] { return active; });
+    c->ListenToMessage(kestopro::DocumentViewActivationChangedMessage(nullptr));
+    EXPECT_FALSE(panel.IsDisabled());
+    active = nullptr;
+    c->ListenToMessage(kestopro::DocumentViewActivationChangedMessage(nullptr));
+    EXPECT_TRUE(panel.IsDisabled());
+}
+
+// Only with its controls container and the application's resource manager
+// does the panel build its controls and controller; otherwise its menu's
+// item is off and does nothing.
+TEST(ColorPanelCreation, WithoutTheContainerOrTheResourceManagerNothingIsBuilt)
+{
+    struct Case {
+        bool container, app, resources, built;
+    } const cases[] = {
+        {true, false, false, false}, {true, true, false, false}, {false, true, true, false}, {true, true, true, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.container << k.app << k.resources);
+        std::unique_ptr<kestopro::App> app = k.app ? std::make_unique<kestopro::App>() : nullptr;
+        if (k.resources)
+            app->SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+        ColorPanel panel{ColorPanel::kPanelID, u"Color"};
+        panel.UI_SetSize(256, 252);
+        if (k.container)
+            panel.Initialize();
+        panel.FinishCreate();
+        EXPECT_EQ(panel.GetController() != nullptr, k.built);
+        EXPECT_EQ(panel.colorPicker != nullptr, k.built);
+        if (k.built)
+            continue;
+        pellowhost::FlyoutMenu menu;
+        panel.PopulateFlyoutMenu(menu);
+        for (const auto& item : menu.items)
+            EXPECT_FALSE(item.enabled && item.command);
+        panel.DoFlyoutMenuCommand(ColorPanel::kAddSwatchCommand);
+    }
 }
 
 }  // namespace

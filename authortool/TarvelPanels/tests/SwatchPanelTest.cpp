@@ -375,4 +375,21 @@ TEST_F(SwatchPanelTest, AfterTheListsAreReplacedTheCurrentColoursSwatchIsMarked)
     theColorManager.SetFillFocus();
 }
 
+// A test movie becoming the active document leaves the panel and its grid
+// as they were; another view going away empties and disables them.
+TEST_F(SwatchPanelTest, ATestMovieBecomingActiveLeavesThePanelAsItWas)
+{
+    pellowhost::PellowPanel movie{pellowhost::kTestMovieTab, u"Test"};
+    pellowhost::PellowPanel* activePanel = &movie;
+    app.SetActiveDocumentPanelQuery([&] { return activePanel; });
+    app.NotifyDocumentViewActivationChanged(nullptr);
+    EXPECT_FALSE(panel.IsDisabled());
+    EXPECT_EQ(grid->GetNumItems(), 4);
+    activePanel = nullptr;
+    app.NotifyDocumentViewActivationChanged(nullptr);
+    EXPECT_TRUE(panel.IsDisabled());
+    EXPECT_EQ(grid->GetNumItems(), 0);
+    app.SetActiveDocumentPanelQuery({});
+}
+
 }  // namespace
