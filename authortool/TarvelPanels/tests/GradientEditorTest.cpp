@@ -505,4 +505,18 @@ TEST_F(GradientEditorTest, AStopsPopupOpensOnAClickOrInTheColourPanelOnADoubleCl
     EXPECT_EQ(editor->GetBulbs()[1]->GetPopup(), nullptr);
 }
 
+// Over a marker the cursor selects, elsewhere on the editor it adds a
+// stop; outside the editor it is left to others.
+TEST_F(GradientEditorTest, TheCursorSelectsOverAMarkerAndAddsElsewhere)
+{
+    Load({{0, 0xFFFF0000}, {255, 0xFF0000FF}});
+    const auto shown = [] { return nubraui::ui::GetAppResourceManager().GetShown().id; };
+    EXPECT_TRUE(editor->UI_DoCursor(editor.get(), OnMarker(255), 0));
+    EXPECT_EQ(shown(), uint32_t{GradientEditor::kCursorSelect});
+    EXPECT_TRUE(editor->UI_DoCursor(editor.get(), {100, 10}, 0));
+    EXPECT_EQ(shown(), uint32_t{GradientEditor::kCursorSelectAdd});
+    EXPECT_FALSE(editor->UI_DoCursor(editor.get(), {300, 10}, 0));
+    EXPECT_EQ(shown(), uint32_t{GradientEditor::kCursorSelectAdd});
+}
+
 }  // namespace

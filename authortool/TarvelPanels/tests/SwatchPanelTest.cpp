@@ -392,4 +392,20 @@ TEST_F(SwatchPanelTest, ATestMovieBecomingActiveLeavesThePanelAsItWas)
     app.SetActiveDocumentPanelQuery({});
 }
 
+// Resized, the grid takes the panel's rectangle and its cells their size:
+// 21 columns below 462 pixels, 21 more for every 231 pixels from there.
+TEST_F(SwatchPanelTest, AResizedPanelsGridTakesItsWidthAndSizesItsCells)
+{
+    struct Case {
+        float width;
+        int columns;
+    } const cases[] = {{256, 21}, {500, 42}, {700, 63}, {256, 21}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.width);
+        panel.UI_SetSize(k.width, 252);
+        EXPECT_EQ(grid->GetFrame().width, k.width);
+        EXPECT_EQ(grid->GetCellRect(1).width, static_cast<float>(grid->GetViewWidth() / k.columns));
+    }
+}
+
 }  // namespace
