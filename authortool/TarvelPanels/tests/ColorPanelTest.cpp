@@ -18,6 +18,7 @@
 #include "ColorManagement/manager/SwatchGridControl.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/ShapeFeatures.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
 #include "History/Undo.h"
 #include "Utility/MasterHandlers.h"
 #include "ObjectStore/PicText.h"
@@ -50,6 +51,29 @@ SRGB PanelArgb(uint32_t argb)
     SRGB c;
     c.all = argb;
     return c;
+}
+
+SHAPE_FILL PanelSolid(uint32_t argb)
+{
+    SHAPE_FILL fill{};
+    fill.color = PanelArgb(argb);
+    MatrixIdentity(&fill.matrix);
+    return fill;
+}
+
+// Red at 0, green at `middle`, blue at 255, of the gradient type.
+SHAPE_FILL RedGreenBlue(uint8_t style, uint8_t middle)
+{
+    SHAPE_FILL fill{};
+    fill.style = style;
+    MatrixIdentity(&fill.matrix);
+    fill.gradCount = 3;
+    fill.posArray[1] = middle;
+    fill.posArray[2] = 255;
+    fill.colorArray[0] = PanelArgb(0xFFFF0000);
+    fill.colorArray[1] = PanelArgb(0xFF00FF00);
+    fill.colorArray[2] = PanelArgb(0xFF0000FF);
+    return fill;
 }
 
 // A colour definition of the fill that keeps its matrix.
@@ -103,14 +127,8 @@ class ColorPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SHAPE_FILL white{};
-        white.color = PanelArgb(0xFFFFFFFF);
-        MatrixIdentity(&white.matrix);
-        theColorManager.SetFillColor(false, CColorDef(white), true);
-        SHAPE_FILL black{};
-        black.color = PanelArgb(0xFF000000);
-        MatrixIdentity(&black.matrix);
-        theColorManager.SetStrokeColor(false, CColorDef(black), true);
+        theColorManager.SetFillColor(false, CColorDef(PanelSolid(0xFFFFFFFF)), true);
+        theColorManager.SetStrokeColor(false, CColorDef(PanelSolid(0xFF000000)), true);
         theColorManager.SetFillFocus();
         layer->SetCurrent();
         view.SetPage(&d.scene);
@@ -136,19 +154,8 @@ protected:
     {
         CPicShape* box = SelectedBox(layer->FindFrame(0), r);
         box->Select(false, true);
-        SHAPE_LINE line;
-        ShapeEmptyLine(&line);
-        line.thickness = 20;
-        line.fill.color.all = stroke;
-        const uint16_t index = ShapeFindLine(&box->shape, &line);
-        SPOINT a{r.xmin << shapeUnitShift, r.ymin << shapeUnitShift};
-        SPOINT b{r.xmax << shapeUnitShift, r.ymin << shapeUnitShift};
-        CURVE curve;
-        CurveSetLine(&a, &b, &curve);
-        SHAPE_EDGE* edge = nullptr;
-        EXPECT_EQ(ShapeEdgeCreate(&curve, &edge), 0);
-        edge->line = index;
-        EXPECT_EQ(ShapeMergeSplitEdge(&box->shape, edge), 0);
+        picshapetest::AddStrokeEdge(&box->shape, SPOINT{r.xmin << shapeUnitShift, r.ymin << shapeUnitShift},
+                                    SPOINT{r.xmax << shapeUnitShift, r.ymin << shapeUnitShift}, 0, stroke);
         box->Select(true, true);
         // The colour manager takes the selection's colours, as it does when
         // the selection changes.
@@ -695,25 +702,13 @@ TEST_F(ColorPanelTest, AFailedBitmapImportSaysWhyAndKeepsTheFillAsItWas)
 TEST_F(ColorPanelTest, AColourChosenElsewhereIsWhatThePanelsNextEditStartsFrom)
 {
     ASSERT_EQ(c->m_typeIndex, kestoauth::kColorTypeSolid);
-    SHAPE_FILL red{};
-    red.color = PanelArgb(0xFFFF0000);
-    MatrixIdentity(&red.matrix);
-    theColorManager.SetFillColor(false, CColorDef(red), false);
+    theColorManager.SetFillColor(false, CColorDef(PanelSolid(0xFFFF0000)), false);
     EXPECT_EQ(panel.fillColor->GetValue().red, 1.0f);
     panel.alphaEdit->SetValue(50);
     c->AlphaHotTextChanged(2);
     EXPECT_EQ(ManagerFill().color.all, 0x80FF0000u) << "red at half, not the colour shown before";
 
-    SHAPE_FILL ramp{};
-    ramp.style = SHAPE_FILL::fillRadialGradient;
-    MatrixIdentity(&ramp.matrix);
-    ramp.gradCount = 3;
-    ramp.posArray[1] = 128;
-    ramp.posArray[2] = 255;
-    ramp.colorArray[0] = PanelArgb(0xFFFF0000);
-    ramp.colorArray[1] = PanelArgb(0xFF00FF00);
-    ramp.colorArray[2] = PanelArgb(0xFF0000FF);
-    theColorManager.SetFillColor(false, WithMatrixOf(ramp), false);
+    theColorManager.SetFillColor(false, WithMatrixOf(RedGreenBlue(SHAPE_FILL::fillRadialGradient, 128)), false);
     EXPECT_EQ(c->m_typeIndex, kestoauth::kColorTypeRadial);
     EXPECT_EQ(panel.fillType->GetValue(), kestoauth::kColorTypeRadial);
     EXPECT_TRUE(panel.gradientEditor->IsVisible());
@@ -724,10 +719,7 @@ TEST_F(ColorPanelTest, AColourChosenElsewhereIsWhatThePanelsNextEditStartsFrom)
     EXPECT_EQ(repeated.colorArray[1].all, 0xFF00FF00u);
     EXPECT_EQ(repeated.gradFlags & 0x0C, 0x08);
 
-    SHAPE_FILL green{};
-    green.color = PanelArgb(0xFF00FF00);
-    MatrixIdentity(&green.matrix);
-    theColorManager.SetStrokeColor(false, CColorDef(green), false);
+    theColorManager.SetStrokeColor(false, CColorDef(PanelSolid(0xFF00FF00)), false);
     SetActiveSketchView(&view);
     panel.swapButton->UI_UserChangedValue(1);
     CColorDef stroke;
@@ -750,17 +742,8 @@ TEST_F(ColorPanelTest, AButtonsColourBecomesTheTargetTheLastOfItsKindAndTheFocus
         popup->SetColor(def, true);
         popup->CloseSavingChanges(true);
     };
-    SHAPE_FILL ramp{};
-    ramp.style = SHAPE_FILL::fillLinearGradient;
-    MatrixIdentity(&ramp.matrix);
-    ramp.gradCount = 3;
-    ramp.posArray[1] = 60;
-    ramp.posArray[2] = 255;
-    ramp.colorArray[0] = PanelArgb(0xFFFF0000);
-    ramp.colorArray[1] = PanelArgb(0xFF00FF00);
-    ramp.colorArray[2] = PanelArgb(0xFF0000FF);
     theColorManager.SetStrokeFocus();
-    choose(*panel.fillColor, ramp);
+    choose(*panel.fillColor, RedGreenBlue(SHAPE_FILL::fillLinearGradient, 60));
     EXPECT_FALSE(c->m_targetIsStroke);
     EXPECT_TRUE(theColorManager.TargetIsFill());
     EXPECT_EQ(c->m_typeIndex, kestoauth::kColorTypeLinear);
@@ -769,10 +752,7 @@ TEST_F(ColorPanelTest, AButtonsColourBecomesTheTargetTheLastOfItsKindAndTheFocus
     EXPECT_EQ(panel.gradientEditor->GetStopCount(), 3);
     EXPECT_EQ(panel.gradientEditor->GetStopRatio(1), 60);
 
-    SHAPE_FILL green{};
-    green.color = PanelArgb(0xFF00FF00);
-    MatrixIdentity(&green.matrix);
-    choose(*panel.strokeColor, green);
+    choose(*panel.strokeColor, PanelSolid(0xFF00FF00));
     EXPECT_TRUE(c->m_targetIsStroke);
     EXPECT_TRUE(theColorManager.TargetIsStroke());
     CColorDef stroke;
