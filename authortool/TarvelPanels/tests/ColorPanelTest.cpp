@@ -16,6 +16,7 @@
 #include "ColorManagement/ColorList.h"
 #include "ColorManagement/manager/ColorManager.h"
 #include "ColorManagement/manager/SwatchGridControl.h"
+#include "ColorManagement/manager/tests/ColoursToTheStage.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/ShapeFeatures.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
@@ -94,20 +95,6 @@ struct FillCounter : orrin::messaging::Listener<const FillChangedMessage&> {
 class ActiveView : public TestSketchView {
 public:
     bool IsActiveView() override { return true; }
-};
-
-// Passes the announced colours on to the view, as the stage node does.
-struct ToTheStage : orrin::messaging::Listener<const FillChangedMessage&>,
-                    orrin::messaging::Listener<const StrokeColorChangedMessage&> {
-    CSketchView& view;
-    explicit ToTheStage(CSketchView& v) : view(v)
-    {
-        orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(theColorManager.m_fillChangedBroadcaster);
-        orrin::messaging::Listener<const StrokeColorChangedMessage&>::ListenTo(
-            theColorManager.m_strokeColorChangedBroadcaster);
-    }
-    void ListenToMessage(const FillChangedMessage& m) override { view.HandleFillChanged(m.fromSelection); }
-    void ListenToMessage(const StrokeColorChangedMessage& m) override { view.HandleStrokeChanged(m.fromSelection); }
 };
 
 // Keeps the texts of the message boxes shown while it lives.
@@ -439,7 +426,7 @@ TEST_F(ColorPanelTest, AStopColourChosenInTheEditorShowsInThePickerAndIsCommitte
 TEST_F(ColorPanelTest, APickerDragIsOneStepOnTheStageAtTheReleaseAndUndoTakesItBack)
 {
     StrokedBox(SRECT{0, 2000, 0, 2000}, 0xFF000000);
-    ToTheStage stage(view);
+    colourtest::ColoursToTheStage stage(view);
     ASSERT_EQ(StageFill().color.all, 0xFF0000FFu);
     EXPECT_EQ(c->m_fill.color.all, 0xFF0000FFu) << "the panel shows the selection's fill";
     const int before = Steps();
@@ -475,7 +462,7 @@ TEST_F(ColorPanelTest, APickerDragIsOneStepOnTheStageAtTheReleaseAndUndoTakesItB
 TEST_F(ColorPanelTest, DefaultSwapAndNoColourAreEachOneStepThatUndoTakesBack)
 {
     StrokedBox(SRECT{0, 2000, 0, 2000}, 0xFFFF0000);
-    ToTheStage stage(view);
+    colourtest::ColoursToTheStage stage(view);
     ASSERT_EQ(StageFill().color.all, 0xFF0000FFu);
     ASSERT_EQ(StageStroke(), 0xFFFF0000u);
     struct Case {
@@ -538,7 +525,7 @@ TEST_F(ColorPanelTest, DefaultSwapAndNoColourAreEachOneStepThatUndoTakesBack)
 TEST_F(ColorPanelTest, LinearRgbTurnsTheTargetsOwnInterpolationOnAndOffAndKeepsItsSpread)
 {
     StrokedBox(SRECT{0, 2000, 0, 2000}, 0xFFFF0000);
-    ToTheStage stage(view);
+    colourtest::ColoursToTheStage stage(view);
     ChooseType(kestoauth::kColorTypeLinear);
     panel.linearReflect->UI_UserChangedValue(1);
     ASSERT_EQ(StageFill().style, SHAPE_FILL::fillLinearGradient);
@@ -594,7 +581,7 @@ TEST_F(ColorPanelTest, AddSwatchAddsTheTargetToItsOwnListAndIsOffWhereItCannot)
         return !menu.items.empty() && menu.items[0].command == ColorPanel::kAddSwatchCommand && menu.items[0].enabled;
     };
     StrokedBox(SRECT{0, 2000, 0, 2000}, 0xFFFF0000);
-    ToTheStage stage(view);
+    colourtest::ColoursToTheStage stage(view);
 
     ASSERT_TRUE(itemOn());
     panel.DoFlyoutMenuCommand(ColorPanel::kAddSwatchCommand);
