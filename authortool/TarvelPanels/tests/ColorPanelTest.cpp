@@ -23,6 +23,7 @@
 #include "History/Undo.h"
 #include "Utility/MasterHandlers.h"
 #include "ObjectStore/PicText.h"
+#include "Preferences/KSPreferences.h"
 #include "ObjectStore/TextStyle.h"
 #include "mivrel/Exceptions.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -861,6 +862,46 @@ TEST(ColorPanelCreation, WithoutTheContainerOrTheResourceManagerNothingIsBuilt)
             EXPECT_FALSE(item.enabled && item.command);
         panel.DoFlyoutMenuCommand(ColorPanel::kAddSwatchCommand);
     }
+}
+
+// The picker starts in the mode the preferences keep (a value out of range
+// as the nearer end) and a picker change keeps its mode there; the other
+// custom controls come as the layout names them.
+TEST_F(ColorPanelTest, ThePickerModeComesFromThePreferencesAndGoesBackThere)
+{
+    using kestoprocore::KSPreferences;
+    struct Case {
+        int stored;
+        int mode;
+    } const cases[] = {{1, 1}, {5, 5}, {9, 5}, {-3, 0}, {3, 3}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.stored);
+        KSPreferences::WriteProfileInt(u"Color Panel", u"Mode", k.stored);
+        auto picker = std::dynamic_pointer_cast<tarvel::KestoColorPickerContainer>(
+            ColorPanel::InstantiateCustomControl(u"KestoColorPickerContainer"));
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(static_cast<int>(picker->GetConstModel().GetMode()), k.mode);
+    }
+    kestopro::ColorPickerModel green = panel.colorPicker->GetConstModel();
+    green.mode = kestopro::kPickerGreen;
+    panel.colorPicker->ModelUpdate(green);
+    PickGreen();
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Color Panel", u"Mode", -1), static_cast<int>(kestopro::kPickerGreen));
+    KSPreferences::WriteProfileInt(u"Color Panel", u"Mode", 3);
+
+    auto chip = std::dynamic_pointer_cast<tarvel::KestoColorChipView>(
+        ColorPanel::InstantiateCustomControl(u"KestoColorChipView"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->GetFrame().width, 199);
+    EXPECT_EQ(chip->GetFrame().height, 40);
+    EXPECT_EQ(chip->GetNewColor().alpha, 1.0f);
+    EXPECT_EQ(chip->GetInitialColor().red, 0.0f);
+    EXPECT_NE(std::dynamic_pointer_cast<SwatchGridControl>(ColorPanel::InstantiateCustomControl(u"SwatchGridControl")),
+              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<tarvel::GradientEditor>(ColorPanel::InstantiateCustomControl(u"GradientEditor")),
+              nullptr);
+    EXPECT_EQ(ColorPanel::InstantiateCustomControl(u"UI_StaticText"), nullptr) << "the builder's own";
+    EXPECT_EQ(panel.bitmapSwatch->GetCellRect(1).width, 0) << "no bitmaps, no cells";
 }
 
 }  // namespace
