@@ -454,6 +454,24 @@ TEST_F(ColorPanelTest, APickerDragIsOneStepOnTheStageAtTheReleaseAndUndoTakesItB
     view.HandleEditUndo();
     EXPECT_EQ(StageFill().color.all, 0xFF0000FFu);
     EXPECT_EQ(Steps(), before);
+
+    // A hexadecimal value typed (the button up): one step at once.
+    std::function<nubraui::controls::UI_View*(nubraui::controls::UI_View&)> hexIn =
+        [&](nubraui::controls::UI_View& in) -> nubraui::controls::UI_View* {
+        if (in.GetNodeID() == "Hex")
+            return &in;
+        for (const auto& child : in.GetChildren())
+            if (nubraui::controls::UI_View* found = hexIn(*child))
+                return found;
+        return nullptr;
+    };
+    auto* hex = dynamic_cast<nubraui::controls::UI_TextEdit*>(hexIn(panel.colorPicker->GetContentView()));
+    ASSERT_NE(hex, nullptr);
+    hex->UI_UserEditedText(u"00ff00");
+    EXPECT_EQ(Steps(), before) << "typing alone";
+    hex->UI_UserCommitted(nubraui::controls::UI_TextEdit::kCommitReturn);
+    EXPECT_EQ(Steps(), before + 1);
+    EXPECT_EQ(StageFill().color.all, 0xFF00FF00u);
 }
 
 // The default, swap and no-colour buttons on a blue square with a black
