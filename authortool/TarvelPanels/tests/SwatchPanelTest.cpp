@@ -342,6 +342,14 @@ TEST_F(SwatchPanelTest, SaveWeb216AddAndReplaceThroughTheMenuShowTheListsInTheGr
     EXPECT_EQ(first->GetRGB().all, 0xFF0000FFu);
     EXPECT_EQ(messages.shown, 0);
 
+    // A file that cannot be written: one message, the lists as they were.
+    chosen = folder / "no such folder" / "set.clr";
+    filter = 0;
+    panel.DoFlyoutMenuCommand(SwatchPanel::kSaveColors);
+    EXPECT_EQ(messages.shown, 1);
+    EXPECT_FALSE(std::filesystem::exists(chosen));
+    EXPECT_EQ(grid->GetNumItems(), 5);
+
     nubraui::dialogs::SetFileDialogBackend(previous);
     std::filesystem::remove_all(folder);
 }
