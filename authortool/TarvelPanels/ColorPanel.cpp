@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocSwatches.h"
@@ -352,16 +353,41 @@ void ColorController::StrokeColorControlChanged()
     m_panel->UI_GainKeyboardFocus(3);
 }
 
-void ColorController::ImportBitmaps(CSketchView* view)
+bool ColorController::ImportBitmaps(CSketchView* view)
 {
-    view->SetBitmapFillImport(true);
+    // The flag leaves the stage selection alone for this import only.
+    struct FlagOn {
+        CSketchView* view;
+        explicit FlagOn(CSketchView* v) : view(v) { view->SetBitmapFillImport(true); }
+        ~FlagOn() { view->SetBitmapFillImport(false); }
+    } flag(view);
+    const char* const kFailed =
+        "$$$/IDS_IMPORTFILE_MISCERR=One or more files were not imported because there were problems reading them.";
+    const char* const kNoMemory =
+        "$$$/IDS_IMPORTFILE_NOMEM=One or more files could not be imported because there was not enough memory.";
+    auto tell = [&](const std::u16string& reason) {
+        std::u16string text = LoadLocalizedText(kFailed);
+        if (!reason.empty())
+            text += u" (" + reason + u")";
+        SketchUtilities::DisplayMessageBox(text.c_str(), 0, true);
+    };
     try {
         view->FileImportProc(true, true);
+        return true;
+    } catch (const CUserException&) {
+        // Cancelled, or the user has been told already.
+    } catch (const CMemoryException&) {
+        SketchUtilities::DisplayMessageBox(kNoMemory, 0, true);
+    } catch (const std::bad_alloc&) {
+        SketchUtilities::DisplayMessageBox(kNoMemory, 0, true);
+    } catch (const CException& error) {
+        tell(error.GetErrorMessage().Str());
+    } catch (const std::exception& error) {
+        tell(revozodod::utility::UTF8to16(error.what()));
     } catch (...) {
-        view->SetBitmapFillImport(false);
-        throw;
+        tell({});
     }
-    view->SetBitmapFillImport(false);
+    return false;
 }
 
 void ColorController::FillTypeChanged()
@@ -388,22 +414,19 @@ void ColorController::FillTypeChanged()
         target.style = value == kColorTypeLinear ? SHAPE_FILL::fillLinearGradient : SHAPE_FILL::fillRadialGradient;
         break;
     case kColorTypeBitmap: {
-        TargetNone() = false;
         CSketchView* view = PanelActiveView();
         SwatchGridControl* grid = m_panel->bitmapSwatch.get();
         if (grid && grid->GetNumItems() == 0 && view) {
-            // An import that fails leaves the fill as it was and says why,
-            // instead of leaving the toolkit's dispatch.
-            try {
-                ImportBitmaps(view);
-            } catch (CException* error) {
-                SketchUtilities::DisplayMessageBox(error->GetErrorMessage(), 0, true);
-                delete error;
-            } catch (const std::exception& error) {
-                SketchUtilities::DisplayMessageBox(revozodod::utility::UTF8to16(error.what()).c_str(), 0, true);
-            }
+            // An import that fails has told the user why; the fill, its
+            // none flag and the type shown stay as they were.
+            const bool imported = ImportBitmaps(view);
             RefillBitmapGrid();
+            if (!imported) {
+                FullRefresh();
+                return;
+            }
         }
+        TargetNone() = false;
         const int cells = grid ? grid->GetNumItems() : 0;
         if (view && cells > 0) {
             if (m_bitmapIndex < 1 || m_bitmapIndex > cells)
@@ -507,11 +530,13 @@ void ColorController::ImportButtonChanged()
     CSketchView* view = PanelActiveView();
     if (!view)
         return;
-    try {
-        ImportBitmaps(view);
-    } catch (...) {
-    }
+    const bool imported = ImportBitmaps(view);
     RefillBitmapGrid();
+    if (!imported) {
+        // Told already; the fill stays.
+        FullRefresh();
+        return;
+    }
     SwatchGridControl* grid = m_panel->bitmapSwatch.get();
     m_bitmapIndex = grid ? grid->GetNumItems() : 0;
     if (m_bitmapIndex > 0) {
@@ -579,6 +604,7 @@ void ColorController::ListenToMessage(const FillChangedMessage&)
         m_panel->fillColor->mNoColor = false;
         m_panel->fillColor->SetColor(DefOf(*fill.GetShapeFill()));
     }
+    RefreshAfterColourChosenElsewhere();
 }
 
 void ColorController::ListenToMessage(const StrokeColorChangedMessage&)
@@ -593,6 +619,14 @@ void ColorController::ListenToMessage(const StrokeColorChangedMessage&)
         m_panel->strokeColor->mNoColor = false;
         m_panel->strokeColor->SetColor(DefOf(*stroke.GetShapeFill()));
     }
+    RefreshAfterColourChosenElsewhere();
+}
+
+void ColorController::RefreshAfterColourChosenElsewhere()
+{
+    // The panel's own changes refresh once they have reached the stage.
+    if (!m_applying)
+        FullRefresh();
 }
 
 void ColorController::FullRefresh()
@@ -754,16 +788,23 @@ void ColorController::UpdatePlayerEnabledControls()
 
 void ColorController::ApplyColorChange()
 {
-    if (m_targetIsStroke)
-        theColorManager.SetStrokeColor(m_strokeNone, WithMatrix(m_stroke), false);
-    else
-        theColorManager.SetFillColor(m_fillNone, WithMatrix(m_fill), false);
+    {
+        const Applying applying(m_applying);
+        if (m_targetIsStroke)
+            theColorManager.SetStrokeColor(m_strokeNone, WithMatrix(m_stroke), false);
+        else
+            theColorManager.SetFillColor(m_fillNone, WithMatrix(m_fill), false);
+    }
     FullRefresh();
 }
 
 void ColorController::ApplyBothColorChanges(bool swap)
 {
-    theColorManager.SetStrokeAndFillColor(swap, m_strokeNone, WithMatrix(m_stroke), m_fillNone, WithMatrix(m_fill));
+    {
+        const Applying applying(m_applying);
+        theColorManager.SetStrokeAndFillColor(swap, m_strokeNone, WithMatrix(m_stroke), m_fillNone,
+                                              WithMatrix(m_fill));
+    }
     FullRefresh();
 }
 
@@ -927,7 +968,7 @@ bool ColorPanel::BuildControls(const std::string& layout)
 void ColorPanel::FinishCreate()
 {
     PellowPanel::FinishCreate();
-    if (m_root)
+    if (m_root || !GetControlsContainer())
         return;
     const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
     if (const std::optional<std::string> layout = resources ? resources->GetText("colorpanel", "xml") : std::nullopt)

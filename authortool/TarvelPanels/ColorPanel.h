@@ -152,12 +152,28 @@ public:
     int m_bitmapIndex = 0;
 
 private:
+    // Set while the panel hands its own change to the colour manager.
+    struct Applying {
+        explicit Applying(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+        ~Applying() { m_flag = m_was; }
+        Applying(const Applying&) = delete;
+        Applying& operator=(const Applying&) = delete;
+        bool& m_flag;
+        bool m_was;
+    };
+    // A stroke or fill announced by someone else (a swatch, the Tools
+    // panel, the selection): the panel's copies, type and controls follow,
+    // so that its next edit starts from what is shown.
+    void RefreshAfterColourChosenElsewhere();
     void RefillBitmapGrid();
     // The bitmap fill's import into the library (the stage selection kept).
-    void ImportBitmaps(CSketchView* view);
+    // False when it failed: the user has been told why (a cancel or a
+    // failure already reported says nothing more) and nothing leaves.
+    bool ImportBitmaps(CSketchView* view);
     void SpreadChanged(int mode, uint8_t bit);
 
     ColorPanel* m_panel;
+    bool m_applying = false;
 };
 
 class ColorPanel : public pellowhost::PellowPanel, public nubraui::controls::UI_ControlHost {

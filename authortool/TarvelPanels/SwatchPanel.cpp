@@ -72,8 +72,11 @@ void SwatchController::ListenToMessage(const ColorSetFocusChangedMessage& messag
 
 void SwatchController::ListenToMessage(const ColorListChangedMessage&)
 {
-    if (m_panel && m_grid)
-        m_grid->PopulateSwatches();
+    if (!m_panel || !m_grid)
+        return;
+    m_grid->PopulateSwatches();
+    // The cells are new: the mark goes to the current colour's swatch again.
+    SelectCurrent(theColorManager.TargetIsStroke());
 }
 
 void SwatchController::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)

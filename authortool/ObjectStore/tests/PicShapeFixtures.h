@@ -18,14 +18,14 @@
 
 namespace picshapetest {
 
-// Adds one straight stroke of 20 twips, opaque black, from a to b (shape
-// units), its edge carrying `edgeFlags`.
-inline void AddStrokeEdge(SHAPE* shape, SPOINT a, SPOINT b, uint16_t edgeFlags = 0)
+// Adds one straight stroke of 20 twips, opaque black unless `argb` says
+// otherwise, from a to b (shape units), its edge carrying `edgeFlags`.
+inline void AddStrokeEdge(SHAPE* shape, SPOINT a, SPOINT b, uint16_t edgeFlags = 0, uint32_t argb = 0xff000000)
 {
     SHAPE_LINE line;
     ShapeEmptyLine(&line);
     line.thickness = 20;
-    line.fill.color.all = 0xff000000;
+    line.fill.color.all = argb;
     const uint16_t index = ShapeFindLine(shape, &line);
     CURVE c;
     CurveSetLine(&a, &b, &c);

@@ -16,6 +16,7 @@
 #include "nubraui/drawbot/tests/DoubleDensityDrawbot.h"
 #include "nubraui/ui/Input.h"
 #include "shell/App.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
 namespace {
 
@@ -458,6 +459,64 @@ TEST(GradientEditorPopup, APressOutsideOrItsDeactivationHidesItUnlessAStopColour
         EXPECT_EQ(button->GetPopup(), nullptr);
     }
     tarvel::KestoColorSwatchButton::SetGradientPopupFactory({});
+}
+
+// A click on a stop's marker opens its colour popup; in the Color panel a
+// single click only selects (and is released as one) and a double click
+// opens it; a click beside the selected marker opens nothing. A colour
+// chosen there becomes the stop's, with one change.
+TEST_F(GradientEditorTest, AStopsPopupOpensOnAClickOrInTheColourPanelOnADoubleClick)
+{
+    struct Case {
+        bool colourPanel;
+        int clicks;
+        bool opens;
+    } const cases[] = {{false, 1, true}, {true, 1, false}, {true, 2, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.colourPanel << " " << k.clicks);
+        editor->SetForColorPanel(k.colourPanel);
+        Load({{0, 0xFFFF0000}, {255, 0xFF0000FF}});
+        const auto p = OnMarker(255);
+        editor->UI_DoMouseEvent(editor.get(), MouseEvent(MouseEvent::kPress, 1, k.clicks, p, 0));
+        nubraui::ui::UI_NodeManager::Get(true)->DispatchMouseEvent(
+            MouseEvent(MouseEvent::kRelease, 1, k.clicks, p, 0));
+        ASSERT_EQ(editor->GetBulbs().size(), 2u);
+        tarvel::GradientBulb& bulb = *editor->GetBulbs()[1];
+        EXPECT_EQ(editor->GetActiveIndex(), 1);
+        EXPECT_EQ(bulb.GetPopup() != nullptr, k.opens);
+        EXPECT_EQ(Stops(), "0 255*") << "no stop added or moved";
+        if (!k.opens)
+            continue;
+        auto* popup = dynamic_cast<tarvel::KestoColorSwatchPopup*>(bulb.GetPopup());
+        ASSERT_NE(popup, nullptr);
+        const int before = changes;
+        popup->SetColor(TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true), true);
+        popup->CloseSavingChanges(true);
+        EXPECT_EQ(editor->GetStopColor(1).all, 0xFF00FF00u);
+        EXPECT_EQ(changes, before + 1);
+        EXPECT_EQ(editor->GetActiveIndex(), 1);
+    }
+    // Beside the selected marker: nothing opens.
+    editor->SetForColorPanel(false);
+    Load({{0, 0xFFFF0000}, {255, 0xFF0000FF}});
+    editor->SetActiveIndex(1);
+    const nubraui::controls::RectF r = editor->MarkerRect(255);
+    editor->ShowActiveBulbPopup({r.x - 20, r.y + 2});
+    EXPECT_EQ(editor->GetBulbs()[1]->GetPopup(), nullptr);
+}
+
+// Over a marker the cursor selects, elsewhere on the editor it adds a
+// stop; outside the editor it is left to others.
+TEST_F(GradientEditorTest, TheCursorSelectsOverAMarkerAndAddsElsewhere)
+{
+    Load({{0, 0xFFFF0000}, {255, 0xFF0000FF}});
+    const auto shown = [] { return nubraui::ui::GetAppResourceManager().GetShown().id; };
+    EXPECT_TRUE(editor->UI_DoCursor(editor.get(), OnMarker(255), 0));
+    EXPECT_EQ(shown(), uint32_t{GradientEditor::kCursorSelect});
+    EXPECT_TRUE(editor->UI_DoCursor(editor.get(), {100, 10}, 0));
+    EXPECT_EQ(shown(), uint32_t{GradientEditor::kCursorSelectAdd});
+    EXPECT_FALSE(editor->UI_DoCursor(editor.get(), {300, 10}, 0));
+    EXPECT_EQ(shown(), uint32_t{GradientEditor::kCursorSelectAdd});
 }
 
 }  // namespace

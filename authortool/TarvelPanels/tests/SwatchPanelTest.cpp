@@ -3,6 +3,14 @@
 // menu's commands on the document's lists.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocSwatches.h"
 #include "ColorManagement/ColorList.h"
@@ -14,6 +22,8 @@
 #include "TarvelPanels/ColorPanel.h"
 #include "TarvelPanels/SwatchPanel.h"
 #include "TarvelPanels/TransformPanel.h"
+#include "Utility/MasterHandlers.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
 
@@ -243,6 +253,166 @@ TEST(SelectionPanelsSnap, ColourSwatchesAndTransformSnapTo256By252)
         ASSERT_EQ(sizes.size(), 1u);
         EXPECT_EQ(sizes[0].x, 256);
         EXPECT_EQ(sizes[0].y, 252);
+    }
+}
+
+// The menu's Save Colors writes a file readable back, Web 216 shows the
+// built-in palette and gradients, Add Colors merges a colour table and
+// Replace Colors takes a colour-set file back as it was saved; the grid
+// shows the document's lists after each, and nothing fails.
+TEST_F(SwatchPanelTest, SaveWeb216AddAndReplaceThroughTheMenuShowTheListsInTheGrid)
+{
+    CHSL hsl{};
+    CColorDef::CalcHSL(SwatchArgb(0xFF123456), &hsl);
+    Solids().AddColor(SwatchArgb(0xFF123456), hsl);   // not web safe
+    grid->PopulateSwatches();
+    ASSERT_EQ(grid->GetNumItems(), 5);
+    const auto cells = [&] { return Solids().GetCount() + Gradients().GetCount(); };
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kesto-swatchpanel-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::path chosen;
+    int filter = 0;
+    int asked = 0;
+    auto previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            ++asked;
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths.push_back(chosen.u16string());
+            result.filterIndex = filter;
+            return result;
+        });
+    struct Messages : kestoprocore::alerts::AlertHandler {
+        Messages() : before(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+        ~Messages() override { kestoprocore::alerts::InstallMasterAlertHandler(before); }
+        int ShowAlert(const std::u16string&, const std::u16string&, unsigned) override { return ++shown, 1; }
+        int shown = 0;
+        kestoprocore::alerts::AlertHandler* before;
+    } messages;
+
+    // Saved both ways; the colour table read here byte by byte: 256 RGB
+    // triples, the document's colours first, black after them.
+    chosen = folder / "set.clr";
+    filter = 0;
+    panel.DoFlyoutMenuCommand(SwatchPanel::kSaveColors);
+    chosen = folder / "table";
+    filter = 1;
+    panel.DoFlyoutMenuCommand(SwatchPanel::kSaveColors);
+    EXPECT_EQ(asked, 2);
+    ASSERT_TRUE(std::filesystem::exists(folder / "set.clr"));
+    ASSERT_TRUE(std::filesystem::exists(folder / "table.act")) << "the table's extension added";
+    std::ifstream in(folder / "table.act", std::ios::binary);
+    const std::vector<unsigned char> table{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(table.size(), 768u);
+    const uint32_t expected[] = {0x0000FF, 0xFF0000, 0x00FF00, 0x123456, 0};
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ((uint32_t{table[3 * i]} << 16) | (uint32_t{table[3 * i + 1]} << 8) | table[3 * i + 2],
+                  expected[i])
+            << i;
+    EXPECT_EQ(grid->GetNumItems(), 5) << "saving changes no list";
+
+    panel.DoFlyoutMenuCommand(SwatchPanel::kWeb216);
+    EXPECT_EQ(Solids().GetCount(), CColorList::DefaultColorList()->GetCount());
+    EXPECT_EQ(Gradients().GetCount(), CColorList::DefaultSpecialFillList()->GetCount());
+    EXPECT_EQ(grid->GetNumItems(), cells());
+    const int web = Solids().GetCount();
+
+    // Added: the one colour the palette lacks joins it.
+    chosen = folder / "table.act";
+    filter = 0;
+    panel.DoFlyoutMenuCommand(SwatchPanel::kAddColors);
+    EXPECT_EQ(Solids().GetCount(), web + 1);
+    EXPECT_EQ(grid->GetNumItems(), cells());
+    const auto* last = static_cast<const CColorDef*>(grid->GetCellData(Solids().GetOwnCount()));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetRGB().all, 0xFF123456u);
+
+    // Replaced by the colour-set file: the lists as they were saved.
+    chosen = folder / "set.clr";
+    panel.DoFlyoutMenuCommand(SwatchPanel::kReplaceColors);
+    ASSERT_EQ(Solids().GetCount(), 4);
+    EXPECT_EQ(Solids().OwnAt(3)->GetRGB().all, 0xFF123456u);
+    ASSERT_EQ(Gradients().GetCount(), 1);
+    EXPECT_EQ(Gradients().OwnAt(0)->GetShapeFill()->colorArray[1].all, 0xFF0000FFu);
+    EXPECT_EQ(grid->GetNumItems(), 5);
+    const auto* first = static_cast<const CColorDef*>(grid->GetCellData(1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetRGB().all, 0xFF0000FFu);
+    EXPECT_EQ(messages.shown, 0);
+
+    // A file that cannot be written: one message, the lists as they were.
+    chosen = folder / "no such folder" / "set.clr";
+    filter = 0;
+    panel.DoFlyoutMenuCommand(SwatchPanel::kSaveColors);
+    EXPECT_EQ(messages.shown, 1);
+    EXPECT_FALSE(std::filesystem::exists(chosen));
+    EXPECT_EQ(grid->GetNumItems(), 5);
+
+    nubraui::dialogs::SetFileDialogBackend(previous);
+    std::filesystem::remove_all(folder);
+}
+
+// After the menu replaces the lists, the swatch marked is the one of the
+// current colour again, or none when the lists no longer hold it.
+TEST_F(SwatchPanelTest, AfterTheListsAreReplacedTheCurrentColoursSwatchIsMarked)
+{
+    SHAPE_FILL red{};
+    red.color = SwatchArgb(0xFFFF0000);
+    theColorManager.SetFillColor(false, CColorDef(red), false);
+    ASSERT_EQ(grid->GetActiveSwatch(), 2);
+
+    panel.DoFlyoutMenuCommand(SwatchPanel::kWeb216);
+    const int marked = grid->GetActiveSwatch();
+    ASSERT_GT(marked, 0) << "the palette holds red";
+    const auto* cell = static_cast<const CColorDef*>(grid->GetCellData(marked));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetRGB().all, 0xFFFF0000u);
+
+    panel.DoFlyoutMenuCommand(SwatchPanel::kClearColors);
+    EXPECT_EQ(grid->GetActiveSwatch(), -1) << "black, white and a ramp: no red";
+
+    // The stroke when the focus is on it.
+    SHAPE_FILL white{};
+    white.color = SwatchArgb(0xFFFFFFFF);
+    theColorManager.SetStrokeColor(false, CColorDef(white), false);
+    theColorManager.SetStrokeFocus();
+    panel.DoFlyoutMenuCommand(SwatchPanel::kClearColors);
+    EXPECT_EQ(grid->GetActiveSwatch(), 2);
+    theColorManager.SetFillFocus();
+}
+
+// A test movie becoming the active document leaves the panel and its grid
+// as they were; another view going away empties and disables them.
+TEST_F(SwatchPanelTest, ATestMovieBecomingActiveLeavesThePanelAsItWas)
+{
+    pellowhost::PellowPanel movie{pellowhost::kTestMovieTab, u"Test"};
+    pellowhost::PellowPanel* activePanel = &movie;
+    app.SetActiveDocumentPanelQuery([&] { return activePanel; });
+    app.NotifyDocumentViewActivationChanged(nullptr);
+    EXPECT_FALSE(panel.IsDisabled());
+    EXPECT_EQ(grid->GetNumItems(), 4);
+    activePanel = nullptr;
+    app.NotifyDocumentViewActivationChanged(nullptr);
+    EXPECT_TRUE(panel.IsDisabled());
+    EXPECT_EQ(grid->GetNumItems(), 0);
+    app.SetActiveDocumentPanelQuery({});
+}
+
+// Resized, the grid takes the panel's rectangle and its cells their size:
+// 21 columns below 462 pixels, 21 more for every 231 pixels from there.
+TEST_F(SwatchPanelTest, AResizedPanelsGridTakesItsWidthAndSizesItsCells)
+{
+    struct Case {
+        float width;
+        int columns;
+    } const cases[] = {{256, 21}, {500, 42}, {700, 63}, {256, 21}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.width);
+        panel.UI_SetSize(k.width, 252);
+        EXPECT_EQ(grid->GetFrame().width, k.width);
+        EXPECT_EQ(grid->GetCellRect(1).width, static_cast<float>(grid->GetViewWidth() / k.columns));
     }
 }
 

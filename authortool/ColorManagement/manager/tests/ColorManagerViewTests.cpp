@@ -17,6 +17,7 @@
 #include "ColorManagement/ColorList.h"
 #include "ColorManagement/manager/ColorManager.h"
 #include "ColorManagement/manager/SwatchCommands.h"
+#include "ColorManagement/manager/tests/ColoursToTheStage.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
@@ -178,18 +179,7 @@ TEST(ColorManagerSelection, SwappingARedFillAndANoneStrokeIsOneStep)
     s.Box(SRECT{0, 1000, 0, 1000}, kRed);
     // The view applies the swapped colours to its selection, as the stage
     // node passes the messages on.
-    struct Forward : orrin::messaging::Listener<const FillChangedMessage&>,
-                     orrin::messaging::Listener<const StrokeColorChangedMessage&> {
-        CSketchView& view;
-        explicit Forward(CSketchView& v) : view(v)
-        {
-            orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(theColorManager.m_fillChangedBroadcaster);
-            orrin::messaging::Listener<const StrokeColorChangedMessage&>::ListenTo(
-                theColorManager.m_strokeColorChangedBroadcaster);
-        }
-        void ListenToMessage(const FillChangedMessage& m) override { view.HandleFillChanged(m.fromSelection); }
-        void ListenToMessage(const StrokeColorChangedMessage& m) override { view.HandleStrokeChanged(m.fromSelection); }
-    } forward(s.view);
+    colourtest::ColoursToTheStage forward(s.view);
     CColorManager& m = theColorManager;
     m.SetFillColor(false, Solid(kRed), true);
     m.SetStrokeColor(true, Solid(0xFF000000), true);
