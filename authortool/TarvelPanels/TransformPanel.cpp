@@ -91,6 +91,12 @@ TransformController::~TransformController()
 
 double TransformController::Normalize(double v)
 {
+    if (!std::isfinite(v))
+        return v;
+    // Past the range of a 64-bit integer every value is whole: its turns
+    // go first, exactly, so that the truncation below has a meaning.
+    if (std::fabs(v) >= 9.0e18)
+        v = std::fmod(v, 360.0);
     v -= static_cast<double>(static_cast<long long>(v) / 360 * 360);
     if (v > 180)
         v -= 360;
@@ -574,8 +580,12 @@ void TransformController::DragChanged(tarvel::UI_HotTextNumber_Kesto* field, tar
     case 2: {
         m_model.m_committing = true;
         const double final = field->GetValue();
-        if (final == m_startValue)
+        if (final == m_startValue) {
+            // The last preview showed the start: the starting state is let
+            // go with it, so that nothing later puts it back.
+            m_model.CleanupSavedData();
             break;
+        }
         // The start state previewed, then the final value as one step.
         field->SetValue(m_startValue);
         if (constrained)
