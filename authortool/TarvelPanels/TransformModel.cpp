@@ -151,6 +151,17 @@ int32_t Twentieths(double degrees)
     return static_cast<int32_t>(std::clamp(std::trunc(degrees * 20), -2147483647.0, 2147483647.0));
 }
 
+// A tween's value in 16.16 for the read-back, in double precision and held
+// to 32 bits (a tween may turn further than the matrix reaches; no number
+// reads as 0).
+SCOORD Fixed16(double v)
+{
+    const double t = std::trunc(v * 65536);
+    if (!std::isfinite(t))
+        return 0;
+    return static_cast<SCOORD>(std::clamp(t, -2147483647.0, 2147483647.0));
+}
+
 SFIXED Fixed(double v)
 {
     const float f = static_cast<float>(v) * 65536.0f;
@@ -540,12 +551,12 @@ bool TransformModel::ModelUpdated(SPOINT& scale, SPOINT& rotation, bool& noObjec
         double wp = 0, hp = 0, unusedX = 0, unusedY = 0, angle = 0, skewH = 0, skewV = 0;
         if (CPicFrame* frame = object->GetFrameFromPicObj();
             frame && frame->GetTransformPanelValuesForMotionObject(wp, hp, unusedX, unusedY, angle, skewH, skewV)) {
-            s = {static_cast<SCOORD>(wp / 100 * 65536), static_cast<SCOORD>(hp / 100 * 65536)};
+            s = {Fixed16(wp / 100), Fixed16(hp / 100)};
             if (std::fabs(angle) > 1e-8) {
-                r = {static_cast<SCOORD>(angle * 65536), static_cast<SCOORD>(angle * 65536)};
+                r = {Fixed16(angle), Fixed16(angle)};
                 m_skewAllowed = false;
             } else if (std::fabs(skewH) > 1e-8 || std::fabs(skewV) > 1e-8) {
-                r = {static_cast<SCOORD>(skewV * 65536), static_cast<SCOORD>(skewH * 65536)};
+                r = {Fixed16(skewV), Fixed16(skewH)};
                 m_rotateAllowed = false;
             }
         }

@@ -774,6 +774,33 @@ TEST(TransformModelMotion, AMotionTweensTargetPreviewsTheTweensTurnAndCommitsItA
 }
 
 
+// A tween's target read back for the panel: a turn past what the matrix's
+// 16.16 angles reach (a tween may turn a hundred times) reads as the
+// furthest angle of its own sign, never as one of the other sign.
+TEST(TransformModelMotion, ATweensTurnPastTheFixedPointRangeReadsBackHeldToIt)
+{
+    for (const double turn : {40000.0, -1e9}) {
+        SCOPED_TRACE(turn);
+        MotionTweenScene scene;
+        ASSERT_NE(scene.target, nullptr);
+        scene.view.DeselectAll();
+        scene.target->Select(true, false);
+        double r = turn;
+        ASSERT_TRUE(scene.span->SetTransformPanelValuesForMotionObject(nullptr, nullptr, &r, nullptr, nullptr, true,
+                                                                      true, false, nullptr, nullptr, false));
+        kestoauth::SetPanelActiveViewSource([&] { return &scene.view; });
+        TransformModel model;
+        SPOINT scale{0, 0}, rotation{0, 0};
+        bool noObject = true;
+        ASSERT_TRUE(model.ModelUpdated(scale, rotation, noObject));
+        EXPECT_TRUE(model.IsMotionObject());
+        EXPECT_FALSE(noObject);
+        EXPECT_EQ(rotation.x, turn > 0 ? 2147483647 : -2147483647);
+        EXPECT_EQ(rotation.y, rotation.x);
+        kestoauth::SetPanelActiveViewSource({});
+    }
+}
+
 // The 3D transformation point of a tween's target is shown and typed where
 // the tween carries it at the playhead: 100 pixels to the right at the last
 // frame of a tween moving that far. A preview moves the target's own point
