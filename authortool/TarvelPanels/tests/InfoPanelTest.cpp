@@ -23,6 +23,7 @@
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "ObjectStore/GuideLine.h"
+#include "ObjectStore/PicSymbol.h"
 #include "SketchView/SketchViewMessages.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
@@ -245,6 +246,44 @@ TEST_F(InfoPanelTest, MeasuringADragStepLeavesTheObjectsAsTheyWere)
     int32_t out = 0;
     d.doc.GetUndoDescriptors(undo, redo, out);
     EXPECT_TRUE(undo.empty());
+}
+
+// A selection of 3D clips only shows all four values but leaves the
+// position fields and the centre button disabled (the width and height
+// stay open); a drawing selected with them opens them again. Two objects
+// with the centre button on show the top left of their common bounds.
+TEST_F(InfoPanelTest, ThreeDClipsAloneCloseThePositionAndTwoObjectsShowTheirCommonCorner)
+{
+    d.doc.SetUnitType(5);
+    auto* clip = new CPicSymbol(false);
+    frame->AddChild(clip, CPicObj::kLast);
+    Matrix3D placed;
+    placed.move(400, 200, 0);
+    clip->SetMatrix3D(placed, true);
+    ASSERT_TRUE(clip->HasMatrix3D());
+    clip->Select(true, true);
+    c->UpdateInspector(false, false);
+    EXPECT_FALSE(panel.positionXEdit->IsEnabled());
+    EXPECT_FALSE(panel.positionYEdit->IsEnabled());
+    EXPECT_FALSE(panel.centerIcon->IsEnabled());
+    EXPECT_TRUE(panel.widthEdit->IsEnabled());
+    EXPECT_TRUE(panel.heightEdit->IsEnabled());
+
+    view.DeselectAll();
+    SelectedBox(frame, SRECT{1000, 2000, 600, 1000});
+    SelectedBox(frame, SRECT{3000, 4000, 200, 800});
+    c->CenterButtonChanged();
+    c->UpdateInspector(false, false);
+    EXPECT_TRUE(panel.positionXEdit->IsEnabled());
+    EXPECT_TRUE(panel.centerIcon->IsEnabled());
+    EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), 50) << "the common left, not a centre";
+    EXPECT_DOUBLE_EQ(panel.positionYEdit->GetValue(), 10);
+    EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 150);
+    EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 40);
+    clip->Select(true, true);
+    c->UpdateInspector(false, false);
+    EXPECT_TRUE(panel.positionXEdit->IsEnabled()) << "not 3D clips alone";
+    c->CenterButtonChanged();
 }
 
 // Over the keyframe's own drawing: a stroke's colour on a stroke, the
