@@ -23,6 +23,8 @@
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "ObjectStore/GuideLine.h"
+#include "nubraui/ui/Input.h"
+#include "SketchView/SelectionManager.h"
 #include "ObjectStore/PicSymbol.h"
 #include "SketchView/SketchViewMessages.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -284,6 +286,27 @@ TEST_F(InfoPanelTest, ThreeDClipsAloneCloseThePositionAndTwoObjectsShowTheirComm
     c->UpdateInspector(false, false);
     EXPECT_TRUE(panel.positionXEdit->IsEnabled()) << "not 3D clips alone";
     c->CenterButtonChanged();
+}
+
+// A selection change that arrives while a node holds the input capture (a
+// drag running) leaves the fields as they are; the next one after the
+// capture shows the selection.
+TEST_F(InfoPanelTest, ASelectionChangeDuringAnInputCaptureLeavesTheFields)
+{
+    d.doc.SetUnitType(5);
+    SelectedBox(frame, SRECT{1000, 2000, 0, 1000});
+    c->UpdateInspector(false, false);
+    ASSERT_DOUBLE_EQ(panel.widthEdit->GetValue(), 50);
+    SelectedBox(frame, SRECT{3000, 4000, 0, 1000});
+    nubraui::ui::UI_NodeManager* nodes = nubraui::ui::UI_NodeManager::Get(true);
+    ASSERT_NE(nodes, nullptr);
+    nodes->BeginInputCapture(std::make_shared<nubraui::ui::InputCapture>(nullptr, nubraui::ui::MouseEvent{}));
+    ASSERT_NE(nodes->GetInputCapture(), nullptr);
+    c->ListenToMessage(tarvel::SelectionOrFocusChangedMessage{});
+    EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 50) << "a drag runs";
+    nodes->EndInputCapture(true);
+    c->ListenToMessage(tarvel::SelectionOrFocusChangedMessage{});
+    EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 150) << "both boxes";
 }
 
 // Over the keyframe's own drawing: a stroke's colour on a stroke, the
