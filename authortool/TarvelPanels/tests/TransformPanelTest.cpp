@@ -293,6 +293,75 @@ TEST_F(TransformPanelTest, TypedValuesReachEachFieldsOwnHandler)
     panel.constrainButton->SetValue(0);
 }
 
+// A pair of angles within 0.004 of each other shows as a rotation, one
+// further apart switches to the skew fields with the rotation blank; with
+// nothing selected the skew fields show nothing. A drag of the width from
+// 0 keeps the height at the ratio 1.
+TEST_F(TransformPanelTest, ACloseSkewPairShowsAsARotationAndAWidthFromZeroKeepsRatioOne)
+{
+    SelectedBox(frame, SRECT{0, 1000, 0, 500});
+    c->UpdateInspector();
+    c->SetRotation(30, 30.003, true);
+    EXPECT_TRUE(c->InRotateMode());
+    EXPECT_NEAR(panel.rotateEdit->GetValue(), 30.003, 1e-9);
+    EXPECT_FALSE(panel.rotateEdit->IsValueUnknown());
+    c->SetRotation(30, 30.01, true);
+    EXPECT_FALSE(c->InRotateMode());
+    EXPECT_TRUE(panel.rotateEdit->IsValueUnknown());
+    EXPECT_DOUBLE_EQ(panel.skewHEdit->GetValue(), 30);
+    EXPECT_DOUBLE_EQ(panel.skewVEdit->GetValue(), 30.01);
+    c->SetRotation(45, 45, true);
+    EXPECT_TRUE(c->InRotateMode());
+    EXPECT_DOUBLE_EQ(panel.rotateEdit->GetValue(), 45);
+
+    panel.constrainButton->SetValue(1);
+    panel.widthEdit->SetValue(0);
+    panel.heightEdit->SetValue(50);
+    c->WidthHotTextChanged(0);
+    panel.widthEdit->SetValue(10);
+    c->WidthHotTextChanged(1);
+    EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 10) << "the ratio 1";
+    c->WidthHotTextChanged(2);
+    panel.constrainButton->SetValue(0);
+
+    view.DeselectAll();
+    c->UpdateInspector();
+    c->SetRotation(10, 20, true);
+    EXPECT_TRUE(panel.skewHEdit->IsValueUnknown());
+    EXPECT_TRUE(panel.skewVEdit->IsValueUnknown());
+}
+
+// A tween's target: the rotation field takes up to 1e100 either way and
+// its value is not brought into half turns; any other object's field keeps
+// -360 to 360 and is.
+TEST_F(TransformPanelTest, OnlyATweensTargetKeepsTheWideRangeAndItsTurnsAsTyped)
+{
+    MotionTweenScene scene;
+    ASSERT_NE(scene.target, nullptr);
+    scene.view.DeselectAll();
+    scene.target->Select(true, false);
+    kestoauth::SetPanelActiveViewSource([&] { return &scene.view; });
+    c->UpdateInspector();
+    ASSERT_TRUE(c->GetModel().IsMotionObject());
+    EXPECT_EQ(panel.rotateEdit->GetMaximum(), 1e100);
+    EXPECT_EQ(panel.rotateEdit->GetMinimum(), -1e100);
+    c->RotateButtonChanged();
+    panel.rotateEdit->SetValue(540);
+    double h = 0, v = 0;
+    c->GetRotation(&h, &v);
+    EXPECT_DOUBLE_EQ(h, 540) << "as typed";
+
+    kestoauth::SetPanelActiveViewSource([this] { return &view; });
+    SelectedBox(frame, SRECT{0, 1000, 0, 500});
+    c->UpdateInspector();
+    EXPECT_FALSE(c->GetModel().IsMotionObject());
+    EXPECT_EQ(panel.rotateEdit->GetMaximum(), 360);
+    EXPECT_EQ(panel.rotateEdit->GetMinimum(), -360);
+    panel.rotateEdit->SetValue(190);
+    c->GetRotation(&h, &v);
+    EXPECT_DOUBLE_EQ(h, -170);
+}
+
 // Reset Scale: both fields back to 100, the button disabled and one
 // Transform step that keeps the turn; Reset: one step that takes the scale
 // and the turn away, which the fields then show.
