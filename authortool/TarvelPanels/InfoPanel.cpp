@@ -398,7 +398,7 @@ CPicObj* InfoController::GetXFormObj(SRECT* bounds, int* count, bool* hasShape, 
     if (!view || view->ActiveText())
         return nullptr;
     CPicObj* result = nullptr;
-    int counted3D = 0, countedItems = 0;
+    int counted3D = 0;
     CViewParentIter iter(view, 1);
     while (CPicShape* frame = iter.NextFrame()) {
         if (ShapeHasSelection(&frame->shape)) {
@@ -406,8 +406,7 @@ CPicObj* InfoController::GetXFormObj(SRECT* bounds, int* count, bool* hasShape, 
             if (!RectIsEmpty(&parts)) {
                 RectUnion(bounds, &parts, bounds);
                 *hasShape = true;
-                *count = 1;
-                ++countedItems;
+                ++*count;
             }
         }
         for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
@@ -416,14 +415,14 @@ CPicObj* InfoController::GetXFormObj(SRECT* bounds, int* count, bool* hasShape, 
             SRECT r;
             GetMoviedObjFrame(child, matrix, &r);
             RectUnion(bounds, &r, bounds);
-            *count = 1;
-            ++countedItems;
+            // Each item counts: only one alone gives its reference point.
+            ++*count;
             if (child->HasMatrix3D())
                 ++counted3D;
             result = child;
         }
     }
-    *all3D = counted3D > 0 && counted3D == countedItems;
+    *all3D = counted3D > 0 && counted3D == *count;
     return result;
 }
 

@@ -87,6 +87,8 @@ public:
     static int DecimalPlaces(int unit);
 
     // ----- Size and position
+    // The selection's bounds, its number of items (the raw drawing counts
+    // once) and the last selected object.
     CPicObj* GetXFormObj(SRECT* bounds, int* count, bool* hasShape, bool* all3D, const MATRIX* matrix);
     static void GetMoviedObjFrame(CPicObj* object, const MATRIX* matrix, SRECT* out);
     void UpdateInspector(bool creating, bool applyToolMatrix);

@@ -87,6 +87,81 @@ CPicFrame* FrameOf(CPicObj* object)
     return nullptr;
 }
 
+// The reach of the document's coordinates in twips (a drawing holds its
+// geometry in 1/256 twip in 32 bits): a change that would take the
+// selection past it is refused rather than left to wrap.
+constexpr double kReach = 0x7FFFFF;
+
+// A matrix in doubles (a to d as factors, tx and ty in twips), for the
+// place a change would take the selection to before any 32-bit step.
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+
+Affine ToAffine(const MATRIX& m)
+{
+    return {m.a / 65536.0, m.b / 65536.0, m.c / 65536.0, m.d / 65536.0, static_cast<double>(m.tx),
+            static_cast<double>(m.ty)};
+}
+
+// `first`, then `second`, as MatrixConcat.
+Affine Then(const Affine& f, const Affine& s)
+{
+    return {f.a * s.a + f.b * s.c,          f.a * s.b + f.b * s.d,          f.c * s.a + f.d * s.c,
+            f.c * s.b + f.d * s.d,          f.tx * s.a + f.ty * s.c + s.tx, f.tx * s.b + f.ty * s.d + s.ty};
+}
+
+Affine Inverted(const Affine& m)
+{
+    const double det = m.a * m.d - m.b * m.c;
+    if (det == 0)
+        return {};
+    return {m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.ty - m.d * m.tx) / det,
+            (m.b * m.tx - m.a * m.ty) / det};
+}
+
+Affine Shift(double dx, double dy)
+{
+    return {1, 0, 0, 1, dx, dy};
+}
+
+// `m` with the translation that keeps `fixed` where it is.
+Affine Keeping(Affine m, SPOINT fixed)
+{
+    m.tx = fixed.x - (m.a * fixed.x + m.c * fixed.y);
+    m.ty = fixed.y - (m.b * fixed.x + m.d * fixed.y);
+    return m;
+}
+
+bool WithinReach(const Affine& m, const SRECT& r)
+{
+    for (const double x : {static_cast<double>(r.xmin), static_cast<double>(r.xmax)})
+        for (const double y : {static_cast<double>(r.ymin), static_cast<double>(r.ymax)}) {
+            const double px = m.a * x + m.c * y + m.tx, py = m.b * x + m.d * y + m.ty;
+            if (!(std::fabs(px) <= kReach && std::fabs(py) <= kReach))
+                return false;
+        }
+    return true;
+}
+
+// A turn in twentieths of a degree for the step's description, held to 32
+// bits.
+int32_t Twentieths(double degrees)
+{
+    return static_cast<int32_t>(std::clamp(std::trunc(degrees * 20), -2147483647.0, 2147483647.0));
+}
+
+// A tween's value in 16.16 for the read-back, in double precision and held
+// to 32 bits (a tween may turn further than the matrix reaches; no number
+// reads as 0).
+SCOORD Fixed16(double v)
+{
+    const double t = std::trunc(v * 65536);
+    if (!std::isfinite(t))
+        return 0;
+    return static_cast<SCOORD>(std::clamp(t, -2147483647.0, 2147483647.0));
+}
+
 SFIXED Fixed(double v)
 {
     const float f = static_cast<float>(v) * 65536.0f;
@@ -199,8 +274,9 @@ void TransformModel::RestoreSnapshot()
         MATRIX saved = m_savedMatrices[i];
         if (object->BelongsToNewAnimationSpan()) {
             object->SetAnimationXFormMatrix(&saved, 0, true);
-        } else if (object->IsPicShape() && object->GetObjectBits() == 0 && !object->GetMultiPicObj() &&
-                   !(object->GetStateBits() & 0x08)) {
+        } else if (object->IsPicShape()) {
+            // Every shape object, a drawing object and a group too, carries
+            // a transform in its geometry: it is transformed back.
             MATRIX current;
             object->GetMatrix(&current);
             MATRIX back = Concat(Inverse(current), saved);
@@ -285,6 +361,23 @@ void TransformModel::ApplyTransform(bool scale, double widthPercent, double heig
         ax = Fixed(skewV);
     }
     MATRIX p = PanelMatrix(sx, sy, ax, ay);
+
+    // Where the change would take the selection: past the document's reach
+    // it changes nothing.
+    {
+        Affine change = ToAffine(p);
+        if (object && isMotionPath && keyObject) {
+            SPOINT key;
+            keyObject->GetCenter(&key);
+            change = Then(Then(Then(Inverted(ToAffine(current)), Shift(-key.x, -key.y)), change), Shift(key.x, key.y));
+        } else if (object) {
+            change = Keeping(Then(Inverted(ToAffine(current)), change), centre);
+        } else {
+            change = Keeping(change, centre);
+        }
+        if (!RectIsEmpty(&bounds) && !WithinReach(change, bounds))
+            return;
+    }
 
     MATRIX delta;
     if (object && isMotionPath && keyObject) {
@@ -458,12 +551,12 @@ bool TransformModel::ModelUpdated(SPOINT& scale, SPOINT& rotation, bool& noObjec
         double wp = 0, hp = 0, unusedX = 0, unusedY = 0, angle = 0, skewH = 0, skewV = 0;
         if (CPicFrame* frame = object->GetFrameFromPicObj();
             frame && frame->GetTransformPanelValuesForMotionObject(wp, hp, unusedX, unusedY, angle, skewH, skewV)) {
-            s = {static_cast<SCOORD>(wp / 100 * 65536), static_cast<SCOORD>(hp / 100 * 65536)};
+            s = {Fixed16(wp / 100), Fixed16(hp / 100)};
             if (std::fabs(angle) > 1e-8) {
-                r = {static_cast<SCOORD>(angle * 65536), static_cast<SCOORD>(angle * 65536)};
+                r = {Fixed16(angle), Fixed16(angle)};
                 m_skewAllowed = false;
             } else if (std::fabs(skewH) > 1e-8 || std::fabs(skewV) > 1e-8) {
-                r = {static_cast<SCOORD>(skewV * 65536), static_cast<SCOORD>(skewH * 65536)};
+                r = {Fixed16(skewV), Fixed16(skewH)};
                 m_rotateAllowed = false;
             }
         }
@@ -575,11 +668,25 @@ void TransformModel::Apply3DTransform(double x, double y, double z, bool commit,
     double ax = 0, ay = 0, az = 0;
     threeD->Get3DRotationAngle(ax, ay, az);
     const double dx = x - ax, dy = y - ay, dz = z - az;
+    // An angle it holds that is no number (as a damaged document may give)
+    // makes no turn at all.
+    bool refused = false;
+    for (double d : {dx, dy, dz})
+        refused = refused || !std::isfinite(d);
     constexpr double kPi = 3.1415927410125732;
+    // The turn is built from the angles within one turn, so that a large
+    // one turns as far as it says and not as far as single precision gets.
+    auto turn = [&](bool withinOneTurn) {
+        Matrix3D m;
+        int axis = 0;
+        for (double d : {dx, dy, dz})
+            m.rotateAxis(axis++, static_cast<float>((withinOneTurn ? std::fmod(d, 360.0) : d) * kPi / 180));
+        return m;
+    };
     Matrix3D r;
-    r.rotateAxis(0, static_cast<float>(dx * kPi / 180));
-    r.rotateAxis(1, static_cast<float>(dy * kPi / 180));
-    r.rotateAxis(2, static_cast<float>(dz * kPi / 180));
+    const bool none = refused || turn(false).isIdentity();
+    if (!refused)
+        r = turn(true);
     // About the centre: its translation row takes -C times the 3x3 part.
     const float cx = static_cast<float>(m_rotationCentre.x), cy = static_cast<float>(m_rotationCentre.y),
                 cz = static_cast<float>(m_rotationCentre.z);
@@ -596,7 +703,7 @@ void TransformModel::Apply3DTransform(double x, double y, double z, bool commit,
     }
     const bool editMultiple = view->EditMultiple();
     IStagePlayer* player = view->GetStagePlayer(false);
-    if (r.isIdentity()) {
+    if (none) {
         // The starting angles: the stage shows the clips as they were.
         if (player)
             for (CPicObj* clip : m_clips)
@@ -646,8 +753,7 @@ void TransformModel::Apply3DTransform(double x, double y, double z, bool commit,
     threeD->ClearMotionTargetCenter();
     TransactionDescriptor descriptor(kEdit3DRotation);
     descriptor.SetArguments(2,
-                            DescriptorPoint3{static_cast<int32_t>(dx * 20), static_cast<int32_t>(dy * 20),
-                                             static_cast<int32_t>(dz * 20)},
+                            DescriptorPoint3{Twentieths(dx), Twentieths(dy), Twentieths(dz)},
                             global);
     // A tween's target goes back to its tween's placement before the tween
     // takes the turn.
@@ -749,8 +855,9 @@ void TransformModel::Apply3DCenter(double x, double y, double z, bool commit)
     ThreeDInstance* threeD = object ? object->GetThreeDInstance() : nullptr;
     if (!threeD)
         return;
+    // A point past the document's reach changes nothing.
     for (double v : {x, y, z})
-        if (!std::isfinite(v) || std::fabs(v * 20) >= 2147483647.0)
+        if (!std::isfinite(v) || std::fabs(v * 20) > kReach)
             return;
     if (commit && m_haveSaved3DCentre)
         threeD->SetCenter3D(m_saved3DCentre, true);
@@ -773,8 +880,10 @@ void TransformModel::Apply3DCenter(double x, double y, double z, bool commit)
             back = Matrix3D();
     }
     Matrix3D move;
-    move.move(static_cast<float>(target.x - current.x), static_cast<float>(target.y - current.y),
-              static_cast<float>(target.z - current.z));
+    auto towards = [](SCOORD to, SCOORD from) {
+        return static_cast<float>(static_cast<int64_t>(to) - static_cast<int64_t>(from));
+    };
+    move.move(towards(target.x, current.x), towards(target.y, current.y), towards(target.z, current.z));
     if (!commit) {
         SPOINT flat;
         object->GetCenter(&flat);

@@ -91,6 +91,12 @@ TransformController::~TransformController()
 
 double TransformController::Normalize(double v)
 {
+    if (!std::isfinite(v))
+        return v;
+    // Past the range of a 64-bit integer every value is whole: its turns
+    // go first, exactly, so that the truncation below has a meaning.
+    if (std::fabs(v) >= 9.0e18)
+        v = std::fmod(v, 360.0);
     v -= static_cast<double>(static_cast<long long>(v) / 360 * 360);
     if (v > 180)
         v -= 360;
@@ -488,27 +494,27 @@ void TransformController::DuplicateButtonChanged()
 
 void TransformController::WidthHotTextChanged(int kind)
 {
-    DragChanged(m_panel->widthEdit.get(), m_panel->heightEdit.get(), &m_heightToWidthRatio, &m_oldHeightValue, kind);
+    DragChanged(m_panel->widthEdit.get(), m_panel->heightEdit.get(), &m_widthDrag, kind);
 }
 
 void TransformController::HeightHotTextChanged(int kind)
 {
-    DragChanged(m_panel->heightEdit.get(), m_panel->widthEdit.get(), &m_widthToHeightRatio, &m_oldWidthValue, kind);
+    DragChanged(m_panel->heightEdit.get(), m_panel->widthEdit.get(), &m_heightDrag, kind);
 }
 
 void TransformController::RotateHotTextChanged(int kind)
 {
-    DragChanged(m_panel->rotateEdit.get(), nullptr, nullptr, nullptr, kind);
+    DragChanged(m_panel->rotateEdit.get(), nullptr, nullptr, kind);
 }
 
 void TransformController::SkewHHotTextChanged(int kind)
 {
-    DragChanged(m_panel->skewHEdit.get(), nullptr, nullptr, nullptr, kind);
+    DragChanged(m_panel->skewHEdit.get(), nullptr, nullptr, kind);
 }
 
 void TransformController::SkewVHotTextChanged(int kind)
 {
-    DragChanged(m_panel->skewVEdit.get(), nullptr, nullptr, nullptr, kind);
+    DragChanged(m_panel->skewVEdit.get(), nullptr, nullptr, kind);
 }
 
 void TransformController::RotateXHotTextChanged(int kind)
@@ -542,21 +548,21 @@ void TransformController::CenterZHotTextChanged(int kind)
 }
 
 void TransformController::DragChanged(tarvel::UI_HotTextNumber_Kesto* field, tarvel::UI_HotTextNumber_Kesto* other,
-                                      double* otherToThisRatio, double* oldOtherValue, int kind)
+                                      ScaleDragStart* start, int kind)
 {
     if (!field)
         return;
     // The other scale follows only while the lock is on; its value and
     // ratio at the start are kept whatever the lock.
     TransformPanel& p = *m_panel;
-    const bool constrained = other && p.constrainButton && p.constrainButton->GetValue() == 1;
+    const bool constrained = other && start && p.constrainButton && p.constrainButton->GetValue() == 1;
     switch (kind) {
     case 0:
         m_startValue = field->GetValue();
         m_model.CleanupSavedData();
-        if (other) {
-            *oldOtherValue = other->GetValue();
-            *otherToThisRatio = m_startValue != 0 ? *oldOtherValue / m_startValue : 1.0;
+        if (other && start) {
+            start->oldOtherValue = other->GetValue();
+            start->otherToThisRatio = m_startValue != 0 ? start->oldOtherValue / m_startValue : 1.0;
         }
         if (CSketchView* view = PanelActiveView())
             view->DeselectMotionTweenPairs();
@@ -568,27 +574,29 @@ void TransformController::DragChanged(tarvel::UI_HotTextNumber_Kesto* field, tar
             break;
         ++m_model.m_changeCount;
         if (constrained)
-            other->SetValue(field->GetValue() * *otherToThisRatio);
+            other->SetValue(field->GetValue() * start->otherToThisRatio);
         ApplyTransform(false);
         break;
     case 2: {
         m_model.m_committing = true;
         const double final = field->GetValue();
-        if (final == m_startValue)
+        if (final == m_startValue) {
+            // The last preview showed the start: the starting state is let
+            // go with it, so that nothing later puts it back.
+            m_model.CleanupSavedData();
             break;
+        }
         // The start state previewed, then the final value as one step.
         field->SetValue(m_startValue);
         if (constrained)
-            other->SetValue(*oldOtherValue);
+            other->SetValue(start->oldOtherValue);
         ApplyTransform(false);
         field->SetValue(final);
         if (constrained)
-            other->SetValue(final * *otherToThisRatio);
+            other->SetValue(final * start->otherToThisRatio);
         ApplyTransform(true);
-        if (other) {
-            *otherToThisRatio = 1.0;
-            *oldOtherValue = 0;
-        }
+        if (other && start)
+            *start = ScaleDragStart{};
         break;
     }
     default:

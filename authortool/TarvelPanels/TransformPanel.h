@@ -96,12 +96,18 @@ public:
     bool InRotateMode() const { return m_rotateMode; }
 
 private:
+    // What a scale field's handler keeps from the start of its drag: the
+    // other scale over this one, and the other's value.
+    struct ScaleDragStart {
+        double otherToThisRatio = 1.0;
+        double oldOtherValue = 0;
+    };
     // A drag of a 2D field. For a scale field, `other` is the other scale,
-    // kept in proportion while the lock is on, with the ratio and the
-    // other's value at the start that belong to this field's handler (all
-    // three given or none); for an angle all three are null.
+    // kept in proportion while the lock is on, with what this field's
+    // handler keeps from the start (both given or neither); for an angle
+    // both are null.
     void DragChanged(tarvel::UI_HotTextNumber_Kesto* field, tarvel::UI_HotTextNumber_Kesto* other,
-                     double* otherToThisRatio, double* oldOtherValue, int kind);
+                     ScaleDragStart* start, int kind);
     void Rotate3DChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind);
     void CenterChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind);
 
@@ -116,11 +122,9 @@ private:
     bool m_global3D = true;
     bool m_rotateAllowed = true;
     bool m_skewAllowed = true;
-    // Kept between calls of the width handler, and of the height handler.
-    double m_heightToWidthRatio = 1.0;
-    double m_oldHeightValue = 0;
-    double m_widthToHeightRatio = 1.0;
-    double m_oldWidthValue = 0;
+    // Kept between calls of the width handler (the height over the width),
+    // and of the height handler (the width over the height).
+    ScaleDragStart m_widthDrag, m_heightDrag;
 };
 
 class TransformPanel : public pellowhost::PellowPanel, public nubraui::controls::UI_ControlHost {

@@ -291,6 +291,20 @@ constexpr std::uint32_t kQXBuildOwnOutlineColours = 0x80000;
 constexpr std::uint32_t kQXBuildDragMatrix = 0x40000000;
 // The sizing mode (a display shape's "SetSizing") of a scale or skew drag.
 constexpr std::int32_t kQXSizingScale = 1;
+// The sizing modes of a distort drag and of an envelope drag: the shape is
+// built through the drag's distortion (kQXBuildDistort) or its envelope
+// (kQXBuildEnvelope), each given to the host's builders apart.
+constexpr std::int32_t kQXSizingDistort = 2;
+constexpr std::int32_t kQXSizingEnvelope = 4;
+constexpr std::uint32_t kQXBuildEnvelope = 0x2000000;
+constexpr std::uint32_t kQXBuildDistort = 0x4000000;
+
+// Whether a shape in the sizing mode is built otherwise than under its own
+// placement: again at each new bounds of the drag.
+constexpr bool QXSizingBuildsAnew(std::int32_t mode)
+{
+    return mode == kQXSizingScale || mode == kQXSizingDistort || mode == kQXSizingEnvelope;
+}
 
 // The option of kQXP_SetOption that hands the loaded flag.
 constexpr std::int32_t kQXOptionLoadedFlag = 4;

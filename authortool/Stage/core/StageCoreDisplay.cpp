@@ -614,6 +614,10 @@ void Player::BuildShape(Object* object, std::uint32_t flags)
         flags = (flags & ~0xFFFFu) | n->drawFrame;
     if (n->sizing == kQXSizingScale)
         flags |= kQXBuildDragMatrix;
+    else if (n->sizing == kQXSizingDistort)
+        flags |= kQXBuildDistort;
+    else if (n->sizing == kQXSizingEnvelope)
+        flags |= kQXBuildEnvelope;
     ExternalShape& shape = *n->shape;
     shape.Clear();
     shape.built = true;

@@ -673,13 +673,13 @@ std::int32_t SetVideoFrameAndBoundsSelf(Player& p, Object& self, const Args& a, 
     return 0;
 }
 // SetBoundsDirect(x, y, width, height): the bounds (pixels, the object's
-// space). In a scale or skew drag they come with a new drag matrix: the
-// shape is asked for again.
+// space). In a scale, skew, distort or envelope drag they come with the
+// drag's new matrix, distortion or envelope: the shape is asked for again.
 std::int32_t SetBoundsDirect(Player& p, Object& self, const Args& a, QXAtom&)
 {
     if (!self.node)
         return 1;
-    if (self.node->sizing == kQXSizingScale)
+    if (QXSizingBuildsAnew(self.node->sizing))
         ReloadShape(p, self);
     for (int i = 0; i < 4; ++i)
         self.node->bounds[i] = Num(p, a, 1 + i);
@@ -687,15 +687,16 @@ std::int32_t SetBoundsDirect(Player& p, Object& self, const Args& a, QXAtom&)
     return 0;
 }
 // SetSizing(mode): the transform drag the shape takes part in (0 none); a
-// new mode builds it again, under the drag's matrix or its own.
+// new mode builds it again, under the drag's matrix, distortion or
+// envelope, or as it is.
 std::int32_t SetSizing(Player& p, Object& self, const Args& a, QXAtom&)
 {
     if (!self.node)
         return 1;
     const auto mode = static_cast<std::int32_t>(std::clamp<std::int64_t>(Int(p, a, 1), 0, 4));
-    const bool scaled = mode == kQXSizingScale, wasScaled = self.node->sizing == kQXSizingScale;
+    const std::int32_t was = self.node->sizing;
     self.node->sizing = mode;
-    if (scaled != wasScaled)
+    if (mode != was && (QXSizingBuildsAnew(mode) || QXSizingBuildsAnew(was)))
         ReloadShape(p, self);
     return 0;
 }

@@ -1,7 +1,7 @@
 // Speed of the Transform and Info panels' drag previews over 1, 100 and
-// 1,000 selected shapes (each step puts the selection back as it started
-// and applies one preview), and of the colour under the cursor on a page
-// of 1,000 shapes (one lookup per mouse move).
+// 1,000 selected shapes and symbol instances (each step puts the selection
+// back as it started and applies one preview), and of the colour under the
+// cursor on a page of 1,000 shapes (one lookup per mouse move).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -9,6 +9,8 @@
 #include <string>
 
 #include "Geometry/ShapeSelect.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/tests/SymbolFixture.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "TarvelPanels/InfoPanel.h"
 #include "TarvelPanels/PanelActiveView.h"
@@ -49,9 +51,36 @@ struct BoxPage {
     TestSketchView view;
 };
 
-void BM_TransformDragStep(benchmark::State& state)
+// The same number of selected boxes as drawing objects, in rows of 40.
+struct Shapes : BoxPage {
+    explicit Shapes(int count) : BoxPage(count) {}
+};
+
+// A page of `count` selected instances of one symbol, in rows of 40.
+struct Instances {
+    explicit Instances(int count)
+    {
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+        view.SetZoomMatrix(MATRIX{3277, 0, 0, 3277, 0, 0});
+        for (int i = 0; i < count; ++i) {
+            CPicSymbol* instance = d.Place(symbol);
+            MATRIX m{fixed1, 0, 0, fixed1, (i % 40) * 300, (i / 40) * 300};
+            instance->SetMatrix(&m);
+            instance->Select(true, true);
+        }
+        kestoauth::SetPanelActiveViewSource([this] { return &view; });
+    }
+    ~Instances() { kestoauth::SetPanelActiveViewSource({}); }
+    symboltest::SymbolDocument d;
+    CDocumentPage* symbol = d.AddSymbol(1, {1});
+    CPicLayer* layer = d.key->GetParent()->GetCPicLayerPtr();
+    TestSketchView view;
+};
+
+template <class Page> void BM_TransformDragStep(benchmark::State& state)
 {
-    BoxPage page(static_cast<int>(state.range(0)));
+    Page page(static_cast<int>(state.range(0)));
     kestoauth::TransformModel model;
     model.CleanupSavedData();
     double percent = 100;
@@ -61,11 +90,17 @@ void BM_TransformDragStep(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_TransformDragStep)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_TEMPLATE(BM_TransformDragStep, Shapes)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_TEMPLATE(BM_TransformDragStep, Instances)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
-void BM_InfoDragStep(benchmark::State& state)
+template <class Page> void BM_InfoDragStep(benchmark::State& state)
 {
-    BoxPage page(static_cast<int>(state.range(0)));
+    Page page(static_cast<int>(state.range(0)));
     kestoauth::InfoPanel panel(kestoauth::InfoPanel::kPanelID, u"Info");
     panel.BuildControls(selectionpanelstest::PanelLayout("infopanel.xml"));
     kestoauth::InfoController* c = panel.GetController();
@@ -83,7 +118,8 @@ void BM_InfoDragStep(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_InfoDragStep)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_TEMPLATE(BM_InfoDragStep, Shapes)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_TEMPLATE(BM_InfoDragStep, Instances)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_ColourUnderCursor(benchmark::State& state)
 {

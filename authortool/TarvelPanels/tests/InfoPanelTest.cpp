@@ -22,6 +22,12 @@
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
+#include "ObjectStore/GuideLine.h"
+#include "nubraui/ui/Input.h"
+#include "SketchView/SelectionManager.h"
+#include "ObjectStore/PicSymbol.h"
+#include "SketchView/SketchViewMessages.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 
 namespace {
 
@@ -106,6 +112,82 @@ TEST_F(InfoPanelTest, TheCursorShowsInTheDocumentsUnitsAndTheColourUnderItOnce)
     EXPECT_EQ(Colour(), (std::vector<std::string>{"0", "0", "FF", "100%"})) << "the blue box";
 }
 
+// The cursor position in each of the document's units: twips per unit and
+// decimal places as the unit gives them.
+TEST_F(InfoPanelTest, EachUnitGivesItsOwnFactorAndDecimalPlaces)
+{
+    view.SetZoomMatrix(MATRIX{3277, 0, 0, 3277, 0, 0});
+    MATRIX m;
+    view.DocToDevice(&m, false, false);
+    struct Unit {
+        int code;
+        int pixels;  // right of the origin
+        const char* shown;
+    };
+    // 171 px is 3420 twips: 2.375 in, 171 pt, 6 cm (570 twips each), 60 mm
+    // (57 each); 57 px is 1140 twips: 2 cm, 20 mm.
+    for (const Unit& u : {Unit{1, 171, "2.375"}, Unit{2, 171, "171.0"}, Unit{3, 171, "6.0"}, Unit{4, 171, "60.0"},
+                          Unit{3, 57, "2.0"}, Unit{4, 57, "20.0"}, Unit{5, 171, "171.0"}, Unit{4, 1, "0.35"}}) {
+        SCOPED_TRACE(u.code);
+        d.doc.SetUnitType(u.code);
+        c->CursorReadout({m.tx + u.pixels, m.ty});
+        EXPECT_EQ(Utf8(panel.positionX->GetText()), u.shown);
+    }
+}
+
+// Visible, the panel follows the mouse over its view and the guides: a
+// vertical guide being dragged shows its x alone, a horizontal one its y
+// alone, and both show again when it is dropped. Hidden, it follows
+// nothing and keeps what it showed.
+TEST_F(InfoPanelTest, VisibleItFollowsTheMouseAndTheGuidesHiddenNothing)
+{
+    view.SetZoomMatrix(MATRIX{3277, 0, 0, 3277, 0, 0});
+    d.doc.SetUnitType(5);
+    panel.NotifyVisibility(true);
+    MATRIX m;
+    view.DocToDevice(&m, false, false);
+    const SPOINT offset = view.GetScrolledOffset();
+    auto mouse = [&](int x, int y) {
+        kestopro::messaging::GetSketchViewMouseMoveMessageBroadcaster().BroadcastMessage(
+            {&view, static_cast<float>(m.tx + x + offset.x), static_cast<float>(m.ty + y + offset.y)});
+    };
+    mouse(40, 30);
+    EXPECT_EQ(Utf8(panel.positionX->GetText()), "40.0");
+    EXPECT_EQ(Utf8(panel.positionY->GetText()), "30.0");
+
+    struct Guide {
+        const char* name;
+        bool vertical;
+        const char* x;
+        const char* y;
+    };
+    for (const Guide& g : {Guide{"vertical", true, "100.0", "25.0"}, Guide{"horizontal", false, "25.0", "100.0"}}) {
+        SCOPED_TRACE(g.name);
+        CGuideLine guide(g.vertical, 2000);
+        guide.SetOtherAxis(500);
+        ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({&guide, false});
+        EXPECT_EQ(panel.positionX->IsVisible(), g.vertical);
+        EXPECT_EQ(panel.positionY->IsVisible(), !g.vertical);
+        EXPECT_EQ(Utf8((g.vertical ? panel.positionX : panel.positionY)->GetText()), g.vertical ? g.x : g.y);
+        ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({&guide, true});
+        EXPECT_TRUE(panel.positionX->IsVisible());
+        EXPECT_TRUE(panel.positionY->IsVisible());
+        EXPECT_EQ(Utf8(panel.positionX->GetText()), g.x);
+        EXPECT_EQ(Utf8(panel.positionY->GetText()), g.y);
+    }
+
+    panel.NotifyVisibility(false);
+    mouse(70, 80);
+    CGuideLine guide(true, 4000);
+    ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({&guide, false});
+    EXPECT_EQ(Utf8(panel.positionX->GetText()), "25.0") << "hidden: nothing followed";
+    EXPECT_TRUE(panel.positionY->IsVisible());
+    panel.NotifyVisibility(true);
+    mouse(70, 80);
+    EXPECT_EQ(Utf8(panel.positionX->GetText()), "70.0") << "shown again, followed again";
+    panel.NotifyVisibility(false);
+}
+
 // A tool's move message reads the cursor only when it carries one: the
 // message that puts a cancelled drag back (no pointer, pen 0, 0) and a 3D
 // tool's message leave the position shown.
@@ -166,6 +248,65 @@ TEST_F(InfoPanelTest, MeasuringADragStepLeavesTheObjectsAsTheyWere)
     int32_t out = 0;
     d.doc.GetUndoDescriptors(undo, redo, out);
     EXPECT_TRUE(undo.empty());
+}
+
+// A selection of 3D clips only shows all four values but leaves the
+// position fields and the centre button disabled (the width and height
+// stay open); a drawing selected with them opens them again. Two objects
+// with the centre button on show the top left of their common bounds.
+TEST_F(InfoPanelTest, ThreeDClipsAloneCloseThePositionAndTwoObjectsShowTheirCommonCorner)
+{
+    d.doc.SetUnitType(5);
+    auto* clip = new CPicSymbol(false);
+    frame->AddChild(clip, CPicObj::kLast);
+    Matrix3D placed;
+    placed.move(400, 200, 0);
+    clip->SetMatrix3D(placed, true);
+    ASSERT_TRUE(clip->HasMatrix3D());
+    clip->Select(true, true);
+    c->UpdateInspector(false, false);
+    EXPECT_FALSE(panel.positionXEdit->IsEnabled());
+    EXPECT_FALSE(panel.positionYEdit->IsEnabled());
+    EXPECT_FALSE(panel.centerIcon->IsEnabled());
+    EXPECT_TRUE(panel.widthEdit->IsEnabled());
+    EXPECT_TRUE(panel.heightEdit->IsEnabled());
+
+    view.DeselectAll();
+    SelectedBox(frame, SRECT{1000, 2000, 600, 1000});
+    SelectedBox(frame, SRECT{3000, 4000, 200, 800});
+    c->CenterButtonChanged();
+    c->UpdateInspector(false, false);
+    EXPECT_TRUE(panel.positionXEdit->IsEnabled());
+    EXPECT_TRUE(panel.centerIcon->IsEnabled());
+    EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), 50) << "the common left, not a centre";
+    EXPECT_DOUBLE_EQ(panel.positionYEdit->GetValue(), 10);
+    EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 150);
+    EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 40);
+    clip->Select(true, true);
+    c->UpdateInspector(false, false);
+    EXPECT_TRUE(panel.positionXEdit->IsEnabled()) << "not 3D clips alone";
+    c->CenterButtonChanged();
+}
+
+// A selection change that arrives while a node holds the input capture (a
+// drag running) leaves the fields as they are; the next one after the
+// capture shows the selection.
+TEST_F(InfoPanelTest, ASelectionChangeDuringAnInputCaptureLeavesTheFields)
+{
+    d.doc.SetUnitType(5);
+    SelectedBox(frame, SRECT{1000, 2000, 0, 1000});
+    c->UpdateInspector(false, false);
+    ASSERT_DOUBLE_EQ(panel.widthEdit->GetValue(), 50);
+    SelectedBox(frame, SRECT{3000, 4000, 0, 1000});
+    nubraui::ui::UI_NodeManager* nodes = nubraui::ui::UI_NodeManager::Get(true);
+    ASSERT_NE(nodes, nullptr);
+    nodes->BeginInputCapture(std::make_shared<nubraui::ui::InputCapture>(nullptr, nubraui::ui::MouseEvent{}));
+    ASSERT_NE(nodes->GetInputCapture(), nullptr);
+    c->ListenToMessage(tarvel::SelectionOrFocusChangedMessage{});
+    EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 50) << "a drag runs";
+    nodes->EndInputCapture(true);
+    c->ListenToMessage(tarvel::SelectionOrFocusChangedMessage{});
+    EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 150) << "both boxes";
 }
 
 // Over the keyframe's own drawing: a stroke's colour on a stroke, the

@@ -68,7 +68,9 @@ TEST(TransformModel, RotationsNormaliseIntoHalfTurnsEitherWay)
         double in, out;
     };
     for (const Case& c : {Case{190, -170}, Case{540, 180}, Case{-540, -180}, Case{180, 180}, Case{-180, -180},
-                          Case{370.5, 10.5}, Case{-190, 170}, Case{45, 45}})
+                          Case{370.5, 10.5}, Case{-190, 170}, Case{45, 45},
+                          // Past a 64-bit integer: 10^20 is 280 past a whole number of turns.
+                          Case{1e20, -80}, Case{-1e20, 80}})
         EXPECT_DOUBLE_EQ(TransformController::Normalize(c.in), c.out) << c.in;
 }
 
@@ -291,6 +293,203 @@ TEST_F(TransformPanelTest, TypedValuesReachEachFieldsOwnHandler)
     panel.constrainButton->SetValue(0);
 }
 
+// A pair of angles within 0.004 of each other shows as a rotation, one
+// further apart switches to the skew fields with the rotation blank; with
+// nothing selected the skew fields show nothing. A drag of the width from
+// 0 keeps the height at the ratio 1.
+TEST_F(TransformPanelTest, ACloseSkewPairShowsAsARotationAndAWidthFromZeroKeepsRatioOne)
+{
+    SelectedBox(frame, SRECT{0, 1000, 0, 500});
+    c->UpdateInspector();
+    c->SetRotation(30, 30.003, true);
+    EXPECT_TRUE(c->InRotateMode());
+    EXPECT_NEAR(panel.rotateEdit->GetValue(), 30.003, 1e-9);
+    EXPECT_FALSE(panel.rotateEdit->IsValueUnknown());
+    c->SetRotation(30, 30.01, true);
+    EXPECT_FALSE(c->InRotateMode());
+    EXPECT_TRUE(panel.rotateEdit->IsValueUnknown());
+    EXPECT_DOUBLE_EQ(panel.skewHEdit->GetValue(), 30);
+    EXPECT_DOUBLE_EQ(panel.skewVEdit->GetValue(), 30.01);
+    c->SetRotation(45, 45, true);
+    EXPECT_TRUE(c->InRotateMode());
+    EXPECT_DOUBLE_EQ(panel.rotateEdit->GetValue(), 45);
+
+    panel.constrainButton->SetValue(1);
+    panel.widthEdit->SetValue(0);
+    panel.heightEdit->SetValue(50);
+    c->WidthHotTextChanged(0);
+    panel.widthEdit->SetValue(10);
+    c->WidthHotTextChanged(1);
+    EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 10) << "the ratio 1";
+    c->WidthHotTextChanged(2);
+    panel.constrainButton->SetValue(0);
+
+    view.DeselectAll();
+    c->UpdateInspector();
+    c->SetRotation(10, 20, true);
+    EXPECT_TRUE(panel.skewHEdit->IsValueUnknown());
+    EXPECT_TRUE(panel.skewVEdit->IsValueUnknown());
+}
+
+// A tween's target: the rotation field takes up to 1e100 either way and
+// its value is not brought into half turns; any other object's field keeps
+// -360 to 360 and is.
+TEST_F(TransformPanelTest, OnlyATweensTargetKeepsTheWideRangeAndItsTurnsAsTyped)
+{
+    MotionTweenScene scene;
+    ASSERT_NE(scene.target, nullptr);
+    scene.view.DeselectAll();
+    scene.target->Select(true, false);
+    kestoauth::SetPanelActiveViewSource([&] { return &scene.view; });
+    c->UpdateInspector();
+    ASSERT_TRUE(c->GetModel().IsMotionObject());
+    EXPECT_EQ(panel.rotateEdit->GetMaximum(), 1e100);
+    EXPECT_EQ(panel.rotateEdit->GetMinimum(), -1e100);
+    c->RotateButtonChanged();
+    panel.rotateEdit->SetValue(540);
+    double h = 0, v = 0;
+    c->GetRotation(&h, &v);
+    EXPECT_DOUBLE_EQ(h, 540) << "as typed";
+
+    kestoauth::SetPanelActiveViewSource([this] { return &view; });
+    SelectedBox(frame, SRECT{0, 1000, 0, 500});
+    c->UpdateInspector();
+    EXPECT_FALSE(c->GetModel().IsMotionObject());
+    EXPECT_EQ(panel.rotateEdit->GetMaximum(), 360);
+    EXPECT_EQ(panel.rotateEdit->GetMinimum(), -360);
+    panel.rotateEdit->SetValue(190);
+    c->GetRotation(&h, &v);
+    EXPECT_DOUBLE_EQ(h, -170);
+}
+
+// Reset Scale: both fields back to 100, the button disabled and one
+// Transform step that keeps the turn; Reset: one step that takes the scale
+// and the turn away, which the fields then show.
+TEST_F(TransformPanelTest, TheResetsTakeTheScaleOrTheWholeTransformAwayInOneStepEach)
+{
+    CPicShape* box = SelectedBox(frame, SRECT{1000, 2000, 1000, 1500});
+    const SRECT start = BoundsOf(box);
+    TransformModel& model = c->GetModel();
+    model.CleanupSavedData();
+    model.ApplyTransform(true, 150, 50, true, 30, false, 0, 0, true);
+    c->UpdateInspector();
+    EXPECT_NEAR(panel.widthEdit->GetValue(), 150, 0.01);
+    EXPECT_NEAR(panel.heightEdit->GetValue(), 50, 0.01);
+    EXPECT_NEAR(panel.rotateEdit->GetValue(), 30, 0.01);
+    ASSERT_TRUE(panel.resetScaleButton->IsEnabled());
+    d.doc.FreeTransactions(0);
+
+    c->ResetScaleButtonChanged();
+    EXPECT_EQ(Steps(), std::vector<int>{TransformModel::kEditTransform});
+    EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 100);
+    EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 100);
+    EXPECT_FALSE(panel.resetScaleButton->IsEnabled());
+    SRECT r = BoundsOf(box);
+    // 1000 x 500 turned 30 degrees: 1116 x 933.
+    EXPECT_NEAR(r.xmax - r.xmin, 1116, 3);
+    EXPECT_NEAR(r.ymax - r.ymin, 933, 3);
+    c->UpdateInspector();
+    EXPECT_NEAR(panel.rotateEdit->GetValue(), 30, 0.01) << "the turn stays";
+
+    d.doc.FreeTransactions(0);
+    c->ResetButtonChanged();
+    EXPECT_EQ(Steps().size(), 1u);
+    r = BoundsOf(box);
+    EXPECT_NEAR(r.xmin, start.xmin, 2);
+    EXPECT_NEAR(r.xmax, start.xmax, 2);
+    EXPECT_NEAR(r.ymin, start.ymin, 2);
+    EXPECT_NEAR(r.ymax, start.ymax, 2);
+    c->UpdateInspector();
+    EXPECT_NEAR(panel.widthEdit->GetValue(), 100, 0.01);
+    EXPECT_NEAR(panel.heightEdit->GetValue(), 100, 0.01);
+    EXPECT_NEAR(panel.rotateEdit->GetValue(), 0, 0.01);
+
+    // Without a view neither button does anything.
+    kestoauth::SetPanelActiveViewSource({});
+    d.doc.FreeTransactions(0);
+    c->ResetButtonChanged();
+    c->ResetScaleButtonChanged();
+    EXPECT_TRUE(Steps().empty());
+    kestoauth::SetPanelActiveViewSource([this] { return &view; });
+}
+
+// A drag released on its start value leaves no starting state behind: a
+// button pressed after the object has been moved on does not put it back
+// where the drag began (outside any step).
+TEST_F(TransformPanelTest, ADragReleasedOnItsStartLeavesNothingALaterButtonPutsBack)
+{
+    struct Row {
+        const char* name;
+        void (TransformController::*press)();
+    };
+    SCOORD left = 0;
+    for (const Row& row : {Row{"reset scale", &TransformController::ResetScaleButtonChanged},
+                           Row{"duplicate", &TransformController::DuplicateButtonChanged}}) {
+        SCOPED_TRACE(row.name);
+        view.DeselectAll();
+        CPicShape* box = SelectedBox(frame, SRECT{left, left + 1000, 0, 500});
+        left += 4000;
+        c->UpdateInspector();
+        Drag(panel.widthEdit, {150, 100});
+        ASSERT_EQ(BoundsOf(box).xmax - BoundsOf(box).xmin, 1000);
+        MATRIX right;
+        MatrixIdentity(&right);
+        right.tx = 500;
+        view.TransformSelection(&right, false, false, false, false, false);
+        ASSERT_EQ(BoundsOf(box).xmin, left - 4000 + 500);
+        panel.widthEdit->SetValue(100);
+        panel.heightEdit->SetValue(100);
+        (c->*row.press)();
+        EXPECT_EQ(BoundsOf(box).xmin, left - 4000 + 500) << "the move stays";
+    }
+}
+
+// Values past the 16.16 range of the matrix (scales of 32768 and more,
+// angles of 32768 degrees and more), and values whose change would take
+// the selection past the reach of the document's coordinates, change
+// nothing and record nothing; a large scale within the reach is exact.
+TEST_F(TransformPanelTest, ValuesPastTheFixedPointRangeOrTheDocumentsReachChangeNothing)
+{
+    CPicShape* box = SelectedBox(frame, SRECT{1000, 2000, 1000, 1500});
+    const SRECT start = BoundsOf(box);
+    TransformModel& model = c->GetModel();
+    struct Row {
+        const char* name;
+        bool scale;
+        double width, height;
+        bool rotate;
+        double rotation;
+        bool skew;
+        double skewH, skewV;
+    };
+    for (const Row& row : {Row{"width at 32768 times", true, 3276800, 100, false, 0, false, 0, 0},
+                           Row{"width far past", true, 1e12, 100, false, 0, false, 0, 0},
+                           Row{"height far below", true, 100, -5e9, false, 0, false, 0, 0},
+                           Row{"rotation at 32768", false, 100, 100, true, 32768, false, 0, 0},
+                           Row{"rotation far below", false, 100, 100, true, -1e9, false, 0, 0},
+                           Row{"skew H past", false, 100, 100, false, 0, true, 40000, 0},
+                           Row{"skew V far below", false, 100, 100, false, 0, true, 0, -1e15},
+                           Row{"20,000 times: past the reach", true, 2e6, 100, false, 0, false, 0, 0},
+                           Row{"a turn of 30,000 times", true, 3e6, 3e6, true, 45, false, 0, 0}}) {
+        SCOPED_TRACE(row.name);
+        d.doc.FreeTransactions(0);
+        for (const bool commit : {false, true}) {
+            model.CleanupSavedData();
+            model.ApplyTransform(row.scale, row.width, row.height, row.rotate, row.rotation, row.skew, row.skewH,
+                                 row.skewV, commit);
+            const SRECT r = BoundsOf(box);
+            EXPECT_TRUE(RectEqual(&r, &start)) << (commit ? "commit" : "preview") << ": " << r.xmin << " "
+                                               << r.xmax << " " << r.ymin << " " << r.ymax;
+        }
+        EXPECT_TRUE(Steps().empty());
+    }
+    model.CleanupSavedData();
+    model.ApplyTransform(true, 500000, 100, false, 0, false, 0, 0, true);
+    const SRECT wide = BoundsOf(box);
+    EXPECT_EQ(wide.xmax - wide.xmin, 5000000) << "5,000 times 1000 twips";
+    EXPECT_EQ(wide.xmin + (wide.xmax - wide.xmin) / 2, 1500) << "about the centre";
+}
+
 TEST_F(TransformPanelTest, DuplicateAndTransformAppliesTheValuesOnceMore)
 {
     SelectedBox(frame, SRECT{0, 1000, 0, 500});
@@ -353,6 +552,65 @@ TEST_F(TransformPanelTest, ThreeDRotationIsOneStepAndTheCentreGoesInPixels)
     EXPECT_DOUBLE_EQ(cx, 10.35);
     steps = Steps();
     EXPECT_EQ(steps.back(), TransformModel::kEdit3DCenter);
+}
+
+// The 3D rotation and centre guards. An angle a clip holds that is no
+// number, as a damaged document may give, makes no turn; one that is a
+// whole number of turns past an angle turns the clip as the angle itself
+// does (two billion degrees is 200 degrees past such a number). A 3D point past the reach of the document's coordinates
+// changes nothing; one just within it is taken.
+TEST_F(TransformPanelTest, ThreeDAnglesAndPointsPastTheirRangeNeverMakeAGarbageMatrix)
+{
+    TransformModel& model = c->GetModel();
+    auto turned = [&](double stored) {
+        view.DeselectAll();
+        CPicSymbol* clip = SelectedClip();
+        ThreeDInstance* threeD = clip->GetThreeDInstance();
+        EXPECT_NE(threeD, nullptr);
+        Matrix3D m;
+        if (!threeD)
+            return m;
+        threeD->Set3DRotationAngle(0, stored, 0);
+        d.doc.FreeTransactions(0);
+        model.Apply3DTransform(0, 30, 0, false, true);
+        model.Apply3DTransform(0, 30, 0, true, true);
+        clip->GetMatrix3D(&m);
+        return m;
+    };
+    const Matrix3D from200 = turned(200);
+    EXPECT_EQ(Steps(), std::vector<int>{TransformModel::kEdit3DRotation});
+    const Matrix3D far = turned(2e9);
+    EXPECT_EQ(Steps(), std::vector<int>{TransformModel::kEdit3DRotation});
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(far.m[i], from200.m[i], 1e-3) << i;
+    for (const double stored : {std::nan(""), HUGE_VAL}) {
+        SCOPED_TRACE(stored);
+        const Matrix3D m = turned(stored);
+        EXPECT_TRUE(m.isIdentity());
+        EXPECT_TRUE(Steps().empty());
+    }
+
+    view.DeselectAll();
+    CPicSymbol* clip = SelectedClip();
+    ThreeDInstance* threeD = clip->GetThreeDInstance();
+    ASSERT_NE(threeD, nullptr);
+    SPOINT3D before;
+    threeD->GetCenter3D(before, false);
+    d.doc.FreeTransactions(0);
+    for (const double x : {500000.0, -1e9, 107374182.0}) {
+        SCOPED_TRACE(x);
+        model.Apply3DCenter(x, 0, 0, false);
+        model.Apply3DCenter(x, 0, 0, true);
+        SPOINT3D now;
+        threeD->GetCenter3D(now, false);
+        EXPECT_EQ(now.x, before.x);
+        EXPECT_TRUE(Steps().empty());
+    }
+    model.Apply3DCenter(400000, 0, 0, true);
+    SPOINT3D now;
+    threeD->GetCenter3D(now, false);
+    EXPECT_EQ(now.x, 8000000);
+    EXPECT_EQ(Steps(), std::vector<int>{TransformModel::kEdit3DCenter});
 }
 
 // The six 3D fields, each through its own control: a typed angle turns
@@ -584,6 +842,33 @@ TEST(TransformModelMotion, AMotionTweensTargetPreviewsTheTweensTurnAndCommitsItA
     }
 }
 
+
+// A tween's target read back for the panel: a turn past what the matrix's
+// 16.16 angles reach (a tween may turn a hundred times) reads as the
+// furthest angle of its own sign, never as one of the other sign.
+TEST(TransformModelMotion, ATweensTurnPastTheFixedPointRangeReadsBackHeldToIt)
+{
+    for (const double turn : {40000.0, -1e9}) {
+        SCOPED_TRACE(turn);
+        MotionTweenScene scene;
+        ASSERT_NE(scene.target, nullptr);
+        scene.view.DeselectAll();
+        scene.target->Select(true, false);
+        double r = turn;
+        ASSERT_TRUE(scene.span->SetTransformPanelValuesForMotionObject(nullptr, nullptr, &r, nullptr, nullptr, true,
+                                                                      true, false, nullptr, nullptr, false));
+        kestoauth::SetPanelActiveViewSource([&] { return &scene.view; });
+        TransformModel model;
+        SPOINT scale{0, 0}, rotation{0, 0};
+        bool noObject = true;
+        ASSERT_TRUE(model.ModelUpdated(scale, rotation, noObject));
+        EXPECT_TRUE(model.IsMotionObject());
+        EXPECT_FALSE(noObject);
+        EXPECT_EQ(rotation.x, turn > 0 ? 2147483647 : -2147483647);
+        EXPECT_EQ(rotation.y, rotation.x);
+        kestoauth::SetPanelActiveViewSource({});
+    }
+}
 
 // The 3D transformation point of a tween's target is shown and typed where
 // the tween carries it at the playhead: 100 pixels to the right at the last

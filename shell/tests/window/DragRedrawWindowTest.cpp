@@ -1170,3 +1170,81 @@ TEST(DragRedrawWindow, AScaleOrSkewDragOnTheLiveStageShowsTheObjectFollowingIt)
 }
 
 } // namespace
+
+namespace {
+
+// The red rectangle of the Welcome example dragged by its bottom right
+// corner in the distort and in the envelope mode of the free transform
+// tool (Modify > Transform), on the live stage: while the drag runs the rectangle itself is drawn distorted or
+// bent towards the pointer (red beyond its old corner), the release keeps
+// it so in one step, and Undo puts it back.
+TEST(DragRedrawWindow, ADistortOrEnvelopeDragOnTheLiveStageShowsTheObjectFollowingIt)
+{
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+    QWidget* viewport = stage->GetScrollView()->viewport();
+    auto px = [](int x, int y) { return SPOINT{x * 20, y * 20}; };
+    const QPoint corner = AppWindowHarness::ViewportPoint(*stage, px(100, 100));
+    SPOINT scrolled{};
+    view->SEV_GetScrollPosition(&scrolled);
+    view->SEV_ScrollToPosition(SPOINT{scrolled.x + corner.x() - 40, scrolled.y + corner.y() - 40});
+    h.Settle();
+    ASSERT_EQ(AppWindowHarness::ViewportPoint(*stage, px(100, 100)), QPoint(40, 40));
+    struct Case {
+        const char* name;
+        const char* mode;  // the Modify > Transform item
+        int viewMode;
+        const char* undo;
+    };
+    for (const Case& c : {Case{"distort", "Distort", 8, "Undo Distort"}, Case{"envelope", "Envelope", 9, "Undo Envelope"}}) {
+        SCOPED_TRACE(c.name);
+        tools->DoSetTool(tools->Gesture());
+        h.ClickStage(px(530, 380));
+        h.ClickStage(px(150, 125));
+        ASSERT_TRUE(h.Choose({"Modify", "Transform", c.mode}));
+        ASSERT_EQ(view->GetMode(), c.viewMode);
+        view->UpdateHandles();
+        h.Settle();
+        ASSERT_NE(view->GetStagePlayer(false), nullptr);
+        const QString undoBefore = h.UndoText();
+        const SPOINT beyond = px(215, 160);
+        EXPECT_EQ(RedAbout(GrabStage(*stage), AppWindowHarness::ViewportPoint(*stage, beyond)), 0);
+        QPoint last = AppWindowHarness::ViewportPoint(*stage, px(200, 150));
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, last);
+        h.Settle();
+        const QPoint to = AppWindowHarness::ViewportPoint(*stage, px(240, 180));
+        for (int k = 1; k <= 4; ++k) {
+            const QPoint p = last + (to - last) * k / 4;
+            QMouseEvent move(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            h.Settle();
+        }
+        const QImage during = GrabStage(*stage);
+        EXPECT_GE(RedAbout(during, AppWindowHarness::ViewportPoint(*stage, beyond)), 10) << "drawn towards the pointer";
+        EXPECT_GE(RedAbout(during, AppWindowHarness::ViewportPoint(*stage, px(130, 120))), 10) << "the rest stays";
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+        h.Settle();
+        EXPECT_EQ(h.UndoText().toStdString(), c.undo);
+        view->InvalidateDocRect(nullptr, false, false);
+        h.Settle();
+        const QImage released = GrabStage(*stage);
+        EXPECT_GE(RedAbout(released, AppWindowHarness::ViewportPoint(*stage, beyond)), 10);
+        while (h.UndoText() != undoBefore && !h.UndoText().isEmpty()) {
+            view->HandleEditUndo();
+            h.Settle();
+        }
+        tools->DoSetTool(tools->Gesture());
+        h.ClickStage(px(530, 380));
+        view->InvalidateDocRect(nullptr, false, false);
+        h.Settle();
+        EXPECT_EQ(RedAbout(GrabStage(*stage), AppWindowHarness::ViewportPoint(*stage, beyond)), 0) << "undone";
+    }
+    tools->DoSetTool(tools->Gesture());
+}
+
+} // namespace

@@ -4,8 +4,9 @@
 // a rotation in the Transform panel, a position in the Info panel and
 // Align > left edge to the stage are one step each; the rectangle keeps
 // its colour, turn and place through saves as a document folder and as a
-// binary document and their reopening, and the published movie, as
-// python3-yaswfp reads it, fills a shape with the green.
+// binary document and their reopening, and the movies published from the
+// menu and by `kestopro --publish` of each saved copy, as python3-yaswfp
+// reads them, fill a shape with the green.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <QImage>
@@ -32,6 +33,7 @@
 #include "TarvelPanels/TransformPanel.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
+#include "shell/tests/ProgramRun.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPicker.h"
@@ -190,7 +192,7 @@ TEST_F(SelectionPanelsWindowTest, ThePanelsEditTheRectangleInOneStepEachAndItSav
     transform->rotateEdit->SetValue(45);
     transform->GetController()->RotateHotTextChanged(2);
     h.Settle();
-    EXPECT_GE(Steps(doc), before + 1);
+    EXPECT_EQ(Steps(doc), before + 1);
     const SRECT turned = Selection();
     EXPECT_GT(turned.ymax - turned.ymin, 1000 + 200) << "a turned rectangle is taller";
 
@@ -243,6 +245,22 @@ TEST_F(SelectionPanelsWindowTest, ThePanelsEditTheRectangleInOneStepEachAndItSav
     const std::string colours =
         PipeOutput(std::string("/usr/bin/python3 '") + KESTO_YASWFP_FILLCOLOURS_SCRIPT + "' '" + movie.string() + "'");
     EXPECT_NE(colours.find("00FF00"), std::string::npos) << colours;
+
+    // `kestopro --publish` of each saved copy, without a window: the shape
+    // with the green fill again.
+    for (const fs::path& saved : {folder, binary}) {
+        SCOPED_TRACE(saved.string());
+        const fs::path run = scratch / ("run-" + saved.extension().string().substr(1));
+        fs::create_directories(run);
+        const fs::path published = run / "Published.swf";
+        const auto [code, errors] =
+            programrun::Run(run, KESTO_PROGRAM, "--publish '" + saved.string() + "' '" + published.string() + "'");
+        ASSERT_EQ(code, 0) << errors;
+        ASSERT_TRUE(fs::exists(published));
+        const std::string read = PipeOutput(std::string("/usr/bin/python3 '") + KESTO_YASWFP_FILLCOLOURS_SCRIPT +
+                                            "' '" + published.string() + "'");
+        EXPECT_NE(read.find("00FF00"), std::string::npos) << read;
+    }
 }
 
 }  // namespace

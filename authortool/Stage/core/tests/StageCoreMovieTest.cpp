@@ -168,6 +168,57 @@ TEST_F(StageCoreMovie, BoundShapeMembersReachExternalShapesAndAVideosFrameIsBuil
     EXPECT_EQ(built(), std::vector<unsigned long>{}) << "the same frame is not built again";
 }
 
+// The sizing mode a transform drag gives a display shape: a scale or skew
+// drag builds it under the drag's matrix, a distort drag through the
+// distortion and an envelope drag through the envelope, each asked of the
+// host by its own build flag; in each, new bounds (a step of the drag) ask
+// for the shape again, and the end of the drag builds it as it is.
+TEST_F(StageCoreMovie, EachTransformDragBuildsTheShapeItsWayAndAsksAgainAtEachStep)
+{
+    ASSERT_TRUE(Load());
+    const QXAtom prototype = New("ZuzorArod.display.DisplayShape", {Int(0)});
+    QXAtom setSizing = 0, setBounds = 0;
+    ASSERT_EQ(m_funcs.BindToMethod(&m_handle, prototype, "SetSizing", &setSizing), 0);
+    ASSERT_EQ(m_funcs.BindToMethod(&m_handle, prototype, "SetBoundsDirect", &setBounds), 0);
+    State().shapes[12] = {RectShape{0, 0, 100, 100, 0xFFFF0000u}};
+    const QXAtom shape = New("ZuzorArod.display.StageDisplayShape", {Int(12)});
+    stagecore::Player* core = Core();
+    auto built = [&] {
+        State().buildFlags.clear();
+        core->BuildShape(core->heap().ObjectOf(shape), 0);
+        return State().buildFlags;
+    };
+    auto sizing = [&](std::int64_t mode) {
+        QXAtom a[2] = {shape, Int(mode)}, r = 0;
+        EXPECT_EQ(m_funcs.InvokeBoundMethod(&m_handle, setSizing, 1, a, &r), 0);
+    };
+    auto step = [&] {
+        QXAtom a[5] = {shape, Num(0), Num(0), Num(50), Num(50)}, r = 0;
+        EXPECT_EQ(m_funcs.InvokeBoundMethod(&m_handle, setBounds, 4, a, &r), 0);
+    };
+    using Flags = std::vector<unsigned long>;
+    EXPECT_EQ(built(), Flags{0});
+    struct Drag {
+        const char* name;
+        std::int64_t mode;
+        unsigned long flag;
+    };
+    for (const Drag& d : {Drag{"scale or skew", kQXSizingScale, kQXBuildDragMatrix},
+                          Drag{"distort", kQXSizingDistort, kQXBuildDistort},
+                          Drag{"envelope", kQXSizingEnvelope, kQXBuildEnvelope}}) {
+        SCOPED_TRACE(d.name);
+        sizing(d.mode);
+        EXPECT_EQ(built(), Flags{d.flag});
+        EXPECT_EQ(built(), Flags{}) << "built once for the step";
+        step();
+        EXPECT_EQ(built(), Flags{d.flag}) << "asked again at the next step";
+        sizing(0);
+        EXPECT_EQ(built(), Flags{0}) << "the drag over: as it is";
+        step();
+        EXPECT_EQ(built(), Flags{}) << "outside a drag, bounds alone build nothing";
+    }
+}
+
 struct Recorded {
     std::vector<std::int64_t> methods;
     std::vector<QXAtom> firstArguments;
