@@ -19,6 +19,7 @@
 #include "History/TransactionDescriptor.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "Library/LibraryController.h"
+#include "Library/LibraryUndo.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
@@ -136,7 +137,9 @@ void SetLinkageDirectly(EditedLibrary& library, bool on)
     TransactionBlock block(library.doc->GetUndoContext());
     block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(215)));
     for (CLibraryItem* item : library.items) {
+        // The page's state and its library state (the linkage).
         item->SaveUndo();
+        item->SaveUndo(CLibraryUndoItem::kChanged);
         CLinkageProps* link = item->GetLinkageProps();
         link->SetLinkageType(on ? CLinkageProps::kExported : CLinkageProps::kNoLinkage);
         link->SetExportType(on ? CLinkageProps::kExportForAS : 0);

@@ -277,7 +277,8 @@ TEST_F(LibraryTest, ExportingGivesDefaultIdentifiersAndRefusalsKeepTheLinkage)
 // export, identifiers, class and base class names (colliding, also in
 // letter case only, and names that take a numbered default) give the same
 // results, the same items and the same undo steps with and without it, also
-// when an item joins the library during the run.
+// when an item joins the library during the run, and Undo and Redo of a
+// run's step give back the same items.
 TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
 {
     doc->EnsurePublishProfile();
@@ -286,7 +287,8 @@ TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
     for (const char* name : names)
         Symbol(name);
     Run(u"var lib = document.library;");
-    const char16_t* const values[] = {u"Ship", u"SHIP", u"ship", u"a", u"Class1", u"class1", u"Class2", u"Rock", u"", u"x", u"fresh"};
+    const char16_t* const values[] = {u"Ship", u"SHIP", u"ship", u"a", u"Class1", u"class1", u"Class2", u"Rock", u"", u"x", u"fresh",
+                                      u"kesto.display.Sprite"};
     const char16_t* const properties[] = {u"linkageIdentifier", u"linkageClassName", u"linkageBaseClass"};
     // Every item's linkage as stored.
     const auto state = [this] {
@@ -297,7 +299,8 @@ TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
             const CLinkageProps* link = page->GetLinkageProps();
             out += page->GetName().ToUtf8() + ":" + std::to_string(link->GetLinkageType()) + "/" +
                    std::to_string(link->GetExportType()) + "/" + link->StoredIdentifier().ToUtf8() + "/" +
-                   link->StoredClassname().ToUtf8() + "/" + link->GetBaseClassname().ToUtf8() + "; ";
+                   link->StoredClassname().ToUtf8() + "/" + link->GetBaseClassname().ToUtf8() + "/" +
+                   (page->IsSpriteSubclass() ? "sprite" : "") + (page->IsPlyxComponent() ? "component" : "") + "; ";
         }
         return out;
     };
@@ -345,7 +348,17 @@ TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
             for (CUndoTransaction* t = doc->GetCurrentUndo(); t; t = t->m_older)
                 steps += std::to_string(t->m_descriptor.GetEditType()) + " " + t->m_descriptor.GetUndoString().ToUtf8() +
                          " (" + t->m_descriptor.GetNonLocUndoString().ToUtf8() + "); ";
-            return outcome.ToUtf8() + " => " + state() + " steps: " + steps;
+            std::string result = outcome.ToUtf8() + " => " + state() + " steps: " + steps;
+            // The run's step undone and done again (each item saved once a
+            // step with the index, at every assignment without).
+            if (oneStep) {
+                scope.reset();
+                doc->Undo();
+                result += " undone: " + state();
+                doc->Redo();
+                result += " redone: " + state();
+            }
+            return result;
         };
         // Every item back without linkage, the item added gone.
         const auto reset = [&] {
@@ -356,6 +369,8 @@ TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
                 link->SetIdentifier(CString());
                 link->SetClassname(CString());
                 link->SetBaseClassname(CString());
+                page->SetIsSpriteSubclass(false);
+                page->SetIsPlyxComponent(false);
             }
             ASSERT_EQ(state(), initial);
         };
@@ -367,6 +382,44 @@ TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
         clashes += listed.find("clash") != std::string::npos;
     }
     EXPECT_GT(clashes, 6) << "most rounds have identifiers refused as taken";
+}
+
+// A script's change of a symbol's name or linkage is one step that Undo
+// takes back whole and Redo makes again (the page's own undo state leaves
+// the name and linkage out).
+TEST_F(LibraryTest, ScriptEditsOfASymbolAreUndone)
+{
+    doc->EnsurePublishProfile();
+    ASSERT_TRUE(doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3));
+    auto* page = dynamic_cast<CDocumentPage*>(Symbol("Ship"));
+    ASSERT_NE(page, nullptr);
+    Run(u"var s = document.library.items[0];");
+    const auto state = [&] {
+        const CLinkageProps* link = page->GetLinkageProps();
+        return page->GetName().ToUtf8() + ":" + std::to_string(link->GetLinkageType()) + "/" +
+               std::to_string(link->GetExportType()) + "/" + link->StoredIdentifier().ToUtf8() + "/" +
+               link->StoredClassname().ToUtf8() + "/" + link->GetBaseClassname().ToUtf8() +
+               (page->IsSpriteSubclass() ? "/sprite" : "");
+    };
+    const char16_t* const scripts[] = {
+        u"s.linkageExportForAS = true;",
+        u"s.linkageClassName = 'kesto.display.Sprite';",
+        u"s.linkageBaseClass = 'kesto.display.MovieClip';",
+        u"s.linkageIdentifier = 'Boat';",
+        u"s.name = 'Boat';",
+        u"s.linkageExportForAS = false;",
+    };
+    for (const char16_t* script : scripts) {
+        SCOPED_TRACE(CString(script).ToUtf8());
+        const std::string before = state();
+        Run(script);
+        const std::string after = state();
+        ASSERT_NE(after, before);
+        doc->Undo();
+        EXPECT_EQ(state(), before);
+        doc->Redo();
+        EXPECT_EQ(state(), after);
+    }
 }
 
 // A class name the player defines as its Sprite marks the symbol; one of
