@@ -1066,11 +1066,10 @@ TEST_F(MultipleItemsEditTest, LinkageAndSharingFollowTheUser)
     fs::remove_all(src);
 }
 
-// Check tells where the class was found: the class file, or the compiled
-// clip whose component file defines it, named after its first item.
 // The pencil of the Edit buttons under each interface brightness: the dark
 // interface shows its own light pencil (the light interface's dark grey one
-// was barely seen on the dark panels), at both scales.
+// was barely seen on the dark panels), at both scales; so do the small and
+// extra small pencils of the panels' Edit buttons.
 TEST_F(MultipleItemsEditTest, TheEditPencilHasAnImageForEachInterfaceBrightness)
 {
     using namespace nubraui::controls;
@@ -1095,22 +1094,33 @@ TEST_F(MultipleItemsEditTest, TheEditPencilHasAnImageForEachInterfaceBrightness)
         });
         kestopro::IconOptions::SetDefaultBrightness(0);
         EXPECT_EQ(shown, c.shown);
-        for (unsigned scale : {1u, 2u}) {
-            const auto own = icons.GetIcon(
-                "Edit_Md", kestopro::IconOptions(kestopro::kIconNone).SetBrightness(c.brightness).SetScaleFactor(scale));
-            const auto other = icons.GetIcon("Edit_Md", kestopro::IconOptions(kestopro::kIconNone)
-                                                            .SetBrightness(1 - c.brightness)
-                                                            .SetScaleFactor(scale));
-            ASSERT_TRUE(own && other);
-            EXPECT_EQ(own->fileName, kestopro::IconOptions(kestopro::kIconNone)
-                                         .SetBrightness(c.brightness)
-                                         .SetScaleFactor(scale)
-                                         .FileName("Edit_Md"));
-            EXPECT_NE(own->bytes, other->bytes) << "each brightness has a pencil of its own";
+        const struct {
+            const char* name;
+            kestopro::IconSize size;
+            std::vector<unsigned> scales;
+        } pencils[] = {{"Edit_Md", kestopro::kIconNone, {1u, 2u}},
+                       {"Edit", kestopro::kIconSm, {1u}},
+                       {"Edit", kestopro::kIconXs, {1u}}};
+        for (const auto& pencil : pencils) {
+            for (unsigned scale : pencil.scales) {
+                SCOPED_TRACE(std::string(pencil.name) + " " + std::to_string(pencil.size) + " @" + std::to_string(scale));
+                const auto own = icons.GetIcon(
+                    pencil.name, kestopro::IconOptions(pencil.size).SetBrightness(c.brightness).SetScaleFactor(scale));
+                const auto other = icons.GetIcon(
+                    pencil.name, kestopro::IconOptions(pencil.size).SetBrightness(1 - c.brightness).SetScaleFactor(scale));
+                ASSERT_TRUE(own && other);
+                EXPECT_EQ(own->fileName, kestopro::IconOptions(pencil.size)
+                                             .SetBrightness(c.brightness)
+                                             .SetScaleFactor(scale)
+                                             .FileName(pencil.name));
+                EXPECT_NE(own->bytes, other->bytes) << "each brightness has a pencil of its own";
+            }
         }
     }
 }
 
+// Check tells where the class was found: the class file, or the compiled
+// clip whose component file defines it, named after its first item.
 TEST_F(MultipleItemsEditTest, CheckTellsWhereTheClassIsDefined)
 {
     using namespace nubraui::controls;
