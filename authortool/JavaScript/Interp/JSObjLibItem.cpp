@@ -49,9 +49,9 @@ struct ClassNameIndexScope::Index {
     AuthASC* driver = nullptr;
     bool built = false;
     unsigned generation = 0;
-    // The step description of a linkage edit, made at the first assignment:
-    // making one reads its texts from the localised table.
-    std::optional<TransactionDescriptor> linkageEdit;
+    // The step descriptions of the items' edits by edit type, each made at
+    // its first assignment.
+    std::unordered_map<int, TransactionDescriptor> descriptors;
     // The document's script version, read from its profile once.
     std::optional<int> scriptVersion;
     // The items whose state the open undo step holds already: the first
@@ -161,18 +161,46 @@ namespace {
 
 ClassNameIndexScope::Index* s_innermostIndex = nullptr;
 
-// The index that serves the document, up to date; null outside a scope.
-ClassNameIndexScope::Index* IndexFor(CSketchDoc* doc)
+// The scope that serves the document; null outside one.
+ClassNameIndexScope::Index* ScopeOf(CSketchDoc* doc)
 {
     for (ClassNameIndexScope::Index* index = s_innermostIndex; index; index = index->outer)
-        if (index->doc == doc) {
-            index->Refresh();
+        if (index->doc == doc)
             return index;
-        }
     return nullptr;
 }
 
+// The index that serves the document, up to date; null outside a scope.
+ClassNameIndexScope::Index* IndexFor(CSketchDoc* doc)
+{
+    ClassNameIndexScope::Index* index = ScopeOf(doc);
+    if (index)
+        index->Refresh();
+    return index;
+}
+
 }  // namespace
+
+void SaveItemUndo(CSketchDoc* doc, CLibraryItem* item)
+{
+    if (ClassNameIndexScope::Index* index = ScopeOf(doc); index && !index->FirstSaveInStep(item))
+        return;
+    item->SaveUndo();
+    // A symbol's page keeps its name and linkage apart from its own state.
+    if (item->IsLibraryDocumentPage() && dynamic_cast<CDocumentPage*>(item))
+        item->SaveUndo(CLibraryUndoItem::kChanged);
+}
+
+const TransactionDescriptor& EditDescriptor(CSketchDoc* doc, int editType, std::optional<TransactionDescriptor>& own)
+{
+    ClassNameIndexScope::Index* index = ScopeOf(doc);
+    if (!index)
+        return own.emplace(EDIT_TYPE(editType));
+    auto at = index->descriptors.find(editType);
+    if (at == index->descriptors.end())
+        at = index->descriptors.emplace(editType, TransactionDescriptor(EDIT_TYPE(editType))).first;
+    return at->second;
+}
 
 ClassNameIndexScope::ClassNameIndexScope(CSketchDoc* doc) : m_index(new Index)
 {
@@ -251,15 +279,6 @@ bool SetString(ScriptCall& call, const CString& text, JS::MutableHandleValue val
 CDocumentPage* SymbolPage(CLibraryItem* item)
 {
     return item && item->IsLibraryDocumentPage() ? dynamic_cast<CDocumentPage*>(item) : nullptr;
-}
-
-// The item's state in the open step: a symbol's page keeps its name and
-// linkage apart from its own state, so both are saved.
-void SaveItemUndo(CLibraryItem* item)
-{
-    item->SaveUndo();
-    if (SymbolPage(item))
-        item->SaveUndo(CLibraryUndoItem::kChanged);
 }
 
 // A symbol's library date moves on to now (which also marks the document
@@ -408,7 +427,7 @@ bool SetName(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, JS::HandleVa
         TransactionBlock block(doc->GetUndoContext());
         block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(kEditRename)));
         try {
-            SaveItemUndo(item);
+            SaveItemUndo(doc, item);
             item->SetLibraryItemName(newName);
         } catch (CException* e) {
             block.AbortTransaction(e);
@@ -660,14 +679,9 @@ bool SetLinkage(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, int id, J
     {
         TransactionBlock block(doc->GetUndoContext());
         std::optional<TransactionDescriptor> own;
-        std::optional<TransactionDescriptor>& descriptor = index ? index->linkageEdit : own;
-        if (!descriptor)
-            descriptor.emplace(EDIT_TYPE(kEditLinkage));
-        block.BeginTransaction(CDocumentPage::kTransEdit, *descriptor);
+        block.BeginTransaction(CDocumentPage::kTransEdit, EditDescriptor(doc, kEditLinkage, own));
         try {
-            // Inside an index scope an item is saved once a step.
-            if (!index || index->FirstSaveInStep(item))
-                SaveItemUndo(item);
+            SaveItemUndo(doc, item);
             if (kindChanged) {
                 if (kind == CLinkageProps::kNoLinkage)
                     if (CDocumentPage* page = SymbolPage(item)) {
