@@ -83,10 +83,19 @@ struct ClassNameIndexScope::Index {
         const CLinkageProps* link = item->GetLinkageProps();
         return link ? Key(link->GetClassname()) : std::u16string();
     }
-    // Made again when items joined or left the library since.
+    // Dropped when items joined or left the library since it was made; it
+    // is made again at the next look-up.
+    void DropIfStale()
+    {
+        if (built && generation != GenerationOf(doc))
+            built = false;
+    }
+    // Made at the first look-up, and again when items joined or left the
+    // library since.
     void Refresh()
     {
-        if (built && generation == GenerationOf(doc))
+        DropIfStale();
+        if (built)
             return;
         byName.clear();
         keyOf.clear();
@@ -111,6 +120,8 @@ struct ClassNameIndexScope::Index {
     // out, and one whose class name is the same stays where it is.
     void Refile(CLibraryItem* item)
     {
+        if (!built)
+            return;
         const auto at = keyOf.find(item);
         if (at == keyOf.end())
             return;
@@ -132,10 +143,11 @@ struct ClassNameIndexScope::Index {
     }
     // Whether an item other than `self` has the class name; compiled clips
     // count only with `compiled`.
-    bool Taken(const CString& name, const CLibraryItem* self, bool compiled) const
+    bool Taken(const CString& name, const CLibraryItem* self, bool compiled)
     {
         if (name.IsEmpty())
             return false;
+        Refresh();
         const auto [first, last] = byName.equal_range(Key(name));
         for (auto entry = first; entry != last; ++entry)
             if (entry->second != self && (compiled || !entry->second->IsCompiledClip()))
@@ -170,12 +182,13 @@ ClassNameIndexScope::Index* ScopeOf(CSketchDoc* doc)
     return nullptr;
 }
 
-// The index that serves the document, up to date; null outside a scope.
+// The index that serves the document, dropped if it is out of date (it is
+// made at its first look-up); null outside a scope.
 ClassNameIndexScope::Index* IndexFor(CSketchDoc* doc)
 {
     ClassNameIndexScope::Index* index = ScopeOf(doc);
     if (index)
-        index->Refresh();
+        index->DropIfStale();
     return index;
 }
 

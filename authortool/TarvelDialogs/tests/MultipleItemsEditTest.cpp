@@ -9,6 +9,8 @@
 #include <iterator>
 #include <initializer_list>
 #include <memory>
+#include <set>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -667,6 +669,69 @@ TEST_F(MultipleItemsEditTest, OkRunsTheScriptAsOneStep)
         EXPECT_FALSE(bits->allowSmoothing);
         EXPECT_EQ(bits->compressionKind, CMediaBits::kPhotoImported);
     }
+}
+
+// The run leaves the library's selection alone only when it already is the
+// dialog's items and would be given back the same (a selected folder gives
+// back its contents too): random selections and item lists, some the
+// selection in another order, some with an item twice, one more or one
+// less, answer as comparing the sets does; and every run, skipping or not,
+// ends with the selection the user had, folders' contents included.
+TEST_F(MultipleItemsEditTest, TheRunLeavesTheSelectionAloneOnlyWhenItIsTheItems)
+{
+    CLibraryFolder* folder = Controller().MakeFolder(CString(u"Folder"));
+    std::vector<CLibraryItem*> all{folder};
+    for (int i = 0; i < 7; ++i)
+        all.push_back(Symbol(CString::FromUtf8("Clip " + std::to_string(i)).Str().c_str(), CDocumentPage::kMovieClip));
+    for (int i = 0; i < 2; ++i) {
+        CDocumentPage* inside = Symbol(CString::FromUtf8("Inner " + std::to_string(i)).Str().c_str(), CDocumentPage::kMovieClip);
+        inside->SetParentID(folder->GetID());
+        all.push_back(inside);
+    }
+    const auto asSet = [](const TVectorOfLibraryItems& list) { return std::set<CLibraryItem*>(list.begin(), list.end()); };
+    std::mt19937 random(240);
+    int skipped = 0;
+    for (int round = 0; round < 300; ++round) {
+        TVectorOfLibraryItems selection;
+        for (CLibraryItem* item : all)
+            if (random() % 2)
+                selection.push_back(item);
+        SelectOnly(selection);
+        TVectorOfLibraryItems selected, givenBack;
+        Controller().ExtractSelection(selected, false);
+        Controller().ExtractSelection(givenBack, true);
+        TVectorOfLibraryItems items = selected;
+        std::shuffle(items.begin(), items.end(), random);
+        switch (random() % 4) {
+        case 1:
+            if (!items.empty())
+                items.push_back(items[random() % items.size()]);
+            break;
+        case 2:
+            items.push_back(all[random() % all.size()]);
+            break;
+        case 3:
+            if (!items.empty())
+                items.pop_back();
+            break;
+        default:
+            break;
+        }
+        const bool distinct = asSet(items).size() == items.size();
+        const bool same = distinct && asSet(items) == asSet(selected) && asSet(givenBack) == asSet(selected);
+        ASSERT_EQ(MultipleItemsEditDialogModel::SelectionIsAlready(Controller(), items, givenBack), same)
+            << "round " << round;
+        skipped += same;
+        if (round % 10 == 0) {
+            MultipleItemsEditDialogModel model(doc.get(), &view, items, false);
+            ASSERT_TRUE(model.RunMultipleEditCommand(CString(u"ks.getDocumentDOM().library.getSelectedItems().length")));
+            TVectorOfLibraryItems after;
+            Controller().ExtractSelection(after, false);
+            EXPECT_EQ(asSet(after), asSet(givenBack)) << "round " << round;
+        }
+    }
+    EXPECT_GT(skipped, 30);
+    EXPECT_LT(skipped, 270);
 }
 
 // A script that fails part way is taken back whole and OK is refused.
