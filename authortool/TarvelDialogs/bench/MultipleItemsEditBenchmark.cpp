@@ -2,7 +2,8 @@
 // bitmaps (smoothing and a custom JPEG quality), and export for
 // ActionScript switched on 500 to 2,000 movie clips, each through the edit
 // script run as one step beside the same settings set on the items
-// directly (no script). The settings alternate from run to run so that
+// directly (no script), and OK with nothing changed on the clips (the
+// script's reads alone). The settings alternate from run to run so that
 // every run changes every item; the undo history is emptied between runs.
 #include <benchmark/benchmark.h>
 
@@ -185,5 +186,22 @@ void BM_LinkageDirect(benchmark::State& state)
     ExportForAS(state, false);
 }
 BENCHMARK(BM_LinkageDirect)->Arg(500)->Arg(1000)->Arg(2000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// The least a run costs: OK with nothing changed runs the script's loop
+// and its two reads of each item's linkage, and sets nothing.
+void BM_LinkageUnchangedByScript(benchmark::State& state)
+{
+    EditedLibrary library(static_cast<int>(state.range(0)), false);
+    for (auto _ : state) {
+        MultipleItemsEditDialogModel model(library.doc.get(), nullptr, library.items, false);
+        if (!model.ValidateAndApply())
+            state.SkipWithError("the edit was refused");
+        state.PauseTiming();
+        library.doc->FreeTransactions(0);
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LinkageUnchangedByScript)->Arg(500)->Arg(1000)->Arg(2000)->Complexity()->Unit(benchmark::kMillisecond);
 
 } // namespace

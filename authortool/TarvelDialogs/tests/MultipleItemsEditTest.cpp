@@ -671,6 +671,40 @@ TEST_F(MultipleItemsEditTest, OkRunsTheScriptAsOneStep)
     }
 }
 
+// Export for ActionScript switched on for two clips is one step; Undo
+// takes the linkage of both back, Redo makes it again.
+TEST_F(MultipleItemsEditTest, UndoTakesTheLinkageOfEveryClipBack)
+{
+    doc->EnsurePublishProfile();
+    ASSERT_TRUE(doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3));
+    CDocumentPage* a = Symbol(u"Ship", CDocumentPage::kMovieClip);
+    CDocumentPage* b = Symbol(u"Rock", CDocumentPage::kMovieClip);
+    const TVectorOfLibraryItems clips = Items({a, b});
+    SelectOnly(clips);
+    const auto linkage = [&] {
+        std::string out;
+        for (CDocumentPage* page : {a, b}) {
+            const CLinkageProps* link = page->GetLinkageProps();
+            out += std::to_string(link->GetLinkageType()) + "/" + std::to_string(link->GetExportType()) + "/" +
+                   link->StoredIdentifier().ToUtf8() + "/" + link->StoredClassname().ToUtf8() + "; ";
+        }
+        return out;
+    };
+    const std::string before = linkage();
+    MultipleItemsEditDialogModel model(doc.get(), &view, clips, true);
+    model.linkageModel->ExportForASSettingChanged(true, 1);
+    ASSERT_TRUE(model.ValidateAndApply());
+    const std::string after = linkage();
+    EXPECT_EQ(after, "1/1/Ship/; 1/1/Rock/; ");
+    TransactionDescriptor step;
+    ASSERT_TRUE(doc->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), edittype::kRunCommand);
+    doc->Undo();
+    EXPECT_EQ(linkage(), before);
+    doc->Redo();
+    EXPECT_EQ(linkage(), after);
+}
+
 // The run leaves the library's selection alone only when it already is the
 // dialog's items and would be given back the same (a selected folder gives
 // back its contents too): random selections and item lists, some the
