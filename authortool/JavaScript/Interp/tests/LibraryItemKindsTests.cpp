@@ -431,28 +431,7 @@ TEST_F(ItemKindsTest, BitmapSettingsRunTheSameInsideARunScope)
         // Odd rounds run without a step of their own.
         const bool oneStep = round % 2 == 0;
         const auto run = [&](bool scoped) {
-            doc->FreeTransactions(0);
-            std::optional<JSObjLibItem::ClassNameIndexScope> scope;
-            if (scoped)
-                scope.emplace(doc.get());
-            std::optional<TransactionBlock> block;
-            if (oneStep) {
-                block.emplace(doc->GetUndoContext());
-                block->BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyDocument));
-            }
-            std::string result = Run(script).ToUtf8();
-            if (block)
-                block->EndTransaction();
-            scope.reset();
-            result += " => " + state() + " steps:";
-            for (CUndoTransaction* t = doc->GetCurrentUndo(); t; t = t->m_older)
-                result += " " + std::to_string(t->m_descriptor.GetEditType()) + " " +
-                          t->m_descriptor.GetUndoString().ToUtf8() + ";";
-            doc->Undo();
-            result += " undone: " + state();
-            doc->Redo();
-            result += " redone: " + state();
-            return result;
+            return RunWithOrWithoutIndexScope(*doc, scoped, oneStep, [&] { return Run(script); }, state);
         };
         const auto reset = [&] {
             int n = 0;

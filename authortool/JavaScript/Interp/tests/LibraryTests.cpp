@@ -50,6 +50,15 @@ protected:
             folder->SetParentIDDirect(parent->GetID());
         return folder;
     }
+    // A document of script version 3 with the symbol "Ship", `s` in scripts.
+    CDocumentPage* ShipInScriptVersion3()
+    {
+        doc->EnsurePublishProfile();
+        EXPECT_TRUE(doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3));
+        auto* page = dynamic_cast<CDocumentPage*>(Symbol("Ship"));
+        Run(u"var s = document.library.items[0];");
+        return page;
+    }
     CLibraryItem* Symbol(const char* name, CLibraryItem* folder = nullptr)
     {
         const CString made =
@@ -332,33 +341,7 @@ TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
         // then an undo step, named as the setter names it.
         const bool oneStep = round % 2 == 0;
         const auto run = [&](bool indexed) {
-            doc->FreeTransactions(0);
-            std::optional<JSObjLibItem::ClassNameIndexScope> scope;
-            if (indexed)
-                scope.emplace(doc.get());
-            std::optional<TransactionBlock> block;
-            if (oneStep) {
-                block.emplace(doc->GetUndoContext());
-                block->BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyDocument));
-            }
-            const CString outcome = Run(script);
-            if (block)
-                block->EndTransaction();
-            std::string steps;
-            for (CUndoTransaction* t = doc->GetCurrentUndo(); t; t = t->m_older)
-                steps += std::to_string(t->m_descriptor.GetEditType()) + " " + t->m_descriptor.GetUndoString().ToUtf8() +
-                         " (" + t->m_descriptor.GetNonLocUndoString().ToUtf8() + "); ";
-            std::string result = outcome.ToUtf8() + " => " + state() + " steps: " + steps;
-            // The run's step undone and done again (each item saved once a
-            // step with the index, at every assignment without).
-            if (oneStep) {
-                scope.reset();
-                doc->Undo();
-                result += " undone: " + state();
-                doc->Redo();
-                result += " redone: " + state();
-            }
-            return result;
+            return RunWithOrWithoutIndexScope(*doc, indexed, oneStep, [&] { return Run(script); }, state);
         };
         // Every item back without linkage, the item added gone.
         const auto reset = [&] {
@@ -389,11 +372,8 @@ TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
 // the name and linkage out).
 TEST_F(LibraryTest, ScriptEditsOfASymbolAreUndone)
 {
-    doc->EnsurePublishProfile();
-    ASSERT_TRUE(doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3));
-    auto* page = dynamic_cast<CDocumentPage*>(Symbol("Ship"));
+    CDocumentPage* page = ShipInScriptVersion3();
     ASSERT_NE(page, nullptr);
-    Run(u"var s = document.library.items[0];");
     const auto state = [&] {
         const CLinkageProps* link = page->GetLinkageProps();
         return page->GetName().ToUtf8() + ":" + std::to_string(link->GetLinkageType()) + "/" +
@@ -426,11 +406,9 @@ TEST_F(LibraryTest, ScriptEditsOfASymbolAreUndone)
 // another display class takes the mark off, as does dropping the linkage.
 TEST_F(LibraryTest, ClassNamesMarkSpriteSubclasses)
 {
-    doc->EnsurePublishProfile();
-    ASSERT_TRUE(doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3));
-    auto* page = dynamic_cast<CDocumentPage*>(Symbol("Ship"));
+    CDocumentPage* page = ShipInScriptVersion3();
     ASSERT_NE(page, nullptr);
-    Run(u"var s = document.library.items[0]; s.linkageExportForAS = true;");
+    Run(u"s.linkageExportForAS = true;");
     EXPECT_FALSE(page->IsSpriteSubclass());
     kestotest::UsageEventRecorder usage;
     EXPECT_EQ(Try(u"s.linkageClassName = 'kesto.display.Sprite'; s.linkageClassName"), CString(u"kesto.display.Sprite"));
