@@ -20,6 +20,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ASCompiler/shared/AsPackageManager.h"
@@ -90,9 +91,9 @@ class AuthASCPackageManager : public IterateDirectoryHandler {
   CString libPath;
   CString extLibPath;
   CString rslPaths;
-  std::map<std::string, std::string> classCache;
+  std::unordered_map<std::string, std::string> classCache;
   std::vector<std::string> uncachedDirs;
-  std::map<std::string, int> missingClasses;
+  std::unordered_map<std::string, int> missingClasses;
   std::map<std::string, std::string> packageDirs;
   CString docRoot;
   CSketchDoc* doc;

@@ -318,8 +318,10 @@ CLibraryUndoItem::CLibraryUndoItem(CLibraryItem* item, int mode)
 {
     const CLinkageProps& linkage = item->m_linkage;
     m_linkageType = linkage.GetLinkageType();
-    m_identifier = linkage.GetIdentifier();
-    m_className = linkage.GetClassname();
+    // As stored: the identifier and class name stand in for each other
+    // when read, and restoring what was read would store both.
+    m_identifier = linkage.StoredIdentifier();
+    m_className = linkage.StoredClassname();
     m_baseClassName = linkage.GetBaseClassname();
     m_url = linkage.GetURL();
     const CLibraryItemSourceInfo* source = linkage.GetSourceInfo();

@@ -193,6 +193,26 @@ bool MultipleItemsEditDialogModel::CommitChanges()
     return true;
 }
 
+bool MultipleItemsEditDialogModel::SelectionIsAlready(const CLibraryController& library,
+                                                      const TVectorOfLibraryItems& items,
+                                                      const TVectorOfLibraryItems& givenBack)
+{
+    // Every item selected, as many items as selected ones, and no item
+    // twice: the same set. Given back, it must gain nothing.
+    if (givenBack.size() != items.size())
+        return false;
+    for (const CLibraryItem* item : items)
+        if (!item || !item->IsSelected())
+            return false;
+    TVectorOfLibraryItems selected;
+    library.ExtractSelection(selected, false);
+    if (selected.size() != items.size())
+        return false;
+    std::vector<const CLibraryItem*> sorted(items.begin(), items.end());
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+}
+
 bool MultipleItemsEditDialogModel::RunMultipleEditCommand(const CString& script)
 {
     JSInterp* host = JSInterp::GetInstance();
@@ -217,8 +237,14 @@ bool MultipleItemsEditDialogModel::RunMultipleEditCommand(const CString& script)
     TVectorOfLibraryItems userSelection;
     if (library) {
         library->ExtractSelection(userSelection, true);
-        library->SelectAll(false);
-        library->Select(items);
+        // Most often the dialog's items are the selection (each selecting
+        // would look every library item up).
+        if (SelectionIsAlready(*library, items, userSelection)) {
+            library = nullptr;
+        } else {
+            library->SelectAll(false);
+            library->Select(items);
+        }
     }
     struct RestoreSelection {
         CLibraryController* library;

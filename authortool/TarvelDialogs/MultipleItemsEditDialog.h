@@ -11,6 +11,8 @@
 #include "Dialogs/EditMultipleManager.h"
 #include "Library/LibraryItem.h"
 
+class CLibraryController;
+
 namespace tarvel::model {
 
 class MultipleItemsEditDialogModel : public DialogModel {
@@ -35,6 +37,11 @@ public:
     // whole, the host showed why).
     bool CommitChanges();
     bool RunMultipleEditCommand(const CString& script);
+    // Whether the library's selection already is the items, and the
+    // selection given back after the run (its folders' contents included)
+    // would be the same again: the run then leaves the selection alone.
+    static bool SelectionIsAlready(const CLibraryController& library, const TVectorOfLibraryItems& items,
+                                   const TVectorOfLibraryItems& givenBack);
     // CheckDefinition of the linkage model with its message shown.
     int ProcessLinkageDefinition(CString& location, bool& inSWC, bool allowNative);
 

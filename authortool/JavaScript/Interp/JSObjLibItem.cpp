@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <js/Array.h>
@@ -27,6 +28,7 @@
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
+#include "Library/LibraryUndo.h"
 #include "Library/LinkageProps.h"
 #include "Utility/StringUtilities.h"
 #include "ObjectStore/DocumentPage.h"
@@ -47,10 +49,20 @@ struct ClassNameIndexScope::Index {
     AuthASC* driver = nullptr;
     bool built = false;
     unsigned generation = 0;
-    // The step description of a linkage edit, made at the first assignment:
-    // making one reads its texts from the localised table.
-    std::optional<TransactionDescriptor> linkageEdit;
-    std::unordered_map<std::u16string, std::vector<CLibraryItem*>> byName;
+    // The step descriptions of the items' edits by edit type, each made at
+    // its first assignment.
+    std::unordered_map<int, TransactionDescriptor> descriptors;
+    // The document's script version, read from its profile once.
+    std::optional<int> scriptVersion;
+    // The items whose state the open undo step holds already: the first
+    // snapshot an Undo restores is the one taken before the run changed
+    // the item, so later ones in the same step restore nothing else.
+    const CUndoTransaction* savedStep = nullptr;
+    int savedStepId = 0;
+    std::unordered_set<const CLibraryItem*> saved;
+    // Each listed item under its class name (none for items without one),
+    // and every listed item's key.
+    std::unordered_multimap<std::u16string, CLibraryItem*> byName;
     std::unordered_map<CLibraryItem*, std::u16string> keyOf;
 
     static std::u16string Key(const CString& name)
@@ -66,62 +78,94 @@ struct ClassNameIndexScope::Index {
         const CLibraryController* library = doc->GetLibraryController();
         return library ? library->GetGeneration() : 0;
     }
-    void File(CLibraryItem* item)
+    static std::u16string KeyOf(CLibraryItem* item)
     {
         const CLinkageProps* link = item->GetLinkageProps();
-        if (!link)
-            return;
-        // No identifier is ever looked up empty: items without a class name
-        // are only noted as listed (else their one bucket would grow with
-        // the library).
-        std::u16string key = Key(link->GetClassname());
-        if (!key.empty())
-            byName[key].push_back(item);
-        keyOf[item] = std::move(key);
+        return link ? Key(link->GetClassname()) : std::u16string();
     }
-    // Made again when items joined or left the library since.
+    // Dropped when items joined or left the library since it was made; it
+    // is made again at the next look-up.
+    void DropIfStale()
+    {
+        if (built && generation != GenerationOf(doc))
+            built = false;
+    }
+    // Made at the first look-up, and again when items joined or left the
+    // library since.
     void Refresh()
     {
-        if (built && generation == GenerationOf(doc))
+        DropIfStale();
+        if (built)
             return;
         byName.clear();
         keyOf.clear();
         std::vector<CLibraryItem*> items;
         doc->BuildLibraryItemList(items, 1 | 2 | 4 | 8);
-        for (CLibraryItem* item : items)
-            File(item);
+        byName.reserve(items.size());
+        keyOf.reserve(items.size());
+        for (CLibraryItem* item : items) {
+            if (!item->GetLinkageProps())
+                continue;
+            // No identifier is ever looked up empty: items without a class
+            // name are only noted as listed (else their one bucket would
+            // grow with the library).
+            auto [at, added] = keyOf.try_emplace(item, KeyOf(item));
+            if (added && !at->second.empty())
+                byName.emplace(at->second, item);
+        }
         generation = GenerationOf(doc);
         built = true;
     }
-    // After the item's linkage changed; an item the lists leave out stays out.
+    // After the item's linkage changed; an item the lists leave out stays
+    // out, and one whose class name is the same stays where it is.
     void Refile(CLibraryItem* item)
     {
+        if (!built)
+            return;
         const auto at = keyOf.find(item);
         if (at == keyOf.end())
             return;
-        const auto bucket = at->second.empty() ? byName.end() : byName.find(at->second);
-        if (bucket != byName.end()) {
-            std::erase(bucket->second, item);
-            if (bucket->second.empty())
-                byName.erase(bucket);
+        std::u16string key = KeyOf(item);
+        if (key != at->second) {
+            if (!at->second.empty()) {
+                const auto [first, last] = byName.equal_range(at->second);
+                for (auto entry = first; entry != last; ++entry)
+                    if (entry->second == item) {
+                        byName.erase(entry);
+                        break;
+                    }
+            }
+            if (!key.empty())
+                byName.emplace(key, item);
+            at->second = std::move(key);
         }
-        keyOf.erase(at);
-        File(item);
         generation = GenerationOf(doc);
     }
     // Whether an item other than `self` has the class name; compiled clips
     // count only with `compiled`.
-    bool Taken(const CString& name, const CLibraryItem* self, bool compiled) const
+    bool Taken(const CString& name, const CLibraryItem* self, bool compiled)
     {
         if (name.IsEmpty())
             return false;
-        const auto bucket = byName.find(Key(name));
-        if (bucket == byName.end())
-            return false;
-        for (CLibraryItem* item : bucket->second)
-            if (item != self && (compiled || !item->IsCompiledClip()))
+        Refresh();
+        const auto [first, last] = byName.equal_range(Key(name));
+        for (auto entry = first; entry != last; ++entry)
+            if (entry->second != self && (compiled || !entry->second->IsCompiledClip()))
                 return true;
         return false;
+    }
+    // Whether the item's state is still to be saved in the open step.
+    bool FirstSaveInStep(const CLibraryItem* item)
+    {
+        const CUndoTransaction* open = CUndoTransaction::theUndo;
+        if (!open)
+            return true;
+        if (open != savedStep || open->m_id != savedStepId) {
+            saved.clear();
+            savedStep = open;
+            savedStepId = open->m_id;
+        }
+        return saved.insert(item).second;
     }
 };
 
@@ -129,18 +173,47 @@ namespace {
 
 ClassNameIndexScope::Index* s_innermostIndex = nullptr;
 
-// The index that serves the document, up to date; null outside a scope.
-ClassNameIndexScope::Index* IndexFor(CSketchDoc* doc)
+// The scope that serves the document; null outside one.
+ClassNameIndexScope::Index* ScopeOf(CSketchDoc* doc)
 {
     for (ClassNameIndexScope::Index* index = s_innermostIndex; index; index = index->outer)
-        if (index->doc == doc) {
-            index->Refresh();
+        if (index->doc == doc)
             return index;
-        }
     return nullptr;
 }
 
+// The index that serves the document, dropped if it is out of date (it is
+// made at its first look-up); null outside a scope.
+ClassNameIndexScope::Index* IndexFor(CSketchDoc* doc)
+{
+    ClassNameIndexScope::Index* index = ScopeOf(doc);
+    if (index)
+        index->DropIfStale();
+    return index;
+}
+
 }  // namespace
+
+void SaveItemUndo(CSketchDoc* doc, CLibraryItem* item)
+{
+    if (ClassNameIndexScope::Index* index = ScopeOf(doc); index && !index->FirstSaveInStep(item))
+        return;
+    item->SaveUndo();
+    // A symbol's page keeps its name and linkage apart from its own state.
+    if (item->IsLibraryDocumentPage() && dynamic_cast<CDocumentPage*>(item))
+        item->SaveUndo(CLibraryUndoItem::kChanged);
+}
+
+const TransactionDescriptor& EditDescriptor(CSketchDoc* doc, int editType, std::optional<TransactionDescriptor>& own)
+{
+    ClassNameIndexScope::Index* index = ScopeOf(doc);
+    if (!index)
+        return own.emplace(EDIT_TYPE(editType));
+    auto at = index->descriptors.find(editType);
+    if (at == index->descriptors.end())
+        at = index->descriptors.emplace(editType, TransactionDescriptor(EDIT_TYPE(editType))).first;
+    return at->second;
+}
 
 ClassNameIndexScope::ClassNameIndexScope(CSketchDoc* doc) : m_index(new Index)
 {
@@ -367,7 +440,7 @@ bool SetName(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, JS::HandleVa
         TransactionBlock block(doc->GetUndoContext());
         block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(kEditRename)));
         try {
-            item->SaveUndo();
+            SaveItemUndo(doc, item);
             item->SetLibraryItemName(newName);
         } catch (CException* e) {
             block.AbortTransaction(e);
@@ -404,11 +477,19 @@ int ActionScriptVersion(CSketchDoc* doc)
 
 // The identifier an item gets when it is exported without one.
 CString DefaultIdentifier(CSketchDoc* doc, CLibraryItem* item, const std::vector<CLibraryItem*>& items,
-                          const ClassNameIndexScope::Index* index)
+                          ClassNameIndexScope::Index* index)
 {
     CString name;
     item->GetNameForLibrary(name);
-    if (ActionScriptVersion(doc) < 3)
+    // Inside an index scope the profile is read once a run.
+    int version = 0;
+    if (!index)
+        version = ActionScriptVersion(doc);
+    else if (index->scriptVersion)
+        version = *index->scriptVersion;
+    else
+        version = index->scriptVersion.emplace(ActionScriptVersion(doc));
+    if (version < 3)
         return name;
     CString id = SketchUtilities::ConvertToClassName(name);
     if (id.IsEmpty())
@@ -439,13 +520,17 @@ void MarkSymbolClass(CSketchDoc* doc, CDocumentPage* page, CLinkageProps* link, 
     constexpr int kSpriteClass = 4;
     if (index && !index->driver)
         index->driver = AuthASC::GetInstance(doc, false, false, true);
-    AuthASC* driver = AuthASC::GetInstance(doc, false, false, true);
+    AuthASC* driver = index ? index->driver : AuthASC::GetInstance(doc, false, false, true);
     if (!driver)
         return;
     struct Release {
         AuthASC* driver;
-        ~Release() { AuthASC::ReleaseInstance(driver); }
-    } release{driver};
+        ~Release()
+        {
+            if (driver)
+                AuthASC::ReleaseInstance(driver);
+        }
+    } release{index ? nullptr : driver};
     bool component = page->IsPlyxComponent();
     bool sprite = page->IsSpriteSubclass();
     const bool imported = link->GetLinkageType() == CLinkageProps::kImported;
@@ -606,12 +691,10 @@ bool SetLinkage(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, int id, J
     bool failed = false;
     {
         TransactionBlock block(doc->GetUndoContext());
-        if (index && !index->linkageEdit)
-            index->linkageEdit.emplace(EDIT_TYPE(kEditLinkage));
-        block.BeginTransaction(CDocumentPage::kTransEdit,
-                               index ? *index->linkageEdit : TransactionDescriptor(EDIT_TYPE(kEditLinkage)));
+        std::optional<TransactionDescriptor> own;
+        block.BeginTransaction(CDocumentPage::kTransEdit, EditDescriptor(doc, kEditLinkage, own));
         try {
-            item->SaveUndo();
+            SaveItemUndo(doc, item);
             if (kindChanged) {
                 if (kind == CLinkageProps::kNoLinkage)
                     if (CDocumentPage* page = SymbolPage(item)) {

@@ -7,7 +7,11 @@
 // methods, in the order of the two tables.
 #pragma once
 
+#include <optional>
+
 #include <jsapi.h>
+
+#include "History/TransactionDescriptor.h"
 
 #include "JavaScript/Utility/JSClassBinding.h"
 
@@ -40,7 +44,8 @@ bool IsItemClass(const JSClass* cls);
 // N squared). Only for a run that does nothing to the library but set the
 // properties of its items, such as the edit of several items; the index is
 // made again when items join or leave the library. The setters also name
-// their undo steps with one description made once a scope. Scopes nest; the
+// their undo steps with one description made once a scope, and save each
+// item once a step. Scopes nest; the
 // innermost one of a document serves it.
 class ClassNameIndexScope
 {
@@ -55,5 +60,15 @@ public:
 private:
     Index* m_index;
 };
+
+// The description of an item's undo step of the edit type: inside a
+// class-name index scope of the document the one made once a scope (making
+// one reads its texts from the localised table), else one made in `own`.
+const TransactionDescriptor& EditDescriptor(CSketchDoc* doc, int editType, std::optional<TransactionDescriptor>& own);
+
+// Saves the item's state (a symbol's name and linkage too) in the open
+// undo step before a setter changes it; inside a class-name index scope of
+// the document an item is saved once a step.
+void SaveItemUndo(CSketchDoc* doc, CLibraryItem* item);
 
 }  // namespace JSObjLibItem

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "AppFramework/SketchDoc.h"
 
@@ -9,6 +10,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSEngine_p.h"
+#include "JavaScript/Interp/JSObjLibItem.h"
 #include "JavaScript/Interp/JSObjLibItemMedia.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -197,9 +199,10 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     bool result = false;
     {
         TransactionBlock block(doc->GetUndoContext());
-        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(kEditBitmapProperties)));
+        std::optional<TransactionDescriptor> own;
+        block.BeginTransaction(CDocumentPage::kTransEdit, JSObjLibItem::EditDescriptor(doc, kEditBitmapProperties, own));
         try {
-            bits->SaveUndo();
+            JSObjLibItem::SaveItemUndo(doc, bits);
             result = Apply(call, bits, tinyid, value);
         } catch (CException* e) {
             block.AbortTransaction(e);

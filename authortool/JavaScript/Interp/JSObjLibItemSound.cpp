@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "AppFramework/SketchDoc.h"
 
@@ -10,6 +11,7 @@
 #include "History/Undo.h"
 #include "ImportExport/SoundSettings.h"
 #include "JavaScript/Interp/JSEngine_p.h"
+#include "JavaScript/Interp/JSObjLibItem.h"
 #include "JavaScript/Interp/JSObjLibItemMedia.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Interp/SoundItemNames.h"
@@ -242,9 +244,10 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     bool lookedUp = true;
     {
         TransactionBlock block(doc->GetUndoContext());
-        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(kEditSoundProperties)));
+        std::optional<TransactionDescriptor> own;
+        block.BeginTransaction(CDocumentPage::kTransEdit, JSObjLibItem::EditDescriptor(doc, kEditSoundProperties, own));
         try {
-            sound->SaveUndo();
+            JSObjLibItem::SaveItemUndo(doc, sound);
             if (Apply(call, settings, tinyid, value, lookedUp)) {
                 settings.UpdateSettings();
                 sound->exportCompression = settings.code;

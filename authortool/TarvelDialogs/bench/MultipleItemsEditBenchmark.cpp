@@ -2,7 +2,8 @@
 // bitmaps (smoothing and a custom JPEG quality), and export for
 // ActionScript switched on 500 to 2,000 movie clips, each through the edit
 // script run as one step beside the same settings set on the items
-// directly (no script). The settings alternate from run to run so that
+// directly (no script), and OK with nothing changed on the clips (the
+// script's reads alone). The settings alternate from run to run so that
 // every run changes every item; the undo history is emptied between runs.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include "History/TransactionDescriptor.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "Library/LibraryController.h"
+#include "Library/LibraryUndo.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
@@ -136,7 +138,9 @@ void SetLinkageDirectly(EditedLibrary& library, bool on)
     TransactionBlock block(library.doc->GetUndoContext());
     block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(215)));
     for (CLibraryItem* item : library.items) {
+        // The page's state and its library state (the linkage).
         item->SaveUndo();
+        item->SaveUndo(CLibraryUndoItem::kChanged);
         CLinkageProps* link = item->GetLinkageProps();
         link->SetLinkageType(on ? CLinkageProps::kExported : CLinkageProps::kNoLinkage);
         link->SetExportType(on ? CLinkageProps::kExportForAS : 0);
@@ -182,5 +186,22 @@ void BM_LinkageDirect(benchmark::State& state)
     ExportForAS(state, false);
 }
 BENCHMARK(BM_LinkageDirect)->Arg(500)->Arg(1000)->Arg(2000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// The least a run costs: OK with nothing changed runs the script's loop
+// and its two reads of each item's linkage, and sets nothing.
+void BM_LinkageUnchangedByScript(benchmark::State& state)
+{
+    EditedLibrary library(static_cast<int>(state.range(0)), false);
+    for (auto _ : state) {
+        MultipleItemsEditDialogModel model(library.doc.get(), nullptr, library.items, false);
+        if (!model.ValidateAndApply())
+            state.SkipWithError("the edit was refused");
+        state.PauseTiming();
+        library.doc->FreeTransactions(0);
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LinkageUnchangedByScript)->Arg(500)->Arg(1000)->Arg(2000)->Complexity()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <initializer_list>
 #include <memory>
+#include <set>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -669,6 +671,103 @@ TEST_F(MultipleItemsEditTest, OkRunsTheScriptAsOneStep)
     }
 }
 
+// Export for ActionScript switched on for two clips is one step; Undo
+// takes the linkage of both back, Redo makes it again.
+TEST_F(MultipleItemsEditTest, UndoTakesTheLinkageOfEveryClipBack)
+{
+    doc->EnsurePublishProfile();
+    ASSERT_TRUE(doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3));
+    CDocumentPage* a = Symbol(u"Ship", CDocumentPage::kMovieClip);
+    CDocumentPage* b = Symbol(u"Rock", CDocumentPage::kMovieClip);
+    const TVectorOfLibraryItems clips = Items({a, b});
+    SelectOnly(clips);
+    const auto linkage = [&] {
+        std::string out;
+        for (CDocumentPage* page : {a, b}) {
+            const CLinkageProps* link = page->GetLinkageProps();
+            out += std::to_string(link->GetLinkageType()) + "/" + std::to_string(link->GetExportType()) + "/" +
+                   link->StoredIdentifier().ToUtf8() + "/" + link->StoredClassname().ToUtf8() + "; ";
+        }
+        return out;
+    };
+    const std::string before = linkage();
+    MultipleItemsEditDialogModel model(doc.get(), &view, clips, true);
+    model.linkageModel->ExportForASSettingChanged(true, 1);
+    ASSERT_TRUE(model.ValidateAndApply());
+    const std::string after = linkage();
+    EXPECT_EQ(after, "1/1/Ship/; 1/1/Rock/; ");
+    TransactionDescriptor step;
+    ASSERT_TRUE(doc->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), edittype::kRunCommand);
+    doc->Undo();
+    EXPECT_EQ(linkage(), before);
+    doc->Redo();
+    EXPECT_EQ(linkage(), after);
+}
+
+// The run leaves the library's selection alone only when it already is the
+// dialog's items and would be given back the same (a selected folder gives
+// back its contents too): random selections and item lists, some the
+// selection in another order, some with an item twice, one more or one
+// less, answer as comparing the sets does; and every run, skipping or not,
+// ends with the selection the user had, folders' contents included.
+TEST_F(MultipleItemsEditTest, TheRunLeavesTheSelectionAloneOnlyWhenItIsTheItems)
+{
+    CLibraryFolder* folder = Controller().MakeFolder(CString(u"Folder"));
+    std::vector<CLibraryItem*> all{folder};
+    for (int i = 0; i < 7; ++i)
+        all.push_back(Symbol(CString::FromUtf8("Clip " + std::to_string(i)).Str().c_str(), CDocumentPage::kMovieClip));
+    for (int i = 0; i < 2; ++i) {
+        CDocumentPage* inside = Symbol(CString::FromUtf8("Inner " + std::to_string(i)).Str().c_str(), CDocumentPage::kMovieClip);
+        inside->SetParentID(folder->GetID());
+        all.push_back(inside);
+    }
+    const auto asSet = [](const TVectorOfLibraryItems& list) { return std::set<CLibraryItem*>(list.begin(), list.end()); };
+    std::mt19937 random(240);
+    int skipped = 0;
+    for (int round = 0; round < 300; ++round) {
+        TVectorOfLibraryItems selection;
+        for (CLibraryItem* item : all)
+            if (random() % 2)
+                selection.push_back(item);
+        SelectOnly(selection);
+        TVectorOfLibraryItems selected, givenBack;
+        Controller().ExtractSelection(selected, false);
+        Controller().ExtractSelection(givenBack, true);
+        TVectorOfLibraryItems items = selected;
+        std::shuffle(items.begin(), items.end(), random);
+        switch (random() % 4) {
+        case 1:
+            if (!items.empty())
+                items.push_back(items[random() % items.size()]);
+            break;
+        case 2:
+            items.push_back(all[random() % all.size()]);
+            break;
+        case 3:
+            if (!items.empty())
+                items.pop_back();
+            break;
+        default:
+            break;
+        }
+        const bool distinct = asSet(items).size() == items.size();
+        const bool same = distinct && asSet(items) == asSet(selected) && asSet(givenBack) == asSet(selected);
+        ASSERT_EQ(MultipleItemsEditDialogModel::SelectionIsAlready(Controller(), items, givenBack), same)
+            << "round " << round;
+        skipped += same;
+        if (round % 10 == 0) {
+            MultipleItemsEditDialogModel model(doc.get(), &view, items, false);
+            ASSERT_TRUE(model.RunMultipleEditCommand(CString(u"ks.getDocumentDOM().library.getSelectedItems().length")));
+            TVectorOfLibraryItems after;
+            Controller().ExtractSelection(after, false);
+            EXPECT_EQ(asSet(after), asSet(givenBack)) << "round " << round;
+        }
+    }
+    EXPECT_GT(skipped, 30);
+    EXPECT_LT(skipped, 270);
+}
+
 // A script that fails part way is taken back whole and OK is refused.
 TEST_F(MultipleItemsEditTest, FailedRunIsTakenBackWhole)
 {
@@ -1066,11 +1165,10 @@ TEST_F(MultipleItemsEditTest, LinkageAndSharingFollowTheUser)
     fs::remove_all(src);
 }
 
-// Check tells where the class was found: the class file, or the compiled
-// clip whose component file defines it, named after its first item.
 // The pencil of the Edit buttons under each interface brightness: the dark
 // interface shows its own light pencil (the light interface's dark grey one
-// was barely seen on the dark panels), at both scales.
+// was barely seen on the dark panels), at both scales; so do the small and
+// extra small pencils of the panels' Edit buttons.
 TEST_F(MultipleItemsEditTest, TheEditPencilHasAnImageForEachInterfaceBrightness)
 {
     using namespace nubraui::controls;
@@ -1095,22 +1193,33 @@ TEST_F(MultipleItemsEditTest, TheEditPencilHasAnImageForEachInterfaceBrightness)
         });
         kestopro::IconOptions::SetDefaultBrightness(0);
         EXPECT_EQ(shown, c.shown);
-        for (unsigned scale : {1u, 2u}) {
-            const auto own = icons.GetIcon(
-                "Edit_Md", kestopro::IconOptions(kestopro::kIconNone).SetBrightness(c.brightness).SetScaleFactor(scale));
-            const auto other = icons.GetIcon("Edit_Md", kestopro::IconOptions(kestopro::kIconNone)
-                                                            .SetBrightness(1 - c.brightness)
-                                                            .SetScaleFactor(scale));
-            ASSERT_TRUE(own && other);
-            EXPECT_EQ(own->fileName, kestopro::IconOptions(kestopro::kIconNone)
-                                         .SetBrightness(c.brightness)
-                                         .SetScaleFactor(scale)
-                                         .FileName("Edit_Md"));
-            EXPECT_NE(own->bytes, other->bytes) << "each brightness has a pencil of its own";
+        const struct {
+            const char* name;
+            kestopro::IconSize size;
+            std::vector<unsigned> scales;
+        } pencils[] = {{"Edit_Md", kestopro::kIconNone, {1u, 2u}},
+                       {"Edit", kestopro::kIconSm, {1u}},
+                       {"Edit", kestopro::kIconXs, {1u}}};
+        for (const auto& pencil : pencils) {
+            for (unsigned scale : pencil.scales) {
+                SCOPED_TRACE(std::string(pencil.name) + " " + std::to_string(pencil.size) + " @" + std::to_string(scale));
+                const auto own = icons.GetIcon(
+                    pencil.name, kestopro::IconOptions(pencil.size).SetBrightness(c.brightness).SetScaleFactor(scale));
+                const auto other = icons.GetIcon(
+                    pencil.name, kestopro::IconOptions(pencil.size).SetBrightness(1 - c.brightness).SetScaleFactor(scale));
+                ASSERT_TRUE(own && other);
+                EXPECT_EQ(own->fileName, kestopro::IconOptions(pencil.size)
+                                             .SetBrightness(c.brightness)
+                                             .SetScaleFactor(scale)
+                                             .FileName(pencil.name));
+                EXPECT_NE(own->bytes, other->bytes) << "each brightness has a pencil of its own";
+            }
         }
     }
 }
 
+// Check tells where the class was found: the class file, or the compiled
+// clip whose component file defines it, named after its first item.
 TEST_F(MultipleItemsEditTest, CheckTellsWhereTheClassIsDefined)
 {
     using namespace nubraui::controls;

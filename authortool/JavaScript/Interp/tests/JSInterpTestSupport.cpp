@@ -13,6 +13,11 @@
 #include <js/SourceText.h>
 
 #include "JavaScript/Interp/JSEngine_p.h"
+#include "JavaScript/Interp/JSObjLibItem.h"
+#include "History/EditType.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "ObjectStore/DocumentPage.h"
 
 namespace jstest {
 
@@ -154,6 +159,35 @@ CString StageDocumentTest::RunScript(const std::u16string& script, const char16_
         JSInterp::ExecuteScript(Host().GetDocumentScope(doc.get()), script, CString(file), 1, CString(), &result);
     if (outcome)
         *outcome = code;
+    return result;
+}
+
+std::string RunWithOrWithoutIndexScope(CSketchDoc& doc, bool scoped, bool oneStep, const std::function<CString()>& run,
+                                       const std::function<std::string()>& state)
+{
+    doc.FreeTransactions(0);
+    std::optional<JSObjLibItem::ClassNameIndexScope> scope;
+    if (scoped)
+        scope.emplace(&doc);
+    std::optional<TransactionBlock> block;
+    if (oneStep) {
+        block.emplace(doc.GetUndoContext());
+        block->BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyDocument));
+    }
+    std::string result = run().ToUtf8();
+    if (block)
+        block->EndTransaction();
+    scope.reset();
+    result += " => " + state() + " steps: ";
+    for (CUndoTransaction* t = doc.GetCurrentUndo(); t; t = t->m_older)
+        result += std::to_string(t->m_descriptor.GetEditType()) + " " + t->m_descriptor.GetUndoString().ToUtf8() + " (" +
+                  t->m_descriptor.GetNonLocUndoString().ToUtf8() + "); ";
+    if (oneStep) {
+        doc.Undo();
+        result += " undone: " + state();
+        doc.Redo();
+        result += " redone: " + state();
+    }
     return result;
 }
 

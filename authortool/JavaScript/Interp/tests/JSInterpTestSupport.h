@@ -6,6 +6,7 @@
 #include "SketchView/SketchView.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,14 @@ protected:
 
 // The text as a single-quoted script string.
 std::u16string Quoted(const std::u16string& script);
+
+// A run of a script by `run` with or without a class-name index scope of
+// the document, in one undo step of its own when `oneStep` (the history
+// emptied first): the script's outcome, `state()` after it, the undo steps
+// (edit type and names, newest first) and, for one step, `state()` after
+// its Undo and after its Redo.
+std::string RunWithOrWithoutIndexScope(CSketchDoc& doc, bool scoped, bool oneStep, const std::function<CString()>& run,
+                                       const std::function<std::string()>& state);
 
 // A stage view of 800 by 600 pixels.
 class TestStageView : public CSketchView {

@@ -9,11 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SymbolUpdate.h"
+#include "JavaScript/Interp/JSObjLibItem.h"
 #include "JavaScript/Interp/JSObjLibItemSymbol.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "History/EditType.h"
@@ -384,6 +387,69 @@ TEST_F(ItemKindsTest, BitmapSettingsAndExport)
     });
     EXPECT_EQ(Head(m_folder / "b.gif", 16), "kept") << "a refused write leaves the file as it was";
     EXPECT_TRUE(Files(".b").empty()) << "no working file stays behind";
+}
+
+// The scope a run over many items opens (one description of each kind of
+// step, each item saved once a step) changes nothing a script sees or the
+// undo history holds: random assignments of bitmap settings and names give
+// the same outcomes, settings, steps and Undo and Redo with and without it.
+TEST_F(ItemKindsTest, BitmapSettingsRunTheSameInsideARunScope)
+{
+    for (int i = 0; i < 4; ++i)
+        Run(u"document.library.addNewItem('bitmap');");
+    Run(u"var lib = document.library;");
+    std::vector<CMediaBits*> bitmaps;
+    for (CLibraryItem* item : Controller().GetItems())
+        if (auto* bits = dynamic_cast<CMediaBits*>(item))
+            bitmaps.push_back(bits);
+    ASSERT_EQ(bitmaps.size(), 4u);
+    const auto state = [&] {
+        std::string out;
+        for (CMediaBits* bits : bitmaps) {
+            CString name;
+            bits->GetNameForLibrary(name);
+            out += name.ToUtf8() + ":" + std::to_string(bits->allowSmoothing) + "/" +
+                   std::to_string(bits->compressionKind) + "/" + std::to_string(bits->quality) + "/" +
+                   std::to_string(bits->useDeblocking) + "; ";
+        }
+        return out;
+    };
+    const char16_t* const assignments[] = {
+        u"'allowSmoothing', true", u"'allowSmoothing', false", u"'compressionType', 'photo'",
+        u"'compressionType', 'lossless'", u"'compressionType', 'PHOTO'", u"'quality', -1", u"'quality', 40",
+        u"'quality', 150", u"'quality', 1.5", u"'useImportedJPEGQuality', true", u"'useImportedJPEGQuality', false",
+        u"'useDeblocking', true", u"'useDeblocking', false", u"'name', 'Renamed'",
+    };
+    std::mt19937 random(240);
+    for (int round = 0; round < 8; ++round) {
+        std::u16string script = u"var out = []; function set(k, p, v) { try { lib.items[k][p] = v; out.push("
+                                u"String(lib.items[k][p])); } catch (e) { out.push('refused'); } }";
+        for (int step = 0; step < 40; ++step)
+            script += u"set(" + CString::FromUtf8(std::to_string(random() % bitmaps.size())).Str() + u", " +
+                      assignments[random() % std::size(assignments)] + u");";
+        script += u"out.join()";
+        // Odd rounds run without a step of their own.
+        const bool oneStep = round % 2 == 0;
+        const auto run = [&](bool scoped) {
+            return RunWithOrWithoutIndexScope(*doc, scoped, oneStep, [&] { return Run(script); }, state);
+        };
+        const auto reset = [&] {
+            int n = 0;
+            for (CMediaBits* bits : bitmaps) {
+                bits->SetLabel(CString::FromUtf8("Bitmap " + std::to_string(++n)));
+                bits->allowSmoothing = true;
+                bits->compressionKind = CMediaBits::kPhotoImported;
+                bits->quality = 50;
+                bits->useDeblocking = false;
+            }
+        };
+        reset();
+        const std::string plain = run(false);
+        reset();
+        const std::string scoped = run(true);
+        reset();
+        ASSERT_EQ(scoped, plain) << "round " << round;
+    }
 }
 
 // A WAV file of 8-bit mono samples at 11025 Hz.

@@ -50,6 +50,15 @@ protected:
             folder->SetParentIDDirect(parent->GetID());
         return folder;
     }
+    // A document of script version 3 with the symbol "Ship", `s` in scripts.
+    CDocumentPage* ShipInScriptVersion3()
+    {
+        doc->EnsurePublishProfile();
+        EXPECT_TRUE(doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3));
+        auto* page = dynamic_cast<CDocumentPage*>(Symbol("Ship"));
+        Run(u"var s = document.library.items[0];");
+        return page;
+    }
     CLibraryItem* Symbol(const char* name, CLibraryItem* folder = nullptr)
     {
         const CString made =
@@ -277,7 +286,8 @@ TEST_F(LibraryTest, ExportingGivesDefaultIdentifiersAndRefusalsKeepTheLinkage)
 // export, identifiers, class and base class names (colliding, also in
 // letter case only, and names that take a numbered default) give the same
 // results, the same items and the same undo steps with and without it, also
-// when an item joins the library during the run.
+// when an item joins the library during the run, and Undo and Redo of a
+// run's step give back the same items.
 TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
 {
     doc->EnsurePublishProfile();
@@ -286,7 +296,8 @@ TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
     for (const char* name : names)
         Symbol(name);
     Run(u"var lib = document.library;");
-    const char16_t* const values[] = {u"Ship", u"SHIP", u"ship", u"a", u"Class1", u"class1", u"Class2", u"Rock", u"", u"x", u"fresh"};
+    const char16_t* const values[] = {u"Ship", u"SHIP", u"ship", u"a", u"Class1", u"class1", u"Class2", u"Rock", u"", u"x", u"fresh",
+                                      u"kesto.display.Sprite"};
     const char16_t* const properties[] = {u"linkageIdentifier", u"linkageClassName", u"linkageBaseClass"};
     // Every item's linkage as stored.
     const auto state = [this] {
@@ -297,7 +308,8 @@ TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
             const CLinkageProps* link = page->GetLinkageProps();
             out += page->GetName().ToUtf8() + ":" + std::to_string(link->GetLinkageType()) + "/" +
                    std::to_string(link->GetExportType()) + "/" + link->StoredIdentifier().ToUtf8() + "/" +
-                   link->StoredClassname().ToUtf8() + "/" + link->GetBaseClassname().ToUtf8() + "; ";
+                   link->StoredClassname().ToUtf8() + "/" + link->GetBaseClassname().ToUtf8() + "/" +
+                   (page->IsSpriteSubclass() ? "sprite" : "") + (page->IsPlyxComponent() ? "component" : "") + "; ";
         }
         return out;
     };
@@ -329,23 +341,7 @@ TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
         // then an undo step, named as the setter names it.
         const bool oneStep = round % 2 == 0;
         const auto run = [&](bool indexed) {
-            doc->FreeTransactions(0);
-            std::optional<JSObjLibItem::ClassNameIndexScope> scope;
-            if (indexed)
-                scope.emplace(doc.get());
-            std::optional<TransactionBlock> block;
-            if (oneStep) {
-                block.emplace(doc->GetUndoContext());
-                block->BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyDocument));
-            }
-            const CString outcome = Run(script);
-            if (block)
-                block->EndTransaction();
-            std::string steps;
-            for (CUndoTransaction* t = doc->GetCurrentUndo(); t; t = t->m_older)
-                steps += std::to_string(t->m_descriptor.GetEditType()) + " " + t->m_descriptor.GetUndoString().ToUtf8() +
-                         " (" + t->m_descriptor.GetNonLocUndoString().ToUtf8() + "); ";
-            return outcome.ToUtf8() + " => " + state() + " steps: " + steps;
+            return RunWithOrWithoutIndexScope(*doc, indexed, oneStep, [&] { return Run(script); }, state);
         };
         // Every item back without linkage, the item added gone.
         const auto reset = [&] {
@@ -356,6 +352,8 @@ TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
                 link->SetIdentifier(CString());
                 link->SetClassname(CString());
                 link->SetBaseClassname(CString());
+                page->SetIsSpriteSubclass(false);
+                page->SetIsPlyxComponent(false);
             }
             ASSERT_EQ(state(), initial);
         };
@@ -369,15 +367,48 @@ TEST_F(LibraryTest, TheClassNameIndexChecksAsTheLibraryListsDo)
     EXPECT_GT(clashes, 6) << "most rounds have identifiers refused as taken";
 }
 
+// A script's change of a symbol's name or linkage is one step that Undo
+// takes back whole and Redo makes again (the page's own undo state leaves
+// the name and linkage out).
+TEST_F(LibraryTest, ScriptEditsOfASymbolAreUndone)
+{
+    CDocumentPage* page = ShipInScriptVersion3();
+    ASSERT_NE(page, nullptr);
+    const auto state = [&] {
+        const CLinkageProps* link = page->GetLinkageProps();
+        return page->GetName().ToUtf8() + ":" + std::to_string(link->GetLinkageType()) + "/" +
+               std::to_string(link->GetExportType()) + "/" + link->StoredIdentifier().ToUtf8() + "/" +
+               link->StoredClassname().ToUtf8() + "/" + link->GetBaseClassname().ToUtf8() +
+               (page->IsSpriteSubclass() ? "/sprite" : "");
+    };
+    const char16_t* const scripts[] = {
+        u"s.linkageExportForAS = true;",
+        u"s.linkageClassName = 'kesto.display.Sprite';",
+        u"s.linkageBaseClass = 'kesto.display.MovieClip';",
+        u"s.linkageIdentifier = 'Boat';",
+        u"s.name = 'Boat';",
+        u"s.linkageExportForAS = false;",
+    };
+    for (const char16_t* script : scripts) {
+        SCOPED_TRACE(CString(script).ToUtf8());
+        const std::string before = state();
+        Run(script);
+        const std::string after = state();
+        ASSERT_NE(after, before);
+        doc->Undo();
+        EXPECT_EQ(state(), before);
+        doc->Redo();
+        EXPECT_EQ(state(), after);
+    }
+}
+
 // A class name the player defines as its Sprite marks the symbol; one of
 // another display class takes the mark off, as does dropping the linkage.
 TEST_F(LibraryTest, ClassNamesMarkSpriteSubclasses)
 {
-    doc->EnsurePublishProfile();
-    ASSERT_TRUE(doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3));
-    auto* page = dynamic_cast<CDocumentPage*>(Symbol("Ship"));
+    CDocumentPage* page = ShipInScriptVersion3();
     ASSERT_NE(page, nullptr);
-    Run(u"var s = document.library.items[0]; s.linkageExportForAS = true;");
+    Run(u"s.linkageExportForAS = true;");
     EXPECT_FALSE(page->IsSpriteSubclass());
     kestotest::UsageEventRecorder usage;
     EXPECT_EQ(Try(u"s.linkageClassName = 'kesto.display.Sprite'; s.linkageClassName"), CString(u"kesto.display.Sprite"));
