@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -847,6 +848,65 @@ TEST_F(HostedCompiler, OmitTraceActionsLeavesNoLookUpOfTheTraceFunction) {
     EXPECT_EQ(lookUps, flags == 0 ? 2 : 0) << text;
     for (const char* kept : {"\"said\"", "\"again\"", "stop"})
       EXPECT_NE(text.find(kept), std::string::npos) << kept;
+  }
+  EXPECT_EQ(driver.errorCount, 0);
+  SetAuthASCDozadeFactory(nullptr);
+}
+
+// The line records of a debugged movie (file, line) in the order of its
+// instructions, from a dump.
+std::vector<std::pair<std::string, int>> LineRecords(const std::string& dump) {
+  std::vector<std::pair<std::string, int>> records;
+  std::istringstream lines(dump);
+  std::string file;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string index, op, operand;
+    words >> index >> op;
+    std::getline(words, operand);
+    operand.erase(0, operand.find_first_not_of(' '));
+    operand.erase(operand.find_last_not_of(' ') + 1);
+    if (op == "debugfile") {
+      file = operand;
+      for (const char* quote : {"&quot;", "\""})
+        for (size_t at; (at = file.find(quote)) != std::string::npos;)
+          file.erase(at, std::string(quote).size());
+    } else if (op == "debugline") {
+      records.emplace_back(file, std::atoi(operand.c_str()));
+    }
+  }
+  return records;
+}
+
+// A debugged movie records the lines of a frame script under the script's
+// own name, its class and frame function, counted from the script's first
+// line (the debugger's breakpoint key and line); the class's own code keeps
+// the class's file. A movie not debugged records none.
+TEST_F(HostedCompiler, AFrameScriptsLineRecordsNameTheScriptAndCountItsLines) {
+  Start();
+  AuthASCJNIDozade::Install();
+  MovieDouble movie;
+  Timeline(u"Lines_ksa.MainTimeline", "var count:int = 1;\ncount = count + 1;\ntrace(count);\nstop();");
+  for (const int flags : {static_cast<int>(kASCFlagDebug), 0}) {
+    SCOPED_TRACE(flags);
+    BytesInfoList blocks;
+    ASSERT_TRUE(driver.CompilePlugs(u"/doc/", blocks, 10, &movie, flags));
+    ASSERT_EQ(blocks.size(), 1u);
+    const std::string text = DumpOfOneBlock(driver, "Lines_ksa.MainTimeline", *blocks[0], "lines");
+    ASSERT_NE(text.find("addFrameScript"), std::string::npos) << text;
+    std::set<int> frameLines;
+    std::set<std::string> files;
+    for (const auto& [file, line] : LineRecords(text)) {
+      files.insert(file.substr(file.find_last_of('/') + 1));
+      if (file == "Lines_ksa.MainTimeline::frame1")
+        frameLines.insert(line);
+    }
+    if (flags == 0) {
+      EXPECT_TRUE(LineRecords(text).empty()) << text;
+      continue;
+    }
+    EXPECT_EQ(frameLines, (std::set<int>{1, 2, 3, 4})) << text;
+    EXPECT_EQ(files, (std::set<std::string>{"Lines_ksa.MainTimeline::frame1", "MainTimeline.as"})) << text;
   }
   EXPECT_EQ(driver.errorCount, 0);
   SetAuthASCDozadeFactory(nullptr);
