@@ -878,6 +878,31 @@ TEST(VectorExport, ASwcExportHandsTheDocumentClassAndTheMovieToTheCompiler) {
   }
 }
 
+// A movie written for debugging (a debug session, or debugging permitted)
+// compiles its ActionScript 3 with line records; any other without.
+TEST(VectorExport, AMovieWrittenForDebuggingCompilesItsScriptsWithLineRecords) {
+  struct Case {
+    bool debugSession;
+    bool permitted;
+    bool debug;
+  };
+  for (const Case& c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.debugSession << c.permitted);
+    MinimalDocument m;
+    TempFolder folder;
+    asctest::ScriptedCompiler scripted;
+    m.scene->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->Actions().SetActionText(u"stop();");
+    HeldCompiler compiler(&m.doc.doc);
+    VectorExport e;
+    Prepare(e, &m.doc.doc, folder.File("d.swf"));
+    e.debugSession = c.debugSession;
+    e.debuggingPermitted = c.permitted;
+    ASSERT_TRUE(e.ExportMovie(false, nullptr));
+    ASSERT_EQ(scripted.record.compiles, 1);
+    EXPECT_EQ((scripted.record.mainFlags & kASCFlagDebug) != 0, c.debug);
+  }
+}
+
 // A compiled clip item made from a component package loads the package on
 // first need: the compiler links the component's preview from the package
 // the document caches.
