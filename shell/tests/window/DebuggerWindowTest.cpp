@@ -1,7 +1,8 @@
 // The ActionScript 3 debugger in the whole main window, offscreen, with the
 // tests' debug player as the program's debug player: a stop at a frame
 // script's breakpoint marked in the Actions panel, the stop's call stack and
-// variables in their panels, a step over, and the end of the session.
+// variables in their panels (a member opened and edited), a step over, and
+// the end of the session.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/OutputLines.h"
 
@@ -68,8 +69,8 @@ bool Marked(ActionscriptFrameTab* panel, int line, int marker)
 
 // The run: Frame1Stop's frame script keeps a breakpoint on line 3;
 // Debug > Debug Movie stops there: the Actions panel marks line 3, the
-// Debug Console lists the frame and Variables shows "this"; Step Over moves
-// to line 4; Debug > End restores the workspace and writes
+// Debug Console lists the frame and Variables shows "this", whose member is
+// edited; Step Over moves to line 4, where the member has its new value; Debug > End restores the workspace and writes
 // "Debug session terminated.".
 TEST(DebuggerWindow, AFrameScriptsBreakpointStopsTheMovieInTheActionsPanel)
 {
@@ -110,10 +111,32 @@ TEST(DebuggerWindow, AFrameScriptsBreakpointStopsTheMovieInTheActionsPanel)
     ASSERT_TRUE(SettleUntil(h, [&] { return !model->Items().empty(); }));
     EXPECT_EQ(model->Items().front()->name, u"this");
 
+    // "this" opened as its disclosure does: its member from the player; the
+    // member's value edited in place goes to the player.
+    kestoauth::VariablesTree* tree = variables->GetController()->GetTree();
+    ASSERT_TRUE(tree);
+    auto* row = tree->RowOfItem(model->Items().front());
+    ASSERT_TRUE(row);
+    tree->OpenRow(row);
+    tree->LayoutRows();
+    tree->NotifyOfRowOpenChanged(row, true);
+    auto member = [&](const char16_t* value) {
+        const kestoauth::VariableItem* self = model->Items().empty() ? nullptr : model->Items().front();
+        return self && self->children.size() == 1 && self->children[0]->name == u"count" &&
+               self->children[0]->value == value;
+    };
+    ASSERT_TRUE(SettleUntil(h, [&] { return member(u"1"); })) << "the member of the player's \"this\"";
+    auto* countRow = tree->RowOfItem(model->Items().front()->children[0]);
+    ASSERT_TRUE(countRow);
+    ASSERT_EQ(tree->GetHeaderRow()->GetColumnAt(1), tree->ValueColumn()) << "values in the second column";
+    ASSERT_TRUE(tree->SetCellString(countRow, 1, u"7"));
+
     ASSERT_TRUE(h.Choose({"Debug", "Step Over"}));
     EXPECT_TRUE(SettleUntil(h, [&] { return Marked(actions, 4, UI_TextEditor_Kesto::kCurrentLineMarker); }))
         << "stepped to line 4";
     EXPECT_FALSE(Marked(actions, 3, UI_TextEditor_Kesto::kCurrentLineMarker));
+    // The next stop's "this" opens again by itself, with the edited value.
+    EXPECT_TRUE(SettleUntil(h, [&] { return member(u"7"); })) << "the player took the edit";
 
     ASSERT_TRUE(h.Choose({"Debug", "End"}));
     EXPECT_TRUE(SettleUntil(h, [] { return !CVrexDebugManager::Instance()->IsInUse(); }));
