@@ -131,6 +131,20 @@ kestoauth::TextDocumentView* FirstScriptView(pellowhost::PellowWorkspace* worksp
     return tabs.front()->GetTextDocumentView();
 }
 
+// The drawing document of the media sub-folder, opened: its document,
+// which the checks require.
+CSketchDoc* OpenDrawing(const TestContext& ctx, const char* file, const char* folder)
+{
+    OpenFile(ctx, file, folder);
+    kestopro::App* app = kestopro::App::GetApp();
+    KS_UNITTEST_ASSERT(app != NULL);
+    auto* doc = dynamic_cast<kestopro::KsDocument*>(app->GetActiveKsDocument());
+    KS_UNITTEST_ASSERT(doc != NULL);
+    CSketchDoc* theSketchDoc = doc->GetSketchDoc();
+    KS_UNITTEST_ASSERT(theSketchDoc != NULL);
+    return theSketchDoc;
+}
+
 } // namespace
 
 nubraunittesting::Test* DebuggerTest::CreateTest()
@@ -169,13 +183,8 @@ bool DebuggerTest::WaitForDebuggerMessages(int count)
 void DebuggerTest::DebugExternalScripts(const TestContext& ctx)
 {
     CloseAllDocuments closer;
-    OpenFile(ctx, "Boids.ksa", "ActionScriptKSA/Boids");
+    CSketchDoc* theSketchDoc = OpenDrawing(ctx, "Boids.ksa", "ActionScriptKSA/Boids");
     kestopro::App* app = kestopro::App::GetApp();
-    KS_UNITTEST_ASSERT(app != NULL);
-    auto* doc = dynamic_cast<kestopro::KsDocument*>(app->GetActiveKsDocument());
-    KS_UNITTEST_ASSERT(doc != NULL);
-    CSketchDoc* theSketchDoc = doc->GetSketchDoc();
-    KS_UNITTEST_ASSERT(theSketchDoc != NULL);
 
     OpenFile(ctx, "Boids.as", "ActionScriptKSA/Boids/boids");
     kestopro::BaseDocument* asdoc = app->GetActiveDocument();
@@ -259,13 +268,8 @@ void DebuggerTest::PumpPendingEvents()
 void DebuggerTest::DebugFrameScripts(const TestContext& ctx)
 {
     CloseAllDocuments closer;
-    OpenFile(ctx, "Frame1Stop.ksa", "Debugger");
+    CSketchDoc* theSketchDoc = OpenDrawing(ctx, "Frame1Stop.ksa", "Debugger");
     kestopro::App* app = kestopro::App::GetApp();
-    KS_UNITTEST_ASSERT(app != NULL);
-    auto* doc = dynamic_cast<kestopro::KsDocument*>(app->GetActiveKsDocument());
-    KS_UNITTEST_ASSERT(doc != NULL);
-    CSketchDoc* theSketchDoc = doc->GetSketchDoc();
-    KS_UNITTEST_ASSERT(theSketchDoc != NULL);
     PreserveTabPanelState actions(kActionsPanel);
 
     pellowhost::PellowWorkspace* workSpaceP = pellowhost::PellowWorkspace::Get();

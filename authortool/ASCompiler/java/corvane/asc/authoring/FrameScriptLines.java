@@ -7,16 +7,9 @@ import java.util.Set;
 import java.util.regex.Pattern;
 
 import org.apache.royale.abc.ABCConstants;
-import org.apache.royale.abc.ABCEmitter;
-import org.apache.royale.abc.ABCParser;
 import org.apache.royale.abc.semantics.Label;
-import org.apache.royale.abc.semantics.MethodBodyInfo;
-import org.apache.royale.abc.semantics.MethodInfo;
-import org.apache.royale.abc.visitors.DelegatingABCVisitor;
 import org.apache.royale.abc.visitors.DelegatingMethodBodyVisitor;
-import org.apache.royale.abc.visitors.DelegatingMethodVisitor;
 import org.apache.royale.abc.visitors.IMethodBodyVisitor;
-import org.apache.royale.abc.visitors.IMethodVisitor;
 
 /**
  * The line records of a debugged movie as the debugger needs them for frame
@@ -53,19 +46,7 @@ final class FrameScriptLines {
         String path = source.path.replace('\\', '/');
         String fileName = path.substring(path.lastIndexOf('/') + 1);
         try {
-            ABCEmitter emitter = new ABCEmitter();
-            new ABCParser(bytes).parseABC(new DelegatingABCVisitor(emitter) {
-                @Override
-                public IMethodVisitor visitMethod(MethodInfo info) {
-                    return new DelegatingMethodVisitor(super.visitMethod(info)) {
-                        @Override
-                        public IMethodBodyVisitor visitBody(MethodBodyInfo body) {
-                            return new Renamer(super.visitBody(body), source, frames, fileName);
-                        }
-                    };
-                }
-            });
-            return emitter.emit();
+            return MethodBodies.rewrite(bytes, body -> new Renamer(body, source, frames, fileName));
         } catch (Exception e) {
             AuthBatchCompiler.log.println("ActionScript 3 line records kept as compiled: " + e);
             return bytes;
