@@ -1199,6 +1199,59 @@ TEST_F(HostedCompiler, ClassFilesWithAByteOrderMarkCompile) {
   SetAuthASCDozadeFactory(nullptr);
 }
 
+// The frame script of a timeline whose class is a class file is recorded
+// under the class and its frame function, counted from the script's first
+// line; the class file's own code keeps the file and its lines.
+TEST_F(HostedCompiler, AClassFilesFrameScriptIsRecordedUnderItsClassAndFrameFunction) {
+  Start();
+  AuthASCJNIDozade::Install();
+  const fs::path folder = fs::temp_directory_path() / ("kesto-lines-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "ui");
+  components::WriteFile(folder / "ui" / "Gauge.as",
+                        "package ui {\n  import kesto.display.MovieClip;\n  public class Gauge extends MovieClip {\n"
+                        "    public function Gauge() {\n      trace(\"made\");\n    }\n  }\n}\n");
+  CSketchDoc doc;
+  UseFolderAsClassPath(doc, folder);
+  AuthASC movie(&doc, true, true);
+  const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
+  TimelineInfo gaugeTimeline;
+  auto frame = std::make_unique<FrameFunctionInfo>();
+  frame->name = "frame1";
+  frame->scriptBytes = "var n:int = 1;\nn = n + 1;\nstop();\n";
+  gaugeTimeline.m_functions.push_back(std::move(frame));
+  auto constructor = std::make_unique<FrameFunctionInfo>();
+  constructor->name = "Gauge";
+  constructor->scriptBytes = "addFrameScript(0, frame1);\n";
+  gaugeTimeline.m_functions.push_back(std::move(constructor));
+  const CString location = CString::FromUtf8((folder / "ui" / "Gauge.as").string());
+  ASSERT_NE(movie.CompileFrames(u"ui.Gauge", location, CString::FromUtf8((folder / "ui").string()), u"ui.Gauge",
+                                movieClip, movieClip, u"", &gaugeTimeline, true, true, false, false, nullptr, false,
+                                false, nullptr),
+            nullptr);
+  BytesInfoList blocks;
+  ASSERT_TRUE(movie.CompilePlugs(CString::FromUtf8(folder.string() + "/"), blocks, 10, nullptr, kASCFlagDebug));
+  const BytesInfo* gauge = nullptr;
+  for (const auto& block : blocks)
+    if (block->className == "ui.Gauge")
+      gauge = block.get();
+  ASSERT_TRUE(gauge);
+  const std::string text = DumpOfOneBlock(movie, "ui.Gauge", *gauge, "gauge-lines");
+  std::set<int> frameLines, fileLines;
+  for (const auto& [file, line] : LineRecords(text)) {
+    if (file == "ui.Gauge::frame1")
+      frameLines.insert(line);
+    else if (file.size() >= 8 && file.compare(file.size() - 8, 8, "Gauge.as") == 0)
+      fileLines.insert(line);
+    else
+      ADD_FAILURE() << file << ":" << line;
+  }
+  EXPECT_EQ(frameLines, (std::set<int>{1, 2, 3})) << text;
+  EXPECT_TRUE(fileLines.count(5)) << "the constructor's trace, line 5 of the file\n" << text;
+  fs::remove_all(folder);
+  SetAuthASCDozadeFactory(nullptr);
+}
+
 TEST_F(HostedCompiler, AnInstanceOfAPackagedClassIsDeclaredAndItsClassLinked) {
   using namespace components;
   Start();
