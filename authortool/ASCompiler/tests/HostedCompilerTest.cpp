@@ -1150,6 +1150,26 @@ void UseFolderAsClassPath(CSketchDoc& doc, const fs::path& folder) {
 // Class files saved with a UTF-8 byte order mark compile as their text: a
 // linked class read whole, one merged with its frames, and a class the
 // compiler finds on the class path.
+// The unit of the class file ui/Gauge.as of the folder, with a frame
+// script on frame 1 merged into it when one is given.
+bool CompileGauge(AuthASC& movie, const fs::path& folder, TimelineInfo& timeline, const char* frameScript) {
+  if (frameScript) {
+    auto frame = std::make_unique<FrameFunctionInfo>();
+    frame->name = "frame1";
+    frame->scriptBytes = frameScript;
+    timeline.m_functions.push_back(std::move(frame));
+    auto constructor = std::make_unique<FrameFunctionInfo>();
+    constructor->name = "Gauge";
+    constructor->scriptBytes = "addFrameScript(0, frame1);\n";
+    timeline.m_functions.push_back(std::move(constructor));
+  }
+  const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
+  const CString location = CString::FromUtf8((folder / "ui" / "Gauge.as").string());
+  return movie.CompileFrames(u"ui.Gauge", location, CString::FromUtf8((folder / "ui").string()), u"ui.Gauge",
+                             movieClip, movieClip, u"", &timeline, true, true, false, false, nullptr, false, false,
+                             nullptr) != nullptr;
+}
+
 TEST_F(HostedCompiler, ClassFilesWithAByteOrderMarkCompile) {
   Start();
   AuthASCJNIDozade::Install();
@@ -1167,23 +1187,8 @@ TEST_F(HostedCompiler, ClassFilesWithAByteOrderMarkCompile) {
     UseFolderAsClassPath(doc, folder);
     AuthASC movie(&doc, true, true);
     const CString folderText = CString::FromUtf8(folder.string() + "/");
-    const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
     TimelineInfo gaugeTimeline;
-    if (frames) {
-      auto frame = std::make_unique<FrameFunctionInfo>();
-      frame->name = "frame1";
-      frame->scriptBytes = "stop();\n";
-      gaugeTimeline.m_functions.push_back(std::move(frame));
-      auto constructor = std::make_unique<FrameFunctionInfo>();
-      constructor->name = "Gauge";
-      constructor->scriptBytes = "addFrameScript(0, frame1);\n";
-      gaugeTimeline.m_functions.push_back(std::move(constructor));
-    }
-    const CString location = CString::FromUtf8((folder / "ui" / "Gauge.as").string());
-    ASSERT_NE(movie.CompileFrames(u"ui.Gauge", location, CString::FromUtf8((folder / "ui").string()), u"ui.Gauge",
-                                  movieClip, movieClip, u"", &gaugeTimeline, true, true, false, false, nullptr, false,
-                                  false, nullptr),
-              nullptr);
+    ASSERT_TRUE(CompileGauge(movie, folder, gaugeTimeline, frames ? "stop();\n" : nullptr));
     heard.messages.clear();
     BytesInfoList blocks;
     EXPECT_TRUE(movie.CompilePlugs(folderText, blocks, 10, nullptr, 0));
@@ -1214,21 +1219,8 @@ TEST_F(HostedCompiler, AClassFilesFrameScriptIsRecordedUnderItsClassAndFrameFunc
   CSketchDoc doc;
   UseFolderAsClassPath(doc, folder);
   AuthASC movie(&doc, true, true);
-  const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
   TimelineInfo gaugeTimeline;
-  auto frame = std::make_unique<FrameFunctionInfo>();
-  frame->name = "frame1";
-  frame->scriptBytes = "var n:int = 1;\nn = n + 1;\nstop();\n";
-  gaugeTimeline.m_functions.push_back(std::move(frame));
-  auto constructor = std::make_unique<FrameFunctionInfo>();
-  constructor->name = "Gauge";
-  constructor->scriptBytes = "addFrameScript(0, frame1);\n";
-  gaugeTimeline.m_functions.push_back(std::move(constructor));
-  const CString location = CString::FromUtf8((folder / "ui" / "Gauge.as").string());
-  ASSERT_NE(movie.CompileFrames(u"ui.Gauge", location, CString::FromUtf8((folder / "ui").string()), u"ui.Gauge",
-                                movieClip, movieClip, u"", &gaugeTimeline, true, true, false, false, nullptr, false,
-                                false, nullptr),
-            nullptr);
+  ASSERT_TRUE(CompileGauge(movie, folder, gaugeTimeline, "var n:int = 1;\nn = n + 1;\nstop();\n"));
   BytesInfoList blocks;
   ASSERT_TRUE(movie.CompilePlugs(CString::FromUtf8(folder.string() + "/"), blocks, 10, nullptr, kASCFlagDebug));
   const BytesInfo* gauge = nullptr;
