@@ -213,6 +213,9 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
 
   std::unique_ptr<CFile> file;
   std::unique_ptr<ScriptRecorder> recorder;
+  // A movie written for debugging builds with the debug recorder (its
+  // ActionScript 3 is compiled with line records); it outlives the context.
+  AscDebugRecorder debugRecorder;
   std::unique_ptr<CMovieContext> context;
   auto finish = [&] {
     SizeReport::TurnOff();
@@ -339,7 +342,7 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
         progress->SetRelativePos(0.5);
       {
         kestoprocore::ui::StRelativeProgressScope building(progress, 0.5, 0.45);
-        context->BuildMovie(recorder.get(), nullptr);
+        context->BuildMovie(recorder.get(), debugData || debugAS3 ? &debugRecorder : nullptr);
         context->CheckMultipleSoundExports();
       }
       if (progress)

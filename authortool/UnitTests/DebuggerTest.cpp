@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/TextDocumentTab.h"
 #include "ActionscriptEditor/TextDocumentView.h"
 #include "ActionscriptEditor/UI_TextEditor_Kesto.h"
@@ -26,6 +27,7 @@ using nubraunittesting::TestContext;
 namespace {
 
 constexpr pellowhost::ITabType kScriptTab = 1027;
+constexpr pellowhost::ITabType kActionsPanel = 491;
 constexpr pellowhost::ITabType kDebugConsole = 380;
 constexpr pellowhost::ITabType kVariables = 381;
 constexpr int kBreakpointMarker = 1;
@@ -66,8 +68,9 @@ std::vector<kestoauth::TextDocumentTab*> ScriptTabs(pellowhost::PellowWorkspace*
 }
 
 // The caret to the start of the 1-based line and the breakpoint there
-// toggled, as the editor's breakpoint command does.
-void ToggleBreakpointOnLine(kestoauth::TextDocumentView* view, int line)
+// toggled, as the editor's breakpoint command does: in a script file's view
+// or in the Actions panel.
+void ToggleBreakpointOnLine(kestoauth::TextEditorContainer* view, int line)
 {
     if (!view || !view->GetEditor())
         return;
@@ -78,7 +81,7 @@ void ToggleBreakpointOnLine(kestoauth::TextDocumentView* view, int line)
     view->HandleBreakpointToggle();
 }
 
-bool BreakpointPresent(kestoauth::TextDocumentView* asView, int line)
+bool BreakpointPresent(kestoauth::TextEditorContainer* asView, int line)
 {
     KS_UNITTEST_ASSERT(asView && asView->GetEditor() != NULL);
     return asView->GetEditor()->MarkerPresent(line - 1, kBreakpointMarker);
@@ -105,11 +108,41 @@ bool VerifyExecutionLine(pellowhost::PellowWorkspace* workspace, const char* fil
     return sameName && marked;
 }
 
+// Execution stands on the 1-based line of the Actions panel's script.
+bool VerifyExecutionLine(kestoauth::ActionscriptFrameTab* tabPanel, int line)
+{
+    KS_UNITTEST_ASSERT(tabPanel != NULL);
+    return tabPanel->GetEditor() && tabPanel->GetEditor()->MarkerPresent(line - 1, kExecutionMarker);
+}
+
+// The first Actions panel, shown and in front.
+kestoauth::ActionscriptFrameTab* ActionsPanel(pellowhost::PellowWorkspace* workspace)
+{
+    auto* panel = dynamic_cast<kestoauth::ActionscriptFrameTab*>(
+        pellowhost::PellowWorkspaceUtil::FindFirstTabOfType(workspace, kActionsPanel).get());
+    pellowhost::PellowWorkspaceUtil::BringToFront(panel);
+    return panel;
+}
+
 kestoauth::TextDocumentView* FirstScriptView(pellowhost::PellowWorkspace* workspace)
 {
     std::vector<kestoauth::TextDocumentTab*> tabs = ScriptTabs(workspace);
     KS_UNITTEST_ASSERT(!tabs.empty());
     return tabs.front()->GetTextDocumentView();
+}
+
+// The drawing document of the media sub-folder, opened: its document,
+// which the checks require.
+CSketchDoc* OpenDrawing(const TestContext& ctx, const char* file, const char* folder)
+{
+    OpenFile(ctx, file, folder);
+    kestopro::App* app = kestopro::App::GetApp();
+    KS_UNITTEST_ASSERT(app != NULL);
+    auto* doc = dynamic_cast<kestopro::KsDocument*>(app->GetActiveKsDocument());
+    KS_UNITTEST_ASSERT(doc != NULL);
+    CSketchDoc* theSketchDoc = doc->GetSketchDoc();
+    KS_UNITTEST_ASSERT(theSketchDoc != NULL);
+    return theSketchDoc;
 }
 
 } // namespace
@@ -118,6 +151,7 @@ nubraunittesting::Test* DebuggerTest::CreateTest()
 {
     auto* suite = new nubraunittesting::TestSuite(kSuiteName);
     suite->AddTest(new TestCase<DebuggerTest>("ExternalScripts", &DebuggerTest::DebugExternalScripts));
+    suite->AddTest(new TestCase<DebuggerTest>("FrameScripts", &DebuggerTest::DebugFrameScripts));
     return suite;
 }
 
@@ -149,13 +183,8 @@ bool DebuggerTest::WaitForDebuggerMessages(int count)
 void DebuggerTest::DebugExternalScripts(const TestContext& ctx)
 {
     CloseAllDocuments closer;
-    OpenFile(ctx, "Boids.ksa", "ActionScriptKSA/Boids");
+    CSketchDoc* theSketchDoc = OpenDrawing(ctx, "Boids.ksa", "ActionScriptKSA/Boids");
     kestopro::App* app = kestopro::App::GetApp();
-    KS_UNITTEST_ASSERT(app != NULL);
-    auto* doc = dynamic_cast<kestopro::KsDocument*>(app->GetActiveKsDocument());
-    KS_UNITTEST_ASSERT(doc != NULL);
-    CSketchDoc* theSketchDoc = doc->GetSketchDoc();
-    KS_UNITTEST_ASSERT(theSketchDoc != NULL);
 
     OpenFile(ctx, "Boids.as", "ActionScriptKSA/Boids/boids");
     kestopro::BaseDocument* asdoc = app->GetActiveDocument();
@@ -222,12 +251,64 @@ void DebuggerTest::DebugExternalScripts(const TestContext& ctx)
     KS_UNITTEST_ASSERT(!manager->IsInUse());
 
     manager->RemoveAllBreakpoints(theSketchDoc);
+    PumpPendingEvents();
+}
+
+void DebuggerTest::PumpPendingEvents()
+{
     // What the end posted (the pump of a modal loop runs for as long as
     // events come, and the program's timers never stop: a short while).
+    kestopro::App* app = kestopro::App::GetApp();
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    while (std::chrono::steady_clock::now() < end)
+    while (app && std::chrono::steady_clock::now() < end)
         if (orrin::app::UIFront* front = app->GetUIFront())
             front->DispatchNextEvent(10);
+}
+
+void DebuggerTest::DebugFrameScripts(const TestContext& ctx)
+{
+    CloseAllDocuments closer;
+    CSketchDoc* theSketchDoc = OpenDrawing(ctx, "Frame1Stop.ksa", "Debugger");
+    kestopro::App* app = kestopro::App::GetApp();
+    PreserveTabPanelState actions(kActionsPanel);
+
+    pellowhost::PellowWorkspace* workSpaceP = pellowhost::PellowWorkspace::Get();
+    KS_UNITTEST_ASSERT(workSpaceP != NULL);
+    if (!pellowhost::PellowWorkspaceUtil::TabIsShown(workSpaceP, kActionsPanel))
+        pellowhost::PellowWorkspaceUtil::ToggleTabState(workSpaceP, kActionsPanel);
+    kestoauth::ActionscriptFrameTab* tabPanel = ActionsPanel(workSpaceP);
+    KS_UNITTEST_ASSERT(tabPanel != NULL);
+    KS_UNITTEST_ASSERT(tabPanel->GetEditor() != NULL);
+
+    // The document keeps a breakpoint on line 3 of the script the panel shows.
+    KS_UNITTEST_ASSERT(BreakpointPresent(tabPanel, 3));
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    manager->RemoveAllBreakpoints(theSketchDoc);
+    KS_UNITTEST_ASSERT(!BreakpointPresent(tabPanel, 3));
+    ToggleBreakpointOnLine(tabPanel, 1);
+    KS_UNITTEST_ASSERT(tabPanel->GetEditor()->MarkerPresent(1 - 1, kBreakpointMarker));
+
+    mNotificationCount = manager->NotificationCount();
+    CSketchView* viewToDebug = app->GetSketchViewForSketchDoc(theSketchDoc);
+    KS_UNITTEST_ASSERT(viewToDebug);
+    viewToDebug->OnControlDebugMovie();
+    KS_UNITTEST_ASSERT(WaitForDebuggerMessages(5));
+
+    tabPanel = ActionsPanel(workSpaceP);
+    KS_UNITTEST_ASSERT(tabPanel != NULL);
+    KS_UNITTEST_ASSERT(VerifyExecutionLine(tabPanel, 1));
+    manager->Step(1);
+    KS_UNITTEST_ASSERT(WaitForDebuggerMessages(3));
+    KS_UNITTEST_ASSERT(VerifyExecutionLine(tabPanel, 2));
+    ToggleBreakpointOnLine(tabPanel, 4);
+    manager->Resume();
+    KS_UNITTEST_ASSERT(WaitForDebuggerMessages(3));
+    KS_UNITTEST_ASSERT(VerifyExecutionLine(tabPanel, 4));
+
+    manager->EndDebugSession(false);
+    KS_UNITTEST_ASSERT(WaitForDebuggerMessages(1));
+    KS_UNITTEST_ASSERT(!manager->IsInUse());
+    PumpPendingEvents();
 }
 
 } // namespace KestoUnitTests

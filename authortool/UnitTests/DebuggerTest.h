@@ -2,9 +2,10 @@
 // program: breakpoints set in the code editor, Debug Movie on an open
 // document, where the movie stopped (the execution marker in the right
 // editor), the debug controls and panels, steps into, over and out of
-// functions, a resume to a later breakpoint and the end of the session. The
-// debug player is the one the program is configured with (the tests' peer
-// with the run of the media's movie).
+// functions, a resume to a later breakpoint and the end of the session, in
+// a script file and in a frame script. The debug player is the one the
+// program is configured with (the tests' peer with the run of the media's
+// movie).
 #pragma once
 
 #include "selftest/harness/KestoTestSuites.h"
@@ -18,11 +19,13 @@ public:
     ~DebuggerTest() override = default;
 
     void DebugExternalScripts(const nubraunittesting::TestContext& ctx);
+    void DebugFrameScripts(const nubraunittesting::TestContext& ctx);
     // Waits for `count` further processed debugger notifications (ten
     // seconds at most); the baseline is renewed either way.
     bool WaitForDebuggerMessages(int count);
 
 private:
+    static void PumpPendingEvents();
     int mNotificationCount = 0;
 };
 

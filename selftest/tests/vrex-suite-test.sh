@@ -2,8 +2,9 @@
 # usage: vrex-suite-test.sh PROGRAM MEDIA PEER
 # The suite "vrex" with the tests' debug player PEER as the program's debug
 # player (the "Players/Debug" program beside the program's folder), playing
-# the run of the media's movie (ActionScriptKSA/Boids/Boids.scenario). The
-# media is copied first: Debug Movie publishes beside the document.
+# the run of each movie written beside it (ActionScriptKSA/Boids/Boids.scenario,
+# Debugger/Frame1Stop.scenario). The media is copied first: Debug Movie
+# publishes beside the document.
 set -u
 if [ $# -ne 3 ]; then
     echo "usage: vrex-suite-test.sh PROGRAM MEDIA PEER" >&2
@@ -14,13 +15,13 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/kesto-vrex.XXXXXX") || exit 2
 trap 'rm -rf -- "$scratch"' EXIT
 mkdir -p "$scratch/media/ActionScriptKSA" "$scratch/home/app/Common/Configuration" "$scratch/home/Players/Debug"
 cp -R "$media/ActionScriptKSA/Boids" "$scratch/media/ActionScriptKSA/"
+cp -R "$media/Debugger" "$scratch/media/"
 ln -s "$peer" "$scratch/home/Players/Debug/Kesto Player Debugger.app"
 config="$(cd "$(dirname -- "$program")" && pwd)/Common/Configuration"
 for item in "ActionScript 3.0" Players StagePlayer.swf Workspace "$config"/*Lib.so; do
     item=${item##*/}
     [ -e "$config/$item" ] && ln -s "$config/$item" "$scratch/home/app/Common/Configuration/$item"
 done
-KESTO_DEBUG_PEER_SCENARIO="$scratch/media/ActionScriptKSA/Boids/Boids.scenario" \
 KESTO_HOME_ROOT="$scratch/home" HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" \
 XDG_RUNTIME_DIR="$scratch" QT_QPA_PLATFORM=offscreen \
     timeout --kill-after=10 "${KESTO_SUITE_TIMEOUT:-600}" \

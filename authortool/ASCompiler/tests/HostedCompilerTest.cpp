@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -852,6 +853,65 @@ TEST_F(HostedCompiler, OmitTraceActionsLeavesNoLookUpOfTheTraceFunction) {
   SetAuthASCDozadeFactory(nullptr);
 }
 
+// The line records of a debugged movie (file, line) in the order of its
+// instructions, from a dump.
+std::vector<std::pair<std::string, int>> LineRecords(const std::string& dump) {
+  std::vector<std::pair<std::string, int>> records;
+  std::istringstream lines(dump);
+  std::string file;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string index, op, operand;
+    words >> index >> op;
+    std::getline(words, operand);
+    operand.erase(0, operand.find_first_not_of(' '));
+    operand.erase(operand.find_last_not_of(' ') + 1);
+    if (op == "debugfile") {
+      file = operand;
+      for (const char* quote : {"&quot;", "\""})
+        for (size_t at; (at = file.find(quote)) != std::string::npos;)
+          file.erase(at, std::string(quote).size());
+    } else if (op == "debugline") {
+      records.emplace_back(file, std::atoi(operand.c_str()));
+    }
+  }
+  return records;
+}
+
+// A debugged movie records the lines of a frame script under the script's
+// own name, its class and frame function, counted from the script's first
+// line (the debugger's breakpoint key and line); the class's own code keeps
+// the class's file. A movie not debugged records none.
+TEST_F(HostedCompiler, AFrameScriptsLineRecordsNameTheScriptAndCountItsLines) {
+  Start();
+  AuthASCJNIDozade::Install();
+  MovieDouble movie;
+  Timeline(u"Lines_ksa.MainTimeline", "var count:int = 1;\ncount = count + 1;\ntrace(count);\nstop();");
+  for (const int flags : {static_cast<int>(kASCFlagDebug), 0}) {
+    SCOPED_TRACE(flags);
+    BytesInfoList blocks;
+    ASSERT_TRUE(driver.CompilePlugs(u"/doc/", blocks, 10, &movie, flags));
+    ASSERT_EQ(blocks.size(), 1u);
+    const std::string text = DumpOfOneBlock(driver, "Lines_ksa.MainTimeline", *blocks[0], "lines");
+    ASSERT_NE(text.find("addFrameScript"), std::string::npos) << text;
+    std::set<int> frameLines;
+    std::set<std::string> files;
+    for (const auto& [file, line] : LineRecords(text)) {
+      files.insert(file.substr(file.find_last_of('/') + 1));
+      if (file == "Lines_ksa.MainTimeline::frame1")
+        frameLines.insert(line);
+    }
+    if (flags == 0) {
+      EXPECT_TRUE(LineRecords(text).empty()) << text;
+      continue;
+    }
+    EXPECT_EQ(frameLines, (std::set<int>{1, 2, 3, 4})) << text;
+    EXPECT_EQ(files, (std::set<std::string>{"Lines_ksa.MainTimeline::frame1", "MainTimeline.as"})) << text;
+  }
+  EXPECT_EQ(driver.errorCount, 0);
+  SetAuthASCDozadeFactory(nullptr);
+}
+
 }  // namespace
 
 // ---- Components, SWC files and live previews --------------------------------------------
@@ -1090,6 +1150,26 @@ void UseFolderAsClassPath(CSketchDoc& doc, const fs::path& folder) {
 // Class files saved with a UTF-8 byte order mark compile as their text: a
 // linked class read whole, one merged with its frames, and a class the
 // compiler finds on the class path.
+// The unit of the class file ui/Gauge.as of the folder, with a frame
+// script on frame 1 merged into it when one is given.
+bool CompileGauge(AuthASC& movie, const fs::path& folder, TimelineInfo& timeline, const char* frameScript) {
+  if (frameScript) {
+    auto frame = std::make_unique<FrameFunctionInfo>();
+    frame->name = "frame1";
+    frame->scriptBytes = frameScript;
+    timeline.m_functions.push_back(std::move(frame));
+    auto constructor = std::make_unique<FrameFunctionInfo>();
+    constructor->name = "Gauge";
+    constructor->scriptBytes = "addFrameScript(0, frame1);\n";
+    timeline.m_functions.push_back(std::move(constructor));
+  }
+  const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
+  const CString location = CString::FromUtf8((folder / "ui" / "Gauge.as").string());
+  return movie.CompileFrames(u"ui.Gauge", location, CString::FromUtf8((folder / "ui").string()), u"ui.Gauge",
+                             movieClip, movieClip, u"", &timeline, true, true, false, false, nullptr, false, false,
+                             nullptr) != nullptr;
+}
+
 TEST_F(HostedCompiler, ClassFilesWithAByteOrderMarkCompile) {
   Start();
   AuthASCJNIDozade::Install();
@@ -1107,23 +1187,8 @@ TEST_F(HostedCompiler, ClassFilesWithAByteOrderMarkCompile) {
     UseFolderAsClassPath(doc, folder);
     AuthASC movie(&doc, true, true);
     const CString folderText = CString::FromUtf8(folder.string() + "/");
-    const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
     TimelineInfo gaugeTimeline;
-    if (frames) {
-      auto frame = std::make_unique<FrameFunctionInfo>();
-      frame->name = "frame1";
-      frame->scriptBytes = "stop();\n";
-      gaugeTimeline.m_functions.push_back(std::move(frame));
-      auto constructor = std::make_unique<FrameFunctionInfo>();
-      constructor->name = "Gauge";
-      constructor->scriptBytes = "addFrameScript(0, frame1);\n";
-      gaugeTimeline.m_functions.push_back(std::move(constructor));
-    }
-    const CString location = CString::FromUtf8((folder / "ui" / "Gauge.as").string());
-    ASSERT_NE(movie.CompileFrames(u"ui.Gauge", location, CString::FromUtf8((folder / "ui").string()), u"ui.Gauge",
-                                  movieClip, movieClip, u"", &gaugeTimeline, true, true, false, false, nullptr, false,
-                                  false, nullptr),
-              nullptr);
+    ASSERT_TRUE(CompileGauge(movie, folder, gaugeTimeline, frames ? "stop();\n" : nullptr));
     heard.messages.clear();
     BytesInfoList blocks;
     EXPECT_TRUE(movie.CompilePlugs(folderText, blocks, 10, nullptr, 0));
@@ -1135,6 +1200,46 @@ TEST_F(HostedCompiler, ClassFilesWithAByteOrderMarkCompile) {
     for (const char* name : {"ui.Gauge", "ui.Mark"})
       EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
+  fs::remove_all(folder);
+  SetAuthASCDozadeFactory(nullptr);
+}
+
+// The frame script of a timeline whose class is a class file is recorded
+// under the class and its frame function, counted from the script's first
+// line; the class file's own code keeps the file and its lines.
+TEST_F(HostedCompiler, AClassFilesFrameScriptIsRecordedUnderItsClassAndFrameFunction) {
+  Start();
+  AuthASCJNIDozade::Install();
+  const fs::path folder = fs::temp_directory_path() / ("kesto-lines-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "ui");
+  components::WriteFile(folder / "ui" / "Gauge.as",
+                        "package ui {\n  import kesto.display.MovieClip;\n  public class Gauge extends MovieClip {\n"
+                        "    public function Gauge() {\n      trace(\"made\");\n    }\n  }\n}\n");
+  CSketchDoc doc;
+  UseFolderAsClassPath(doc, folder);
+  AuthASC movie(&doc, true, true);
+  TimelineInfo gaugeTimeline;
+  ASSERT_TRUE(CompileGauge(movie, folder, gaugeTimeline, "var n:int = 1;\nn = n + 1;\nstop();\n"));
+  BytesInfoList blocks;
+  ASSERT_TRUE(movie.CompilePlugs(CString::FromUtf8(folder.string() + "/"), blocks, 10, nullptr, kASCFlagDebug));
+  const BytesInfo* gauge = nullptr;
+  for (const auto& block : blocks)
+    if (block->className == "ui.Gauge")
+      gauge = block.get();
+  ASSERT_TRUE(gauge);
+  const std::string text = DumpOfOneBlock(movie, "ui.Gauge", *gauge, "gauge-lines");
+  std::set<int> frameLines, fileLines;
+  for (const auto& [file, line] : LineRecords(text)) {
+    if (file == "ui.Gauge::frame1")
+      frameLines.insert(line);
+    else if (file.size() >= 8 && file.compare(file.size() - 8, 8, "Gauge.as") == 0)
+      fileLines.insert(line);
+    else
+      ADD_FAILURE() << file << ":" << line;
+  }
+  EXPECT_EQ(frameLines, (std::set<int>{1, 2, 3})) << text;
+  EXPECT_TRUE(fileLines.count(5)) << "the constructor's trace, line 5 of the file\n" << text;
   fs::remove_all(folder);
   SetAuthASCDozadeFactory(nullptr);
 }

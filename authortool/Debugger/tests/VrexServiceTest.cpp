@@ -24,6 +24,7 @@
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "Debugger/vrex/VrexThreadManager.h"
 #include "Java/JavaVMSupport.h"
+#include "TestMovie/VayloLaunchInfo.h"
 #include "revozodod/FileSupport.h"
 
 namespace {
@@ -176,6 +177,23 @@ protected:
     }
 
     std::string Path(const char* name) const { return (folder / name).string(); }
+
+    // A launcher that notes its arguments in "arguments" beside it and then
+    // is the tests' debug player (whose movie is its last argument).
+    std::string Launcher()
+    {
+        const std::string launcher = Path("launcher");
+        std::ofstream(launcher) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << Path("arguments") << "'\nexec '"
+                                << KESTO_DEBUG_PEER << "' \"$@\"\n";
+        std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+        return launcher;
+    }
+
+    std::string Arguments() const
+    {
+        std::ifstream in(Path("arguments"));
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
 
     static JavaVM* s_vm;
     static JNIEnv* s_env;
@@ -359,6 +377,128 @@ TEST_F(VrexService, NoPlayerOnThePortEndsTheSessionWithTheConnectError)
     EXPECT_EQ(alerts.shown,
               (std::vector<std::string>{"Kesto could not connect to the debug player. Debug session will terminate."}));
     EXPECT_TRUE(RunUntil([] { return !CVrexDebugManager::Instance()->IsInUse(); }));
+}
+
+// Opening "this" brings its members from the player; a member or a local
+// the user edits has the new value when it is asked for again.
+TEST_F(VrexService, OpenedMembersAndEditedValuesComeFromThePlayer)
+{
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    const revozodod::filesupport::File main(CString::FromUtf8(Path("Main.as")).Str());
+    manager->SetBreakPointsForFile(main, {4});
+    const int port = StartPeer("module 1 " + folder.string() + ";;Main.as\n"
+                               "this Main\n"
+                               "member score number 5\n"
+                               "member title string hi\n"
+                               "step 1 4 0 Main/frame1\n"
+                               "var count number 3\n");
+    ASSERT_GT(port, 0);
+    manager->DebugOnDevice(port);
+    EXPECT_EQ(Stop(0), (Frames{"Main.as:4"}));
+    ASSERT_TRUE(RunUntil([&] { return host.variables.size() == 1; }));
+
+    manager->RequestMembers({1000});
+    ASSERT_TRUE(RunUntil([&] { return host.variables.size() == 2; }));
+    EXPECT_EQ(host.variables[1], "7 <vars><var l=\"score\" t=\"0\" i=\"-1\" v=\"5\" e=\"1\" c=\"0\"/>"
+                                 "<var l=\"title\" t=\"2\" i=\"-1\" v=\"&quot;hi&quot;\" e=\"1\" c=\"0\"/></vars>");
+
+    manager->SetVariableValue({1000}, u"score", u"9");
+    manager->SetVariableValue({1000}, u"title", u"\"there\"");
+    manager->SetVariableValue({}, u"count", u"4");
+    manager->RequestMembers({1000});
+    manager->RequestVariables(0);
+    ASSERT_TRUE(RunUntil([&] { return host.variables.size() == 4; }));
+    EXPECT_EQ(host.variables[2], "7 <vars><var l=\"score\" t=\"0\" i=\"-1\" v=\"9\" e=\"1\" c=\"0\"/>"
+                                 "<var l=\"title\" t=\"2\" i=\"-1\" v=\"&quot;there&quot;\" e=\"1\" c=\"0\"/></vars>");
+    EXPECT_EQ(host.variables[3], "6 <vars><var l=\"this\" t=\"3\" i=\"1000\" v=\"Main\" e=\"0\" c=\"1\"/>"
+                                 "<var l=\"count\" t=\"0\" i=\"-1\" v=\"4\" e=\"1\" c=\"0\"/></vars>");
+    manager->EndDebugSession(false);
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+// A frame script is known to the player by its class and frame function
+// ("pkg.Class::frame1"): its breakpoint is set under that name and its stop
+// names the class (the compiler's handler) and the function.
+TEST_F(VrexService, AFrameScriptsStopNamesItsClassAndFrameFunction)
+{
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    const int port = StartPeer("module 1 Frame_ksa.MainTimeline::frame1\n"
+                               "step 1 1 0 Frame_ksa::MainTimeline/frame1()\n"
+                               "step 1 3 0 Frame_ksa::MainTimeline/frame1()\n");
+    ASSERT_GT(port, 0);
+    manager->DebugOnDevice(port);
+    manager->ToggleBreakpoint(false, CString(u"Frame_ksa.MainTimeline::frame1"), 3);
+    ASSERT_TRUE(RunUntil([&] { return !host.stacks.empty(); }));
+    EXPECT_EQ(host.stacks[0], "<stack><fm l=\"Frame_ksa::MainTimeline/frame1() [Frame_ksa.MainTimeline::frame1:3]\""
+                              " f=\"0\" p=\"Frame_ksa.MainTimeline::frame1\" h=\"Frame_ksa.MainTimeline\""
+                              " m=\"frame1\" n=\"3\"/></stack>");
+    manager->EndDebugSession(false);
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+// A launch with a runtime launch record starts its program itself (the
+// program opens no debug player) and debugs the player that program is:
+// a runtime launch runs the launcher with the runtime, the launch folder and
+// the target; a device launch the runtime with the mobile settings and the
+// movie.
+TEST_F(VrexService, RuntimeAndDeviceLaunchesStartTheirProgramAndDebugIt)
+{
+    struct Case {
+        const char* mode;
+        const char* target;
+        const char* scenario;
+    };
+    for (const Case& c : {Case{"localLaunch", "Main.swf", "Main.scenario"}, Case{"", "App.xml", "App.scenario"}}) {
+        SCOPED_TRACE(c.target);
+        CVrexDebugManager* manager = CVrexDebugManager::Instance();
+        std::ofstream(Path(c.target)) << "target";
+        std::ofstream(Path(c.scenario)) << "module 1 Main.as\nstep 1 3 0 Main/frame1\nstep 1 4 0 Main/frame1\n";
+        VayloLaunchInfo info;
+        info.m_launcherPath = CString::FromUtf8(Launcher());
+        info.m_launchSettings = c.mode[0] ? CString(u"<mobileSettings/>") : CString(u"/opt/runtime");
+        info.m_third = CString::FromUtf8(folder.string());
+        info.m_launchMode = CString::FromUtf8(c.mode);
+        const revozodod::filesupport::File main(CString::FromUtf8(Path("Main.as")).Str());
+        manager->SetBreakPointsForFile(main, {4});
+        manager->SetVREXInUse(true, nullptr);
+        CVrexDebugManager::ThreadManager()->StartVREXServer(true, CString::FromUtf8(Path(c.target)).Str(), u"",
+                                                            manager->GetAllBreakpointsXML().Str(), 0, true, &info);
+        EXPECT_EQ(Stop(host.stacks.size()), (Frames{"Main.as:4"})) << output.Text();
+        EXPECT_EQ(Arguments(), c.mode[0] ? "<mobileSettings/>|" + Path(c.target) + "|"
+                                         : "/opt/runtime|" + folder.string() + "|" + Path(c.target) + "|");
+        for (const std::string& note : host.notes)
+            EXPECT_NE(note.rfind("open ", 0), 0u) << "the program opened no player: " << note;
+        EXPECT_NE(output.Text().find("Attempting to launch and connect to Player using URL " + Path(c.target)),
+                  std::string::npos)
+            << output.Text();
+        manager->EndDebugSession(false);
+        host.RunAll();
+        std::filesystem::remove(Path("arguments"));
+    }
+    EXPECT_TRUE(alerts.shown.empty()) << alerts.shown.front();
+}
+
+// A runtime run without debugging lasts as long as its program; a launcher
+// that cannot be started is the launch error.
+TEST_F(VrexService, ARuntimeRunEndsWithItsProgramAndAMissingLauncherIsTheLaunchError)
+{
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    VayloLaunchInfo info;
+    info.m_launcherPath = u"/bin/true";
+    manager->SetVREXInUse(true, nullptr);
+    CVrexDebugManager::ThreadManager()->StartVREXServer(true, CString::FromUtf8(Path("App.xml")).Str(), u"",
+                                                        u"<bps></bps>", 0, false, &info);
+    EXPECT_TRUE(RunUntil([&] { return !manager->IsInUse(); })) << "the run ended with its program";
+    EXPECT_TRUE(alerts.shown.empty());
+
+    info.m_launcherPath = CString::FromUtf8(Path("no-launcher"));
+    manager->SetVREXInUse(true, nullptr);
+    CVrexDebugManager::ThreadManager()->StartVREXServer(true, CString::FromUtf8(Path("App.xml")).Str(), u"",
+                                                        u"<bps></bps>", 0, true, &info);
+    EXPECT_TRUE(RunUntil([&] { return !alerts.shown.empty(); }));
+    EXPECT_EQ(alerts.shown,
+              (std::vector<std::string>{"Debugger launch failed. Debug session will terminate."}));
+    EXPECT_TRUE(RunUntil([&] { return !manager->IsInUse(); }));
 }
 
 } // namespace

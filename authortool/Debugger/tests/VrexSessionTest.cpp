@@ -25,7 +25,9 @@
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "Debugger/vrex/VrexThreadManager.h"
 #include "Debugger/vrex/VrexTraceQueue.h"
+#include "ObjectStore/PicFrame.h"
 #include "SWFExport/FrameDebugData.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "TestMovie/VayloLaunchInfo.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
@@ -283,6 +285,36 @@ TEST(VrexBreakpoints, TheServiceGetsFrameScriptsThenFiles)
     read.GetBreakpoints(u"/a&b\"c.as", lines);
     EXPECT_EQ(lines, (std::set<int>{2, 5}));
     EXPECT_EQ(read.Count(), 2);
+}
+
+// A frame script's breakpoint changed during a session reaches the service
+// where the session's first breakpoints went: under the script's
+// identifier, at its line inside the frame function (a second layer's
+// script starts below the first's).
+TEST(VrexBreakpoints, AFrameScriptsChangedBreakpointIsItsLineInTheFrameFunction)
+{
+    CPicFrame first, second, unknown;
+    LayerScript top(false), below(false);
+    top.m_frame = &first;
+    below.m_frame = &second;
+    LineToNameInfo topLines, belowLines;
+    topLines.startLine = 0;
+    belowLines.startLine = 4;
+    CFrameDebugData topData(&top, &topLines, 1, u"S::frame1"), belowData(&below, &belowLines, 1, u"S::frame1");
+    const std::vector<CFrameDebugData*> frames{&topData, &belowData};
+    struct Case {
+        CActionContainer* container;
+        bool found;
+        int line;
+    };
+    for (const Case& c : {Case{&first.Actions(), true, 2}, Case{&second.Actions(), true, 6},
+                          Case{&unknown.Actions(), false, 2}, Case{nullptr, false, 2}}) {
+        CString key;
+        int line = 2;
+        EXPECT_EQ(FrameScriptBreakpointLocation(frames, c.container, 2, key, line), c.found);
+        EXPECT_EQ(key.ToUtf8(), c.found ? "S::frame1" : "");
+        EXPECT_EQ(line, c.line);
+    }
 }
 
 // A frame script's breakpoint the player refused is reported at its line

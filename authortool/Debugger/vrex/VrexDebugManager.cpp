@@ -659,6 +659,7 @@ void CVrexDebugManager::ListenToMessage(const BreakpointChangedMessage& message)
     if (message.kind != BreakpointChangedMessage::kOneLine || message.line < 1)
         return;
     CString key;
+    int serviceLine = message.line;
     if (message.frameScript) {
         CActionContainer* container = message.container;
         if (!container)
@@ -670,11 +671,7 @@ void CVrexDebugManager::ListenToMessage(const BreakpointChangedMessage& message)
             container->SetBreakpoint(ModelOf(message.document), message.line);
         else if (!message.set && has)
             container->RemoveBreakpoint(ModelOf(message.document), message.line);
-        for (const CFrameDebugData* data : m_frameDebugData)
-            if (data->GetActionContainer() == container) {
-                key = VrexIdentifier(data);
-                break;
-            }
+        FrameScriptBreakpointLocation(m_frameDebugData, container, message.line, key, serviceLine);
     } else {
         if (message.path.empty())
             return;
@@ -686,7 +683,7 @@ void CVrexDebugManager::ListenToMessage(const BreakpointChangedMessage& message)
         BreakpointsChanged();
     }
     if (m_inUse)
-        s_threadManager->ToggleBreakpoint(!message.set, key.Str(), message.line);
+        s_threadManager->ToggleBreakpoint(!message.set, key.Str(), serviceLine);
 }
 
 void CVrexDebugManager::ToggleBreakpoint(bool remove, const CString& key, int line)
@@ -733,14 +730,14 @@ void CVrexDebugManager::RemoveAllFrameScriptBreakpoints(CSketchDoc* document)
             if (!container)
                 continue;
             CString key;
-            for (const CFrameDebugData* first : m_frameDebugData)
-                if (first->GetActionContainer() == container) {
-                    key = VrexIdentifier(first);
-                    break;
-                }
-            const std::vector<int32_t> lines = container->BreakpointLines();
+            std::vector<int> lines;
+            for (int32_t line : container->BreakpointLines()) {
+                int serviceLine = line;
+                FrameScriptBreakpointLocation(m_frameDebugData, container, line, key, serviceLine);
+                lines.push_back(serviceLine);
+            }
             if (!lines.empty())
-                s_threadManager->ToggleMultipleBreakpoints(true, key.Str(), std::vector<int>(lines.begin(), lines.end()));
+                s_threadManager->ToggleMultipleBreakpoints(true, key.Str(), lines);
             container->RemoveAllBreakpoints(model);
         }
     } else if (document && document->HasBreakpoints()) {
@@ -799,6 +796,18 @@ CString BuildBreakpointsXML(const std::vector<CFrameDebugData*>& frames, const C
     GetXMLFromBkptMap(&store, xml);
     xml += u"</bps>";
     return xml;
+}
+
+bool FrameScriptBreakpointLocation(const std::vector<CFrameDebugData*>& frames, const CActionContainer* container,
+                                   int line, CString& key, int& serviceLine)
+{
+    for (const CFrameDebugData* data : frames)
+        if (container && data->GetActionContainer() == container) {
+            key = VrexIdentifier(data);
+            serviceLine = line + data->GetLineOffset();
+            return true;
+        }
+    return false;
 }
 
 CString CVrexDebugManager::GetAllBreakpointsXML() const

@@ -31,6 +31,7 @@ class AuthCompilerHandler;
 namespace kestoauth {
 class StackFrame;
 }
+class CActionContainer;
 class CFrameDebugData;
 class CSketchDoc;
 class CSketchView;
@@ -77,6 +78,14 @@ int VariablesDisplayFlags();
 // (each script's lines taken when it was collected, its line offset added,
 // keyed by its identifier), then the script files' store.
 CString BuildBreakpointsXML(const std::vector<CFrameDebugData*>& frames, const CScriptBreakpointMap& store);
+
+// Where the service has a line of a frame script: the identifier of the
+// first entry of the container and the line in that entry's frame function
+// (the script's line plus the script's offset there, as the breakpoints a
+// session starts with). False, with `line` as it is, when no entry holds the
+// container.
+bool FrameScriptBreakpointLocation(const std::vector<CFrameDebugData*>& frames, const CActionContainer* container,
+                                   int line, CString& key, int& serviceLine);
 
 class CVrexDebugManager : private orrin::messaging::Listener<const kestoauth::BreakpointChangedMessage&>,
                           private orrin::messaging::Listener<const orrin::app::DocStatusMessage&> {

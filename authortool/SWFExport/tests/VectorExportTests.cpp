@@ -815,6 +815,22 @@ struct HeldCompiler {
   AuthASC* compiler;
 };
 
+// A document whose first frame has a script (so the movie compiles), the
+// scripted compiler, the document's compiler held, and an export to `name`
+// in a scratch folder, prepared.
+struct ScriptedMovieExport {
+  explicit ScriptedMovieExport(const char* name) : compiler(WithScript(m)) { Prepare(e, &m.doc.doc, folder.File(name)); }
+  static CSketchDoc* WithScript(MinimalDocument& m) {
+    m.scene->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->Actions().SetActionText(u"stop();");
+    return &m.doc.doc;
+  }
+  MinimalDocument m;
+  TempFolder folder;
+  asctest::ScriptedCompiler scripted;
+  HeldCompiler compiler;
+  VectorExport e;
+};
+
 // Counts the messages sent around a publish.
 struct PublishListener : orrin::messaging::Listener<const ksacompiler::messaging::PreSWFPublishMessage&>,
                          orrin::messaging::Listener<const ksacompiler::messaging::RequestFlushMemoryMessage&> {
@@ -855,14 +871,11 @@ TEST(VectorExport, ASwcExportHandsTheDocumentClassAndTheMovieToTheCompiler) {
   };
   for (const auto& [documentClass, entry] : classes) {
     SCOPED_TRACE(entry);
-    MinimalDocument m;
-    TempFolder folder;
-    asctest::ScriptedCompiler scripted;
-    // A frame script: the movie compiles.
-    m.scene->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->Actions().SetActionText(u"stop();");
-    HeldCompiler compiler(&m.doc.doc);
-    VectorExport e;
-    Prepare(e, &m.doc.doc, folder.File("c.swf"));
+    ScriptedMovieExport x("c.swf");
+    VectorExport& e = x.e;
+    TempFolder& folder = x.folder;
+    HeldCompiler& compiler = x.compiler;
+    asctest::ScriptedCompiler& scripted = x.scripted;
     e.documentClass = documentClass;
     e.SetupSWCExport(true, CString());
     ASSERT_TRUE(e.ExportMovie(false, nullptr));
@@ -875,6 +888,25 @@ TEST(VectorExport, ASwcExportHandsTheDocumentClassAndTheMovieToTheCompiler) {
     ASSERT_NE(component, calls.end()) << ::testing::PrintToString(calls);
     ASSERT_NE(component + 1, calls.end());
     EXPECT_EQ(*(component + 1), "export swc " + folder.File("c.swf").ToUtf8()) << "after the movie is written";
+  }
+}
+
+// A movie written for debugging (a debug session, or debugging permitted)
+// compiles its ActionScript 3 with line records; any other without.
+TEST(VectorExport, AMovieWrittenForDebuggingCompilesItsScriptsWithLineRecords) {
+  struct Case {
+    bool debugSession;
+    bool permitted;
+    bool debug;
+  };
+  for (const Case& c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.debugSession << c.permitted);
+    ScriptedMovieExport x("d.swf");
+    x.e.debugSession = c.debugSession;
+    x.e.debuggingPermitted = c.permitted;
+    ASSERT_TRUE(x.e.ExportMovie(false, nullptr));
+    ASSERT_EQ(x.scripted.record.compiles, 1);
+    EXPECT_EQ((x.scripted.record.mainFlags & kASCFlagDebug) != 0, c.debug);
   }
 }
 

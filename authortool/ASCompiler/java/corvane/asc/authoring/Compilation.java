@@ -632,12 +632,15 @@ final class Compilation {
             if (type != ICompilationUnit.UnitType.AS_UNIT && type != ICompilationUnit.UnitType.SWC_UNIT
                 && type != ICompilationUnit.UnitType.ABC_UNIT)
                 continue;
-            byte[] bytes = finish(unit.getABCBytesRequest().get().getABCBytes(), (main.flags & MainCompilerPlug.FLAG_DEBUG) != 0);
+            final boolean debug = (main.flags & MainCompilerPlug.FLAG_DEBUG) != 0;
+            byte[] bytes = finish(unit.getABCBytesRequest().get().getABCBytes(), debug);
             if (bytes == null)
                 continue;
             if ((main.flags & MainCompilerPlug.FLAG_OMIT_TRACE) != 0)
                 bytes = TraceOmission.apply(bytes);
             ClassSource source = own.get(unit);
+            if (debug)
+                bytes = FrameScriptLines.apply(bytes, source);
             List<String> names = unit.getQualifiedNames();
             String className = source != null ? source.className : names.isEmpty() ? unit.getName() : names.get(0);
             boolean firstFrame = source == null || source.unit.exportInFirstFrame;

@@ -1,17 +1,10 @@
 package corvane.asc.authoring;
 
 import org.apache.royale.abc.ABCConstants;
-import org.apache.royale.abc.ABCEmitter;
-import org.apache.royale.abc.ABCParser;
-import org.apache.royale.abc.semantics.MethodBodyInfo;
-import org.apache.royale.abc.semantics.MethodInfo;
 import org.apache.royale.abc.semantics.Name;
 import org.apache.royale.abc.semantics.Namespace;
-import org.apache.royale.abc.visitors.DelegatingABCVisitor;
 import org.apache.royale.abc.visitors.DelegatingMethodBodyVisitor;
-import org.apache.royale.abc.visitors.DelegatingMethodVisitor;
 import org.apache.royale.abc.visitors.IMethodBodyVisitor;
-import org.apache.royale.abc.visitors.IMethodVisitor;
 
 /**
  * Bytecode whose calls of the global trace function print nothing (the
@@ -34,19 +27,7 @@ final class TraceOmission {
         if (bytes == null)
             return null;
         try {
-            ABCEmitter emitter = new ABCEmitter();
-            new ABCParser(bytes).parseABC(new DelegatingABCVisitor(emitter) {
-                @Override
-                public IMethodVisitor visitMethod(MethodInfo info) {
-                    return new DelegatingMethodVisitor(super.visitMethod(info)) {
-                        @Override
-                        public IMethodBodyVisitor visitBody(MethodBodyInfo body) {
-                            return new Silencer(super.visitBody(body));
-                        }
-                    };
-                }
-            });
-            return emitter.emit();
+            return MethodBodies.rewrite(bytes, Silencer::new);
         } catch (Exception e) {
             AuthBatchCompiler.log.println("ActionScript 3 bytecode kept with its traces: " + e);
             return bytes;

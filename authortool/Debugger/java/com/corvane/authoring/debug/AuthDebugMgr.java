@@ -16,6 +16,7 @@ import java.util.TreeMap;
 import java.util.TreeSet;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicBoolean;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
@@ -26,6 +27,14 @@ import java.util.regex.Pattern;
  * methods the program registers (ids and payloads as the program's debug
  * manager reads them). The program's calls only queue work: the session
  * runs on a thread of its own, which also drains the player's events.
+ *
+ * <p>A launch with a runtime launch record starts the runtime itself instead
+ * of having the program open the movie in the debug player: the launcher
+ * of the record with the runtime's path, the launch folder and the launch
+ * target as its arguments; a device launch ("localLaunch") starts the
+ * record's runtime with the mobile settings and the movie. A debugged run
+ * then waits for its player as a local launch does; a run without
+ * debugging ends when the launched program ends.
  */
 public class AuthDebugMgr {
     // Notification ids.
@@ -51,13 +60,19 @@ public class AuthDebugMgr {
     private boolean debug = true;
     private int displayFlags;
     private String playerPath = "";
+    // The program a launch starts itself (empty: the program opens the movie).
+    private final List<String> launchCommand = new ArrayList<>();
+    private volatile Process launched;
     private final Map<String, TreeSet<Integer>> breakpoints = new TreeMap<>();
 
     private final LinkedBlockingQueue<Runnable> commands = new LinkedBlockingQueue<>();
     private volatile boolean ending;
     private Thread thread;
-    // Owned by the session thread.
-    private Object session;
+    // Set by the session thread.
+    private volatile Object session;
+    // The session's end went to the program (once: at the program's own end
+    // of the session, before it can start the next, or when the player went).
+    private final AtomicBoolean endReported = new AtomicBoolean();
     // Set by the session thread; the program's thread ends its waits. The
     // session manager is the archive's one for the process: this object
     // closes only the player port it opened.
@@ -69,18 +84,27 @@ public class AuthDebugMgr {
     private final List<Object> sources = new ArrayList<>();
     private final Map<Long, Object> valuesById = new HashMap<>();
 
-    public AuthDebugMgr() {}
+    // The program makes one object per session: the newest is the session
+    // it runs. What an older one still reports (the end of a session the
+    // program ended before it started the next) belongs to no session.
+    private static volatile AuthDebugMgr newest;
+
+    public AuthDebugMgr() {
+        newest = this;
+    }
 
     // ---- Reports -----------------------------------------------------------
 
     /** One report to the program. */
     protected void report(int id, String text) {
-        nativeNotify(text.getBytes(StandardCharsets.UTF_8), id);
+        if (newest == this)
+            nativeNotify(text.getBytes(StandardCharsets.UTF_8), id);
     }
 
     /** One error to the program. */
     protected void reportError(int code, String text) {
-        nativeError(text.getBytes(StandardCharsets.UTF_8), code);
+        if (newest == this)
+            nativeError(text.getBytes(StandardCharsets.UTF_8), code);
     }
 
     // ---- The program's calls -------------------------------------------------
@@ -99,13 +123,25 @@ public class AuthDebugMgr {
         return true;
     }
 
-    /** A runtime launch: the runtime launches itself; the service waits for its player like a local launch. */
+    /** A runtime launch: the launcher (text 1) with the runtime (text 2), the launch folder (text 3) and the target. */
     public boolean doSetVayloLaunchInfo(String t1, String t2, String t3, String t4, String t5, String t6, String t7,
             int number, String t8, String t9, String t10, String t11) {
+        launchCommand.clear();
+        if (t1 == null || t1.isEmpty())
+            return false;
+        launchCommand.add(t1);
+        launchCommand.add(t2 == null ? "" : t2);
+        launchCommand.add(t3 == null ? "" : t3);
         return true;
     }
 
+    /** A device launch: the runtime with the mobile settings and the movie. */
     public boolean doSetMobileLaunchInfo(String runtime, String settings) {
+        launchCommand.clear();
+        if (runtime == null || runtime.isEmpty())
+            return false;
+        launchCommand.add(runtime);
+        launchCommand.add(settings == null ? "" : settings);
         return true;
     }
 
@@ -160,6 +196,11 @@ public class AuthDebugMgr {
     public void doDisconnect() {
         ending = true;
         stopListening();
+        Process program = launched;
+        if (program != null)
+            program.destroy();
+        if (session != null || program != null)
+            reportEnd();
         Object sessions = manager;
         if (sessions != null && connecting) {
             try {
@@ -242,6 +283,18 @@ public class AuthDebugMgr {
                 connecting = true;
                 session = connect(port);
                 connecting = false;
+            } else if (mode == Mode.LOCAL && !launchCommand.isEmpty()) {
+                if (debug && !listen(true))
+                    return;
+                if (debug)
+                    report(LAUNCHING, launchUrl);
+                if (!launch())
+                    return;
+                if (!debug) {
+                    waitForLaunched();
+                    return;
+                }
+                session = accept();
             } else {
                 if (!listen(mode == Mode.LOCAL))
                     return;
@@ -264,12 +317,42 @@ public class AuthDebugMgr {
                 reportError(JAVA_EXCEPTION, String.valueOf(e));
         } finally {
             // A session that was made always ends with its end report (the
-            // program's own end when it asked for it, else the player went).
-            boolean made = session != null;
+            // program's own end when it asked for it, else the player went),
+            // and so does a run the service launched.
+            boolean made = session != null || launched != null;
             close();
             if (made)
-                report(END_SESSION, "");
+                reportEnd();
         }
+    }
+
+    private void reportEnd() {
+        if (endReported.compareAndSet(false, true))
+            report(END_SESSION, "");
+    }
+
+    /** Starts the launch's program on the target; false (and the launch error) when it cannot start. */
+    private boolean launch() {
+        List<String> command = new ArrayList<>(launchCommand);
+        command.add(moviePath(launchUrl));
+        try {
+            ProcessBuilder builder = new ProcessBuilder(command);
+            builder.redirectErrorStream(true);
+            builder.redirectOutput(ProcessBuilder.Redirect.DISCARD);
+            launched = builder.start();
+            return true;
+        } catch (IOException | RuntimeException e) {
+            stopListening();
+            reportError(LAUNCH_FAILED, e.getMessage() == null ? String.valueOf(e) : e.getMessage());
+            return false;
+        }
+    }
+
+    /** A run without debugging: until the launched program ends or the program ends the run. */
+    private void waitForLaunched() throws InterruptedException {
+        Process program = launched;
+        while (!ending && program.isAlive())
+            program.waitFor(100, TimeUnit.MILLISECONDS);
     }
 
     private Object connect(int port) {
@@ -511,6 +594,9 @@ public class AuthDebugMgr {
         }
         stopListening();
         session = null;
+        Process program = launched;
+        if (program != null && program.isAlive() && ending)
+            program.destroy();
     }
 
     // ---- Breakpoints --------------------------------------------------------
@@ -651,8 +737,17 @@ public class AuthDebugMgr {
             xml.append("<fm l=\"").append(escape(signature + " [" + name + ":" + line + "]")).append('"');
             xml.append(" f=\"").append(external ? 1 : 0).append('"');
             xml.append(" p=\"").append(escape(external ? canonical(path) : path)).append('"');
-            if (!external)
-                xml.append(" m=\"").append(escape(name)).append('"');
+            if (!external) {
+                // A frame script is recorded as "pkg.Class::frame3": its class
+                // (the compiler's handler key) and its frame function.
+                int split = name.indexOf("::");
+                if (split > 0) {
+                    xml.append(" h=\"").append(escape(name.substring(0, split))).append('"');
+                    xml.append(" m=\"").append(escape(name.substring(name.lastIndexOf(':') + 1))).append('"');
+                } else {
+                    xml.append(" m=\"").append(escape(name)).append('"');
+                }
+            }
             xml.append(" n=\"").append(line).append("\"/>");
         }
         return xml.append("</stack>").toString();
@@ -819,6 +914,8 @@ public class AuthDebugMgr {
                     ? text.substring(1, text.length() - 1) : text;
                 DebuggerApi.call("Variable", variable, "setValue",
                     new Class<?>[] {sessionType, int.class, String.class}, session, type, plain);
+                // The values read before hold the old members: they are read afresh.
+                valuesById.clear();
                 return;
             }
         } catch (Exception e) {

@@ -29,18 +29,23 @@ import java.util.TreeSet;
  *                            in a scenario file, a path from the file's folder)
  *   step ID LINE DEPTH NAME  the next line the movie runs, in script ID, at call depth DEPTH, in function NAME
  *   trace TEXT               the movie writes TEXT when it gets here
+ *   script ID SUFFIX         a script of the movie, taken from the movie's own line records: the one
+ *                            whose name ends with SUFFIX; its steps must stand on lines the movie records
  *   var NAME KIND VALUE      a local of the step: KIND number, boolean or string
  *   this CLASS               the class of "this" in every frame
+ *   member NAME KIND VALUE   a member of "this" (KIND as for a local)
  * </pre>
  * The movie runs the steps in order. A resume runs on to the next step with
  * a breakpoint, a step into to the next step, a step over to the next at the
  * same depth or above, a step out to the next above; past the last step the
- * movie ends and the player goes.
+ * movie ends and the player goes. The members of "this" are given when the
+ * debugger asks for them, and a value the debugger sets (a local of the
+ * stop or a member) is the value from then on.
  *
  * <p>Run as a program it connects to the debugger's port on the loopback
  * address (the port of "KESTO_DEBUG_PEER_PORT", else the debugger's own) with
  * the scenario of "KESTO_DEBUG_PEER_SCENARIO", else the file beside the movie
- * named MOVIE.scenario. {@link #listen} plays it to a debugger that
+ * with the extension ".scenario" in place of the movie's. {@link #listen} plays it to a debugger that
  * connects to the player instead.
  */
 public final class PlayerPeer implements Runnable {
@@ -48,9 +53,10 @@ public final class PlayerPeer implements Runnable {
     private static final int IN_TRACE = 5, IN_SCRIPT = 14, IN_ASK_BREAKPOINTS = 15, IN_BREAK_AT = 16,
         IN_CONTINUE = 17, IN_SET_BREAKPOINT = 19, IN_NUM_SCRIPT = 20, IN_REMOVE_BREAKPOINT = 22,
         IN_VERSION = 26, IN_BREAK_AT_EXT = 27, IN_SQUELCH = 29, IN_FRAME = 31, IN_OPTION = 32,
-        IN_BREAK_REASON = 40, IN_SWF_INFO = 42, IN_EXIT = 2;
+        IN_BREAK_REASON = 40, IN_SWF_INFO = 42, IN_EXIT = 2, IN_SET_VARIABLE_DONE = 28, IN_GET_VARIABLE = 30;
     // Messages of the debugger.
-    private static final int OUT_EXIT = 13, OUT_CONTINUE = 15, OUT_STOP_DEBUG = 16, OUT_SET_BREAKPOINTS = 17,
+    private static final int OUT_SET_VARIABLE = 11, OUT_GET_VARIABLE = 25, OUT_GET_VARIABLE_WITH_GETTERS = 34,
+        OUT_EXIT = 13, OUT_CONTINUE = 15, OUT_STOP_DEBUG = 16, OUT_SET_BREAKPOINTS = 17,
         OUT_REMOVE_BREAKPOINTS = 18, OUT_REMOVE_ALL_BREAKPOINTS = 19, OUT_STEP_OVER = 20, OUT_STEP_INTO = 21,
         OUT_STEP_OUT = 22, OUT_SET_SQUELCH = 24, OUT_GET_FRAME = 26, OUT_GET_OPTION = 27, OUT_SET_OPTION = 28,
         OUT_GET_BREAK_REASON = 35, OUT_SWF_INFO = 38;
@@ -66,6 +72,9 @@ public final class PlayerPeer implements Runnable {
     private final Map<Integer, String> modules = new TreeMap<>();
     private final List<Step> steps = new ArrayList<>();
     private final TreeSet<Long> breakpoints = new TreeSet<>();
+    // The scripts taken from the movie: their lines.
+    private final Map<Integer, TreeSet<Integer>> recordedLines = new TreeMap<>();
+    private final List<String[]> members = new ArrayList<>();
     private String thisClass = "Object";
     private final Socket socket;
     private final String moviePath;
@@ -82,6 +91,7 @@ public final class PlayerPeer implements Runnable {
         this.socket = socket;
         this.moviePath = moviePath;
         Step last = null;
+        Map<Integer, String> movieScripts = new TreeMap<>();
         for (String raw : scenario.split("\n")) {
             String line = raw.strip();
             if (line.isEmpty() || line.startsWith("#"))
@@ -97,6 +107,11 @@ public final class PlayerPeer implements Runnable {
                         name = script.getParent() + ";;" + script.getFileName();
                     }
                     modules.put(Integer.parseInt(m[0]), name);
+                    break;
+                }
+                case "script": {
+                    String[] m = rest.split(" ", 2);
+                    movieScripts.put(Integer.parseInt(m[0]), m.length > 1 ? m[1] : "");
                     break;
                 }
                 case "step": {
@@ -120,9 +135,45 @@ public final class PlayerPeer implements Runnable {
                 case "this":
                     thisClass = rest;
                     break;
+                case "member":
+                    members.add(rest.split(" ", 3));
+                    break;
                 default:
                     throw new IllegalArgumentException("Unknown scenario statement: " + line);
             }
+        }
+        if (!movieScripts.isEmpty())
+            takeScriptsFromMovie(movieScripts);
+    }
+
+    /** The scripts of the movie the scenario names by the ends of their names, and their recorded lines. */
+    private void takeScriptsFromMovie(Map<Integer, String> wanted) {
+        Map<String, TreeSet<Integer>> recorded;
+        try {
+            recorded = MovieLines.read(Path.of(moviePath));
+        } catch (IOException e) {
+            throw new IllegalArgumentException("The movie's line records cannot be read: " + e.getMessage(), e);
+        }
+        for (Map.Entry<Integer, String> script : wanted.entrySet()) {
+            String found = null;
+            for (String name : recorded.keySet()) {
+                if (!name.endsWith(script.getValue()))
+                    continue;
+                if (found != null)
+                    throw new IllegalArgumentException("Two scripts of the movie end with " + script.getValue());
+                found = name;
+            }
+            if (found == null)
+                throw new IllegalArgumentException("No script of the movie ends with " + script.getValue()
+                    + "; it has " + recorded.keySet());
+            modules.put(script.getKey(), found);
+            recordedLines.put(script.getKey(), recorded.get(found));
+        }
+        for (Step step : steps) {
+            TreeSet<Integer> lines = recordedLines.get(step.module);
+            if (lines != null && !lines.contains(step.line))
+                throw new IllegalArgumentException("The movie records no line " + step.line + " in "
+                    + modules.get(step.module) + "; it records " + lines);
         }
     }
 
@@ -160,6 +211,7 @@ public final class PlayerPeer implements Runnable {
         for (int attempt = 0; attempt < 100; attempt++) {
             try (Socket socket = new Socket(InetAddress.getLoopbackAddress(), port)) {
                 new PlayerPeer(socket, scenario, movie, base).run();
+
                 return;
             } catch (IOException e) {
                 last = e;
@@ -174,8 +226,10 @@ public final class PlayerPeer implements Runnable {
         if (movie.startsWith("file://"))
             movie = movie.substring("file://".length());
         String scenarioPath = System.getenv("KESTO_DEBUG_PEER_SCENARIO");
-        if (scenarioPath == null || scenarioPath.isEmpty())
-            scenarioPath = movie + ".scenario";
+        if (scenarioPath == null || scenarioPath.isEmpty()) {
+            int dot = movie.lastIndexOf('.');
+            scenarioPath = (dot > movie.lastIndexOf('/') ? movie.substring(0, dot) : movie) + ".scenario";
+        }
         Path scenarioFile = Path.of(scenarioPath).toAbsolutePath();
         String scenario = Files.readString(scenarioFile, StandardCharsets.UTF_8);
         String portText = System.getenv("KESTO_DEBUG_PEER_PORT");
@@ -280,6 +334,20 @@ public final class PlayerPeer implements Runnable {
             case OUT_GET_FRAME:
                 send(IN_FRAME, frame((int) request.readDWord()));
                 return true;
+            case OUT_GET_VARIABLE:
+            case OUT_GET_VARIABLE_WITH_GETTERS: {
+                long id = request.readDWord();
+                send(IN_GET_VARIABLE, variable(id, request.readString()));
+                return true;
+            }
+            case OUT_SET_VARIABLE: {
+                long id = request.readDWord();
+                String name = request.readString();
+                request.readString();  // the value's type, as the debugger names it
+                setValue(id, name, request.readString());
+                send(IN_SET_VARIABLE_DONE, new Message());
+                return true;
+            }
             case OUT_GET_BREAK_REASON:
                 send(IN_BREAK_REASON, new Message().word(current < 0 ? 0 : 1).word(0).dword(0).string(""));
                 return true;
@@ -356,30 +424,75 @@ public final class PlayerPeer implements Runnable {
         Message m = new Message().dword(depth).dword(0);
         // The frame's own entry comes first; the player's variables follow it.
         m.dword(0).string("").word(UNDEFINED).dword(0);
-        m.dword(0).string("this").word(OBJECT).dword(0);
-        m.dword(1000 + depth).dword(0).word(0).word(0).string(thisClass);
+        m.dword(0).string("this");
+        thisValue(m, THIS_ID + depth);
         m.dword(0).string("$arguments").word(NUMBER).dword(0).string("0");
         Step step = depth == 0 && current >= 0 ? steps.get(current) : null;
         if (step != null) {
             for (String[] local : step.locals) {
                 m.dword(0).string(local[0]);
-                switch (local[1]) {
-                    case "boolean":
-                        m.word(BOOLEAN).dword(0).bytes(local[2].equals("true") ? 1 : 0);
-                        break;
-                    case "string":
-                        m.word(STRING).dword(0).string(local[2]);
-                        break;
-                    default:
-                        m.word(NUMBER).dword(0).string(local[2]);
-                        break;
-                }
+                typedValue(m, local[1], local[2]);
             }
         }
         return m;
     }
 
+    // The ids of "this" in the frames, from the top one's.
+    private static final int THIS_ID = 1000, MAX_DEPTH = 1000;
+
+    private boolean isThis(long id) {
+        return id >= THIS_ID && id < THIS_ID + MAX_DEPTH;
+    }
+
+    private void thisValue(Message m, long id) {
+        m.word(OBJECT).dword(0).dword((int) id).dword(0).word(0).word(0).string(thisClass);
+    }
+
+    private static void typedValue(Message m, String kind, String value) {
+        switch (kind) {
+            case "boolean":
+                m.word(BOOLEAN).dword(0).bytes(value.equals("true") ? 1 : 0);
+                break;
+            case "string":
+                m.word(STRING).dword(0).string(value);
+                break;
+            default:
+                m.word(NUMBER).dword(0).string(value);
+                break;
+        }
+    }
+
+    /** The variable the debugger asks for, with its members: "this" has the scenario's, anything else none. */
+    private Message variable(long id, String name) {
+        Message m = new Message().dword((int) id).string(name);
+        if (!isThis(id)) {
+            m.word(UNDEFINED).dword(0);
+            return m;
+        }
+        thisValue(m, id);
+        for (String[] member : members) {
+            m.dword((int) id).string(member[0]);
+            typedValue(m, member[1], member.length > 2 ? member[2] : "");
+        }
+        return m;
+    }
+
+    /** A value the debugger sets: a member of "this", else a local of the stop. */
+    private void setValue(long id, String name, String value) {
+        List<String[]> owners = isThis(id) ? members : current >= 0 ? steps.get(current).locals : List.of();
+        for (String[] variable : owners) {
+            if (!variable[0].equals(name))
+                continue;
+            if (variable.length > 2)
+                variable[2] = value;
+            return;
+        }
+    }
+
     private boolean isExecutable(long encoded) {
+        TreeSet<Integer> recorded = recordedLines.get((int) (encoded & 0xffff));
+        if (recorded != null && !recorded.contains((int) (encoded >>> 16)))
+            return false;
         for (Step step : steps)
             if (encode(step) == encoded)
                 return true;

@@ -1,0 +1,146 @@
+// The ActionScript 3 debugger in the whole main window, offscreen, with the
+// tests' debug player as the program's debug player: a stop at a frame
+// script's breakpoint marked in the Actions panel, the stop's call stack and
+// variables in their panels (a member opened and edited), a step over, and
+// the end of the session.
+#include "shell/tests/window/AppWindowHarness.h"
+#include "shell/tests/window/OutputLines.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "ActionscriptEditor/ActionscriptFrameTab.h"
+#include "ActionscriptEditor/UI_TextEditor_Kesto.h"
+#include "Debugger/panels/DebugConsole.h"
+#include "Debugger/panels/StackFrame.h"
+#include "Debugger/panels/VariablesPanel.h"
+#include "Debugger/vrex/VrexDebugManager.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "ui/pellow/PanelManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using kestoauth::ActionscriptFrameTab;
+using kestoauth::UI_TextEditor_Kesto;
+
+// The program's folder for this process: the built one's entries, with the
+// tests' debug player as the debug player beside it ("Players/Debug").
+fs::path ProgramWithTheTestPlayer()
+{
+    const fs::path root = kestotest::ScratchFolder("debugger-program");
+    const fs::path app = root / "app";
+    fs::create_directories(app);
+    for (const fs::directory_entry& entry : fs::directory_iterator(KESTO_PROGRAM_DIR))
+        fs::create_symlink(entry.path(), app / entry.path().filename());
+    fs::create_directories(root / "Players" / "Debug");
+    fs::create_symlink(KESTO_DEBUG_PEER, root / "Players" / "Debug" / "Kesto Player Debugger.app");
+    return app;
+}
+
+// Settles the window until `done` (twenty seconds at most: the player is a
+// program that starts).
+bool SettleUntil(kestotest::AppWindowHarness& h, const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QThread::msleep(10);
+        h.Settle();
+    }
+    return true;
+}
+
+bool Marked(ActionscriptFrameTab* panel, int line, int marker)
+{
+    return panel && panel->GetEditor() && panel->GetEditor()->MarkerPresent(line - 1, marker);
+}
+
+} // namespace
+
+// The run: Frame1Stop's frame script keeps a breakpoint on line 3;
+// Debug > Debug Movie stops there: the Actions panel marks line 3, the
+// Debug Console lists the frame and Variables shows "this", whose member is
+// edited; Step Over moves to line 4, where the member has its new value; Debug > End restores the workspace and writes
+// "Debug session terminated.".
+TEST(DebuggerWindow, AFrameScriptsBreakpointStopsTheMovieInTheActionsPanel)
+{
+    const fs::path app = ProgramWithTheTestPlayer();
+    ASSERT_EQ(setenv("KESTO_APP_DIR", app.c_str(), 1), 0);
+    const fs::path folder = kestotest::ScratchFolder("debugger-movie");
+    for (const char* name : {"Frame1Stop.ksa", "Frame1Stop.scenario"})
+        fs::copy_file(fs::path(KESTO_MEDIA_DIR) / "Debugger" / name, folder / name);
+
+    kestotest::AppWindowHarness h("kesto_shell_debugger_tests");
+    kestotest::OutputLines output;
+    ASSERT_TRUE(h.Open(folder / "Frame1Stop.ksa"));
+    ASSERT_TRUE(h.Choose({"Window", "Actions"}));
+    ActionscriptFrameTab* actions = ActionscriptFrameTab::FindOpenPanel();
+    ASSERT_TRUE(actions);
+    ASSERT_TRUE(SettleUntil(h, [&] { return Marked(actions, 3, UI_TextEditor_Kesto::kBreakpointMarker); }))
+        << "the stored breakpoint on line 3";
+    const std::u16string workspace = pellowhost::PanelManager::Instance().GetCurrentPanelSet();
+
+    ASSERT_TRUE(h.Choose({"Debug", "Debug Movie", "Debug"}));
+    ASSERT_TRUE(SettleUntil(h, [&] {
+        actions = ActionscriptFrameTab::FindOpenPanel();
+        return Marked(actions, 3, UI_TextEditor_Kesto::kCurrentLineMarker);
+    })) << "stopped on line 3";
+    EXPECT_EQ(pellowhost::PanelManager::Instance().GetCurrentPanelSet(), u"Debug");
+    h.Window()->grab().toImage().save(
+        QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "debugger-frame-script-stop.png").string()));
+
+    kestoauth::DebugConsole* console = kestoauth::DebugConsole::FindFirst();
+    ASSERT_TRUE(console && console->GetController() && console->GetController()->GetTree());
+    kestoauth::DebugConsoleTree* stack = console->GetController()->GetTree();
+    ASSERT_TRUE(SettleUntil(h, [&] { return stack->FrameCount() == 1; }));
+    EXPECT_NE(CString(stack->FindFrame(0)->GetLabel()).ToUtf8().find("frame1"), std::string::npos)
+        << CString(stack->FindFrame(0)->GetLabel()).ToUtf8();
+    kestoauth::VariablesPanel* variables = kestoauth::VariablesPanel::FindFirst();
+    ASSERT_TRUE(variables && variables->GetController() && variables->GetController()->GetModel());
+    kestoauth::VariablesModel* model = variables->GetController()->GetModel();
+    ASSERT_TRUE(SettleUntil(h, [&] { return !model->Items().empty(); }));
+    EXPECT_EQ(model->Items().front()->name, u"this");
+
+    // "this" opened as its disclosure does: its member from the player; the
+    // member's value edited in place goes to the player.
+    kestoauth::VariablesTree* tree = variables->GetController()->GetTree();
+    ASSERT_TRUE(tree);
+    auto* row = tree->RowOfItem(model->Items().front());
+    ASSERT_TRUE(row);
+    tree->OpenRow(row);
+    tree->LayoutRows();
+    tree->NotifyOfRowOpenChanged(row, true);
+    auto member = [&](const char16_t* value) {
+        const kestoauth::VariableItem* self = model->Items().empty() ? nullptr : model->Items().front();
+        return self && self->children.size() == 1 && self->children[0]->name == u"count" &&
+               self->children[0]->value == value;
+    };
+    ASSERT_TRUE(SettleUntil(h, [&] { return member(u"1"); })) << "the member of the player's \"this\"";
+    auto* countRow = tree->RowOfItem(model->Items().front()->children[0]);
+    ASSERT_TRUE(countRow);
+    ASSERT_EQ(tree->GetHeaderRow()->GetColumnAt(1), tree->ValueColumn()) << "values in the second column";
+    ASSERT_TRUE(tree->SetCellString(countRow, 1, u"7"));
+
+    ASSERT_TRUE(h.Choose({"Debug", "Step Over"}));
+    EXPECT_TRUE(SettleUntil(h, [&] { return Marked(actions, 4, UI_TextEditor_Kesto::kCurrentLineMarker); }))
+        << "stepped to line 4";
+    EXPECT_FALSE(Marked(actions, 3, UI_TextEditor_Kesto::kCurrentLineMarker));
+    // The next stop's "this" opens again by itself, with the edited value.
+    EXPECT_TRUE(SettleUntil(h, [&] { return member(u"7"); })) << "the player took the edit";
+
+    ASSERT_TRUE(h.Choose({"Debug", "End"}));
+    EXPECT_TRUE(SettleUntil(h, [] { return !CVrexDebugManager::Instance()->IsInUse(); }));
+    EXPECT_EQ(pellowhost::PanelManager::Instance().GetCurrentPanelSet(), workspace);
+    EXPECT_EQ(output.Count("Debug session terminated."), 1u);
+    unsetenv("KESTO_APP_DIR");
+}
