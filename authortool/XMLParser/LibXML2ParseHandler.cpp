@@ -381,46 +381,58 @@ void FillSax(xmlSAXHandler& sax)
 
 }  // namespace
 
+namespace {
+
+// The file of ParseDocument as the parser reads it, block by block.
+struct FileInput {
+    std::ifstream in;
+    std::size_t expected = 0; // the size the budget was made for
+    std::size_t read = 0;
+    std::size_t* budget = nullptr;
+    bool failed = false;
+
+    static int Read(void* context, char* buffer, int length)
+    {
+        auto* self = static_cast<FileInput*>(context);
+        if (self->failed || length <= 0)
+            return self->failed ? -1 : 0;
+        self->in.read(buffer, length);
+        const std::size_t count = std::size_t(self->in.gcount());
+        if (self->in.bad() || self->read + count > std::size_t(INT_MAX)) {
+            self->failed = true;
+            return -1;
+        }
+        // Beyond the size the budget was made for, it grows by what came.
+        const std::size_t before = self->read;
+        self->read += count;
+        if (self->read > self->expected)
+            *self->budget += (self->read - std::max(before, self->expected)) * kExpansionFactor;
+        return int(count);
+    }
+    static int Close(void*) { return 0; }
+};
+
+}  // namespace
+
 int LibXML2ParseHandler::ParseDocument(const std::u16string& path)
 {
-    std::ifstream in(utility::UTF16to8(path), std::ios::binary);
-    if (!in || !m_client || m_context)
+    // The file goes to the parser in blocks as it asks for them, never whole
+    // in memory. Its size is only a hint (it may change or be no regular
+    // file): the text entities may make is bounded by the bytes read.
+    FileInput input;
+    input.in.open(utility::UTF16to8(path), std::ios::binary);
+    if (!input.in || !m_client || m_context)
         return kParseFailed;
-    // The file goes to the parser in blocks, never whole in memory. Its
-    // size is only a hint (it may change or be no regular file): the text
-    // entities may make is bounded by the bytes actually read.
     std::error_code sizeError;
     const std::uintmax_t hint = std::filesystem::file_size(std::filesystem::path(utility::UTF16to8(path)), sizeError);
-    const std::size_t expected = !sizeError && hint < std::uintmax_t(INT_MAX) ? std::size_t(hint) : 0;
+    input.expected = !sizeError && hint < std::uintmax_t(INT_MAX) ? std::size_t(hint) : 0;
+    input.budget = &m_textBudget;
     xmlInitParser();
-    // The first bytes at once: the parser tells the encoding from them.
-    char block[1 << 16];
-    in.read(block, 4);
-    std::size_t read = std::size_t(in.gcount());
-    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, block, int(read), nullptr);
+    xmlParserCtxtPtr ctxt =
+        xmlCreateIOParserCtxt(nullptr, nullptr, FileInput::Read, FileInput::Close, &input, XML_CHAR_ENCODING_NONE);
     if (!ctxt)
         return kParseFailed;
-    bool failedRead = false;
-    return Run(ctxt, expected, [&] {
-        while (!m_clientFailed && !m_overBudget && !ctxt->disableSAX && in) {
-            in.read(block, sizeof block);
-            const std::size_t count = std::size_t(in.gcount());
-            if (count == 0)
-                break;
-            read += count;
-            if (read > expected) {
-                const std::size_t beyond = std::min(count, read - expected);
-                m_textBudget += beyond * kExpansionFactor;
-            }
-            if (read > std::size_t(INT_MAX)) {
-                failedRead = true;
-                return;
-            }
-            xmlParseChunk(ctxt, block, int(count), 0);
-        }
-        failedRead = failedRead || in.bad();
-        xmlParseChunk(ctxt, nullptr, 0, 1);
-    }, &failedRead);
+    return Run(ctxt, input.expected, [&] { xmlParseDocument(ctxt); }, &input.failed);
 }
 
 int LibXML2ParseHandler::ParseBuffer(const std::string& bytes)
@@ -435,7 +447,7 @@ int LibXML2ParseHandler::ParseBuffer(const std::string& bytes)
 }
 
 int LibXML2ParseHandler::Run(_xmlParserCtxt* ctxt, std::size_t bytes, const std::function<void()>& parse,
-                             const bool* failedRead)
+                             const bool* failed)
 {
     xmlSAXHandler sax;
     FillSax(sax);
@@ -454,7 +466,7 @@ int LibXML2ParseHandler::Run(_xmlParserCtxt* ctxt, std::size_t bytes, const std:
     m_testFailure = nullptr;
 
     parse();
-    bool ok = ctxt->wellFormed && !m_overBudget && !m_clientFailed && !(failedRead && *failedRead);
+    bool ok = ctxt->wellFormed && !m_overBudget && !m_clientFailed && !(failed && *failed);
 
     ctxt->sax = own;
     if (ctxt->myDoc) {

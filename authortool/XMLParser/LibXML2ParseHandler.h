@@ -52,9 +52,9 @@ private:
     const std::u16string& Name(const unsigned char* name);
     void ForgetNames();
     // Parses with `parse` on the made context, whose input is `bytes` long
-    // (the bound of the text entities may make); a read that failed
-    // (`failedRead`, may be null) fails the parse.
-    int Run(_xmlParserCtxt* ctxt, std::size_t bytes, const std::function<void()>& parse, const bool* failedRead);
+    // (the bound of the text entities may make); `failed` (may be null) set
+    // by `parse` (a read or a block that failed) fails the parse.
+    int Run(_xmlParserCtxt* ctxt, std::size_t bytes, const std::function<void()>& parse, const bool* failed);
 
     _xmlParserCtxt* m_context = nullptr;
     bool m_reuse = true;

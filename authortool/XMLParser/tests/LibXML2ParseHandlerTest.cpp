@@ -308,8 +308,20 @@ TEST(LibXML2ParseHandler, ReusedConversionsAndFileBlocksGiveTheEventsOfThePlainP
     const std::string path = std::string(root && *root ? root : "/tmp") + "/xml-random-" +
                              std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".xml";
     std::mt19937 random(20270105);
-    for (int round = 0; round < 300; ++round) {
-        const std::string doc = RandomDocument(random);
+    // First a few of their own: an input the parser cannot decode (a
+    // four-byte encoding told by its first bytes, then bytes of none), zero
+    // bytes after the root, a byte-order mark, a declared encoding.
+    const std::string fixed[] = {
+        std::string("<a:b xmln:x=\"1\"><c xmlss=\"urn:d\">t</c></a:b>\0\0", 46),
+        std::string("<") + std::string(17, '\0') + "a><b>t" + std::string("\x01\0Xp\0\x05\x1f\x86", 8) +
+            "NNNNNNN</c></a>",
+        std::string("\xEF\xBB\xBF<r>bom</r>"),
+        std::string("<?xml version='1.0' encoding='ISO-8859-1'?><r>caf\xE9</r>"),
+        std::string(""),
+    };
+    for (int round = 0; round < 300 + int(std::size(fixed)); ++round) {
+        const std::string doc =
+            round < int(std::size(fixed)) ? fixed[std::size_t(round)] : RandomDocument(random);
         Lines plain, reused, file;
         revozodod::xml::LibXML2ParseHandler reference(std::make_unique<Recorder>(&plain));
         reference.SetReusesConversions(false);
