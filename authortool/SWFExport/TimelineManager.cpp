@@ -330,7 +330,10 @@ void TimelineManager::ExportSymbolClassTagForCurrentFrame(CMovieContext* context
   if (!recorder)
     return;
   const FrameScriptMap* main = m_timelines.empty() ? nullptr : m_timelines.front().get();
-  const bool mainDue = context->framesWritten == 0 && main && main->m_hasCompiledClass;
+  // The main timeline is of its class when this compile made the class or
+  // a library's compiled code (a compiled clip's package) brings it.
+  const bool mainDue =
+      context->framesWritten == 0 && main && (main->m_hasCompiledClass || (main->m_linkedToClass && main->m_classProvided));
   if (!mainDue && queued.empty())
     return;
   recorder->StartTag(76, 1);

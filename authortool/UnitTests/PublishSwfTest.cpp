@@ -74,6 +74,20 @@ void PublishSwfTest::SwfDumpFilesAS3(const TestContext& context)
     };
     for (const auto& movie : kComponentMovies)
         CompareAndClean(context, "Components", movie[0], movie[1], details);
+    // A class of a compiled clip: linked to the clip exported on frame 1 or
+    // where it is first used, the clip on the stage, the base class of a
+    // symbol of the document's own, and the main timeline's class.
+    static const char* const kSwcDefinitionMovies[][2] = {
+        {"UserDoNotExportOnFrame1.ksa", "UserDoNotExportOnFrame1_good.swf"},
+        {"UserExportOnFrame1.ksa", "UserExportOnFrame1_good.swf"},
+        {"UserOnStage.ksa", "UserOnStage_good.swf"},
+        {"UserBaseClassDoNotExportOnFrame1.ksa", "UserBaseClassDoNotExportOnFrame1_good.swf"},
+        {"UserBaseClassExportOnFrame1.ksa", "UserBaseClassExportOnFrame1_good.swf"},
+        {"UserBaseClassOnStage.ksa", "UserBaseClassOnStage_good.swf"},
+        {"UserMainTimeline.ksa", "UserMainTimeline_good.swf"},
+    };
+    for (const auto& movie : kSwcDefinitionMovies)
+        CompareAndClean(context, "ActionScriptKSA/swcDefinition", movie[0], movie[1], details);
 }
 
 void PublishSwfTest::SwfDumpTimelineVideo(const TestContext& context)

@@ -7,9 +7,13 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -150,12 +154,22 @@ struct LibXML2ParseHandler::Callbacks {
         Client(self, [](AbstractParseHandler& c) { c.EndDocument(); });
     }
 
+    // The text in the handler's reused room, or in a string of its own.
+    static const std::u16string& EventText(LibXML2ParseHandler* self, const xmlChar* ch, int len,
+                                           std::u16string& own)
+    {
+        std::u16string& text = self->m_reuse ? self->m_text : own;
+        utility::UTF8to16(std::string_view(reinterpret_cast<const char*>(ch), std::size_t(len)), text);
+        return text;
+    }
+
     static void Characters(void* ud, const xmlChar* ch, int len)
     {
         LibXML2ParseHandler* self = Self(ud);
         if (!Spend(self, std::size_t(len)))
             return;
-        std::u16string text = Text(ch, std::size_t(len));
+        std::u16string own;
+        const std::u16string& text = EventText(self, ch, len, own);
         Client(self, [&](AbstractParseHandler& c) { c.Characters(text); });
     }
 
@@ -164,7 +178,8 @@ struct LibXML2ParseHandler::Callbacks {
         LibXML2ParseHandler* self = Self(ud);
         if (!Spend(self, std::size_t(len)))
             return;
-        std::u16string text = Text(ch, std::size_t(len));
+        std::u16string own;
+        const std::u16string& text = EventText(self, ch, len, own);
         Client(self, [&](AbstractParseHandler& c) {
             c.StartCDATA();
             c.Characters(text);
@@ -183,6 +198,10 @@ struct LibXML2ParseHandler::Callbacks {
                                const xmlChar** attributes)
     {
         LibXML2ParseHandler* self = Self(ud);
+        if (self->m_reuse) {
+            StartElementReusing(self, localName, prefix, uri, nbNamespaces, namespaces, nbAttributes, attributes);
+            return;
+        }
         AttributeList list;
         list.reserve(std::size_t(nbAttributes));
         std::size_t spent = 0;
@@ -209,13 +228,70 @@ struct LibXML2ParseHandler::Callbacks {
         Client(self, [&](AbstractParseHandler& c) { c.StartElementWithNamespace(qname, ns, local, list); });
     }
 
+    // "prefix:local" in `room`, or the local name itself without a prefix.
+    static const std::u16string& Qualified(LibXML2ParseHandler* self, const xmlChar* prefix, const xmlChar* localName,
+                                           std::u16string& room)
+    {
+        const std::u16string& local = self->Name(localName);
+        if (!prefix || !*prefix)
+            return local;
+        room = self->Name(prefix);
+        room += u':';
+        room += local;
+        return room;
+    }
+
+    // The same events as the plain way, through reused conversions.
+    static void StartElementReusing(LibXML2ParseHandler* self, const xmlChar* localName, const xmlChar* prefix,
+                                    const xmlChar* uri, int nbNamespaces, const xmlChar** namespaces,
+                                    int nbAttributes, const xmlChar** attributes)
+    {
+        self->m_unkept.clear();
+        AttributeList& list = self->m_attributes;
+        list.resize(std::size_t(nbAttributes));
+        std::size_t spent = 0;
+        for (int i = 0; i < nbAttributes; ++i) {
+            const xmlChar** a = attributes + 5 * i;
+            const std::size_t length = std::size_t(a[4] - a[3]);
+            spent += length;
+            Attribute& attribute = list[std::size_t(i)];
+            attribute.qualifiedName = Qualified(self, a[1], a[0], attribute.qualifiedName);
+            attribute.uri = self->Name(a[2]);
+            attribute.localName = self->Name(a[0]);
+            utility::UTF8to16(std::string_view(reinterpret_cast<const char*>(a[3]), length), attribute.value);
+        }
+        if (!Spend(self, spent))
+            return;
+        NamespaceMap declared;
+        for (int i = 0; i < nbNamespaces; ++i)
+            declared[Text(namespaces[2 * i])] = Text(namespaces[2 * i + 1]);
+        for (int i = 0; i < nbNamespaces; ++i) {
+            std::u16string p = Text(namespaces[2 * i]);
+            std::u16string u = Text(namespaces[2 * i + 1]);
+            Client(self, [&](AbstractParseHandler& c) { c.StartPrefixMapping(p, u); });
+        }
+        self->m_namespaces.push_back(std::move(declared));
+        const std::u16string& qname = Qualified(self, prefix, localName, self->m_qualifiedName);
+        const std::u16string& ns = self->Name(uri);
+        const std::u16string& local = self->Name(localName);
+        Client(self, [&](AbstractParseHandler& c) { c.StartElementWithNamespace(qname, ns, local, list); });
+    }
+
     static void EndElementNs(void* ud, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri)
     {
         LibXML2ParseHandler* self = Self(ud);
-        std::u16string qname = QualifiedName(prefix, localName);
-        std::u16string ns = Text(uri);
-        std::u16string local = Text(localName);
-        Client(self, [&](AbstractParseHandler& c) { c.EndElementWithNamespace(qname, ns, local); });
+        if (self->m_reuse) {
+            self->m_unkept.clear();
+            const std::u16string& qname = Qualified(self, prefix, localName, self->m_qualifiedName);
+            const std::u16string& ns = self->Name(uri);
+            const std::u16string& local = self->Name(localName);
+            Client(self, [&](AbstractParseHandler& c) { c.EndElementWithNamespace(qname, ns, local); });
+        } else {
+            std::u16string qname = QualifiedName(prefix, localName);
+            std::u16string ns = Text(uri);
+            std::u16string local = Text(localName);
+            Client(self, [&](AbstractParseHandler& c) { c.EndElementWithNamespace(qname, ns, local); });
+        }
         if (self->m_namespaces.empty())
             return;
         NamespaceMap declared = std::move(self->m_namespaces.back());
@@ -234,20 +310,129 @@ LibXML2ParseHandler::LibXML2ParseHandler(std::unique_ptr<AbstractParseHandler> c
 
 LibXML2ParseHandler::~LibXML2ParseHandler() = default;
 
+void LibXML2ParseHandler::ForgetNames()
+{
+    m_nameTexts.clear();
+    m_nameTable.clear();
+    m_nameCount = 0;
+}
+
+const std::u16string& LibXML2ParseHandler::Name(const unsigned char* name)
+{
+    static const std::u16string kNone;
+    if (!name)
+        return kNone;
+    const auto slot = [this](const unsigned char* key) {
+        const std::size_t mask = m_nameTable.size() - 1;
+        std::size_t i = ((reinterpret_cast<std::uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+        while (m_nameTable[i].first && m_nameTable[i].first != key)
+            i = (i + 1) & mask;
+        return i;
+    };
+    if (m_nameTable.empty())
+        m_nameTable.resize(256);
+    std::size_t i = slot(name);
+    if (m_nameTable[i].first)
+        return *m_nameTable[i].second;
+    // Only the dictionary's names live as long as the parse (and so are
+    // never in the table unless they are the dictionary's); any other text
+    // is converted into room of its own for this one event.
+    if (!m_context || !m_context->dict || xmlDictOwns(m_context->dict, name) != 1) {
+        m_unkept.push_back(Text(name));
+        return m_unkept.back();
+    }
+    // At most half full: grow before adding.
+    if (2 * (m_nameCount + 1) > m_nameTable.size()) {
+        std::vector<std::pair<const unsigned char*, const std::u16string*>> old(m_nameTable.size() * 2);
+        old.swap(m_nameTable);
+        for (const auto& entry : old)
+            if (entry.first)
+                m_nameTable[slot(entry.first)] = entry;
+        i = slot(name);
+    }
+    m_nameTexts.push_back(Text(name));
+    m_nameTable[i] = {name, &m_nameTexts.back()};
+    ++m_nameCount;
+    return m_nameTexts.back();
+}
+
+namespace {
+
+void FillSax(xmlSAXHandler& sax)
+{
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.internalSubset = LibXML2ParseHandler::Callbacks::InternalSubset;
+    sax.getEntity = LibXML2ParseHandler::Callbacks::GetEntity;
+    sax.getParameterEntity = LibXML2ParseHandler::Callbacks::GetParameterEntity;
+    sax.entityDecl = LibXML2ParseHandler::Callbacks::EntityDecl;
+    sax.resolveEntity = LibXML2ParseHandler::Callbacks::ResolveEntity;
+    sax.externalSubset = LibXML2ParseHandler::Callbacks::ExternalSubset;
+    sax.startDocument = LibXML2ParseHandler::Callbacks::StartDocument;
+    sax.endDocument = LibXML2ParseHandler::Callbacks::EndDocument;
+    sax.characters = LibXML2ParseHandler::Callbacks::Characters;
+    sax.ignorableWhitespace = LibXML2ParseHandler::Callbacks::Characters;
+    sax.cdataBlock = LibXML2ParseHandler::Callbacks::CDataBlock;
+    sax.comment = LibXML2ParseHandler::Callbacks::Comment;
+    sax.startElementNs = LibXML2ParseHandler::Callbacks::StartElementNs;
+    sax.endElementNs = LibXML2ParseHandler::Callbacks::EndElementNs;
+    sax.serror = QuietStructuredError;
+}
+
+}  // namespace
+
+namespace {
+
+// The file of ParseDocument as the parser reads it, block by block.
+struct FileInput {
+    std::ifstream in;
+    std::size_t expected = 0; // the size the budget was made for
+    std::size_t read = 0;
+    std::size_t* budget = nullptr;
+    bool failed = false;
+
+    static int Read(void* context, char* buffer, int length)
+    {
+        auto* self = static_cast<FileInput*>(context);
+        if (self->failed || length <= 0)
+            return self->failed ? -1 : 0;
+        self->in.read(buffer, length);
+        const std::size_t count = std::size_t(self->in.gcount());
+        if (self->in.bad() || self->read + count > std::size_t(INT_MAX)) {
+            self->failed = true;
+            return -1;
+        }
+        // Beyond the size the budget was made for, it grows by what came.
+        const std::size_t before = self->read;
+        self->read += count;
+        if (self->read > self->expected)
+            *self->budget += (self->read - std::max(before, self->expected)) * kExpansionFactor;
+        return int(count);
+    }
+    static int Close(void*) { return 0; }
+};
+
+}  // namespace
+
 int LibXML2ParseHandler::ParseDocument(const std::u16string& path)
 {
-    std::ifstream in(utility::UTF16to8(path), std::ios::binary);
-    if (!in)
+    // The file goes to the parser in blocks as it asks for them, never whole
+    // in memory. Its size is only a hint (it may change or be no regular
+    // file): the text entities may make is bounded by the bytes read.
+    FileInput input;
+    input.in.open(utility::UTF16to8(path), std::ios::binary);
+    if (!input.in || !m_client || m_context)
         return kParseFailed;
-    // Read in blocks: a file's size is only a hint (it may change or be no
-    // regular file), the end of the stream is what counts.
-    std::string bytes;
-    char block[1 << 16];
-    while (in.read(block, sizeof block) || in.gcount() > 0)
-        bytes.append(block, std::size_t(in.gcount()));
-    if (in.bad())
+    std::error_code sizeError;
+    const std::uintmax_t hint = std::filesystem::file_size(std::filesystem::path(utility::UTF16to8(path)), sizeError);
+    input.expected = !sizeError && hint < std::uintmax_t(INT_MAX) ? std::size_t(hint) : 0;
+    input.budget = &m_textBudget;
+    xmlInitParser();
+    xmlParserCtxtPtr ctxt =
+        xmlCreateIOParserCtxt(nullptr, nullptr, FileInput::Read, FileInput::Close, &input, XML_CHAR_ENCODING_NONE);
+    if (!ctxt)
         return kParseFailed;
-    return ParseBuffer(bytes);
+    return Run(ctxt, input.expected, [&] { xmlParseDocument(ctxt); }, &input.failed);
 }
 
 int LibXML2ParseHandler::ParseBuffer(const std::string& bytes)
@@ -255,29 +440,17 @@ int LibXML2ParseHandler::ParseBuffer(const std::string& bytes)
     if (!m_client || m_context || bytes.size() > std::size_t(INT_MAX))
         return kParseFailed;
     xmlInitParser();
-
-    xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof sax);
-    sax.initialized = XML_SAX2_MAGIC;
-    sax.internalSubset = Callbacks::InternalSubset;
-    sax.getEntity = Callbacks::GetEntity;
-    sax.getParameterEntity = Callbacks::GetParameterEntity;
-    sax.entityDecl = Callbacks::EntityDecl;
-    sax.resolveEntity = Callbacks::ResolveEntity;
-    sax.externalSubset = Callbacks::ExternalSubset;
-    sax.startDocument = Callbacks::StartDocument;
-    sax.endDocument = Callbacks::EndDocument;
-    sax.characters = Callbacks::Characters;
-    sax.ignorableWhitespace = Callbacks::Characters;
-    sax.cdataBlock = Callbacks::CDataBlock;
-    sax.comment = Callbacks::Comment;
-    sax.startElementNs = Callbacks::StartElementNs;
-    sax.endElementNs = Callbacks::EndElementNs;
-    sax.serror = QuietStructuredError;
-
     xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), int(bytes.size()));
     if (!ctxt)
         return kParseFailed;
+    return Run(ctxt, bytes.size(), [&] { xmlParseDocument(ctxt); }, nullptr);
+}
+
+int LibXML2ParseHandler::Run(_xmlParserCtxt* ctxt, std::size_t bytes, const std::function<void()>& parse,
+                             const bool* failed)
+{
+    xmlSAXHandler sax;
+    FillSax(sax);
     // Internal entities are replaced; no network; no external subset is
     // loaded; the library's own amplification limits stay on (no huge mode).
     xmlCtxtUseOptions(ctxt, XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
@@ -286,13 +459,14 @@ int LibXML2ParseHandler::ParseBuffer(const std::string& bytes)
     ctxt->userData = this;
     m_context = ctxt;
     m_namespaces.clear();
-    m_textBudget = bytes.size() * kExpansionFactor + kExpansionAllowance;
+    ForgetNames();
+    m_textBudget = bytes * kExpansionFactor + kExpansionAllowance;
     m_overBudget = false;
     m_clientFailed = false;
     m_testFailure = nullptr;
 
-    xmlParseDocument(ctxt);
-    bool ok = ctxt->wellFormed && !m_overBudget && !m_clientFailed;
+    parse();
+    bool ok = ctxt->wellFormed && !m_overBudget && !m_clientFailed && !(failed && *failed);
 
     ctxt->sax = own;
     if (ctxt->myDoc) {
@@ -302,6 +476,8 @@ int LibXML2ParseHandler::ParseBuffer(const std::string& bytes)
     xmlFreeParserCtxt(ctxt);
     m_context = nullptr;
     m_namespaces.clear();
+    ForgetNames();
+    m_unkept.clear();
     if (m_testFailure)
         std::rethrow_exception(std::exchange(m_testFailure, nullptr));
     return ok ? kParseOK : kParseFailed;

@@ -14,8 +14,11 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct _xmlParserCtxt;
 
@@ -33,11 +36,37 @@ public:
     // Internal: the callbacks of the parse in progress.
     struct Callbacks;
 
+    // Off: every name and text of an event is converted anew into a string
+    // of its own (the plain way the tests hold the usual one to). On (the
+    // default): the names the parser keeps in its dictionary are converted
+    // once per parse, and the attribute list and text of an event reuse the
+    // room of the event before.
+    void SetReusesConversions(bool on) { m_reuse = on; }
+
 private:
     friend struct Callbacks;
     using NamespaceMap = std::map<std::u16string, std::u16string>;
 
+    // The name's text, converted once (the parser's dictionary keeps one
+    // copy of each name for the whole parse).
+    const std::u16string& Name(const unsigned char* name);
+    void ForgetNames();
+    // Parses with `parse` on the made context, whose input is `bytes` long
+    // (the bound of the text entities may make); `failed` (may be null) set
+    // by `parse` (a read or a block that failed) fails the parse.
+    int Run(_xmlParserCtxt* ctxt, std::size_t bytes, const std::function<void()>& parse, const bool* failed);
+
     _xmlParserCtxt* m_context = nullptr;
+    bool m_reuse = true;
+    // The converted names (stable in a deque) and an open-addressed table
+    // of their dictionary addresses, a power of two long.
+    std::deque<std::u16string> m_nameTexts;
+    std::vector<std::pair<const unsigned char*, const std::u16string*>> m_nameTable;
+    std::size_t m_nameCount = 0;
+    AttributeList m_attributes;
+    std::u16string m_text;
+    std::u16string m_qualifiedName;
+    std::deque<std::u16string> m_unkept; // names outside the dictionary, for one event
     std::deque<NamespaceMap> m_namespaces;
     std::size_t m_textBudget = 0;
     bool m_overBudget = false;

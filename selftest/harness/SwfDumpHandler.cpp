@@ -4,6 +4,7 @@
 
 #include "revozodod/XmlUtils.h"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 
@@ -97,15 +98,54 @@ bool ReadVersion(const UTF16String& text, long long& value)
     return true;
 }
 
-SwfDumpHandlerBase::AttrMap ToMap(const revozodod::xml::AttributeList& attributes)
+} // namespace
+
+SwfDumpHandlerBase::AttrMap SwfDumpHandlerBase::ToAttrMap(const revozodod::xml::AttributeList& attributes)
 {
-    SwfDumpHandlerBase::AttrMap map;
+    AttrMap map;
     for (const revozodod::xml::Attribute& attribute : attributes)
         map[attribute.qualifiedName] = attribute.value;
     return map;
 }
 
-} // namespace
+void SwfDumpHandlerBase::FillAttrMap(AttrMap& map, std::vector<AttrMap::node_type>& spare,
+                                     const revozodod::xml::AttributeList& attributes)
+{
+    while (!map.empty())
+        spare.push_back(map.extract(map.begin()));
+    for (const revozodod::xml::Attribute& attribute : attributes) {
+        if (spare.empty()) {
+            map[attribute.qualifiedName] = attribute.value;
+            continue;
+        }
+        AttrMap::node_type node = std::move(spare.back());
+        spare.pop_back();
+        node.key() = attribute.qualifiedName;
+        node.mapped() = attribute.value;
+        auto placed = map.insert(std::move(node));
+        if (!placed.inserted) {
+            // A later attribute of the same name wins, as with map[name].
+            placed.position->second = attribute.value;
+            spare.push_back(std::move(placed.node));
+        }
+    }
+}
+
+bool SwfDumpHandlerBase::WriteUTF8InPieces(std::ostream& out, std::u16string_view text, std::size_t piece)
+{
+    UTF8String bytes;
+    piece = std::max<std::size_t>(piece, 2);
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = std::min(text.size(), at + piece);
+        // A high surrogate at the end of the piece goes with its pair.
+        if (end < text.size() && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
+            --end;
+        revozodod::utility::UTF16to8(text.substr(at, end - at), bytes);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        at = end;
+    }
+    return out.good();
+}
 
 // ---------------------------------------------------------------------------
 // The base
@@ -177,7 +217,8 @@ void SwfDumpHandlerBase::LeaveState(const UTF16String& state)
 void SwfDumpHandlerBase::StartElement(const std::u16string& name, const revozodod::xml::AttributeList& attributes)
 {
     ++m_depth;
-    OnStartElement(name, ToMap(attributes));
+    FillAttrMap(m_attributes, m_spareNodes, attributes);
+    OnStartElement(name, m_attributes);
 }
 
 void SwfDumpHandlerBase::StartElementWithNamespace(const std::u16string& qualifiedName, const std::u16string&,
@@ -427,13 +468,13 @@ const UTF16String& SwfDumpHandlerBase::GetAttr(const UTF16String& elementName, c
 void SwfDumpHandlerBase::EndDocument()
 {
     KS_DUMP_CHECK(m_pendingStartTagName.empty());
-    const UTF8String bytes = UTF16to8(m_rootStream.str());
     const std::string path = UTF16to8(m_outputFile.FullPath());
     {
+        // In pieces: no second copy of the whole text.
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
+        const bool written = WriteUTF8InPieces(out, m_rootStream.str(), std::size_t(1) << 20);
         out.flush();
-        KS_DUMP_CHECK_MSG(out.good(), "cannot write " + path);
+        KS_DUMP_CHECK_MSG(written && out.good(), "cannot write " + path);
     }
 }
 

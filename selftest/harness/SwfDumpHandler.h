@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,15 @@ public:
     // reference the tests hold these to.
     static void AppendEscaped(UTF16String& out, std::u16string_view text);
     static void AppendStartTagOpen(UTF16String& out, const UTF16String& name, const AttrMap& attributes);
+    // The parser's attributes as a map: ToAttrMap makes a new one (the
+    // reference); FillAttrMap refills `map` through the nodes of its last
+    // content and of `spare`, which keeps the nodes left over.
+    static AttrMap ToAttrMap(const revozodod::xml::AttributeList& attributes);
+    static void FillAttrMap(AttrMap& map, std::vector<AttrMap::node_type>& spare,
+                            const revozodod::xml::AttributeList& attributes);
+    // The text as UTF-8, converted and written `piece` characters at a time
+    // (a surrogate pair is never split); false when the stream failed.
+    static bool WriteUTF8InPieces(std::ostream& out, std::u16string_view text, std::size_t piece);
     // The movie's "version" changed from the message's old player version to
     // its new one; nothing changes unless both are known.
     void UpdateVersionAttr(AttrMap& attributes) const;
@@ -129,6 +139,8 @@ protected:
     int m_depth = 0;
     std::vector<int> m_stateDepths;
     std::size_t m_inputSizeHint = 0;
+    AttrMap m_attributes;                        // the element's, refilled
+    std::vector<AttrMap::node_type> m_spareNodes; // for the next element's
 
 private:
     void WritePendingStartTag();

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <iterator>
 #include <random>
+#include <sstream>
+#include <vector>
 
 using namespace KestoUnitTests;
 using namespace harnesstest;
@@ -348,5 +350,40 @@ TEST(SwfDumpHandlerWriting, TheFastWritersAgreeWithTheReferenceOnRandomText)
             tag += isEmpty ? u" />" : u">";
             ASSERT_EQ(tag, reference.str()) << revozodod::utility::UTF16to8(reference.str());
         }
+    }
+}
+
+// The reused attribute map holds what a new map of the same attributes
+// holds, element after element (names repeat, counts grow and shrink);
+// the output written in pieces is the text converted whole, whichever
+// piece borders fall inside surrogate pairs.
+TEST(SwfDumpHandlerWriting, TheReusedMapAndThePieceWriterAgreeWithTheReferenceOnRandomInput)
+{
+    std::mt19937 random(20270104);
+    const char16_t alphabet[] = {u'a', u'b', u'c', u'&', u'\u00e9', u'\u4e2d', u'\xd83d', u'\xde00', u'\n'};
+    auto text = [&](std::size_t most) {
+        UTF16String out(random() % (most + 1), u' ');
+        for (char16_t& c : out)
+            c = alphabet[random() % std::size(alphabet)];
+        return out;
+    };
+    SwfDumpHandlerBase::AttrMap reused;
+    std::vector<SwfDumpHandlerBase::AttrMap::node_type> spare;
+    for (int round = 0; round < 2000; ++round) {
+        revozodod::xml::AttributeList list;
+        for (std::size_t n = random() % 7; n > 0; --n) {
+            revozodod::xml::Attribute attribute;
+            attribute.qualifiedName = u"n" + text(2);
+            attribute.localName = attribute.qualifiedName;
+            attribute.value = text(10);
+            list.push_back(attribute);
+        }
+        SwfDumpHandlerBase::FillAttrMap(reused, spare, list);
+        ASSERT_EQ(reused, SwfDumpHandlerBase::ToAttrMap(list)) << "round " << round;
+
+        const UTF16String whole = text(60);
+        std::ostringstream pieces;
+        ASSERT_TRUE(SwfDumpHandlerBase::WriteUTF8InPieces(pieces, whole, 1 + random() % 9));
+        ASSERT_EQ(pieces.str(), revozodod::utility::UTF16to8(whole)) << "round " << round;
     }
 }

@@ -34,10 +34,11 @@ grep -q '^FAIL publish.images/publishGIF: .* publishing GIF file ' <<<"$out" || 
 [ -z "$(leftovers)" ] || fail "the failed case left $(leftovers)"
 
 # Another document's movie as the expected one fails "bitmaps" at that
-# document; the cases after it still run.
+# document; the cases after it ("as3" among them) still run.
 cp "$media/Bitmaps/gif.dunmere55.swf" "$media/Bitmaps/jpeg.dunmere55.swf"
 out=$(run publish) && fail "a changed expected movie passed: $out"
 grep -q '^FAIL publish/bitmaps: .*jpeg\.dunmere55\.swfdump' <<<"$out" || fail "bitmaps did not fail at jpeg.ksa: $out"
+grep -q '^PASS publish/as3$' <<<"$out" || fail "the script 3 case did not run: $out"
 grep -q '^PASS publish/timelineVideo$' <<<"$out" || fail "the video case did not run: $out"
 grep -q '^PASS publish/HTML/KestoPlayerDetection$' <<<"$out" || fail "the HTML cases did not run: $out"
 

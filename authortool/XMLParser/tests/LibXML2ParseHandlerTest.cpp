@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -237,6 +239,102 @@ TEST(LibXML2ParseHandler, ParseDocumentAndFactory)
     EXPECT_EQ(parser->ParseBuffer("<x/>"), kParseOK);
     EXPECT_EQ(log.size(), 4u);
     revozodod::xml::SetParserFactory(nullptr);
+    std::remove(path.c_str());
+}
+
+// Adjacent text events joined: where the parser cuts text depends on how
+// its input arrives.
+Lines JoinedText(const Lines& log)
+{
+    Lines out;
+    for (const auto& line : log) {
+        if (line.rfind("text ", 0) == 0 && !out.empty() && out.back().rfind("text ", 0) == 0)
+            out.back() += line.substr(5);
+        else
+            out.push_back(line);
+    }
+    return out;
+}
+
+// A random document of prefixed and plain names, namespaces, entities,
+// character references, CDATA and comments, sometimes long (beyond one
+// block of a file read), sometimes cut short or with a name where none
+// may be.
+std::string RandomDocument(std::mt19937& random)
+{
+    const char* const names[] = {"a", "b:item", "c:x", "caf\xC3\xA9", "n-1", "b:\xE4\xB8\xAD"};
+    const char* const texts[] = {"plain", " \n\t", "&amp;&lt;", "&#x4e2d;&#233;", "<![CDATA[<raw>&]]>",
+                                 "<!-- note -->", "caf\xC3\xA9", "&e;"};
+    std::string doc = "<?xml version='1.0'?>\n<!DOCTYPE r [<!ENTITY e 'ent&#233;'>]>\n"
+                      "<r xmlns:b='urn:b' xmlns:c='urn:c'>";
+    const std::size_t elements = random() % 4 == 0 ? 12000 + random() % 12000 : random() % 30;
+    std::vector<std::string> open;
+    for (std::size_t i = 0; i < elements; ++i) {
+        const int what = int(random() % 4);
+        if (what == 0 || open.empty()) {
+            const std::string name = names[random() % std::size(names)];
+            doc += "<" + name;
+            for (std::size_t n = random() % 4, k = 0; k < n; ++k)
+                doc += std::string(" ") + (k % 2 ? "c:" : "") + "t" + std::to_string(k) + "='" +
+                       (random() % 2 ? "v&amp;" : "\xC3\xA9&#x31;") + std::to_string(random() % 100) + "'";
+            if (random() % 3 == 0) {
+                doc += "/>";
+            } else {
+                doc += ">";
+                open.push_back(name);
+            }
+        } else if (what == 1) {
+            doc += "</" + open.back() + ">";
+            open.pop_back();
+        } else {
+            doc += texts[random() % std::size(texts)];
+        }
+    }
+    while (!open.empty()) {
+        doc += "</" + open.back() + ">";
+        open.pop_back();
+    }
+    doc += "</r>";
+    if (random() % 8 == 0)
+        doc.resize(random() % doc.size());
+    else if (random() % 8 == 0)
+        doc.insert(doc.size() / 2, "<1/>");
+    return doc;
+}
+
+TEST(LibXML2ParseHandler, ReusedConversionsAndFileBlocksGiveTheEventsOfThePlainParse)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    const std::string path = std::string(root && *root ? root : "/tmp") + "/xml-random-" +
+                             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".xml";
+    std::mt19937 random(20270105);
+    // First a few of their own: an input the parser cannot decode (a
+    // four-byte encoding told by its first bytes, then bytes of none), zero
+    // bytes after the root, a byte-order mark, a declared encoding.
+    const std::string fixed[] = {
+        std::string("<a:b xmln:x=\"1\"><c xmlss=\"urn:d\">t</c></a:b>\0\0", 46),
+        std::string("<") + std::string(17, '\0') + "a><b>t" + std::string("\x01\0Xp\0\x05\x1f\x86", 8) +
+            "NNNNNNN</c></a>",
+        std::string("\xEF\xBB\xBF<r>bom</r>"),
+        std::string("<?xml version='1.0' encoding='ISO-8859-1'?><r>caf\xE9</r>"),
+        std::string(""),
+    };
+    for (int round = 0; round < 300 + int(std::size(fixed)); ++round) {
+        const std::string doc =
+            round < int(std::size(fixed)) ? fixed[std::size_t(round)] : RandomDocument(random);
+        Lines plain, reused, file;
+        revozodod::xml::LibXML2ParseHandler reference(std::make_unique<Recorder>(&plain));
+        reference.SetReusesConversions(false);
+        const int expected = reference.ParseBuffer(doc);
+        revozodod::xml::LibXML2ParseHandler usual(std::make_unique<Recorder>(&reused));
+        ASSERT_EQ(usual.ParseBuffer(doc), expected) << doc;
+        ASSERT_EQ(reused, plain) << doc;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << doc;
+        revozodod::xml::LibXML2ParseHandler blocks(std::make_unique<Recorder>(&file));
+        ASSERT_EQ(blocks.ParseDocument(revozodod::utility::UTF8to16(path)), expected) << doc;
+        if (expected == kParseOK)
+            ASSERT_EQ(JoinedText(file), JoinedText(plain)) << doc;
+    }
     std::remove(path.c_str());
 }
 
