@@ -2,7 +2,11 @@ package corvane.asc.authoring;
 
 import java.io.StringReader;
 import java.util.ArrayList;
+import java.util.Collections;
+import java.util.Iterator;
+import java.util.LinkedHashMap;
 import java.util.List;
+import java.util.Map;
 
 import org.apache.royale.compiler.internal.parsing.as.ASToken;
 import org.apache.royale.compiler.internal.parsing.as.ASTokenTypes;
@@ -36,19 +40,72 @@ final class Hoisting {
     }
 
     final String body;
-    final List<Member> members = new ArrayList<>();
-    final List<Member> imports = new ArrayList<>();
+    final List<Member> members;
+    final List<Member> imports;
 
     private Hoisting(String body) {
         this.body = body;
+        this.members = new ArrayList<>();
+        this.imports = new ArrayList<>();
     }
 
     /** The body unchanged and nothing hoisted. */
     static Hoisting none(String body) {
-        return new Hoisting(body);
+        return new Hoisting(body, new Hoisting(body));
     }
 
+    // A compile hands over every frame script of the movie each time, most
+    // of them as they were: the scans of the last texts are kept (at most
+    // keptScans of them, keptCharacterLimit characters in all), the least
+    // recently asked going first. A scan is never changed once made.
+    private static int keptScans = 512;
+    private static long keptCharacterLimit = 4L << 20;
+    private static long keptCharacters;
+    private static final Map<String, Hoisting> kept = new LinkedHashMap<>(64, 0.75f, true);
+
+    /** The scan of the body, kept for its text. */
     static Hoisting of(String body) {
+        synchronized (kept) {
+            Hoisting known = kept.get(body);
+            if (known != null)
+                return known;
+        }
+        Hoisting made = scan(body);
+        synchronized (kept) {
+            if (body.length() <= keptCharacterLimit && kept.putIfAbsent(body, made) == null) {
+                keptCharacters += body.length();
+                trim();
+            }
+        }
+        return made;
+    }
+
+    private static void trim() {
+        Iterator<Map.Entry<String, Hoisting>> eldest = kept.entrySet().iterator();
+        while (kept.size() > keptScans || keptCharacters > keptCharacterLimit) {
+            keptCharacters -= eldest.next().getKey().length();
+            eldest.remove();
+        }
+    }
+
+    /** Sets how many scans are kept and how many characters they may hold in all (for the tests). */
+    static void keepAtMost(int scans, long characters) {
+        synchronized (kept) {
+            keptScans = scans;
+            keptCharacterLimit = characters;
+            trim();
+        }
+    }
+
+    /** The number of scans kept and their characters, and the two bounds (for the tests). */
+    static long[] keptSize() {
+        synchronized (kept) {
+            return new long[] {kept.size(), keptCharacters, keptScans, keptCharacterLimit};
+        }
+    }
+
+    /** Scans the body, keeping nothing. */
+    static Hoisting scan(String body) {
         ASToken[] tokens;
         try {
             tokens = new StreamingASTokenizer().getTokens(new StringReader(body));
@@ -102,8 +159,8 @@ final class Hoisting {
 
     private Hoisting(String body, Hoisting found) {
         this.body = body;
-        members.addAll(found.members);
-        imports.addAll(found.imports);
+        this.members = Collections.unmodifiableList(new ArrayList<>(found.members));
+        this.imports = Collections.unmodifiableList(new ArrayList<>(found.imports));
     }
 
     // A declaration counts where a statement may start: first in the body,
