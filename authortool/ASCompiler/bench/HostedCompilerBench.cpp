@@ -251,6 +251,106 @@ void BM_DirectCompileDocumentClass(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectCompileDocumentClass)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
+// The steps around a compile of the HelloAS3 timeline's source in a kept
+// project, each timed inside the whole sequence (PreparationSteps): adding
+// the file to the workspace (0), its unit to the project (1), the compile
+// (2), the relink of its bytecode (3), removing the unit (4) and the file
+// (5). A fixed number of compiles: a step of microseconds would take
+// hundreds of thousands of them to reach a minimum time.
+void BM_KeptProjectStep(benchmark::State& state) {
+  JNIEnv* env = Machine();
+  if (!env) {
+    state.SkipWithError("no Java virtual machine");
+    return;
+  }
+  jclass direct = env->FindClass("corvane/asc/authoring/DirectCompile");
+  jclass steps = env->FindClass("corvane/asc/authoring/PreparationSteps");
+  jmethodID assemble = direct ? env->GetStaticMethodID(direct, "assemble",
+                                                       "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
+                                                       "Ljava/lang/String;)Ljava/lang/String;")
+                              : nullptr;
+  jmethodID compile = steps ? env->GetStaticMethodID(steps, "compile",
+                                                     "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;[J)Z")
+                            : nullptr;
+  if (!assemble || !compile) {
+    env->ExceptionClear();
+    state.SkipWithError("no PreparationSteps");
+    return;
+  }
+  CString imports;
+  for (const char16_t* package : {u"display", u"events", u"filters", u"geom", u"media", u"net", u"system", u"text",
+                                  u"ui", u"utils"})
+    imports += u"import " + playerclasses::Runtime(package) + u".*;\n";
+  std::string library = KESTO_APP_FOLDER;
+  library.append("/Common/Configuration/ActionScript 3.0/QX9/playerglobal.swc");
+  jstring className = env->NewStringUTF("HelloAS3_ksa.MainTimeline");
+  jstring base = env->NewStringUTF(playerclasses::Runtime(u"display.MovieClip").ToUtf8().c_str());
+  jstring script = env->NewStringUTF(kFrameScript);
+  jstring importText = env->NewStringUTF(imports.ToUtf8().c_str());
+  jstring libraryPath = env->NewStringUTF(library.c_str());
+  auto source = static_cast<jstring>(env->CallStaticObjectMethod(direct, assemble, className, base, script, importText));
+  jlongArray nanos = env->NewLongArray(6);
+  auto once = [&] { return env->CallStaticBooleanMethod(steps, compile, libraryPath, className, source, nanos); };
+  if (!source || !nanos || !once() || env->ExceptionCheck()) {
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+    state.SkipWithError("the compile failed");
+    return;
+  }
+  const jsize step = static_cast<jsize>(state.range(0));
+  for (auto _ : state) {
+    once();
+    jlong spent = 0;
+    env->GetLongArrayRegion(nanos, step, 1, &spent);
+    state.SetIterationTime(static_cast<double>(spent) * 1e-9);
+  }
+}
+BENCHMARK(BM_KeptProjectStep)->ArgName("step")->DenseRange(0, 5)->Unit(benchmark::kMicrosecond)->Iterations(3000)->UseManualTime();
+
+// A frame script of a game's timeline (about 6 KB: handlers, variables,
+// imports, loops) scanned for its declarations, fresh each time (kept 0) or
+// the scan kept for its text (kept 1), as a compile of an unchanged movie
+// asks it.
+std::string GameFrameScript() {
+  std::string text = "import kesto.events.MouseEvent;\nimport kesto.utils.Timer;\nstop();\n";
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    text += "var score" + n + ":int = " + n + ", lives" + n + " = [1, 2, 3];\n";
+    text += "function onClick" + n + "(event:MouseEvent):void {\n    if (score" + n +
+            " > 10) { score" + n + " = 0; }\n    for (var k:int = 0; k < 3; ++k) trace(\"hit \" + k);\n}\n";
+    text += "button" + n + ".addEventListener(MouseEvent.CLICK, onClick" + n + ");\n";
+  }
+  return text;
+}
+
+void BM_HoistFrameScript(benchmark::State& state) {
+  JNIEnv* env = Machine();
+  if (!env) {
+    state.SkipWithError("no Java virtual machine");
+    return;
+  }
+  jclass steps = env->FindClass("corvane/asc/authoring/PreparationSteps");
+  jmethodID hoist = steps ? env->GetStaticMethodID(steps, "hoist", "(Ljava/lang/String;Z)I") : nullptr;
+  if (!hoist) {
+    env->ExceptionClear();
+    state.SkipWithError("no PreparationSteps");
+    return;
+  }
+  const std::string text = GameFrameScript();
+  jstring body = env->NewStringUTF(text.c_str());
+  const jboolean kept = state.range(0) != 0;
+  if (env->CallStaticIntMethod(steps, hoist, body, kept) <= 0 || env->ExceptionCheck()) {
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+    state.SkipWithError("the scan failed");
+    return;
+  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(env->CallStaticIntMethod(steps, hoist, body, kept));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_HoistFrameScript)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
 // The unit objects of n classes, each with two functions and three
 // instances.
 void BM_BuildPlugLists(benchmark::State& state) {
