@@ -13,7 +13,6 @@ import java.util.Collection;
 import java.util.Collections;
 import java.util.HashMap;
 import java.util.HashSet;
-import java.util.Iterator;
 import java.util.LinkedHashMap;
 import java.util.LinkedHashSet;
 import java.util.List;
@@ -648,9 +647,8 @@ final class Compilation {
 
     // The relink is work on the bytes alone, and a compile of a movie hands
     // the same bytes of its unchanged classes again: the last results are
-    // kept by their input (at most keptLinkCount of them, keptLinkLimit
-    // bytes in and out in all), the least recently asked going first. A
-    // failed relink is not kept.
+    // kept by their input (at most 1,024 of them, 16 MiB in and out in
+    // all). A failed relink is not kept.
     private static final class LinkInput {
         final byte[] bytes;
         final boolean debug;
@@ -676,57 +674,20 @@ final class Compilation {
         }
     }
 
-    private static int keptLinkCount = 1024;
-    private static long keptLinkLimit = 16L << 20;
-    private static long keptLinkBytes;
-    private static final Map<LinkInput, byte[]> keptLinks = new LinkedHashMap<>(64, 0.75f, true);
+    static final KeptAnswers<LinkInput, byte[]> keptLinks =
+        new KeptAnswers<>(1024, 16L << 20, (input, output) -> input.bytes.length + output.length);
 
     /** The bytecode as the movie takes it (see `link`), the kept result when the same bytes were relinked before. */
     static byte[] finish(byte[] bytes, boolean debug) {
         if (bytes == null)
             return null;
-        LinkInput input = new LinkInput(bytes, debug);
-        synchronized (keptLinks) {
-            byte[] known = keptLinks.get(input);
-            if (known != null)
-                return known.clone();
-        }
+        byte[] known = keptLinks.get(new LinkInput(bytes, debug));
+        if (known != null)
+            return known.clone();
         byte[] made = link(bytes, debug);
-        final long size = (long) bytes.length + made.length;
-        if (made == bytes || size > keptLinkLimit)
-            return made;
-        synchronized (keptLinks) {
-            if (keptLinks.putIfAbsent(new LinkInput(bytes.clone(), debug), made.clone()) == null) {
-                keptLinkBytes += size;
-                trimKeptLinks();
-            }
-        }
+        if (made != bytes)
+            keptLinks.put(new LinkInput(bytes.clone(), debug), made.clone());
         return made;
-    }
-
-    private static void trimKeptLinks() {
-        Iterator<Map.Entry<LinkInput, byte[]>> eldest = keptLinks.entrySet().iterator();
-        while (keptLinks.size() > keptLinkCount || keptLinkBytes > keptLinkLimit) {
-            Map.Entry<LinkInput, byte[]> entry = eldest.next();
-            keptLinkBytes -= entry.getKey().bytes.length + entry.getValue().length;
-            eldest.remove();
-        }
-    }
-
-    /** Sets how many relinks are kept and how many bytes they may hold in all (for the tests). */
-    static void keepLinksAtMost(int count, long bytes) {
-        synchronized (keptLinks) {
-            keptLinkCount = count;
-            keptLinkLimit = bytes;
-            trimKeptLinks();
-        }
-    }
-
-    /** The number of relinks kept and their bytes, and the two bounds (for the tests). */
-    static long[] keptLinksSize() {
-        synchronized (keptLinks) {
-            return new long[] {keptLinks.size(), keptLinkBytes, keptLinkCount, keptLinkLimit};
-        }
     }
 
     // The bytecode as the movie takes it: without the compiler's editor

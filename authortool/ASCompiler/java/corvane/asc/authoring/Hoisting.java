@@ -3,10 +3,7 @@ package corvane.asc.authoring;
 import java.io.StringReader;
 import java.util.ArrayList;
 import java.util.Collections;
-import java.util.Iterator;
-import java.util.LinkedHashMap;
 import java.util.List;
-import java.util.Map;
 
 import org.apache.royale.compiler.internal.parsing.as.ASToken;
 import org.apache.royale.compiler.internal.parsing.as.ASTokenTypes;
@@ -55,53 +52,18 @@ final class Hoisting {
     }
 
     // A compile hands over every frame script of the movie each time, most
-    // of them as they were: the scans of the last texts are kept (at most
-    // keptScans of them, keptCharacterLimit characters in all), the least
-    // recently asked going first. A scan is never changed once made.
-    private static int keptScans = 512;
-    private static long keptCharacterLimit = 4L << 20;
-    private static long keptCharacters;
-    private static final Map<String, Hoisting> kept = new LinkedHashMap<>(64, 0.75f, true);
+    // of them as they were: the scans of the last 512 texts are kept, of
+    // 4 Mi characters in all. A scan is never changed once made.
+    static final KeptAnswers<String, Hoisting> kept = new KeptAnswers<>(512, 4L << 20, (body, scan) -> body.length());
 
     /** The scan of the body, kept for its text. */
     static Hoisting of(String body) {
-        synchronized (kept) {
-            Hoisting known = kept.get(body);
-            if (known != null)
-                return known;
-        }
+        Hoisting known = kept.get(body);
+        if (known != null)
+            return known;
         Hoisting made = scan(body);
-        synchronized (kept) {
-            if (body.length() <= keptCharacterLimit && kept.putIfAbsent(body, made) == null) {
-                keptCharacters += body.length();
-                trim();
-            }
-        }
+        kept.put(body, made);
         return made;
-    }
-
-    private static void trim() {
-        Iterator<Map.Entry<String, Hoisting>> eldest = kept.entrySet().iterator();
-        while (kept.size() > keptScans || keptCharacters > keptCharacterLimit) {
-            keptCharacters -= eldest.next().getKey().length();
-            eldest.remove();
-        }
-    }
-
-    /** Sets how many scans are kept and how many characters they may hold in all (for the tests). */
-    static void keepAtMost(int scans, long characters) {
-        synchronized (kept) {
-            keptScans = scans;
-            keptCharacterLimit = characters;
-            trim();
-        }
-    }
-
-    /** The number of scans kept and their characters, and the two bounds (for the tests). */
-    static long[] keptSize() {
-        synchronized (kept) {
-            return new long[] {kept.size(), keptCharacters, keptScans, keptCharacterLimit};
-        }
     }
 
     /** Scans the body, keeping nothing. */

@@ -1,5 +1,7 @@
 package corvane.asc.authoring;
 
+import java.util.function.UnaryOperator;
+
 import org.apache.royale.abc.ABCConstants;
 import org.apache.royale.abc.ABCEmitter;
 import org.apache.royale.abc.ABCParser;
@@ -34,23 +36,28 @@ final class TraceOmission {
         if (bytes == null)
             return null;
         try {
-            ABCEmitter emitter = new ABCEmitter();
-            new ABCParser(bytes).parseABC(new DelegatingABCVisitor(emitter) {
-                @Override
-                public IMethodVisitor visitMethod(MethodInfo info) {
-                    return new DelegatingMethodVisitor(super.visitMethod(info)) {
-                        @Override
-                        public IMethodBodyVisitor visitBody(MethodBodyInfo body) {
-                            return new Silencer(super.visitBody(body));
-                        }
-                    };
-                }
-            });
-            return emitter.emit();
+            return rewriteBodies(bytes, Silencer::new);
         } catch (Exception e) {
             AuthBatchCompiler.log.println("ActionScript 3 bytecode kept with its traces: " + e);
             return bytes;
         }
+    }
+
+    /** The block written again, each method body through the visitor `wrap` makes of the writer's. */
+    static byte[] rewriteBodies(byte[] bytes, UnaryOperator<IMethodBodyVisitor> wrap) throws Exception {
+        ABCEmitter emitter = new ABCEmitter();
+        new ABCParser(bytes).parseABC(new DelegatingABCVisitor(emitter) {
+            @Override
+            public IMethodVisitor visitMethod(MethodInfo info) {
+                return new DelegatingMethodVisitor(super.visitMethod(info)) {
+                    @Override
+                    public IMethodBodyVisitor visitBody(MethodBodyInfo body) {
+                        return wrap.apply(super.visitBody(body));
+                    }
+                };
+            }
+        });
+        return emitter.emit();
     }
 
     /** Whether `operand` names the global trace function. */

@@ -68,7 +68,7 @@ public final class HoistingAgreement {
                 System.err.println("\"" + script + "\": kept\n" + kept + "\nfresh\n" + fresh);
                 ++differences;
             }
-            long[] size = Hoisting.keptSize();
+            long[] size = Hoisting.kept.size();
             if (size[0] > size[2] || size[1] > size[3]) {
                 System.err.println("the kept scans outgrew their bounds: " + size[0] + " scans of " + size[1]
                                    + " characters");
@@ -85,13 +85,13 @@ public final class HoistingAgreement {
         // reach in number and in characters.
         int differences = pass(random, count, 1000);
         if (differences == 0) {
-            Hoisting.keepAtMost(40, 12000);
+            Hoisting.kept.keepAtMost(40, 12000);
             differences = pass(random, count, 20);
         }
         if (differences != 0) {
             System.err.println(differences < 0 ? "the kept scans outgrew their bounds" : differences + " scans differ");
             System.exit(1);
         }
-        System.out.println(2 * count + " scripts scanned alike, " + Hoisting.keptSize()[0] + " scans kept");
+        System.out.println(2 * count + " scripts scanned alike, " + Hoisting.kept.size()[0] + " scans kept");
     }
 }

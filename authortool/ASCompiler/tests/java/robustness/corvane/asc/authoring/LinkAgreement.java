@@ -11,15 +11,8 @@ import java.util.List;
 import java.util.Random;
 
 import org.apache.royale.abc.ABCConstants;
-import org.apache.royale.abc.ABCEmitter;
-import org.apache.royale.abc.ABCParser;
-import org.apache.royale.abc.semantics.MethodBodyInfo;
-import org.apache.royale.abc.semantics.MethodInfo;
-import org.apache.royale.abc.visitors.DelegatingABCVisitor;
 import org.apache.royale.abc.visitors.DelegatingMethodBodyVisitor;
-import org.apache.royale.abc.visitors.DelegatingMethodVisitor;
 import org.apache.royale.abc.visitors.IMethodBodyVisitor;
-import org.apache.royale.abc.visitors.IMethodVisitor;
 
 /**
  * The kept relinks of bytecode against a fresh relink of the same bytes: the
@@ -57,52 +50,46 @@ public final class LinkAgreement {
     // The block with a line record before each instruction of its method
     // bodies, as a debugged compile makes it.
     static byte[] withLines(byte[] bytes) {
-        ABCEmitter emitter = new ABCEmitter();
-        new ABCParser(bytes).parseABC(new DelegatingABCVisitor(emitter) {
-            @Override
-            public IMethodVisitor visitMethod(MethodInfo info) {
-                return new DelegatingMethodVisitor(super.visitMethod(info)) {
-                    @Override
-                    public IMethodBodyVisitor visitBody(MethodBodyInfo body) {
-                        return new DelegatingMethodBodyVisitor(super.visitBody(body)) {
-                            int line;
-
-                            private void mark() {
-                                super.visitInstruction(ABCConstants.OP_debugline, ++line);
-                            }
-
-                            @Override
-                            public void visitInstruction(int opcode) {
-                                mark();
-                                super.visitInstruction(opcode);
-                            }
-
-                            @Override
-                            public void visitInstruction(int opcode, int immediate) {
-                                mark();
-                                super.visitInstruction(opcode, immediate);
-                            }
-
-                            @Override
-                            public void visitInstruction(int opcode, Object operand) {
-                                mark();
-                                super.visitInstruction(opcode, operand);
-                            }
-
-                            @Override
-                            public void visitInstruction(int opcode, Object[] operands) {
-                                mark();
-                                super.visitInstruction(opcode, operands);
-                            }
-                        };
-                    }
-                };
-            }
-        });
         try {
-            return emitter.emit();
+            return TraceOmission.rewriteBodies(bytes, LineMarks::new);
         } catch (Exception e) {
             return null;
+        }
+    }
+
+    private static final class LineMarks extends DelegatingMethodBodyVisitor {
+        private int line;
+
+        LineMarks(IMethodBodyVisitor delegate) {
+            super(delegate);
+        }
+
+        private void mark() {
+            super.visitInstruction(ABCConstants.OP_debugline, ++line);
+        }
+
+        @Override
+        public void visitInstruction(int opcode) {
+            mark();
+            super.visitInstruction(opcode);
+        }
+
+        @Override
+        public void visitInstruction(int opcode, int immediate) {
+            mark();
+            super.visitInstruction(opcode, immediate);
+        }
+
+        @Override
+        public void visitInstruction(int opcode, Object operand) {
+            mark();
+            super.visitInstruction(opcode, operand);
+        }
+
+        @Override
+        public void visitInstruction(int opcode, Object[] operands) {
+            mark();
+            super.visitInstruction(opcode, operands);
         }
     }
 
@@ -135,7 +122,7 @@ public final class LinkAgreement {
                 report.println("block of " + bytes.length + " bytes, debug " + debug + ": relinked differently");
                 ++differences;
             }
-            long[] size = Compilation.keptLinksSize();
+            long[] size = Compilation.keptLinks.size();
             if (size[0] > size[2] || size[1] > size[3]) {
                 report.println("the kept relinks outgrew their bounds: " + size[0] + " of " + size[1] + " bytes");
                 return -1;
@@ -175,7 +162,7 @@ public final class LinkAgreement {
         Random random = new Random(256);
         int differences = pass(blocks, random, rounds);
         if (differences == 0) {
-            Compilation.keepLinksAtMost(12, 200000);
+            Compilation.keptLinks.keepAtMost(12, 200000);
             differences = pass(blocks, random, rounds);
         }
         if (differences != 0) {
