@@ -327,8 +327,8 @@ BENCHMARK(BM_WarmCompileAgainstDirect)->ArgName("documentClass")->Arg(1)->Iterat
 // The steps around a compile of the HelloAS3 timeline's source in a kept
 // project, each timed inside the whole sequence (PreparationSteps): adding
 // the file to the workspace (0), its unit to the project (1), the compile
-// (2), the relink of its bytecode (3), removing the unit (4) and the file
-// (5). A fixed number of compiles: a step of microseconds would take
+// (2), the relink of its bytecode afresh (3) and kept (6), removing the
+// unit (4) and the file (5). A fixed number of compiles: a step of microseconds would take
 // hundreds of thousands of them to reach a minimum time.
 void BM_KeptProjectStep(benchmark::State& state) {
   DirectSource direct(DirectSource::kOwnProject);
@@ -346,7 +346,7 @@ void BM_KeptProjectStep(benchmark::State& state) {
     state.SkipWithError("no PreparationSteps");
     return;
   }
-  jlongArray nanos = env->NewLongArray(6);
+  jlongArray nanos = env->NewLongArray(7);
   auto once = [&] {
     return env->CallStaticBooleanMethod(steps, compile, direct.libraryPath, direct.className, direct.source, nanos);
   };
@@ -364,7 +364,7 @@ void BM_KeptProjectStep(benchmark::State& state) {
     state.SetIterationTime(static_cast<double>(spent) * 1e-9);
   }
 }
-BENCHMARK(BM_KeptProjectStep)->ArgName("step")->DenseRange(0, 5)->Unit(benchmark::kMicrosecond)->Iterations(3000)->UseManualTime();
+BENCHMARK(BM_KeptProjectStep)->ArgName("step")->DenseRange(0, 6)->Unit(benchmark::kMicrosecond)->Iterations(3000)->UseManualTime();
 
 // A frame script of a game's timeline (about 6 KB: handlers, variables,
 // imports, loops) scanned for its declarations, fresh each time (kept 0) or

@@ -694,6 +694,8 @@ final class Compilation {
     // hints, and without line records unless the movie is debugged. The
     // bytes as they came when they cannot be relinked.
     static byte[] link(byte[] bytes, boolean debug) {
+        if (bytes == null)
+            return null;
         ABCLinker.ABCLinkerSettings settings = new ABCLinker.ABCLinkerSettings();
         settings.setStripGotoDefinitionHelp(true);
         settings.setStripDebugOpcodes(!debug);

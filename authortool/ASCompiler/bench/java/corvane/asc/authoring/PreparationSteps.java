@@ -16,8 +16,9 @@ import org.apache.royale.utils.FilenameNormalization;
  * The steps around a compile in a kept project, each timed on its own inside
  * the whole sequence a warm compile runs: the source handed to the
  * workspace, its unit added to the project, the unit compiled to its
- * bytecode, the bytecode relinked as the movie takes it, the unit taken out
- * of the project again and the source out of the workspace; and the scan of
+ * bytecode, the bytecode relinked as the movie takes it (afresh, and the
+ * kept relink of the same bytes), the unit taken out of the project again
+ * and the source out of the workspace; and the scan of
  * a frame script for its declarations, kept or fresh.
  */
 public final class PreparationSteps {
@@ -29,7 +30,8 @@ public final class PreparationSteps {
     public static final int RELINK = 3;
     public static final int REMOVE_UNIT = 4;
     public static final int REMOVE_FILE = 5;
-    public static final int STEPS = 6;
+    public static final int KEPT_RELINK = 6;
+    public static final int STEPS = 7;
 
     private static final Workspace workspace = new Workspace();
     private static RoyaleProject project;
@@ -60,8 +62,13 @@ public final class PreparationSteps {
             unit.getOutgoingDependenciesRequest().get();
             bytes = unit.getABCBytesRequest().get().getABCBytes();
             at = step(nanos, COMPILE, at);
-            bytes = Compilation.finish(bytes, false);
+            if (bytes == null)
+                return false;
+            byte[] relinked = Compilation.link(bytes, false);
             at = step(nanos, RELINK, at);
+            bytes = Compilation.finish(bytes, false);
+            step(nanos, KEPT_RELINK, at);
+            bytes = relinked.length == bytes.length ? bytes : null;
         } finally {
             at = System.nanoTime();
             project.removeCompilationUnits(Collections.singletonList(unit));
