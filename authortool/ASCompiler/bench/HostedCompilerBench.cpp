@@ -7,6 +7,7 @@
 // one; the cold start is measured only when it runs first.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -154,102 +155,260 @@ void BM_WarmCompileDocumentClass(benchmark::State& state) {
 }
 BENCHMARK(BM_WarmCompileDocumentClass)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-// The compiler works on threads of its own: the wall time is the measure.
-// The same source on the Royale compiler alone, in a project of its own per
-// compile (range 0) or in one kept project (range 1).
-void BM_DirectCompile(benchmark::State& state) {
-  const bool keptProject = state.range(0) != 0;
-  JNIEnv* env = Machine();
-  if (!env) {
-    state.SkipWithError("no Java virtual machine");
-    return;
-  }
-  jclass direct = env->FindClass("corvane/asc/authoring/DirectCompile");
-  jmethodID assemble = direct ? env->GetStaticMethodID(direct, "assemble",
-                                                       "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
-                                                       "Ljava/lang/String;)Ljava/lang/String;")
-                              : nullptr;
-  jmethodID compile = direct ? env->GetStaticMethodID(direct, keptProject ? "compileInKeptProject" : "compile",
-                                                      "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)I")
-                             : nullptr;
-  if (!assemble || !compile) {
-    env->ExceptionClear();
-    state.SkipWithError("no DirectCompile");
-    return;
-  }
-  // The implicit imports the driver hands over.
+// The implicit imports the driver hands over.
+std::string ImplicitImports() {
   CString imports;
   for (const char16_t* package : {u"display", u"events", u"filters", u"geom", u"media", u"net", u"system", u"text",
                                   u"ui", u"utils"})
     imports += u"import " + playerclasses::Runtime(package) + u".*;\n";
-  std::string library = KESTO_APP_FOLDER;
-  library.append("/Common/Configuration/ActionScript 3.0/QX9/playerglobal.swc");
-  jstring className = env->NewStringUTF("HelloAS3_ksa.MainTimeline");
-  jstring base = env->NewStringUTF(playerclasses::Runtime(u"display.MovieClip").ToUtf8().c_str());
-  jstring script = env->NewStringUTF(kFrameScript);
-  jstring importText = env->NewStringUTF(imports.ToUtf8().c_str());
-  jstring libraryPath = env->NewStringUTF(library.c_str());
-  auto source = static_cast<jstring>(env->CallStaticObjectMethod(direct, assemble, className, base, script, importText));
-  auto once = [&] { return env->CallStaticIntMethod(direct, compile, libraryPath, className, source); };
-  if (!source || once() <= 0 || env->ExceptionCheck()) {
-    env->ExceptionDescribe();
-    env->ExceptionClear();
-    state.SkipWithError("the compile failed");
+  return imports.ToUtf8();
+}
+
+std::string PlayerLibrary() {
+  return std::string(KESTO_APP_FOLDER) + "/Common/Configuration/ActionScript 3.0/QX9/playerglobal.swc";
+}
+
+// The source our compiler assembles, compiled on the Royale compiler alone
+// (DirectCompile): the HelloAS3 timeline in a project of its own per
+// compile or in one kept project, or the document class at its file in a
+// project of its own. `error` says why it cannot compile.
+struct DirectSource {
+  enum Kind { kOwnProject, kKeptProject, kClassFile };
+  explicit DirectSource(Kind kind) {
+    env = Machine();
+    if (!env) {
+      error = "no Java virtual machine";
+      return;
+    }
+    direct = env->FindClass("corvane/asc/authoring/DirectCompile");
+    const bool document = kind == kClassFile;
+    jmethodID assemble =
+        !direct ? nullptr
+        : document ? env->GetStaticMethodID(direct, "assembleDocumentClass",
+                                            "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
+                                            "Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;")
+                   : env->GetStaticMethodID(direct, "assemble",
+                                            "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
+                                            "Ljava/lang/String;)Ljava/lang/String;");
+    const char* name = document ? "compileAt" : kind == kKeptProject ? "compileInKeptProject" : "compile";
+    compile = direct ? env->GetStaticMethodID(direct, name, "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)I")
+                     : nullptr;
+    if (!assemble || !compile) {
+      env->ExceptionClear();
+      error = "no DirectCompile";
+      return;
+    }
+    jstring script = env->NewStringUTF(kFrameScript);
+    jstring importText = env->NewStringUTF(ImplicitImports().c_str());
+    libraryPath = env->NewStringUTF(PlayerLibrary().c_str());
+    if (document) {
+      const std::string path = DocumentClassFile().string();
+      className = env->NewStringUTF("Main");
+      target = env->NewStringUTF(path.c_str());
+      jstring fileText = env->NewStringUTF(kDocumentClass);
+      source = static_cast<jstring>(env->CallStaticObjectMethod(direct, assemble, className, target, fileText, script,
+                                                                importText, libraryPath));
+    } else {
+      className = env->NewStringUTF("HelloAS3_ksa.MainTimeline");
+      target = className;
+      jstring base = env->NewStringUTF(playerclasses::Runtime(u"display.MovieClip").ToUtf8().c_str());
+      source = static_cast<jstring>(env->CallStaticObjectMethod(direct, assemble, className, base, script, importText));
+    }
+    if (!source || Compile() <= 0 || env->ExceptionCheck()) {
+      env->ExceptionDescribe();
+      env->ExceptionClear();
+      error = "the compile failed";
+    }
+  }
+  // The length of the bytecode made.
+  int Compile() { return env->CallStaticIntMethod(direct, compile, libraryPath, target, source); }
+
+  JNIEnv* env = nullptr;
+  jclass direct = nullptr;
+  jmethodID compile = nullptr;
+  jstring libraryPath = nullptr, className = nullptr, target = nullptr, source = nullptr;
+  const char* error = nullptr;
+};
+
+// The compiler works on threads of its own: the wall time is the measure.
+// The same source on the Royale compiler alone, in a project of its own per
+// compile (range 0) or in one kept project (range 1).
+void BM_DirectCompile(benchmark::State& state) {
+  DirectSource direct(state.range(0) != 0 ? DirectSource::kKeptProject : DirectSource::kOwnProject);
+  if (direct.error) {
+    state.SkipWithError(direct.error);
     return;
   }
   for (auto _ : state)
-    benchmark::DoNotOptimize(once());
+    benchmark::DoNotOptimize(direct.Compile());
 }
 BENCHMARK(BM_DirectCompile)->ArgName("keptProject")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 // The document class's merged source on the Royale compiler alone, in a
 // project of its own per compile (as the driver's compile of a class file).
 void BM_DirectCompileDocumentClass(benchmark::State& state) {
-  JNIEnv* env = Machine();
-  if (!env) {
+  DirectSource direct(DirectSource::kClassFile);
+  if (direct.error) {
+    state.SkipWithError(direct.error);
+    return;
+  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(direct.Compile());
+}
+BENCHMARK(BM_DirectCompileDocumentClass)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+double Median(std::vector<double> values) {
+  if (values.empty())
+    return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// The warm compile through the driver and its peer on the compiler alone in
+// alternating rounds of the same process (which goes first changes each
+// round), so that a change of the machine's load meets both alike: the
+// timeline against the kept project (documentClass 0, as
+// BM_WarmCompilePlugs against BM_DirectCompile/keptProject:1) and the
+// document class against its project of its own (1). The counters give
+// the median of each side and the median of the rounds' ratios.
+template <class Movie>
+void PairedRounds(benchmark::State& state, Movie& movie, DirectSource& direct) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> ours, peer, ratios;
+  for (auto _ : state) {
+    double seconds[2] = {0, 0};
+    const bool oursFirst = ours.size() % 2 == 0;
+    for (int side : {oursFirst ? 0 : 1, oursFirst ? 1 : 0}) {
+      const auto start = Clock::now();
+      const bool made = side == 0 ? movie.Compile() : direct.Compile() > 0;
+      seconds[side] = std::chrono::duration<double>(Clock::now() - start).count();
+      if (!made) {
+        state.SkipWithError("a compile failed");
+        return;
+      }
+    }
+    ours.push_back(seconds[0]);
+    peer.push_back(seconds[1]);
+    ratios.push_back(seconds[0] / seconds[1]);
+  }
+  state.counters["ours_ms"] = 1e3 * Median(ours);
+  state.counters["peer_ms"] = 1e3 * Median(peer);
+  state.counters["ratio"] = Median(ratios);
+}
+
+void BM_WarmCompileAgainstDirect(benchmark::State& state) {
+  const bool documentClass = state.range(0) != 0;
+  if (!Machine()) {
     state.SkipWithError("no Java virtual machine");
     return;
   }
-  jclass direct = env->FindClass("corvane/asc/authoring/DirectCompile");
-  jmethodID assemble =
-      direct ? env->GetStaticMethodID(direct, "assembleDocumentClass",
-                                      "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
-                                      "Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;")
-             : nullptr;
-  jmethodID compile =
-      direct ? env->GetStaticMethodID(direct, "compileAt", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)I")
-             : nullptr;
-  if (!assemble || !compile) {
-    env->ExceptionClear();
-    state.SkipWithError("no DirectCompile");
+  DirectSource direct(documentClass ? DirectSource::kClassFile : DirectSource::kKeptProject);
+  if (direct.error) {
+    state.SkipWithError(direct.error);
     return;
   }
-  CString imports;
-  for (const char16_t* package : {u"display", u"events", u"filters", u"geom", u"media", u"net", u"system", u"text",
-                                  u"ui", u"utils"})
-    imports += u"import " + playerclasses::Runtime(package) + u".*;\n";
-  std::string library = KESTO_APP_FOLDER;
-  library.append("/Common/Configuration/ActionScript 3.0/QX9/playerglobal.swc");
-  const std::string path = DocumentClassFile().string();
-  jstring className = env->NewStringUTF("Main");
-  jstring filePath = env->NewStringUTF(path.c_str());
-  jstring fileText = env->NewStringUTF(kDocumentClass);
-  jstring script = env->NewStringUTF(kFrameScript);
-  jstring importText = env->NewStringUTF(imports.ToUtf8().c_str());
-  jstring libraryPath = env->NewStringUTF(library.c_str());
-  auto source = static_cast<jstring>(
-      env->CallStaticObjectMethod(direct, assemble, className, filePath, fileText, script, importText, libraryPath));
-  auto once = [&] { return env->CallStaticIntMethod(direct, compile, libraryPath, filePath, source); };
-  if (!source || once() <= 0 || env->ExceptionCheck()) {
+  if (documentClass) {
+    DocumentClassTimeline movie;
+    if (movie.Compile())
+      PairedRounds(state, movie, direct);
+    else
+      state.SkipWithError("the compile failed");
+  } else {
+    Timeline movie;
+    if (movie.Compile())
+      PairedRounds(state, movie, direct);
+    else
+      state.SkipWithError("the compile failed");
+  }
+}
+BENCHMARK(BM_WarmCompileAgainstDirect)->ArgName("documentClass")->Arg(0)->Iterations(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WarmCompileAgainstDirect)->ArgName("documentClass")->Arg(1)->Iterations(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The steps around a compile of the HelloAS3 timeline's source in a kept
+// project, each timed inside the whole sequence (PreparationSteps): adding
+// the file to the workspace (0), its unit to the project (1), the compile
+// (2), the relink of its bytecode afresh (3) and kept (6), removing the
+// unit (4) and the file (5). A fixed number of compiles: a step of microseconds would take
+// hundreds of thousands of them to reach a minimum time.
+void BM_KeptProjectStep(benchmark::State& state) {
+  DirectSource direct(DirectSource::kOwnProject);
+  if (direct.error) {
+    state.SkipWithError(direct.error);
+    return;
+  }
+  JNIEnv* env = direct.env;
+  jclass steps = env->FindClass("corvane/asc/authoring/PreparationSteps");
+  jmethodID compile = steps ? env->GetStaticMethodID(steps, "compile",
+                                                     "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;[J)Z")
+                            : nullptr;
+  if (!compile) {
+    env->ExceptionClear();
+    state.SkipWithError("no PreparationSteps");
+    return;
+  }
+  jlongArray nanos = env->NewLongArray(7);
+  auto once = [&] {
+    return env->CallStaticBooleanMethod(steps, compile, direct.libraryPath, direct.className, direct.source, nanos);
+  };
+  if (!nanos || !once() || env->ExceptionCheck()) {
     env->ExceptionDescribe();
     env->ExceptionClear();
     state.SkipWithError("the compile failed");
     return;
   }
-  for (auto _ : state)
-    benchmark::DoNotOptimize(once());
+  const jsize step = static_cast<jsize>(state.range(0));
+  for (auto _ : state) {
+    once();
+    jlong spent = 0;
+    env->GetLongArrayRegion(nanos, step, 1, &spent);
+    state.SetIterationTime(static_cast<double>(spent) * 1e-9);
+  }
 }
-BENCHMARK(BM_DirectCompileDocumentClass)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_KeptProjectStep)->ArgName("step")->DenseRange(0, 6)->Unit(benchmark::kMicrosecond)->Iterations(3000)->UseManualTime();
+
+// A frame script of a game's timeline (about 6 KB: handlers, variables,
+// imports, loops) scanned for its declarations, fresh each time (kept 0) or
+// the scan kept for its text (kept 1), as a compile of an unchanged movie
+// asks it.
+std::string GameFrameScript() {
+  std::string text = "import kesto.events.MouseEvent;\nimport kesto.utils.Timer;\nstop();\n";
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    text += "var score" + n + ":int = " + n + ", lives" + n + " = [1, 2, 3];\n";
+    text += "function onClick" + n + "(event:MouseEvent):void {\n    if (score" + n +
+            " > 10) { score" + n + " = 0; }\n    for (var k:int = 0; k < 3; ++k) trace(\"hit \" + k);\n}\n";
+    text += "button" + n + ".addEventListener(MouseEvent.CLICK, onClick" + n + ");\n";
+  }
+  return text;
+}
+
+void BM_HoistFrameScript(benchmark::State& state) {
+  JNIEnv* env = Machine();
+  if (!env) {
+    state.SkipWithError("no Java virtual machine");
+    return;
+  }
+  jclass steps = env->FindClass("corvane/asc/authoring/PreparationSteps");
+  jmethodID hoist = steps ? env->GetStaticMethodID(steps, "hoist", "(Ljava/lang/String;Z)I") : nullptr;
+  if (!hoist) {
+    env->ExceptionClear();
+    state.SkipWithError("no PreparationSteps");
+    return;
+  }
+  const std::string text = GameFrameScript();
+  jstring body = env->NewStringUTF(text.c_str());
+  const jboolean kept = state.range(0) != 0;
+  if (env->CallStaticIntMethod(steps, hoist, body, kept) <= 0 || env->ExceptionCheck()) {
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+    state.SkipWithError("the scan failed");
+    return;
+  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(env->CallStaticIntMethod(steps, hoist, body, kept));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_HoistFrameScript)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // The unit objects of n classes, each with two functions and three
 // instances.

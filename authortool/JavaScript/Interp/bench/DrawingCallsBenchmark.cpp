@@ -53,10 +53,13 @@ SRECT Cell(int i)
 // A fresh document in drawing-object mode (each rectangle an element of
 // its own), its stage view and scope.
 struct Fixture {
-    Fixture()
+    // With `startHost` false the script host is not made (nor the engine
+    // started) until the benchmark makes it.
+    explicit Fixture(bool startHost = true)
     {
         JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
-        JSInterp::CreateInstance();
+        if (startHost)
+            JSInterp::CreateInstance();
         // A long run (10,000 rectangles) is measured to its end, not asked
         // about and stopped.
         JSInterp::SetRunawayPromptSuppressed(true);
@@ -65,7 +68,7 @@ struct Fixture {
         drawingModel = kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Object Drawing Model", 0);
         kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Object Drawing Model", 1);
         JSUtility::SetViewSources({[this] { return &view; }, [this](CSketchDoc*) -> CSketchView* { return &view; }});
-        NewDocument();
+        NewDocument(startHost);
     }
     ~Fixture()
     {
@@ -79,18 +82,20 @@ struct Fixture {
     {
         if (!doc)
             return;
-        JSInterp::GetInstance()->ReleaseDocumentScope(doc.get());
+        if (JSInterp::GetInstance())
+            JSInterp::GetInstance()->ReleaseDocumentScope(doc.get());
         view.SetPage(nullptr);
         doc.reset();
     }
-    void NewDocument()
+    void NewDocument(bool openScope = true)
     {
         DropDocument();
         doc = std::make_unique<CSketchDoc>(0);
         doc->OnNewDocument();
         doc->FreeTransactions(0);
         view.SetPage(doc->GetFirstPage());
-        Run(u"0");
+        if (openScope)
+            Run(u"0");
     }
     CString Run(const std::u16string& script)
     {
@@ -336,19 +341,31 @@ BENCHMARK(BM_MoveFromCpp)->Arg(1000)->Arg(10000)->Complexity()->Unit(benchmark::
 // read and decoded, the step begun and ended, its lines run: the first line
 // is reached before the end), the script host running and the document's
 // scope open, as in the program after start-up.
+// A three-line script in a Commands folder of its own; the folder goes with
+// the object.
+struct CommandsScriptFile {
+    CommandsScriptFile()
+    {
+        const char* root = std::getenv("KESTO_TEST_ROOT");
+        folder = std::filesystem::path(root ? root : std::filesystem::temp_directory_path().string()) /
+                 ("commands-bench-" + std::to_string(::getpid())) / "Commands";
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path file = folder / "Count Layers.jsks";
+        std::ofstream(file, std::ios::binary) << "var timeline = ks.getDocumentDOM().getTimeline();\n"
+                                                 "var layers = timeline.layerCount;\n"
+                                                 "'layers ' + layers;\n";
+        path = CString::FromUtf8(file.string());
+    }
+    ~CommandsScriptFile() { std::filesystem::remove_all(folder.parent_path()); }
+    std::filesystem::path folder;
+    CString path;
+};
+
 void BM_CommandsScript(benchmark::State& state)
 {
     Fixture f;
-    const char* root = std::getenv("KESTO_TEST_ROOT");
-    const std::filesystem::path folder =
-        std::filesystem::path(root ? root : std::filesystem::temp_directory_path().string()) /
-        ("commands-bench-" + std::to_string(::getpid())) / "Commands";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / "Count Layers.jsks";
-    std::ofstream(file, std::ios::binary) << "var timeline = ks.getDocumentDOM().getTimeline();\n"
-                                             "var layers = timeline.layerCount;\n"
-                                             "'layers ' + layers;\n";
-    const CString path = CString::FromUtf8(file.string());
+    const CommandsScriptFile script;
+    const CString& path = script.path;
     JSInterp::GetInstance()->SetActiveDocument(f.doc.get());
     CString result;
     for (auto _ : state) {
@@ -363,8 +380,35 @@ void BM_CommandsScript(benchmark::State& state)
     if (result != CString(u"layers 1"))
         state.SkipWithError(("the command's last line answered " + result.ToUtf8()).c_str());
     JSInterp::GetInstance()->SetActiveDocument(nullptr);
-    std::filesystem::remove_all(folder.parent_path());
 }
 BENCHMARK(BM_CommandsScript)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same script as the first of the process with a cold engine: the
+// script host made (the engine's first start and its first scope, as the
+// program's start makes them), the document's scope and the run. Measured
+// only when it runs first (--benchmark_filter=BM_FirstCommandsScript, one
+// process a figure).
+void BM_FirstCommandsScript(benchmark::State& state)
+{
+    if (JSInterp::EngineGeneration() != 0 || JSInterp::GetInstance()) {
+        state.SkipWithError("the engine already started in this process: measure the first script first");
+        return;
+    }
+    Fixture f(false);
+    const CommandsScriptFile script;
+    CString result;
+    for (auto _ : state) {
+        JSInterp::CreateInstance();
+        JSInterp::GetInstance()->SetActiveDocument(f.doc.get());
+        if (JSInterp::GetInstance()->RunCommand(script.path, &result, true) != scriptoutcome::kSuccess) {
+            state.SkipWithError("the command did not run");
+            break;
+        }
+    }
+    if (result != CString(u"layers 1"))
+        state.SkipWithError(("the command's last line answered " + result.ToUtf8()).c_str());
+    JSInterp::GetInstance()->SetActiveDocument(nullptr);
+}
+BENCHMARK(BM_FirstCommandsScript)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -20,6 +20,26 @@
 
 namespace {
 
+// The first start of the process: the engine library itself and its own
+// library code compiled from source (later starts decode the code kept
+// from this one). Measured only when it runs first
+// (--benchmark_filter=BM_FirstEngineStart, one process a figure).
+void BM_FirstEngineStart(benchmark::State& state)
+{
+    JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
+    for (auto _ : state) {
+        if (JSInterp::EngineGeneration() != 0) {
+            state.SkipWithError("the engine already started in this process: measure the first start first");
+            break;
+        }
+        std::unique_ptr<JsksDoc> scope(JsksDoc::GetJsksDoc(nullptr));
+        scope->OpenJsksDoc();
+        benchmark::DoNotOptimize(scope->GetJavaScriptRoot());
+        scope->CloseJsksDoc();
+    }
+}
+BENCHMARK(BM_FirstEngineStart)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The engine from nothing to its first scope and back (the engine library
 // itself starts once a process).
 void BM_EngineStart(benchmark::State& state)

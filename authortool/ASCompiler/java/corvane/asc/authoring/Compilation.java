@@ -648,9 +648,55 @@ final class Compilation {
         }
     }
 
-    // The bytecode as the movie takes it: without the compiler's editor
-    // hints, and without line records unless the movie is debugged.
+    // The relink is work on the bytes alone, and a compile of a movie hands
+    // the same bytes of its unchanged classes again: the last results are
+    // kept by their input (at most 1,024 of them, 16 MiB in and out in
+    // all). A failed relink is not kept.
+    private static final class LinkInput {
+        final byte[] bytes;
+        final boolean debug;
+        final int hash;
+
+        LinkInput(byte[] bytes, boolean debug) {
+            this.bytes = bytes;
+            this.debug = debug;
+            this.hash = Arrays.hashCode(bytes) * 2 + (debug ? 1 : 0);
+        }
+
+        @Override
+        public int hashCode() {
+            return hash;
+        }
+
+        @Override
+        public boolean equals(Object other) {
+            if (!(other instanceof LinkInput))
+                return false;
+            LinkInput input = (LinkInput) other;
+            return hash == input.hash && debug == input.debug && Arrays.equals(bytes, input.bytes);
+        }
+    }
+
+    static final KeptAnswers<LinkInput, byte[]> keptLinks =
+        new KeptAnswers<>(1024, 16L << 20, (input, output) -> input.bytes.length + output.length);
+
+    /** The bytecode as the movie takes it (see `link`), the kept result when the same bytes were relinked before. */
     static byte[] finish(byte[] bytes, boolean debug) {
+        if (bytes == null)
+            return null;
+        byte[] known = keptLinks.get(new LinkInput(bytes, debug));
+        if (known != null)
+            return known.clone();
+        byte[] made = link(bytes, debug);
+        if (made != bytes)
+            keptLinks.put(new LinkInput(bytes.clone(), debug), made.clone());
+        return made;
+    }
+
+    // The bytecode as the movie takes it: without the compiler's editor
+    // hints, and without line records unless the movie is debugged. The
+    // bytes as they came when they cannot be relinked.
+    static byte[] link(byte[] bytes, boolean debug) {
         if (bytes == null)
             return null;
         ABCLinker.ABCLinkerSettings settings = new ABCLinker.ABCLinkerSettings();
@@ -763,7 +809,7 @@ final class Compilation {
     String playerLibrary() {
         if (main.playerGlobalSwcPath == null || main.playerGlobalSwcPath.isEmpty())
             return null;
-        return FilenameNormalization.normalize(resolve(main.playerGlobalSwcPath)).getPath();
+        return normalized(resolve(main.playerGlobalSwcPath)).getPath();
     }
 
     private Round current;

@@ -22,6 +22,8 @@ final class CompiledClips {
     private static List<String> keys = new ArrayList<>();
     /** The library files written for the compile running now. */
     private static final List<File> written = new ArrayList<>();
+    /** Whether the folder may be there (it is made only for a file written). */
+    private static boolean folderMade;
 
     static List<String> keys(String text) {
         List<String> list = new ArrayList<>();
@@ -63,6 +65,7 @@ final class CompiledClips {
                     if (bytes == null)
                         continue;
                     SwcLibrary.read(bytes);  // a damaged package is no library
+                    folderMade = true;
                     Files.createDirectories(folder().toPath());
                     File partial = new File(file.getPath() + ".partial");
                     Files.write(partial.toPath(), bytes);
@@ -80,11 +83,13 @@ final class CompiledClips {
 
     /** Deletes the library files written for the compile that ended, and their folder when it is empty. */
     static void forgetLibraryFiles() {
+        if (!folderMade)
+            return;
         for (File file : written)
             if (!file.delete() && file.exists())
                 AuthBatchCompiler.log.println("ActionScript 3 compiled clip library left at " + file);
         written.clear();
-        folder().delete();  // only when empty
+        folderMade = !folder().delete() && folder().exists();  // deleted only when empty
     }
 
     /**

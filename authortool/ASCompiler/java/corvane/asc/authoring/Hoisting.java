@@ -2,6 +2,7 @@ package corvane.asc.authoring;
 
 import java.io.StringReader;
 import java.util.ArrayList;
+import java.util.Collections;
 import java.util.List;
 
 import org.apache.royale.compiler.internal.parsing.as.ASToken;
@@ -36,19 +37,37 @@ final class Hoisting {
     }
 
     final String body;
-    final List<Member> members = new ArrayList<>();
-    final List<Member> imports = new ArrayList<>();
+    final List<Member> members;
+    final List<Member> imports;
 
     private Hoisting(String body) {
         this.body = body;
+        this.members = new ArrayList<>();
+        this.imports = new ArrayList<>();
     }
 
     /** The body unchanged and nothing hoisted. */
     static Hoisting none(String body) {
-        return new Hoisting(body);
+        return new Hoisting(body, new Hoisting(body));
     }
 
+    // A compile hands over every frame script of the movie each time, most
+    // of them as they were: the scans of the last 512 texts are kept, of
+    // 4 Mi characters in all. A scan is never changed once made.
+    static final KeptAnswers<String, Hoisting> kept = new KeptAnswers<>(512, 4L << 20, (body, scan) -> body.length());
+
+    /** The scan of the body, kept for its text. */
     static Hoisting of(String body) {
+        Hoisting known = kept.get(body);
+        if (known != null)
+            return known;
+        Hoisting made = scan(body);
+        kept.put(body, made);
+        return made;
+    }
+
+    /** Scans the body, keeping nothing. */
+    static Hoisting scan(String body) {
         ASToken[] tokens;
         try {
             tokens = new StreamingASTokenizer().getTokens(new StringReader(body));
@@ -102,8 +121,8 @@ final class Hoisting {
 
     private Hoisting(String body, Hoisting found) {
         this.body = body;
-        members.addAll(found.members);
-        imports.addAll(found.imports);
+        this.members = Collections.unmodifiableList(new ArrayList<>(found.members));
+        this.imports = Collections.unmodifiableList(new ArrayList<>(found.imports));
     }
 
     // A declaration counts where a statement may start: first in the body,
