@@ -6,10 +6,15 @@ import java.util.Arrays;
 import java.util.Collections;
 import java.util.List;
 import java.util.Locale;
+import java.util.concurrent.atomic.AtomicInteger;
 
 import org.apache.royale.compiler.internal.filespecs.StringFileSpecification;
 import org.apache.royale.compiler.internal.projects.RoyaleProject;
 import org.apache.royale.compiler.internal.projects.RoyaleProjectConfigurator;
+import org.apache.royale.compiler.internal.projects.DefinitionPriority;
+import org.apache.royale.compiler.internal.units.ASCompilationUnit;
+import org.apache.royale.compiler.units.ICompilationUnit;
+import org.apache.royale.utils.FilenameNormalization;
 import org.apache.royale.compiler.internal.workspaces.Workspace;
 
 import corvane.asc.authoring.PlayerNames;
@@ -32,6 +37,11 @@ final class CodeModelProject {
     private String playerLibrary;
     private List<File> sourcePath = Collections.emptyList();
     private List<StringFileSpecification> texts = Collections.emptyList();
+    /** The unit of the declarations of the last frame script looked up in, and its text. */
+    private ASCompilationUnit frameBase;
+    private StringFileSpecification frameBaseText;
+    private String frameBaseSource;
+    private static final AtomicInteger frameBases = new AtomicInteger();
 
     CodeModelProject(Workspace workspace, String classPath) {
         this.workspace = workspace;
@@ -81,13 +91,44 @@ final class CodeModelProject {
         }
         runtimeRoot = root == null ? PlayerNames.OWN_ROOT : root;
         sourcePath = sources;
+        dropFrameBase();
         readTexts();
         project.setSourcePath(sources);
         project.setLibraries(libraries);
     }
 
+    /**
+     * Makes the unit of a frame script's declarations hold this text: the
+     * unit the project has when its text is the same, else a new one in
+     * its place (read when a look-up first needs it).
+     */
+    void frameBase(String name, String text) throws InterruptedException {
+        if (frameBase != null && text.equals(frameBaseSource))
+            return;
+        dropFrameBase();
+        File folder = new File(System.getProperty("java.io.tmpdir"), "kesto-codemodel-frame-" + frameBases.incrementAndGet());
+        String path = FilenameNormalization.normalize(new File(folder, name).getAbsolutePath());
+        frameBaseText = new StringFileSpecification(path, text, System.currentTimeMillis());
+        frameBaseSource = text;
+        workspace.fileAdded(frameBaseText);
+        frameBase = new ASCompilationUnit(project, path, DefinitionPriority.BasePriority.SOURCE_LIST);
+        project.addCompilationUnitsAndUpdateDefinitions(Collections.singletonList(frameBase));
+    }
+
+    private void dropFrameBase() {
+        if (frameBase == null)
+            return;
+        List<ICompilationUnit> units = Collections.singletonList(frameBase);
+        frameBase = null;
+        project.removeCompilationUnits(units);
+        workspace.fileRemoved(frameBaseText);
+        frameBaseText = null;
+        frameBaseSource = null;
+    }
+
     /** Reads the source folders' class files again. */
     void readTexts() {
+        dropFrameBase();
         removeTexts();
         texts = SourcePathTexts.specifications(sourcePath, runtimeRoot, Collections.emptySet());
         for (StringFileSpecification text : texts)
@@ -117,6 +158,7 @@ final class CodeModelProject {
 
     void delete() {
         try {
+            dropFrameBase();
             project.delete();
         } finally {
             removeTexts();

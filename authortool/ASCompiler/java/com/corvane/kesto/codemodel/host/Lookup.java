@@ -45,6 +45,8 @@ final class Lookup {
     /** The name put at a caret after "." so that the member access parses. */
     private static final String HOLE = "__kestoHint__";
     private static final String FRAME_CLASS = "__KestoFrame__";
+    /** The class of a frame script's declarations. */
+    private static final String FRAME_BASE = "__kestoFrameBase__";
     private static final String[] PLAYER_PACKAGES = {"accessibility", "display", "errors", "events", "external",
         "filters", "geom", "media", "net", "printing", "profiler", "sampler", "system", "text", "ui", "utils", "xml"};
     private static final String[] TYPE_WORDS = {"as", "extends", "implements", "new", "import"};
@@ -59,9 +61,17 @@ final class Lookup {
     /** The text in the runtime's spelling and the caret in it. */
     private final String text;
     private final int caret;
+    private final boolean whole;
 
     Lookup(Workspace workspace, CodeModelProject project, String file, String editorText, int offset,
            boolean frameScript) {
+        this(workspace, project, file, editorText, offset, frameScript, false);
+    }
+
+    /** A look-up that compiles the whole text when whole is set (the reference of the faster way). */
+    Lookup(Workspace workspace, CodeModelProject project, String file, String editorText, int offset,
+           boolean frameScript, boolean whole) {
+        this.whole = whole;
         this.workspace = workspace;
         this.project = project;
         this.file = file == null ? "" : file;
@@ -75,35 +85,79 @@ final class Lookup {
         this.caret = before.length();
     }
 
-    /** A compiled text and where the editor's text starts in it. */
+    /**
+     * A compiled text and where the editor's text starts in it. A frame
+     * script compiles as two classes: the declarations of its other
+     * statements as members of a movie clip class the project keeps while
+     * they stay the same, and the statement at the caret in a method of a
+     * class extending it; the bodies of the functions away from the caret
+     * are blanks. A class file compiles whole, with the bodies of the
+     * functions away from the caret blanks.
+     */
     private final class Compiled implements AutoCloseable {
         final IASNode tree;
         final int shift;
         private final StringFileSpecification specification;
         private final List<ICompilationUnit> unitList;
 
-        Compiled(String source) throws InterruptedException {
-            String body = source;
-            String head = "";
-            String tail = "";
-            if (frameScript) {
+        Compiled(String source, int at) throws InterruptedException {
+            String unitText;
+            String name;
+            if (whole && frameScript) {
+                // The reference: the whole script in the method's body.
                 List<String> imports = new ArrayList<>();
-                body = Scan.blankImports(source, imports);
+                String body = Scan.blankImports(source, imports);
                 StringBuilder header = new StringBuilder("package {");
                 for (String pkg : PLAYER_PACKAGES)
                     header.append("import ").append(root).append('.').append(pkg).append(".*;");
-                for (String name : imports)
-                    header.append("import ").append(name).append(';');
+                for (String imported : imports)
+                    header.append("import ").append(imported).append(';');
                 header.append("public dynamic class ").append(FRAME_CLASS).append(" extends ").append(root)
                     .append(".display.MovieClip {public function __kestoFrame__():void {\n");
-                head = header.toString();
-                tail = "\n}}}\n";
+                shift = header.length();
+                unitText = header + body + "\n}}}\n";
+                name = FRAME_CLASS + ".as";
+            } else if (whole) {
+                shift = 0;
+                unitText = source;
+                name = new File(file.isEmpty() ? "Untitled.as" : file).getName();
+            } else if (frameScript) {
+                List<String> imports = new ArrayList<>();
+                String body = Scan.blankImports(source, imports);
+                StringBuilder header = new StringBuilder("package {");
+                for (String pkg : PLAYER_PACKAGES)
+                    header.append("import ").append(root).append('.').append(pkg).append(".*;");
+                for (String imported : imports)
+                    header.append("import ").append(imported).append(';');
+                int[] region = null;
+                StringBuilder members = new StringBuilder();
+                for (int[] span : Scan.statements(body)) {
+                    if (region == null && (span[0] < at || span[0] == 0) && at <= span[1])
+                        region = span;
+                    else if (Scan.isDeclaration(body, span[0]))
+                        members.append(Scan.blankBodies(body.substring(span[0], span[1]), -1)).append('\n');
+                    else
+                        Scan.nestedVariables(Scan.blankBodies(body.substring(span[0], span[1]), -1), members);
+                }
+                if (region == null)
+                    region = new int[] {body.length(), body.length()};
+                String base = header + "public dynamic class " + FRAME_BASE + " extends " + root
+                    + ".display.MovieClip {\n" + members + "\n}}\n";
+                project.frameBase(FRAME_BASE + ".as", base);
+                String head = header + "public dynamic class " + FRAME_CLASS + " extends " + FRAME_BASE
+                    + " {public function __kestoFrame__():void {\n";
+                shift = head.length() - region[0];
+                unitText = head + Scan.blankBodies(body.substring(region[0], region[1]), at - region[0])
+                    + "\n}}}\n";
+                name = FRAME_CLASS + ".as";
+            } else {
+                shift = 0;
+                unitText = Scan.blankBodies(source, at);
+                name = new File(file.isEmpty() ? "Untitled.as" : file).getName();
             }
-            shift = head.length();
-            String name = frameScript ? FRAME_CLASS + ".as" : new File(file.isEmpty() ? "Untitled.as" : file).getName();
             File folder = new File(System.getProperty("java.io.tmpdir"), "kesto-codemodel-" + units.incrementAndGet());
             String path = FilenameNormalization.normalize(new File(folder, name).getAbsolutePath());
-            specification = new StringFileSpecification(path, head + body + tail, System.currentTimeMillis());
+            specification = new StringFileSpecification(path, unitText, System.currentTimeMillis());
             workspace.fileAdded(specification);
             ASCompilationUnit unit =
                 new ASCompilationUnit(project.project, path, DefinitionPriority.BasePriority.SOURCE_LIST);
@@ -188,7 +242,7 @@ final class Lookup {
 
     private List<Proposal> members(int dot, String prefix, int replaceBack) throws InterruptedException {
         String source = text.substring(0, caret) + (prefix.isEmpty() ? HOLE : "") + text.substring(caret);
-        try (Compiled compiled = new Compiled(source)) {
+        try (Compiled compiled = new Compiled(source, caret)) {
             IASNode node = compiled.nodeAt(dot + 1);
             while (node != null && !(node instanceof IMemberAccessExpressionNode))
                 node = node.getParent();
@@ -248,7 +302,7 @@ final class Lookup {
 
     private List<Proposal> inScope(int start, String prefix, int replaceBack) throws InterruptedException {
         Map<String, IDefinition> found = new LinkedHashMap<>();
-        try (Compiled compiled = new Compiled(text)) {
+        try (Compiled compiled = new Compiled(text, caret)) {
             IASNode node = compiled.nodeAt(Math.max(0, start - 1));
             IScopedNode scoped = node == null ? null : node.getContainingScope();
             IASScope scope = scoped == null ? null : scoped.getScope();
@@ -310,7 +364,7 @@ final class Lookup {
         while (nameEnd > 0 && Character.isWhitespace(text.charAt(nameEnd - 1)))
             nameEnd--;
         String source = text.substring(0, paren) + "();\n" + text.substring(caret);
-        try (Compiled compiled = new Compiled(source)) {
+        try (Compiled compiled = new Compiled(source, paren)) {
             IASNode node = compiled.nodeAt(Math.max(0, nameEnd - 1));
             while (node != null && !(node instanceof IFunctionCallNode))
                 node = node.getParent();
@@ -342,7 +396,7 @@ final class Lookup {
             end++;
         if (start == end)
             return null;
-        try (Compiled compiled = new Compiled(text)) {
+        try (Compiled compiled = new Compiled(text, end)) {
             IASNode node = compiled.nodeAt(start);
             while (node != null && !(node instanceof IExpressionNode))
                 node = node.getParent();
@@ -352,7 +406,10 @@ final class Lookup {
             if (definition == null)
                 return null;
             IDefinition parent = definition.getParent();
-            String name = parent instanceof ITypeDefinition
+            boolean frameMember = parent != null
+                && (FRAME_BASE.equals(parent.getBaseName()) || FRAME_CLASS.equals(parent.getBaseName()));
+            String name = frameMember ? definition.getBaseName()
+                : parent instanceof ITypeDefinition
                 ? parent.getQualifiedName() + "." + definition.getBaseName()
                 : definition.getQualifiedName();
             return PlayerNames.toOwn(name, root);
