@@ -1,21 +1,29 @@
 package com.corvane.kesto.codemodel.host;
 
 import java.io.File;
+import java.io.IOException;
+import java.util.ArrayDeque;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Collections;
+import java.util.Deque;
+import java.util.HashSet;
 import java.util.List;
 import java.util.Locale;
+import java.util.Set;
+import java.util.TreeSet;
 import java.util.concurrent.atomic.AtomicInteger;
 
+import org.apache.royale.compiler.definitions.IDefinition;
+import org.apache.royale.compiler.definitions.ITypeDefinition;
 import org.apache.royale.compiler.internal.filespecs.StringFileSpecification;
+import org.apache.royale.compiler.internal.projects.DefinitionPriority;
 import org.apache.royale.compiler.internal.projects.RoyaleProject;
 import org.apache.royale.compiler.internal.projects.RoyaleProjectConfigurator;
-import org.apache.royale.compiler.internal.projects.DefinitionPriority;
 import org.apache.royale.compiler.internal.units.ASCompilationUnit;
+import org.apache.royale.compiler.internal.workspaces.Workspace;
 import org.apache.royale.compiler.units.ICompilationUnit;
 import org.apache.royale.utils.FilenameNormalization;
-import org.apache.royale.compiler.internal.workspaces.Workspace;
 
 import corvane.asc.authoring.PlayerNames;
 import corvane.asc.authoring.SourcePathTexts;
@@ -43,11 +51,60 @@ final class CodeModelProject {
     private String frameBaseSource;
     private static final AtomicInteger frameBases = new AtomicInteger();
 
+    /** The most files the class path may hold (0: no limit), and whether it holds more. */
+    private int fileCap;
+    private int appliedCap;
+    private boolean tooManyFiles;
+
     CodeModelProject(Workspace workspace, String classPath) {
+        this(workspace, classPath, 0);
+    }
+
+    CodeModelProject(Workspace workspace, String classPath, int fileCap) {
         this.workspace = workspace;
+        this.fileCap = fileCap;
         project = new RoyaleProject(workspace);
         RoyaleProjectConfigurator.configure(project);
         setClassPath(classPath);
+    }
+
+    /**
+     * Whether the class path holds more class files and libraries than the
+     * cap: the project then reads none of them and answers no look-up.
+     */
+    boolean hasTooManyFiles() {
+        return tooManyFiles;
+    }
+
+    /** A new cap, applied when the class path is set next. */
+    void setFileCap(int cap) {
+        fileCap = cap;
+    }
+
+    /** The class files (".as") in the folders and below, counted up to one past the limit. */
+    static int countClassFiles(List<File> folders, int limit) {
+        Deque<File> pending = new ArrayDeque<>(folders);
+        Set<String> visited = new HashSet<>();
+        int files = 0;
+        while (!pending.isEmpty() && files <= limit) {
+            File folder = pending.pop();
+            try {
+                if (!visited.add(folder.getCanonicalPath()))
+                    continue;
+            } catch (IOException e) {
+                continue;
+            }
+            File[] entries = folder.listFiles();
+            if (entries == null)
+                continue;
+            for (File entry : entries) {
+                if (entry.isDirectory())
+                    pending.push(entry);
+                else if (entry.getName().endsWith(".as") && entry.isFile())
+                    files++;
+            }
+        }
+        return files;
     }
 
     /** The runtime's root of the player's packages in this project's libraries. */
@@ -66,9 +123,10 @@ final class CodeModelProject {
 
     void setClassPath(String classPath) {
         String path = classPath == null ? "" : classPath;
-        if (path.equals(this.classPath) && !path.isEmpty())
+        if (path.equals(this.classPath) && !path.isEmpty() && appliedCap == fileCap)
             return;
         this.classPath = path;
+        appliedCap = fileCap;
         List<File> sources = new ArrayList<>();
         List<File> libraries = new ArrayList<>();
         for (String entry : path.split(";")) {
@@ -90,6 +148,11 @@ final class CodeModelProject {
             }
         }
         runtimeRoot = root == null ? PlayerNames.OWN_ROOT : root;
+        tooManyFiles = fileCap > 0 && libraries.size() + countClassFiles(sources, fileCap - libraries.size()) > fileCap;
+        if (tooManyFiles) {
+            sources.clear();
+            libraries.clear();
+        }
         sourcePath = sources;
         dropFrameBase();
         readTexts();
@@ -124,6 +187,22 @@ final class CodeModelProject {
         workspace.fileRemoved(frameBaseText);
         frameBaseText = null;
         frameBaseSource = null;
+    }
+
+    /** The base names of the types the source folders' class files define, sorted. */
+    List<String> ownTypeNames() {
+        List<String> folders = new ArrayList<>();
+        for (File folder : sourcePath)
+            folders.add(FilenameNormalization.normalize(folder.getAbsoluteFile()).getPath() + File.separator);
+        Set<String> names = new TreeSet<>();
+        for (String name : project.getScope().getAllQualifiedNames()) {
+            IDefinition definition = project.resolveQNameToDefinition(name);
+            String path = definition instanceof ITypeDefinition ? definition.getContainingFilePath() : null;
+            for (String folder : folders)
+                if (path != null && path.startsWith(folder))
+                    names.add(definition.getBaseName());
+        }
+        return new ArrayList<>(names);
     }
 
     /** Reads the source folders' class files again. */

@@ -9,8 +9,11 @@ import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
+import java.util.Set;
+import java.util.TreeSet;
 import java.util.concurrent.atomic.AtomicInteger;
 
+import org.apache.royale.compiler.definitions.IAccessorDefinition;
 import org.apache.royale.compiler.definitions.IClassDefinition;
 import org.apache.royale.compiler.definitions.IDefinition;
 import org.apache.royale.compiler.definitions.IFunctionDefinition;
@@ -26,6 +29,7 @@ import org.apache.royale.compiler.tree.as.IASNode;
 import org.apache.royale.compiler.tree.as.IClassNode;
 import org.apache.royale.compiler.tree.as.IExpressionNode;
 import org.apache.royale.compiler.tree.as.IFunctionCallNode;
+import org.apache.royale.compiler.tree.as.IIdentifierNode;
 import org.apache.royale.compiler.tree.as.ILanguageIdentifierNode;
 import org.apache.royale.compiler.tree.as.IMemberAccessExpressionNode;
 import org.apache.royale.compiler.tree.as.IScopedNode;
@@ -51,6 +55,7 @@ final class Lookup {
         "filters", "geom", "media", "net", "printing", "profiler", "sampler", "system", "text", "ui", "utils", "xml"};
     private static final String[] TYPE_WORDS = {"as", "extends", "implements", "new", "import"};
     private static final int MOST_TYPES = 600;
+    private static final int MOST_DEFINITIONS = 20;
     private static final AtomicInteger units = new AtomicInteger();
 
     private final Workspace workspace;
@@ -349,7 +354,7 @@ final class Lookup {
     // the player's packages (which the program has no spelling for).
     private boolean outsidePlayerPackages(IDefinition definition) {
         String pkg = definition.getPackageName();
-        if (pkg == null || pkg.isEmpty() || !project.isPlayerLibrary(definition.getContainingFilePath()))
+        if (Proposal.isTopLevel(pkg) || !project.isPlayerLibrary(definition.getContainingFilePath()))
             return false;
         return root.equals(PlayerNames.OWN_ROOT) ? !pkg.startsWith(root + ".")
                                                  : PlayerNames.toOwn(pkg, root).equals(pkg);
@@ -377,12 +382,51 @@ final class Lookup {
             }
             if (called instanceof IFunctionDefinition)
                 return Proposal.signature((IFunctionDefinition) called, called.getBaseName()) + "|";
+            if (called == null)
+                return definitionsNamed(calledName((IFunctionCallNode) node));
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
         } catch (RuntimeException e) {
             // No definitions for a text the compiler cannot take.
         }
         return null;
+    }
+
+    /** The name a call calls: "f" of "f(" and of "a.b.f(", or null. */
+    private static String calledName(IFunctionCallNode call) {
+        IExpressionNode name = call.getNameNode();
+        if (name instanceof IMemberAccessExpressionNode)
+            name = ((IMemberAccessExpressionNode) name).getRightOperandNode();
+        return name instanceof IIdentifierNode ? ((IIdentifierNode) name).getName() : null;
+    }
+
+    /**
+     * Every definition of a method of this name in the project's types, for
+     * a call whose receiver's type is not known: "name(a:T) : R|" each,
+     * sorted, the same one once; null for none.
+     */
+    private String definitionsNamed(String name) {
+        if (name == null || name.isEmpty())
+            return null;
+        Set<String> signatures = new TreeSet<>();
+        for (String qualified : project.project.getScope().getAllQualifiedNames()) {
+            IDefinition type = project.project.resolveQNameToDefinition(qualified);
+            if (!(type instanceof ITypeDefinition) || outsidePlayerPackages(type))
+                continue;
+            IASScope scope = ((ITypeDefinition) type).getContainedScope();
+            if (scope == null)
+                continue;
+            for (IDefinition definition : scope.getAllLocalDefinitions())
+                if (definition instanceof IFunctionDefinition && !(definition instanceof IAccessorDefinition)
+                    && name.equals(definition.getBaseName()) && !((IFunctionDefinition) definition).isConstructor())
+                    signatures.add(Proposal.signature((IFunctionDefinition) definition, name));
+            if (signatures.size() >= MOST_DEFINITIONS)
+                break;
+        }
+        StringBuilder out = new StringBuilder();
+        for (String signature : signatures)
+            out.append(signature).append('|');
+        return out.length() == 0 ? null : out.toString();
     }
 
     /**
