@@ -16,6 +16,7 @@
 #include <QScreen>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -422,7 +423,37 @@ TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPane
     EXPECT_EQ(kestoauth::ActionscriptHelpManager::Instance()->GetHelpId(named, 8, 8), "HELPID_AS_CLASS_SPRITE");
     EXPECT_EQ(kestoauth::ActionscriptHelpManager::Instance()->GetHelpId("stop();", 2, 2), "HELPID_AS_STOP");
 
+    // An accepted hint goes into the frame: a copy saved and opened again
+    // holds it, and the program publishes the copy.
+    kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
+    panel->InitializeText("var t:String = \"a\";\n");
+    panel->GetEditor()->SetSelection(20, 20);
+    Type(editor, "t.le");
+    PressReturn(editor);
+    h.Settle();
+    const std::string accepted = "var t:String = \"a\";\nt.length";
+    ASSERT_EQ(panel->GetText(), accepted);
+    const fs::path scratch = fs::temp_directory_path() / ("kesto-codehint-" + std::to_string(::getpid()));
+    const fs::path copy = scratch / "HelloAS3" / "HelloAS3.xks";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3" / "Main.as", copy.parent_path() / "Main.as");
+    ASSERT_TRUE(h.app.GetActiveSketchView());
+    ASSERT_TRUE(h.app.GetActiveSketchView()->GetDocument()->OnSaveDocument(CString::FromUtf8(copy.string()).GetString()));
+    h.app.CloseAllOpenDocuments(false);
+    h.Settle();
+    h.Open(copy);
+    h.Settle();
+    ASSERT_TRUE(h.app.GetActiveSketchView());
+    EXPECT_EQ(panel->GetText(), accepted) << "the frame's script as saved";
+    const fs::path movie = scratch / "HelloAS3.swf";
+    const std::string command =
+        std::string("'") + KESTO_PROGRAM + "' --publish '" + copy.string() + "' '" + movie.string() + "' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(fs::exists(movie));
+
     CloseWithActionsPanel(h, panel);
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
 }
 
 TEST(CodeEditorScreen, TheInvalidSelectionPromptShowsOnce)
