@@ -50,34 +50,57 @@ std::string Proposals(int count)
     return answer;
 }
 
-void BM_CodeHintRoundTrip(benchmark::State& state)
-{
-    codeeditorbench::MakeApplication();
-    auto editor = std::make_unique<kestoauth::UI_TextEditor_Kesto>();
-    editor->SetEditorType(kestoauth::kTextEditorTypeFrameScript);
-    editor->InitializeText(HintScript(static_cast<int>(state.range(0))));
-    const int end = editor->GetLength();
-    kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::Instance();
-    auto connection = std::make_unique<codemodeltest::RecordingConnection>();
-    connection->answers["getCompletionProposals"] = Proposals(200);
-    codemodeltest::RecordingConnection* service = connection.get();
-    model->SetConnection(std::move(connection));
-    model->SetCurrentFile(u"/bench/d.ksa.as");
-    kestoauth::CodeHintManager* hints = kestoauth::CodeHintManager::Instance();
-    hints->UpdateActiveEditor(editor.get());
-    nubratexteditor::UI_TextNotification typed;
-    typed.code = nubratexteditor::UI_TextNotification::kCharAdded;
-    typed.character = '.';
-    editor->InsertText(".", end);
-    editor->SetSelection(end + 1, end + 1);
-    for (auto _ : state) {
+// A frame script of some lines in an editor the hints serve, "." typed at
+// its end, the look-ups going to a connection.
+struct TypedDot {
+    TypedDot(int lines, std::unique_ptr<kestoauth::CodeModelConnection> connection)
+    {
+        codeeditorbench::MakeApplication();
+        editor->SetEditorType(kestoauth::kTextEditorTypeFrameScript);
+        editor->InitializeText(HintScript(lines));
+        caret = editor->GetLength();
+        model->SetConnection(std::move(connection));
+        model->SetCurrentFile(u"/bench/d.ksa.as");
+        hints->UpdateActiveEditor(editor.get());
+        typed.code = nubratexteditor::UI_TextNotification::kCharAdded;
+        typed.character = '.';
+        editor->InsertText(".", caret);
+        ++caret;
+        editor->SetSelection(caret, caret);
+    }
+    ~TypedDot()
+    {
+        hints->UpdateActiveEditor(nullptr);
+        model->SetConnection(nullptr);
+    }
+    TypedDot(const TypedDot&) = delete;
+    TypedDot& operator=(const TypedDot&) = delete;
+
+    // The hint of the typed ".", and closing it again.
+    void LookUp()
+    {
         hints->HandleNotification(kestoauth::UI_TextNotification{editor.get(), &typed});
         benchmark::DoNotOptimize(hints->GetList());
         hints->DestroyCodeHint(true);
+    }
+
+    std::unique_ptr<kestoauth::UI_TextEditor_Kesto> editor = std::make_unique<kestoauth::UI_TextEditor_Kesto>();
+    kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::Instance();
+    kestoauth::CodeHintManager* hints = kestoauth::CodeHintManager::Instance();
+    nubratexteditor::UI_TextNotification typed;
+    int caret = 0;
+};
+
+void BM_CodeHintRoundTrip(benchmark::State& state)
+{
+    auto connection = std::make_unique<codemodeltest::RecordingConnection>();
+    connection->answers["getCompletionProposals"] = Proposals(200);
+    codemodeltest::RecordingConnection* service = connection.get();
+    TypedDot dot(static_cast<int>(state.range(0)), std::move(connection));
+    for (auto _ : state) {
+        dot.LookUp();
         service->calls.clear();
     }
-    hints->UpdateActiveEditor(nullptr);
-    model->SetConnection(nullptr);
 }
 BENCHMARK(BM_CodeHintRoundTrip)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
@@ -125,30 +148,15 @@ void RealServiceRoundTrip(benchmark::State& state, bool declarationChanges)
         state.SkipWithError("no Java virtual machine");
         return;
     }
-    auto editor = std::make_unique<kestoauth::UI_TextEditor_Kesto>();
-    editor->SetEditorType(kestoauth::kTextEditorTypeFrameScript);
-    editor->InitializeText(HintScript(static_cast<int>(state.range(0))));
-    const int end = editor->GetLength();
-    kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::Instance();
-    model->SetConnection(std::move(connection));
-    model->OpenFileInProject(u"/bench/d.ksa", u"/bench/d.ksa.as", 1);
-    model->SetCurrentFile(u"/bench/d.ksa.as");
-    kestoauth::CodeHintManager* hints = kestoauth::CodeHintManager::Instance();
-    hints->UpdateActiveEditor(editor.get());
-    nubratexteditor::UI_TextNotification typed;
-    typed.code = nubratexteditor::UI_TextNotification::kCharAdded;
-    typed.character = '.';
-    editor->InsertText(".", end);
-    int caret = end + 1;
-    editor->SetSelection(caret, caret);
+    TypedDot dot(static_cast<int>(state.range(0)), std::move(connection));
+    dot.model->OpenFileInProject(u"/bench/d.ksa", u"/bench/d.ksa.as", 1);
     // The service reads the player class library in the background; its
     // look-ups answer a warning until then.
     std::string answer;
     for (int i = 0; i < 600; ++i) {
-        hints->HandleNotification(kestoauth::UI_TextNotification{editor.get(), &typed});
-        hints->DestroyCodeHint(true);
-        model->GetCompletionProposals(answer);
-        if (!model->HasIssuedWarning())
+        dot.LookUp();
+        dot.model->GetCompletionProposals(answer);
+        if (!dot.model->HasIssuedWarning())
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -162,15 +170,13 @@ void RealServiceRoundTrip(benchmark::State& state, bool declarationChanges)
         if (declarationChanges) {
             state.PauseTiming();
             // "var name0" becomes "var nameX0": the first declaration changed.
-            editor->InsertText("X", 8);
-            ++caret;
-            editor->SetSelection(caret, caret);
+            dot.editor->InsertText("X", 8);
+            ++dot.caret;
+            dot.editor->SetSelection(dot.caret, dot.caret);
             state.ResumeTiming();
         }
         const auto start = std::chrono::steady_clock::now();
-        hints->HandleNotification(kestoauth::UI_TextNotification{editor.get(), &typed});
-        benchmark::DoNotOptimize(hints->GetList());
-        hints->DestroyCodeHint(true);
+        dot.LookUp();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
@@ -178,8 +184,6 @@ void RealServiceRoundTrip(benchmark::State& state, bool declarationChanges)
         state.counters["median_ms"] = times[times.size() / 2];
         state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
     }
-    hints->UpdateActiveEditor(nullptr);
-    model->SetConnection(nullptr);
 }
 
 void BM_CodeHintRealServiceTyping(benchmark::State& state)

@@ -37,6 +37,7 @@
 #include "ActionscriptEditor/UI_TextEditorStatusBar.h"
 #include "ActionscriptEditor/CodeHintManager.h"
 #include "ActionscriptEditor/UI_CodeHintList.h"
+#include "AppFramework/SketchDoc.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "CodeView/CodeModel/tests/RecordingConnection.h"
 #include "nubraui/clipboard/Clipboard.h"

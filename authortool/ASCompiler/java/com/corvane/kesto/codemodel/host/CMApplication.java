@@ -11,6 +11,7 @@ import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import java.util.concurrent.locks.ReentrantLock;
+import java.util.function.Supplier;
 
 import org.apache.royale.compiler.internal.workspaces.Workspace;
 
@@ -215,59 +216,55 @@ public class CMApplication {
         return building.contains(project) ? BUILDING : null;
     }
 
+    /** The answer made while holding the workspace. */
+    private byte[] locked(Supplier<byte[]> answer) {
+        busy.lock();
+        try {
+            return answer.get();
+        } finally {
+            busy.unlock();
+        }
+    }
+
     public byte[] getCompletionProposals(String file, String text, int offset, boolean explicit) {
         String warning = warning(file);
         if (warning != null)
             return bytes(warning);
-        busy.lock();
-        try {
+        return locked(() -> {
             Lookup lookup = lookup(file, text, offset);
             if (lookup == null)
                 return NOTHING;
             List<Proposal> proposals = lookup.completions();
             lastProposals = proposals;
             return bytes(Proposal.list(proposals));
-        } finally {
-            busy.unlock();
-        }
+        });
     }
 
     public byte[] getContextInformation(String file, String text, int offset, boolean explicit) {
         String warning = warning(file);
         if (warning != null)
             return bytes(warning);
-        busy.lock();
-        try {
+        return locked(() -> {
             Lookup lookup = lookup(file, text, offset);
             return lookup == null ? NOTHING : bytes(lookup.callDefinition());
-        } finally {
-            busy.unlock();
-        }
+        });
     }
 
     public byte[] proposalInserted(String file, String text, int offset, int number) {
         Proposal proposal = proposal(number);
         if (proposal == null)
             return NOTHING;
-        busy.lock();
-        try {
+        return locked(() -> {
             CodeModelProject project = projectOf(file);
             return project == null ? NOTHING : bytes(proposal.definitionText(project));
-        } finally {
-            busy.unlock();
-        }
+        });
     }
 
     public byte[] getAutoImportProposal(String file, String text, int offset, int number) {
         Proposal proposal = proposal(number);
         if (proposal == null || text == null)
             return NOTHING;
-        busy.lock();
-        try {
-            return bytes(Imports.proposal(text, proposal.importName(), frameFiles.contains(file)));
-        } finally {
-            busy.unlock();
-        }
+        return locked(() -> bytes(Imports.proposal(text, proposal.importName(), frameFiles.contains(file))));
     }
 
     public byte[] getFullyQualifiedName(String file, String text, int offset, boolean flag) {
@@ -275,13 +272,10 @@ public class CMApplication {
         // would stand for the completions).
         if (warning(file) != null)
             return NOTHING;
-        busy.lock();
-        try {
+        return locked(() -> {
             Lookup lookup = lookup(file, text, offset);
             return lookup == null ? NOTHING : bytes(lookup.qualifiedName());
-        } finally {
-            busy.unlock();
-        }
+        });
     }
 
     public byte[] getHelpId(String file, String text, int offset, boolean flag) {
@@ -299,8 +293,7 @@ public class CMApplication {
      * script's own).
      */
     public byte[] getProjectKeywords(String project, String file) {
-        busy.lock();
-        try {
+        return locked(() -> {
             CodeModelProject named = project == null ? null : projects.get(project);
             if (named == null)
                 named = projectOf(file);
@@ -310,9 +303,7 @@ public class CMApplication {
             for (String name : named.ownTypeNames())
                 out.append(name).append('|');
             return bytes(out.toString());
-        } finally {
-            busy.unlock();
-        }
+        });
     }
 
     /** The cap of later projects and, once their class path is sent again, of the loaded ones. */

@@ -1,13 +1,9 @@
 package com.corvane.kesto.codemodel.host;
 
 import java.io.File;
-import java.io.IOException;
-import java.util.ArrayDeque;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Collections;
-import java.util.Deque;
-import java.util.HashSet;
 import java.util.List;
 import java.util.Locale;
 import java.util.Set;
@@ -81,32 +77,6 @@ final class CodeModelProject {
         fileCap = cap;
     }
 
-    /** The class files (".as") in the folders and below, counted up to one past the limit. */
-    static int countClassFiles(List<File> folders, int limit) {
-        Deque<File> pending = new ArrayDeque<>(folders);
-        Set<String> visited = new HashSet<>();
-        int files = 0;
-        while (!pending.isEmpty() && files <= limit) {
-            File folder = pending.pop();
-            try {
-                if (!visited.add(folder.getCanonicalPath()))
-                    continue;
-            } catch (IOException e) {
-                continue;
-            }
-            File[] entries = folder.listFiles();
-            if (entries == null)
-                continue;
-            for (File entry : entries) {
-                if (entry.isDirectory())
-                    pending.push(entry);
-                else if (entry.getName().endsWith(".as") && entry.isFile())
-                    files++;
-            }
-        }
-        return files;
-    }
-
     /** The runtime's root of the player's packages in this project's libraries. */
     String runtimeRoot() {
         return runtimeRoot;
@@ -148,7 +118,8 @@ final class CodeModelProject {
             }
         }
         runtimeRoot = root == null ? PlayerNames.OWN_ROOT : root;
-        tooManyFiles = fileCap > 0 && libraries.size() + countClassFiles(sources, fileCap - libraries.size()) > fileCap;
+        tooManyFiles = fileCap > 0
+            && libraries.size() + SourcePathTexts.countClassFiles(sources, fileCap - libraries.size()) > fileCap;
         if (tooManyFiles) {
             sources.clear();
             libraries.clear();

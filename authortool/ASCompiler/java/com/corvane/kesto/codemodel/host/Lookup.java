@@ -112,15 +112,10 @@ final class Lookup {
                 // The reference: the whole script in the method's body.
                 List<String> imports = new ArrayList<>();
                 String body = Scan.blankImports(source, imports);
-                StringBuilder header = new StringBuilder("package {");
-                for (String pkg : PLAYER_PACKAGES)
-                    header.append("import ").append(root).append('.').append(pkg).append(".*;");
-                for (String imported : imports)
-                    header.append("import ").append(imported).append(';');
-                header.append("public dynamic class ").append(FRAME_CLASS).append(" extends ").append(root)
-                    .append(".display.MovieClip {public function __kestoFrame__():void {\n");
-                shift = header.length();
-                unitText = header + body + "\n}}}\n";
+                String head = packageHead(imports) + "public dynamic class " + FRAME_CLASS + " extends " + root
+                    + ".display.MovieClip {public function __kestoFrame__():void {\n";
+                shift = head.length();
+                unitText = head + body + "\n}}}\n";
                 name = FRAME_CLASS + ".as";
             } else if (whole) {
                 shift = 0;
@@ -129,11 +124,7 @@ final class Lookup {
             } else if (frameScript) {
                 List<String> imports = new ArrayList<>();
                 String body = Scan.blankImports(source, imports);
-                StringBuilder header = new StringBuilder("package {");
-                for (String pkg : PLAYER_PACKAGES)
-                    header.append("import ").append(root).append('.').append(pkg).append(".*;");
-                for (String imported : imports)
-                    header.append("import ").append(imported).append(';');
+                String header = packageHead(imports);
                 int[] region = null;
                 StringBuilder members = new StringBuilder();
                 for (int[] span : Scan.statements(body)) {
@@ -170,6 +161,16 @@ final class Lookup {
             project.project.addCompilationUnitsAndUpdateDefinitions(unitList);
             unit.getFileScopeRequest().get();
             tree = unit.getSyntaxTreeRequest().get().getAST();
+        }
+
+        /** "package {" and the imports of the player's packages and the script's own. */
+        private String packageHead(List<String> imports) {
+            StringBuilder header = new StringBuilder("package {");
+            for (String pkg : PLAYER_PACKAGES)
+                header.append("import ").append(root).append('.').append(pkg).append(".*;");
+            for (String imported : imports)
+                header.append("import ").append(imported).append(';');
+            return header.toString();
         }
 
         /** The deepest node that holds the character at a position of the editor's text. */
