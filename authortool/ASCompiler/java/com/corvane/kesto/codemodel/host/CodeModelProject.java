@@ -125,10 +125,63 @@ final class CodeModelProject {
             libraries.clear();
         }
         sourcePath = sources;
-        dropFrameBase();
+        forgetFrameScript();
         readTexts();
         project.setSourcePath(sources);
         project.setLibraries(libraries);
+    }
+
+    /**
+     * How a frame script was split for a look-up: its text (imports
+     * blanked), the head of its units, the statement at the caret and the
+     * text of the declarations' class.
+     */
+    static final class FrameSplit {
+        /** The most characters a text may gain or lose and still follow the last split. */
+        private static final int MOST_TYPED = 200;
+        final String body;
+        final String header;
+        final int start;
+        final int end;
+        final String base;
+
+        FrameSplit(String body, String header, int start, int end, String base) {
+            this.body = body;
+            this.header = header;
+            this.start = start;
+            this.end = end;
+            this.base = base;
+        }
+
+        /**
+         * The split of a new text when it differs from this one only inside
+         * the statement at the caret, which stays a whole statement (its
+         * brackets, strings and comments closed) that holds the caret, and
+         * by no more than what is typed between two look-ups: the same
+         * declarations, the statement's end moved by the change. Null
+         * otherwise.
+         */
+        FrameSplit follow(String text, String head, int at) {
+            if (body == null || !head.equals(header) || Math.abs(text.length() - body.length()) > MOST_TYPED)
+                return null;
+            int moved = end + text.length() - body.length();
+            if (moved < start || at > moved || at < start || (at == start && start != 0)
+                || !text.regionMatches(0, body, 0, start)
+                || !text.regionMatches(moved, body, end, body.length() - end)
+                || !Scan.isClosed(text.substring(start, moved)))
+                return null;
+            return new FrameSplit(text, header, start, moved, base);
+        }
+    }
+
+    private FrameSplit frameSplit = new FrameSplit(null, "", 0, 0, "");
+
+    FrameSplit frameSplit() {
+        return frameSplit;
+    }
+
+    void setFrameSplit(FrameSplit split) {
+        frameSplit = split;
     }
 
     /**
@@ -147,6 +200,12 @@ final class CodeModelProject {
         workspace.fileAdded(frameBaseText);
         frameBase = new ASCompilationUnit(project, path, DefinitionPriority.BasePriority.SOURCE_LIST);
         project.addCompilationUnitsAndUpdateDefinitions(Collections.singletonList(frameBase));
+    }
+
+    /** Forgets the frame script's declarations: its unit and how it was split. */
+    private void forgetFrameScript() {
+        frameSplit = new FrameSplit(null, "", 0, 0, "");
+        dropFrameBase();
     }
 
     private void dropFrameBase() {
@@ -178,7 +237,7 @@ final class CodeModelProject {
 
     /** Reads the source folders' class files again. */
     void readTexts() {
-        dropFrameBase();
+        forgetFrameScript();
         removeTexts();
         texts = SourcePathTexts.specifications(sourcePath, runtimeRoot, Collections.emptySet());
         for (StringFileSpecification text : texts)
@@ -208,7 +267,7 @@ final class CodeModelProject {
 
     void delete() {
         try {
-            dropFrameBase();
+            forgetFrameScript();
             project.delete();
         } finally {
             removeTexts();

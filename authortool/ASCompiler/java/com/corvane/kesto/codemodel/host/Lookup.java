@@ -125,20 +125,30 @@ final class Lookup {
                 List<String> imports = new ArrayList<>();
                 String body = Scan.blankImports(source, imports);
                 String header = packageHead(imports);
-                int[] region = null;
-                StringBuilder members = new StringBuilder();
-                for (int[] span : Scan.statements(body)) {
-                    if (region == null && (span[0] < at || span[0] == 0) && at <= span[1])
-                        region = span;
-                    else if (Scan.isDeclaration(body, span[0]))
-                        members.append(Scan.blankBodies(body.substring(span[0], span[1]), -1)).append('\n');
-                    else
-                        Scan.nestedVariables(Scan.blankBodies(body.substring(span[0], span[1]), -1), members);
+                // The statements and the declarations' class of the last
+                // look-up serve again when only the statement at the caret
+                // changed since.
+                CodeModelProject.FrameSplit split = project.frameSplit().follow(body, header, at);
+                if (split == null) {
+                    int[] region = null;
+                    StringBuilder members = new StringBuilder();
+                    for (int[] span : Scan.statements(body)) {
+                        if (region == null && (span[0] < at || span[0] == 0) && at <= span[1])
+                            region = span;
+                        else if (Scan.isDeclaration(body, span[0]))
+                            members.append(Scan.blankBodies(body.substring(span[0], span[1]), -1)).append('\n');
+                        else
+                            Scan.nestedVariables(Scan.blankBodies(body.substring(span[0], span[1]), -1), members);
+                    }
+                    if (region == null)
+                        region = new int[] {body.length(), body.length()};
+                    split = new CodeModelProject.FrameSplit(body, header, region[0], region[1],
+                        header + "public dynamic class " + FRAME_BASE + " extends " + root + ".display.MovieClip {\n"
+                            + members + "\n}}\n");
                 }
-                if (region == null)
-                    region = new int[] {body.length(), body.length()};
-                String base = header + "public dynamic class " + FRAME_BASE + " extends " + root
-                    + ".display.MovieClip {\n" + members + "\n}}\n";
+                project.setFrameSplit(split);
+                int[] region = {split.start, split.end};
+                String base = split.base;
                 project.frameBase(FRAME_BASE + ".as", base);
                 String head = header + "public dynamic class " + FRAME_CLASS + " extends " + FRAME_BASE
                     + " {public function __kestoFrame__():void {\n";

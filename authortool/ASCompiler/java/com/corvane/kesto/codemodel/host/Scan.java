@@ -366,6 +366,31 @@ final class Scan {
                 .append(";\n");
     }
 
+    /**
+     * Whether every bracket, string and comment a text opens is closed in it
+     * (a string or comment that runs to its very end counts as open).
+     */
+    static boolean isClosed(String text) {
+        int depth = 0;
+        for (int i = 0; i < text.length();) {
+            int next = skipQuoted(text, i);
+            if (next != i) {
+                if (next >= text.length())
+                    return false;
+                i = next;
+                continue;
+            }
+            char c = text.charAt(i++);
+            if (c == '(' || c == '[' || c == '{')
+                depth++;
+            else if (c == ')' || c == ']' || c == '}')
+                depth--;
+            if (depth < 0)
+                return false;
+        }
+        return depth == 0;
+    }
+
     /** The text with each import line's characters made blanks (its lines and offsets kept). */
     static String blankImports(String text, List<String> taken) {
         StringBuilder out = new StringBuilder(text);

@@ -10,9 +10,10 @@ import org.apache.royale.compiler.internal.workspaces.Workspace;
 /**
  * Look-ups on random frame scripts and class files, answered once the fast
  * way (the declarations of the other statements kept apart, the bodies of
- * the functions away from the caret left out) and once over the whole
- * text: both must name the same entries, call definitions and qualified
- * names. Arguments: the player class library's folder, the number of
+ * the functions away from the caret left out; half of them after a look-up
+ * in the script before the probe was typed, whose split serves again) and
+ * once over the whole text: both must name the same entries, call
+ * definitions and qualified names. Arguments: the player class library's folder, the number of
  * scripts, the seed.
  */
 public final class LookupComparison {
@@ -112,6 +113,10 @@ public final class LookupComparison {
                 probe += "\n";
             String text = base.substring(0, place) + probe + base.substring(place);
             int caret = text.codePointCount(0, place + probe.length() - (probe.endsWith("\n") ? 1 : 0));
+            // A look-up at the place before the probe was typed: the fast way
+            // then reads the typed text from how it split the script there.
+            if (random.nextBoolean())
+                new Lookup(workspace, project, file, base, base.codePointCount(0, place), frame, false).completions();
             Lookup fast = new Lookup(workspace, project, file, text, caret, frame, false);
             Lookup whole = new Lookup(workspace, project, file, text, caret, frame, true);
             String[][] answers = {
