@@ -229,7 +229,9 @@ bool CodeHintListController::HandleKeyboardEvent(const nubraui::ui::KeyboardEven
         return true;
     }
     if (m_word.empty() && editor) {
-        const int start = editor->GetAutoCompletePosition();
+        // The completion started where the word before the caret began.
+        const auto& items = m_list->GetModel().GetItems();
+        const int start = std::max(0, editor->GetAutoCompletePosition() - (items.empty() ? 0 : items[0]->GetReplaceBack()));
         const int end = editor->GetSelectionEnd();
         m_word = end > start ? editor->GetTextRange(start, end) : std::string();
         m_seeded = m_word.size();

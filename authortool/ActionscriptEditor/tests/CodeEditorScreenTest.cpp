@@ -16,23 +16,28 @@
 #include <QScreen>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/CodeEditorServices.h"
+#include "ActionscriptEditor/ScriptHelpManagers.h"
 #include "ActionscriptEditor/ScriptSelector.h"
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "ActionscriptEditor/UI_TextEditorStatusBar.h"
 #include "ActionscriptEditor/CodeHintManager.h"
 #include "ActionscriptEditor/UI_CodeHintList.h"
+#include "AppFramework/SketchDoc.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "CodeView/CodeModel/tests/RecordingConnection.h"
 #include "nubraui/clipboard/Clipboard.h"
@@ -311,6 +316,20 @@ TEST(CodeEditorScreen, TypingADotInTheActionsPanelShowsTheHintListOnScreen)
     CloseWithActionsPanel(h, panel);
 }
 
+// Waits until the code-model service has read the frame's project (its
+// look-ups answer the cache warning until then).
+bool WaitForCodeModelCache()
+{
+    kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::Instance();
+    for (int i = 0; i < 600; ++i) {
+        model->DoLiveBufferOffsetLookup("this.", 5, '.', 1);
+        if (!model->HasIssuedWarning())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // The program's code-model service in the Java virtual machine, as the
 // program makes it: in the Actions panel clicked into, the frame script of
 // HelloAS3 completes "this." and a typed variable with the player's
@@ -334,6 +353,7 @@ TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPane
     QFocusEvent click(QEvent::FocusIn, Qt::MouseFocusReason);
     QApplication::sendEvent(editor, &click);
     h.Settle();
+    ASSERT_TRUE(WaitForCodeModelCache());
 
     // Each text, typed after what the frame holds, lists rows with these labels.
     struct Case {
@@ -367,13 +387,74 @@ TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPane
     ASSERT_TRUE(popup);
     EXPECT_GT(CountInk(SaveGrabs(*popup, "code-model"), QRect(20, 2, 200, 54)), 60) << "the labels of the first rows";
 
-    // "le" and Return insert length.
+    // "le" and Return insert length; one Undo of the application takes it back.
     Type(editor, "le");
     PressReturn(editor);
     h.Settle();
     EXPECT_EQ(panel->GetText(), "var t:String = \"a\";\nt.length");
+    QAction* undo = h.FindMenuItem(QStringLiteral("Edit"), [](QAction* a) { return a->text().startsWith("Undo"); });
+    ASSERT_TRUE(undo);
+    undo->trigger();
+    h.Settle();
+    EXPECT_EQ(panel->GetText(), "var t:String = \"a\";\nt.le");
+
+    // The hint command after "new Spr" lists the player's Sprite; accepting
+    // it adds its import at the top of the frame, and one Undo takes both.
+    kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
+    panel->InitializeText("var s = new Spr");
+    panel->GetEditor()->SetSelection(15, 15);
+    kestoauth::CodeHintManager::Instance()->ShowCodeHint();
+    h.Settle();
+    kestoauth::UI_CodeHintList* list = kestoauth::CodeHintManager::Instance()->GetList();
+    ASSERT_TRUE(list);
+    std::vector<std::u16string> shown;
+    for (const auto& item : list->GetModel().GetItems())
+        shown.push_back(item->GetLabel(0));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), u"Sprite - kesto.display"), shown.end()) << shown.size() << " rows";
+    Type(editor, "ite");
+    PressReturn(editor);
+    h.Settle();
+    EXPECT_EQ(panel->GetText(), "import kesto.display.Sprite;\nvar s = new Sprite");
+    undo->trigger();
+    h.Settle();
+    EXPECT_EQ(panel->GetText(), "var s = new Sprite") << "the completion and its import in one step";
+
+    // F1's look-up: the help id of Sprite where the frame names it.
+    const std::string named = "var s:Sprite = new Sprite();";
+    EXPECT_EQ(kestoauth::ActionscriptHelpManager::Instance()->GetHelpId(named, 8, 8), "HELPID_AS_CLASS_SPRITE");
+    EXPECT_EQ(kestoauth::ActionscriptHelpManager::Instance()->GetHelpId("stop();", 2, 2), "HELPID_AS_STOP");
+
+    // An accepted hint goes into the frame: a copy saved and opened again
+    // holds it, and the program publishes the copy.
+    kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
+    panel->InitializeText("var t:String = \"a\";\n");
+    panel->GetEditor()->SetSelection(20, 20);
+    Type(editor, "t.le");
+    PressReturn(editor);
+    h.Settle();
+    const std::string accepted = "var t:String = \"a\";\nt.length";
+    ASSERT_EQ(panel->GetText(), accepted);
+    const fs::path scratch = fs::temp_directory_path() / ("kesto-codehint-" + std::to_string(::getpid()));
+    const fs::path copy = scratch / "HelloAS3" / "HelloAS3.xks";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3" / "Main.as", copy.parent_path() / "Main.as");
+    ASSERT_TRUE(h.app.GetActiveSketchView());
+    ASSERT_TRUE(h.app.GetActiveSketchView()->GetDocument()->OnSaveDocument(CString::FromUtf8(copy.string()).GetString()));
+    h.app.CloseAllOpenDocuments(false);
+    h.Settle();
+    h.Open(copy);
+    h.Settle();
+    ASSERT_TRUE(h.app.GetActiveSketchView());
+    EXPECT_EQ(panel->GetText(), accepted) << "the frame's script as saved";
+    const fs::path movie = scratch / "HelloAS3.swf";
+    const std::string command =
+        std::string("'") + KESTO_PROGRAM + "' --publish '" + copy.string() + "' '" + movie.string() + "' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(fs::exists(movie));
 
     CloseWithActionsPanel(h, panel);
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
 }
 
 TEST(CodeEditorScreen, TheInvalidSelectionPromptShowsOnce)

@@ -169,6 +169,22 @@ TEST_F(CodeHintTest, TheCommandInsertsASingleProposalWithoutAList)
     EXPECT_EQ(hints->GetList()->GetTree().CountRows(false), 1u);
 }
 
+// A list whose entries replace the word typed before the command: the
+// accepted one takes its place (the word counted once), and a key typed in
+// the list searches from the word.
+TEST_F(CodeHintTest, AListEntryReplacesTheWordTypedBeforeTheList)
+{
+    service->answers["getCompletionProposals"] = "a[score : int]#2|a[scale : Number]#2|";
+    Load("x = sc");
+    container->HandleViewCodeHint();
+    ASSERT_TRUE(hints->GetList());
+    Type("o");
+    ASSERT_TRUE(hints->GetList());
+    EXPECT_EQ(hints->GetList()->GetController().GetSelectedRow(), 1) << "scale, score: the word \"sco\" picks score";
+    Key(Qt::Key_Return, "\r");
+    EXPECT_EQ(container->GetText(), "x = score");
+}
+
 TEST_F(CodeHintTest, AListAnswerShowsItsRowsAndInsertsWithItsImportAsOneUndoStep)
 {
     service->answers["getCompletionProposals"] = kTwoRows;

@@ -14,10 +14,13 @@
 #include "CodeView/CodeModel/tests/RecordingConnection.h"
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
 #include "Stage/tests/StageFixture.h"
+#include "AppFramework/DocumentServices.h"
 #include "AppFramework/SketchDoc.h"
+#include "Utility/ConfigurationFolders.h"
 #include "ASCompiler/paths/LibraryPathInfo.h"
 #include <sys/stat.h>
 #include <filesystem>
+#include "Cursor/KsCursor.h"
 #include "Preferences/KSPreferences.h"
 #include "shell/KsDocument.h"
 #include "shell/Messages.h"
@@ -225,6 +228,56 @@ TEST_F(CodeModelProjectsTest, ClassPathStringsAndHashFolders)
     EXPECT_EQ(out, u"lib:/app/ActionScript 3.0/QX9/;lib:/lib/a.swc/;lib:" + hash + u"/;");
 }
 
+// The player's class path comes from the document's target player when its
+// library names class definitions, resolved against the project and cut to
+// their folder; else it is the program's "QX9" folder.
+TEST_F(CodeModelProjectsTest, ThePlayersClassPathIsTheTargetPlayersDefinitionsFolder)
+{
+    static const documentservices::Procs saved = documentservices::GetProcs();
+    struct Restore {
+        ~Restore() { documentservices::SetProcs(saved); }
+    } restore;
+    documentservices::Procs procs = saved;
+    procs.findPlayer = [](const CString& id, documentservices::PlayerTarget& out) {
+        if (id == CString(u"Custom-1")) {
+            out.id = id;
+            out.as3DefinitionPath = u"players/Custom/playerglobal.swc";
+            return true;
+        }
+        if (id == CString(u"Bare-1")) {
+            out.id = id;
+            return true;
+        }
+        return false;
+    };
+    documentservices::SetProcs(procs);
+
+    struct Case {
+        const char16_t* player;
+        const char16_t* expected;  // "" for the program's folder
+    } const cases[] = {
+        {u"Custom-1", u"/w/players/Custom/"},
+        {u"Bare-1", u""},
+        {u"Unknown-1", u""},
+        {u"", u""},
+    };
+    const std::u16string own = std::u16string(SketchUtilities::GetConfigurationPath(
+                                                  "$$$/private/IDS_ACTIONSCRIPT3_DIR=ActionScript 3.0", false,
+                                                  SketchUtilities::kAppConfig)
+                                                  .GetString()) +
+                               u"QX9";
+    for (const Case& c : cases) {
+        stagetest::StageDocument drawing;
+        drawing.doc.SetASVersion(3);
+        drawing.doc.SetPathName(u"/w/d.ksa", false);
+        drawing.doc.EnsurePublishProfile();
+        drawing.doc.WritePublishProfileString(u"Vector", u"External Player", CString(c.player));
+        std::u16string path;
+        CodeModelClasspathManager::LoadPlayerGlobalClasspath(&drawing.doc, u"/w/d.ksa", path);
+        EXPECT_EQ(path, *c.expected ? std::u16string(c.expected) : own) << std::string(path.begin(), path.end());
+    }
+}
+
 TEST_F(CodeModelProjectsTest, AClassPathIsSentAgainOnlyWhenItChanged)
 {
     stagetest::StageDocument drawing;
@@ -285,9 +338,12 @@ TEST_F(CodeModelProjectsTest, PreferenceChangesSendTheProjectsAgain)
     // Global paths that differ in letter case only: nothing is sent.
     const CString before = kestoprocore::KSPreferences::GetProfileString(u"ActionsInspector", u"AS3 Package Paths", u"");
     kestoprocore::KSPreferences::WriteProfileString(u"ActionsInspector", u"AS3 Package Paths", u"/Glob/src");
+    service->busy.clear();
     kestopro::messaging::GetGlobalPathPrefrencesChangedMessageBroadcaster().BroadcastMessage({});
     ASSERT_EQ(service->calls.size(), 1u);
     EXPECT_EQ(service->calls[0].rfind("projectChanged(/w/d.ksa,src:/Glob/src/;lib:", 0), 0u) << service->calls[0];
+    EXPECT_EQ(service->busy, std::vector<bool>{true}) << "sent under the busy cursor";
+    EXPECT_FALSE(ks::Cursor::IsBusyCursorSet()) << "and the cursor back after";
     Calls();
     kestoprocore::KSPreferences::WriteProfileString(u"ActionsInspector", u"AS3 Package Paths", u"/GLOB/SRC");
     kestopro::messaging::GetGlobalPathPrefrencesChangedMessageBroadcaster().BroadcastMessage({});
@@ -296,8 +352,11 @@ TEST_F(CodeModelProjectsTest, PreferenceChangesSendTheProjectsAgain)
 
     // A new file cap: sent, and every project's class path again.
     kestoprocore::KSPreferences::WriteProfileInt(u"Application", u"Project File Cap", 900);
+    service->busy.clear();
     kestopro::messaging::GetEditorPrefrencesChangedMessageBroadcaster().BroadcastMessage({});
     EXPECT_EQ(Calls(), (std::vector<std::string>{"setFileCap(900)", "projectChanged(/w/d.ksa,...)"}));
+    EXPECT_EQ(service->busy, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(ks::Cursor::IsBusyCursorSet());
     kestopro::messaging::GetEditorPrefrencesChangedMessageBroadcaster().BroadcastMessage({});
     EXPECT_TRUE(Calls().empty()) << "the same cap sends nothing";
     kestoprocore::KSPreferences::WriteProfileInt(u"Application", u"Project File Cap", 800);

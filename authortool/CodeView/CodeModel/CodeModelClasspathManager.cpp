@@ -7,6 +7,7 @@
 
 #include "ASCompiler/AuthASCPackageManager.h"
 #include "ASCompiler/paths/LibraryPathInfo.h"
+#include "AppFramework/DocumentServices.h"
 #include "AppFramework/SketchDoc.h"
 #include "Components/SwcCache.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
@@ -15,6 +16,7 @@
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Hashing.h"
+#include "Utility/PathUtilities.h"
 
 namespace kestoauth {
 
@@ -179,8 +181,24 @@ void CodeModelClasspathManager::BuildClassPathXML(const ClassPathInfo& info, std
         AddClasspaths(info.swcHashFolder, info.projectName, u"lib:", out);
 }
 
-void CodeModelClasspathManager::LoadPlayerGlobalClasspath(CSketchDoc*, const std::u16string&, std::u16string& out)
+void CodeModelClasspathManager::LoadPlayerGlobalClasspath(CSketchDoc* doc, const std::u16string& project,
+                                                          std::u16string& out)
 {
+    // The target player's own class definitions, when its library names any.
+    if (doc) {
+        CPubSwfProperties properties;
+        properties.Init(doc);
+        properties.Load();
+        documentservices::PlayerTarget player;
+        if (!properties.externalPlayer.IsEmpty() && documentservices::FindPlayer(properties.externalPlayer, player) &&
+            !player.as3DefinitionPath.IsEmpty()) {
+            CString path = player.as3DefinitionPath;
+            AuthASCPackageManager::ResolvePath(path, CString(project.c_str()));
+            GetPathFromFileName(path);
+            out = Str(path);
+            return;
+        }
+    }
     out = Str(SketchUtilities::GetConfigurationPath("$$$/private/IDS_ACTIONSCRIPT3_DIR=ActionScript 3.0", false,
                                                     SketchUtilities::kAppConfig)) +
           u"QX9";

@@ -48,11 +48,15 @@ public:
     static void AddClasspaths(const std::u16string& list, const std::u16string& project,
                               const std::u16string& prefix, std::u16string& out);
 
+    // The folder of the player's classes: the class definitions of the
+    // document's target player, resolved against the project, when its
+    // library names any; else the program's "QX9" folder.
+    static void LoadPlayerGlobalClasspath(CSketchDoc* doc, const std::u16string& project, std::u16string& out);
+
 private:
     void CreateSwcHashCache();
     void CacheGlobalClassPaths();
     void LoadAllClasspaths(CSketchDoc* doc, ClassPathInfo& info) const;
-    static void LoadPlayerGlobalClasspath(CSketchDoc* doc, const std::u16string& project, std::u16string& out);
 
     std::u16string m_hashCacheRoot;
     std::u16string m_globalSourcePaths;

@@ -1261,7 +1261,8 @@ void UI_TextEditor::ShowAutoCompleteList(int entered, const std::string& words)
 {
     if (words.empty()) {
         Send(SCI_AUTOCCANCEL);
-        m_reportingStart = std::max(0, GetCurrentPosition() - std::max(0, entered));
+        m_reportingCaret = GetCurrentPosition();
+        m_reportingStart = std::max(0, m_reportingCaret - std::max(0, entered));
         ++m_reportingSession;
         return;
     }
@@ -1282,8 +1283,10 @@ bool UI_TextEditor::IsAutoCompleteActive() const
 
 int UI_TextEditor::GetAutoCompletePosition() const
 {
+    // The caret when the completion started, as the component's own list
+    // gives it (the word typed before it not counted).
     if (m_reportingStart >= 0)
-        return m_reportingStart;
+        return m_reportingCaret;
     return static_cast<int>(Send(SCI_AUTOCPOSSTART));
 }
 

@@ -347,6 +347,8 @@ public:
     void ShowAutoCompleteList(int entered, const std::string& words);
     void CancelAutoComplete();
     bool IsAutoCompleteActive() const;
+    // The caret when the completion started (the word entered before it lies
+    // before this position).
     int GetAutoCompletePosition() const;
     // Keys of the reporting mode, from the engine: before the component
     // handles the key (true: consumed) and after it did.
@@ -416,6 +418,8 @@ private:
     std::string m_keywords[2];
     // The reporting completion mode: its start, or -1 when off.
     int m_reportingStart = -1;
+    // The caret when the reporting mode started.
+    int m_reportingCaret = -1;
     // Each start of the mode counts: a key reports after the component
     // only to the completion it began in.
     unsigned m_reportingSession = 0;

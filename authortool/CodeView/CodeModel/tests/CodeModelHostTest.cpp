@@ -8,17 +8,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CodeView/CodeModel/CodeModelJNIDozade.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
+#include "CodeView/CodeModel/CodeModelWarningMessage.h"
 #include "Java/JavaVMSupport.h"
 
 namespace {
 
 using kestoauth::CodeModelJNIDozade;
 using kestoauth::CodeModelManager;
+using kestoauth::CodeModelWarningMessage;
+
+class WarningLog : public orrin::messaging::Listener<const CodeModelWarningMessage&> {
+public:
+    void ListenToMessage(const CodeModelWarningMessage& message) override { levels.push_back(message.level); }
+    std::vector<int> levels;
+};
 
 constexpr const char16_t* kProject = u"/w/d.ksa";
 constexpr const char16_t* kFrame = u"/w/d.ksa.as";
@@ -43,6 +53,20 @@ protected:
                                        Wide(KESTO_CM_PLAYER_FOLDER) + u"/;";
         ASSERT_TRUE(service.LoadProject(kProject, classes));
         ASSERT_TRUE(service.OpenFileInProject(kProject, kFrame, 1));
+        WaitForCache(kFrame);
+    }
+
+    // The service reads the project's classes in the background; until
+    // then its look-ups answer the warning of the cache being built.
+    void WaitForCache(const char16_t* file)
+    {
+        for (int i = 0; i < 600; ++i) {
+            service.LookupCompletionProposals(file, "this.", 5, 1);
+            if (Result() != "*codehint_1")
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        FAIL() << "the service never read the project's classes";
     }
 
     void TearDown() override
@@ -177,6 +201,28 @@ TEST_F(CodeModelHost, ClassFilesCompleteInTheirOwnClass)
     const int index = static_cast<int>(std::count(list.begin(), list.begin() + static_cast<long>(sprite), '|'));
     EXPECT_TRUE(service.LookupAutoImportProposal(Wide(file), more, 20, index));
     EXPECT_EQ(Result(), std::to_string(more.find(";") + 1) + "|\n    import kesto.display.Sprite;");
+}
+
+TEST_F(CodeModelHost, AClassPathOverTheFileCapShowsItsWarningUntilTheCapIsRaised)
+{
+    WarningLog log;
+    CodeModelManager::RegisterForCodeModelWarningMessage(log);
+    // The example's folder holds more than one class file.
+    const std::u16string classes = u"src:" + Wide(KESTO_CM_EXAMPLE_FOLDER) + u"/;lib:" +
+                                   Wide(KESTO_CM_PLAYER_FOLDER) + u"/;";
+    service.FileCapChanged(1);
+    ASSERT_TRUE(service.ProjectChanged(kProject, classes));
+    EXPECT_EQ(Complete("this."), "*codehint_2");
+    EXPECT_TRUE(CodeModelManager::Instance()->HasIssuedWarning()) << "no list opens";
+    EXPECT_EQ(log.levels, std::vector<int>{2}) << "\"Unable to build code hint cache.\"";
+
+    service.FileCapChanged(800);
+    ASSERT_TRUE(service.ProjectChanged(kProject, classes));
+    WaitForCache(kFrame);
+    log.levels.clear();
+    EXPECT_NE(Complete("this.").find("b[gotoAndStop("), std::string::npos);
+    EXPECT_EQ(log.levels, std::vector<int>{0}) << "the warning cleared";
+    CodeModelManager::UnregisterForCodeModelWarningMessage(log);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CodeView/CodeModel/CodeModelManager.h"
+#include "Cursor/KsCursor.h"
 
 namespace codemodeltest {
 
@@ -20,6 +21,8 @@ public:
     std::map<std::string, std::string> answers;
     // The editor text of the last look-up.
     std::string lastText;
+    // Whether the busy cursor showed at each call, in call order.
+    std::vector<bool> busy;
 
     static std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
@@ -71,6 +74,7 @@ private:
     bool Record(std::string call)
     {
         calls.push_back(std::move(call));
+        busy.push_back(ks::Cursor::IsBusyCursorSet());
         return true;
     }
     bool Lookup(const std::string& method, const std::u16string& file, const std::string& text, int offset, int last,

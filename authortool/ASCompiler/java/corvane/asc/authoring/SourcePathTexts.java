@@ -13,6 +13,7 @@ import java.util.HashSet;
 import java.util.List;
 import java.util.Map;
 import java.util.Set;
+import java.util.function.Consumer;
 
 import org.apache.royale.compiler.internal.filespecs.StringFileSpecification;
 import org.apache.royale.utils.FilenameNormalization;
@@ -54,10 +55,33 @@ public final class SourcePathTexts {
         List<StringFileSpecification> made = new ArrayList<>();
         if (playerRoot == null || folders.isEmpty())
             return made;
+        forEachClassFile(folders, MAX_FILES, entry -> {
+            String path = FilenameNormalization.normalize(entry).getPath();
+            if (skipped.contains(path))
+                return;
+            String text = rewritten(entry, path, playerRoot);
+            if (text != null)
+                made.add(new StringFileSpecification(path, text, entry.lastModified()));
+        });
+        return made;
+    }
+
+    /** The class files (".as") in the folders and below, counted up to one past the limit. */
+    public static int countClassFiles(Collection<File> folders, int limit) {
+        int[] files = {0};
+        forEachClassFile(folders, limit + 1, entry -> files[0]++);
+        return files[0];
+    }
+
+    /**
+     * Hands each class file (".as") in the folders and below to the action,
+     * at most the given number, each folder once (links followed).
+     */
+    private static void forEachClassFile(Collection<File> folders, int most, Consumer<File> action) {
         Deque<File> pending = new ArrayDeque<>(folders);
         Set<String> visited = new HashSet<>();
         int files = 0;
-        while (!pending.isEmpty() && files < MAX_FILES) {
+        while (!pending.isEmpty() && files < most) {
             File folder = pending.pop();
             try {
                 if (!visited.add(folder.getCanonicalPath()))
@@ -71,17 +95,11 @@ public final class SourcePathTexts {
             for (File entry : entries) {
                 if (entry.isDirectory()) {
                     pending.push(entry);
-                } else if (entry.getName().endsWith(".as") && entry.isFile() && files++ < MAX_FILES) {
-                    String path = FilenameNormalization.normalize(entry).getPath();
-                    if (skipped.contains(path))
-                        continue;
-                    String text = rewritten(entry, path, playerRoot);
-                    if (text != null)
-                        made.add(new StringFileSpecification(path, text, entry.lastModified()));
+                } else if (entry.getName().endsWith(".as") && entry.isFile() && files++ < most) {
+                    action.accept(entry);
                 }
             }
         }
-        return made;
     }
 
     /**

@@ -7,6 +7,11 @@ import java.util.HashSet;
 import java.util.List;
 import java.util.Map;
 import java.util.Set;
+import java.util.concurrent.ConcurrentHashMap;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.locks.ReentrantLock;
+import java.util.function.Supplier;
 
 import org.apache.royale.compiler.internal.workspaces.Workspace;
 
@@ -18,7 +23,11 @@ import org.apache.royale.compiler.internal.workspaces.Workspace;
  * read: "k[display]#n|" list entries, "name(a:T) : R|" definitions,
  * "offset|text" for an import to add, a qualified name for help. A look-up
  * that finds nothing answers an empty array, so that no earlier answer is
- * taken for it.
+ * taken for it. A project reads the player's and its libraries' classes in
+ * the background once loaded; until then a look-up in it answers the
+ * warning "*codehint_1" (the cache is being built) at once. A project whose
+ * class path holds more files than the cap reads none and answers
+ * "*codehint_2" (the cache cannot be built).
  */
 public class CMApplication {
     private final Workspace workspace = new Workspace();
@@ -33,6 +42,18 @@ public class CMApplication {
     private List<Proposal> lastProposals = Collections.emptyList();
 
     private static final byte[] NOTHING = new byte[0];
+    static final String BUILDING = "*codehint_1";
+    static final String TOO_MANY_FILES = "*codehint_2";
+
+    /** Held by whoever works on the workspace: a call, or a project being read in the background. */
+    final ReentrantLock busy = new ReentrantLock();
+    /** The projects being read in the background. */
+    private final Set<CodeModelProject> building = ConcurrentHashMap.newKeySet();
+    private final ExecutorService builder = Executors.newSingleThreadExecutor(task -> {
+        Thread thread = new Thread(task, "code model cache");
+        thread.setDaemon(true);
+        return thread;
+    });
 
     public CMApplication() {}
 
@@ -42,25 +63,62 @@ public class CMApplication {
     }
 
     public boolean stop() {
-        for (CodeModelProject project : projects.values())
-            project.delete();
-        projects.clear();
-        fileProjects.clear();
-        frameFiles.clear();
-        lastProposals = Collections.emptyList();
-        return true;
+        busy.lock();
+        try {
+            for (CodeModelProject project : projects.values())
+                project.delete();
+            projects.clear();
+            fileProjects.clear();
+            frameFiles.clear();
+            lastProposals = Collections.emptyList();
+            return true;
+        } finally {
+            busy.unlock();
+        }
     }
 
     public boolean loadProject(String name, String classPath) {
         if (name == null)
             return false;
-        CodeModelProject project = projects.get(name);
-        if (project == null)
-            projects.put(name, new CodeModelProject(workspace, classPath));
-        else
-            project.setClassPath(classPath);
-        lastProject = name;
-        return true;
+        busy.lock();
+        try {
+            CodeModelProject project = projects.get(name);
+            if (project == null) {
+                project = new CodeModelProject(workspace, classPath, fileCap);
+                projects.put(name, project);
+            } else {
+                project.setClassPath(classPath);
+            }
+            lastProject = name;
+            build(project);
+            return true;
+        } finally {
+            busy.unlock();
+        }
+    }
+
+    /**
+     * Reads the classes a project's look-ups need (the player's, its
+     * libraries') in the background: its first look-up would otherwise keep
+     * the program waiting.
+     */
+    private void build(CodeModelProject project) {
+        if (project.hasTooManyFiles() || !building.add(project))
+            return;
+        builder.execute(() -> {
+            busy.lock();
+            try {
+                if (projects.containsValue(project)) {
+                    new Lookup(workspace, project, "", "this.", 5, true).completions();
+                    new Lookup(workspace, project, "", "new S", 5, true).completions();
+                }
+            } catch (RuntimeException e) {
+                // The look-ups meet what went wrong again.
+            } finally {
+                building.remove(project);
+                busy.unlock();
+            }
+        });
     }
 
     public boolean unloadProject(String name) {
@@ -72,6 +130,15 @@ public class CMApplication {
     }
 
     private boolean dropProject(String name) {
+        busy.lock();
+        try {
+            return dropLockedProject(name);
+        } finally {
+            busy.unlock();
+        }
+    }
+
+    private boolean dropLockedProject(String name) {
         CodeModelProject project = projects.remove(name);
         if (project == null)
             return false;
@@ -83,11 +150,17 @@ public class CMApplication {
     }
 
     public boolean projectChanged(String name, String classPath) {
-        CodeModelProject project = projects.get(name);
-        if (project == null)
-            return loadProject(name, classPath);
-        project.setClassPath(classPath);
-        return true;
+        busy.lock();
+        try {
+            CodeModelProject project = projects.get(name);
+            if (project == null)
+                return loadProject(name, classPath);
+            project.setClassPath(classPath);
+            build(project);
+            return true;
+        } finally {
+            busy.unlock();
+        }
     }
 
     public boolean openFileInProject(String project, String file, boolean frameScript) {
@@ -116,47 +189,93 @@ public class CMApplication {
     public boolean diskFileChanged(String file) {
         if (file == null || file.isEmpty())
             return false;
-        for (CodeModelProject project : projects.values())
-            project.readTexts();
-        return true;
+        busy.lock();
+        try {
+            for (CodeModelProject project : projects.values())
+                project.readTexts();
+            return true;
+        } finally {
+            busy.unlock();
+        }
     }
 
     public boolean openFileChanged(String file, String text) {
         return file != null && !file.isEmpty();
     }
 
+    /**
+     * The warning a look-up in the file answers in place of proposals: its
+     * project is being read, or holds too many files; null for none.
+     */
+    private String warning(String file) {
+        CodeModelProject project = projectOf(file);
+        if (project == null)
+            return null;
+        if (project.hasTooManyFiles())
+            return TOO_MANY_FILES;
+        return building.contains(project) ? BUILDING : null;
+    }
+
+    /** The answer made while holding the workspace. */
+    private byte[] locked(Supplier<byte[]> answer) {
+        busy.lock();
+        try {
+            return answer.get();
+        } finally {
+            busy.unlock();
+        }
+    }
+
     public byte[] getCompletionProposals(String file, String text, int offset, boolean explicit) {
-        Lookup lookup = lookup(file, text, offset);
-        if (lookup == null)
-            return NOTHING;
-        List<Proposal> proposals = lookup.completions();
-        lastProposals = proposals;
-        return bytes(Proposal.list(proposals));
+        String warning = warning(file);
+        if (warning != null)
+            return bytes(warning);
+        return locked(() -> {
+            Lookup lookup = lookup(file, text, offset);
+            if (lookup == null)
+                return NOTHING;
+            List<Proposal> proposals = lookup.completions();
+            lastProposals = proposals;
+            return bytes(Proposal.list(proposals));
+        });
     }
 
     public byte[] getContextInformation(String file, String text, int offset, boolean explicit) {
-        Lookup lookup = lookup(file, text, offset);
-        return lookup == null ? NOTHING : bytes(lookup.callDefinition());
+        String warning = warning(file);
+        if (warning != null)
+            return bytes(warning);
+        return locked(() -> {
+            Lookup lookup = lookup(file, text, offset);
+            return lookup == null ? NOTHING : bytes(lookup.callDefinition());
+        });
     }
 
     public byte[] proposalInserted(String file, String text, int offset, int number) {
         Proposal proposal = proposal(number);
         if (proposal == null)
             return NOTHING;
-        CodeModelProject project = projectOf(file);
-        return project == null ? NOTHING : bytes(proposal.definitionText(project));
+        return locked(() -> {
+            CodeModelProject project = projectOf(file);
+            return project == null ? NOTHING : bytes(proposal.definitionText(project));
+        });
     }
 
     public byte[] getAutoImportProposal(String file, String text, int offset, int number) {
         Proposal proposal = proposal(number);
         if (proposal == null || text == null)
             return NOTHING;
-        return bytes(Imports.proposal(text, proposal.importName(), frameFiles.contains(file)));
+        return locked(() -> bytes(Imports.proposal(text, proposal.importName(), frameFiles.contains(file))));
     }
 
     public byte[] getFullyQualifiedName(String file, String text, int offset, boolean flag) {
-        Lookup lookup = lookup(file, text, offset);
-        return lookup == null ? NOTHING : bytes(lookup.qualifiedName());
+        // Help finds nothing while the classes are not read (a warning here
+        // would stand for the completions).
+        if (warning(file) != null)
+            return NOTHING;
+        return locked(() -> {
+            Lookup lookup = lookup(file, text, offset);
+            return lookup == null ? NOTHING : bytes(lookup.qualifiedName());
+        });
     }
 
     public byte[] getHelpId(String file, String text, int offset, boolean flag) {
@@ -168,12 +287,35 @@ public class CMApplication {
         return text != null && Scan.bracketsBalanced(text);
     }
 
+    /**
+     * The names of the classes and interfaces of a project's own source
+     * folders, each followed by "|" (the words a project adds to the
+     * script's own).
+     */
     public byte[] getProjectKeywords(String project, String file) {
-        return NOTHING;
+        return locked(() -> {
+            CodeModelProject named = project == null ? null : projects.get(project);
+            if (named == null)
+                named = projectOf(file);
+            if (named == null || named.hasTooManyFiles())
+                return NOTHING;
+            StringBuilder out = new StringBuilder();
+            for (String name : named.ownTypeNames())
+                out.append(name).append('|');
+            return bytes(out.toString());
+        });
     }
 
+    /** The cap of later projects and, once their class path is sent again, of the loaded ones. */
     public void setFileCap(int cap) {
-        fileCap = cap;
+        busy.lock();
+        try {
+            fileCap = cap;
+            for (CodeModelProject project : projects.values())
+                project.setFileCap(cap);
+        } finally {
+            busy.unlock();
+        }
     }
 
     int fileCap() {

@@ -9,8 +9,11 @@ import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
+import java.util.Set;
+import java.util.TreeSet;
 import java.util.concurrent.atomic.AtomicInteger;
 
+import org.apache.royale.compiler.definitions.IAccessorDefinition;
 import org.apache.royale.compiler.definitions.IClassDefinition;
 import org.apache.royale.compiler.definitions.IDefinition;
 import org.apache.royale.compiler.definitions.IFunctionDefinition;
@@ -26,6 +29,7 @@ import org.apache.royale.compiler.tree.as.IASNode;
 import org.apache.royale.compiler.tree.as.IClassNode;
 import org.apache.royale.compiler.tree.as.IExpressionNode;
 import org.apache.royale.compiler.tree.as.IFunctionCallNode;
+import org.apache.royale.compiler.tree.as.IIdentifierNode;
 import org.apache.royale.compiler.tree.as.ILanguageIdentifierNode;
 import org.apache.royale.compiler.tree.as.IMemberAccessExpressionNode;
 import org.apache.royale.compiler.tree.as.IScopedNode;
@@ -45,10 +49,13 @@ final class Lookup {
     /** The name put at a caret after "." so that the member access parses. */
     private static final String HOLE = "__kestoHint__";
     private static final String FRAME_CLASS = "__KestoFrame__";
+    /** The class of a frame script's declarations. */
+    private static final String FRAME_BASE = "__kestoFrameBase__";
     private static final String[] PLAYER_PACKAGES = {"accessibility", "display", "errors", "events", "external",
         "filters", "geom", "media", "net", "printing", "profiler", "sampler", "system", "text", "ui", "utils", "xml"};
     private static final String[] TYPE_WORDS = {"as", "extends", "implements", "new", "import"};
     private static final int MOST_TYPES = 600;
+    private static final int MOST_DEFINITIONS = 20;
     private static final AtomicInteger units = new AtomicInteger();
 
     private final Workspace workspace;
@@ -59,9 +66,17 @@ final class Lookup {
     /** The text in the runtime's spelling and the caret in it. */
     private final String text;
     private final int caret;
+    private final boolean whole;
 
     Lookup(Workspace workspace, CodeModelProject project, String file, String editorText, int offset,
            boolean frameScript) {
+        this(workspace, project, file, editorText, offset, frameScript, false);
+    }
+
+    /** A look-up that compiles the whole text when whole is set (the reference of the faster way). */
+    Lookup(Workspace workspace, CodeModelProject project, String file, String editorText, int offset,
+           boolean frameScript, boolean whole) {
+        this.whole = whole;
         this.workspace = workspace;
         this.project = project;
         this.file = file == null ? "" : file;
@@ -75,35 +90,80 @@ final class Lookup {
         this.caret = before.length();
     }
 
-    /** A compiled text and where the editor's text starts in it. */
+    /**
+     * A compiled text and where the editor's text starts in it. A frame
+     * script compiles as two classes: the declarations of its other
+     * statements as members of a movie clip class the project keeps while
+     * they stay the same, and the statement at the caret in a method of a
+     * class extending it; the bodies of the functions away from the caret
+     * are blanks. A class file compiles whole, with the bodies of the
+     * functions away from the caret blanks.
+     */
     private final class Compiled implements AutoCloseable {
         final IASNode tree;
         final int shift;
         private final StringFileSpecification specification;
         private final List<ICompilationUnit> unitList;
 
-        Compiled(String source) throws InterruptedException {
-            String body = source;
-            String head = "";
-            String tail = "";
-            if (frameScript) {
+        Compiled(String source, int at) throws InterruptedException {
+            String unitText;
+            String name;
+            if (whole && frameScript) {
+                // The reference: the whole script in the method's body.
                 List<String> imports = new ArrayList<>();
-                body = Scan.blankImports(source, imports);
-                StringBuilder header = new StringBuilder("package {");
-                for (String pkg : PLAYER_PACKAGES)
-                    header.append("import ").append(root).append('.').append(pkg).append(".*;");
-                for (String name : imports)
-                    header.append("import ").append(name).append(';');
-                header.append("public dynamic class ").append(FRAME_CLASS).append(" extends ").append(root)
-                    .append(".display.MovieClip {public function __kestoFrame__():void {\n");
-                head = header.toString();
-                tail = "\n}}}\n";
+                String body = Scan.blankImports(source, imports);
+                String head = packageHead(imports) + "public dynamic class " + FRAME_CLASS + " extends " + root
+                    + ".display.MovieClip {public function __kestoFrame__():void {\n";
+                shift = head.length();
+                unitText = head + body + "\n}}}\n";
+                name = FRAME_CLASS + ".as";
+            } else if (whole) {
+                shift = 0;
+                unitText = source;
+                name = new File(file.isEmpty() ? "Untitled.as" : file).getName();
+            } else if (frameScript) {
+                List<String> imports = new ArrayList<>();
+                String body = Scan.blankImports(source, imports);
+                String header = packageHead(imports);
+                // The statements and the declarations' class of the last
+                // look-up serve again when only the statement at the caret
+                // changed since.
+                CodeModelProject.FrameSplit split = project.frameSplit().follow(body, header, at);
+                if (split == null) {
+                    int[] region = null;
+                    StringBuilder members = new StringBuilder();
+                    for (int[] span : Scan.statements(body)) {
+                        if (region == null && (span[0] < at || span[0] == 0) && at <= span[1])
+                            region = span;
+                        else if (Scan.isDeclaration(body, span[0]))
+                            members.append(Scan.blankBodies(body.substring(span[0], span[1]), -1)).append('\n');
+                        else
+                            Scan.nestedVariables(Scan.blankBodies(body.substring(span[0], span[1]), -1), members);
+                    }
+                    if (region == null)
+                        region = new int[] {body.length(), body.length()};
+                    split = new CodeModelProject.FrameSplit(body, header, region[0], region[1],
+                        header + "public dynamic class " + FRAME_BASE + " extends " + root + ".display.MovieClip {\n"
+                            + members + "\n}}\n");
+                }
+                project.setFrameSplit(split);
+                int[] region = {split.start, split.end};
+                String base = split.base;
+                project.frameBase(FRAME_BASE + ".as", base);
+                String head = header + "public dynamic class " + FRAME_CLASS + " extends " + FRAME_BASE
+                    + " {public function __kestoFrame__():void {\n";
+                shift = head.length() - region[0];
+                unitText = head + Scan.blankBodies(body.substring(region[0], region[1]), at - region[0])
+                    + "\n}}}\n";
+                name = FRAME_CLASS + ".as";
+            } else {
+                shift = 0;
+                unitText = Scan.blankBodies(source, at);
+                name = new File(file.isEmpty() ? "Untitled.as" : file).getName();
             }
-            shift = head.length();
-            String name = frameScript ? FRAME_CLASS + ".as" : new File(file.isEmpty() ? "Untitled.as" : file).getName();
             File folder = new File(System.getProperty("java.io.tmpdir"), "kesto-codemodel-" + units.incrementAndGet());
             String path = FilenameNormalization.normalize(new File(folder, name).getAbsolutePath());
-            specification = new StringFileSpecification(path, head + body + tail, System.currentTimeMillis());
+            specification = new StringFileSpecification(path, unitText, System.currentTimeMillis());
             workspace.fileAdded(specification);
             ASCompilationUnit unit =
                 new ASCompilationUnit(project.project, path, DefinitionPriority.BasePriority.SOURCE_LIST);
@@ -111,6 +171,16 @@ final class Lookup {
             project.project.addCompilationUnitsAndUpdateDefinitions(unitList);
             unit.getFileScopeRequest().get();
             tree = unit.getSyntaxTreeRequest().get().getAST();
+        }
+
+        /** "package {" and the imports of the player's packages and the script's own. */
+        private String packageHead(List<String> imports) {
+            StringBuilder header = new StringBuilder("package {");
+            for (String pkg : PLAYER_PACKAGES)
+                header.append("import ").append(root).append('.').append(pkg).append(".*;");
+            for (String imported : imports)
+                header.append("import ").append(imported).append(';');
+            return header.toString();
         }
 
         /** The deepest node that holds the character at a position of the editor's text. */
@@ -188,7 +258,7 @@ final class Lookup {
 
     private List<Proposal> members(int dot, String prefix, int replaceBack) throws InterruptedException {
         String source = text.substring(0, caret) + (prefix.isEmpty() ? HOLE : "") + text.substring(caret);
-        try (Compiled compiled = new Compiled(source)) {
+        try (Compiled compiled = new Compiled(source, caret)) {
             IASNode node = compiled.nodeAt(dot + 1);
             while (node != null && !(node instanceof IMemberAccessExpressionNode))
                 node = node.getParent();
@@ -248,7 +318,7 @@ final class Lookup {
 
     private List<Proposal> inScope(int start, String prefix, int replaceBack) throws InterruptedException {
         Map<String, IDefinition> found = new LinkedHashMap<>();
-        try (Compiled compiled = new Compiled(text)) {
+        try (Compiled compiled = new Compiled(text, caret)) {
             IASNode node = compiled.nodeAt(Math.max(0, start - 1));
             IScopedNode scoped = node == null ? null : node.getContainingScope();
             IASScope scope = scoped == null ? null : scoped.getScope();
@@ -295,7 +365,7 @@ final class Lookup {
     // the player's packages (which the program has no spelling for).
     private boolean outsidePlayerPackages(IDefinition definition) {
         String pkg = definition.getPackageName();
-        if (pkg == null || pkg.isEmpty() || !project.isPlayerLibrary(definition.getContainingFilePath()))
+        if (Proposal.isTopLevel(pkg) || !project.isPlayerLibrary(definition.getContainingFilePath()))
             return false;
         return root.equals(PlayerNames.OWN_ROOT) ? !pkg.startsWith(root + ".")
                                                  : PlayerNames.toOwn(pkg, root).equals(pkg);
@@ -310,7 +380,7 @@ final class Lookup {
         while (nameEnd > 0 && Character.isWhitespace(text.charAt(nameEnd - 1)))
             nameEnd--;
         String source = text.substring(0, paren) + "();\n" + text.substring(caret);
-        try (Compiled compiled = new Compiled(source)) {
+        try (Compiled compiled = new Compiled(source, paren)) {
             IASNode node = compiled.nodeAt(Math.max(0, nameEnd - 1));
             while (node != null && !(node instanceof IFunctionCallNode))
                 node = node.getParent();
@@ -323,12 +393,51 @@ final class Lookup {
             }
             if (called instanceof IFunctionDefinition)
                 return Proposal.signature((IFunctionDefinition) called, called.getBaseName()) + "|";
+            if (called == null)
+                return definitionsNamed(calledName((IFunctionCallNode) node));
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
         } catch (RuntimeException e) {
             // No definitions for a text the compiler cannot take.
         }
         return null;
+    }
+
+    /** The name a call calls: "f" of "f(" and of "a.b.f(", or null. */
+    private static String calledName(IFunctionCallNode call) {
+        IExpressionNode name = call.getNameNode();
+        if (name instanceof IMemberAccessExpressionNode)
+            name = ((IMemberAccessExpressionNode) name).getRightOperandNode();
+        return name instanceof IIdentifierNode ? ((IIdentifierNode) name).getName() : null;
+    }
+
+    /**
+     * Every definition of a method of this name in the project's types, for
+     * a call whose receiver's type is not known: "name(a:T) : R|" each,
+     * sorted, the same one once; null for none.
+     */
+    private String definitionsNamed(String name) {
+        if (name == null || name.isEmpty())
+            return null;
+        Set<String> signatures = new TreeSet<>();
+        for (String qualified : project.project.getScope().getAllQualifiedNames()) {
+            IDefinition type = project.project.resolveQNameToDefinition(qualified);
+            if (!(type instanceof ITypeDefinition) || outsidePlayerPackages(type))
+                continue;
+            IASScope scope = ((ITypeDefinition) type).getContainedScope();
+            if (scope == null)
+                continue;
+            for (IDefinition definition : scope.getAllLocalDefinitions())
+                if (definition instanceof IFunctionDefinition && !(definition instanceof IAccessorDefinition)
+                    && name.equals(definition.getBaseName()) && !((IFunctionDefinition) definition).isConstructor())
+                    signatures.add(Proposal.signature((IFunctionDefinition) definition, name));
+            if (signatures.size() >= MOST_DEFINITIONS)
+                break;
+        }
+        StringBuilder out = new StringBuilder();
+        for (String signature : signatures)
+            out.append(signature).append('|');
+        return out.length() == 0 ? null : out.toString();
     }
 
     /**
@@ -342,7 +451,7 @@ final class Lookup {
             end++;
         if (start == end)
             return null;
-        try (Compiled compiled = new Compiled(text)) {
+        try (Compiled compiled = new Compiled(text, end)) {
             IASNode node = compiled.nodeAt(start);
             while (node != null && !(node instanceof IExpressionNode))
                 node = node.getParent();
@@ -352,7 +461,10 @@ final class Lookup {
             if (definition == null)
                 return null;
             IDefinition parent = definition.getParent();
-            String name = parent instanceof ITypeDefinition
+            boolean frameMember = parent != null
+                && (FRAME_BASE.equals(parent.getBaseName()) || FRAME_CLASS.equals(parent.getBaseName()));
+            String name = frameMember ? definition.getBaseName()
+                : parent instanceof ITypeDefinition
                 ? parent.getQualifiedName() + "." + definition.getBaseName()
                 : definition.getQualifiedName();
             return PlayerNames.toOwn(name, root);

@@ -30,6 +30,14 @@ final class Proposal {
         this.replaceBack = replaceBack;
     }
 
+    /** The package of the vector class, which every script sees without an import. */
+    private static final String VECTOR_PACKAGE = "__AS3__.vec";
+
+    /** Whether a package's definitions are seen everywhere without an import (the top level's, the vector's). */
+    static boolean isTopLevel(String pkg) {
+        return pkg == null || pkg.isEmpty() || pkg.equals(VECTOR_PACKAGE);
+    }
+
     static String list(List<Proposal> proposals) {
         StringBuilder out = new StringBuilder();
         for (Proposal proposal : proposals)
@@ -45,7 +53,7 @@ final class Proposal {
         StringBuilder out = new StringBuilder();
         if (definition instanceof ITypeDefinition) {
             String pkg = PlayerNames.toOwn(definition.getPackageName(), runtimeRoot);
-            out.append("c[").append(name).append(" - ").append(pkg == null || pkg.isEmpty() ? "$dp$" : pkg).append(']');
+            out.append("c[").append(name).append(" - ").append(isTopLevel(pkg) ? "$dp$" : pkg).append(']');
             if (definition instanceof IInterfaceDefinition)
                 out.append('!');
         } else if (isFunction(definition)) {
@@ -76,7 +84,7 @@ final class Proposal {
         boolean packageLevel = definition instanceof ITypeDefinition || parent == null
             || !(parent instanceof ITypeDefinition) && !(parent instanceof IFunctionDefinition);
         String pkg = definition.getPackageName();
-        if (!packageLevel || pkg == null || pkg.isEmpty() || definition.getQualifiedName() == null)
+        if (!packageLevel || isTopLevel(pkg) || definition.getQualifiedName() == null)
             return null;
         return PlayerNames.toOwn(definition.getQualifiedName(), runtimeRoot);
     }

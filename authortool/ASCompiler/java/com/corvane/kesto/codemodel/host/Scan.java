@@ -19,6 +19,8 @@ final class Scan {
     /** The index past the character skipped from i when it starts a string or a comment, else i. */
     private static int skipQuoted(String text, int i) {
         char c = text.charAt(i);
+        if (c != '"' && c != '\'' && c != '/')
+            return i;
         if (c == '"' || c == '\'') {
             int j = i + 1;
             while (j < text.length() && text.charAt(j) != c && text.charAt(j) != '\n')
@@ -121,6 +123,272 @@ final class Scan {
     static int packageBraceEnd(String text) {
         Matcher matcher = PACKAGE.matcher(text);
         return matcher.find() ? matcher.end() : -1;
+    }
+
+    private static final String[] FOLLOWERS = {"else", "catch", "finally", "while"};
+    private static final String[] DECLARATIONS = {"var", "const", "function"};
+    private static final String[] ATTRIBUTES = {"public", "private", "protected", "internal", "static", "final",
+        "override", "native", "dynamic"};
+
+    /** Whether the word at i stands alone (no identifier character on either side). */
+    private static boolean wordAt(String text, int i, String word) {
+        int end = i + word.length();
+        return text.startsWith(word, i) && (i == 0 || !isIdentifierPart(text.charAt(i - 1)))
+            && (end >= text.length() || !isIdentifierPart(text.charAt(end)));
+    }
+
+    /** The index of the first character from i that is no blank and no comment. */
+    private static int skipBlanks(String text, int i) {
+        while (i < text.length()) {
+            char c = text.charAt(i);
+            if (Character.isWhitespace(c)) {
+                i++;
+            } else if (c == '/' && i + 1 < text.length() && (text.charAt(i + 1) == '/' || text.charAt(i + 1) == '*')) {
+                i = skipQuoted(text, i);
+            } else {
+                break;
+            }
+        }
+        return i;
+    }
+
+    /** The word starting at i (identifier characters), or "". */
+    private static String wordFrom(String text, int i) {
+        int end = i;
+        while (end < text.length() && isIdentifierPart(text.charAt(end)))
+            end++;
+        return text.substring(i, end);
+    }
+
+    /** Whether the statement starting at i declares a variable, a constant or a function. */
+    static boolean isDeclaration(String text, int i) {
+        for (int at = skipBlanks(text, i);; at = skipBlanks(text, at)) {
+            String word = wordFrom(text, at);
+            if (word.isEmpty())
+                return false;
+            for (String declaration : DECLARATIONS)
+                if (word.equals(declaration))
+                    return true;
+            boolean attribute = false;
+            for (String name : ATTRIBUTES)
+                attribute = attribute || word.equals(name);
+            if (!attribute)
+                return false;
+            at += word.length();
+        }
+    }
+
+    /**
+     * Whether a declaration starts at i: "var" or "const" anywhere, a
+     * function after the end of a statement or at the start of a line (not
+     * a function given as a value), a declaration with attributes at the
+     * start of a line.
+     */
+    private static boolean startsDeclaration(String text, int i, boolean lineStart) {
+        char c = text.charAt(i);
+        if (c != 'v' && c != 'c' && c != 'f' && !(lineStart && isIdentifierPart(c)))
+            return false;
+        if (wordAt(text, i, "var") || wordAt(text, i, "const"))
+            return true;
+        if (lineStart)
+            return isDeclaration(text, i);
+        if (!wordAt(text, i, "function"))
+            return false;
+        int before = i;
+        while (before > 0 && Character.isWhitespace(text.charAt(before - 1)))
+            before--;
+        char last = before > 0 ? text.charAt(before - 1) : ';';
+        return last == ';' || last == '}' || last == ')' || last == '/';
+    }
+
+    /**
+     * The statements at the outermost level of a script, as pairs of start and
+     * end indices that cover the text: a statement ends after a ";" or a "}"
+     * closing a block (unless "else", "catch", "finally" or "while" follows),
+     * and before a declaration.
+     */
+    static List<int[]> statements(String text) {
+        List<int[]> spans = new ArrayList<>();
+        int depth = 0;
+        int start = 0;
+        boolean lineStart = true;
+        for (int i = 0; i < text.length();) {
+            char c = text.charAt(i);
+            if (c == '\n') {
+                lineStart = true;
+                i++;
+                continue;
+            }
+            if (Character.isWhitespace(c)) {
+                i++;
+                continue;
+            }
+            if (depth == 0 && i > start && skipBlanks(text, start) < i && startsDeclaration(text, i, lineStart)) {
+                spans.add(new int[] {start, i});
+                start = i;
+            }
+            lineStart = false;
+            int next = skipQuoted(text, i);
+            if (next != i) {
+                i = next;
+                continue;
+            }
+            i++;
+            if (c == '(' || c == '[' || c == '{') {
+                depth++;
+            } else if (c == ')' || c == ']' || c == '}') {
+                depth = Math.max(0, depth - 1);
+                if (c == '}' && depth == 0) {
+                    int after = skipBlanks(text, i);
+                    boolean follows = false;
+                    for (String word : FOLLOWERS)
+                        follows = follows || wordAt(text, after, word);
+                    if (!follows) {
+                        spans.add(new int[] {start, i});
+                        start = i;
+                    }
+                }
+            } else if (c == ';' && depth == 0) {
+                spans.add(new int[] {start, i});
+                start = i;
+            }
+        }
+        if (start < text.length() || spans.isEmpty())
+            spans.add(new int[] {start, text.length()});
+        return spans;
+    }
+
+    /**
+     * The text with the bodies of its functions made blanks (lines and
+     * offsets kept), except a body that holds the index keep: what a body
+     * declares is not seen outside it.
+     */
+    static String blankBodies(String text, int keep) {
+        StringBuilder out = null;
+        for (int i = 0; i < text.length();) {
+            int next = skipQuoted(text, i);
+            if (next != i) {
+                i = next;
+                continue;
+            }
+            if (text.charAt(i) != 'f' || !wordAt(text, i, "function")) {
+                i++;
+                continue;
+            }
+            // The body: the first "{" outside the parameter list, unless the
+            // declaration ends first.
+            int open = -1;
+            int parens = 0;
+            int j = i + 8;
+            while (j < text.length()) {
+                int skip = skipQuoted(text, j);
+                if (skip != j) {
+                    j = skip;
+                    continue;
+                }
+                char c = text.charAt(j);
+                if (c == '(') {
+                    parens++;
+                } else if (c == ')') {
+                    parens--;
+                } else if (parens <= 0 && (c == ';' || c == '}')) {
+                    break;
+                } else if (parens <= 0 && c == '{') {
+                    open = j;
+                    break;
+                }
+                j++;
+            }
+            if (open < 0) {
+                i = Math.max(j, i + 8);
+                continue;
+            }
+            int close = closingBrace(text, open);
+            if (open < keep && keep <= close) {
+                i = open + 1;
+                continue;
+            }
+            if (out == null)
+                out = new StringBuilder(text);
+            for (int k = open + 1; k < close && k < text.length(); k++)
+                if (out.charAt(k) != '\n')
+                    out.setCharAt(k, ' ');
+            i = close + 1;
+        }
+        return out == null ? text : out.toString();
+    }
+
+    /** The index of the "}" that closes the "{" at open (strings and comments skipped), or the text's length. */
+    private static int closingBrace(String text, int open) {
+        int depth = 0;
+        for (int i = open; i < text.length();) {
+            int next = skipQuoted(text, i);
+            if (next != i) {
+                i = next;
+                continue;
+            }
+            char c = text.charAt(i);
+            if (c == '{') {
+                depth++;
+            } else if (c == '}' && --depth == 0) {
+                return i;
+            }
+            i++;
+        }
+        return text.length();
+    }
+
+    private static final Pattern VARIABLE =
+        Pattern.compile("\\b(?:var|const)\\s+([\\w$]+)(\\s*:\\s*[\\w$.]+(?:\\.<[\\w$.<>]*>)?|\\s*:\\s*\\*)?");
+
+    /**
+     * Appends "var name:Type;" for each variable a statement declares
+     * inside it (a loop's, a block's), strings and comments left out: they
+     * are seen in the whole script.
+     */
+    static void nestedVariables(String statement, StringBuilder out) {
+        if (statement.indexOf("var") < 0 && statement.indexOf("const") < 0)
+            return;
+        StringBuilder plain = new StringBuilder(statement);
+        for (int i = 0; i < statement.length();) {
+            int next = skipQuoted(statement, i);
+            if (next == i) {
+                i++;
+                continue;
+            }
+            for (int k = i; k < next; k++)
+                plain.setCharAt(k, ' ');
+            i = next;
+        }
+        Matcher matcher = VARIABLE.matcher(plain);
+        while (matcher.find())
+            out.append("var ").append(matcher.group(1)).append(matcher.group(2) == null ? "" : matcher.group(2))
+                .append(";\n");
+    }
+
+    /**
+     * Whether every bracket, string and comment a text opens is closed in it
+     * (a string or comment that runs to its very end counts as open).
+     */
+    static boolean isClosed(String text) {
+        int depth = 0;
+        for (int i = 0; i < text.length();) {
+            int next = skipQuoted(text, i);
+            if (next != i) {
+                if (next >= text.length())
+                    return false;
+                i = next;
+                continue;
+            }
+            char c = text.charAt(i++);
+            if (c == '(' || c == '[' || c == '{')
+                depth++;
+            else if (c == ')' || c == ']' || c == '}')
+                depth--;
+            if (depth < 0)
+                return false;
+        }
+        return depth == 0;
     }
 
     /** The text with each import line's characters made blanks (its lines and offsets kept). */
