@@ -36,7 +36,7 @@
 #include "orrin/AppBase.h"
 #include "playerengine/AuthorSound.h"
 #include "orrin/Commands.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 
 namespace {
 

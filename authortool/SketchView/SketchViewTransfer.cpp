@@ -34,7 +34,7 @@
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ImportExport/ImportFile.h"
-#include "ImportExport/PNGExport.h"
+#include "ImageExport/PNGExport.h"
 #include "ImportExport/FileType.h"
 #include "ImportExport/MP3Import.h"
 #include "ImportExport/SoundImport.h"

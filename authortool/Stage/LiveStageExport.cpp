@@ -16,7 +16,7 @@
 #include "Stage/LiveStage.h"
 #include "Stage/StageView.h"
 #include "Stage/ViewStage.h"
-#include "SpriteSheets/src/BitBufferColorConversion.h"
+#include "ColorReduction/BitBufferColorConversion.h"
 #include "playerengine/BitBuffer.h"
 
 double CStagePlayer::GetScaleFactor() const

@@ -10,7 +10,7 @@
 #include "ImportExport/SoundCompressors.h"
 #include "Geometry/GraphicEffectList.h"
 #include "Library/LinkageProps.h"
-#include "SWFExport/SwfParser.h"
+#include "SwfReader/SwfParser.h"
 #include "SWFExport/SizeReport.h"
 #include "SWFExport/TimelineManager.h"
 #include "SWFExport/FrameScriptMap.h"

@@ -11,7 +11,7 @@
 
 #include "TestMovie/CallFunctionParser.h"
 #include "TestMovie/PlayerManager.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "TestMovie/tests/TestPlayers.h"
 #include "Utility/MasterHandlers.h"
 
