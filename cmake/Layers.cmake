@@ -1,6 +1,6 @@
 # The layer order of the program (cmake/layers.txt) held at two
 # levels: a configure-time check that no library of a layer links a library
-# of a layer above it, and a test (kesto_layer_check) that walks the
+# of a layer above it (or, below the view's layer, one in no layer), and a test (kesto_layer_check) that walks the
 # includes of the non-test sources. Upward links and includes the tree still
 # holds are listed in cmake/layer-link-exceptions.txt and
 # cmake/layer-exceptions.txt; a new one stops the configure or fails the
