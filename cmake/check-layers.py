@@ -178,11 +178,26 @@ def read_rows(path):
     return rows
 
 
+# The test harness: the programs' main functions and the self-test
+# library, which stand beside the tests.
+HARNESS = ('testing', 'selftest')
+
+
+def is_test_library(row):
+    # A library of the harness, or one built of test sources alone (a plug-in
+    # or extension module the tests load).
+    name, folder, _, sources = row
+    if folder.split('/')[0] in HARNESS:
+        return True
+    built = [s for s in sources if SOURCE.search(s)]
+    return bool(built) and all(set(s.split('/')[:-1]) & SKIPPED_DIRS for s in built)
+
+
 def library_faults(root, libraries_path, entries):
     # Every library of the program: a link to a library of a layer above its
     # own, or, from a layer below the view's (OPEN_FROM), to a library in no
     # layer. Returns the libraries in no layer too.
-    rows = read_rows(libraries_path)
+    rows = [row for row in read_rows(libraries_path) if not is_test_library(row)]
     placed = {name: library_layer(name, folder, entries) for name, folder, _, _ in rows}
     open_from = library_layer('', OPEN_FROM, entries)
     faults = []
