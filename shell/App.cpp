@@ -42,7 +42,7 @@
 #include "shell/CommandLine.h"
 #include "shell/KsDocument.h"
 #include "shell/TextDocument.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "shell/ResourceManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"

@@ -7,7 +7,7 @@
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "shell/SwfDocument.h"
 #include "shell/TextDocument.h"
 #include "Utility/MasterHandlers.h"

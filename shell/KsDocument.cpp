@@ -13,7 +13,7 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 
 #include <sys/stat.h>
 

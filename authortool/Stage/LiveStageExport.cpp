@@ -14,7 +14,7 @@
 #include "ObjectStore/StageDisplayObject.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStage.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "Stage/ViewStage.h"
 #include "ColorReduction/BitBufferColorConversion.h"
 #include "playerengine/BitBuffer.h"

@@ -16,7 +16,7 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/String.h"
 #include "orrin/Messaging.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 
 class CPicText;
 class CTextStyle;

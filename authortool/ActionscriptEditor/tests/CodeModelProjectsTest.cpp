@@ -20,7 +20,7 @@
 #include <filesystem>
 #include "Preferences/KSPreferences.h"
 #include "shell/KsDocument.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "shell/TextDocument.h"
 
 namespace {

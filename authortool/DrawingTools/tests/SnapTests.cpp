@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDocStage.h"
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/RectSnapAspect.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/tests/ToolFixture.h"

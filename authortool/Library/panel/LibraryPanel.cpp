@@ -36,7 +36,7 @@
 #include "SketchView/StageClipboard.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "XKS/XKSClipboardUtilities.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "revozodod/Locale.h"
 #include "revozodod/UTF.h"
 #include "pellow/Pellow.h"

@@ -17,7 +17,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicSymbol.h"
-#include "Timeline/FrameMotion.h"
+#include "FrameMotion/FrameMotion.h"
 #include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"

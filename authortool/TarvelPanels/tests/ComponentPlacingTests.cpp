@@ -24,7 +24,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "Components/ComponentDefinition.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "TarvelPanels/ComponentList.h"
 #include "TarvelPanels/ComponentPanel.h"
 #include "Preferences/KSPreferences.h"

@@ -99,7 +99,7 @@
 #include "playerengine/AuthorSound.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "Stage/UI_Ruler.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/ui/Theme.h"
@@ -3329,7 +3329,7 @@ TEST_F(StageTabTest, NextAndPreviousDocumentSwitchTheTabsInTheirOrderOnScreen)
 } // namespace
 
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 
 namespace {
 

@@ -109,7 +109,7 @@
 #include "shell/AlertHandlers.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"

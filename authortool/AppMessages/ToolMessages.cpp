@@ -1,4 +1,4 @@
-#include "DrawingTools/ToolMessages.h"
+#include "AppMessages/ToolMessages.h"
 
 namespace kestopro::messaging {
 

@@ -2,7 +2,7 @@
 // first use. Listeners derive from orrin::messaging::Listener<M const&>.
 #pragma once
 
-#include "DrawingTools/ToolMessages.h"
+#include "AppMessages/ToolMessages.h"
 #include "orrin/Messaging.h"
 #include "playerengine/Geometry.h"
 

@@ -1,4 +1,4 @@
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 
 namespace kestopro::messaging {
 

@@ -1,4 +1,4 @@
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include "AppFramework/SketchDocStage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
-#include "Stage/StageView.h"
-#include "StageFixture.h"
+#include "StageView/StageView.h"
+#include "Stage/tests/StageFixture.h"
 #include "AppFramework/SketchDocModel.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/tests/HeldDocument.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "AppFramework/SketchDocModel.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
-#include "Stage/StageLines.h"
+#include "StageView/StageLines.h"
 #include "nubraui/ui/Theme.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Timeline/FrameMotion.h"
+#include "FrameMotion/FrameMotion.h"
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "ObjectStore/PicFrame.h"
@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "ObjectStore/PicPage.h"
-#include "Timeline/TimelineStep_p.h"
+#include "FrameMotion/TimelineStep_p.h"
 
 namespace kestopro {
 
