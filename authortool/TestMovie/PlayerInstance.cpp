@@ -1,6 +1,6 @@
 #include "TestMovie/PlayerInstance.h"
 
-#include "TestMovie/CallFunctionParser.h"
+#include "CallFunctionArgs/CallFunctionParser.h"
 #include "Components/UserProps.h"
 #include "TestMovie/PlayerManager.h"
 #include "JsksDoc/JsksDoc.h"

@@ -11,7 +11,7 @@
 
 #include "AppFramework/SketchDocStage.h"
 #include "DrawingAssistant/Assistant.h"
-#include "DrawingTools/RectSnapAspect.h"
+#include "Geometry/RectSnapAspect.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/Path.h"

@@ -9,7 +9,7 @@
 #include <climits>
 #include <cstring>
 
-#include "TestMovie/CallFunctionParser.h"
+#include "CallFunctionArgs/CallFunctionParser.h"
 #include "TestMovie/PlayerManager.h"
 #include "JsksDoc/JsksDoc.h"
 #include "TestMovie/tests/TestPlayers.h"

@@ -1,4 +1,4 @@
-#include "TestMovie/CallFunctionParser.h"
+#include "CallFunctionArgs/CallFunctionParser.h"
 
 #include "revozodod/UTF.h"
 

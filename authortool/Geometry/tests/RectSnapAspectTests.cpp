@@ -1,4 +1,4 @@
-#include "DrawingTools/RectSnapAspect.h"
+#include "Geometry/RectSnapAspect.h"
 
 #include <gtest/gtest.h>
 

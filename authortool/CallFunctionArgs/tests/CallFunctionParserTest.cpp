@@ -1,5 +1,5 @@
 // Movies' function-call requests read into a name and typed arguments.
-#include "TestMovie/CallFunctionParser.h"
+#include "CallFunctionArgs/CallFunctionParser.h"
 
 #include <gtest/gtest.h>
 
