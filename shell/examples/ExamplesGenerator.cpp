@@ -16,7 +16,7 @@
 #include "ImportExport/ImportFile.h"
 #include "ImageExport/JPEGExport.h"
 #include "ImageExport/PNGExport.h"
-#include "ImportExport/SoundCompressors.h"
+#include "SoundCompressors/SoundCompressors.h"
 #include "ImportExport/SoundExport.h"
 #include "ImportExport/VideoImport.h"
 #include "ObjectStore/GorvikFile.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "ImportExport/SoundCompressors.h"
+#include "SoundCompressors/SoundCompressors.h"
 #include "Geometry/GraphicEffectList.h"
 #include "Library/LinkageProps.h"
 #include "SwfReader/SwfParser.h"

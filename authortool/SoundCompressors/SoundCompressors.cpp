@@ -1,4 +1,4 @@
-#include "ImportExport/SoundCompressors.h"
+#include "SoundCompressors/SoundCompressors.h"
 
 #include <algorithm>
 #include <cstdlib>

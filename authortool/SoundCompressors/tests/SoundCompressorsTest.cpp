@@ -1,7 +1,7 @@
 // The sound compressors: the ADPCM stream layout and its round trip through
 // the ADPCM decoder, Nellymoser blocks, and the MP3 compressor's choice of
 // channels and rate with frames the MPEG header reader accepts.
-#include "ImportExport/SoundCompressors.h"
+#include "SoundCompressors/SoundCompressors.h"
 
 #include "Utility/MasterHandlers.h"
 #include "mivrel/Exceptions.h"
