@@ -37,7 +37,7 @@
 #include "orrin/Timers.h"
 #include "Utility/ConfigurationFolders.h"
 #include "ObjectStore/ObjectStoreInit.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/CommandLine.h"
 #include "shell/KsDocument.h"

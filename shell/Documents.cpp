@@ -2,7 +2,7 @@
 
 #include "ObjectStore/ObjectStoreInit.h"
 #include "Stage/ShapePaint.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "Dialogs/Alerts.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"

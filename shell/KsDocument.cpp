@@ -9,7 +9,7 @@
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
-#include "XKS/KestoXKS.h"
+#include "XKSBinding/KestoXKS.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"

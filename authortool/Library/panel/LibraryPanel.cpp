@@ -35,7 +35,7 @@
 #include "shell/KsDocument.h"
 #include "SketchView/StageClipboard.h"
 #include "nubraui/clipboard/Clipboard.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "AppMessages/Messages.h"
 #include "revozodod/Locale.h"
 #include "revozodod/UTF.h"

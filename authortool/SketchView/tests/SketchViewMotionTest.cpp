@@ -27,7 +27,7 @@
 #include "AppFramework/SketchDocVersions.h"
 #include "SketchView/StageClipboard.h"
 #include "Geometry/GraphicEffectList.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "SketchView/standin/StageAlerts.h"

@@ -35,7 +35,7 @@
 #include "shell/Documents.h"
 #include "shell/ResourceManager.h"
 #include <sstream>
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "XmlCodeView/UCFKestoClient.h"
 
 namespace jstest {

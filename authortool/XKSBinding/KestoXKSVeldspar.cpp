@@ -12,7 +12,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/XKSGraphicEffects.h"
-#include "XKS/KestoXKS.h"
+#include "XKSBinding/KestoXKS.h"
 #include "XKS/XKSAttributeRecords.h"
 
 namespace {

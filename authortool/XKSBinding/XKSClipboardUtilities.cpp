@@ -1,5 +1,5 @@
-#include "XKS/XKSClipboardUtilities.h"
-#include "XKS/XKSBindingInstall.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSBindingInstall.h"
 
 #include <algorithm>
 #include <cstring>

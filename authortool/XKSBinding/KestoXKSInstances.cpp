@@ -3,7 +3,7 @@
 // placed object, the filters read inside an instance element (collected by
 // the filter reader of the object tree and handed to the object at the
 // element's end), and bitmap items with their names and data files.
-#include "XKS/KestoXKS.h"
+#include "XKSBinding/KestoXKS.h"
 
 #include "ObjectStore/DocumentModel.h"
 #include "Library/LibraryController.h"
@@ -21,8 +21,8 @@
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/XKSGraphicEffects.h"
-#include "XKS/KestoXKSDocument.h"
-#include "XKS/KestoXKS_p.h"
+#include "XKSBinding/KestoXKSDocument.h"
+#include "XKSBinding/KestoXKS_p.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSConversions.h"
 

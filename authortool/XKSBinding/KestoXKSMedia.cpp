@@ -1,7 +1,7 @@
 // The reading handler's sounds: sound items (loaded later from their data
 // files, or imported again from a changed source copy), sound placements
 // of pasted documents, and the sound a keyframe plays.
-#include "XKS/KestoXKS.h"
+#include "XKSBinding/KestoXKS.h"
 
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaDocument.h"
@@ -18,7 +18,7 @@
 #include "ObjectStore/ClipContext.h"
 #include "Utility/Hashing.h"
 #include "ksadocmodel/messaging/src/Messages.h"
-#include "XKS/KestoXKS_p.h"
+#include "XKSBinding/KestoXKS_p.h"
 #include "XKS/WadrelClient.h"
 
 #include <algorithm>

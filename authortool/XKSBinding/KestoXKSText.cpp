@@ -1,7 +1,7 @@
 // The reading handler's classic text: static, dynamic and input text
 // fields, their runs of characters with the runs' attributes, and the
 // field's box at its end.
-#include "XKS/KestoXKS.h"
+#include "XKSBinding/KestoXKS.h"
 
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicText.h"

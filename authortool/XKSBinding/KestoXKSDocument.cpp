@@ -1,4 +1,4 @@
-#include "XKS/KestoXKSDocument.h"
+#include "XKSBinding/KestoXKSDocument.h"
 
 #include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/DocumentModel.h"

@@ -1,7 +1,7 @@
 // Shape tweens and shape hints of the document folder: the morph shape
 // element builds a tween for the keyframe being read, and the keyframe's
 // hint list gives it its hints.
-#include "XKS/KestoXKS.h"
+#include "XKSBinding/KestoXKS.h"
 
 #include "ObjectStore/MorphHint.h"
 #include "ObjectStore/MorphShape.h"

@@ -2,7 +2,7 @@
 // primitives, their numbered fill and stroke styles and their edges,
 // collected in a scratch area and handed to the shape model at the end of
 // each shape; and the leaf events addMatrix and addPoint.
-#include "XKS/KestoXKS.h"
+#include "XKSBinding/KestoXKS.h"
 
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/ColorList.h"
@@ -15,8 +15,8 @@
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/XKSGraphicEffects.h"
-#include "XKS/KestoXKSDocument.h"
-#include "XKS/KestoXKS_p.h"
+#include "XKSBinding/KestoXKSDocument.h"
+#include "XKSBinding/KestoXKS_p.h"
 #include "ObjectStore/DocumentModel.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
-#include "XKS/XKSBindingInstall.h"
+#include "XKSBinding/XKSBindingInstall.h"
 
 #include <string>
 
 #include "ObjectStore/FolderBindingProcs.h"
-#include "XKS/KestoXKS.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/KestoXKS.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "XKS/WadrelClient.h"
 #include "wadrel/QELTError.h"
 #include "wadrel/WadrelNames.h"

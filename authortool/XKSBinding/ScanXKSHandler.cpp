@@ -1,4 +1,4 @@
-#include "XKS/ScanXKSHandler.h"
+#include "XKSBinding/ScanXKSHandler.h"
 
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/FontElem.h"

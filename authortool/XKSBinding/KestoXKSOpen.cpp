@@ -1,4 +1,4 @@
-#include "XKS/KestoXKSOpen.h"
+#include "XKSBinding/KestoXKSOpen.h"
 
 #include "Library/LibraryController.h"
 #include "ObjectStore/LibraryDocument.h"
@@ -7,12 +7,12 @@
 #include "ObjectStore/DocumentModel.h"
 #include "Utility/TraceHost.h"
 #include "XKS/ExplodedXKSContainer.h"
-#include "XKS/KestoXKS.h"
-#include "XKS/KestoXKSDocument.h"
+#include "XKSBinding/KestoXKS.h"
+#include "XKSBinding/KestoXKSDocument.h"
 #include "XKS/SampleFileSystem.h"
-#include "XKS/ScanXKSHandler.h"
+#include "XKSBinding/ScanXKSHandler.h"
 #include "XKS/WadrelClient.h"
-#include "XKS/XKSBindingInstall.h"
+#include "XKSBinding/XKSBindingInstall.h"
 #include "wadrel/WadrelNames.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The reading handler: construction, shared state, failures, the document,
 // its timelines, layers and keyframes, the container kinds and the look-ups
 // the other event groups use.
-#include "XKS/KestoXKS.h"
+#include "XKSBinding/KestoXKS.h"
 
 #include "Components/SwcCache.h"
 
@@ -17,8 +17,8 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "Utility/TraceHost.h"
-#include "XKS/KestoXKSDocument.h"
-#include "XKS/KestoXKS_p.h"
+#include "XKSBinding/KestoXKSDocument.h"
+#include "XKSBinding/KestoXKS_p.h"
 #include "XKS/XKSConversions.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // frame scripts, prototype elements, printer settings, the content events,
 // library folders and symbols with their include files, swatches, and the
 // elements passed over whole.
-#include "XKS/KestoXKS.h"
+#include "XKSBinding/KestoXKS.h"
 
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/ColorList.h"
@@ -20,8 +20,8 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Utility/PathUtilities.h"
-#include "XKS/KestoXKSDocument.h"
-#include "XKS/KestoXKS_p.h"
+#include "XKSBinding/KestoXKSDocument.h"
+#include "XKSBinding/KestoXKS_p.h"
 #include "XKS/XKSConversions.h"
 #include "XKS/WadrelClient.h"
 #include "wadrel/WadrelNames.h"
