@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "Dodidov/VArovezuParms.h"
+#include "Dodidov/source/VArovezuParms.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/String.h"

@@ -1,4 +1,4 @@
-#include "Dodidov/DodidovFontMapper.h"
+#include "Dodidov/source/DodidovFontMapper.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Dialogs/CustomEase.h"
+#include "ObjectStore/CustomEase.h"
 
 #include <gtest/gtest.h>
 
