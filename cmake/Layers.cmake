@@ -296,4 +296,7 @@ if(Python3_Interpreter_FOUND)
                                           --closure "${CMAKE_BINARY_DIR}/objectstore-closure.tsv"
                                           --libraries "${CMAKE_BINARY_DIR}/layer-libraries.tsv")
   set_tests_properties(kesto_layer_check PROPERTIES LABELS "Layers")
+  # The check's link rules on a sample tree of its own.
+  add_test(NAME kesto_layer_check_rules COMMAND ${Python3_EXECUTABLE} "${CMAKE_SOURCE_DIR}/cmake/check-layers-test.py")
+  set_tests_properties(kesto_layer_check_rules PROPERTIES LABELS "Layers")
 endif()
