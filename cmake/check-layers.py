@@ -15,6 +15,12 @@ closure stands in no layer, links a library of a layer above its own, or
 compiles a source that reaches, through its includes, a header of a layer
 above the library's or a header that no layer holds. The closure has no
 exception list.
+
+With --libraries <file> (written at configure time too: every library of
+the program, test libraries aside) it fails when a library links a library
+of a layer above its own or, from a layer below the view's, a library that
+stands in no layer (the configure-time check of cmake/Layers.cmake holds
+the same), and it lists the libraries that stand in no layer yet.
 """
 import fnmatch
 import glob
@@ -160,13 +166,59 @@ def includes_of(root, path, cache):
     return cache[path]
 
 
-def closure_faults(root, closure_path, layers, entries):
+def read_rows(path):
+    # A library a line: its name, folder, the libraries of ours it links and
+    # its sources, tab-separated (written by cmake/Layers.cmake).
     rows = []
-    with open(closure_path, encoding='utf-8') as f:
+    with open(path, encoding='utf-8') as f:
         for line in f:
             fields = line.rstrip('\n').split('\t')
             if len(fields) == 4:
                 rows.append((fields[0], fields[1], fields[2].split(), fields[3].split()))
+    return rows
+
+
+# The test harness: the programs' main functions and the self-test
+# library, which stand beside the tests.
+HARNESS = ('testing', 'selftest')
+
+
+def is_test_library(row):
+    # A library of the harness, or one built of test sources alone (a plug-in
+    # or extension module the tests load).
+    name, folder, _, sources = row
+    if folder.split('/')[0] in HARNESS:
+        return True
+    built = [s for s in sources if SOURCE.search(s)]
+    return bool(built) and all(set(s.split('/')[:-1]) & SKIPPED_DIRS for s in built)
+
+
+def library_faults(root, libraries_path, entries):
+    # Every library of the program: a link to a library of a layer above its
+    # own, or, from a layer below the view's (OPEN_FROM), to a library in no
+    # layer. Returns the libraries in no layer too.
+    rows = [row for row in read_rows(libraries_path) if not is_test_library(row)]
+    placed = {name: library_layer(name, folder, entries) for name, folder, _, _ in rows}
+    open_from = library_layer('', OPEN_FROM, entries)
+    faults = []
+    for name, folder, links, _ in rows:
+        own = placed[name]
+        if own is None:
+            continue
+        for dep in links:
+            if dep not in placed:
+                continue
+            if placed[dep] is None:
+                if open_from is not None and own < open_from:
+                    faults.append(f'link to a library in no layer: {name} -> {dep}')
+            elif placed[dep] > own:
+                faults.append(f'upward link: {name} -> {dep}')
+    unplaced = sorted(name for name, layer in placed.items() if layer is None)
+    return len(rows), sorted(set(faults)), unplaced
+
+
+def closure_faults(root, closure_path, layers, entries):
+    rows = read_rows(closure_path)
     placed = {name: library_layer(name, folder, entries) for name, folder, _, _ in rows}
     faults = []
     for name, folder, links, sources in rows:
@@ -202,6 +254,7 @@ def main(argv):
     layers = read_layers(root, os.path.join(root, 'cmake', 'layers.txt'))
     entries = read_layer_entries(root, os.path.join(root, 'cmake', 'layers.txt'))
     closure = argv[argv.index('--closure') + 1] if '--closure' in argv[:-1] else None
+    libraries = argv[argv.index('--libraries') + 1] if '--libraries' in argv[:-1] else None
     exceptions_path = os.path.join(root, 'cmake', 'layer-exceptions.txt')
     found = upward_includes(root, layers)
     if '--write' in argv:
@@ -236,6 +289,21 @@ def main(argv):
         else:
             print(f'the link closure of kesto_ObjectStore holds: {count} libraries, each in a layer, '
                   'no upward link or include')
+    if libraries and not os.path.isfile(libraries):
+        print(f'no library list at {libraries} (it is written when the build is configured)')
+        return 1
+    if libraries:
+        count, faults, unplaced = library_faults(root, libraries, entries)
+        for line in faults:
+            print(line)
+        if faults:
+            print(f'{len(faults)} fault(s) in the links of the program\'s {count} libraries')
+            failed = True
+        else:
+            print(f'the links of the program\'s {count} libraries hold: none links upward, none below '
+                  f'{OPEN_FROM} links a library in no layer')
+        if unplaced:
+            print(f'{len(unplaced)} of them stand in no layer yet: {" ".join(unplaced)}')
     return 1 if failed else 0
 
 

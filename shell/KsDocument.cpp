@@ -9,11 +9,11 @@
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
-#include "XKS/KestoXKS.h"
+#include "XKSBinding/KestoXKS.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 
 #include <sys/stat.h>
 

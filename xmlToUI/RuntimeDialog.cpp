@@ -5,7 +5,7 @@
 
 #include "JavaScript/Interp/JSDeferClose.h"
 #include "JavaScript/Interp/JSInterp.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"

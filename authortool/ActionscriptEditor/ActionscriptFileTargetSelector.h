@@ -7,7 +7,7 @@
 #include "Library/panel/DocumentSelector.h"
 #include "orrin/AppBase.h"
 #include "orrin/Messaging.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 
 class CSketchDoc;
 

@@ -17,7 +17,7 @@
 
 #include "ActionscriptEditor/DebuggerMessages.h"
 #include "ActionscriptEditor/TextDocumentView.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 
 
 namespace kestoauth {

@@ -34,7 +34,7 @@
 #include "nubraui/ui/NodeBuilder.h"
 #include "orrin/Messaging.h"
 #include "orrin/Timers.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 
 class CSketchDoc;
 class CSketchView;

@@ -23,7 +23,7 @@
 #include "Utility/StringUtilities.h"
 #include "Utility/TraceHost.h"
 #include "XKS/ExplodedXKSContainer.h"
-#include "XKS/KestoXKS.h"
+#include "XKSBinding/KestoXKS.h"
 #include "XKS/SampleFileSystem.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSIOFile.h"

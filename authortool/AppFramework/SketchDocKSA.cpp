@@ -49,7 +49,7 @@
 #include "mivrel/Collections.h"
 #include "mivrel/Exceptions.h"
 #include "corvanequib/Corvanequib.h"
-#include "XKS/KestoXKSOpen.h"
+#include "XKSBinding/KestoXKSOpen.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
 #include "Utility/TraceHost.h"
-#include "XKS/KestoXKS.h"
-#include "XKS/KestoXKSOpen.h"
+#include "XKSBinding/KestoXKS.h"
+#include "XKSBinding/KestoXKSOpen.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocViewWrapper.h"
 #include "ObjectStore/DocumentPage.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 
 CDocumentPage* UpdateSymbolFromDoc(CSketchDoc* source, CDocumentPage* target, signed char, signed char)
 {

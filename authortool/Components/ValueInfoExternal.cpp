@@ -13,7 +13,7 @@
 #include "Components/UserProps.h"
 #include "Components/ValueInfo.h"
 #include "ObjectStore/StagePlayer.h"
-#include "TestMovie/CallFunctionParser.h"
+#include "CallFunctionArgs/CallFunctionParser.h"
 #include "Utility/StringUtilities.h"
 #include "Utility/URI.h"
 #include "Utility/VideoContentPathUtils.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "Dialogs/TarvelIlskDialog.h"
-#include "Dodidov/VArovezuParms.h"
+#include "Dodidov/source/VArovezuParms.h"
 #include "History/TransactionDescriptor.h"
 #include "mivrel/String.h"
 

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "Dialogs/CustomEase.h"
+#include "ObjectStore/CustomEase.h"
 #include "Dialogs/TarvelIlskDialog.h"
 
 class CPicFrame;

@@ -9,7 +9,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/SnapToObjectsMessage.h"
+#include "AppMessages/SnapToObjectsMessage.h"
 #include "ObjectStore/PicPage.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/NumberFieldFactories.h"

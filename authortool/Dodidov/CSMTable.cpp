@@ -1,7 +1,7 @@
 // The table of tuned cut-offs and its search.
-#include "Dodidov/VArovezuParms.h"
+#include "Dodidov/source/VArovezuParms.h"
 
-#include "Dodidov/DodidovFontMapper.h"
+#include "Dodidov/source/DodidovFontMapper.h"
 #include "ObjectStore/TextStyle.h"
 
 #include <array>

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "Dodidov/VArovezuParms.h"
+#include "Dodidov/source/VArovezuParms.h"
 #include "Dodidov/source/ADF.h"
 #include "playerengine/Geometry.h"
 

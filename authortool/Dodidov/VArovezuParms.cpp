@@ -1,4 +1,4 @@
-#include "Dodidov/VArovezuParms.h"
+#include "Dodidov/source/VArovezuParms.h"
 
 #include "Dodidov/FontThickness.h"
 #include "ObjectStore/KsaVersion.h"

@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDocHistory.h"
 #include "SketchView/SketchView.h"
 #include "DrawingTools/ToolManager.h"
-#include "DrawingTools/ToolMessages.h"
+#include "AppMessages/ToolMessages.h"
 #include "Geometry/CurveFitShape.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"

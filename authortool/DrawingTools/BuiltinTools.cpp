@@ -6,7 +6,7 @@
 #include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/manager/ColorManager.h"
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/PencilStrokeGesture.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ShapeToolGestures.h"

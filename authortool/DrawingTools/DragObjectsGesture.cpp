@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDocHistory.h"
 #include "SketchView/SketchView.h"
 #include "DrawingTools/GESTURE.h"
-#include "DrawingTools/ToolMessages.h"
+#include "AppMessages/ToolMessages.h"
 #include "Geometry/DrawingAssistant.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
@@ -20,7 +20,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
-#include "Timeline/FrameMotion.h"
+#include "FrameMotion/FrameMotion.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "DrawingTools/ObjectDistort.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
-#include "DrawingTools/ToolMessages.h"
+#include "AppMessages/ToolMessages.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"

@@ -19,7 +19,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
-#include "Timeline/FrameMotion.h"
+#include "FrameMotion/FrameMotion.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "ObjectStore/PicShape.h"
 #include "nubraui/ui/Input.h"

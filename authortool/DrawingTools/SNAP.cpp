@@ -13,7 +13,7 @@
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/ChangeClock.h"
 #include "Geometry/Curve.h"

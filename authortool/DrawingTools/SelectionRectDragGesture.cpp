@@ -7,7 +7,7 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ToolManager.h"
-#include "DrawingTools/ToolMessages.h"
+#include "AppMessages/ToolMessages.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeFeatures.h"

@@ -3,7 +3,7 @@
 #include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/SNAP.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"

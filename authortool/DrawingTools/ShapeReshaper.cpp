@@ -8,7 +8,7 @@
 #include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocLibrary.h"
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/SNAP.h"
 #include "Geometry/Curve.h"

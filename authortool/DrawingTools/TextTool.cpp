@@ -12,7 +12,7 @@
 #include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
-#include "DrawingTools/ToolMessages.h"
+#include "AppMessages/ToolMessages.h"
 #include "FontManagement/FontManagerBase.h"
 #include "Geometry/DrawingAssistant.h"
 #include "Geometry/Path.h"

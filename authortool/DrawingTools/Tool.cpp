@@ -1,5 +1,5 @@
 #include "DrawingTools/Tool.h"
-#include "DrawingTools/SnapToObjectsMessage.h"
+#include "AppMessages/SnapToObjectsMessage.h"
 
 #include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocStage.h"

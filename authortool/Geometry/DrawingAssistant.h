@@ -35,8 +35,8 @@ struct ASSISTANT {
     // The snap distance of dragged points and transform handles, pixels.
     int32_t ConnectErr() const { return drag; }
 
-    // The preference and document parts live with the tool framework
-    // (DrawingTools/Assistant.cpp), which links the preferences and the
+    // The preference and document parts live above the document
+    // (DrawingAssistant/Assistant.cpp), which links the preferences and the
     // document.
     // Reads the levels (clamped to 0..3, default 2) and derives the values.
     void Init();

@@ -1,6 +1,6 @@
 #include "Geometry/ShapeCurveCommands.h"
 
-#include "DrawingTools/RectSnapAspect.h"
+#include "Geometry/RectSnapAspect.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Curve.h"
 #include "Geometry/CurveFitShape.h"

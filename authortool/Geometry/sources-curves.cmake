@@ -12,13 +12,13 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PathRecognize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeCurveCommands.cpp
   # Optimize squares recognised figures as the drawing tools snap
-  # rectangles; the snap lives beside the tools and is built here, so the
-  # geometry links nothing of the tools.
-  ${CMAKE_SOURCE_DIR}/authortool/DrawingTools/RectSnapAspect.cpp
+  # rectangles, through the snap they share.
+  ${CMAKE_CURRENT_LIST_DIR}/RectSnapAspect.cpp
 )
 
 kesto_test_sources(kesto_Geometry_tests
   SOURCES
+    tests/RectSnapAspectTests.cpp
     tests/CurveFitTests.cpp
     tests/CurveFitSegmentTests.cpp
     tests/CurveFitShapeTests.cpp

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ImportExport/CuePointsModel.h"
-#include "TestMovie/CallFunctionParser.h"
+#include "CallFunctionArgs/CallFunctionParser.h"
 #include "mivrel/String.h"
 
 namespace tarvel {

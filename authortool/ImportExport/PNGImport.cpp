@@ -12,7 +12,7 @@
 
 #include "ImportExport/BitmapCompression.h"
 #include "ImportExport/ImportedItems.h"
-#include "ImportExport/PngRun_p.h"
+#include "ImageExport/PngRun_p.h"
 #include "Components/ComponentDefinition.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"

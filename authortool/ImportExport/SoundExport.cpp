@@ -8,7 +8,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "ImportExport/SoundCompressors.h"
+#include "SoundCompressors/SoundCompressors.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicSoundCreator.h"
 #include "playerengine/AuthorSound.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ImportExport/Exporter.h"
+#include "ImageExport/Exporter.h"
 
 class CAuthorSound;
 

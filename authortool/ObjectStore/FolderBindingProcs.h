@@ -4,7 +4,7 @@
 // clipboard document, and the layers, keyframes and library content taken
 // out of or gathered for such a document. The application installs them
 // when it makes its first document (InstallFolderBindingProcs in
-// XKS/XKSBindingInstall.h); tests that need them install them too. Without
+// XKSBinding/XKSBindingInstall.h); tests that need them install them too. Without
 // them each call fails and changes nothing: no symbol is read, nothing is
 // copied or pasted, no layer, keyframe or library item is gathered.
 #pragma once

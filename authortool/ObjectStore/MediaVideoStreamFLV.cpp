@@ -12,7 +12,7 @@
 
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ImportExport/SoundCompressors.h"
+#include "SoundCompressors/SoundCompressors.h"
 #include "ObjectStore/GorvikFile.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicUpdate.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "ObjectStore/PicShape.h"
-#include "Dialogs/CustomEase.h"
+#include "ObjectStore/CustomEase.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/MotionObjectFrameData.h"
 #include "ObjectStore/SoundFrameData.h"

@@ -21,7 +21,7 @@
 // with, marks it), and by older schemas as an empty string.
 #pragma once
 
-#include "Dodidov/VArovezuParms.h"
+#include "Dodidov/source/VArovezuParms.h"
 #include "ObjectStore/KsaVersion.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"

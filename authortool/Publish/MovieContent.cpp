@@ -5,9 +5,9 @@
 
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/TextStyle.h"
-#include "SWFExport/SwfMovie.h"
-#include "SWFExport/SwfParser.h"
-#include "SWFExport/SwfReader.h"
+#include "SwfReader/SwfMovie.h"
+#include "SwfReader/SwfParser.h"
+#include "SwfReader/SwfReader.h"
 
 namespace moviecontent {
 

@@ -15,7 +15,7 @@
 #include "Utility/Localizer.h"
 #include "Utility/StringUtilities.h"
 #include "Utility/TraceHost.h"
-#include "XKS/KestoXKS.h"
+#include "XKSBinding/KestoXKS.h"
 #include "credentials/Credentials.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "revozodod/UTF.h"

@@ -19,7 +19,7 @@
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SizeReport.h"
 #include "SWFExport/SWFBuilder.h"
-#include "SWFExport/SwfMovie.h"
+#include "SwfReader/SwfMovie.h"
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCompiler.h"
 #include "SWFExport/MovieObjects.h"

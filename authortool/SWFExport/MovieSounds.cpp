@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "AppFramework/SketchDoc.h"
-#include "ImportExport/SoundCompressors.h"
+#include "SoundCompressors/SoundCompressors.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaSound.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "ImportExport/SoundCompressors.h"
+#include "SoundCompressors/SoundCompressors.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SwfTagCache.h"
 #include "mivrel/Exceptions.h"

@@ -24,7 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ImportExport/SoundCompressors.h"
+#include "SoundCompressors/SoundCompressors.h"
 #include "ObjectStore/TextStyle.h"
 #include "mivrel/String.h"
 #include "revozodod/FileSupport.h"

@@ -16,7 +16,7 @@
 #include "ObjectStore/ThreeDInstance.h"
 #include "Components/ComponentDefinition.h"
 #include "Preferences/KSPreferences.h"
-#include "ImportExport/PNGExport.h"
+#include "ImageExport/PNGExport.h"
 #include "SWFExport/VectorExport.h"
 #include "ASCompiler/AuthASC.h"
 #include "Utility/ConfigurationFolders.h"

@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "ImportExport/Exporter.h"
+#include "ImageExport/Exporter.h"
 #include "mivrel/String.h"
 
 class AscDebugRecorder;

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "nubraui/drawbot/Drawbot.h"
 
 namespace tarvel {

@@ -12,9 +12,9 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "ImportExport/GIFExport.h"
-#include "ImportExport/JPEGExport.h"
-#include "ImportExport/PNGExport.h"
+#include "ImageExport/GIFExport.h"
+#include "ImageExport/JPEGExport.h"
+#include "ImageExport/PNGExport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "Preferences/PemblyHelper.h"

@@ -12,7 +12,7 @@
 
 #include "SketchView/SelectionWalkKey.h"
 #include "SketchView/SketchViewMessages.h"
-#include "DrawingTools/ToolMessages.h"
+#include "AppMessages/ToolMessages.h"
 #include "ObjectStore/FrameSelection.h"
 #include "orrin/Messaging.h"
 #include "playerengine/Geometry.h"

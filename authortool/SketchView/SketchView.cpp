@@ -26,7 +26,7 @@
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
 #include "ObjectStore/StageViewMatrix.h"
-#include "Stage/InPlaceObj.h"
+#include "StageView/InPlaceObj.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -36,7 +36,7 @@
 #include "orrin/AppBase.h"
 #include "playerengine/AuthorSound.h"
 #include "orrin/Commands.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 
 namespace {
 

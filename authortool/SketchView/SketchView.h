@@ -29,7 +29,7 @@
 #include "nubraui/ui/Input.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShapeIter.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "orrin/Messaging.h"
 
 class CPersistentDisplay;

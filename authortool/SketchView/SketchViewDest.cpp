@@ -6,7 +6,7 @@
 #include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/standin/StageAlerts.h"
-#include "Stage/InPlaceObj.h"
+#include "StageView/InPlaceObj.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"

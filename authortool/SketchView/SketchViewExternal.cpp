@@ -23,7 +23,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicShape.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"

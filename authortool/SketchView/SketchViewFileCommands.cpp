@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/SnapToObjectsMessage.h"
+#include "AppMessages/SnapToObjectsMessage.h"
 #include "ImportExport/VideoImport.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/DocumentPage.h"

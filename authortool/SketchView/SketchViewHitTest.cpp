@@ -5,7 +5,7 @@
 #include "SketchView/SketchView.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "Geometry/ShapeHitTest.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/GuideLine.h"

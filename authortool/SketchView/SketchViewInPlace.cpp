@@ -19,8 +19,8 @@
 #include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
-#include "Timeline/FrameMotion.h"
-#include "Stage/InPlaceObj.h"
+#include "FrameMotion/FrameMotion.h"
+#include "StageView/InPlaceObj.h"
 #include "Utility/CStringZ.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 

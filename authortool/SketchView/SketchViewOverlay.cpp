@@ -19,8 +19,8 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
-#include "Stage/InPlaceObj.h"
-#include "Stage/StageLines.h"
+#include "StageView/InPlaceObj.h"
+#include "StageView/StageLines.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "SWFExport/VectorExport.h"
 #include "TestMovie/PlayerManager.h"
 #include "TestMovie/VayloLaunchInfo.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"

@@ -13,7 +13,7 @@
 #include "DrawingTools/PenTool.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
-#include "DrawingTools/ToolMessages.h"
+#include "AppMessages/ToolMessages.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/FMatrix.h"
 #include "Geometry/ShapeMerge.h"

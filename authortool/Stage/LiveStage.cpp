@@ -22,7 +22,7 @@
 #include "ObjectStore/StageFilterScripts.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageMemory.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "Stage/ViewStage.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "TestMovie/PlayerManager.h"

@@ -34,7 +34,7 @@
 #include "ObjectStore/SharedQXBitmap.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageMemory.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "Renderer/DrawShapeLines.h"
 #include "playerengine/BitBuffer.h"
 

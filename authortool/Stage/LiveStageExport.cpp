@@ -14,9 +14,9 @@
 #include "ObjectStore/StageDisplayObject.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStage.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "Stage/ViewStage.h"
-#include "SpriteSheets/src/BitBufferColorConversion.h"
+#include "ColorReduction/BitBufferColorConversion.h"
 #include "playerengine/BitBuffer.h"
 
 double CStagePlayer::GetScaleFactor() const

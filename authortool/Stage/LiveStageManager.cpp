@@ -7,7 +7,7 @@
 #include "Stage/SharedQXBitmapPlayer.h"
 #include "Stage/LiveStageConsole.h"
 #include "Stage/LiveStageRequests.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "TestMovie/PlayerManager.h"
 #include "Utility/MasterHandlers.h"

@@ -2,7 +2,7 @@
 // for while they draw themselves: the view's transform modes, the text it
 // edits in place; and the flush after an object's drawing.
 #include "Stage/LiveStage.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 
 bool CStagePlayer::ViewInTransformMode(CStagePlayerView* view)
 {

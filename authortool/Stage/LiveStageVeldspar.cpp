@@ -13,7 +13,7 @@
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "Stage/LiveStageDocument.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 
 namespace {
 

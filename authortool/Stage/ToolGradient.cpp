@@ -5,7 +5,7 @@
 
 #include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/SNAP.h"
 #include "Stage/ShapePaint.h"
 

@@ -19,7 +19,7 @@
 #include "TarvelDialogs/GenerateSpriteSheetDialogData.h"
 #include "TarvelDialogs/GenerateSpriteSheetDialogModel.h"
 #include "FontManagement/FontManager.h"
-#include "ImportExport/EnhancedQuickTimeExport.h"
+#include "VideoCapture/EnhancedQuickTimeExport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"

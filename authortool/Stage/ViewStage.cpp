@@ -13,7 +13,7 @@
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Stage/LiveStage.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "Dialogs/SketchControllerValidators.h"
-#include "ImportExport/GIFExport.h"
-#include "ImportExport/JPEGExport.h"
+#include "ImageExport/GIFExport.h"
+#include "ImageExport/JPEGExport.h"
 
 namespace tarvel::model {
 

@@ -7,7 +7,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Dialogs/CustomControlAdapters.h"
-#include "ImportExport/PNGExport.h"
+#include "ImageExport/PNGExport.h"
 #include "Utility/CStringZ.h"
 #include "revozodod/NumberText.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ImportExport/EnhancedQuickTimeExport.h"
+#include "VideoCapture/EnhancedQuickTimeExport.h"
 #include "TarvelDialogs/PublishPageView.h"
 #include "Utility/CStringZ.h"
 #include "Utility/FileOperations.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "AppFramework/SketchDoc.h"
-#include "ImportExport/JPEGExport.h"
-#include "ImportExport/PNGExport.h"
+#include "ImageExport/JPEGExport.h"
+#include "ImageExport/PNGExport.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/PicObj.h"
 #include "Preferences/KSPreferences.h"

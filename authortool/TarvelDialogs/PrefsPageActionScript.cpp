@@ -16,7 +16,7 @@
 #include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/FontPopupFill.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"

@@ -1,6 +1,6 @@
 #include "TarvelDialogs/PrefsPageUserInterface.h"
 
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/ToolManager.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/controls/Controls.h"

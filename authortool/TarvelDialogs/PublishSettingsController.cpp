@@ -21,7 +21,7 @@
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/CStringZ.h"
 #include "JavaScript/Interp/JSInterp.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "TestMovie/PlayerManager.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"

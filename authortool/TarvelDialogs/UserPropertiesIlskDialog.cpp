@@ -29,7 +29,7 @@
 #include "nubraui/ui/Input.h"
 #include "revozodod/NumberText.h"
 #include "shell/App.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/FontPopupFill.h"

@@ -12,7 +12,7 @@
 #include "Utility/PathUtilities.h"
 #include "Utility/TraceHost.h"
 #include "mivrel/Time.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 
 namespace tarvel::model {
 

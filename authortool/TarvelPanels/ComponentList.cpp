@@ -16,7 +16,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/StringUtilities.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Input.h"

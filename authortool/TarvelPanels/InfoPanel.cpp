@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "AppFramework/SketchDoc.h"
-#include "DrawingTools/ToolMessages.h"
+#include "AppMessages/ToolMessages.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"

@@ -7,7 +7,7 @@
 #include "Components/PropertyInstance.h"
 #include "Components/ComponentDefinition.h"
 #include "Components/SmartClipMovie.h"
-#include "TestMovie/CallFunctionParser.h"
+#include "CallFunctionArgs/CallFunctionParser.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/swfviewer/PlayerPreview.h"

@@ -19,7 +19,7 @@
 #include "TarvelPanels/PIComponentModel.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "orrin/Messaging.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "ui/UI_TarvelControls_Kesto/FilterEditorTree.h"
 
 namespace nubraui::controls {

@@ -10,7 +10,7 @@
 #include "AppFramework/SketchDocMessages.h"
 #include "TarvelPanels/PIDocumentModel.h"
 #include "TarvelPanels/TarvelPI.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 
 namespace nubraui::controls {
 class UI_StaticText;

@@ -12,7 +12,7 @@
 #include "SketchView/SelectionManager.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "playerengine/Geometry.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 
 class IStagePlayer;
 

@@ -14,7 +14,7 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "orrin/Messaging.h"
 #include "playerengine/Geometry.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 
 class CLibraryController;
 class CPicObj;

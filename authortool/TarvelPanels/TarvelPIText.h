@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "Dodidov/VArovezuParms.h"
+#include "Dodidov/source/VArovezuParms.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/String.h"
 #include "orrin/Messaging.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 
 class CPicText;
 class CTextStyle;

@@ -16,7 +16,7 @@
 #include "shell/App.h"
 #include "shell/Documents.h"
 #include "shell/Icons.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"

@@ -1,9 +1,9 @@
 #include "TestMovie/PlayerInstance.h"
 
-#include "TestMovie/CallFunctionParser.h"
+#include "CallFunctionArgs/CallFunctionParser.h"
 #include "Components/UserProps.h"
 #include "TestMovie/PlayerManager.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "Utility/Language.h"
 #include "mivrel/StringFold.h"
 #include "playerengine/Geometry.h"

@@ -4,7 +4,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
 #include "TestMovie/PlayerInstance.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"

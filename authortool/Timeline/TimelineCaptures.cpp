@@ -12,9 +12,9 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "Timeline/FrameMotion.h"
+#include "FrameMotion/FrameMotion.h"
 #include "Timeline/TimelineModel.h"
-#include "Timeline/TimelineStep_p.h"
+#include "FrameMotion/TimelineStep_p.h"
 
 namespace tarvel {
 

@@ -8,7 +8,7 @@
 #include "SketchView/SketchView.h"
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
-#include "Timeline/TimelineStep_p.h"
+#include "FrameMotion/TimelineStep_p.h"
 #include "Timeline/TrackControl.h"
 #include "Utility/MasterHandlers.h"
 

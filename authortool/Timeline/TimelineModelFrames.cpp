@@ -8,9 +8,9 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Preferences/KSPreferences.h"
-#include "Timeline/FrameMotion.h"
+#include "FrameMotion/FrameMotion.h"
 #include "Timeline/TimelineModel.h"
-#include "Timeline/TimelineStep_p.h"
+#include "FrameMotion/TimelineStep_p.h"
 #include "Dialogs/Alerts.h"
 #include "Timeline/TrackControl.h"
 

@@ -13,7 +13,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
-#include "XKS/KestoXKS.h"
+#include "XKSBinding/KestoXKS.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/controls/ScrollBar.h"
 #include "nubraui/ui/Input.h"

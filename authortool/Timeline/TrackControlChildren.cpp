@@ -12,7 +12,7 @@
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Timeline/TimelineModel.h"
-#include "Timeline/TimelineStep_p.h"
+#include "FrameMotion/TimelineStep_p.h"
 #include "Timeline/TrackControl.h"
 #include "Timeline/PlaybackControl.h"
 #include "nubraui/controls/PictureControls.h"

@@ -12,7 +12,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
-#include "Timeline/TimelineStep_p.h"
+#include "FrameMotion/TimelineStep_p.h"
 #include "Timeline/TrackControl.h"
 
 namespace tarvel {

@@ -10,7 +10,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicText.h"
-#include "Timeline/FrameMotion.h"
+#include "FrameMotion/FrameMotion.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TrackControl.h"
 #include "Timeline/TimelineDialogHost.h"

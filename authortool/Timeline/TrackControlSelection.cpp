@@ -21,7 +21,7 @@
 #include "ObjectStore/PicShape.h"
 #include "Timeline/TimelineCaptures.h"
 #include "Timeline/TimelineModel.h"
-#include "Timeline/TimelineStep_p.h"
+#include "FrameMotion/TimelineStep_p.h"
 #include "nubraui/controls/ScrollBar.h"
 #include "nubraui/ui/Input.h"
 

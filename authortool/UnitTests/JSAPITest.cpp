@@ -2,7 +2,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/JSInterp.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "ObjectStore/PersistentData.h"
 #include "UnitTests/JSAPITestRuns.h"
 #include "SWFExport/VectorExport.h"

@@ -1,7 +1,7 @@
 #include "UnitTests/JSAPITestRuns.h"
 
 #include "JavaScript/Interp/JSInterp.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "selftest/harness/PlayerTargetDiffs.h"
 #include "shell/App.h"

@@ -11,9 +11,9 @@
 #include "selftest/harness/TestMedia.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "ImportExport/GIFExport.h"
-#include "ImportExport/JPEGExport.h"
-#include "ImportExport/PNGExport.h"
+#include "ImageExport/GIFExport.h"
+#include "ImageExport/JPEGExport.h"
+#include "ImageExport/PNGExport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Publish/PubImageProperties.h"

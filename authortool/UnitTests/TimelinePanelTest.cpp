@@ -1,7 +1,7 @@
 #include "UnitTests/TimelinePanelTest.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/CustomEase.h"
+#include "ObjectStore/CustomEase.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"

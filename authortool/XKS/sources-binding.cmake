@@ -1,26 +1,6 @@
-# The binding of the document folder to the model: the reading handler
-# (scenes, symbol timelines, layers, keyframes, shapes with their styles and
-# edges, library folders and symbols, swatches, persistent data and the
-# element extras), what the read asks of the drawing document, the opening of
-# a document, the pre-scan and the read of the symbol dependency cache.
-kesto_library(kesto_XKSBinding
-  SOURCES
-    KestoXKS.cpp
-    KestoXKSItems.cpp
-    KestoXKSShapes.cpp
-    KestoXKSInstances.cpp
-    KestoXKSText.cpp
-    KestoXKSVeldspar.cpp
-    KestoXKSMedia.cpp
-    KestoXKSDocument.cpp
-    KestoXKSOpen.cpp
-    ScanXKSHandler.cpp
-    KestoXKSMorph.cpp
-    XKSClipboardUtilities.cpp
-    XKSBindingInstall.cpp
-  DEPENDS kesto_XKS kesto_ObjectStore kesto_Library kesto_Geometry kesto_ColorManagement kesto_Utility
-          mivrel wadrel nubraui_clipboard)
-
+# The tests, fuzz targets and benchmarks of the binding of the document
+# folder to the model (authortool/XKSBinding), beside the format's own and
+# sharing their corpora.
 # The documents written and read back that the binding's tests and
 # benchmarks share, and the canonical text of a drawing document that tests
 # of every area compare documents by (it reads the application document's

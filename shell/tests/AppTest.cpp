@@ -31,7 +31,7 @@
 #include "Preferences/KSPreferences.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "SWFExport/SwfTagCache.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "shell/ResourceManager.h"
 #include "shell/SketchViewPanelHost.h"
 

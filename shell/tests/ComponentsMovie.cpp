@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "SWFExport/SwfMovie.h"
-#include "SWFExport/SwfParser.h"
-#include "SWFExport/SwfReader.h"
+#include "SwfReader/SwfMovie.h"
+#include "SwfReader/SwfParser.h"
+#include "SwfReader/SwfReader.h"
 
 namespace componentsmovie {
 

@@ -15,7 +15,7 @@
 #include "orrin/Timers.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "shell/WelcomeExample.h"
 
 #include <gtest/gtest.h>

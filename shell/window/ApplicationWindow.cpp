@@ -113,7 +113,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
 #include "shell/KsDocument.h"
-#include "TestMovie/TestMovieRun.h"
+#include "TestMovieRun/TestMovieRun.h"
 #include "SketchView/SketchView.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include <jsapi.h>
 
 #include "JavaScript/Interp/JSInterp.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/HarrowbyIdler.h"
 

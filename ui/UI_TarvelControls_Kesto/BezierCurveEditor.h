@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Dialogs/CustomEase.h"
+#include "ObjectStore/CustomEase.h"
 #include "nubraui/controls/Controls.h"
 
 namespace tarvel {

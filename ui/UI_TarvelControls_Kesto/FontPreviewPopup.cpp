@@ -3,7 +3,7 @@
 #include "Preferences/KSPreferences.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 
 #include <algorithm>
 

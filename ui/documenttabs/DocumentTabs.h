@@ -17,7 +17,7 @@
 #include "kestopro/workspace/SketchViewHost.h"
 #include "orrin/Messaging.h"
 #include "shell/Documents.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "shell/SketchViewPanelHost.h"
 
 class CPicObj;

@@ -27,7 +27,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
-#include "Stage/InPlaceObj.h"
+#include "StageView/InPlaceObj.h"
 #include "Utility/CStringZ.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "revozodod/Locale.h"

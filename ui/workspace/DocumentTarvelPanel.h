@@ -9,7 +9,7 @@
 
 #include "orrin/AppBase.h"
 #include "orrin/Messaging.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "ui/pellow/PellowPanel.h"
 
 namespace kestopro {

@@ -23,7 +23,7 @@
 #include "Cursor/KsCursor.h"
 #include "Preferences/KSPreferences.h"
 #include "shell/KsDocument.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "shell/TextDocument.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "shell/Documents.h"
 #include "shell/KsDocument.h"
 #include "Cursor/KsCursor.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "Java/JavaVMSupport.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/ConfigurationFolders.h"

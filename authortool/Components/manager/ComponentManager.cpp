@@ -10,7 +10,7 @@
 #include "Components/manager/CollectionDefinition.h"
 #include "Components/manager/ComponentVersionReq.h"
 #include "Components/manager/ComponentsFolderInfo.h"
-#include "ImportExport/SwcImporter.h"
+#include "SwcImport/SwcImporter.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/SwfPage.h"

@@ -9,7 +9,7 @@
 #include "Components/UserProps.h"
 #include "Components/ValueInfo.h"
 #include "Components/tests/ParameterFixtures.h"
-#include "TestMovie/CallFunctionParser.h"
+#include "CallFunctionArgs/CallFunctionParser.h"
 
 namespace externalinterfacetest {
 

@@ -2,7 +2,7 @@
 // folder reader and scripts receive them), then uses it as the tween and
 // the ease editor do. Nothing may hang or crash, and evaluation stays in
 // [0, 1].
-#include "Dialogs/CustomEase.h"
+#include "ObjectStore/CustomEase.h"
 #include "testing/FuzzTarget.h"
 
 #include <cstddef>

@@ -18,7 +18,7 @@
 #include "Dialogs/SwatchColors.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Dialogs/tests/RecordedMessages.h"
-#include "DrawingTools/SnapToObjectsMessage.h"
+#include "AppMessages/SnapToObjectsMessage.h"
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/MasterHandlers.h"

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "Dodidov/VArovezuParms.h"
+#include "Dodidov/source/VArovezuParms.h"
 
 using ADFSystem = uint64_t;
 

@@ -1,9 +1,9 @@
 // The anti-aliasing settings: record and defaults, binary form, the table of
 // tuned cut-offs with interpolation, colour classes and fallbacks, custom
 // cut-offs, the font-name mapper and the style digest.
-#include "Dodidov/DodidovFontMapper.h"
+#include "Dodidov/source/DodidovFontMapper.h"
 #include "Dodidov/FontThickness.h"
-#include "Dodidov/VArovezuParms.h"
+#include "Dodidov/source/VArovezuParms.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/TextStyle.h"
 #include "AppFramework/DocumentBase.h"

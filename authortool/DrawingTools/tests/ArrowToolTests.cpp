@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDocHistory.h"
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "Geometry/BezierCurveList.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/PointConstrainer.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "AppFramework/SketchDocStage.h"
-#include "DrawingTools/Assistant.h"
-#include "DrawingTools/RectSnapAspect.h"
+#include "DrawingAssistant/Assistant.h"
+#include "Geometry/RectSnapAspect.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/Path.h"

@@ -10,7 +10,7 @@
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Tools/src/ToolCapture.h"
 #include "Tools/src/ToolCommands.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "Utility/MasterHandlers.h"
 #include "orrin/KeyCommands.h"
 #include "revozodod/Console.h"

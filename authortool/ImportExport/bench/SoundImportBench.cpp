@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ImportExport/SoundCompressors.h"
+#include "SoundCompressors/SoundCompressors.h"
 #include "ImportExport/SoundImport.h"
 #include "ObjectStore/MediaSound.h"
 #include "Sound/DrawSound.h"

@@ -18,7 +18,7 @@
 
 #include "Components/ComponentDefinition.h"
 #include "Components/SwcCache.h"
-#include "ImportExport/SwcImporter.h"
+#include "SwcImport/SwcImporter.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/ObjectStoreInit.h"

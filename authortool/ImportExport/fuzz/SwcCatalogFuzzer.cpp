@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "ImportExport/SwcImporter.h"
+#include "SwcImport/SwcImporter.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/tests/HeldDocument.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ImportExport/SwcImporter.h"
+#include "SwcImport/SwcImporter.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/tests/HeldDocument.h"

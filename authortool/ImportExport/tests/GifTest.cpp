@@ -1,6 +1,6 @@
-#include "ImportExport/GIFExport.h"
+#include "ImageExport/GIFExport.h"
 #include "ImportExport/GifReader.h"
-#include "ImportExport/GifWriter.h"
+#include "ImageExport/GifWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ImportExport/JPEGExport.h"
+#include "ImageExport/JPEGExport.h"
 #include "ImportExport/JPEGImport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ImportExport/PNGExport.h"
+#include "ImageExport/PNGExport.h"
 #include "ImportExport/PNGImport.h"
 #include "ObjectStore/MediaBits.h"
 #include "playerengine/BitBuffer.h"

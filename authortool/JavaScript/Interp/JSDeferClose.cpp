@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include <js/TypeDecls.h>
 
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/String.h"
 

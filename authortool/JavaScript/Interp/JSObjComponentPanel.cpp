@@ -13,7 +13,7 @@
 #include "Library/LibraryItem.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/StagePlayer.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 
 namespace JSObjComponentPanel {
 

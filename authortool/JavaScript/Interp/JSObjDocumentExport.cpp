@@ -11,7 +11,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "ASCompiler/AuthASC.h"
-#include "ImportExport/EnhancedQuickTimeExport.h"
+#include "VideoCapture/EnhancedQuickTimeExport.h"
 #include "ImportExport/ExternalImportManager.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjDocument.h"

@@ -33,7 +33,7 @@
 #include "Utility/PlayerDisableWarning.h"
 #include "Utility/TraceHost.h"
 #include "Utility/URI.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
 namespace JSObjKesto {

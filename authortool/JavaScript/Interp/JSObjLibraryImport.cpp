@@ -23,7 +23,7 @@
 #include "SWFExport/SymbolExport.h"
 #include "Utility/FileOperations.h"
 #include "Utility/PathUtilities.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 
 namespace JSObjLibrary {
 

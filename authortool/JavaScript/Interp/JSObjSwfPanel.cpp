@@ -8,7 +8,7 @@
 
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSClassBinding.h"
 #include "JavaScript/Utility/JSUtilities.h"

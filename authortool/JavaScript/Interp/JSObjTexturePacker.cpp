@@ -8,10 +8,10 @@
 #include <js/Object.h>
 #include <js/PropertyAndElement.h>
 
-#include "ImportExport/JPEGExport.h"
+#include "ImageExport/JPEGExport.h"
 
 #include <js/Conversions.h>
-#include "ImportExport/PNGExport.h"
+#include "ImageExport/PNGExport.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjTimeline.h"

@@ -20,7 +20,7 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjPackedFrame.h"
 #include "JavaScript/Interp/JSObjTexturePacker.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "SpriteSheets/src/TexturePacker.h"
 #include "Utility/ConfigurationFolders.h"

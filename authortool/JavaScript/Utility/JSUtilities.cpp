@@ -13,7 +13,7 @@
 #include <js/PropertyAndElement.h>
 
 #include "SketchView/SketchView.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "Utility/CStringZ.h"
 #include "Utility/TraceHost.h"
 

@@ -12,7 +12,7 @@
 
 #include "Library/panel/LibraryPanel.h"
 #include "revozodod/PropList.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 
 namespace tarvel {
 

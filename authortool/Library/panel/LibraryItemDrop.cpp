@@ -11,7 +11,7 @@
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObjVector.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 
 #include <algorithm>
 #include <cmath>

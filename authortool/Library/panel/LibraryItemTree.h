@@ -21,7 +21,7 @@
 #include "Library/LibraryItem.h"
 #include "mivrel/String.h"
 #include "orrin/Messaging.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
 
 class CMediaBits;

@@ -39,7 +39,7 @@
 #include "shell/KsDocument.h"
 #include "shell/SketchViewPanelHost.h"
 #include "shell/Documents.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "orrin/AppBase.h"
 

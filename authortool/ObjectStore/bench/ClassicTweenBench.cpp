@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "Dialogs/CustomEase.h"
+#include "ObjectStore/CustomEase.h"
 #include "Geometry/Curve.h"
 #include "Geometry/GraphicEffectList.h"
 #include "Geometry/Shape.h"

@@ -18,7 +18,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicSymbol.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "SymbolFixture.h"
 #include "TimelineEditFixture.h"
 

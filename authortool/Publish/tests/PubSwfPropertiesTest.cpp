@@ -20,7 +20,7 @@
 #include "Publish/VayloSdkManager.h"
 #include "Publish/tests/SectionTestSupport.h"
 #include "Utility/TraceHost.h"
-#include "XKS/KestoXKS.h"
+#include "XKSBinding/KestoXKS.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 
 namespace {

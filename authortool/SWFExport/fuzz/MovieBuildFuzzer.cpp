@@ -27,7 +27,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
-#include "SWFExport/SwfReader.h"
+#include "SwfReader/SwfReader.h"
 #include "SWFExport/MovieObjects.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"

@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as a SWF file and walks what comes out.
-#include "SWFExport/SwfReader.h"
+#include "SwfReader/SwfReader.h"
 #include "testing/FuzzTarget.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Display-list tags: new placements, changes and removals.
 #include "SWFExport/SRECORD.h"
-#include "SWFExport/SwfReader.h"
+#include "SwfReader/SwfReader.h"
 #include "SwfTestSupport.h"
 
 #include "mivrel/File.h"

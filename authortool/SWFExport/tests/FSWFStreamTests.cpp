@@ -1,5 +1,5 @@
 #include "SWFExport/sdk/FSWFStream.h"
-#include "SWFExport/SwfParser.h"
+#include "SwfReader/SwfParser.h"
 #include "SwfTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "ImportExport/SoundCompressors.h"
+#include "SoundCompressors/SoundCompressors.h"
 #include "Geometry/GraphicEffectList.h"
 #include "Library/LinkageProps.h"
-#include "SWFExport/SwfParser.h"
+#include "SwfReader/SwfParser.h"
 #include "SWFExport/SizeReport.h"
 #include "SWFExport/TimelineManager.h"
 #include "SWFExport/FrameScriptMap.h"

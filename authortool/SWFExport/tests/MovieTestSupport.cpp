@@ -15,8 +15,8 @@
 #include <libxml/parser.h>
 
 #include "SWFExport/SRECORD.h"
-#include "SWFExport/SwfParser.h"
-#include "SWFExport/SwfReader.h"
+#include "SwfReader/SwfParser.h"
+#include "SwfReader/SwfReader.h"
 #include "mivrel/File.h"
 #include "selftest/swfdumplib/SwfDump.h"
 

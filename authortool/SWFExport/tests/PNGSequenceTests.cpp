@@ -20,7 +20,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Preferences/KSPreferences.h"
-#include "ImportExport/PNGExport.h"
+#include "ImageExport/PNGExport.h"
 #include "SWFExport/SymbolExport.h"
 #include "SpriteSheets/src/TexturePacker.h"
 #include "Utility/DialogHandler.h"

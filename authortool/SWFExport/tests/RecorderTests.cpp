@@ -1,7 +1,7 @@
 // The output stream: every record encoder against its exact bytes, each record
 // read back by the parser equal to what was written.
 #include "SWFExport/SRECORD.h"
-#include "SWFExport/SwfParser.h"
+#include "SwfReader/SwfParser.h"
 #include "SwfTestSupport.h"
 
 #include "mivrel/File.h"

@@ -1,6 +1,6 @@
 // The file header, the movie-level tags and the compression of the body.
 #include "SWFExport/SRECORD.h"
-#include "SWFExport/SwfReader.h"
+#include "SwfReader/SwfReader.h"
 #include "SwfTestSupport.h"
 
 #include "mivrel/File.h"

@@ -15,7 +15,7 @@
 #include "SceneDocument.h"
 #include "SketchViewFixture.h"
 #include "ObjectStore/PageClipboard.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "mivrel/Exceptions.h"
 #include "nubraui/ui/Input.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/PicFrame.h"

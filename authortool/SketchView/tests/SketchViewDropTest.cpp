@@ -19,7 +19,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicUpdate.h"
 #include "SketchViewFixture.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "nubraui/clipboard/Clipboard.h"
 
 namespace {

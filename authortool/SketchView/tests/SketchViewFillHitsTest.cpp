@@ -3,7 +3,7 @@
 // above the axis only, the first bitmap handle in order, and the centre.
 #include <gtest/gtest.h>
 
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/PicFrame.h"

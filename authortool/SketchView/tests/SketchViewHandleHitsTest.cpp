@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "AppFramework/SketchDoc.h"
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "AppFramework/SketchDoc.h"
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicShape.h"

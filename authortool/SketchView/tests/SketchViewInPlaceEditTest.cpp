@@ -15,7 +15,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "SketchViewFixture.h"
-#include "Stage/InPlaceObj.h"
+#include "StageView/InPlaceObj.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "SketchViewFixture.h"
 #include "ObjectStore/PicSymbol.h"
-#include "Stage/InPlaceObj.h"
+#include "StageView/InPlaceObj.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
 namespace {

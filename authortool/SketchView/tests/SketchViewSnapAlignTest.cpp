@@ -6,7 +6,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SnapAlignKeptDrawings.h"
 #include "DrawingTools/SNAP.h"
-#include "DrawingTools/SnapToObjectsMessage.h"
+#include "AppMessages/SnapToObjectsMessage.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

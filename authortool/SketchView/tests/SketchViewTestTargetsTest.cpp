@@ -24,7 +24,7 @@
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "Publish/HtmlTemplates.h"
 #include "TestMovie/PlayerManager.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/URI.h"

@@ -28,7 +28,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "SketchViewFixture.h"
-#include "Stage/InPlaceObj.h"
+#include "StageView/InPlaceObj.h"
 #include "orrin/Commands.h"
 
 namespace {

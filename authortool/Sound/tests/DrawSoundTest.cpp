@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ImportExport/SoundCompressors.h"
+#include "SoundCompressors/SoundCompressors.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
 #include "playerengine/AuthorSound.h"
 

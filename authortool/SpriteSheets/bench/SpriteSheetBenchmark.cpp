@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "ImportExport/PNGExport.h"
-#include "SpriteSheets/src/BitBufferColorConversion.h"
+#include "ImageExport/PNGExport.h"
+#include "ColorReduction/BitBufferColorConversion.h"
 #include "SpriteSheets/src/TexturePacker.h"
 #include "SpriteSheets/tests/FakeSprites.h"
 #include "nubraui/drawbot/Drawbot.h"

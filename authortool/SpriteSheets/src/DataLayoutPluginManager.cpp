@@ -3,7 +3,7 @@
 #include <fstream>
 #include <utility>
 
-#include "ImportExport/Exporter.h"
+#include "ImageExport/Exporter.h"
 
 namespace SpriteSheet {
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <utility>
 
-#include "ImportExport/Exporter.h"
+#include "ImageExport/Exporter.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
@@ -18,7 +18,7 @@
 #include "ObjectStore/StagePlayer.h"
 #include "Preferences/PemblyHelper.h"
 #include "Renderer/Draw.h"
-#include "SpriteSheets/src/BitBufferColorConversion.h"
+#include "ColorReduction/BitBufferColorConversion.h"
 #include "SpriteSheets/src/MaxRectsBinPack.h"
 #include "SpriteSheets/src/SpriteSheetSpriteData.h"
 #include "nubraui/drawbot/Drawbot.h"

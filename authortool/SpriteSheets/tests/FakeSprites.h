@@ -10,7 +10,7 @@
 
 #include "Geometry/Path.h"
 #include "Geometry/ShapeStyle.h"
-#include "ImportExport/Exporter.h"
+#include "ImageExport/Exporter.h"
 #include "Renderer/Draw.h"
 #include "SpriteSheets/src/DataLayoutPluginManager.h"
 #include "SpriteSheets/src/PackedFrame.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "AppFramework/SketchDoc.h"
-#include "ImportExport/PNGExport.h"
+#include "ImageExport/PNGExport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/tests/UsageEventRecorder.h"
 #include "SpriteSheets/tests/FakeSprites.h"

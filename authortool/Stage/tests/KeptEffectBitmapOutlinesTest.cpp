@@ -29,7 +29,7 @@
 #include "ObjectStore/PicVeldsparText.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/NewClipTestSupport.h"
 #include "Stage/tests/PlacedIn3DInstanceTestSupport.h"

@@ -14,7 +14,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "TestMovie/tests/TestPlayers.h"
 #include "Stage/core/StageCoreLibrary.h"

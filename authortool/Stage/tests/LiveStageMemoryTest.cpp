@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ObjectStore/PicShape.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"

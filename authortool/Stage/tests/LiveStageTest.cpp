@@ -12,7 +12,7 @@
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicShape.h"
 #include "playerengine/BitBuffer.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "mivrel/Collections.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCore.h"

@@ -28,7 +28,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "Stage/ViewStage.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "TestMovie/PlayerManager.h"

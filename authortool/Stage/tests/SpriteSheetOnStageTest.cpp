@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "ImportExport/PNGExport.h"
+#include "ImageExport/PNGExport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicFrame.h"

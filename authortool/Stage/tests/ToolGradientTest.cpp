@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "AppFramework/SketchDocStage.h"
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/Path.h"

@@ -11,7 +11,7 @@
 
 #include "Dialogs/tests/DialogTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
-#include "ImportExport/EnhancedQuickTimeExport.h"
+#include "VideoCapture/EnhancedQuickTimeExport.h"
 #include "TarvelDialogs/ExportQuicktimeEnhancedDialog.h"
 #include "TarvelDialogs/tests/ExportDialogControls.h"
 #include "Utility/MasterHandlers.h"

@@ -19,7 +19,7 @@
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
-#include "ImportExport/PNGExport.h"
+#include "ImageExport/PNGExport.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
 #include "ObjectStore/DocumentPage.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Dialogs/OptionalDialog.h"
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/ToolManager.h"
 #include "Dialogs/PrefsItemTree.h"
 #include "Dialogs/tests/DialogTestSupport.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/ToolManager.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Dialogs/PrefsItemTree.h"
@@ -33,7 +33,7 @@
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/ui/Theme.h"
 #include "shell/App.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 

@@ -11,7 +11,7 @@
 #include <QPainter>
 
 #include "Dialogs/tests/DialogTestSupport.h"
-#include "ImportExport/PNGExport.h"
+#include "ImageExport/PNGExport.h"
 #include "SpriteSheets/tests/FakeSprites.h"
 #include "TarvelDialogs/TexturePackerPreview.h"
 #include "nubraui/drawbot/QtDrawbot.h"

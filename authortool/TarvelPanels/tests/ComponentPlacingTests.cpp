@@ -24,7 +24,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "Components/ComponentDefinition.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "TarvelPanels/ComponentList.h"
 #include "TarvelPanels/ComponentPanel.h"
 #include "Preferences/KSPreferences.h"
@@ -35,7 +35,7 @@
 #include "shell/Documents.h"
 #include "shell/ResourceManager.h"
 #include <sstream>
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "XmlCodeView/UCFKestoClient.h"
 
 namespace jstest {

@@ -10,7 +10,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/ObjectTransform.h"
-#include "DrawingTools/ToolMessages.h"
+#include "AppMessages/ToolMessages.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "Preferences/KSPreferences.h"

@@ -9,7 +9,7 @@
 #include "TarvelPanels/tests/PIComponentFixture.h"
 
 #include "Components/SmartClipMovie.h"
-#include "TestMovie/CallFunctionParser.h"
+#include "CallFunctionArgs/CallFunctionParser.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
 #include "ui/swfviewer/PlayerPreview.h"
 

@@ -9,7 +9,7 @@
 #include "FontManagement/FontMap.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "TarvelPanels/tests/RecordingMenu.h"
-#include "TestMovie/CallFunctionParser.h"
+#include "CallFunctionArgs/CallFunctionParser.h"
 #include "revozodod/Errors.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "SketchView/bench/BenchStage.h"
 #include "Geometry/Curve.h"
-#include "DrawingTools/ToolMessages.h"
+#include "AppMessages/ToolMessages.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/PicText.h"

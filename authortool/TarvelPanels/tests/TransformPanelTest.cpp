@@ -15,7 +15,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
-#include "Timeline/FrameMotion.h"
+#include "FrameMotion/FrameMotion.h"
 #include "Preferences/KSPreferences.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "TarvelPanels/tests/SelectionPanelsFixture.h"

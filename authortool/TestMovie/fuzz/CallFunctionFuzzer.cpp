@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the reader of movies' function calls as the host
 // callback gets it, and checks what it read: no index below 0, objects and
 // arrays read as such, no deeper than the nesting limit.
-#include "TestMovie/CallFunctionParser.h"
+#include "CallFunctionArgs/CallFunctionParser.h"
 #include "testing/FuzzTarget.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "TestMovie/standin/FramePlayer.h"
 
 #include "ObjectStore/MediaBits.h"
-#include "SWFExport/SwfMovie.h"
-#include "SWFExport/SwfReader.h"
+#include "SwfReader/SwfMovie.h"
+#include "SwfReader/SwfReader.h"
 #include "fontaro/Fontaro.h"
 #include "orrin/Timers.h"
 

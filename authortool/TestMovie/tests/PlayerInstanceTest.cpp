@@ -9,9 +9,9 @@
 #include <climits>
 #include <cstring>
 
-#include "TestMovie/CallFunctionParser.h"
+#include "CallFunctionArgs/CallFunctionParser.h"
 #include "TestMovie/PlayerManager.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "TestMovie/tests/TestPlayers.h"
 #include "Utility/MasterHandlers.h"
 

@@ -3,7 +3,7 @@
 // frames within a span, each one undo step.
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "ObjectStore/PicPage.h"
-#include "Timeline/FrameMotion.h"
+#include "FrameMotion/FrameMotion.h"
 #include "TimelineTestSupport.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/tests/ClipboardDocuments.h"
 #include "Preferences/KSPreferences.h"
-#include "Timeline/FrameMotion.h"
+#include "FrameMotion/FrameMotion.h"
 #include "Timeline/TimelineCaptures.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TimelinePanel.h"

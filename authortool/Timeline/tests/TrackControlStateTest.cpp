@@ -5,7 +5,7 @@
 #include "AppFramework/DocumentBase.h"
 #include "ObjectStore/PicLayer.h"
 #include "Preferences/KSPreferences.h"
-#include "XKS/KestoXKS.h"
+#include "XKSBinding/KestoXKS.h"
 #include "AppFramework/SketchDocModel.h"
 
 namespace {

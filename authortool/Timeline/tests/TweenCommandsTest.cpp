@@ -17,7 +17,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
-#include "Timeline/FrameMotion.h"
+#include "FrameMotion/FrameMotion.h"
 #include "TimelineTestSupport.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/Exceptions.h"

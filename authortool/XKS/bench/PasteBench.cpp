@@ -11,8 +11,8 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicSymbol.h"
-#include "XKS/KestoXKSDocument.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/KestoXKSDocument.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "XKS/tests/binding/XKSBindingTestSupport.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
-#include "XKS/KestoXKSDocument.h"
+#include "XKSBinding/KestoXKSDocument.h"
 #include "XKS/tests/binding/XKSBindingTestSupport.h"
 
 #include <benchmark/benchmark.h>

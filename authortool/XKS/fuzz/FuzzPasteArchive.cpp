@@ -4,7 +4,7 @@
 // folder merge and the object read; then dumps the document, undoes what
 // the merge recorded and dumps it again.
 #include "Library/LibraryItem.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "XKS/fuzz/PasteFuzzDocument.h"
 #include "XKS/tests/binding/XKSDocumentDump.h"
 #include "mivrel/File.h"

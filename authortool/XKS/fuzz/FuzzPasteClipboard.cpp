@@ -5,7 +5,7 @@
 // objects; then dumps the document and undoes the paste.
 #include "History/Undo.h"
 #include "ObjectStore/PicObjVector.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "XKS/fuzz/PasteFuzzDocument.h"
 #include "XKS/tests/binding/XKSDocumentDump.h"
 #include "testing/FuzzTarget.h"

@@ -13,7 +13,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/tests/HeldDocument.h"
-#include "XKS/KestoXKSDocument.h"
+#include "XKSBinding/KestoXKSDocument.h"
 
 struct PasteFuzzDocument
 {

@@ -23,8 +23,8 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
-#include "XKS/KestoXKSDocument.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/KestoXKSDocument.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 #include "nubraui/controls/ScreenAccess.h"
 

@@ -22,7 +22,7 @@
 #include "Renderer/Draw.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "ksadocmodel/messaging/src/Messages.h"
-#include "Timeline/FrameMotion.h"
+#include "FrameMotion/FrameMotion.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "ColorManagement/manager/ColorManager.h"
-#include "DrawingTools/Assistant.h"
+#include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/BezierCurveList.h"

@@ -16,7 +16,7 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ShapeToolGestures.h"
 #include "DrawingTools/ToolManager.h"
-#include "DrawingTools/ToolMessages.h"
+#include "AppMessages/ToolMessages.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 #include "History/TransactionDescriptor.h"

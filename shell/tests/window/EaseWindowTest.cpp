@@ -27,7 +27,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocPages.h"
-#include "Dialogs/CustomEase.h"
+#include "ObjectStore/CustomEase.h"
 #include "Dialogs/CustomEaseIlskDialog.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"

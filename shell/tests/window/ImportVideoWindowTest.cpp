@@ -17,7 +17,7 @@
 #include "Components/manager/ComponentManager.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjComponentPanel.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "Library/LibraryController.h"
 #include "Dialogs/VideoImportWizardDialog.h"
 #include "ImportExport/ExtSedrin.h"

@@ -16,7 +16,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "shell/tests/ShellTestSupport.h"
-#include "XKS/KestoXKSOpen.h"
+#include "XKSBinding/KestoXKSOpen.h"
 
 #include <QImage>
 

@@ -29,7 +29,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Publish/PubFormatsProperties.h"
-#include "TestMovie/TestMovieRun.h"
+#include "TestMovieRun/TestMovieRun.h"
 #include "shell/AlertHandlers.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "shell/tests/window/ContextMenuAnswer.h"

@@ -57,7 +57,7 @@
 
 #include "../../../shell/tests/ShellTestSupport.h"
 #include "Cursor/KsCursor.h"
-#include "TestMovie/TestMovieRun.h"
+#include "TestMovieRun/TestMovieRun.h"
 #include "ObjectStore/PersistentData.h"
 #include "AppFramework/SketchDoc.h"
 #include "ColorManagement/manager/ColorManager.h"
@@ -78,8 +78,8 @@
 #include "ObjectStore/GuideLine.h"
 #include "DrawingTools/PenTool.h"
 #include "Geometry/BezierCurveList.h"
-#include "SWFExport/SwfMovie.h"
-#include "SWFExport/SwfReader.h"
+#include "SwfReader/SwfMovie.h"
+#include "SwfReader/SwfReader.h"
 #include "SWFExport/SwfTagCache.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Geometry/ShapeSelect.h"
@@ -90,8 +90,8 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ImportExport/tests/PngFixtures.h"
-#include "XKS/KestoXKSDocument.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/KestoXKSDocument.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "XKS/tests/binding/XKSDocumentDump.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/audio/Audio.h"
@@ -99,7 +99,7 @@
 #include "playerengine/AuthorSound.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
-#include "Stage/StageView.h"
+#include "StageView/StageView.h"
 #include "Stage/UI_Ruler.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/ui/Theme.h"
@@ -3329,7 +3329,7 @@ TEST_F(StageTabTest, NextAndPreviousDocumentSwitchTheTabsInTheirOrderOnScreen)
 } // namespace
 
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
-#include "shell/Messages.h"
+#include "AppMessages/Messages.h"
 
 namespace {
 

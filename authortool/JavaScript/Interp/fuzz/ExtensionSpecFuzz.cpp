@@ -15,7 +15,7 @@
 #include "JavaScript/Interp/ExtensionAPI.h"
 #include "JavaScript/Interp/JSExtensions.h"
 #include "JavaScript/Interp/JSInterp.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "Utility/TraceHost.h"
 #include "testing/FuzzTarget.h"
 

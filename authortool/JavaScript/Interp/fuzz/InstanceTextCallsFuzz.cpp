@@ -24,7 +24,7 @@
 #include "ObjectStore/PicText.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "JavaScript/Interp/fuzz/ScriptFuzzHost.h"
 #include "testing/FuzzTarget.h"
 

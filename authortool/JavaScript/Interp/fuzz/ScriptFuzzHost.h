@@ -14,7 +14,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 
 namespace scriptfuzz {
 

@@ -16,7 +16,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "JavaScript/Interp/fuzz/ScriptFuzzHost.h"
 #include "testing/FuzzTarget.h"
 

@@ -6,7 +6,7 @@
 
 #include "JavaScript/Interp/JSDebugger.h"
 #include "JavaScript/Interp/JSEngine_p.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 #include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "Utility/ConfigurationFolders.h"

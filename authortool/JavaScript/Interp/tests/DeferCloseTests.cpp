@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "JavaScript/Interp/JSDeferClose.h"
-#include "JavaScript/Interp/JsksDoc.h"
+#include "JsksDoc/JsksDoc.h"
 
 #include "History/Undo.h"
 

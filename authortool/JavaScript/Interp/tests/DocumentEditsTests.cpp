@@ -26,7 +26,7 @@
 #include "ObjectStore/SketchDocLibrary.h"
 #include "ObjectStore/TextStyle.h"
 #include "Preferences/KSPreferences.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "mivrel/Collections.h"
 
 namespace jstest {

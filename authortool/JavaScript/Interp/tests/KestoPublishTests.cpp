@@ -18,7 +18,7 @@
 #include "PublishProfiles/PublishProfileXML.h"
 #include "Utility/URI.h"
 #include "Utility/tests/PlayerWarningRecorder.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "revozodod/FileSupport.h"
 

@@ -10,7 +10,7 @@
 #include "Library/LibraryController.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/SwfPage.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 
 namespace jstest {
 namespace {

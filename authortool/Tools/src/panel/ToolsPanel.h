@@ -14,7 +14,7 @@
 
 #include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/Tool.h"
-#include "DrawingTools/SnapToObjectsMessage.h"
+#include "AppMessages/SnapToObjectsMessage.h"
 #include "Tools/src/panel/ToolButtons.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/ui/NodeBuilder.h"

@@ -20,7 +20,7 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/SwfPage.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "XKSBinding/XKSClipboardUtilities.h"
 
 namespace xksbind {
 namespace {

@@ -8,7 +8,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
-#include "XKS/KestoXKSDocument.h"
+#include "XKSBinding/KestoXKSDocument.h"
 #include "XKS/tests/binding/XKSDocumentDump.h"
 #include "XKS/tests/XKSTestSupport.h"
 

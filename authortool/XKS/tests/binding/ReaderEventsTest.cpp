@@ -24,8 +24,8 @@
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/MediaDocument.h"
 #include "Utility/TraceHost.h"
-#include "XKS/KestoXKS.h"
-#include "XKS/KestoXKSDocument.h"
+#include "XKSBinding/KestoXKS.h"
+#include "XKSBinding/KestoXKSDocument.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 

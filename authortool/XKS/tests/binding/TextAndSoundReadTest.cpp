@@ -21,9 +21,9 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/XKSGraphicEffects.h"
-#include "XKS/KestoXKS.h"
-#include "XKS/KestoXKSDocument.h"
-#include "XKS/ScanXKSHandler.h"
+#include "XKSBinding/KestoXKS.h"
+#include "XKSBinding/KestoXKSDocument.h"
+#include "XKSBinding/ScanXKSHandler.h"
 #include "XKS/tests/binding/XKSDocumentDump.h"
 #include "wadrel/WadrelStorage.h"
 

@@ -8,7 +8,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "XKS/ExplodedXKSContainer.h"
-#include "XKS/KestoXKSDocument.h"
+#include "XKSBinding/KestoXKSDocument.h"
 #include "XKS/SampleFileSystem.h"
 #include "XKS/XKSAttributeRecords.h"
 #include "XKS/XKSHandler.h"

@@ -20,7 +20,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "AppFramework/SketchDoc.h"
 #include "PublishProfiles/PublishProfileXML.h"
-#include "XKS/KestoXKSDocument.h"
+#include "XKSBinding/KestoXKSDocument.h"
 #include "XKS/XKSNullHandler.h"
 
 #include <algorithm>
