@@ -482,6 +482,51 @@ TEST_F(VrexSession, AStopInAScriptFileMovesTheEditorsThere)
     std::filesystem::remove(file);
 }
 
+// A stop in a frame whose layers' scripts make one frame function marks
+// the line inside the stopped layer's script: the player's line less the
+// line the script starts at in the function (the reverse of a breakpoint's).
+TEST_F(VrexSession, AStopInALowerLayersFrameScriptMarksTheLineInThatScript)
+{
+    struct Editors : orrin::messaging::Listener<const kestoauth::DebugExecutionChangedMessage&> {
+        void ListenToMessage(const kestoauth::DebugExecutionChangedMessage& m) override { lines.push_back(m.line); }
+        std::vector<int> lines;
+    } editors;
+    CVrexDebugManager::GetDebugExecutionBroadcaster().AddListener(editors);
+    struct Host : vrextest::TestHost {
+        bool ShowFrameOfScript(void*) override { return true; }
+    } showing;
+    VrexDebugHost* previous = CVrexDebugManager::SetHost(&showing);
+    CPicFrame first, second;
+    LayerScript top(false), below(false);
+    top.m_frame = &first;
+    below.m_frame = &second;
+    LineToNameInfo topLines, belowLines;
+    topLines.startLine = 0;
+    topLines.endLine = 4;
+    belowLines.startLine = 4;
+    belowLines.endLine = 9;
+    CFrameDebugData topData(&top, &topLines, 1, u"S::frame1"), belowData(&below, &belowLines, 1, u"S::frame1");
+    const std::vector<CFrameDebugData*> frames{&topData, &belowData};
+    struct Case {
+        CFrameDebugData* data;
+        int functionLine;
+        int markedLine;
+    };
+    for (const Case& c : {Case{&topData, 3, 2}, Case{&belowData, 6, 1}, Case{&belowData, 5, 0}}) {
+        editors.lines.clear();
+        EXPECT_TRUE(manager->NavigateToStopLocation(false, u"frame1", c.functionLine, c.data));
+        EXPECT_EQ(editors.lines, std::vector<int>{c.markedLine}) << "line " << c.functionLine;
+        // A breakpoint on the marked line goes to the service at the stop's line.
+        CString key;
+        int serviceLine = 0;
+        ASSERT_TRUE(FrameScriptBreakpointLocation(frames, c.data->GetActionContainer(), c.markedLine + 1, key,
+                                                  serviceLine));
+        EXPECT_EQ(serviceLine, c.functionLine);
+    }
+    CVrexDebugManager::SetHost(previous);
+    CVrexDebugManager::GetDebugExecutionBroadcaster().RemoveListener(editors);
+}
+
 // The variables' display options the session starts with: qualified names
 // and inaccessible members by default, each option's preference its bit.
 TEST(VrexDisplayFlags, ThePreferencesGiveTheServicesBits)
