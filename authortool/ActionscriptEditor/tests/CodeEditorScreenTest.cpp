@@ -7,6 +7,7 @@
 // prompt shows once: as its own label, with nothing under it drawn by the
 // views that hold it.
 #include <QAction>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
 #include <QFocusEvent>
@@ -268,6 +269,57 @@ TEST(CodeEditorScreen, AContainerInAPaletteDrawsEditsAndTakesTheEditMenu)
     panel.reset();
     h.Close();
     kestoauth::UnregisterActionsPanel();
+}
+
+// The gutter beside the line numbers draws a breakpoint's dot and the
+// stopped line's arrow on their lines, and nothing on the others.
+TEST(CodeEditorScreen, TheGutterDrawsTheBreakpointAndTheStoppedLine)
+{
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallActionsPanelOnQt);
+    auto panel = OpenWithActionsPanel(h, "Welcome");
+    ASSERT_TRUE(panel);
+    QWidget* editor = nubratexteditor::EditorWidgetOf(*panel->GetEditor());
+    ASSERT_TRUE(editor);
+    panel->InitializeText("var a = 1;\nvar b = 2;\nstop();\nplay();\n");
+    kestoauth::UI_TextEditor_Kesto& code = *panel->GetEditor();
+    code.MarkerAdd(1, kestoauth::UI_TextEditor_Kesto::kBreakpointMarker);
+    code.SetDebugExecutionLine(2);
+    h.Settle();
+    auto* scroll = qobject_cast<QAbstractScrollArea*>(editor);
+    ASSERT_TRUE(scroll);
+    const QImage grab = scroll->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "code-editor-gutter.png").string()));
+    const double ratio = grab.devicePixelRatio();
+    const int numbers = static_cast<int>(code.Send(nubratexteditor::sci::SCI_GETMARGINWIDTHN, 0));
+    const int gutter = static_cast<int>(code.Send(nubratexteditor::sci::SCI_GETMARGINWIDTHN, 1));
+    ASSERT_GT(gutter, 0);
+    const int lineHeight = code.GetLineHeight(0);
+    const auto gutterOf = [&](int line) {
+        return QRect(static_cast<int>((numbers + 1) * ratio), static_cast<int>(line * lineHeight * ratio),
+                     static_cast<int>((gutter - 2) * ratio), static_cast<int>(lineHeight * ratio));
+    };
+    struct Case {
+        int line;
+        bool marked;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}, Case{3, false}}) {
+        // Against the gutter's ground on an unmarked line.
+        const QRect area = gutterOf(c.line);
+        const QRgb ground = grab.pixel(gutterOf(3).center());
+        int ink = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb p = grab.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(ground)) + std::abs(qGreen(p) - qGreen(ground)) +
+                        std::abs(qBlue(p) - qBlue(ground)) > 60)
+                    ++ink;
+            }
+        if (c.marked)
+            EXPECT_GT(ink, 12) << "line " << c.line;
+        else
+            EXPECT_EQ(ink, 0) << "line " << c.line;
+    }
+    CloseWithActionsPanel(h, panel);
 }
 
 TEST(CodeEditorScreen, TypingADotInTheActionsPanelShowsTheHintListOnScreen)

@@ -291,27 +291,38 @@ TEST(VrexBreakpoints, TheServiceGetsFrameScriptsThenFiles)
 // where the session's first breakpoints went: under the script's
 // identifier, at its line inside the frame function (a second layer's
 // script starts below the first's).
+// One frame of two layers whose scripts make one frame function: the top
+// layer's four lines, then the lower layer's from line 5.
+struct TwoLayerFrame {
+    TwoLayerFrame()
+    {
+        top.m_frame = &first;
+        below.m_frame = &second;
+        topLines.endLine = 4;
+        belowLines.startLine = 4;
+        belowLines.endLine = 9;
+    }
+    CPicFrame first, second;
+    LayerScript top{false}, below{false};
+    LineToNameInfo topLines, belowLines;
+    CFrameDebugData topData{&top, &topLines, 1, u"S::frame1"}, belowData{&below, &belowLines, 1, u"S::frame1"};
+    const std::vector<CFrameDebugData*> frames{&topData, &belowData};
+};
+
 TEST(VrexBreakpoints, AFrameScriptsChangedBreakpointIsItsLineInTheFrameFunction)
 {
-    CPicFrame first, second, unknown;
-    LayerScript top(false), below(false);
-    top.m_frame = &first;
-    below.m_frame = &second;
-    LineToNameInfo topLines, belowLines;
-    topLines.startLine = 0;
-    belowLines.startLine = 4;
-    CFrameDebugData topData(&top, &topLines, 1, u"S::frame1"), belowData(&below, &belowLines, 1, u"S::frame1");
-    const std::vector<CFrameDebugData*> frames{&topData, &belowData};
+    TwoLayerFrame frame;
+    CPicFrame unknown;
     struct Case {
         CActionContainer* container;
         bool found;
         int line;
     };
-    for (const Case& c : {Case{&first.Actions(), true, 2}, Case{&second.Actions(), true, 6},
+    for (const Case& c : {Case{&frame.first.Actions(), true, 2}, Case{&frame.second.Actions(), true, 6},
                           Case{&unknown.Actions(), false, 2}, Case{nullptr, false, 2}}) {
         CString key;
         int line = 2;
-        EXPECT_EQ(FrameScriptBreakpointLocation(frames, c.container, 2, key, line), c.found);
+        EXPECT_EQ(FrameScriptBreakpointLocation(frame.frames, c.container, 2, key, line), c.found);
         EXPECT_EQ(key.ToUtf8(), c.found ? "S::frame1" : "");
         EXPECT_EQ(line, c.line);
     }
@@ -480,6 +491,41 @@ TEST_F(VrexSession, AStopInAScriptFileMovesTheEditorsThere)
     CVrexDebugManager::SetHost(previous);
     CVrexDebugManager::GetDebugExecutionBroadcaster().RemoveListener(editors);
     std::filesystem::remove(file);
+}
+
+// A stop in a frame whose layers' scripts make one frame function marks
+// the line inside the stopped layer's script: the player's line less the
+// line the script starts at in the function (the reverse of a breakpoint's).
+TEST_F(VrexSession, AStopInALowerLayersFrameScriptMarksTheLineInThatScript)
+{
+    struct Editors : orrin::messaging::Listener<const kestoauth::DebugExecutionChangedMessage&> {
+        void ListenToMessage(const kestoauth::DebugExecutionChangedMessage& m) override { lines.push_back(m.line); }
+        std::vector<int> lines;
+    } editors;
+    CVrexDebugManager::GetDebugExecutionBroadcaster().AddListener(editors);
+    struct Host : vrextest::TestHost {
+        bool ShowFrameOfScript(void*) override { return true; }
+    } showing;
+    VrexDebugHost* previous = CVrexDebugManager::SetHost(&showing);
+    TwoLayerFrame frame;
+    struct Case {
+        CFrameDebugData* data;
+        int functionLine;
+        int markedLine;
+    };
+    for (const Case& c : {Case{&frame.topData, 3, 2}, Case{&frame.belowData, 6, 1}, Case{&frame.belowData, 5, 0}}) {
+        editors.lines.clear();
+        EXPECT_TRUE(manager->NavigateToStopLocation(false, u"frame1", c.functionLine, c.data));
+        EXPECT_EQ(editors.lines, std::vector<int>{c.markedLine}) << "line " << c.functionLine;
+        // A breakpoint on the marked line goes to the service at the stop's line.
+        CString key;
+        int serviceLine = 0;
+        ASSERT_TRUE(FrameScriptBreakpointLocation(frame.frames, c.data->GetActionContainer(), c.markedLine + 1, key,
+                                                  serviceLine));
+        EXPECT_EQ(serviceLine, c.functionLine);
+    }
+    CVrexDebugManager::SetHost(previous);
+    CVrexDebugManager::GetDebugExecutionBroadcaster().RemoveListener(editors);
 }
 
 // The variables' display options the session starts with: qualified names

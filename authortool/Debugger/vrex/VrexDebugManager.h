@@ -236,7 +236,8 @@ public:
     void HandleErrorMessage(int code, const CString& text);
     bool EndSessionWithError(const char* key);
     // The stop location of a "fm" frame of the call stack: moves the editors
-    // there; false (and "Cannot display source code at this location.")
+    // there (a frame script's line, counted in its frame function, becomes
+    // the line in the script); false (and "Cannot display source code at this location.")
     // when it cannot be shown.
     bool NavigateToStopLocation(bool external, const CString& location, int line, void* frameDebugData);
     // A frame of the call stack: its script file, or the frame script the

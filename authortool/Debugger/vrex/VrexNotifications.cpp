@@ -288,6 +288,11 @@ bool CVrexDebugManager::NavigateToStopLocation(bool external, const CString& loc
         OutputLine(Localized("$$$/IDS_DEBUG_SOURCENOTFOUND=Cannot display source code at this location."));
         return false;
     }
+    // The player counts a frame script's lines in the frame function, where
+    // the scripts of the frame's layers follow one another: the editor shows
+    // the script alone.
+    if (!external && frameDebugData)
+        line -= std::max(0, static_cast<const CFrameDebugData*>(frameDebugData)->GetLineOffset());
     kestoauth::DebugExecutionChangedMessage message;
     message.frameScript = !external;
     message.hasLocation = true;

@@ -13,6 +13,7 @@
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qsciscintillabase.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -517,20 +518,18 @@ public:
     {
         if (!m_widget)
             return;
-        const QImage image = QImage::fromData(png.data(), static_cast<int>(png.size()))
-                                 .convertToFormat(QImage::Format_RGBA8888);
+        QImage image = QImage::fromData(png.data(), static_cast<int>(png.size()))
+                           .convertToFormat(QImage::Format_RGBA8888);
         if (image.isNull())
             return;
-        // Rows without padding, as the component reads them.
-        QByteArray pixels;
-        pixels.reserve(image.width() * image.height() * 4);
-        for (int y = 0; y < image.height(); ++y)
-            pixels.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
-        Send(SCI_RGBAIMAGESETWIDTH, static_cast<std::uintptr_t>(image.width()), 0);
-        Send(SCI_RGBAIMAGESETHEIGHT, static_cast<std::uintptr_t>(image.height()), 0);
+        // This build of the component takes the image itself for a marker,
+        // not its pixels; the engine keeps it while the marker may show it.
+        QImage& kept = m_markerImages[marker];
+        kept = std::move(image);
+        Send(SCI_RGBAIMAGESETWIDTH, static_cast<std::uintptr_t>(kept.width()), 0);
+        Send(SCI_RGBAIMAGESETHEIGHT, static_cast<std::uintptr_t>(kept.height()), 0);
         Send(SCI_RGBAIMAGESETSCALE, static_cast<std::uintptr_t>(std::max(1.0, scale) * 100), 0);
-        Send(SCI_MARKERDEFINERGBAIMAGE, static_cast<std::uintptr_t>(marker),
-             reinterpret_cast<std::intptr_t>(pixels.constData()));
+        Send(SCI_MARKERDEFINERGBAIMAGE, static_cast<std::uintptr_t>(marker), reinterpret_cast<std::intptr_t>(&kept));
     }
     void TakeFocus() override
     {
@@ -549,6 +548,7 @@ public:
 
 private:
     QPointer<EditorWidget> m_widget;
+    std::map<int, QImage> m_markerImages;
 };
 
 } // namespace
