@@ -171,8 +171,11 @@ public final class SwcLibrary {
             xml.append(" minimumPlayerVersion=\"").append(movie.version).append("\"/>\n");
         }
         xml.append("  </components>\n  <libraries>\n    <library path=\"library.swf\">\n");
+        // A script is named as the movie's DoABC tag of its class: a
+        // compile that links against the package finds the script's code
+        // by that name, and a class of a package would otherwise be left out.
         for (String name : movie.definedClasses())
-            xml.append("      <script name=\"").append(attribute(name.replace('.', '/'))).append("\" mod=\"")
+            xml.append("      <script name=\"").append(attribute(name)).append("\" mod=\"")
                 .append(modified).append("\">\n        <def id=\"").append(attribute(catalogName(name)))
                 .append("\"/>\n      </script>\n");
         xml.append("    </library>\n  </libraries>\n  <files>\n  </files>\n</swc>\n");
