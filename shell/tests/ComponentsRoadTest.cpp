@@ -98,6 +98,13 @@ bool Gauge1Values(const fs::path& path, CUserProps& values)
     return found;
 }
 
+// The program run without a user to publish `document` as `movie`: its
+// exit status and standard error.
+std::pair<int, std::string> Publish(const fs::path& folder, const fs::path& document, const fs::path& movie)
+{
+    return programrun::Run(folder, KESTO_PROGRAM, "--publish '" + document.string() + "' '" + movie.string() + "'");
+}
+
 // The top-level tags python3-yaswfp reads, one line each.
 std::vector<std::string> Tags(const fs::path& movie)
 {
@@ -147,8 +154,7 @@ TEST(ComponentsRoad, AScriptSavesTheExampleAsABinaryDocumentAndBothKeepAndPublis
     for (const fs::path& document : {xks, ksa}) {
         SCOPED_TRACE(document.filename().string());
         const fs::path movie = folder / (document.extension().string().substr(1) + ".swf");
-        std::tie(code, errors) =
-            programrun::Run(folder, KESTO_PROGRAM, "--publish '" + document.string() + "' '" + movie.string() + "'");
+        std::tie(code, errors) = Publish(folder, document, movie);
         ASSERT_EQ(code, 0) << errors;
         const std::vector<std::string> tags = Tags(movie);
         auto has = [&](const std::string& start, const std::string& part) {
@@ -254,9 +260,7 @@ TEST(ComponentsRoad, EveryClassOfACompiledClipsPackageIsSeenAndBound)
     for (const char* name : {"Default", "Custom"}) {
         SCOPED_TRACE(name);
         const fs::path movie = folder / (std::string(name) + ".swf");
-        std::tie(code, errors) = programrun::Run(folder, KESTO_PROGRAM,
-                                                 "--publish '" + (folder / (std::string(name) + ".ksa")).string() +
-                                                     "' '" + movie.string() + "'");
+        std::tie(code, errors) = Publish(folder, folder / (std::string(name) + ".ksa"), movie);
         ASSERT_EQ(code, 0) << errors;
         EXPECT_EQ(errors.find("1046"), std::string::npos) << errors;
         const componentsmovie::MovieBindings bindings = componentsmovie::ReadBindings(movie);
@@ -269,8 +273,7 @@ TEST(ComponentsRoad, EveryClassOfACompiledClipsPackageIsSeenAndBound)
     }
 
     const fs::path movie = folder / "MainScript.swf";
-    std::tie(code, errors) = programrun::Run(
-        folder, KESTO_PROGRAM, "--publish '" + (folder / "MainScript.ksa").string() + "' '" + movie.string() + "'");
+    std::tie(code, errors) = Publish(folder, folder / "MainScript.ksa", movie);
     ASSERT_EQ(code, 0) << errors;
     EXPECT_NE(errors.find("Warning: 5002: The main timeline's frame scripts have been ignored because a compiled "
                           "clip contains a definition for User. To override the User definition, place a custom "
