@@ -297,6 +297,7 @@ AuthCompilerPlug* FrameScriptMap::GetExportData(CMovieContext* context, bool& no
     return nullptr;
   AuthASC* driver = context->compiler;
   m_compiled = false;
+  m_classInLibrary = false;
   const CString scriptName = m_classProvided ? m_className : CString();
   const int dot = m_className.ReverseFind(u'.');
   const CString shortName = dot >= 0 ? m_className.Mid(dot + 1) : m_className;
@@ -392,6 +393,7 @@ AuthCompilerPlug* FrameScriptMap::GetExportData(CMovieContext* context, bool& no
     location = context->outputFolder;
     pathSpec = context->outputFolder;
   }
+  m_classInLibrary = m_classProvided && inSwc;
   if (!inSwc && location.IsEmpty())
     return nullptr;
 

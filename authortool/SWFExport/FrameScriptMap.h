@@ -78,6 +78,12 @@ class FrameScriptMap {
                 const CString& timelineLabel, AuthASC* compileDriver, bool compiledClip, bool linkedToClass,
                 bool exportInFirstFrame, bool onStageBeforeExportFrame, int symbolType, int width, int height);
   bool NamesSet() const { return m_namesSet; }
+  // Whether the timeline is bound to its class in the movie: the class this
+  // compile made, or a library's class the timeline is linked to (a
+  // compiled clip's own timeline is bound with the package's tags).
+  bool BindsClass() const {
+    return m_hasCompiledClass || (m_linkedToClass && m_classInLibrary && !m_compiledClipSymbol);
+  }
 
   // The keyframe's script, at a frame index of the scene being built;
   // ignored for a null frame, a frame without actions, a frame of a graphic
@@ -136,6 +142,9 @@ class FrameScriptMap {
   bool m_onStageBeforeExportFrame = false;
   bool m_isMainTimeline = false;
   bool m_hasCompiledClass = false;
+  // The class is a library's (a compiled clip's package): its code reaches
+  // the movie with the package's tags, not from this compile.
+  bool m_classInLibrary = false;
   bool m_compiled = false;
   std::map<CString, std::vector<FrameRange>> m_instanceRanges;
   int m_totalFrames = 0;

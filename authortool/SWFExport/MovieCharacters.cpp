@@ -401,7 +401,7 @@ int CMovieContext::DefineCharacter(MCharacter* c, bool force) {
   if (id == MCharacter::kNothing)
     return id;
   if (IsAS3()) {
-    if (FrameScriptMap* map = c->frameScriptMap; map && map->m_hasCompiledClass && map->m_characterId < 0 && id > 0) {
+    if (FrameScriptMap* map = c->frameScriptMap; map && map->BindsClass() && map->m_characterId < 0 && id > 0) {
       map->m_characterId = id;
       if (timelineManager)
         timelineManager->AddSymbolClassMapping(id, map->m_className);

@@ -332,8 +332,7 @@ void TimelineManager::ExportSymbolClassTagForCurrentFrame(CMovieContext* context
   const FrameScriptMap* main = m_timelines.empty() ? nullptr : m_timelines.front().get();
   // The main timeline is of its class when this compile made the class or
   // a library's compiled code (a compiled clip's package) brings it.
-  const bool mainDue =
-      context->framesWritten == 0 && main && (main->m_hasCompiledClass || (main->m_linkedToClass && main->m_classProvided));
+  const bool mainDue = context->framesWritten == 0 && main && main->BindsClass();
   if (!mainDue && queued.empty())
     return;
   recorder->StartTag(76, 1);

@@ -17,6 +17,7 @@ namespace componentsmovie {
 namespace {
 
 constexpr int kDoABC = 82;
+constexpr int kSymbolClass = 76;
 
 // The bodies of the movie's top-level tags of `code`. The reader passes
 // over code blocks, so they are walked here in its inflated bytes; a tag
@@ -108,6 +109,58 @@ void ExpectTheComponentsMovie(const std::filesystem::path& path)
         }
     }
     EXPECT_EQ(placements, 1) << "gauge1's placement";
+}
+
+bool MovieBindings::Binds(int id, const std::string& className) const
+{
+    for (const auto& [bound, name] : classes)
+        if (bound == id && name == className)
+            return true;
+    return false;
+}
+
+MovieBindings ReadBindings(const std::filesystem::path& path)
+{
+    MovieBindings bindings;
+    std::ifstream in(path, std::ios::binary);
+    const std::string movie(std::istreambuf_iterator<char>(in), {});
+    // Unparsed: a parse clears the character ids in the movie's bytes.
+    CSwfReader reader;
+    std::unique_ptr<CSwf> swf = reader.Read(reinterpret_cast<const unsigned char*>(movie.data()), movie.size(), false);
+    if (!swf)
+        return bindings;
+    for (std::string body : TopLevelBodies(*swf, kSymbolClass)) {
+        CSwfParser p(reinterpret_cast<unsigned char*>(body.data()), static_cast<uint32_t>(body.size()));
+        const int count = p.GetWord();
+        for (int i = 0; i < count && !p.Overrun(); ++i) {
+            const int id = p.GetWord();
+            uint32_t size = 0;
+            const char* name = p.GetString(&size);
+            if (!name || p.Overrun())
+                break;
+            bindings.classes.emplace_back(id, std::string(name, size));
+        }
+    }
+    // PlaceObject2: flags, depth, the character when flag 0x02 is set;
+    // PlaceObject3 has a second flags byte before the depth and, when its
+    // flag 0x08 is set, a class name before the character.
+    for (int code : {26, 70})
+        for (std::string body : TopLevelBodies(*swf, code)) {
+            CSwfParser p(reinterpret_cast<unsigned char*>(body.data()), static_cast<uint32_t>(body.size()));
+            const int flags = p.GetByte();
+            const int more = code == 70 ? p.GetByte() : 0;
+            p.GetWord();  // depth
+            if (more & 0x08) {
+                uint32_t size = 0;
+                p.GetString(&size);
+            }
+            if (flags & 0x02) {
+                const int id = p.GetWord();
+                if (!p.Overrun())
+                    bindings.placed.push_back(id);
+            }
+        }
+    return bindings;
 }
 
 }  // namespace componentsmovie

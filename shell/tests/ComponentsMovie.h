@@ -4,6 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace componentsmovie {
 
@@ -14,5 +17,15 @@ namespace componentsmovie {
 // "ui.Gauge"; a PlaceObject2 (26) or PlaceObject3 (70) of that clip named
 // "gauge1".
 void ExpectTheComponentsMovie(const std::filesystem::path& path);
+
+// The classes the movie's SymbolClass tags bind to characters (character
+// id, class name; 0 is the main timeline) and the characters its top-level
+// placements place, read with CSwfReader; empty when the movie cannot be read.
+struct MovieBindings {
+    std::vector<std::pair<int, std::string>> classes;
+    std::vector<int> placed;
+    bool Binds(int id, const std::string& className) const;
+};
+MovieBindings ReadBindings(const std::filesystem::path& path);
 
 }  // namespace componentsmovie

@@ -98,6 +98,13 @@ bool Gauge1Values(const fs::path& path, CUserProps& values)
     return found;
 }
 
+// The program run without a user to publish `document` as `movie`: its
+// exit status and standard error.
+std::pair<int, std::string> Publish(const fs::path& folder, const fs::path& document, const fs::path& movie)
+{
+    return programrun::Run(folder, KESTO_PROGRAM, "--publish '" + document.string() + "' '" + movie.string() + "'");
+}
+
 // The top-level tags python3-yaswfp reads, one line each.
 std::vector<std::string> Tags(const fs::path& movie)
 {
@@ -147,8 +154,7 @@ TEST(ComponentsRoad, AScriptSavesTheExampleAsABinaryDocumentAndBothKeepAndPublis
     for (const fs::path& document : {xks, ksa}) {
         SCOPED_TRACE(document.filename().string());
         const fs::path movie = folder / (document.extension().string().substr(1) + ".swf");
-        std::tie(code, errors) =
-            programrun::Run(folder, KESTO_PROGRAM, "--publish '" + document.string() + "' '" + movie.string() + "'");
+        std::tie(code, errors) = Publish(folder, document, movie);
         ASSERT_EQ(code, 0) << errors;
         const std::vector<std::string> tags = Tags(movie);
         auto has = [&](const std::string& start, const std::string& part) {
@@ -163,6 +169,118 @@ TEST(ComponentsRoad, AScriptSavesTheExampleAsABinaryDocumentAndBothKeepAndPublis
         EXPECT_NE(ReadWhole(movie).find("gauge1"), std::string::npos);
         componentsmovie::ExpectTheComponentsMovie(movie);
     }
+    fs::remove_all(folder);
+}
+
+// The Gauge component's classes come to a document only from a compiled
+// clip "ComponentShim SWF", made from a clip whose class uses ui.Gauge,
+// ui.Mark and ui.Marks (the classes go beside the example while the clip
+// is made; the documents lie elsewhere). Each class of the clip's package
+// is seen by the document's code and binds the clip linked to it: the
+// Gauge placed with its default values is bound to ui.Gauge, and gauge1
+// with its own values compiles (its declaration names ui.Gauge, its
+// parameter setters make Marks and Mark). A document whose class is the
+// compiled clip's User keeps its main timeline's frame script out of the
+// movie and says so.
+constexpr char kShimClass[] = R"(package {
+    import kesto.display.MovieClip;
+    import ui.Gauge;
+    import ui.Mark;
+    import ui.Marks;
+    public class ComponentShim extends MovieClip {
+        public var gauge:Gauge;
+        public var mark:Mark;
+        public var marks:Marks;
+    }
+}
+)";
+
+constexpr char kUserClass[] = R"(package {
+    import kesto.display.MovieClip;
+    public class User extends MovieClip {
+        public function greet(who:String):String { return "hello " + who; }
+    }
+}
+)";
+
+constexpr char kCompiledClipDocuments[] = R"(
+ks.showIdleMessage(false);
+function find(d, name) { return d.library.items.filter(function (i) { return i.name == name; })[0]; }
+function clip(d, name) {
+    d.selectNone();
+    d.addNewOval({left: 0, top: 0, right: 30, bottom: 30});
+    d.selectNone();
+    d.mouseClick({x: 15, y: 15}, false, false);
+    d.convertToSymbol('movie clip', name, 'center');
+    d.deleteSelection();
+    var item = find(d, name);
+    item.linkageExportForAS = true;
+    item.linkageClassName = name;
+    item.linkageExportInFirstFrame = true;
+    item.convertToCompiledClip();
+    d.library.deleteItem(name);
+}
+[false, true].forEach(function (custom) {
+    var d = ks.openDocument(base + 'src/Components.xks');
+    clip(d, 'ComponentShim');
+    if (!custom) {
+        d.selectAll();
+        d.deleteSelection();
+        d.library.addItemToDocument({x: 200, y: 180}, 'Gauge');
+        d.selectNone();
+    }
+    ks.trace('saved ' + ks.saveDocument(d, base + (custom ? 'Custom.ksa' : 'Default.ksa')));
+    ks.closeDocument(d, false);
+});
+var d = ks.createDocument();
+d.sourcePath = folder + 'classes';
+clip(d, 'User');
+d.sourcePath = '.';
+d.docClass = 'User';
+d.getTimeline().layers[0].frames[0].actionScript = 'trace(greet("main timeline"));';
+ks.trace('saved ' + ks.saveDocument(d, base + 'MainScript.ksa'));
+ks.closeDocument(d, false);
+)";
+
+TEST(ComponentsRoad, EveryClassOfACompiledClipsPackageIsSeenAndBound)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kesto-compiledclipclasses-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "classes");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", folder / "src", fs::copy_options::recursive);
+    std::ofstream(folder / "src" / "ComponentShim.as") << kShimClass;
+    std::ofstream(folder / "classes" / "User.as") << kUserClass;
+    std::ofstream(folder / "make.jsks") << "var folder = '" << folder.string() << "/';\nvar base = 'file://"
+                                        << folder.string() << "/';\n"
+                                        << kCompiledClipDocuments;
+    auto [code, errors] = programrun::Run(folder, KESTO_PROGRAM, "-AlwaysRunJSKS --quit-after-load make.jsks");
+    ASSERT_EQ(code, 0) << errors;
+    ASSERT_NE(errors.find("saved true\nsaved true\nsaved true\n"), std::string::npos) << errors;
+
+    for (const char* name : {"Default", "Custom"}) {
+        SCOPED_TRACE(name);
+        const fs::path movie = folder / (std::string(name) + ".swf");
+        std::tie(code, errors) = Publish(folder, folder / (std::string(name) + ".ksa"), movie);
+        ASSERT_EQ(code, 0) << errors;
+        EXPECT_EQ(errors.find("1046"), std::string::npos) << errors;
+        const componentsmovie::MovieBindings bindings = componentsmovie::ReadBindings(movie);
+        ASSERT_EQ(bindings.placed.size(), 1u);
+        std::string bound;
+        for (const auto& [id, className] : bindings.classes)
+            bound += " " + std::to_string(id) + ":" + className;
+        EXPECT_TRUE(bindings.Binds(bindings.placed[0], "ui.Gauge"))
+            << "the placed Gauge (" << bindings.placed[0] << ") is a ui.Gauge; bound:" << bound;
+    }
+
+    const fs::path movie = folder / "MainScript.swf";
+    std::tie(code, errors) = Publish(folder, folder / "MainScript.ksa", movie);
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_NE(errors.find("Warning: 5002: The main timeline's frame scripts have been ignored because a compiled "
+                          "clip contains a definition for User. To override the User definition, place a custom "
+                          "class file within your classpath."),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(componentsmovie::ReadBindings(movie).Binds(0, "User")) << "the main timeline is a User";
     fs::remove_all(folder);
 }
 

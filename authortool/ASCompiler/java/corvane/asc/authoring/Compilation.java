@@ -899,6 +899,8 @@ final class Compilation {
                 collect(round, parseOnly);
                 if (!parseOnly && roundNumber + 1 < MAX_ROUNDS && askForDefinitions(round, sink))
                     continue;  // compile again with the classes the program gave
+                if (!parseOnly)
+                    warnOfIgnoredFrameScripts();
                 synchronized (round.project.unfound) {
                     unfound.clear();
                     unfound.addAll(round.project.unfound);
@@ -914,6 +916,28 @@ final class Compilation {
                 round.close();
             }
         }
+    }
+
+    // A timeline whose class a library (a compiled clip) defines takes the
+    // class as it was compiled: its frame scripts have no class to go into,
+    // and the author is told so, once a compile.
+    private void warnOfIgnoredFrameScripts() {
+        for (AuthCompilerPlug unit : allUnits()) {
+            String className = CompilerPlug.text(unit.classname);
+            if (unit.isSwcPlug && !className.isEmpty() && hasFrameScripts(unit))
+                AuthCompilerHandler.nativeAuthError(unit.getHandlerKey(), 5002,
+                                                    CompilerPlug.text(unit.swcPlugSymbolName), className);
+        }
+    }
+
+    // Frame functions ("frame" and the frame's number) with a body.
+    static boolean hasFrameScripts(AuthCompilerPlug unit) {
+        for (AuthIncludeInfo function : unit.functions()) {
+            String name = CompilerPlug.text(function.name);
+            if (name.matches("frame[0-9]+") && !function.body().trim().isEmpty())
+                return true;
+        }
+        return false;
     }
 
     static List<String> pairs(List<String> names, List<String> types) {

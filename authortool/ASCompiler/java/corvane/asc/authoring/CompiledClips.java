@@ -64,7 +64,7 @@ final class CompiledClips {
                     byte[] bytes = AuthSwcCache.getBytesForHash(key);
                     if (bytes == null)
                         continue;
-                    SwcLibrary.read(bytes);  // a damaged package is no library
+                    bytes = SwcLibrary.linkable(bytes);  // a damaged package is no library
                     folderMade = true;
                     Files.createDirectories(folder().toPath());
                     File partial = new File(file.getPath() + ".partial");

@@ -10,7 +10,9 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
 import java.util.ArrayList;
+import java.util.HashSet;
 import java.util.List;
+import java.util.Set;
 import java.util.zip.ZipEntry;
 import java.util.zip.ZipInputStream;
 import java.util.zip.ZipOutputStream;
@@ -18,6 +20,11 @@ import java.util.zip.ZipOutputStream;
 import javax.xml.XMLConstants;
 import javax.xml.parsers.DocumentBuilder;
 import javax.xml.parsers.DocumentBuilderFactory;
+import javax.xml.transform.Transformer;
+import javax.xml.transform.TransformerException;
+import javax.xml.transform.TransformerFactory;
+import javax.xml.transform.dom.DOMSource;
+import javax.xml.transform.stream.StreamResult;
 
 import org.w3c.dom.Document;
 import org.w3c.dom.Element;
@@ -115,6 +122,56 @@ public final class SwcLibrary {
         }
     }
 
+    private static byte[] zipped(byte[] catalog, byte[] library) throws IOException {
+        ByteArrayOutputStream out = new ByteArrayOutputStream();
+        try (ZipOutputStream zip = new ZipOutputStream(out)) {
+            entry(zip, "catalog.xml", catalog);
+            entry(zip, "library.swf", library);
+        }
+        return out.toByteArray();
+    }
+
+    /**
+     * The package as a compile links against it: a script named otherwise
+     * than the DoABC tag that holds its code, but for '/' where the tag has
+     * '.' (as packages were written before their scripts took the tags'
+     * names), takes the tag's name. The bytes as they came when every
+     * script is named right; a damaged package is an IOException.
+     */
+    static byte[] linkable(byte[] swc) throws IOException {
+        Package read = read(swc);
+        SwfTags movie = SwfTags.read(read.library);
+        Set<String> blocks = new HashSet<>();
+        for (SwfTags.Tag tag : movie.tags) {
+            String name = movie.abcName(tag);
+            if (name != null)
+                blocks.add(name);
+        }
+        boolean renamed = false;
+        NodeList scripts = read.catalog.getElementsByTagName("script");
+        for (int i = 0; i < scripts.getLength(); ++i) {
+            Element script = (Element) scripts.item(i);
+            String name = script.getAttribute("name");
+            String dotted = name.replace('/', '.');
+            if (!blocks.contains(name) && blocks.contains(dotted)) {
+                script.setAttribute("name", dotted);
+                renamed = true;
+            }
+        }
+        if (!renamed)
+            return swc;
+        ByteArrayOutputStream catalog = new ByteArrayOutputStream();
+        try {
+            TransformerFactory factory = TransformerFactory.newInstance();
+            factory.setFeature(XMLConstants.FEATURE_SECURE_PROCESSING, true);
+            Transformer transformer = factory.newTransformer();
+            transformer.transform(new DOMSource(read.catalog), new StreamResult(catalog));
+        } catch (TransformerException e) {
+            throw new IOException("the catalog cannot be written again", e);
+        }
+        return zipped(catalog.toByteArray(), read.library);
+    }
+
     private static void entry(ZipOutputStream zip, String name, byte[] bytes) throws IOException {
         ZipEntry entry = new ZipEntry(name);
         zip.putNextEntry(entry);
@@ -171,8 +228,11 @@ public final class SwcLibrary {
             xml.append(" minimumPlayerVersion=\"").append(movie.version).append("\"/>\n");
         }
         xml.append("  </components>\n  <libraries>\n    <library path=\"library.swf\">\n");
+        // A script is named as the movie's DoABC tag of its class: a
+        // compile that links against the package finds the script's code
+        // by that name, and a class of a package would otherwise be left out.
         for (String name : movie.definedClasses())
-            xml.append("      <script name=\"").append(attribute(name.replace('.', '/'))).append("\" mod=\"")
+            xml.append("      <script name=\"").append(attribute(name)).append("\" mod=\"")
                 .append(modified).append("\">\n        <def id=\"").append(attribute(catalogName(name)))
                 .append("\"/>\n      </script>\n");
         xml.append("    </library>\n  </libraries>\n  <files>\n  </files>\n</swc>\n");

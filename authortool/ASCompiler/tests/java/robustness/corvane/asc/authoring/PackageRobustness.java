@@ -100,6 +100,7 @@ public final class PackageRobustness {
         read.components();
         read.definitions();
         read.modified("ui.Knob");
+        SwcLibrary.linkable(swc);
         SwfTags movie = SwfTags.read(read.library);
         for (String name : new String[] {"ui.Knob", "ui.Root"})
             CompiledClipTags.export(movie, name, 10);
@@ -159,6 +160,16 @@ public final class PackageRobustness {
         check(read.definitions().equals(List.of("ui.Knob")), "the package's classes");
         check(read.modified("ui.Knob") == 1000, "the class's time");
         check(Arrays.equals(read.library, library), "the package's movie");
+        // The catalog's script "ui/Knob" holds the code of the DoABC tag
+        // "ui.Knob": linked against, it takes the tag's name, and a package
+        // named right stays as it is.
+        final byte[] linkable = SwcLibrary.linkable(swc);
+        SwcLibrary.Package mended = SwcLibrary.read(linkable);
+        check(((org.w3c.dom.Element) mended.catalog.getElementsByTagName("script").item(0)).getAttribute("name")
+                  .equals("ui.Knob"), "the script takes its tag's name");
+        check(mended.definitions().equals(List.of("ui.Knob")) && mended.modified("ui.Knob") == 1000
+                  && Arrays.equals(mended.library, library), "the mended package keeps the rest");
+        check(SwcLibrary.linkable(linkable) == linkable, "a package named right is kept as it came");
         exercise(swc);
         try {
             SwcLibrary.read(pack("<!DOCTYPE swc [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><swc>&x;</swc>"
