@@ -521,6 +521,57 @@ TEST_F(InfoPanelTest, AnArrowKeysNudgeShowsTheSelectionWhereItNowStands)
     c->Listen(false);
 }
 
+// In inches, centimetres and millimetres a box whose X and width in the
+// unit times the unit's twips fall a hair short of a whole twip: Enter on
+// the untouched fields changes nothing; typing Y alone moves the box down
+// that far and no other way; a typed X lands on its whole twip.
+TEST_F(InfoPanelTest, UntouchedFieldsInAnyUnitMakeNoStepAndTypedOnesLandOnTheirTwip)
+{
+    struct Case {
+        const char* name;
+        int unit;
+        int factor;
+        SCOORD x;
+        SCOORD width;
+    };
+    const Case cases[] = {{"inches", 1, 1440, 1480, 920}, {"centimetres", 3, 570, 148, 209},
+                          {"millimetres", 4, 57, 1860, 980}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_LT(std::trunc(double(k.width) / k.factor * k.factor), k.width) << "the fixture's premise";
+        ASSERT_LT(std::trunc(double(k.x) / k.factor * k.factor), k.x);
+        d.doc.SetUnitType(k.unit);
+        view.DeselectAll();
+        CPicShape* box = SelectedBox(frame, SRECT{k.x, k.x + k.width, 400, 1400});
+        c->UpdateInspector(false, false);
+        d.doc.FreeTransactions(0);
+        for (const bool move : {false, true}) {
+            c->FieldChanged(move, 0, true);
+            c->FieldChanged(move, 2, true);
+        }
+        EXPECT_TRUE(Steps().empty()) << "Enter on untouched fields";
+        EXPECT_EQ(BoundsOf(box).xmax - BoundsOf(box).xmin, k.width);
+
+        panel.positionYEdit->SetValue(panel.positionYEdit->GetValue() + 1);
+        c->FieldChanged(true, 0, true);
+        c->FieldChanged(true, 2, true);
+        ASSERT_EQ(Steps().size(), 1u);
+        EXPECT_EQ(Steps()[0].GetEditType(), InfoController::kEditMove);
+        SPOINT moved{0, 0};
+        Steps()[0].GetArguments(1, &moved);
+        EXPECT_EQ(moved.x, 0);
+        EXPECT_EQ(BoundsOf(box).xmin, k.x);
+        EXPECT_EQ(BoundsOf(box).xmax, k.x + k.width);
+        EXPECT_EQ(BoundsOf(box).ymin, 400 + k.factor);
+
+        c->UpdateInspector(false, false);
+        panel.positionXEdit->SetValue(double(k.x + k.width) / k.factor);
+        c->FieldChanged(true, 0, true);
+        c->FieldChanged(true, 2, true);
+        EXPECT_EQ(BoundsOf(box).xmin, k.x + k.width) << "typed";
+    }
+}
+
 TEST_F(InfoPanelTest, ARectangleOutsideTheLimitsIsRefusedOnceAndTheFieldsComeBack)
 {
     CPicShape* box = SelectedBox(frame, SRECT{2000, 3000, 400, 1400});
@@ -592,6 +643,90 @@ TEST(InfoPanelMotion, ATweensTargetShowsItsPointWhereTheTweenCarriesIt)
     }
     kestoprocore::KSPreferences::WriteProfileInt(u"Inspectors", u"UseCenterPt", 0);
     kestoauth::SetPanelActiveViewSource({});
+}
+
+}  // namespace
+
+namespace {
+
+// A symbol instance, alone or a tween's target at the last frame of a tween
+// carrying it 100 pixels right: X and Y typed for its registration point,
+// its stored transformation point or, without one, the middle of its
+// bounds, move it so that the fields then show what was typed, in one Move
+// step by the typed change that Undo takes back; an item without a point of
+// its own is left without one.
+TEST(InfoPanelMotion, TypingXAndYPutsTheShownPointWhereTyped)
+{
+    enum Point { kRegistration, kStored, kMiddle };
+    struct Case {
+        const char* name;
+        bool tween;
+        Point point;
+    };
+    const Case cases[] = {{"registration point", false, kRegistration},
+                          {"stored point", false, kStored},
+                          {"no stored point", false, kMiddle},
+                          {"tween, registration point", true, kRegistration},
+                          {"tween, stored point", true, kStored},
+                          {"tween, no stored point", true, kMiddle}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MotionTweenScene scene;
+        CPicObj* item = k.tween ? scene.target : scene.instance;
+        ASSERT_NE(item, nullptr);
+        const SPOINT stored{1300, 700};
+        item->SetCenter(k.point == kStored ? &stored : nullptr);
+        if (k.tween) {
+            scene.MoveRightAtTheEnd();
+        } else {
+            scene.view.DeselectAll();
+            item->Select(true, false);
+        }
+        if (k.point == kMiddle) {
+            scene.d.Begin();
+            item->SetCenter(nullptr);
+            scene.d.End();
+        }
+        kestoauth::SetPanelActiveViewSource([&] { return &scene.view; });
+        kestoprocore::KSPreferences::WriteProfileInt(u"Inspectors", u"UseCenterPt", k.point == kRegistration ? 0 : 1);
+        InfoPanel panel{InfoPanel::kPanelID, u"Info"};
+        ASSERT_TRUE(panel.BuildControls(PanelLayout("infopanel.xml")));
+        InfoController* c = panel.GetController();
+        ASSERT_NE(c, nullptr);
+        c->UpdateInspector(false, false);
+        ASSERT_TRUE(panel.positionXEdit->IsEnabled());
+        const double x = panel.positionXEdit->GetValue() + 25, y = panel.positionYEdit->GetValue() + 10;
+        const double w = panel.widthEdit->GetValue();
+        scene.d.doc.FreeTransactions(0);
+        panel.positionXEdit->SetValue(x);
+        panel.positionYEdit->SetValue(y);
+        c->FieldChanged(true, 0, true);
+        c->FieldChanged(true, 2, true);
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        scene.d.doc.GetUndoDescriptors(undo, redo, out);
+        ASSERT_EQ(undo.size(), 1u);
+        EXPECT_EQ(undo[0].GetEditType(), InfoController::kEditMove);
+        SPOINT moved{0, 0};
+        undo[0].GetArguments(1, &moved);
+        EXPECT_EQ(moved.x, 500);
+        EXPECT_EQ(moved.y, 200);
+        c->UpdateInspector(false, false);
+        EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), x);
+        EXPECT_DOUBLE_EQ(panel.positionYEdit->GetValue(), y);
+        EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), w);
+        EXPECT_EQ(item->HasCenter(), k.point == kStored || (k.tween && k.point == kRegistration));
+        // (Undo on a tween's target takes back the tween's own record, which
+        // has the point the tween gave it; not looked at here.)
+        if (!k.tween) {
+            scene.view.HandleEditUndo();
+            c->UpdateInspector(false, false);
+            EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), x - 25) << "Undo";
+            EXPECT_DOUBLE_EQ(panel.positionYEdit->GetValue(), y - 10);
+        }
+        kestoauth::SetPanelActiveViewSource({});
+    }
+    kestoprocore::KSPreferences::WriteProfileInt(u"Inspectors", u"UseCenterPt", 0);
 }
 
 }  // namespace
