@@ -395,6 +395,38 @@ TEST_F(InfoPanelTest, FieldsShowTheSelectionAndNothingSelectedLeavesThemBlank)
     EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 5);
 }
 
+// A vertical hairline of the raw drawing selected, measured from the stage:
+// no width, so the width field shows 1 and cannot be edited; X typed moves
+// the stroke and leaves it without width.
+TEST_F(InfoPanelTest, AVerticalRawLineShowsWidthOneDisabledAndMovesWithoutWidening)
+{
+    picshapetest::AddStrokeEdge(&frame->shape, SPOINT{2000 * 256, 400 * 256}, SPOINT{2000 * 256, 1400 * 256}, 0,
+                                0xff000000, 1);
+    ShapeSelectAll(&frame->shape, 1);
+    c->UpdateInspector(false, false);
+    const SRECT line = CSketchView::SelectedShapeBounds(&frame->shape);
+    ASSERT_FALSE(RectIsEmpty(&line));
+    ASSERT_EQ(line.xmax, line.xmin) << "the fixture's premise";
+    EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 1);
+    EXPECT_FALSE(panel.widthEdit->IsEnabled());
+    EXPECT_TRUE(panel.heightEdit->IsEnabled());
+    EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 50);
+    EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), 100);
+    d.doc.FreeTransactions(0);
+    panel.positionXEdit->SetValue(110);
+    c->FieldChanged(true, 0, true);
+    c->FieldChanged(true, 2, true);
+    ASSERT_EQ(Steps().size(), 1u);
+    EXPECT_EQ(Steps()[0].GetEditType(), InfoController::kEditMove);
+    // (Moved, the stroke stands over the drawing.)
+    SRECT moved;
+    frame->GetExtents(&moved);
+    EXPECT_EQ(moved.xmin, 2200);
+    EXPECT_EQ(moved.xmax, 2200);
+    EXPECT_EQ(moved.ymin, 400);
+    EXPECT_EQ(moved.ymax, 1400);
+}
+
 TEST_F(InfoPanelTest, DraggingXMovesLiveAndEndsAsOneMoveThatUndoes)
 {
     CPicShape* box = SelectedBox(frame, SRECT{2000, 3000, 400, 1400});
