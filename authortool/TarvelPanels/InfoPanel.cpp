@@ -515,8 +515,16 @@ void InfoController::UpdateInspector(bool creating, bool applyToolMatrix)
         SetSizeAndPosition(r.xmin / f, r.ymin / f, (r.xmax - r.xmin) / f, (r.ymax - r.ymin) / f);
         InfoPanel& panel = *m_panel;
         int i = 0;
-        for (const auto& field : {panel.positionXEdit, panel.positionYEdit, panel.widthEdit, panel.heightEdit})
-            m_shownValues[i++] = field ? field->GetValue() : 0.0;
+        for (const auto& field : {panel.positionXEdit, panel.positionYEdit, panel.widthEdit, panel.heightEdit}) {
+            m_shownValues[i] = field ? field->GetValue() : 0.0;
+            // Return in the field reads its text again, rounded to its
+            // places: that number too is the one shown.
+            const std::string text = field ? revozodod::utility::UTF16to8(field->GetDisplayText()) : std::string();
+            char* end = nullptr;
+            const double read = std::strtod(text.c_str(), &end);
+            m_shownTexts[i] = end != text.c_str() ? read : m_shownValues[i];
+            ++i;
+        }
         m_shownRect = r;
         m_haveShown = true;
     }
@@ -570,13 +578,13 @@ bool InfoController::GetRect(SRECT* r) const
     };
     // A value that is not a number or lies past 32 bits gives an edge that
     // the limits refuse, not an undefined conversion. A field still showing
-    // the number it was filled with gives the twips it came from (its
-    // product with the factor may fall a hair short of them); a typed one
-    // the nearest twip.
+    // the number it was filled with, or its text's, gives the twips it came
+    // from (its product with the factor may fall a hair short of them, its
+    // text is rounded); a typed one the nearest twip.
     auto twips = [&](const std::shared_ptr<tarvel::UI_HotTextNumber_Kesto>& field, int index,
                      int64_t shown) -> int64_t {
         const double v = value(field);
-        if (m_haveShown && v == m_shownValues[index])
+        if (m_haveShown && (v == m_shownValues[index] || v == m_shownTexts[index]))
             return shown;
         const double t = std::round(v * f);
         if (!std::isfinite(t) || std::fabs(t) > 4.0e9)

@@ -125,10 +125,11 @@ private:
     SRECT m_creatingRect;
     bool m_listening = false;
     // The rectangle the fields were last filled from and the numbers they
-    // then showed (x, y, width, height): a field still showing its number
-    // gives that rectangle's edge as it stands.
+    // then held and read as in their text (x, y, width, height): a field
+    // still holding either gives that rectangle's edge as it stands.
     SRECT m_shownRect;
     double m_shownValues[4] = {0, 0, 0, 0};
+    double m_shownTexts[4] = {0, 0, 0, 0};
     bool m_haveShown = false;
 };
 

@@ -555,8 +555,9 @@ TEST_F(InfoPanelTest, AnArrowKeysNudgeShowsTheSelectionWhereItNowStands)
 
 // In inches, centimetres and millimetres a box whose X and width in the
 // unit times the unit's twips fall a hair short of a whole twip: Enter on
-// the untouched fields changes nothing; typing Y alone moves the box down
-// that far and no other way; a typed X lands on its whole twip.
+// the untouched fields, as they hold their number or as their text reads
+// again, changes nothing; typing Y alone moves the box down that far and no
+// other way; a typed X lands on its whole twip.
 TEST_F(InfoPanelTest, UntouchedFieldsInAnyUnitMakeNoStepAndTypedOnesLandOnTheirTwip)
 {
     struct Case {
@@ -581,10 +582,14 @@ TEST_F(InfoPanelTest, UntouchedFieldsInAnyUnitMakeNoStepAndTypedOnesLandOnTheirT
             c->FieldChanged(move, 0, true);
             c->FieldChanged(move, 2, true);
         }
+        // Return in a field reads its text again, rounded to two places.
+        for (const auto& field : {panel.widthEdit, panel.heightEdit, panel.positionXEdit, panel.positionYEdit})
+            EXPECT_TRUE(field->UI_UserCommittedText(field->GetDisplayText()));
+        EXPECT_NE(panel.widthEdit->GetValue(), double(k.width) / k.factor) << "the fixture's premise";
         EXPECT_TRUE(Steps().empty()) << "Enter on untouched fields";
         EXPECT_EQ(BoundsOf(box).xmax - BoundsOf(box).xmin, k.width);
 
-        panel.positionYEdit->SetValue(panel.positionYEdit->GetValue() + 1);
+        panel.positionYEdit->SetValue(400.0 / k.factor + 1);
         c->FieldChanged(true, 0, true);
         c->FieldChanged(true, 2, true);
         ASSERT_EQ(Steps().size(), 1u);
@@ -641,6 +646,18 @@ TEST_F(InfoPanelTest, ARectangleOutsideTheLimitsIsRefusedOnceAndTheFieldsComeBac
 
 namespace {
 
+// An Info panel over the active view, its centre button on or off.
+struct CentredPanel {
+    explicit CentredPanel(bool centre)
+    {
+        kestoprocore::KSPreferences::WriteProfileInt(u"Inspectors", u"UseCenterPt", centre ? 1 : 0);
+        if (panel.BuildControls(PanelLayout("infopanel.xml")))
+            c = panel.GetController();
+    }
+    InfoPanel panel{InfoPanel::kPanelID, u"Info"};
+    InfoController* c = nullptr;
+};
+
 // At the last frame of a motion tween that carries its target 100 pixels
 // to the right, X shows the target where the tween shows it: its
 // registration point with the centre button off, its transformation point
@@ -661,11 +678,10 @@ TEST(InfoPanelMotion, ATweensTargetShowsItsPointWhereTheTweenCarriesIt)
     kestoauth::SetPanelActiveViewSource([&] { return &scene.view; });
     for (const bool centre : {false, true}) {
         SCOPED_TRACE(centre ? "the transformation point" : "the registration point");
-        kestoprocore::KSPreferences::WriteProfileInt(u"Inspectors", u"UseCenterPt", centre ? 1 : 0);
-        InfoPanel panel{InfoPanel::kPanelID, u"Info"};
-        ASSERT_TRUE(panel.BuildControls(PanelLayout("infopanel.xml")));
-        InfoController* c = panel.GetController();
-        ASSERT_NE(c, nullptr);
+        CentredPanel info(centre);
+        ASSERT_NE(info.c, nullptr);
+        InfoPanel& panel = info.panel;
+        InfoController* c = info.c;
         c->UpdateInspector(false, false);
         ASSERT_TRUE(panel.positionXEdit->IsEnabled());
         const SCOORD x = centre ? point.x + 2000 : own.tx + 2000;
@@ -720,11 +736,10 @@ TEST(InfoPanelMotion, TypingXAndYPutsTheShownPointWhereTyped)
             scene.d.End();
         }
         kestoauth::SetPanelActiveViewSource([&] { return &scene.view; });
-        kestoprocore::KSPreferences::WriteProfileInt(u"Inspectors", u"UseCenterPt", k.point == kRegistration ? 0 : 1);
-        InfoPanel panel{InfoPanel::kPanelID, u"Info"};
-        ASSERT_TRUE(panel.BuildControls(PanelLayout("infopanel.xml")));
-        InfoController* c = panel.GetController();
-        ASSERT_NE(c, nullptr);
+        CentredPanel info(k.point != kRegistration);
+        ASSERT_NE(info.c, nullptr);
+        InfoPanel& panel = info.panel;
+        InfoController* c = info.c;
         c->UpdateInspector(false, false);
         ASSERT_TRUE(panel.positionXEdit->IsEnabled());
         const double x = panel.positionXEdit->GetValue() + 25, y = panel.positionYEdit->GetValue() + 10;
