@@ -42,6 +42,17 @@ std::string Utf8(const std::u16string& text)
     return CString(text.c_str()).ToUtf8();
 }
 
+// The steps are one Move by `by` twips.
+void ExpectOneMove(const std::vector<TransactionDescriptor>& steps, SPOINT by)
+{
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].GetEditType(), InfoController::kEditMove);
+    SPOINT moved{0, 0};
+    steps[0].GetArguments(1, &moved);
+    EXPECT_EQ(moved.x, by.x);
+    EXPECT_EQ(moved.y, by.y);
+}
+
 
 
 class InfoPanelTest : public ::testing::Test {
@@ -442,13 +453,7 @@ TEST_F(InfoPanelTest, DraggingXMovesLiveAndEndsAsOneMoveThatUndoes)
     c->FieldChanged(true, 2, false);
     EXPECT_EQ(BoundsOf(box).xmin, 3000);
     EXPECT_EQ(BoundsOf(box).ymin, 400);
-    const std::vector<TransactionDescriptor> steps = Steps();
-    ASSERT_EQ(steps.size(), 1u);
-    EXPECT_EQ(steps[0].GetEditType(), InfoController::kEditMove);
-    SPOINT moved{0, 0};
-    steps[0].GetArguments(1, &moved);
-    EXPECT_EQ(moved.x, 1000);
-    EXPECT_EQ(moved.y, 0);
+    ExpectOneMove(Steps(), {1000, 0});
     view.HandleEditUndo();
     EXPECT_EQ(BoundsOf(box).xmin, 2000);
 
@@ -752,12 +757,7 @@ TEST(InfoPanelMotion, TypingXAndYPutsTheShownPointWhereTyped)
         std::vector<TransactionDescriptor> undo, redo;
         int32_t out = 0;
         scene.d.doc.GetUndoDescriptors(undo, redo, out);
-        ASSERT_EQ(undo.size(), 1u);
-        EXPECT_EQ(undo[0].GetEditType(), InfoController::kEditMove);
-        SPOINT moved{0, 0};
-        undo[0].GetArguments(1, &moved);
-        EXPECT_EQ(moved.x, 500);
-        EXPECT_EQ(moved.y, 200);
+        ExpectOneMove(undo, {500, 200});
         c->UpdateInspector(false, false);
         EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), x);
         EXPECT_DOUBLE_EQ(panel.positionYEdit->GetValue(), y);
