@@ -18,9 +18,9 @@
 
 namespace picshapetest {
 
-// Adds one straight stroke of 20 twips (or `thickness`; 0 is a hairline),
-// opaque black unless `argb` says otherwise, from a to b (shape units), its
-// edge carrying `edgeFlags`.
+// Adds one straight stroke of 20 twips (or `thickness` twips), opaque black
+// unless `argb` says otherwise, from a to b (shape units), its edge carrying
+// `edgeFlags`.
 inline void AddStrokeEdge(SHAPE* shape, SPOINT a, SPOINT b, uint16_t edgeFlags = 0, uint32_t argb = 0xff000000,
                           int thickness = 20)
 {

@@ -406,9 +406,9 @@ TEST_F(InfoPanelTest, FieldsShowTheSelectionAndNothingSelectedLeavesThemBlank)
     EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 5);
 }
 
-// A vertical hairline of the raw drawing selected, measured from the stage:
-// no width, so the width field shows 1 and cannot be edited; X typed moves
-// the stroke and leaves it without width.
+// A vertical stroke of 1 twip of the raw drawing selected, measured from the
+// stage: its bounds have no width, so the width field shows 1 and cannot be
+// edited; X typed moves the stroke and leaves it without width.
 TEST_F(InfoPanelTest, AVerticalRawLineShowsWidthOneDisabledAndMovesWithoutWidening)
 {
     picshapetest::AddStrokeEdge(&frame->shape, SPOINT{2000 * 256, 400 * 256}, SPOINT{2000 * 256, 1400 * 256}, 0,
