@@ -519,7 +519,14 @@ void GradientEditor::LButtonUp(PointF point)
 {
     SetNewUndoableChange(true);
     if (!BelowBand(point.y, 1)) {
-        m_offBar = -1;
+        // Let go back on the band with no move there: the stop stays and its
+        // marker shows again.
+        if (m_offBar >= 0) {
+            if (m_offBar < static_cast<int>(m_bulbs.size()))
+                m_bulbs[m_offBar]->SetVisible(true);
+            m_offBar = -1;
+            Redraw();
+        }
         return;
     }
     if (m_offBar >= 0 && m_count >= 3) {

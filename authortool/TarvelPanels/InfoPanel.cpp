@@ -108,7 +108,11 @@ void InfoController::SetCautionFunction(std::function<void(const char* key)> sho
 }
 
 InfoController::InfoController(InfoPanel* panel)
-    : m_panel(panel), m_lastRect(EmptyRect()), m_dragStartRect(EmptyRect()), m_creatingRect(EmptyRect())
+    : m_panel(panel),
+      m_lastRect(EmptyRect()),
+      m_dragStartRect(EmptyRect()),
+      m_creatingRect(EmptyRect()),
+      m_shownRect(EmptyRect())
 {
     MatrixIdentity(&m_toolMatrix);
     m_useCenter = kestoprocore::KSPreferences::GetProfileInt(u"Inspectors", u"UseCenterPt", 0) != 0;
@@ -426,6 +430,42 @@ CPicObj* InfoController::GetXFormObj(SRECT* bounds, int* count, bool* hasShape, 
     return result;
 }
 
+void InfoController::ReferencePoint(CPicObj* o, bool applyToolMatrix, SRECT* bounds, SPOINT* point) const
+{
+    // An object of a motion tween (not one in 3D) is measured where the
+    // tween shows it at the playhead.
+    const bool motion3D = o->BelongsTo3DMotionObject();
+    const bool animated = o->BelongsToNewAnimationSpan() && !motion3D;
+    if (SRECT shown; animated && o->GetAnimationFrame(&shown, 0, true) && !RectIsEmpty(&shown))
+        *bounds = shown;
+    auto byTool = [&](SPOINT& p) {
+        const SPOINT q = p;
+        MatrixTransformPoint(&m_toolMatrix, &q, &p);
+    };
+    SPOINT& p = *point;
+    if (o->IsPicSymbol() && !m_useCenter) {
+        MATRIX m;
+        MatrixIdentity(&m);
+        if (!(animated && o->GetAnimationXFormMatrix(&m, 0, true, true)))
+            o->GetMatrix(&m);
+        p = {m.tx, m.ty};
+        if (applyToolMatrix && !motion3D)
+            byTool(p);
+    } else if (o->HasCenter()) {
+        // The stored point, carried by the tween to the playhead.
+        o->GetCenter(&p);
+        if (MATRIX between; animated && o->GetAnimationBetweenFrameMatrix(&between, 0, true)) {
+            const SPOINT q = p;
+            MatrixTransformPoint(&between, &q, &p);
+        }
+        if (applyToolMatrix && !motion3D)
+            byTool(p);
+    } else {
+        // Without one, the middle of the bounds shown.
+        p = {bounds->xmin + (bounds->xmax - bounds->xmin) / 2, bounds->ymin + (bounds->ymax - bounds->ymin) / 2};
+    }
+}
+
 void InfoController::UpdateInspector(bool creating, bool applyToolMatrix)
 {
     if (!m_view)
@@ -447,41 +487,10 @@ void InfoController::UpdateInspector(bool creating, bool applyToolMatrix)
             const SPOINT c{r.xmin + w / 2, r.ymin + h / 2};
             r = {c.x, c.x + w, c.y, c.y + h};
         } else {
-            // An object of a motion tween (not one in 3D) is measured where
-            // the tween shows it at the playhead.
-            const bool motion3D = o->BelongsTo3DMotionObject();
-            const bool animated = o->BelongsToNewAnimationSpan() && !motion3D;
-            if (SRECT shown; animated && o->GetAnimationFrame(&shown, 0, true) && !RectIsEmpty(&shown)) {
-                r = shown;
-                w = r.xmax - r.xmin;
-                h = r.ymax - r.ymin;
-            }
-            auto byTool = [&](SPOINT& point) {
-                const SPOINT q = point;
-                MatrixTransformPoint(&m_toolMatrix, &q, &point);
-            };
             SPOINT p;
-            if (symbol && !m_useCenter) {
-                MATRIX m;
-                MatrixIdentity(&m);
-                if (!(animated && o->GetAnimationXFormMatrix(&m, 0, true, true)))
-                    o->GetMatrix(&m);
-                p = {m.tx, m.ty};
-                if (applyToolMatrix && !motion3D)
-                    byTool(p);
-            } else if (o->HasCenter()) {
-                // The stored point, carried by the tween to the playhead.
-                o->GetCenter(&p);
-                if (MATRIX between; animated && o->GetAnimationBetweenFrameMatrix(&between, 0, true)) {
-                    const SPOINT q = p;
-                    MatrixTransformPoint(&between, &q, &p);
-                }
-                if (applyToolMatrix && !motion3D)
-                    byTool(p);
-            } else {
-                // Without one, the middle of the bounds shown.
-                p = {r.xmin + w / 2, r.ymin + h / 2};
-            }
+            ReferencePoint(o, applyToolMatrix, &r, &p);
+            w = r.xmax - r.xmin;
+            h = r.ymax - r.ymin;
             r = {p.x, p.x + w, p.y, p.y + h};
         }
     }
@@ -504,6 +513,20 @@ void InfoController::UpdateInspector(bool creating, bool applyToolMatrix)
                 control->SetEnabled(!all3D);
         const double f = Factor();
         SetSizeAndPosition(r.xmin / f, r.ymin / f, (r.xmax - r.xmin) / f, (r.ymax - r.ymin) / f);
+        InfoPanel& panel = *m_panel;
+        int i = 0;
+        for (const auto& field : {panel.positionXEdit, panel.positionYEdit, panel.widthEdit, panel.heightEdit}) {
+            m_shownValues[i] = field ? field->GetValue() : 0.0;
+            // Return in the field reads its text again, rounded to its
+            // places: that number too is the one shown.
+            const std::string text = field ? revozodod::utility::UTF16to8(field->GetDisplayText()) : std::string();
+            char* end = nullptr;
+            const double read = std::strtod(text.c_str(), &end);
+            m_shownTexts[i] = end != text.c_str() ? read : m_shownValues[i];
+            ++i;
+        }
+        m_shownRect = r;
+        m_haveShown = true;
     }
     m_lastRect = r;
     m_panel->HostedControlsMoved();
@@ -531,6 +554,8 @@ void InfoController::SetSizeAndPosition(double x, double y, double width, double
 
 void InfoController::UpdateWindowStatus(bool disabled)
 {
+    if (disabled)
+        m_haveShown = false;
     InfoPanel& p = *m_panel;
     for (const auto& field : {p.widthEdit, p.heightEdit, p.positionXEdit, p.positionYEdit})
         if (field) {
@@ -551,23 +576,31 @@ bool InfoController::GetRect(SRECT* r) const
     auto value = [](const std::shared_ptr<tarvel::UI_HotTextNumber_Kesto>& field) {
         return field ? field->GetValue() : 0.0;
     };
-    const double x = value(p.positionXEdit), y = value(p.positionYEdit);
-    const double w = value(p.widthEdit), h = value(p.heightEdit);
     // A value that is not a number or lies past 32 bits gives an edge that
-    // the limits refuse, not an undefined conversion.
-    auto twips = [](double v, int factor) -> int64_t {
-        const double t = std::trunc(v * factor);
+    // the limits refuse, not an undefined conversion. A field still showing
+    // the number it was filled with, or its text's, gives the twips it came
+    // from (its product with the factor may fall a hair short of them, its
+    // text is rounded); a typed one the nearest twip.
+    auto twips = [&](const std::shared_ptr<tarvel::UI_HotTextNumber_Kesto>& field, int index,
+                     int64_t shown) -> int64_t {
+        const double v = value(field);
+        if (m_haveShown && (v == m_shownValues[index] || v == m_shownTexts[index]))
+            return shown;
+        const double t = std::round(v * f);
         if (!std::isfinite(t) || std::fabs(t) > 4.0e9)
             return std::signbit(t) ? INT32_MIN : INT32_MAX;
         return static_cast<int64_t>(t);
     };
-    const int64_t left = twips(x, f), top = twips(y, f);
-    const int64_t right = twips(w, f) + left, bottom = twips(h, f) + top;
+    const SRECT& s = m_shownRect;
+    const int64_t left = twips(p.positionXEdit, 0, s.xmin), top = twips(p.positionYEdit, 1, s.ymin);
+    const int64_t width = twips(p.widthEdit, 2, int64_t(s.xmax) - s.xmin);
+    const int64_t height = twips(p.heightEdit, 3, int64_t(s.ymax) - s.ymin);
+    const int64_t right = width + left, bottom = height + top;
     auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     *r = {clamp(left), clamp(right), clamp(top), clamp(bottom)};
-    if (twips(w, f) < 0)
+    if (width < 0)
         r->xmax = r->xmin - 1;
-    if (twips(h, f) < 0)
+    if (height < 0)
         r->ymax = r->ymin - 1;
     return true;
 }
@@ -599,21 +632,18 @@ void InfoController::Apply(bool move, bool resize, const SRECT* rectangle, bool 
     int n = 0;
     bool hasShape = false, all3D = false;
     CPicObj* o = GetXFormObj(&bounds, &n, &hasShape, &all3D, nullptr);
+    // An item without a transformation point of its own keeps none: moved,
+    // its point is still the middle of its bounds, where the fields show it.
+    CPicObj* withoutPoint = nullptr;
     if ((m_useCenter || (o && o->IsPicSymbol())) && o && n == 1) {
+        if (!o->HasCenter())
+            withoutPoint = o;
         const int32_t w = r.xmax - r.xmin, h = r.ymax - r.ymin;
-        SRECT b;
-        if (!(o->BelongsToNewAnimationSpan() && o->GetAnimationFrame(&b, 0, true)))
-            o->GetFrame(&b, 16000);
+        // The point and bounds the fields show, so that the typed point is
+        // where the item then stands.
+        SRECT b = bounds;
         SPOINT p;
-        if (o->IsPicSymbol() && !m_useCenter) {
-            MATRIX m;
-            MatrixIdentity(&m);
-            if (!(o->BelongsToNewAnimationSpan() && o->GetAnimationXFormMatrix(&m, 0, true, true)))
-                o->GetMatrix(&m);
-            p = {m.tx, m.ty};
-        } else {
-            o->GetCenter(&p);
-        }
+        ReferencePoint(o, false, &b, &p);
         const int32_t dx = ScaledOffset(w, p.x, b.xmin, b.xmax - b.xmin);
         const int32_t dy = ScaledOffset(h, p.y, b.ymin, b.ymax - b.ymin);
         r = {r.xmin - dx, r.xmin - dx + w, r.ymin - dy, r.ymin - dy + h};
@@ -637,6 +667,8 @@ void InfoController::Apply(bool move, bool resize, const SRECT* rectangle, bool 
         block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
         try {
             view->TransformSelection(&last, &r, !move, true);
+            if (withoutPoint && withoutPoint->HasCenter())
+                withoutPoint->SetCenter(nullptr);
             view->ClearSelProxy();
         } catch (CException* e) {
             block.AbortTransaction(e);
@@ -646,6 +678,8 @@ void InfoController::Apply(bool move, bool resize, const SRECT* rectangle, bool 
         block.EndTransaction();
     } else if (move || resize) {
         view->TransformSelection(&last, &r, !move, false);
+        if (withoutPoint && withoutPoint->HasCenter())
+            withoutPoint->SetCenter(nullptr);
     }
     m_lastRect = r;
 }

@@ -96,6 +96,9 @@ public:
     void SetSizeAndPosition(double x, double y, double width, double height);
     void UpdateWindowStatus(bool disabled);
     bool GetRect(SRECT* out) const;
+    // One item's reference point where the position fields show it, and in
+    // `bounds` (its measured bounds on the way in) the bounds it is shown in.
+    void ReferencePoint(CPicObj* object, bool applyToolMatrix, SRECT* bounds, SPOINT* point) const;
     // A field changed: 0 start, 1 on the way, 2 the end.
     void FieldChanged(bool move, int kind, bool scrubFinished);
     void CenterButtonChanged();
@@ -121,6 +124,13 @@ private:
     MATRIX m_toolMatrix;
     SRECT m_creatingRect;
     bool m_listening = false;
+    // The rectangle the fields were last filled from and the numbers they
+    // then held and read as in their text (x, y, width, height): a field
+    // still holding either gives that rectangle's edge as it stands.
+    SRECT m_shownRect;
+    double m_shownValues[4] = {0, 0, 0, 0};
+    double m_shownTexts[4] = {0, 0, 0, 0};
+    bool m_haveShown = false;
 };
 
 class InfoPanel : public pellowhost::PellowPanel, public nubraui::controls::UI_ControlHost {

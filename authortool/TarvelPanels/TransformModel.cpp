@@ -298,10 +298,28 @@ void TransformModel::ApplyTransform(bool scale, double widthPercent, double heig
     if (!view)
         return;
     // A value that is no number, or past the fixed-point range, changes
-    // nothing (its conversion to fixed point has no meaning).
-    for (double v : {widthPercent / 100, heightPercent / 100, rotation, skewH, skewV})
+    // nothing (its conversion to fixed point has no meaning). A tween's
+    // target turns and skews as far as its tween goes: it takes any angle
+    // up to 1e100 degrees, which its matrix here shows by its remainder of
+    // whole turns.
+    for (double v : {widthPercent / 100, heightPercent / 100})
         if (!std::isfinite(v) || std::fabs(v) >= 32768.0)
             return;
+    bool wideAngle = false;
+    for (double v : {rotation, skewH, skewV}) {
+        if (!std::isfinite(v) || std::fabs(v) > 1e100)
+            return;
+        wideAngle = wideAngle || std::fabs(v) >= 32768.0;
+    }
+    if (wideAngle) {
+        SRECT ignored;
+        CPicObj* target = GetXformObj(&ignored);
+        if (!target || !target->BelongsToMotionObject())
+            return;
+    }
+    auto angle = [](double degrees) {
+        return Fixed(std::fabs(degrees) >= 32768.0 ? std::fmod(degrees, 360.0) : degrees);
+    };
     if (!m_haveSnapshot)
         TakeSnapshot(view);
     if (m_haveSnapshot)
@@ -355,10 +373,10 @@ void TransformModel::ApplyTransform(bool scale, double widthPercent, double heig
         sy = ScaleFor(heightPercent, bounds.ymax - bounds.ymin);
     }
     if (rotate)
-        ax = ay = Fixed(rotation);
+        ax = ay = angle(rotation);
     if (skew) {
-        ay = Fixed(skewH);
-        ax = Fixed(skewV);
+        ay = angle(skewH);
+        ax = angle(skewV);
     }
     MATRIX p = PanelMatrix(sx, sy, ax, ay);
 

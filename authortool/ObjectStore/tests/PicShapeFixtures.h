@@ -18,13 +18,15 @@
 
 namespace picshapetest {
 
-// Adds one straight stroke of 20 twips, opaque black unless `argb` says
-// otherwise, from a to b (shape units), its edge carrying `edgeFlags`.
-inline void AddStrokeEdge(SHAPE* shape, SPOINT a, SPOINT b, uint16_t edgeFlags = 0, uint32_t argb = 0xff000000)
+// Adds one straight stroke of 20 twips (or `thickness` twips), opaque black
+// unless `argb` says otherwise, from a to b (shape units), its edge carrying
+// `edgeFlags`.
+inline void AddStrokeEdge(SHAPE* shape, SPOINT a, SPOINT b, uint16_t edgeFlags = 0, uint32_t argb = 0xff000000,
+                          int thickness = 20)
 {
     SHAPE_LINE line;
     ShapeEmptyLine(&line);
-    line.thickness = 20;
+    line.thickness = thickness;
     line.fill.color.all = argb;
     const uint16_t index = ShapeFindLine(shape, &line);
     CURVE c;

@@ -185,6 +185,15 @@ TEST_F(GradientEditorTest, DraggingMovesAndResortsAndDraggingOffRemovesOnRelease
     EXPECT_EQ(editor->GetStopOffBar(), -1);
     EXPECT_TRUE(editor->GetBulbs().at(1)->IsVisible());
     EXPECT_EQ(Stops(), "100 137* 255") << "back at its old ratio";
+    // Let go back on the band without a move there: kept, shown again.
+    Move(p.x, p.y + 11);
+    ASSERT_FALSE(editor->GetBulbs().at(1)->IsVisible());
+    Release(p.x, p.y);
+    EXPECT_EQ(editor->GetStopOffBar(), -1);
+    EXPECT_TRUE(editor->GetBulbs().at(1)->IsVisible());
+    EXPECT_EQ(Stops(), "100 137* 255");
+    p = OnMarker(137);
+    Press(p.x, p.y);
     Move(p.x, p.y + 12);
     Release(p.x, p.y + 12);
     EXPECT_EQ(Stops(), "100* 255");

@@ -42,6 +42,17 @@ std::string Utf8(const std::u16string& text)
     return CString(text.c_str()).ToUtf8();
 }
 
+// The steps are one Move by `by` twips.
+void ExpectOneMove(const std::vector<TransactionDescriptor>& steps, SPOINT by)
+{
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].GetEditType(), InfoController::kEditMove);
+    SPOINT moved{0, 0};
+    steps[0].GetArguments(1, &moved);
+    EXPECT_EQ(moved.x, by.x);
+    EXPECT_EQ(moved.y, by.y);
+}
+
 
 
 class InfoPanelTest : public ::testing::Test {
@@ -395,6 +406,38 @@ TEST_F(InfoPanelTest, FieldsShowTheSelectionAndNothingSelectedLeavesThemBlank)
     EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 5);
 }
 
+// A vertical stroke of 1 twip of the raw drawing selected, measured from the
+// stage: its bounds have no width, so the width field shows 1 and cannot be
+// edited; X typed moves the stroke and leaves it without width.
+TEST_F(InfoPanelTest, AVerticalRawLineShowsWidthOneDisabledAndMovesWithoutWidening)
+{
+    picshapetest::AddStrokeEdge(&frame->shape, SPOINT{2000 * 256, 400 * 256}, SPOINT{2000 * 256, 1400 * 256}, 0,
+                                0xff000000, 1);
+    ShapeSelectAll(&frame->shape, 1);
+    c->UpdateInspector(false, false);
+    const SRECT line = CSketchView::SelectedShapeBounds(&frame->shape);
+    ASSERT_FALSE(RectIsEmpty(&line));
+    ASSERT_EQ(line.xmax, line.xmin) << "the fixture's premise";
+    EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 1);
+    EXPECT_FALSE(panel.widthEdit->IsEnabled());
+    EXPECT_TRUE(panel.heightEdit->IsEnabled());
+    EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 50);
+    EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), 100);
+    d.doc.FreeTransactions(0);
+    panel.positionXEdit->SetValue(110);
+    c->FieldChanged(true, 0, true);
+    c->FieldChanged(true, 2, true);
+    ASSERT_EQ(Steps().size(), 1u);
+    EXPECT_EQ(Steps()[0].GetEditType(), InfoController::kEditMove);
+    // (Moved, the stroke stands over the drawing.)
+    SRECT moved;
+    frame->GetExtents(&moved);
+    EXPECT_EQ(moved.xmin, 2200);
+    EXPECT_EQ(moved.xmax, 2200);
+    EXPECT_EQ(moved.ymin, 400);
+    EXPECT_EQ(moved.ymax, 1400);
+}
+
 TEST_F(InfoPanelTest, DraggingXMovesLiveAndEndsAsOneMoveThatUndoes)
 {
     CPicShape* box = SelectedBox(frame, SRECT{2000, 3000, 400, 1400});
@@ -410,13 +453,7 @@ TEST_F(InfoPanelTest, DraggingXMovesLiveAndEndsAsOneMoveThatUndoes)
     c->FieldChanged(true, 2, false);
     EXPECT_EQ(BoundsOf(box).xmin, 3000);
     EXPECT_EQ(BoundsOf(box).ymin, 400);
-    const std::vector<TransactionDescriptor> steps = Steps();
-    ASSERT_EQ(steps.size(), 1u);
-    EXPECT_EQ(steps[0].GetEditType(), InfoController::kEditMove);
-    SPOINT moved{0, 0};
-    steps[0].GetArguments(1, &moved);
-    EXPECT_EQ(moved.x, 1000);
-    EXPECT_EQ(moved.y, 0);
+    ExpectOneMove(Steps(), {1000, 0});
     view.HandleEditUndo();
     EXPECT_EQ(BoundsOf(box).xmin, 2000);
 
@@ -521,6 +558,62 @@ TEST_F(InfoPanelTest, AnArrowKeysNudgeShowsTheSelectionWhereItNowStands)
     c->Listen(false);
 }
 
+// In inches, centimetres and millimetres a box whose X and width in the
+// unit times the unit's twips fall a hair short of a whole twip: Enter on
+// the untouched fields, as they hold their number or as their text reads
+// again, changes nothing; typing Y alone moves the box down that far and no
+// other way; a typed X lands on its whole twip.
+TEST_F(InfoPanelTest, UntouchedFieldsInAnyUnitMakeNoStepAndTypedOnesLandOnTheirTwip)
+{
+    struct Case {
+        const char* name;
+        int unit;
+        int factor;
+        SCOORD x;
+        SCOORD width;
+    };
+    const Case cases[] = {{"inches", 1, 1440, 1480, 920}, {"centimetres", 3, 570, 148, 209},
+                          {"millimetres", 4, 57, 1860, 980}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_LT(std::trunc(double(k.width) / k.factor * k.factor), k.width) << "the fixture's premise";
+        ASSERT_LT(std::trunc(double(k.x) / k.factor * k.factor), k.x);
+        d.doc.SetUnitType(k.unit);
+        view.DeselectAll();
+        CPicShape* box = SelectedBox(frame, SRECT{k.x, k.x + k.width, 400, 1400});
+        c->UpdateInspector(false, false);
+        d.doc.FreeTransactions(0);
+        for (const bool move : {false, true}) {
+            c->FieldChanged(move, 0, true);
+            c->FieldChanged(move, 2, true);
+        }
+        // Return in a field reads its text again, rounded to two places.
+        for (const auto& field : {panel.widthEdit, panel.heightEdit, panel.positionXEdit, panel.positionYEdit})
+            EXPECT_TRUE(field->UI_UserCommittedText(field->GetDisplayText()));
+        EXPECT_NE(panel.widthEdit->GetValue(), double(k.width) / k.factor) << "the fixture's premise";
+        EXPECT_TRUE(Steps().empty()) << "Enter on untouched fields";
+        EXPECT_EQ(BoundsOf(box).xmax - BoundsOf(box).xmin, k.width);
+
+        panel.positionYEdit->SetValue(400.0 / k.factor + 1);
+        c->FieldChanged(true, 0, true);
+        c->FieldChanged(true, 2, true);
+        ASSERT_EQ(Steps().size(), 1u);
+        EXPECT_EQ(Steps()[0].GetEditType(), InfoController::kEditMove);
+        SPOINT moved{0, 0};
+        Steps()[0].GetArguments(1, &moved);
+        EXPECT_EQ(moved.x, 0);
+        EXPECT_EQ(BoundsOf(box).xmin, k.x);
+        EXPECT_EQ(BoundsOf(box).xmax, k.x + k.width);
+        EXPECT_EQ(BoundsOf(box).ymin, 400 + k.factor);
+
+        c->UpdateInspector(false, false);
+        panel.positionXEdit->SetValue(double(k.x + k.width) / k.factor);
+        c->FieldChanged(true, 0, true);
+        c->FieldChanged(true, 2, true);
+        EXPECT_EQ(BoundsOf(box).xmin, k.x + k.width) << "typed";
+    }
+}
+
 TEST_F(InfoPanelTest, ARectangleOutsideTheLimitsIsRefusedOnceAndTheFieldsComeBack)
 {
     CPicShape* box = SelectedBox(frame, SRECT{2000, 3000, 400, 1400});
@@ -558,6 +651,18 @@ TEST_F(InfoPanelTest, ARectangleOutsideTheLimitsIsRefusedOnceAndTheFieldsComeBac
 
 namespace {
 
+// An Info panel over the active view, its centre button on or off.
+struct CentredPanel {
+    explicit CentredPanel(bool centre)
+    {
+        kestoprocore::KSPreferences::WriteProfileInt(u"Inspectors", u"UseCenterPt", centre ? 1 : 0);
+        if (panel.BuildControls(PanelLayout("infopanel.xml")))
+            c = panel.GetController();
+    }
+    InfoPanel panel{InfoPanel::kPanelID, u"Info"};
+    InfoController* c = nullptr;
+};
+
 // At the last frame of a motion tween that carries its target 100 pixels
 // to the right, X shows the target where the tween shows it: its
 // registration point with the centre button off, its transformation point
@@ -578,11 +683,10 @@ TEST(InfoPanelMotion, ATweensTargetShowsItsPointWhereTheTweenCarriesIt)
     kestoauth::SetPanelActiveViewSource([&] { return &scene.view; });
     for (const bool centre : {false, true}) {
         SCOPED_TRACE(centre ? "the transformation point" : "the registration point");
-        kestoprocore::KSPreferences::WriteProfileInt(u"Inspectors", u"UseCenterPt", centre ? 1 : 0);
-        InfoPanel panel{InfoPanel::kPanelID, u"Info"};
-        ASSERT_TRUE(panel.BuildControls(PanelLayout("infopanel.xml")));
-        InfoController* c = panel.GetController();
-        ASSERT_NE(c, nullptr);
+        CentredPanel info(centre);
+        ASSERT_NE(info.c, nullptr);
+        InfoPanel& panel = info.panel;
+        InfoController* c = info.c;
         c->UpdateInspector(false, false);
         ASSERT_TRUE(panel.positionXEdit->IsEnabled());
         const SCOORD x = centre ? point.x + 2000 : own.tx + 2000;
@@ -592,6 +696,84 @@ TEST(InfoPanelMotion, ATweensTargetShowsItsPointWhereTheTweenCarriesIt)
     }
     kestoprocore::KSPreferences::WriteProfileInt(u"Inspectors", u"UseCenterPt", 0);
     kestoauth::SetPanelActiveViewSource({});
+}
+
+}  // namespace
+
+namespace {
+
+// A symbol instance, alone or a tween's target at the last frame of a tween
+// carrying it 100 pixels right: X and Y typed for its registration point,
+// its stored transformation point or, without one, the middle of its
+// bounds, move it so that the fields then show what was typed, in one Move
+// step by the typed change that Undo takes back; an item without a point of
+// its own is left without one.
+TEST(InfoPanelMotion, TypingXAndYPutsTheShownPointWhereTyped)
+{
+    enum Point { kRegistration, kStored, kMiddle };
+    struct Case {
+        const char* name;
+        bool tween;
+        Point point;
+    };
+    const Case cases[] = {{"registration point", false, kRegistration},
+                          {"stored point", false, kStored},
+                          {"no stored point", false, kMiddle},
+                          {"tween, registration point", true, kRegistration},
+                          {"tween, stored point", true, kStored},
+                          {"tween, no stored point", true, kMiddle}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MotionTweenScene scene;
+        CPicObj* item = k.tween ? scene.target : scene.instance;
+        ASSERT_NE(item, nullptr);
+        const SPOINT stored{1300, 700};
+        item->SetCenter(k.point == kStored ? &stored : nullptr);
+        if (k.tween) {
+            scene.MoveRightAtTheEnd();
+        } else {
+            scene.view.DeselectAll();
+            item->Select(true, false);
+        }
+        if (k.point == kMiddle) {
+            scene.d.Begin();
+            item->SetCenter(nullptr);
+            scene.d.End();
+        }
+        kestoauth::SetPanelActiveViewSource([&] { return &scene.view; });
+        CentredPanel info(k.point != kRegistration);
+        ASSERT_NE(info.c, nullptr);
+        InfoPanel& panel = info.panel;
+        InfoController* c = info.c;
+        c->UpdateInspector(false, false);
+        ASSERT_TRUE(panel.positionXEdit->IsEnabled());
+        const double x = panel.positionXEdit->GetValue() + 25, y = panel.positionYEdit->GetValue() + 10;
+        const double w = panel.widthEdit->GetValue();
+        scene.d.doc.FreeTransactions(0);
+        panel.positionXEdit->SetValue(x);
+        panel.positionYEdit->SetValue(y);
+        c->FieldChanged(true, 0, true);
+        c->FieldChanged(true, 2, true);
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        scene.d.doc.GetUndoDescriptors(undo, redo, out);
+        ExpectOneMove(undo, {500, 200});
+        c->UpdateInspector(false, false);
+        EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), x);
+        EXPECT_DOUBLE_EQ(panel.positionYEdit->GetValue(), y);
+        EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), w);
+        EXPECT_EQ(item->HasCenter(), k.point == kStored || (k.tween && k.point == kRegistration));
+        // (Undo on a tween's target takes back the tween's own record, which
+        // has the point the tween gave it; not looked at here.)
+        if (!k.tween) {
+            scene.view.HandleEditUndo();
+            c->UpdateInspector(false, false);
+            EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), x - 25) << "Undo";
+            EXPECT_DOUBLE_EQ(panel.positionYEdit->GetValue(), y - 10);
+        }
+        kestoauth::SetPanelActiveViewSource({});
+    }
+    kestoprocore::KSPreferences::WriteProfileInt(u"Inspectors", u"UseCenterPt", 0);
 }
 
 }  // namespace

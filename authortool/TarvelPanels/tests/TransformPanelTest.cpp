@@ -870,6 +870,55 @@ TEST(TransformModelMotion, ATweensTurnPastTheFixedPointRangeReadsBackHeldToIt)
     }
 }
 
+// A tween's target typed a turn or a skew past the matrix's fixed-point
+// range, up to 1e100 degrees: the commit gives it to the tween (a turn as
+// typed) in one Transform step; past 1e100, or no number, it changes
+// nothing.
+TEST(TransformModelMotion, ATweensTargetTakesTurnsAndSkewsPastTheFixedPointRange)
+{
+    struct Row {
+        const char* name;
+        bool rotate;
+        double rotation;
+        double skewH;
+        bool taken;
+    };
+    const Row rows[] = {{"a turn of 40000", true, 40000, 0, true},
+                        {"a turn of -1e9", true, -1e9, 0, true},
+                        {"a skew of 40000", false, 0, 40000, true},
+                        {"a turn past 1e100", true, 1e101, 0, false},
+                        {"a turn of no number", true, std::nan(""), 0, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MotionTweenScene scene;
+        ASSERT_NE(scene.target, nullptr);
+        scene.view.DeselectAll();
+        scene.target->Select(true, false);
+        kestoauth::SetPanelActiveViewSource([&] { return &scene.view; });
+        scene.d.doc.FreeTransactions(0);
+        TransformModel model;
+        model.ApplyTransform(false, 100, 100, row.rotate, row.rotation, !row.rotate, row.skewH, 0, true);
+        double sx = 0, sy = 0, rx = 0, ry = 0, rz = 0, skewX = 0, skewY = 0;
+        ASSERT_TRUE(scene.span->GetTransformPanelValuesForMotionObject(sx, sy, rx, ry, rz, skewX, skewY));
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        scene.d.doc.GetUndoDescriptors(undo, redo, out);
+        if (!row.taken) {
+            EXPECT_TRUE(undo.empty());
+            EXPECT_EQ(rz, 0);
+        } else {
+            ASSERT_EQ(undo.size(), 1u);
+            EXPECT_EQ(undo[0].GetEditType(), TransformModel::kEditTransform);
+            // (The tween holds a skew to its own range of a whole turn.)
+            if (row.rotate)
+                EXPECT_EQ(rz, row.rotation);
+            else
+                EXPECT_NE(skewX, 0);
+        }
+        kestoauth::SetPanelActiveViewSource({});
+    }
+}
+
 // The 3D transformation point of a tween's target is shown and typed where
 // the tween carries it at the playhead: 100 pixels to the right at the last
 // frame of a tween moving that far. A preview moves the target's own point
