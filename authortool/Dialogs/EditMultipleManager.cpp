@@ -1,5 +1,6 @@
 #include "Dialogs/EditMultipleManager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ASCompiler/AuthASC.h"
@@ -339,6 +340,40 @@ void CMultipleBitmapModel::ResetBitmapCompression(CSketchDoc* doc)
     }
     savedStates.clear();
     previewed = false;
+    Refresh(doc);
+}
+
+std::vector<CBitmapSaveState> CMultipleBitmapModel::TakeTestBack()
+{
+    std::vector<CBitmapSaveState> tested;
+    if (!previewed)
+        return tested;
+    for (const std::unique_ptr<CBitmapSaveState>& state : savedStates) {
+        CMediaBits* bits = state->bitmap;
+        if (std::any_of(tested.begin(), tested.end(), [bits](const CBitmapSaveState& t) { return t.bitmap == bits; }))
+            continue;
+        tested.push_back({bits, bits->allowSmoothing, bits->compressionKind, bits->quality, bits->useDeblocking});
+    }
+    for (auto it = savedStates.rbegin(); it != savedStates.rend(); ++it) {
+        CBitmapSaveState& state = **it;
+        state.bitmap->allowSmoothing = state.allowSmoothing;
+        state.bitmap->compressionKind = state.compressionType;
+        state.bitmap->quality = state.quality;
+        state.bitmap->useDeblocking = state.useDeblocking;
+    }
+    return tested;
+}
+
+void CMultipleBitmapModel::ShowTestAgain(CSketchDoc* doc, const std::vector<CBitmapSaveState>& tested)
+{
+    if (tested.empty())
+        return;
+    for (const CBitmapSaveState& state : tested) {
+        state.bitmap->allowSmoothing = state.allowSmoothing;
+        state.bitmap->compressionKind = state.compressionType;
+        state.bitmap->quality = state.quality;
+        state.bitmap->useDeblocking = state.useDeblocking;
+    }
     Refresh(doc);
 }
 

@@ -178,8 +178,16 @@ bool MultipleItemsEditDialogModel::CommitChanges()
 {
     const CString script = BuildScript();
     bool ran = true;
-    if (m_document)
+    if (m_document) {
+        // A test wrote into the bitmaps outside any step: the edit starts
+        // from their own values, so Undo brings those back and a tested
+        // setting that is not applied does not stay.
+        const std::vector<CBitmapSaveState> tested =
+            bitmapModel ? bitmapModel->TakeTestBack() : std::vector<CBitmapSaveState>();
         ran = RunMultipleEditCommand(script);
+        if (!ran && bitmapModel)
+            bitmapModel->ShowTestAgain(m_document, tested);
+    }
     if (!ran) {
         // Nothing of the edit stays; the bitmaps show the test again.
         if (bitmapModel)

@@ -612,6 +612,67 @@ TEST_F(MultipleItemsEditTest, BitmapTestPreviewIsTakenBack)
     EXPECT_TRUE(model.savedStates.empty());
 }
 
+// A test preview, then OK: the edit starts from the bitmaps' own settings,
+// so Undo brings every one back, and a tested setting not applied at OK
+// does not stay on the bitmaps.
+TEST_F(MultipleItemsEditTest, UndoAfterTestAndOkBringsBackTheOwnSettings)
+{
+    struct Case {
+        const char* name;
+        bool applyCompression;
+        bool applySmoothing;
+    };
+    const Case cases[] = {
+        {"the tested compression applied", true, false},
+        {"the tested compression not applied, smoothing applied", false, true},
+        {"the tested compression and smoothing applied", true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMediaBits* a = Bitmap(CString::FromUtf8("a" + std::to_string(++n) + ".png").Str().c_str());
+        CMediaBits* b = Bitmap(CString::FromUtf8("b" + std::to_string(n) + ".png").Str().c_str());
+        a->compressionKind = CMediaBits::kPhotoQuality;
+        a->quality = 30;
+        a->allowSmoothing = false;
+        b->allowSmoothing = false;
+        const TVectorOfLibraryItems items = Items({a, b});
+        SelectOnly(items);
+        const auto settings = [&] {
+            std::string out;
+            for (CMediaBits* bits : {a, b})
+                out += std::to_string(bits->allowSmoothing) + "/" + std::to_string(bits->compressionKind) + "/" +
+                       std::to_string(bits->quality) + "; ";
+            return out;
+        };
+        const std::string own = settings();
+        {
+            MultipleItemsEditDialogModel model(doc.get(), &view, items, false);
+            ASSERT_NE(model.bitmapModel, nullptr);
+            CMultipleBitmapModel& bitmaps = *model.bitmapModel;
+            bitmaps.compressionChanged = true;
+            bitmaps.compressionKind = 1;
+            bitmaps.smoothingChanged = true;
+            bitmaps.smoothing = 1;
+            bitmaps.PreviewBitmapCompression(doc.get());
+            ASSERT_EQ(a->compressionKind, CMediaBits::kLossless);
+            ASSERT_TRUE(b->allowSmoothing);
+            bitmaps.compressionChanged = c.applyCompression;
+            bitmaps.smoothingChanged = c.applySmoothing;
+            ASSERT_TRUE(model.ValidateAndApply());
+            // The bitmap view's end, after OK.
+            bitmaps.ResetBitmapCompression(doc.get());
+            for (CMediaBits* bits : {a, b}) {
+                EXPECT_EQ(bits->compressionKind == CMediaBits::kLossless, c.applyCompression);
+                EXPECT_EQ(bits->allowSmoothing, c.applySmoothing);
+            }
+            EXPECT_EQ(a->quality, 30);
+        }
+        doc->Undo();
+        EXPECT_EQ(settings(), own);
+    }
+}
+
 // The dialog model over a selection of bitmaps: its title and groups; OK
 // runs the script over the library's selection as one "Run Command" step,
 // which Undo takes back on every item; the refusals of OK.
