@@ -995,6 +995,11 @@ public:
         if (dialog->linkageView)
             dialog->linkageView->UpdateFromModel();
     }
+    void SetURLText(const CString& text)
+    {
+        if (urlField)
+            urlField->SetText(text.Str());
+    }
     void UpdateFromModel() override
     {
         Check(applyExportBox, model->exportForRSChanged);
@@ -1155,10 +1160,21 @@ void MultipleItemsEditDialog::InitExpandState(corvane::sheet_ptr sheet)
 void MultipleItemsEditDialog::SetLinkageViewsDisabled(bool disabled)
 {
     model->linkageModel->EnableSettings(!disabled);
+    // The settings entered before are gone: every view shows the model
+    // again, also one whose enabled state stays.
     for (MultipleItemView* view : {static_cast<MultipleItemView*>(linkageView.get()),
-                                   static_cast<MultipleItemView*>(sharingView.get())})
-        if (view && view->IsViewEnabled() == disabled)
+                                   static_cast<MultipleItemView*>(sharingView.get())}) {
+        if (!view)
+            continue;
+        if (view->IsViewEnabled() == disabled)
             view->EnableView(!disabled);
+        else
+            view->UpdateFromModel();
+    }
+    if (linkageView)
+        linkageView->SetClassText(model->linkageModel->className);
+    if (sharingView)
+        sharingView->SetURLText(model->linkageModel->url);
 }
 
 void MultipleItemsEditDialog::HandleOkButton(bool valid)

@@ -1226,6 +1226,55 @@ TEST_F(MultipleItemsEditTest, LinkageAndSharingFollowTheUser)
     fs::remove_all(src);
 }
 
+// A change of the symbol type to apply gives up the linkage and sharing
+// settings entered before (the apply-type box and the type popup alike,
+// the groups staying enabled): the screen shows them gone rather than
+// still applied, and OK writes no linkage.
+TEST_F(MultipleItemsEditTest, TypeChangeShowsTheLinkageSettingsGone)
+{
+    using namespace nubraui::controls;
+    SetTarget(10, 2);
+    CDocumentPage* clip = Symbol(u"Clip", CDocumentPage::kMovieClip);
+    CDocumentPage* clip2 = Symbol(u"Clip2", CDocumentPage::kMovieClip);
+    RunDialog(Items({clip, clip2}), false, [&](UI_Dialog& window) {
+        auto* classField = Find<UI_TextEdit>(window, "UI_CLASS");
+        auto* url = Find<UI_TextEdit>(window, "UI_TextEdit_Kesto_SymbolUrl");
+        auto* applyType = Find<UI_Checkbox>(window, "ID_MultipleEditAll_ApplySymboltype");
+        auto* type = Find<UI_Popup>(window, "ID_MultipleEditAll_SymboltypeOpt");
+        ASSERT_TRUE(classField && url && applyType && type);
+        const char* const boxes[] = {"UI_Checkbox_Kesto_ApplyClass", "UI_Checkbox_Kesto_ApplyExportforas",
+                                     "UI_Checkbox_Kesto_ApplyExportFf", "UI_Checkbox_Kesto_ApplyExportRsl",
+                                     "UI_Checkbox_Kesto_ApplyRslurl"};
+        const auto enter = [&] {
+            classField->UI_UserEditedText(u"Ship");
+            url->UI_UserEditedText(u"http://example.com/lib.swf");
+            for (const char* box : boxes)
+                ASSERT_EQ(Find<UI_Checkbox>(window, box)->GetValue(), 1) << box;
+        };
+        const auto gone = [&](const char* after) {
+            SCOPED_TRACE(after);
+            for (const char* box : boxes)
+                EXPECT_EQ(Find<UI_Checkbox>(window, box)->GetValue(), 0) << box;
+            EXPECT_EQ(Find<UI_Popup>(window, "UI_Popup_Kesto_ExportforasOption")->GetValue(), 0);
+            EXPECT_EQ(Find<UI_Popup>(window, "UI_Popup_Kesto_ExportrslOption")->GetValue(), 0);
+            EXPECT_TRUE(classField->GetText().empty());
+            EXPECT_TRUE(url->GetText().empty());
+            EXPECT_TRUE(Find(window, "ID_MultipleEditAll_LinkageGroup")->IsEnabled());
+        };
+        enter();
+        applyType->UI_UserChangedValue(1);
+        gone("the apply-type box ticked");
+        enter();
+        type->UI_UserChose(1);
+        gone("a button picked");
+        window.RequestDefault();
+    });
+    for (CDocumentPage* page : {clip, clip2}) {
+        EXPECT_EQ(page->GetSymbolType(), CDocumentPage::kButton);
+        EXPECT_TRUE(page->GetLinkageProps()->IsNoLinkage());
+    }
+}
+
 // The pencil of the Edit buttons under each interface brightness: the dark
 // interface shows its own light pencil (the light interface's dark grey one
 // was barely seen on the dark panels), at both scales; so do the small and
