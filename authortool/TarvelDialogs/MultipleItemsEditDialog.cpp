@@ -992,8 +992,12 @@ public:
             model->SharingViewChanged(1);
         }
         UpdateFromModel();
-        if (dialog->linkageView)
+        // Sharing needs export for script: every edit of the URL turns it
+        // back on while sharing is Yes.
+        if (dialog->linkageView) {
+            model->SharingViewChanged(model->exportForRS);
             dialog->linkageView->UpdateFromModel();
+        }
     }
     void SetURLText(const CString& text)
     {

@@ -1275,6 +1275,44 @@ TEST_F(MultipleItemsEditTest, TypeChangeShowsTheLinkageSettingsGone)
     }
 }
 
+// Sharing needs export for script: a URL typed while sharing is already
+// applied as Yes turns export for script and export in the first frame
+// back on, at every edit; OK shares both clips at the last URL.
+TEST_F(MultipleItemsEditTest, TypedURLTurnsExportForScriptBackOn)
+{
+    using namespace nubraui::controls;
+    SetTarget(10, 2);
+    CDocumentPage* clip = Symbol(u"Clip", CDocumentPage::kMovieClip);
+    CDocumentPage* clip2 = Symbol(u"Clip2", CDocumentPage::kMovieClip);
+    RunDialog(Items({clip, clip2}), false, [&](UI_Dialog& window) {
+        auto* url = Find<UI_TextEdit>(window, "UI_TextEdit_Kesto_SymbolUrl");
+        auto* sharing = Find<UI_Popup>(window, "UI_Popup_Kesto_ExportrslOption");
+        auto* applyExport = Find<UI_Checkbox>(window, "UI_Checkbox_Kesto_ApplyExportforas");
+        auto* applyFrame = Find<UI_Checkbox>(window, "UI_Checkbox_Kesto_ApplyExportFf");
+        ASSERT_TRUE(url && sharing && applyExport && applyFrame);
+        sharing->UI_UserChose(1);
+        for (const char16_t* typed : {u"http://example.com/a.swf", u"http://example.com/b.swf"}) {
+            SCOPED_TRACE(CString(typed).ToUtf8());
+            applyExport->UI_UserChangedValue(0);
+            applyFrame->UI_UserChangedValue(0);
+            url->UI_UserEditedText(typed);
+            EXPECT_EQ(applyExport->GetValue(), 1);
+            EXPECT_EQ(Find<UI_Popup>(window, "UI_Popup_Kesto_ExportforasOption")->GetValue(), 1);
+            EXPECT_EQ(applyFrame->GetValue(), 1);
+            EXPECT_EQ(Find<UI_Popup>(window, "UI_Popup_Kesto_ExportinframeOption")->GetValue(), 1);
+            EXPECT_EQ(Find<UI_Checkbox>(window, "UI_Checkbox_Kesto_ApplyExportRsl")->GetValue(), 1);
+            EXPECT_EQ(sharing->GetValue(), 1);
+        }
+        window.RequestDefault();
+    });
+    for (CDocumentPage* page : {clip, clip2}) {
+        const CLinkageProps* link = page->GetLinkageProps();
+        EXPECT_TRUE(link->IsExportedForAS());
+        EXPECT_TRUE(link->IsExportedAndShared());
+        EXPECT_EQ(link->GetURL().ToUtf8(), "http://example.com/b.swf");
+    }
+}
+
 // The pencil of the Edit buttons under each interface brightness: the dark
 // interface shows its own light pencil (the light interface's dark grey one
 // was barely seen on the dark panels), at both scales; so do the small and
