@@ -37,6 +37,7 @@
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/SwfPage.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "TarvelDialogs/MultipleItemsEditDialog.h"
 #include "Dialogs/tests/LayoutRuns.h"
@@ -264,6 +265,10 @@ TEST_F(MultipleItemsEditTest, SelectionsGetTheirGroupTypes)
     video->Create(ModelOf(doc.get()), false);
     MediaDocument::AddMedia(ModelOf(doc.get()), video, nullptr);
     Controller().Add(video);
+    CString compiledPath(u"Compiled");
+    CSwfPage* compiled = Controller().MakeCompiledClip(compiledPath);
+    ASSERT_NE(compiled, nullptr);
+    Controller().Add(compiled);
 
     const struct {
         const char* name;
@@ -279,6 +284,7 @@ TEST_F(MultipleItemsEditTest, SelectionsGetTheirGroupTypes)
         {"graphic then font", Items({graphic, font}), false, 5, true, false},
         {"with a folder", Items({clip, folder}), false, 5, false, false},
         {"with a video", Items({clip, video}), false, 5, false, false},
+        {"with a compiled clip", Items({clip, compiled}), false, 5, false, false},
         {"two clips and a graphic", Items({clip, clip2, graphic}), true, 1, true, false},
         {"clip and button", Items({clip, button}), true, 1, false, true},
         {"clip and component", Items({clip, component}), true, 5, false, false},
@@ -297,6 +303,7 @@ TEST_F(MultipleItemsEditTest, SelectionsGetTheirGroupTypes)
     }
     EXPECT_EQ(CEditMultipleManager::DetermineItemType(component), CEditMultipleManager::kComponent);
     EXPECT_EQ(CEditMultipleManager::DetermineItemType(folder), CEditMultipleManager::kFolder);
+    EXPECT_EQ(CEditMultipleManager::DetermineItemType(compiled), CEditMultipleManager::kCompiledClip);
     EXPECT_EQ(CEditMultipleManager::DetermineItemType(nullptr), CEditMultipleManager::kNoKind);
 
     CMediaBits* plain = Bitmap(u"plain.png");
