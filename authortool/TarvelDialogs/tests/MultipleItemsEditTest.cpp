@@ -1320,6 +1320,135 @@ TEST_F(MultipleItemsEditTest, TypedURLTurnsExportForScriptBackOn)
     }
 }
 
+// OK with nothing changed runs the head, the two linkage lines and the
+// tail, as one "Run Command" step that one Undo takes back.
+TEST_F(MultipleItemsEditTest, OkUnchangedRunsTheBareScriptAsOneStep)
+{
+    CMediaBits* a = Bitmap(u"a.png");
+    CMediaBits* b = Bitmap(u"b.png");
+    const TVectorOfLibraryItems items = Items({a, b});
+    SelectOnly(items);
+    doc->FreeTransactions(0);
+    TransactionDescriptor step;
+    ASSERT_FALSE(doc->GetNextUndoDescriptor(step));
+    MultipleItemsEditDialogModel model(doc.get(), &view, items, false);
+    EXPECT_EQ(U8Lines(model.BuildScript()),
+              (std::vector<std::string>{U8(kHead[0]), U8(kHead[1]), U8(kLinkageVars[0]), U8(kLinkageVars[1]), "}"}));
+    ASSERT_TRUE(model.ValidateAndApply());
+    ASSERT_TRUE(doc->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), edittype::kRunCommand);
+    doc->Undo();
+    EXPECT_FALSE(doc->GetNextUndoDescriptor(step));
+}
+
+// The groups of the built dialog on three bitmaps, and the text of the
+// publish-quality choice: Properties shows the bitmap, linkage and sharing
+// groups, Linkage only the last two; with every bitmap's JPEG data the
+// choice uses it, otherwise the document's publish quality.
+TEST_F(MultipleItemsEditTest, BitmapDialogShowsItsGroupsAndQualityChoice)
+{
+    using namespace nubraui::controls;
+    CMediaBits* plain = Bitmap(u"plain.png");
+    CMediaBits* photo = Bitmap(u"photo.jpg", true);
+    CMediaBits* photo2 = Bitmap(u"photo2.jpg", true);
+    CMediaBits* photo3 = Bitmap(u"photo3.jpg", true);
+    const struct {
+        const char* name;
+        TVectorOfLibraryItems items;
+        bool linkageOnly;
+        bool bitmapGroup;
+        const char* choice;
+    } cases[] = {
+        {"Properties, one without JPEG data", Items({plain, photo, photo2}), false, true, "Use publish setting: 80"},
+        {"Properties, all with JPEG data", Items({photo, photo2, photo3}), false, true, "Use imported JPEG data"},
+        {"Linkage", Items({plain, photo, photo2}), true, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int runs = RunDialog(c.items, c.linkageOnly, [&](UI_Dialog& window) {
+            EXPECT_EQ(CString(window.UI_GetTitle()).ToUtf8(), "Editing Properties for 3 Bitmaps");
+            const auto shown = [&](const char* id) {
+                UI_View* group = Find(window, id);
+                return group && group->IsVisible();
+            };
+            EXPECT_FALSE(shown("ID_MultipleEditAll_SymbolPropertiesGroup"));
+            EXPECT_FALSE(shown("ID_MultipleEditAll_SoundPropertiesGroup"));
+            EXPECT_EQ(shown("ID_MultipleEditAll_BitmapPropertiesGroup"), c.bitmapGroup);
+            EXPECT_TRUE(shown("ID_MultipleEditAll_LinkageGroup"));
+            EXPECT_TRUE(shown("ID_MultipleEditAll_SharingGroup"));
+            if (c.choice) {
+                auto* radio = Find<UI_RadioButton>(window, "ID_PropertiesBitmap_UsePublishRadio");
+                ASSERT_NE(radio, nullptr);
+                EXPECT_EQ(CString(radio->GetText()).ToUtf8(), c.choice);
+            }
+            window.RequestCancel();
+        });
+        EXPECT_EQ(runs, 1);
+    }
+}
+
+// A graphic in the selection: the linkage and sharing groups are disabled
+// and OK switches export for script and sharing off on every item.
+TEST_F(MultipleItemsEditTest, GraphicInTheSelectionSwitchesTheLinkageOff)
+{
+    using namespace nubraui::controls;
+    SetTarget(10, 2);
+    CDocumentPage* clip = Symbol(u"Clip", CDocumentPage::kMovieClip);
+    CDocumentPage* clip2 = Symbol(u"Clip2", CDocumentPage::kMovieClip);
+    CDocumentPage* graphic = Symbol(u"Graphic", CDocumentPage::kGraphic);
+    RunDialog(Items({clip, clip2}), false, [&](UI_Dialog& window) {
+        Find<UI_TextEdit>(window, "UI_TextEdit_Kesto_SymbolUrl")->UI_UserEditedText(u"http://example.com/lib.swf");
+        window.RequestDefault();
+    });
+    for (CDocumentPage* page : {clip, clip2})
+        ASSERT_TRUE(page->GetLinkageProps()->IsExportedAndShared());
+    RunDialog(Items({clip, clip2, graphic}), false, [&](UI_Dialog& window) {
+        EXPECT_FALSE(Find(window, "ID_MultipleEditAll_LinkageGroup")->IsEnabled());
+        EXPECT_FALSE(Find(window, "ID_MultipleEditAll_SharingGroup")->IsEnabled());
+        window.RequestDefault();
+    });
+    for (CDocumentPage* page : {clip, clip2, graphic}) {
+        SCOPED_TRACE(page == graphic ? "graphic" : "clip");
+        EXPECT_FALSE(page->GetLinkageProps()->IsExportedForAS());
+        EXPECT_FALSE(page->GetLinkageProps()->IsExportedAndShared());
+    }
+    EXPECT_EQ(graphic->GetSymbolType(), CDocumentPage::kGraphic);
+}
+
+// An applied script 3 base class with no definition on the class path is
+// refused with the message naming the default base class, the focus in the
+// class field and the dialog still open; a class that is there is applied.
+TEST_F(MultipleItemsEditTest, BaseClassWithoutDefinitionIsRefused)
+{
+    using namespace nubraui::controls;
+    namespace fs = std::filesystem;
+    const fs::path src = ClassFolderWithMain("multiple-edit-missing-");
+    CDocumentPage* clip = Symbol(u"Clip", CDocumentPage::kMovieClip);
+    CDocumentPage* clip2 = Symbol(u"Clip2", CDocumentPage::kMovieClip);
+    alerttest::BoxDriver boxes(alerttest::Press(tarvel::alerts::UI_MessageBox::kButtonOK));
+    bool focused = false, stillOpen = false;
+    RunDialog(Items({clip, clip2}), false, [&](UI_Dialog& window) {
+        auto* classField = Find<UI_TextEdit>(window, "UI_CLASS");
+        auto* url = Find<UI_TextEdit>(window, "UI_TextEdit_Kesto_SymbolUrl");
+        ASSERT_TRUE(classField && url);
+        classField->UI_UserEditedText(u"Missing");
+        url->UI_GainKeyboardFocus(3);
+        window.RequestDefault();
+        focused = classField->UI_HasKeyboardFocus();
+        stillOpen = window.IsVisible();
+        classField->UI_UserEditedText(u"Main");
+        window.RequestDefault();
+    });
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_NE(U8(boxes.seen[0].text).find("could not be found in the classpath"), std::string::npos);
+    EXPECT_NE(U8(boxes.seen[0].text).find("'kesto.display.MovieClip'"), std::string::npos);
+    EXPECT_TRUE(focused);
+    EXPECT_TRUE(stillOpen);
+    for (CDocumentPage* page : {clip, clip2})
+        EXPECT_EQ(page->GetLinkageProps()->GetBaseClassname().ToUtf8(), "Main");
+    fs::remove_all(src);
+}
+
 // The pencil of the Edit buttons under each interface brightness: the dark
 // interface shows its own light pencil (the light interface's dark grey one
 // was barely seen on the dark panels), at both scales; so do the small and
