@@ -1449,6 +1449,52 @@ TEST_F(MultipleItemsEditTest, BaseClassWithoutDefinitionIsRefused)
     fs::remove_all(src);
 }
 
+// A script error at OK: nothing of the edit stays, the bitmaps show the
+// test again, the dialog stays open with the host's message; a later OK
+// that runs applies the edit as one step.
+TEST_F(MultipleItemsEditTest, ScriptErrorKeepsTheDialogOpen)
+{
+    using namespace nubraui::controls;
+    CMediaBits* a = Bitmap(u"a.png");
+    CMediaBits* b = Bitmap(u"b.png");
+    for (CMediaBits* bits : {a, b})
+        bits->allowSmoothing = false;
+    const TVectorOfLibraryItems items = Items({a, b});
+    SelectOnly(items);
+    bool openAfterError = false, smoothedAfterError = true, testShownAgain = false;
+    size_t messages = 0;
+    m_alerts.boxes.clear();
+    // Items of a document opened as a library refuse every change.
+    doc->SetReadOnly(true);
+    RunDialog(items, false, [&](UI_Dialog& window) {
+        Find<UI_Popup>(window, "ID_MultipleEditAll_BmpCompFormat")->UI_UserChose(1);
+        Find<UI_InteractiveControlView>(window, "ID_MultipleEditAll_TestCompress")->UI_UserChangedValue(1);
+        Find<UI_Popup>(window, "UI_Popup_Kesto_SmoothingOption")->UI_UserChose(1);
+        window.RequestDefault();
+        openAfterError = window.IsVisible();
+        smoothedAfterError = a->allowSmoothing || b->allowSmoothing;
+        testShownAgain = a->compressionKind == CMediaBits::kLossless && b->compressionKind == CMediaBits::kLossless;
+        messages = m_alerts.boxes.size();
+        doc->SetReadOnly(false);
+        window.RequestDefault();
+    });
+    EXPECT_TRUE(openAfterError);
+    EXPECT_FALSE(smoothedAfterError);
+    EXPECT_TRUE(testShownAgain);
+    ASSERT_EQ(messages, 1u);
+    EXPECT_NE(U8(m_alerts.boxes[0].text).find("is currently read-only"), std::string::npos) << U8(m_alerts.boxes[0].text);
+    EXPECT_EQ(m_alerts.boxes.size(), 1u);
+    for (CMediaBits* bits : {a, b}) {
+        EXPECT_TRUE(bits->allowSmoothing);
+        EXPECT_EQ(bits->compressionKind, CMediaBits::kLossless);
+    }
+    doc->Undo();
+    for (CMediaBits* bits : {a, b}) {
+        EXPECT_FALSE(bits->allowSmoothing);
+        EXPECT_EQ(bits->compressionKind, CMediaBits::kPhotoImported);
+    }
+}
+
 // The pencil of the Edit buttons under each interface brightness: the dark
 // interface shows its own light pencil (the light interface's dark grey one
 // was barely seen on the dark panels), at both scales; so do the small and
