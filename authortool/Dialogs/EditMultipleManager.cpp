@@ -1,6 +1,7 @@
 #include "Dialogs/EditMultipleManager.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 #include "ASCompiler/AuthASC.h"
 #include "AppFramework/SketchDoc.h"
@@ -286,6 +287,19 @@ void CMultipleBitmapModel::Refresh(CSketchDoc* doc)
             bits->Update(CMediaElem::kUpdateSmoothing | CMediaElem::kUpdateContent);
 }
 
+namespace {
+
+// The bitmap of a saved state gets the state's values.
+void PutBack(const CBitmapSaveState& state)
+{
+    state.bitmap->allowSmoothing = state.allowSmoothing;
+    state.bitmap->compressionKind = state.compressionType;
+    state.bitmap->quality = state.quality;
+    state.bitmap->useDeblocking = state.useDeblocking;
+}
+
+} // namespace
+
 void CMultipleBitmapModel::PreviewBitmapCompression(CSketchDoc* doc)
 {
     if ((!smoothingChanged && !compressionChanged) || !items)
@@ -330,15 +344,35 @@ void CMultipleBitmapModel::ResetBitmapCompression(CSketchDoc* doc)
     }
     if (!previewed)
         return;
-    for (auto it = savedStates.rbegin(); it != savedStates.rend(); ++it) {
-        CBitmapSaveState& state = **it;
-        state.bitmap->allowSmoothing = state.allowSmoothing;
-        state.bitmap->compressionKind = state.compressionType;
-        state.bitmap->quality = state.quality;
-        state.bitmap->useDeblocking = state.useDeblocking;
-    }
+    for (auto it = savedStates.rbegin(); it != savedStates.rend(); ++it)
+        PutBack(**it);
     savedStates.clear();
     previewed = false;
+    Refresh(doc);
+}
+
+std::vector<CBitmapSaveState> CMultipleBitmapModel::TakeTestBack()
+{
+    std::vector<CBitmapSaveState> tested;
+    if (!previewed)
+        return tested;
+    std::unordered_set<const CMediaBits*> seen;
+    for (const std::unique_ptr<CBitmapSaveState>& state : savedStates) {
+        CMediaBits* bits = state->bitmap;
+        if (seen.insert(bits).second)
+            tested.push_back({bits, bits->allowSmoothing, bits->compressionKind, bits->quality, bits->useDeblocking});
+    }
+    for (auto it = savedStates.rbegin(); it != savedStates.rend(); ++it)
+        PutBack(**it);
+    return tested;
+}
+
+void CMultipleBitmapModel::ShowTestAgain(CSketchDoc* doc, const std::vector<CBitmapSaveState>& tested)
+{
+    if (tested.empty())
+        return;
+    for (const CBitmapSaveState& state : tested)
+        PutBack(state);
     Refresh(doc);
 }
 

@@ -100,6 +100,12 @@ public:
     // set the values), otherwise each gets back the values it had before
     // the first test.
     void ResetBitmapCompression(CSketchDoc* doc);
+    // Before the edit runs: every bitmap under a test gets its own values
+    // back (the edit then starts from them, and its undo step keeps them);
+    // answers the tested values, which ShowTestAgain puts back when the run
+    // fails. The saved states stay for a later Cancel.
+    std::vector<CBitmapSaveState> TakeTestBack();
+    void ShowTestAgain(CSketchDoc* doc, const std::vector<CBitmapSaveState>& tested);
     bool CommitChanges(CString& script);
 
     bool smoothingChanged = false;

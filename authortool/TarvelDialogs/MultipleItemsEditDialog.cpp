@@ -178,8 +178,16 @@ bool MultipleItemsEditDialogModel::CommitChanges()
 {
     const CString script = BuildScript();
     bool ran = true;
-    if (m_document)
+    if (m_document) {
+        // A test wrote into the bitmaps outside any step: the edit starts
+        // from their own values, so Undo brings those back and a tested
+        // setting that is not applied does not stay.
+        const std::vector<CBitmapSaveState> tested =
+            bitmapModel ? bitmapModel->TakeTestBack() : std::vector<CBitmapSaveState>();
         ran = RunMultipleEditCommand(script);
+        if (!ran && bitmapModel)
+            bitmapModel->ShowTestAgain(m_document, tested);
+    }
     if (!ran) {
         // Nothing of the edit stays; the bitmaps show the test again.
         if (bitmapModel)
@@ -984,8 +992,17 @@ public:
             model->SharingViewChanged(1);
         }
         UpdateFromModel();
-        if (dialog->linkageView)
+        // Sharing needs export for script: every edit of the URL turns it
+        // back on while sharing is Yes.
+        if (dialog->linkageView) {
+            model->SharingViewChanged(model->exportForRS);
             dialog->linkageView->UpdateFromModel();
+        }
+    }
+    void SetURLText(const CString& text)
+    {
+        if (urlField)
+            urlField->SetText(text.Str());
     }
     void UpdateFromModel() override
     {
@@ -1147,10 +1164,21 @@ void MultipleItemsEditDialog::InitExpandState(corvane::sheet_ptr sheet)
 void MultipleItemsEditDialog::SetLinkageViewsDisabled(bool disabled)
 {
     model->linkageModel->EnableSettings(!disabled);
+    // The settings entered before are gone: every view shows the model
+    // again, also one whose enabled state stays.
     for (MultipleItemView* view : {static_cast<MultipleItemView*>(linkageView.get()),
-                                   static_cast<MultipleItemView*>(sharingView.get())})
-        if (view && view->IsViewEnabled() == disabled)
+                                   static_cast<MultipleItemView*>(sharingView.get())}) {
+        if (!view)
+            continue;
+        if (view->IsViewEnabled() == disabled)
             view->EnableView(!disabled);
+        else
+            view->UpdateFromModel();
+    }
+    if (linkageView)
+        linkageView->SetClassText(model->linkageModel->className);
+    if (sharingView)
+        sharingView->SetURLText(model->linkageModel->url);
 }
 
 void MultipleItemsEditDialog::HandleOkButton(bool valid)

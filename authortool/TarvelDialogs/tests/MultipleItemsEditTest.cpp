@@ -37,6 +37,7 @@
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/SwfPage.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "TarvelDialogs/MultipleItemsEditDialog.h"
 #include "Dialogs/tests/LayoutRuns.h"
@@ -264,6 +265,10 @@ TEST_F(MultipleItemsEditTest, SelectionsGetTheirGroupTypes)
     video->Create(ModelOf(doc.get()), false);
     MediaDocument::AddMedia(ModelOf(doc.get()), video, nullptr);
     Controller().Add(video);
+    CString compiledPath(u"Compiled");
+    CSwfPage* compiled = Controller().MakeCompiledClip(compiledPath);
+    ASSERT_NE(compiled, nullptr);
+    Controller().Add(compiled);
 
     const struct {
         const char* name;
@@ -279,6 +284,7 @@ TEST_F(MultipleItemsEditTest, SelectionsGetTheirGroupTypes)
         {"graphic then font", Items({graphic, font}), false, 5, true, false},
         {"with a folder", Items({clip, folder}), false, 5, false, false},
         {"with a video", Items({clip, video}), false, 5, false, false},
+        {"with a compiled clip", Items({clip, compiled}), false, 5, false, false},
         {"two clips and a graphic", Items({clip, clip2, graphic}), true, 1, true, false},
         {"clip and button", Items({clip, button}), true, 1, false, true},
         {"clip and component", Items({clip, component}), true, 5, false, false},
@@ -297,6 +303,7 @@ TEST_F(MultipleItemsEditTest, SelectionsGetTheirGroupTypes)
     }
     EXPECT_EQ(CEditMultipleManager::DetermineItemType(component), CEditMultipleManager::kComponent);
     EXPECT_EQ(CEditMultipleManager::DetermineItemType(folder), CEditMultipleManager::kFolder);
+    EXPECT_EQ(CEditMultipleManager::DetermineItemType(compiled), CEditMultipleManager::kCompiledClip);
     EXPECT_EQ(CEditMultipleManager::DetermineItemType(nullptr), CEditMultipleManager::kNoKind);
 
     CMediaBits* plain = Bitmap(u"plain.png");
@@ -610,6 +617,67 @@ TEST_F(MultipleItemsEditTest, BitmapTestPreviewIsTakenBack)
     model.ResetBitmapCompression(doc.get());
     EXPECT_EQ(a->quality, 70);
     EXPECT_TRUE(model.savedStates.empty());
+}
+
+// A test preview, then OK: the edit starts from the bitmaps' own settings,
+// so Undo brings every one back, and a tested setting not applied at OK
+// does not stay on the bitmaps.
+TEST_F(MultipleItemsEditTest, UndoAfterTestAndOkBringsBackTheOwnSettings)
+{
+    struct Case {
+        const char* name;
+        bool applyCompression;
+        bool applySmoothing;
+    };
+    const Case cases[] = {
+        {"the tested compression applied", true, false},
+        {"the tested compression not applied, smoothing applied", false, true},
+        {"the tested compression and smoothing applied", true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMediaBits* a = Bitmap(CString::FromUtf8("a" + std::to_string(++n) + ".png").Str().c_str());
+        CMediaBits* b = Bitmap(CString::FromUtf8("b" + std::to_string(n) + ".png").Str().c_str());
+        a->compressionKind = CMediaBits::kPhotoQuality;
+        a->quality = 30;
+        a->allowSmoothing = false;
+        b->allowSmoothing = false;
+        const TVectorOfLibraryItems items = Items({a, b});
+        SelectOnly(items);
+        const auto settings = [&] {
+            std::string out;
+            for (CMediaBits* bits : {a, b})
+                out += std::to_string(bits->allowSmoothing) + "/" + std::to_string(bits->compressionKind) + "/" +
+                       std::to_string(bits->quality) + "; ";
+            return out;
+        };
+        const std::string own = settings();
+        {
+            MultipleItemsEditDialogModel model(doc.get(), &view, items, false);
+            ASSERT_NE(model.bitmapModel, nullptr);
+            CMultipleBitmapModel& bitmaps = *model.bitmapModel;
+            bitmaps.compressionChanged = true;
+            bitmaps.compressionKind = 1;
+            bitmaps.smoothingChanged = true;
+            bitmaps.smoothing = 1;
+            bitmaps.PreviewBitmapCompression(doc.get());
+            ASSERT_EQ(a->compressionKind, CMediaBits::kLossless);
+            ASSERT_TRUE(b->allowSmoothing);
+            bitmaps.compressionChanged = c.applyCompression;
+            bitmaps.smoothingChanged = c.applySmoothing;
+            ASSERT_TRUE(model.ValidateAndApply());
+            // The bitmap view's end, after OK.
+            bitmaps.ResetBitmapCompression(doc.get());
+            for (CMediaBits* bits : {a, b}) {
+                EXPECT_EQ(bits->compressionKind == CMediaBits::kLossless, c.applyCompression);
+                EXPECT_EQ(bits->allowSmoothing, c.applySmoothing);
+            }
+            EXPECT_EQ(a->quality, 30);
+        }
+        doc->Undo();
+        EXPECT_EQ(settings(), own);
+    }
 }
 
 // The dialog model over a selection of bitmaps: its title and groups; OK
@@ -1163,6 +1231,268 @@ TEST_F(MultipleItemsEditTest, LinkageAndSharingFollowTheUser)
     EXPECT_EQ(U8(boxes.seen[1].text).rfind("You must specify the URL", 0), 0u);
     EXPECT_EQ(stillOpen, 1);
     fs::remove_all(src);
+}
+
+// A change of the symbol type to apply gives up the linkage and sharing
+// settings entered before (the apply-type box and the type popup alike,
+// the groups staying enabled): the screen shows them gone rather than
+// still applied, and OK writes no linkage.
+TEST_F(MultipleItemsEditTest, TypeChangeShowsTheLinkageSettingsGone)
+{
+    using namespace nubraui::controls;
+    SetTarget(10, 2);
+    CDocumentPage* clip = Symbol(u"Clip", CDocumentPage::kMovieClip);
+    CDocumentPage* clip2 = Symbol(u"Clip2", CDocumentPage::kMovieClip);
+    RunDialog(Items({clip, clip2}), false, [&](UI_Dialog& window) {
+        auto* classField = Find<UI_TextEdit>(window, "UI_CLASS");
+        auto* url = Find<UI_TextEdit>(window, "UI_TextEdit_Kesto_SymbolUrl");
+        auto* applyType = Find<UI_Checkbox>(window, "ID_MultipleEditAll_ApplySymboltype");
+        auto* type = Find<UI_Popup>(window, "ID_MultipleEditAll_SymboltypeOpt");
+        ASSERT_TRUE(classField && url && applyType && type);
+        const char* const boxes[] = {"UI_Checkbox_Kesto_ApplyClass", "UI_Checkbox_Kesto_ApplyExportforas",
+                                     "UI_Checkbox_Kesto_ApplyExportFf", "UI_Checkbox_Kesto_ApplyExportRsl",
+                                     "UI_Checkbox_Kesto_ApplyRslurl"};
+        const auto enter = [&] {
+            classField->UI_UserEditedText(u"Ship");
+            url->UI_UserEditedText(u"http://example.com/lib.swf");
+            for (const char* box : boxes)
+                ASSERT_EQ(Find<UI_Checkbox>(window, box)->GetValue(), 1) << box;
+        };
+        const auto gone = [&](const char* after) {
+            SCOPED_TRACE(after);
+            for (const char* box : boxes)
+                EXPECT_EQ(Find<UI_Checkbox>(window, box)->GetValue(), 0) << box;
+            EXPECT_EQ(Find<UI_Popup>(window, "UI_Popup_Kesto_ExportforasOption")->GetValue(), 0);
+            EXPECT_EQ(Find<UI_Popup>(window, "UI_Popup_Kesto_ExportrslOption")->GetValue(), 0);
+            EXPECT_TRUE(classField->GetText().empty());
+            EXPECT_TRUE(url->GetText().empty());
+            EXPECT_TRUE(Find(window, "ID_MultipleEditAll_LinkageGroup")->IsEnabled());
+        };
+        enter();
+        applyType->UI_UserChangedValue(1);
+        gone("the apply-type box ticked");
+        enter();
+        type->UI_UserChose(1);
+        gone("a button picked");
+        window.RequestDefault();
+    });
+    for (CDocumentPage* page : {clip, clip2}) {
+        EXPECT_EQ(page->GetSymbolType(), CDocumentPage::kButton);
+        EXPECT_TRUE(page->GetLinkageProps()->IsNoLinkage());
+    }
+}
+
+// Sharing needs export for script: a URL typed while sharing is already
+// applied as Yes turns export for script and export in the first frame
+// back on, at every edit; OK shares both clips at the last URL.
+TEST_F(MultipleItemsEditTest, TypedURLTurnsExportForScriptBackOn)
+{
+    using namespace nubraui::controls;
+    SetTarget(10, 2);
+    CDocumentPage* clip = Symbol(u"Clip", CDocumentPage::kMovieClip);
+    CDocumentPage* clip2 = Symbol(u"Clip2", CDocumentPage::kMovieClip);
+    RunDialog(Items({clip, clip2}), false, [&](UI_Dialog& window) {
+        auto* url = Find<UI_TextEdit>(window, "UI_TextEdit_Kesto_SymbolUrl");
+        auto* sharing = Find<UI_Popup>(window, "UI_Popup_Kesto_ExportrslOption");
+        auto* applyExport = Find<UI_Checkbox>(window, "UI_Checkbox_Kesto_ApplyExportforas");
+        auto* applyFrame = Find<UI_Checkbox>(window, "UI_Checkbox_Kesto_ApplyExportFf");
+        ASSERT_TRUE(url && sharing && applyExport && applyFrame);
+        sharing->UI_UserChose(1);
+        for (const char16_t* typed : {u"http://example.com/a.swf", u"http://example.com/b.swf"}) {
+            SCOPED_TRACE(CString(typed).ToUtf8());
+            applyExport->UI_UserChangedValue(0);
+            applyFrame->UI_UserChangedValue(0);
+            url->UI_UserEditedText(typed);
+            EXPECT_EQ(applyExport->GetValue(), 1);
+            EXPECT_EQ(Find<UI_Popup>(window, "UI_Popup_Kesto_ExportforasOption")->GetValue(), 1);
+            EXPECT_EQ(applyFrame->GetValue(), 1);
+            EXPECT_EQ(Find<UI_Popup>(window, "UI_Popup_Kesto_ExportinframeOption")->GetValue(), 1);
+            EXPECT_EQ(Find<UI_Checkbox>(window, "UI_Checkbox_Kesto_ApplyExportRsl")->GetValue(), 1);
+            EXPECT_EQ(sharing->GetValue(), 1);
+        }
+        window.RequestDefault();
+    });
+    for (CDocumentPage* page : {clip, clip2}) {
+        const CLinkageProps* link = page->GetLinkageProps();
+        EXPECT_TRUE(link->IsExportedForAS());
+        EXPECT_TRUE(link->IsExportedAndShared());
+        EXPECT_EQ(link->GetURL().ToUtf8(), "http://example.com/b.swf");
+    }
+}
+
+// OK with nothing changed runs the head, the two linkage lines and the
+// tail, as one "Run Command" step that one Undo takes back.
+TEST_F(MultipleItemsEditTest, OkUnchangedRunsTheBareScriptAsOneStep)
+{
+    CMediaBits* a = Bitmap(u"a.png");
+    CMediaBits* b = Bitmap(u"b.png");
+    const TVectorOfLibraryItems items = Items({a, b});
+    SelectOnly(items);
+    doc->FreeTransactions(0);
+    TransactionDescriptor step;
+    ASSERT_FALSE(doc->GetNextUndoDescriptor(step));
+    MultipleItemsEditDialogModel model(doc.get(), &view, items, false);
+    EXPECT_EQ(U8Lines(model.BuildScript()),
+              (std::vector<std::string>{U8(kHead[0]), U8(kHead[1]), U8(kLinkageVars[0]), U8(kLinkageVars[1]), "}"}));
+    ASSERT_TRUE(model.ValidateAndApply());
+    ASSERT_TRUE(doc->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), edittype::kRunCommand);
+    doc->Undo();
+    EXPECT_FALSE(doc->GetNextUndoDescriptor(step));
+}
+
+// The groups of the built dialog on three bitmaps, and the text of the
+// publish-quality choice: Properties shows the bitmap, linkage and sharing
+// groups, Linkage only the last two; with every bitmap's JPEG data the
+// choice uses it, otherwise the document's publish quality.
+TEST_F(MultipleItemsEditTest, BitmapDialogShowsItsGroupsAndQualityChoice)
+{
+    using namespace nubraui::controls;
+    CMediaBits* plain = Bitmap(u"plain.png");
+    CMediaBits* photo = Bitmap(u"photo.jpg", true);
+    CMediaBits* photo2 = Bitmap(u"photo2.jpg", true);
+    CMediaBits* photo3 = Bitmap(u"photo3.jpg", true);
+    const struct {
+        const char* name;
+        TVectorOfLibraryItems items;
+        bool linkageOnly;
+        bool bitmapGroup;
+        const char* choice;
+    } cases[] = {
+        {"Properties, one without JPEG data", Items({plain, photo, photo2}), false, true, "Use publish setting: 80"},
+        {"Properties, all with JPEG data", Items({photo, photo2, photo3}), false, true, "Use imported JPEG data"},
+        {"Linkage", Items({plain, photo, photo2}), true, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int runs = RunDialog(c.items, c.linkageOnly, [&](UI_Dialog& window) {
+            EXPECT_EQ(CString(window.UI_GetTitle()).ToUtf8(), "Editing Properties for 3 Bitmaps");
+            const auto shown = [&](const char* id) {
+                UI_View* group = Find(window, id);
+                return group && group->IsVisible();
+            };
+            EXPECT_FALSE(shown("ID_MultipleEditAll_SymbolPropertiesGroup"));
+            EXPECT_FALSE(shown("ID_MultipleEditAll_SoundPropertiesGroup"));
+            EXPECT_EQ(shown("ID_MultipleEditAll_BitmapPropertiesGroup"), c.bitmapGroup);
+            EXPECT_TRUE(shown("ID_MultipleEditAll_LinkageGroup"));
+            EXPECT_TRUE(shown("ID_MultipleEditAll_SharingGroup"));
+            if (c.choice) {
+                auto* radio = Find<UI_RadioButton>(window, "ID_PropertiesBitmap_UsePublishRadio");
+                ASSERT_NE(radio, nullptr);
+                EXPECT_EQ(CString(radio->GetText()).ToUtf8(), c.choice);
+            }
+            window.RequestCancel();
+        });
+        EXPECT_EQ(runs, 1);
+    }
+}
+
+// A graphic in the selection: the linkage and sharing groups are disabled
+// and OK switches export for script and sharing off on every item.
+TEST_F(MultipleItemsEditTest, GraphicInTheSelectionSwitchesTheLinkageOff)
+{
+    using namespace nubraui::controls;
+    SetTarget(10, 2);
+    CDocumentPage* clip = Symbol(u"Clip", CDocumentPage::kMovieClip);
+    CDocumentPage* clip2 = Symbol(u"Clip2", CDocumentPage::kMovieClip);
+    CDocumentPage* graphic = Symbol(u"Graphic", CDocumentPage::kGraphic);
+    RunDialog(Items({clip, clip2}), false, [&](UI_Dialog& window) {
+        Find<UI_TextEdit>(window, "UI_TextEdit_Kesto_SymbolUrl")->UI_UserEditedText(u"http://example.com/lib.swf");
+        window.RequestDefault();
+    });
+    for (CDocumentPage* page : {clip, clip2})
+        ASSERT_TRUE(page->GetLinkageProps()->IsExportedAndShared());
+    RunDialog(Items({clip, clip2, graphic}), false, [&](UI_Dialog& window) {
+        EXPECT_FALSE(Find(window, "ID_MultipleEditAll_LinkageGroup")->IsEnabled());
+        EXPECT_FALSE(Find(window, "ID_MultipleEditAll_SharingGroup")->IsEnabled());
+        window.RequestDefault();
+    });
+    for (CDocumentPage* page : {clip, clip2, graphic}) {
+        SCOPED_TRACE(page == graphic ? "graphic" : "clip");
+        EXPECT_FALSE(page->GetLinkageProps()->IsExportedForAS());
+        EXPECT_FALSE(page->GetLinkageProps()->IsExportedAndShared());
+    }
+    EXPECT_EQ(graphic->GetSymbolType(), CDocumentPage::kGraphic);
+}
+
+// An applied script 3 base class with no definition on the class path is
+// refused with the message naming the default base class, the focus in the
+// class field and the dialog still open; a class that is there is applied.
+TEST_F(MultipleItemsEditTest, BaseClassWithoutDefinitionIsRefused)
+{
+    using namespace nubraui::controls;
+    namespace fs = std::filesystem;
+    const fs::path src = ClassFolderWithMain("multiple-edit-missing-");
+    CDocumentPage* clip = Symbol(u"Clip", CDocumentPage::kMovieClip);
+    CDocumentPage* clip2 = Symbol(u"Clip2", CDocumentPage::kMovieClip);
+    alerttest::BoxDriver boxes(alerttest::Press(tarvel::alerts::UI_MessageBox::kButtonOK));
+    bool focused = false, stillOpen = false;
+    RunDialog(Items({clip, clip2}), false, [&](UI_Dialog& window) {
+        auto* classField = Find<UI_TextEdit>(window, "UI_CLASS");
+        auto* url = Find<UI_TextEdit>(window, "UI_TextEdit_Kesto_SymbolUrl");
+        ASSERT_TRUE(classField && url);
+        classField->UI_UserEditedText(u"Missing");
+        url->UI_GainKeyboardFocus(3);
+        window.RequestDefault();
+        focused = classField->UI_HasKeyboardFocus();
+        stillOpen = window.IsVisible();
+        classField->UI_UserEditedText(u"Main");
+        window.RequestDefault();
+    });
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_NE(U8(boxes.seen[0].text).find("could not be found in the classpath"), std::string::npos);
+    EXPECT_NE(U8(boxes.seen[0].text).find("'kesto.display.MovieClip'"), std::string::npos);
+    EXPECT_TRUE(focused);
+    EXPECT_TRUE(stillOpen);
+    for (CDocumentPage* page : {clip, clip2})
+        EXPECT_EQ(page->GetLinkageProps()->GetBaseClassname().ToUtf8(), "Main");
+    fs::remove_all(src);
+}
+
+// A script error at OK: nothing of the edit stays, the bitmaps show the
+// test again, the dialog stays open with the host's message; a later OK
+// that runs applies the edit as one step.
+TEST_F(MultipleItemsEditTest, ScriptErrorKeepsTheDialogOpen)
+{
+    using namespace nubraui::controls;
+    CMediaBits* a = Bitmap(u"a.png");
+    CMediaBits* b = Bitmap(u"b.png");
+    for (CMediaBits* bits : {a, b})
+        bits->allowSmoothing = false;
+    const TVectorOfLibraryItems items = Items({a, b});
+    SelectOnly(items);
+    bool openAfterError = false, smoothedAfterError = true, testShownAgain = false;
+    size_t messages = 0;
+    m_alerts.boxes.clear();
+    // Items of a document opened as a library refuse every change.
+    doc->SetReadOnly(true);
+    RunDialog(items, false, [&](UI_Dialog& window) {
+        Find<UI_Popup>(window, "ID_MultipleEditAll_BmpCompFormat")->UI_UserChose(1);
+        Find<UI_InteractiveControlView>(window, "ID_MultipleEditAll_TestCompress")->UI_UserChangedValue(1);
+        Find<UI_Popup>(window, "UI_Popup_Kesto_SmoothingOption")->UI_UserChose(1);
+        window.RequestDefault();
+        openAfterError = window.IsVisible();
+        smoothedAfterError = a->allowSmoothing || b->allowSmoothing;
+        testShownAgain = a->compressionKind == CMediaBits::kLossless && b->compressionKind == CMediaBits::kLossless;
+        messages = m_alerts.boxes.size();
+        doc->SetReadOnly(false);
+        window.RequestDefault();
+    });
+    EXPECT_TRUE(openAfterError);
+    EXPECT_FALSE(smoothedAfterError);
+    EXPECT_TRUE(testShownAgain);
+    ASSERT_EQ(messages, 1u);
+    EXPECT_NE(U8(m_alerts.boxes[0].text).find("is currently read-only"), std::string::npos) << U8(m_alerts.boxes[0].text);
+    EXPECT_EQ(m_alerts.boxes.size(), 1u);
+    for (CMediaBits* bits : {a, b}) {
+        EXPECT_TRUE(bits->allowSmoothing);
+        EXPECT_EQ(bits->compressionKind, CMediaBits::kLossless);
+    }
+    doc->Undo();
+    for (CMediaBits* bits : {a, b}) {
+        EXPECT_FALSE(bits->allowSmoothing);
+        EXPECT_EQ(bits->compressionKind, CMediaBits::kPhotoImported);
+    }
 }
 
 // The pencil of the Edit buttons under each interface brightness: the dark
