@@ -152,6 +152,7 @@ nubraunittesting::Test* DebuggerTest::CreateTest()
     auto* suite = new nubraunittesting::TestSuite(kSuiteName);
     suite->AddTest(new TestCase<DebuggerTest>("ExternalScripts", &DebuggerTest::DebugExternalScripts));
     suite->AddTest(new TestCase<DebuggerTest>("FrameScripts", &DebuggerTest::DebugFrameScripts));
+    suite->AddTest(new TestCase<DebuggerTest>("LayeredFrameScripts", &DebuggerTest::DebugLayeredFrameScripts));
     return suite;
 }
 
@@ -304,6 +305,44 @@ void DebuggerTest::DebugFrameScripts(const TestContext& ctx)
     manager->Resume();
     KS_UNITTEST_ASSERT(WaitForDebuggerMessages(3));
     KS_UNITTEST_ASSERT(VerifyExecutionLine(tabPanel, 4));
+
+    manager->EndDebugSession(false);
+    KS_UNITTEST_ASSERT(WaitForDebuggerMessages(1));
+    KS_UNITTEST_ASSERT(!manager->IsInUse());
+    PumpPendingEvents();
+}
+
+// A frame whose two layers' scripts make one frame function: the breakpoint
+// the document keeps on line 2 of the lower layer's script stops the movie
+// there (line 6 of the function), and the Actions panel shows that script
+// with line 2 marked; Step Over goes to its line 3.
+void DebuggerTest::DebugLayeredFrameScripts(const TestContext& ctx)
+{
+    CloseAllDocuments closer;
+    CSketchDoc* theSketchDoc = OpenDrawing(ctx, "Frame1Layers.ksa", "Debugger");
+    kestopro::App* app = kestopro::App::GetApp();
+    PreserveTabPanelState actions(kActionsPanel);
+    pellowhost::PellowWorkspace* workSpaceP = pellowhost::PellowWorkspace::Get();
+    KS_UNITTEST_ASSERT(workSpaceP != NULL);
+    if (!pellowhost::PellowWorkspaceUtil::TabIsShown(workSpaceP, kActionsPanel))
+        pellowhost::PellowWorkspaceUtil::ToggleTabState(workSpaceP, kActionsPanel);
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    KS_UNITTEST_ASSERT(manager->HasBreakpoints(theSketchDoc));
+
+    mNotificationCount = manager->NotificationCount();
+    CSketchView* viewToDebug = app->GetSketchViewForSketchDoc(theSketchDoc);
+    KS_UNITTEST_ASSERT(viewToDebug);
+    viewToDebug->OnControlDebugMovie();
+    KS_UNITTEST_ASSERT(WaitForDebuggerMessages(5));
+
+    kestoauth::ActionscriptFrameTab* tabPanel = ActionsPanel(workSpaceP);
+    KS_UNITTEST_ASSERT(tabPanel != NULL);
+    // The lower layer's script is the one shown: its breakpoint is there.
+    KS_UNITTEST_ASSERT(BreakpointPresent(tabPanel, 2));
+    KS_UNITTEST_ASSERT_MSG(VerifyExecutionLine(tabPanel, 2), "stopped at line 2 of the lower layer's script");
+    manager->Step(1);
+    KS_UNITTEST_ASSERT(WaitForDebuggerMessages(3));
+    KS_UNITTEST_ASSERT_MSG(VerifyExecutionLine(tabPanel, 3), "stepped to line 3 of the lower layer's script");
 
     manager->EndDebugSession(false);
     KS_UNITTEST_ASSERT(WaitForDebuggerMessages(1));

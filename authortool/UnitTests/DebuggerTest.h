@@ -3,7 +3,8 @@
 // document, where the movie stopped (the execution marker in the right
 // editor), the debug controls and panels, steps into, over and out of
 // functions, a resume to a later breakpoint and the end of the session, in
-// a script file and in a frame script. The debug player is the one the
+// a script file, in a frame script and in the lower of two layers' frame
+// scripts. The debug player is the one the
 // program is configured with (the tests' peer with the run of the media's
 // movie).
 #pragma once
@@ -20,6 +21,7 @@ public:
 
     void DebugExternalScripts(const nubraunittesting::TestContext& ctx);
     void DebugFrameScripts(const nubraunittesting::TestContext& ctx);
+    void DebugLayeredFrameScripts(const nubraunittesting::TestContext& ctx);
     // Waits for `count` further processed debugger notifications (ten
     // seconds at most); the baseline is renewed either way.
     bool WaitForDebuggerMessages(int count);
