@@ -145,6 +145,16 @@ CSketchDoc* OpenDrawing(const TestContext& ctx, const char* file, const char* fo
     return theSketchDoc;
 }
 
+// The workspace, with the Actions panel shown.
+pellowhost::PellowWorkspace* WorkspaceWithActionsPanel()
+{
+    pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get();
+    KS_UNITTEST_ASSERT(workspace != NULL);
+    if (!pellowhost::PellowWorkspaceUtil::TabIsShown(workspace, kActionsPanel))
+        pellowhost::PellowWorkspaceUtil::ToggleTabState(workspace, kActionsPanel);
+    return workspace;
+}
+
 } // namespace
 
 nubraunittesting::Test* DebuggerTest::CreateTest()
@@ -201,11 +211,7 @@ void DebuggerTest::DebugExternalScripts(const TestContext& ctx)
     ToggleBreakpointOnLine(asView, 19);
     KS_UNITTEST_ASSERT(BreakpointPresent(asView, 19));
 
-    mNotificationCount = manager->NotificationCount();
-    CSketchView* viewToDebug = app->GetSketchViewForSketchDoc(theSketchDoc);
-    KS_UNITTEST_ASSERT(viewToDebug);
-    viewToDebug->OnControlDebugMovie();
-    KS_UNITTEST_ASSERT(WaitForDebuggerMessages(5));
+    DebugMovie(theSketchDoc);
 
     asView = FirstScriptView(workSpaceP);
     KS_UNITTEST_ASSERT(asView != NULL);
@@ -255,6 +261,16 @@ void DebuggerTest::DebugExternalScripts(const TestContext& ctx)
     PumpPendingEvents();
 }
 
+void DebuggerTest::DebugMovie(CSketchDoc* theSketchDoc)
+{
+    mNotificationCount = CVrexDebugManager::Instance()->NotificationCount();
+    kestopro::App* app = kestopro::App::GetApp();
+    CSketchView* viewToDebug = app ? app->GetSketchViewForSketchDoc(theSketchDoc) : nullptr;
+    KS_UNITTEST_ASSERT(viewToDebug);
+    viewToDebug->OnControlDebugMovie();
+    KS_UNITTEST_ASSERT(WaitForDebuggerMessages(5));
+}
+
 void DebuggerTest::PumpPendingEvents()
 {
     // What the end posted (the pump of a modal loop runs for as long as
@@ -270,13 +286,9 @@ void DebuggerTest::DebugFrameScripts(const TestContext& ctx)
 {
     CloseAllDocuments closer;
     CSketchDoc* theSketchDoc = OpenDrawing(ctx, "Frame1Stop.ksa", "Debugger");
-    kestopro::App* app = kestopro::App::GetApp();
     PreserveTabPanelState actions(kActionsPanel);
 
-    pellowhost::PellowWorkspace* workSpaceP = pellowhost::PellowWorkspace::Get();
-    KS_UNITTEST_ASSERT(workSpaceP != NULL);
-    if (!pellowhost::PellowWorkspaceUtil::TabIsShown(workSpaceP, kActionsPanel))
-        pellowhost::PellowWorkspaceUtil::ToggleTabState(workSpaceP, kActionsPanel);
+    pellowhost::PellowWorkspace* workSpaceP = WorkspaceWithActionsPanel();
     kestoauth::ActionscriptFrameTab* tabPanel = ActionsPanel(workSpaceP);
     KS_UNITTEST_ASSERT(tabPanel != NULL);
     KS_UNITTEST_ASSERT(tabPanel->GetEditor() != NULL);
@@ -289,11 +301,7 @@ void DebuggerTest::DebugFrameScripts(const TestContext& ctx)
     ToggleBreakpointOnLine(tabPanel, 1);
     KS_UNITTEST_ASSERT(tabPanel->GetEditor()->MarkerPresent(1 - 1, kBreakpointMarker));
 
-    mNotificationCount = manager->NotificationCount();
-    CSketchView* viewToDebug = app->GetSketchViewForSketchDoc(theSketchDoc);
-    KS_UNITTEST_ASSERT(viewToDebug);
-    viewToDebug->OnControlDebugMovie();
-    KS_UNITTEST_ASSERT(WaitForDebuggerMessages(5));
+    DebugMovie(theSketchDoc);
 
     tabPanel = ActionsPanel(workSpaceP);
     KS_UNITTEST_ASSERT(tabPanel != NULL);
@@ -320,20 +328,12 @@ void DebuggerTest::DebugLayeredFrameScripts(const TestContext& ctx)
 {
     CloseAllDocuments closer;
     CSketchDoc* theSketchDoc = OpenDrawing(ctx, "Frame1Layers.ksa", "Debugger");
-    kestopro::App* app = kestopro::App::GetApp();
     PreserveTabPanelState actions(kActionsPanel);
-    pellowhost::PellowWorkspace* workSpaceP = pellowhost::PellowWorkspace::Get();
-    KS_UNITTEST_ASSERT(workSpaceP != NULL);
-    if (!pellowhost::PellowWorkspaceUtil::TabIsShown(workSpaceP, kActionsPanel))
-        pellowhost::PellowWorkspaceUtil::ToggleTabState(workSpaceP, kActionsPanel);
+    pellowhost::PellowWorkspace* workSpaceP = WorkspaceWithActionsPanel();
     CVrexDebugManager* manager = CVrexDebugManager::Instance();
     KS_UNITTEST_ASSERT(manager->HasBreakpoints(theSketchDoc));
 
-    mNotificationCount = manager->NotificationCount();
-    CSketchView* viewToDebug = app->GetSketchViewForSketchDoc(theSketchDoc);
-    KS_UNITTEST_ASSERT(viewToDebug);
-    viewToDebug->OnControlDebugMovie();
-    KS_UNITTEST_ASSERT(WaitForDebuggerMessages(5));
+    DebugMovie(theSketchDoc);
 
     kestoauth::ActionscriptFrameTab* tabPanel = ActionsPanel(workSpaceP);
     KS_UNITTEST_ASSERT(tabPanel != NULL);

@@ -11,6 +11,8 @@
 
 #include "selftest/harness/KestoTestSuites.h"
 
+class CSketchDoc;
+
 namespace KestoUnitTests {
 
 class DebuggerTest : public KestoUnitTestBase {
@@ -27,6 +29,8 @@ public:
     bool WaitForDebuggerMessages(int count);
 
 private:
+    // Debug Movie on the document, up to the stop (five notifications).
+    void DebugMovie(CSketchDoc* theSketchDoc);
     static void PumpPendingEvents();
     int mNotificationCount = 0;
 };
