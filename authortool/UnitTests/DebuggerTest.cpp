@@ -145,6 +145,16 @@ CSketchDoc* OpenDrawing(const TestContext& ctx, const char* file, const char* fo
     return theSketchDoc;
 }
 
+// The workspace, with the Actions panel shown.
+pellowhost::PellowWorkspace* WorkspaceWithActionsPanel()
+{
+    pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get();
+    KS_UNITTEST_ASSERT(workspace != NULL);
+    if (!pellowhost::PellowWorkspaceUtil::TabIsShown(workspace, kActionsPanel))
+        pellowhost::PellowWorkspaceUtil::ToggleTabState(workspace, kActionsPanel);
+    return workspace;
+}
+
 } // namespace
 
 nubraunittesting::Test* DebuggerTest::CreateTest()
@@ -152,6 +162,7 @@ nubraunittesting::Test* DebuggerTest::CreateTest()
     auto* suite = new nubraunittesting::TestSuite(kSuiteName);
     suite->AddTest(new TestCase<DebuggerTest>("ExternalScripts", &DebuggerTest::DebugExternalScripts));
     suite->AddTest(new TestCase<DebuggerTest>("FrameScripts", &DebuggerTest::DebugFrameScripts));
+    suite->AddTest(new TestCase<DebuggerTest>("LayeredFrameScripts", &DebuggerTest::DebugLayeredFrameScripts));
     return suite;
 }
 
@@ -200,11 +211,7 @@ void DebuggerTest::DebugExternalScripts(const TestContext& ctx)
     ToggleBreakpointOnLine(asView, 19);
     KS_UNITTEST_ASSERT(BreakpointPresent(asView, 19));
 
-    mNotificationCount = manager->NotificationCount();
-    CSketchView* viewToDebug = app->GetSketchViewForSketchDoc(theSketchDoc);
-    KS_UNITTEST_ASSERT(viewToDebug);
-    viewToDebug->OnControlDebugMovie();
-    KS_UNITTEST_ASSERT(WaitForDebuggerMessages(5));
+    DebugMovie(theSketchDoc);
 
     asView = FirstScriptView(workSpaceP);
     KS_UNITTEST_ASSERT(asView != NULL);
@@ -254,6 +261,16 @@ void DebuggerTest::DebugExternalScripts(const TestContext& ctx)
     PumpPendingEvents();
 }
 
+void DebuggerTest::DebugMovie(CSketchDoc* theSketchDoc)
+{
+    mNotificationCount = CVrexDebugManager::Instance()->NotificationCount();
+    kestopro::App* app = kestopro::App::GetApp();
+    CSketchView* viewToDebug = app ? app->GetSketchViewForSketchDoc(theSketchDoc) : nullptr;
+    KS_UNITTEST_ASSERT(viewToDebug);
+    viewToDebug->OnControlDebugMovie();
+    KS_UNITTEST_ASSERT(WaitForDebuggerMessages(5));
+}
+
 void DebuggerTest::PumpPendingEvents()
 {
     // What the end posted (the pump of a modal loop runs for as long as
@@ -269,13 +286,9 @@ void DebuggerTest::DebugFrameScripts(const TestContext& ctx)
 {
     CloseAllDocuments closer;
     CSketchDoc* theSketchDoc = OpenDrawing(ctx, "Frame1Stop.ksa", "Debugger");
-    kestopro::App* app = kestopro::App::GetApp();
     PreserveTabPanelState actions(kActionsPanel);
 
-    pellowhost::PellowWorkspace* workSpaceP = pellowhost::PellowWorkspace::Get();
-    KS_UNITTEST_ASSERT(workSpaceP != NULL);
-    if (!pellowhost::PellowWorkspaceUtil::TabIsShown(workSpaceP, kActionsPanel))
-        pellowhost::PellowWorkspaceUtil::ToggleTabState(workSpaceP, kActionsPanel);
+    pellowhost::PellowWorkspace* workSpaceP = WorkspaceWithActionsPanel();
     kestoauth::ActionscriptFrameTab* tabPanel = ActionsPanel(workSpaceP);
     KS_UNITTEST_ASSERT(tabPanel != NULL);
     KS_UNITTEST_ASSERT(tabPanel->GetEditor() != NULL);
@@ -288,11 +301,7 @@ void DebuggerTest::DebugFrameScripts(const TestContext& ctx)
     ToggleBreakpointOnLine(tabPanel, 1);
     KS_UNITTEST_ASSERT(tabPanel->GetEditor()->MarkerPresent(1 - 1, kBreakpointMarker));
 
-    mNotificationCount = manager->NotificationCount();
-    CSketchView* viewToDebug = app->GetSketchViewForSketchDoc(theSketchDoc);
-    KS_UNITTEST_ASSERT(viewToDebug);
-    viewToDebug->OnControlDebugMovie();
-    KS_UNITTEST_ASSERT(WaitForDebuggerMessages(5));
+    DebugMovie(theSketchDoc);
 
     tabPanel = ActionsPanel(workSpaceP);
     KS_UNITTEST_ASSERT(tabPanel != NULL);
@@ -304,6 +313,36 @@ void DebuggerTest::DebugFrameScripts(const TestContext& ctx)
     manager->Resume();
     KS_UNITTEST_ASSERT(WaitForDebuggerMessages(3));
     KS_UNITTEST_ASSERT(VerifyExecutionLine(tabPanel, 4));
+
+    manager->EndDebugSession(false);
+    KS_UNITTEST_ASSERT(WaitForDebuggerMessages(1));
+    KS_UNITTEST_ASSERT(!manager->IsInUse());
+    PumpPendingEvents();
+}
+
+// A frame whose two layers' scripts make one frame function: the breakpoint
+// the document keeps on line 2 of the lower layer's script stops the movie
+// there (line 6 of the function), and the Actions panel shows that script
+// with line 2 marked; Step Over goes to its line 3.
+void DebuggerTest::DebugLayeredFrameScripts(const TestContext& ctx)
+{
+    CloseAllDocuments closer;
+    CSketchDoc* theSketchDoc = OpenDrawing(ctx, "Frame1Layers.ksa", "Debugger");
+    PreserveTabPanelState actions(kActionsPanel);
+    pellowhost::PellowWorkspace* workSpaceP = WorkspaceWithActionsPanel();
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    KS_UNITTEST_ASSERT(manager->HasBreakpoints(theSketchDoc));
+
+    DebugMovie(theSketchDoc);
+
+    kestoauth::ActionscriptFrameTab* tabPanel = ActionsPanel(workSpaceP);
+    KS_UNITTEST_ASSERT(tabPanel != NULL);
+    // The lower layer's script is the one shown: its breakpoint is there.
+    KS_UNITTEST_ASSERT(BreakpointPresent(tabPanel, 2));
+    KS_UNITTEST_ASSERT_MSG(VerifyExecutionLine(tabPanel, 2), "stopped at line 2 of the lower layer's script");
+    manager->Step(1);
+    KS_UNITTEST_ASSERT(WaitForDebuggerMessages(3));
+    KS_UNITTEST_ASSERT_MSG(VerifyExecutionLine(tabPanel, 3), "stepped to line 3 of the lower layer's script");
 
     manager->EndDebugSession(false);
     KS_UNITTEST_ASSERT(WaitForDebuggerMessages(1));

@@ -3,7 +3,7 @@
 # The suite "vrex" with the tests' debug player PEER as the program's debug
 # player (the "Players/Debug" program beside the program's folder), playing
 # the run of each movie written beside it (ActionScriptKSA/Boids/Boids.scenario,
-# Debugger/Frame1Stop.scenario). The media is copied first: Debug Movie
+# Debugger/Frame1Stop.scenario, Debugger/Frame1Layers.scenario). The media is copied first: Debug Movie
 # publishes beside the document.
 set -u
 if [ $# -ne 3 ]; then

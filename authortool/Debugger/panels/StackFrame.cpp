@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "SWFExport/FrameDebugData.h"
@@ -69,9 +70,20 @@ void StackFrame::SetAdjustedDisplayLabel(const std::function<const CFrameDebugDa
     if (at == std::u16string::npos)
         return;
     const CFrameDebugData* data = lookup ? lookup(*this) : nullptr;
-    if (!data || !data->renumbered)
+    if (!data)
         return;
-    m_label.replace(at, m_module.size(), data->frameName.Str());
+    if (data->renumbered)
+        m_label.replace(at, m_module.size(), data->frameName.Str());
+    // The label's line, counted in the frame function, becomes the line in
+    // the layer's script (the line the editor marks for the stop).
+    const int offset = data->GetLineOffset();
+    if (offset <= 0)
+        return;
+    const std::u16string counted = u":" + CString::FromUtf8(std::to_string(line)).Str() + u"]";
+    if (m_label.size() < counted.size() || m_label.compare(m_label.size() - counted.size(), counted.size(), counted) != 0)
+        return;
+    m_label.replace(m_label.size() - counted.size(), counted.size(),
+                    u":" + CString::FromUtf8(std::to_string(line - offset)).Str() + u"]");
 }
 
 std::u16string ConvertXMLEntities(std::u16string text)

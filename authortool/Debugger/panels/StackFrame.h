@@ -30,7 +30,9 @@ public:
     // label holds the module text and the frame's debug data (`lookup`)
     // says the script moved to another frame, the first module text in it
     // becomes that frame's name ("frame5"). The module itself stays, for
-    // navigation. Nothing for a script file's frame.
+    // navigation. A script below another layer's in its frame function
+    // shows its own line: the label's closing ":<line>]" less the line the
+    // script starts at. Nothing for a script file's frame.
     void SetAdjustedDisplayLabel(const std::function<const CFrameDebugData*(const StackFrame&)>& lookup);
 
     const std::u16string& GetLabel() const { return m_label; }

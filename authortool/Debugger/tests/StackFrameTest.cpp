@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Debugger/panels/StackFrame.h"
+#include "ASCompiler/CompileUnits.h"
 #include "SWFExport/FrameDebugData.h"
 #include "mivrel/String.h"
 
@@ -99,5 +100,43 @@ TEST(StackFrames, AMovedFrameScriptsLabelNamesItsFrameNow)
         EXPECT_EQ(CString(frame.GetLabel()).ToUtf8(), CString(c.shown).ToUtf8()) << CString(c.label).ToUtf8();
         EXPECT_EQ(CString(frame.GetModule()).ToUtf8(), CString(c.module).ToUtf8());
         EXPECT_EQ(lookups, c.lookups) << CString(c.label).ToUtf8();
+    }
+}
+
+// A frame script below another layer's in its frame function shows its own
+// line in the label: the function's line less the line the script starts
+// at; the top layer's script, and a label without the closing line, as sent.
+TEST(StackFrames, ALowerLayersFrameScriptsLabelGivesTheLineInThatScript)
+{
+    LineToNameInfo topLines, belowLines;
+    topLines.endLine = 4;
+    belowLines.startLine = 4;
+    belowLines.endLine = 9;
+    CFrameDebugData top(nullptr, &topLines, 1, u"S::frame1"), below(nullptr, &belowLines, 1, u"S::frame1");
+    CFrameDebugData moved(nullptr, &belowLines, 1, u"S::frame1");
+    moved.renumbered = true;
+    moved.frameName = u"frame5";
+    struct Case {
+        const char16_t* label;
+        int line;
+        const CFrameDebugData* data;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {u"MainTimeline/frame1() [S::frame1:6]", 6, &below, u"MainTimeline/frame1() [S::frame1:2]"},
+        {u"MainTimeline/frame1() [S::frame1:5]", 5, &below, u"MainTimeline/frame1() [S::frame1:1]"},
+        {u"MainTimeline/frame1() [S::frame1:6]", 6, &moved, u"MainTimeline/frame5() [S::frame1:2]"},
+        {u"MainTimeline/frame1() [S::frame1:3]", 3, &top, u"MainTimeline/frame1() [S::frame1:3]"},
+        {u"MainTimeline/frame1() [S::frame1:16]", 6, &below, u"MainTimeline/frame1() [S::frame1:16]"},
+        {u"S::frame1:6", 6, &below, u"S::frame1:6"},
+    };
+    for (const Case& c : cases) {
+        kestoauth::StackFrame frame;
+        frame.SetLabel(c.label);
+        frame.SetModule(u"frame1");
+        frame.line = c.line;
+        frame.SetAdjustedDisplayLabel([&](const kestoauth::StackFrame&) { return c.data; });
+        EXPECT_EQ(Utf8(frame.GetLabel()), CString(c.shown).ToUtf8()) << CString(c.label).ToUtf8();
+        EXPECT_EQ(frame.line, c.line) << "the line the editor is moved by stays the function's";
     }
 }

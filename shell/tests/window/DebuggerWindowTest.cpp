@@ -144,3 +144,52 @@ TEST(DebuggerWindow, AFrameScriptsBreakpointStopsTheMovieInTheActionsPanel)
     EXPECT_EQ(output.Count("Debug session terminated."), 1u);
     unsetenv("KESTO_APP_DIR");
 }
+
+// Frame1Layers' first frame has a script on each of its two layers, one
+// frame function; the lower layer's script keeps a breakpoint on its line
+// 2 (line 6 of the function). Debug Movie stops there: the Actions panel
+// shows the lower layer's script with line 2 marked, and the Debug Console's
+// row gives line 2; Step Over moves both to line 3.
+TEST(DebuggerWindow, ABreakpointInALowerLayersFrameScriptStopsOnThatScriptsLine)
+{
+    const fs::path app = ProgramWithTheTestPlayer();
+    ASSERT_EQ(setenv("KESTO_APP_DIR", app.c_str(), 1), 0);
+    const fs::path folder = kestotest::ScratchFolder("debugger-layers-movie");
+    for (const char* name : {"Frame1Layers.ksa", "Frame1Layers.scenario"})
+        fs::copy_file(fs::path(KESTO_MEDIA_DIR) / "Debugger" / name, folder / name);
+
+    kestotest::AppWindowHarness h("kesto_shell_debugger_tests");
+    ASSERT_TRUE(h.Open(folder / "Frame1Layers.ksa"));
+    ASSERT_TRUE(h.Choose({"Window", "Actions"}));
+    ActionscriptFrameTab* actions = ActionscriptFrameTab::FindOpenPanel();
+    ASSERT_TRUE(actions);
+
+    ASSERT_TRUE(h.Choose({"Debug", "Debug Movie", "Debug"}));
+    kestoauth::DebugConsole* console = nullptr;
+    auto rowLabel = [&]() -> std::string {
+        console = console ? console : kestoauth::DebugConsole::FindFirst();
+        kestoauth::DebugConsoleTree* stack =
+            console && console->GetController() ? console->GetController()->GetTree() : nullptr;
+        return stack && stack->FrameCount() == 1 ? CString(stack->FindFrame(0)->GetLabel()).ToUtf8() : std::string();
+    };
+    auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    ASSERT_TRUE(SettleUntil(h, [&] {
+        actions = ActionscriptFrameTab::FindOpenPanel();
+        return Marked(actions, 2, UI_TextEditor_Kesto::kCurrentLineMarker);
+    })) << "stopped on line 2";
+    // The lower layer's script is the one shown: its breakpoint is there.
+    EXPECT_TRUE(Marked(actions, 2, UI_TextEditor_Kesto::kBreakpointMarker));
+    EXPECT_TRUE(SettleUntil(h, [&] { return endsWith(rowLabel(), ":2]"); })) << rowLabel();
+
+    ASSERT_TRUE(h.Choose({"Debug", "Step Over"}));
+    EXPECT_TRUE(SettleUntil(h, [&] { return Marked(actions, 3, UI_TextEditor_Kesto::kCurrentLineMarker); }))
+        << "stepped to line 3";
+    EXPECT_FALSE(Marked(actions, 2, UI_TextEditor_Kesto::kCurrentLineMarker));
+    EXPECT_TRUE(SettleUntil(h, [&] { return endsWith(rowLabel(), ":3]"); })) << rowLabel();
+
+    ASSERT_TRUE(h.Choose({"Debug", "End"}));
+    EXPECT_TRUE(SettleUntil(h, [] { return !CVrexDebugManager::Instance()->IsInUse(); }));
+    unsetenv("KESTO_APP_DIR");
+}
