@@ -373,6 +373,14 @@ void UI_CodeHintList::DoPopup(const nubraui::controls::PointF& point)
         m_tree->SetFrame({1, 1, size.width - 2, size.height - 2});
     }
     UI_Show(true);
+    // A pointer over the window as it opens is in the list (the window on
+    // screen knows where the pointer is).
+    if (m_tree && IsShown()) {
+        const nubraui::controls::RectF place = UI_GetGlobalStructureRect();
+        const nubraui::ui::PointF mouse = UI_GetGlobalMousePosition();
+        m_tree->SetMouseInList(mouse.x >= place.x && mouse.x < place.x + place.width && mouse.y >= place.y &&
+                               mouse.y < place.y + place.height);
+    }
 }
 
 void UI_CodeHintList::UI_Show(bool show)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -122,6 +123,24 @@ protected:
         QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
         if (ListRows())
             QApplication::sendEvent(ListRows(), &release);
+    }
+    // The hint windows on screen, for one test: until the answer goes.
+    struct OnScreen {
+        nubraui::controls::OS_PopupWindow::Presenter* popups;
+        nubraui::controls::UI_Dialog::Presenter* dialogs;
+        ~OnScreen()
+        {
+            kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
+            nubraui::controls::OS_PopupWindow::SetPresenter(popups);
+            nubraui::controls::UI_Dialog::SetPresenter(dialogs);
+        }
+    };
+    static std::unique_ptr<OnScreen> PopupsOnScreen()
+    {
+        auto screen = std::make_unique<OnScreen>(OnScreen{nubraui::controls::OS_PopupWindow::SetPresenter(nullptr),
+                                                          nubraui::controls::UI_Dialog::SetPresenter(nullptr)});
+        nubraui::controls::InstallQtDialogPresenter();
+        return screen;
     }
     // The calls of the service without their arguments.
     std::vector<std::string> Methods() const
@@ -400,22 +419,7 @@ TEST_F(CodeHintTest, AFunctionWithoutParametersFoundClosesTheList)
 // the word typed in the editor, accept, or close.
 TEST_F(CodeHintTest, AClickIntoTheListGivesItTheKeyboard)
 {
-    // The list's window on screen, for this test only.
-    using nubraui::controls::OS_PopupWindow;
-    using nubraui::controls::UI_Dialog;
-    OS_PopupWindow::Presenter* const popups = OS_PopupWindow::SetPresenter(nullptr);
-    UI_Dialog::Presenter* const dialogs = UI_Dialog::SetPresenter(nullptr);
-    nubraui::controls::InstallQtDialogPresenter();
-    struct Restore {
-        OS_PopupWindow::Presenter* popups;
-        UI_Dialog::Presenter* dialogs;
-        ~Restore()
-        {
-            kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
-            OS_PopupWindow::SetPresenter(popups);
-            UI_Dialog::SetPresenter(dialogs);
-        }
-    } restore{popups, dialogs};
+    const auto onScreen = PopupsOnScreen();
 
     service->answers["getCompletionProposals"] = kTwoRows;
     service->answers["proposalInserted"] = "trace(s : String) : void|";
@@ -479,6 +483,64 @@ TEST_F(CodeHintTest, AClickIntoTheListGivesItTheKeyboard)
         EXPECT_FALSE(hints->GetList()->IsShown()) << c.key;
         QApplication::processEvents();
         EXPECT_TRUE(Editor()->UI_HasKeyboardFocus()) << c.key;
+    }
+}
+
+// A pointer over the list as it opens counts as in the list: a completion
+// ended without a character (a caret key) then keeps it.
+TEST_F(CodeHintTest, APointerOverTheOpeningListKeepsItWhenTheCompletionEndsWithoutACharacter)
+{
+    const auto onScreen = PopupsOnScreen();
+    service->answers["getCompletionProposals"] = kTwoRows;
+    Load("o");
+    Type(".");
+    ASSERT_TRUE(hints->GetList());
+    const nubraui::controls::RectF place = hints->GetList()->UI_GetGlobalStructureRect();
+    const QPoint inside(static_cast<int>(place.x + place.width / 2), static_cast<int>(place.y + place.height / 2));
+    const QPoint outside(static_cast<int>(place.x + place.width + 40), static_cast<int>(place.y + place.height + 40));
+    for (const auto& [pointer, kept] : {std::pair{inside, true}, std::pair{outside, false}}) {
+        QCursor::setPos(pointer);
+        if (QCursor::pos() != pointer)
+            GTEST_SKIP() << "the platform does not move the pointer";
+        hints->DestroyCodeHint(true);
+        Load("o");
+        Type(".");
+        ASSERT_TRUE(hints->GetList());
+        EXPECT_EQ(hints->GetList()->GetTree().IsMouseInList(), kept);
+        Key(Qt::Key_Left);
+        EXPECT_EQ(hints->GetList()->IsShown(), kept);
+    }
+}
+
+// The list opens below the caret, above its line when it would pass the
+// monitor's bottom, and to the left when it would pass its right edge.
+TEST_F(CodeHintTest, TheListOpensAboveTheCaretLineWhenItWouldNotFitBelow)
+{
+    service->answers["getCompletionProposals"] = kTwoRows;
+    Load("o");
+    Type(".");
+    kestoauth::UI_CodeHintList* list = hints->GetList();
+    ASSERT_TRUE(list);
+    const nubraui::controls::RectF monitor = nubraui::controls::GetMonitorRect({10, 10, 1, 1});
+    const float w = kestoauth::UI_CodeHintList::kWidth, h = kestoauth::UI_CodeHintList::kHeight;
+    struct Case {
+        nubraui::controls::PointF at;
+        nubraui::controls::PointF expected;
+    };
+    const float right = monitor.x + monitor.width, bottom = monitor.y + monitor.height;
+    const Case cases[] = {
+        {{monitor.x + 10, monitor.y + 10}, {monitor.x + 10, monitor.y + 10}},
+        {{monitor.x + 10, bottom - 20}, {monitor.x + 10, bottom - 20 - h - 15}},
+        {{right - 20, monitor.y + 10}, {right - 20 - w, monitor.y + 10}},
+        {{right - 20, bottom - 20}, {right - 20 - w, bottom - 20 - h - 15}},
+    };
+    for (const Case& c : cases) {
+        list->DoPopup(c.at);
+        const nubraui::controls::RectF place = list->UI_GetGlobalStructureRect();
+        EXPECT_EQ(place.x, c.expected.x) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(place.y, c.expected.y) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(place.width, w);
+        EXPECT_EQ(place.height, h);
     }
 }
 
