@@ -294,6 +294,37 @@ TEST_F(CodeHintTest, AListAnswerShowsItsRowsAndInsertsWithItsImportAsOneUndoStep
     EXPECT_FALSE(Editor()->IsToolTipActive());
 }
 
+// The import's offset counts characters: with text of several bytes a
+// character before it, the import goes in at the byte of that character,
+// and one Undo takes it back with the completion.
+TEST_F(CodeHintTest, TheImportGoesInAtItsCharacterOffsetAndOneUndoTakesItBack)
+{
+    std::string accents;
+    for (int i = 0; i < 52; ++i)
+        accents += "\xc3\xa9";
+    const std::string before = "// " + accents + "\n\n";  // 57 characters, 109 bytes
+    struct Case {
+        const char* answer;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"57|import a.B;", before + "import a.B;o.trace("},
+        {"3|import a.B;\n", "// import a.B;\n" + accents + "\n\no.trace("},
+        {"0|import a.B;\n", "import a.B;\n" + before + "o.trace("},
+    };
+    service->answers["getCompletionProposals"] = kTwoRows;
+    for (const Case& c : cases) {
+        hints->DestroyCodeHint(true);
+        service->answers["getAutoImportProposal"] = c.answer;
+        Load(before + "o");
+        Type(".t");
+        Key(Qt::Key_Return, "\r");
+        EXPECT_EQ(container->GetText(), c.text) << c.answer;
+        EXPECT_TRUE(container->HandleEditUndo());
+        EXPECT_EQ(container->GetText(), before + "o.t") << c.answer;
+    }
+}
+
 TEST_F(CodeHintTest, TypingABracketAcceptsTheBareNameAndOpensTheTooltip)
 {
     service->answers["getCompletionProposals"] = kTwoRows;
