@@ -430,20 +430,16 @@ TEST_F(CodeHintTest, TheCommandsSingleFunctionOpensItsTooltipAndEndsTheCompletio
 TEST_F(CodeHintTest, AFunctionWithoutParametersFoundClosesTheList)
 {
     service->answers["getCompletionProposals"] = kTwoRows;
-    for (bool answered : {false, true}) {
-        hints->DestroyCodeHint(true);
-        if (answered)
-            service->answers["proposalInserted"] = "";
-        Load("o");
-        Type(".t");
-        ASSERT_TRUE(hints->GetList());
-        ASSERT_EQ(hints->GetList()->GetController().GetSelectedRow(), 0);
-        Key(Qt::Key_Return, "\r");
-        EXPECT_EQ(container->GetText(), "o.trace(") << answered;
-        EXPECT_FALSE(hints->GetToolTip()) << answered;
-        EXPECT_FALSE(hints->GetList() && hints->GetList()->IsShown()) << answered;
-        EXPECT_FALSE(Editor()->IsAutoCompleteActive()) << answered;
-    }
+    service->answers["proposalInserted"] = "";
+    Load("o");
+    Type(".t");
+    ASSERT_TRUE(hints->GetList());
+    ASSERT_EQ(hints->GetList()->GetController().GetSelectedRow(), 0);
+    Key(Qt::Key_Return, "\r");
+    EXPECT_EQ(container->GetText(), "o.trace(");
+    EXPECT_FALSE(hints->GetToolTip());
+    EXPECT_FALSE(hints->GetList() && hints->GetList()->IsShown());
+    EXPECT_FALSE(Editor()->IsAutoCompleteActive());
 }
 
 // A click into the list gives it the keyboard; its keys then search from

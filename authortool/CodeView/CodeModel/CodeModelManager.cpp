@@ -300,10 +300,8 @@ void CodeModelManager::DoInsertionLookup(const std::string& text, int offset, in
         m_completionResult.clear();
         return;
     }
-    // A service that answers nothing leaves no proposals (not the last
-    // look-up's, which would open as this one's hint).
-    if (!m_connection || !m_connection->LookupProposalInserted(m_currentFile, text, offset, number))
-        m_completionResult.clear();
+    if (m_connection)
+        m_connection->LookupProposalInserted(m_currentFile, text, offset, number);
 }
 
 void CodeModelManager::DoAutoImportLookup(const std::string& text, int offset, int number)
