@@ -265,25 +265,27 @@ void CodeHintManager::DestroyCodeHint(bool hideFirst)
     }
 }
 
-void CodeHintManager::BeginCodeHint(unsigned char hintChar, unsigned flags)
+bool CodeHintManager::BeginCodeHint(unsigned char hintChar, unsigned flags)
 {
     if (hintChar == ',')
         flags |= kCodeHintExplicit;
     if (!m_enabled && !(flags & kCodeHintExplicit))
-        return;
+        return false;
     CodeModelManager* model = CodeModelManager::Instance();
     if (!model->codeModelEnabled || !m_editor)
-        return;
+        return false;
     if (hintChar == ',') {
         unsigned char found = 0;
         if (!FindHintCharForShowFlag(m_editor->GetCurrentPosition(), found))
-            return;
+            return false;
         hintChar = found;
     }
     HintInfo info;
     info.hintChar = hintChar;
-    if (LookupWithCodeModel(flags, info))
-        CreateCodeHintWnd(flags, info);
+    if (!LookupWithCodeModel(flags, info))
+        return false;
+    CreateCodeHintWnd(flags, info);
+    return true;
 }
 
 bool CodeHintManager::LookupWithCodeModel(unsigned flags, HintInfo& info)
@@ -348,10 +350,12 @@ bool CodeHintManager::InsertCodeHint(const std::string& text, int proposalIndex,
         LookupAutoImport();
     m_editor->EndUndoAction();
     if (call) {
-        BeginCodeHint('(', kCodeHintAfterInsertion);
+        // The function's parameters: a tooltip takes over; an insertion
+        // look-up that answers nothing leaves the insertion done.
+        const bool tookOver = BeginCodeHint('(', kCodeHintAfterInsertion);
         if (m_editor)
             m_editor->TakeKeyboardFocus(3);
-        return false;
+        return !tookOver;
     }
     return true;
 }

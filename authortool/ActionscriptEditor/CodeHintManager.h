@@ -89,7 +89,8 @@ public:
 
 private:
     CodeHintManager() = default;
-    void BeginCodeHint(unsigned char hintChar, unsigned flags);
+    // True when a hint window (or the direct insertion) took over.
+    bool BeginCodeHint(unsigned char hintChar, unsigned flags);
     bool LookupWithCodeModel(unsigned flags, HintInfo& info);
     void CreateCodeHintWnd(unsigned flags, const HintInfo& info);
     void LookupAutoImport();

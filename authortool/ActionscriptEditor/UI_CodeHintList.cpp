@@ -44,15 +44,23 @@ bool CodeHintListTree::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui
 {
     if (mouse.GetAction() == nubraui::ui::MouseEvent::kMove)
         m_mouseInList = mouse.GetButton() != 0;
+    // Kept alive: a double click inserts, which may end the hint.
+    const std::shared_ptr<nubraui::controls::UI_View> keep = m_list ? m_list->weak_from_this().lock() : nullptr;
+    if (mouse.GetAction() == nubraui::ui::MouseEvent::kPress && m_list)
+        m_list->TakeKeyboard();
     return ItemTree::UI_DoMouseEvent(node, mouse);
 }
 
 bool CodeHintListTree::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key)
 {
     using nubraui::ui::KeyboardEvent;
-    if (key.GetAction() != KeyboardEvent::kPress)
+    // Keys go down as presses, the characters they type as their own events.
+    if (key.GetAction() != KeyboardEvent::kPress && key.GetAction() != KeyboardEvent::kChar)
         return true;
-    const int16_t code = key.GetKeyCode();
+    // Kept alive: accepting a function opens its tooltip, and the new hint
+    // releases this list while its key is handled.
+    const std::shared_ptr<nubraui::controls::UI_View> keep = m_list ? m_list->weak_from_this().lock() : nullptr;
+    const int16_t code = key.GetAction() == KeyboardEvent::kPress ? key.GetKeyCode() : -1;
     if (code == nubraui::ui::kKeyUp || code == nubraui::ui::kKeyDown) {
         ItemTree::UI_DoKeyboardEvent(node, key);
         if (m_listController) {
@@ -210,10 +218,13 @@ bool CodeHintListController::HandleItemSelection(CodeHintListItem* item, CodeHin
 bool CodeHintListController::HandleKeyboardEvent(const nubraui::ui::KeyboardEvent& key)
 {
     using namespace nubraui::ui;
-    if (key.GetAction() != KeyboardEvent::kPress)
+    // A character typed comes as its own event (the keys without a code
+    // of their own), the others with their press.
+    const bool typed = key.GetAction() == KeyboardEvent::kChar;
+    if (!typed && key.GetAction() != KeyboardEvent::kPress)
         return false;
     UI_TextEditor_Kesto* editor = m_list->GetContainer() ? m_list->GetContainer()->GetEditor() : nullptr;
-    const int16_t code = key.GetKeyCode();
+    const int16_t code = typed ? -1 : key.GetKeyCode();
     if (code == kKeyReturn || code == kKeyPadEnter || code == kKeyTab) {
         if (!m_selected) {
             m_list->Close(true);
@@ -239,7 +250,7 @@ bool CodeHintListController::HandleKeyboardEvent(const nubraui::ui::KeyboardEven
     if (code == kKeyBackspace) {
         if (m_word.size() > m_seeded)
             m_word.pop_back();
-    } else if (key.GetCharacter() > 0 && key.GetCharacter() < 128) {
+    } else if (key.GetCharacter() >= 32 && key.GetCharacter() < 127) {
         m_word += static_cast<char>(key.GetCharacter());
     }
     if (!m_word.empty())
@@ -314,6 +325,7 @@ void UI_CodeHintList::Initialize(const std::string& proposals)
         m_tree = std::make_shared<CodeHintListTree>();
         m_controller = std::make_unique<CodeHintListController>(this, &m_model, m_tree.get());
         m_tree->SetListController(m_controller.get());
+        m_tree->SetList(this);
         m_tree->InitTree(m_controller.get(), true, false, false, false, false, 0);
         m_tree->SetColumnWidth(0, 500);
     }
@@ -361,6 +373,14 @@ void UI_CodeHintList::DoPopup(const nubraui::controls::PointF& point)
         m_tree->SetFrame({1, 1, size.width - 2, size.height - 2});
     }
     UI_Show(true);
+    // A pointer over the window as it opens is in the list (the window on
+    // screen knows where the pointer is).
+    if (m_tree && IsShown()) {
+        const nubraui::controls::RectF place = UI_GetGlobalStructureRect();
+        const nubraui::ui::PointF mouse = UI_GetGlobalMousePosition();
+        m_tree->SetMouseInList(mouse.x >= place.x && mouse.x < place.x + place.width && mouse.y >= place.y &&
+                               mouse.y < place.y + place.height);
+    }
 }
 
 void UI_CodeHintList::UI_Show(bool show)
@@ -375,6 +395,21 @@ void UI_CodeHintList::Close(bool focusEditor)
     Display(false, focusEditor);
     if (m_tree)
         m_tree->SetMouseInList(false);
+}
+
+void UI_CodeHintList::TakeKeyboard()
+{
+    if (!m_tree || !IsShown() || UI_HasKeyboardFocus())
+        return;
+    // The editor hears of its focus loss while the pointer is in the list.
+    m_tree->SetMouseInList(true);
+    Activate();
+    UI_GainKeyboardFocus(2);
+}
+
+bool UI_CodeHintList::UI_DoKeyboardEvent(nubraui::ui::UI_Node*, const nubraui::ui::KeyboardEvent& key)
+{
+    return m_tree && m_tree->UI_DoKeyboardEvent(m_tree.get(), key);
 }
 
 void UI_CodeHintList::ClosedByScreen()
@@ -411,6 +446,7 @@ void UI_CodeHintList::HandleDoubleClick(tarvel::controls::ItemTreeNode* node, un
 {
     if (!m_controller)
         return;
+    const std::shared_ptr<nubraui::controls::UI_View> keep = weak_from_this().lock();
     m_controller->HandleItemSelection(dynamic_cast<CodeHintListItem*>(node), m_container, 0);
     Close(true);
 }
@@ -427,10 +463,12 @@ void UI_CodeHintAutoComplete::Display(bool show)
         return;
     const CodeHintListItem& first = *m_model.GetItems()[0];
     editor->ShowAutoCompleteList(0, std::string());
-    if (m_container->InsertCodeHint(first.GetInsertText(), 0, first.GetReplaceBack())) {
-        editor->CancelAutoComplete();
+    const bool done = m_container->InsertCodeHint(first.GetInsertText(), 0, first.GetReplaceBack());
+    // The completion is over either way; a tooltip that took over keeps
+    // the keyboard where the insertion left it.
+    editor->CancelAutoComplete();
+    if (done)
         editor->TakeKeyboardFocus(3);
-    }
 }
 
 } // namespace kestoauth

@@ -68,6 +68,7 @@ public:
     bool IsMouseInList() const { return m_mouseInList; }
     void SetMouseInList(bool in) { m_mouseInList = in; }
     void SetListController(CodeHintListController* controller) { m_listController = controller; }
+    void SetList(UI_CodeHintList* list) { m_list = list; }
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
 
@@ -75,6 +76,7 @@ private:
     std::u16string m_stops;
     bool m_mouseInList = false;
     CodeHintListController* m_listController = nullptr;
+    UI_CodeHintList* m_list = nullptr;
 };
 
 class UI_CodeHintList;
@@ -168,6 +170,11 @@ public:
     void UI_Show(bool show) override;
     void ClosedByScreen() override;
     void DoPopup(const nubraui::controls::PointF& point) override;
+    // Once clicked into, the window has the keyboard and its keys go to
+    // the tree.
+    bool UI_WantsKeyboardFocus() override { return true; }
+    bool UI_WantsKeyboardFocusFromAdvance() override { return false; }
+    bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
     nubraui::controls::RectF GetSize() const override { return {0, 0, kWidth, kHeight}; }
 
     CodeHintContainer* GetContainer() const { return m_container; }
@@ -176,6 +183,9 @@ public:
     CodeHintListTree& GetTree() { return *m_tree; }
     // Closes: hidden, the completion mode ends, the mouse flag clears.
     void Close(bool focusEditor);
+    // A press in the list: its window takes the keyboard from the editor
+    // (whose completion mode ends without closing the list).
+    void TakeKeyboard();
 
 private:
     CodeHintListModel m_model;

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
+
+#include <Qsci/qsciscintillabase.h>
 
 #include <memory>
 #include <string>
@@ -21,6 +25,8 @@
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "CodeView/CodeModel/tests/RecordingConnection.h"
+#include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/QtControls.h"
 #include "nubraui/texteditor/QtTextEditor.h"
 
 namespace {
@@ -71,6 +77,70 @@ protected:
     {
         for (QChar c : text)
             Key(c.toUpper().unicode(), QString(c));
+    }
+    static void Press(QWidget* widget, QPointF at, bool twice = false)
+    {
+        const QPointF global = widget->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &release);
+        if (twice) {
+            QMouseEvent again(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(widget, &again);
+            QApplication::sendEvent(widget, &release);
+        }
+        QApplication::processEvents();
+    }
+    // A click in the editor's text at a byte position.
+    void ClickText(int position)
+    {
+        auto* scintilla = static_cast<QsciScintillaBase*>(Widget());
+        scintilla->resize(400, 300);
+        const auto point = Editor()->GetPointFromPosition(position);
+        Press(scintilla->viewport(), QPointF(point.x + 1, point.y + 2));
+    }
+    // The list's window on screen (its drawn content), and a click on a row.
+    static QWidget* ListRows()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowType() == Qt::ToolTip &&
+                window->size() == QSize(kestoauth::UI_CodeHintList::kWidth, kestoauth::UI_CodeHintList::kHeight))
+                for (QWidget* content : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                    return content;
+        return nullptr;
+    }
+    void ClickRow(int row, bool twice = false)
+    {
+        const float step = tarvel::controls::ItemTree::kRowHeight + 1;
+        Press(ListRows(), QPointF(20, 1 + row * step + step / 2), twice);
+    }
+    void ListKey(int key, const QString& text = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(ListRows(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        if (ListRows())
+            QApplication::sendEvent(ListRows(), &release);
+    }
+    // The hint windows on screen, for one test: until the answer goes.
+    struct OnScreen {
+        nubraui::controls::OS_PopupWindow::Presenter* popups;
+        nubraui::controls::UI_Dialog::Presenter* dialogs;
+        ~OnScreen()
+        {
+            kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
+            nubraui::controls::OS_PopupWindow::SetPresenter(popups);
+            nubraui::controls::UI_Dialog::SetPresenter(dialogs);
+        }
+    };
+    static std::unique_ptr<OnScreen> PopupsOnScreen()
+    {
+        auto screen = std::make_unique<OnScreen>(OnScreen{nubraui::controls::OS_PopupWindow::SetPresenter(nullptr),
+                                                          nubraui::controls::UI_Dialog::SetPresenter(nullptr)});
+        nubraui::controls::InstallQtDialogPresenter();
+        return screen;
     }
     // The calls of the service without their arguments.
     std::vector<std::string> Methods() const
@@ -224,6 +294,37 @@ TEST_F(CodeHintTest, AListAnswerShowsItsRowsAndInsertsWithItsImportAsOneUndoStep
     EXPECT_FALSE(Editor()->IsToolTipActive());
 }
 
+// The import's offset counts characters: with text of several bytes a
+// character before it, the import goes in at the byte of that character,
+// and one Undo takes it back with the completion.
+TEST_F(CodeHintTest, TheImportGoesInAtItsCharacterOffsetAndOneUndoTakesItBack)
+{
+    std::string accents;
+    for (int i = 0; i < 52; ++i)
+        accents += "\xc3\xa9";
+    const std::string before = "// " + accents + "\n\n";  // 57 characters, 109 bytes
+    struct Case {
+        const char* answer;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"57|import a.B;", before + "import a.B;o.trace("},
+        {"3|import a.B;\n", "// import a.B;\n" + accents + "\n\no.trace("},
+        {"0|import a.B;\n", "import a.B;\n" + before + "o.trace("},
+    };
+    service->answers["getCompletionProposals"] = kTwoRows;
+    for (const Case& c : cases) {
+        hints->DestroyCodeHint(true);
+        service->answers["getAutoImportProposal"] = c.answer;
+        Load(before + "o");
+        Type(".t");
+        Key(Qt::Key_Return, "\r");
+        EXPECT_EQ(container->GetText(), c.text) << c.answer;
+        EXPECT_TRUE(container->HandleEditUndo());
+        EXPECT_EQ(container->GetText(), before + "o.t") << c.answer;
+    }
+}
+
 TEST_F(CodeHintTest, TypingABracketAcceptsTheBareNameAndOpensTheTooltip)
 {
     service->answers["getCompletionProposals"] = kTwoRows;
@@ -288,6 +389,186 @@ TEST_F(CodeHintTest, EscapeAndBackspacePastTheStartCloseTheList)
     Key(Qt::Key_Backspace);
     EXPECT_FALSE(hints->GetList()->IsShown());
     EXPECT_EQ(container->GetText(), "o.");
+}
+
+// A click elsewhere in the editor ends the completion: the list goes, and
+// no later key replaces the text between the completion and the caret.
+TEST_F(CodeHintTest, AClickInTheEditorEndsTheCompletion)
+{
+    service->answers["getCompletionProposals"] = kTwoRows;
+    Load("x = 1;\no");
+    Type(".tr");
+    ASSERT_TRUE(hints->GetList());
+    ASSERT_TRUE(hints->GetList()->IsShown());
+    ClickText(0);
+    EXPECT_FALSE(hints->GetList()->IsShown());
+    EXPECT_FALSE(Editor()->IsAutoCompleteActive());
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Return, "\r");
+    EXPECT_EQ(container->GetText().find("trace"), std::string::npos) << container->GetText();
+    EXPECT_NE(container->GetText().find("x = 1;"), std::string::npos) << container->GetText();
+    EXPECT_NE(container->GetText().find("o.tr"), std::string::npos) << container->GetText();
+}
+
+// The command's one proposal, a function: inserted with its bracket, its
+// tooltip opens and the completion is over (the arrows are the editor's).
+TEST_F(CodeHintTest, TheCommandsSingleFunctionOpensItsTooltipAndEndsTheCompletion)
+{
+    service->answers["getCompletionProposals"] = "b[trace(s) : void]#2|";
+    service->answers["proposalInserted"] = "trace(s : String) : void|";
+    Load("o.tr");
+    container->HandleViewCodeHint();
+    EXPECT_EQ(container->GetText(), "o.trace(");
+    EXPECT_FALSE(hints->GetList());
+    ASSERT_TRUE(hints->GetToolTip());
+    EXPECT_TRUE(Editor()->IsToolTipActive());
+    EXPECT_FALSE(Editor()->IsAutoCompleteActive());
+}
+
+// A function accepted from the list whose insertion look-up brings no
+// parameters: nothing takes over, and the list goes with the completion.
+TEST_F(CodeHintTest, AFunctionWithoutParametersFoundClosesTheList)
+{
+    service->answers["getCompletionProposals"] = kTwoRows;
+    service->answers["proposalInserted"] = "";
+    Load("o");
+    Type(".t");
+    ASSERT_TRUE(hints->GetList());
+    ASSERT_EQ(hints->GetList()->GetController().GetSelectedRow(), 0);
+    Key(Qt::Key_Return, "\r");
+    EXPECT_EQ(container->GetText(), "o.trace(");
+    EXPECT_FALSE(hints->GetToolTip());
+    EXPECT_FALSE(hints->GetList() && hints->GetList()->IsShown());
+    EXPECT_FALSE(Editor()->IsAutoCompleteActive());
+}
+
+// A click into the list gives it the keyboard; its keys then search from
+// the word typed in the editor, accept, or close.
+TEST_F(CodeHintTest, AClickIntoTheListGivesItTheKeyboard)
+{
+    const auto onScreen = PopupsOnScreen();
+
+    service->answers["getCompletionProposals"] = kTwoRows;
+    service->answers["proposalInserted"] = "trace(s : String) : void|";
+    Load("o");
+    Type(".tr");
+    kestoauth::UI_CodeHintList* list = hints->GetList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->IsShown());
+    ASSERT_TRUE(ListRows());
+    auto& controller = list->GetController();
+    ClickRow(1);
+    EXPECT_TRUE(list->IsShown()) << "the editor's loss of the keyboard keeps the list";
+    EXPECT_TRUE(list->UI_HasKeyboardFocus());
+    EXPECT_EQ(QApplication::focusWidget(), ListRows());
+    EXPECT_EQ(controller.GetSelectedRow(), 1);
+
+    // Backspace never removes what was typed in the editor.
+    ListKey(Qt::Key_Backspace);
+    EXPECT_EQ(container->GetText(), "o.tr");
+    EXPECT_EQ(controller.GetTypedWord(), "tr");
+    EXPECT_EQ(controller.GetSelectedRow(), 0) << "the editor's word picks trace";
+    ListKey('X', "x");
+    EXPECT_EQ(controller.GetSelectedRow(), -1);
+    ListKey(Qt::Key_Backspace);
+    EXPECT_EQ(controller.GetTypedWord(), "tr");
+    EXPECT_EQ(controller.GetSelectedRow(), 0);
+    EXPECT_TRUE(list->IsShown());
+
+    // Return accepts with the bracket; the tooltip's hint releases the
+    // list while the list handles the key.
+    ListKey(Qt::Key_Return, "\r");
+    EXPECT_EQ(container->GetText(), "o.trace(");
+    EXPECT_FALSE(hints->GetList());
+    ASSERT_TRUE(hints->GetToolTip());
+    EXPECT_TRUE(Editor()->IsToolTipActive());
+
+    // Escape, Tab and Enter on a variable, a double click: the list closes and
+    // the editor has the keyboard again.
+    struct Case {
+        int key;            // 0: a double click on the row
+        const char* text;   // the editor's text after
+    };
+    const Case cases[] = {
+        {Qt::Key_Escape, "o.tr"},
+        {Qt::Key_Tab, "o.x"},
+        {Qt::Key_Enter, "o.x"},
+        {0, "o.x"},
+    };
+    for (const Case& c : cases) {
+        hints->DestroyCodeHint(true);
+        Load("o");
+        Type(".tr");
+        ASSERT_TRUE(ListRows()) << c.text;
+        ClickRow(1, c.key == 0);
+        if (c.key != 0) {
+            ASSERT_EQ(QApplication::focusWidget(), ListRows()) << c.key;
+            ListKey(c.key, QString(), c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        }
+        EXPECT_EQ(container->GetText(), c.text) << c.key;
+        ASSERT_TRUE(hints->GetList()) << c.key;
+        EXPECT_FALSE(hints->GetList()->IsShown()) << c.key;
+        QApplication::processEvents();
+        EXPECT_TRUE(Editor()->UI_HasKeyboardFocus()) << c.key;
+    }
+}
+
+// A pointer over the list as it opens counts as in the list: a completion
+// ended without a character (a caret key) then keeps it.
+TEST_F(CodeHintTest, APointerOverTheOpeningListKeepsItWhenTheCompletionEndsWithoutACharacter)
+{
+    const auto onScreen = PopupsOnScreen();
+    service->answers["getCompletionProposals"] = kTwoRows;
+    Load("o");
+    Type(".");
+    ASSERT_TRUE(hints->GetList());
+    const nubraui::controls::RectF place = hints->GetList()->UI_GetGlobalStructureRect();
+    const QPoint inside(static_cast<int>(place.x + place.width / 2), static_cast<int>(place.y + place.height / 2));
+    const QPoint outside(static_cast<int>(place.x + place.width + 40), static_cast<int>(place.y + place.height + 40));
+    for (const auto& [pointer, kept] : {std::pair{inside, true}, std::pair{outside, false}}) {
+        QCursor::setPos(pointer);
+        if (QCursor::pos() != pointer)
+            GTEST_SKIP() << "the platform does not move the pointer";
+        hints->DestroyCodeHint(true);
+        Load("o");
+        Type(".");
+        ASSERT_TRUE(hints->GetList());
+        EXPECT_EQ(hints->GetList()->GetTree().IsMouseInList(), kept);
+        Key(Qt::Key_Left);
+        EXPECT_EQ(hints->GetList()->IsShown(), kept);
+    }
+}
+
+// The list opens below the caret, above its line when it would pass the
+// monitor's bottom, and to the left when it would pass its right edge.
+TEST_F(CodeHintTest, TheListOpensAboveTheCaretLineWhenItWouldNotFitBelow)
+{
+    service->answers["getCompletionProposals"] = kTwoRows;
+    Load("o");
+    Type(".");
+    kestoauth::UI_CodeHintList* list = hints->GetList();
+    ASSERT_TRUE(list);
+    const nubraui::controls::RectF monitor = nubraui::controls::GetMonitorRect({10, 10, 1, 1});
+    const float w = kestoauth::UI_CodeHintList::kWidth, h = kestoauth::UI_CodeHintList::kHeight;
+    struct Case {
+        nubraui::controls::PointF at;
+        nubraui::controls::PointF expected;
+    };
+    const float right = monitor.x + monitor.width, bottom = monitor.y + monitor.height;
+    const Case cases[] = {
+        {{monitor.x + 10, monitor.y + 10}, {monitor.x + 10, monitor.y + 10}},
+        {{monitor.x + 10, bottom - 20}, {monitor.x + 10, bottom - 20 - h - 15}},
+        {{right - 20, monitor.y + 10}, {right - 20 - w, monitor.y + 10}},
+        {{right - 20, bottom - 20}, {right - 20 - w, bottom - 20 - h - 15}},
+    };
+    for (const Case& c : cases) {
+        list->DoPopup(c.at);
+        const nubraui::controls::RectF place = list->UI_GetGlobalStructureRect();
+        EXPECT_EQ(place.x, c.expected.x) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(place.y, c.expected.y) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(place.width, w);
+        EXPECT_EQ(place.height, h);
+    }
 }
 
 TEST_F(CodeHintTest, WarningsAndEmptyAnswersOpenNoHintAndKeepTheOpenOne)

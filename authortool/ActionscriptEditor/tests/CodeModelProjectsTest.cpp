@@ -287,6 +287,29 @@ TEST_F(CodeModelProjectsTest, AClassPathIsSentAgainOnlyWhenItChanged)
     Calls();
     model->NotifyClassPathChanged(&drawing.doc);
     EXPECT_TRUE(Calls().empty());
+
+    // A class path that differs in letter case only is no change; another
+    // path is sent.
+    struct Case {
+        const char16_t* paths;
+        const char* sent;  // the source entry sent, or null
+    };
+    const Case cases[] = {
+        {u"/Abs/src", "src:/Abs/src/;"},
+        {u"/ABS/SRC", nullptr},
+        {u"/abs/src", nullptr},
+        {u"/abs/other", "src:/abs/other/;"},
+    };
+    for (const Case& c : cases) {
+        if (!drawing.doc.WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString(c.paths)))
+            GTEST_SKIP() << "the document has no publish profile";
+        model->NotifyClassPathChanged(&drawing.doc);
+        const std::vector<std::string> calls = service->calls;
+        service->calls.clear();
+        ASSERT_EQ(calls.size(), c.sent ? 1u : 0u) << (c.sent ? c.sent : "nothing");
+        if (c.sent)
+            EXPECT_NE(calls[0].find(c.sent), std::string::npos) << calls[0];
+    }
 }
 
 TEST_F(CodeModelProjectsTest, AnXveLibraryIsReadFromAPrivateCopyWhileTheClassPathIsBuilt)

@@ -112,6 +112,12 @@ void OS_PopupWindow::ClearOwner()
         ThePopupPresenter()->OwnerCleared(*this);
 }
 
+void OS_PopupWindow::Activate()
+{
+    if (m_shown && ThePopupPresenter())
+        ThePopupPresenter()->Activate(*this);
+}
+
 void OS_PopupWindow::SetWindowOpacity(float opacity)
 {
     m_opacity = std::clamp(opacity, 0.0f, 1.0f);

@@ -53,6 +53,9 @@ public:
     // default nothing happens.
     enum Activation : int { kActivated = 1, kDeactivated = 2 };
     virtual void UI_ActivationChanged(int) {}
+    // The window takes the activation and with it the keyboard (one shown
+    // without activating, say, that the user clicked into).
+    void Activate();
     // The window stops belonging to the window it opened over (its owner):
     // its going then leaves that window's place and activation alone.
     void ClearOwner();
@@ -76,6 +79,7 @@ public:
         // The node goes away: its screen side must forget it.
         virtual void Destroyed(OS_PopupWindow&) {}
         virtual void OwnerCleared(OS_PopupWindow&) {}
+        virtual void Activate(OS_PopupWindow&) {}
     };
     // Answers the presenter it replaces; null: none.
     static Presenter* SetPresenter(Presenter* presenter);

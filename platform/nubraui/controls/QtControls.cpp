@@ -1925,6 +1925,11 @@ public:
         if (!window.ShowsWithoutActivating())
             frame->activateWindow();
     }
+    void Activate(OS_PopupWindow& window) override
+    {
+        if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)
+            it->second->activateWindow();
+    }
     void Hide(OS_PopupWindow& window) override
     {
         if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)

@@ -563,6 +563,35 @@ TEST_F(TextEditorTest, AClickInTheMarkerMarginTogglesABreakpoint)
     }
 }
 
+// A press in the text ends the reporting completion (the caret goes
+// elsewhere); the place the completion started stays readable after it.
+TEST_F(TextEditorTest, APressInTheTextEndsTheReportingCompletion)
+{
+    RecordingEditor editor;
+    editor.SetText("abc\ndef");
+    editor.SetSelection(7, 7);
+    QWidget* widget = Widget(editor);
+    widget->resize(400, 300);
+    editor.ShowAutoCompleteList(1, std::string());
+    ASSERT_TRUE(editor.IsAutoCompleteActive());
+    editor.events.clear();
+    auto* scintilla = static_cast<QsciScintillaBase*>(widget);
+    const auto point = editor.GetPointFromPosition(1);
+    const QPointF at(point.x + 1, point.y + 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, scintilla->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(scintilla->viewport(), &press);
+    int ends = 0;
+    for (const UI_TextNotification& n : editor.events)
+        ends += n.code == UI_TextNotification::kCompletionEnded && n.character == 0;
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(editor.IsAutoCompleteActive());
+    EXPECT_EQ(editor.GetAutoCompletePosition(), 7);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, scintilla->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(scintilla->viewport(), &release);
+}
+
 TEST_F(TextEditorTest, TheWidgetTakesEditingKeysBeforeTheShortcutsButNotTheMenusLetters)
 {
     UI_TextEditor editor;

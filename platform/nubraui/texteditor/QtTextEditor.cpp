@@ -383,6 +383,12 @@ protected:
     {
         if (m_node && hasFocus())
             m_node->UI_GainKeyboardFocus(2);
+        // A press moves the caret away from a completion: it ends.
+        QPointer<EditorWidget> self(this);
+        if (m_node)
+            m_node->CompletionMousePressed();
+        if (!self)
+            return;
         QsciScintillaBase::mousePressEvent(event);
     }
     void focusOutEvent(QFocusEvent* event) override

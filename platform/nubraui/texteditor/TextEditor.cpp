@@ -1267,6 +1267,7 @@ void UI_TextEditor::ShowAutoCompleteList(int entered, const std::string& words)
         return;
     }
     m_reportingStart = -1;
+    m_reportingCaret = -1;
     Send(SCI_AUTOCSHOW, static_cast<std::uintptr_t>(std::max(0, entered)), Text(words.c_str()));
 }
 
@@ -1284,8 +1285,10 @@ bool UI_TextEditor::IsAutoCompleteActive() const
 int UI_TextEditor::GetAutoCompletePosition() const
 {
     // The caret when the completion started, as the component's own list
-    // gives it (the word typed before it not counted).
-    if (m_reportingStart >= 0)
+    // gives it (the word typed before it not counted). The reporting mode's
+    // start outlives the mode, as the component's does: a list that took
+    // the keyboard, which ended the mode, still inserts at it.
+    if (m_reportingCaret >= 0)
         return m_reportingCaret;
     return static_cast<int>(Send(SCI_AUTOCPOSSTART));
 }
@@ -1366,6 +1369,12 @@ void UI_TextEditor::CompletionKeyAfter(CompletionKey key, int character)
 }
 
 void UI_TextEditor::CompletionFocusLost()
+{
+    if (m_reportingStart >= 0)
+        ReportCompletion(UI_TextNotification::kCompletionEnded, 0, 0, false);
+}
+
+void UI_TextEditor::CompletionMousePressed()
 {
     if (m_reportingStart >= 0)
         ReportCompletion(UI_TextNotification::kCompletionEnded, 0, 0, false);

@@ -348,7 +348,8 @@ public:
     void CancelAutoComplete();
     bool IsAutoCompleteActive() const;
     // The caret when the completion started (the word entered before it lies
-    // before this position).
+    // before this position); after the reporting mode ended, the caret when
+    // it started, until another completion starts.
     int GetAutoCompletePosition() const;
     // Keys of the reporting mode, from the engine: before the component
     // handles the key (true: consumed) and after it did.
@@ -358,6 +359,8 @@ public:
     void CompletionKeyAfter(CompletionKey key, int character);
     // The engine lost the keyboard focus.
     void CompletionFocusLost();
+    // A mouse button went down in the engine (the caret goes elsewhere).
+    void CompletionMousePressed();
     void ShowToolTip(int position, const std::string& text);
     void SetToolTipHighlight(int start, int end);
     void CancelToolTip();
@@ -418,7 +421,8 @@ private:
     std::string m_keywords[2];
     // The reporting completion mode: its start, or -1 when off.
     int m_reportingStart = -1;
-    // The caret when the reporting mode started.
+    // The caret when the reporting mode last started (-1: never, or the
+    // component's own list started since).
     int m_reportingCaret = -1;
     // Each start of the mode counts: a key reports after the component
     // only to the completion it began in.
