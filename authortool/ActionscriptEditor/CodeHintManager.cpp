@@ -293,13 +293,16 @@ bool CodeHintManager::LookupWithCodeModel(unsigned flags, HintInfo& info)
     CodeModelManager* model = CodeModelManager::Instance();
     const std::string text = m_editor->GetText();
     const int offset = CaretCharacterOffset(text);
+    const unsigned long answers = model->CompletionAnswerCount();
     if ((flags & kCodeHintAfterInsertion) && m_insertionIndex >= 0) {
         model->DoInsertionLookup(text, offset, m_insertionIndex);
         m_insertionIndex = -1;
     } else {
         model->DoLiveBufferOffsetLookup(text, offset, info.hintChar, (flags & kCodeHintExplicit) ? 1 : 0);
     }
-    if (!model->HasCompletionProposals() || model->HasIssuedWarning())
+    // Without an answer the model still holds an earlier look-up's result,
+    // which is no hint for this one.
+    if (model->CompletionAnswerCount() == answers || !model->HasCompletionProposals() || model->HasIssuedWarning())
         return false;
     model->GetCompletionProposals(info.text);
     info.isList = info.text.find('[') != std::string::npos ? 1 : 0;

@@ -429,17 +429,25 @@ TEST_F(CodeHintTest, TheCommandsSingleFunctionOpensItsTooltipAndEndsTheCompletio
 // parameters: nothing takes over, and the list goes with the completion.
 TEST_F(CodeHintTest, AFunctionWithoutParametersFoundClosesTheList)
 {
-    service->answers["getCompletionProposals"] = kTwoRows;
-    service->answers["proposalInserted"] = "";
-    Load("o");
-    Type(".t");
-    ASSERT_TRUE(hints->GetList());
-    ASSERT_EQ(hints->GetList()->GetController().GetSelectedRow(), 0);
-    Key(Qt::Key_Return, "\r");
-    EXPECT_EQ(container->GetText(), "o.trace(");
-    EXPECT_FALSE(hints->GetToolTip());
-    EXPECT_FALSE(hints->GetList() && hints->GetList()->IsShown());
-    EXPECT_FALSE(Editor()->IsAutoCompleteActive());
+    // An empty answer, and no answer at all (the service knows no such
+    // proposal): the list's own earlier result must not come back as a hint.
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "empty answer" : "no answer");
+        service->answers["getCompletionProposals"] = kTwoRows;
+        if (answered)
+            service->answers["proposalInserted"] = "";
+        else
+            service->answers.erase("proposalInserted");
+        Load("o");
+        Type(".t");
+        ASSERT_TRUE(hints->GetList());
+        ASSERT_EQ(hints->GetList()->GetController().GetSelectedRow(), 0);
+        Key(Qt::Key_Return, "\r");
+        EXPECT_EQ(container->GetText(), "o.trace(");
+        EXPECT_FALSE(hints->GetToolTip());
+        EXPECT_FALSE(hints->GetList() && hints->GetList()->IsShown());
+        EXPECT_FALSE(Editor()->IsAutoCompleteActive());
+    }
 }
 
 // A click into the list gives it the keyboard; its keys then search from

@@ -87,6 +87,10 @@ public:
     void GetHelpId(std::string& out) const { out = m_helpIdResult; }
     // The last completion answer was a warning of the service.
     bool HasIssuedWarning() const { return !m_completionResult.empty() && m_completionResult[0] == '*'; }
+    // How many completion answers (proposals or warnings) the service has
+    // given: a look-up after which it is unchanged was not answered, and the
+    // result still is the one of an earlier look-up.
+    unsigned long CompletionAnswerCount() const { return m_completionAnswers; }
 
     CodeModelNotifyManager& GetNotifyManager() { return *m_notify; }
 
@@ -176,6 +180,7 @@ private:
 
     std::string m_completionResult;
     std::string m_helpIdResult;
+    unsigned long m_completionAnswers = 0;
     std::u16string m_currentFile;
     std::unique_ptr<CodeModelClasspathManager> m_classPathManager;
     std::unique_ptr<CodeModelNotifyManager> m_notify;

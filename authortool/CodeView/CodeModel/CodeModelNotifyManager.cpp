@@ -31,10 +31,12 @@ void CodeModelNotifyManager::HandleMessage(const unsigned char* data, int length
     case kWarning:
         HandleWarning(text);
         m_manager.m_completionResult = text;
+        ++m_manager.m_completionAnswers;
         break;
     case kCompletion:
         ClearWarning();
         m_manager.m_completionResult = text;
+        ++m_manager.m_completionAnswers;
         break;
     case kHelpId:
         ClearWarning();
