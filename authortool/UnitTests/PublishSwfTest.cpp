@@ -66,6 +66,21 @@ void PublishSwfTest::SwfDumpFilesAS3(const TestContext& context)
     SWFDumpDetails details(true, "-a", nullptr, true);
     for (const auto& movie : kMovies)
         CompareAndClean(context, "ActionScriptKSA", movie[0], movie[1], details);
+    // A compiled clip made of a component's classes, then a document using
+    // the component through it; the hosted compiler may give shape 161 of
+    // the latter slightly smaller bounds.
+    static const char* const kShimFolder = "Components/build/UIControls_AS3";
+    CompareAndClean(context, kShimFolder, "ComponentShim_AS3.ksa", "ComponentShim_AS3.dunmere55.swf", details);
+    details.m_javaOKDiffs.m_diffs.push_back(new OKStringDiff(
+        "  <DefineShape4 bounds=\"(-225,-136),(225,135)\" edgebounds=\"(-183,-62),(183,62)\" id=\"161\" "
+        "usesNonScalingStrokes=\"false\" usesScalingStrokes=\"false\">",
+        "  <DefineShape4 bounds=\"(-224,-133),(224,133)\" edgebounds=\"(-183,-62),(183,62)\" id=\"161\" "
+        "usesNonScalingStrokes=\"false\" usesScalingStrokes=\"false\">",
+        2884));
+    CompareAndClean(context, kShimFolder, "UserInterface_AS3.ksa", "UserInterface_AS3.dunmere55.swf", details);
+    // From here on the hosted compiler's dumps must match exactly, line 1
+    // (compression) included; the built-in dumper keeps its allowance.
+    details.m_javaOKDiffs.Clear();
     // A component with its parameters' default values and with values of
     // its own.
     static const char* const kComponentMovies[][2] = {

@@ -5,7 +5,8 @@
 # folder; an expected image changed in one byte fails its case, whose
 # exported image is still deleted; another document's expected movie fails
 # the bitmap movies at that document and the HTML cases still run; a
-# missing player versions file fails the player detection case.
+# missing player versions file fails the player detection case; a movie
+# published uncompressed passes "as3" up to UserInterface_AS3.ksa only.
 set -u
 program=$1 tree=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/kesto-publish.XXXXXX") || exit 2
@@ -45,4 +46,31 @@ grep -q '^PASS publish/HTML/KestoPlayerDetection$' <<<"$out" || fail "the HTML c
 mv "$media/Html/PlayerVersions.xml" "$work/versions.xml"
 out=$(run publish/HTML/KestoPlayerDetection) && fail "a missing versions file passed: $out"
 grep -q 'kestoPlayerFile.Exists()' <<<"$out" || fail "no versions file failure: $out"
+# A document published without compression: its dumps' line 1 differs from
+# the compressed expected movie's in the compression attributes only. The
+# hosted compiler's dump may differ so up to UserInterface_AS3.ksa; the
+# list of its allowed differences is emptied after that document, so the
+# next component document then fails at its hosted dump.
+uncompressed() {
+    /usr/bin/python3 - "$1" <<'PY' || fail "could not rewrite $1"
+import os, sys, zipfile
+path = sys.argv[1]
+with zipfile.ZipFile(path) as z:
+    entries = [(info, z.read(info.filename)) for info in z.infolist()]
+with zipfile.ZipFile(path + ".new", "w") as z:
+    for info, data in entries:
+        if info.filename == "PublishSettings.xml":
+            data = data.replace(b"<CompressMovie>1</CompressMovie>", b"<CompressMovie>0</CompressMovie>")
+        z.writestr(info, data)
+os.replace(path + ".new", path)
+PY
+}
+shim="$media/Components/build/UIControls_AS3"
+uncompressed "$shim/ComponentShim_AS3.ksa"
+uncompressed "$shim/UserInterface_AS3.ksa"
+out=$(run publish/as3) || fail "an uncompressed movie failed before the hosted list was emptied: $out"
+uncompressed "$media/Components/TrivalComponentDefaultValues.ksa"
+out=$(run publish/as3) && fail "an uncompressed movie passed after the hosted list was emptied: $out"
+grep -q '^FAIL publish/as3: .*TrivalComponentDefaultValues\.dunmere55\.swfdump\.good\.java' <<<"$out" ||
+    fail "as3 did not fail at the hosted dump of TrivalComponentDefaultValues.ksa: $out"
 echo "publish-suites-test: passed"
