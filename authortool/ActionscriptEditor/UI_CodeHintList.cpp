@@ -418,6 +418,12 @@ void UI_CodeHintList::ClosedByScreen()
     Close(false);
 }
 
+void UI_CodeHintList::UI_ActivationChanged(int activation)
+{
+    if (activation == kDeactivated && IsShown())
+        Close(false);
+}
+
 bool UI_CodeHintList::HandleNotification(const UI_TextNotification& message)
 {
     if (!message.notification || !m_controller)

@@ -169,6 +169,10 @@ public:
     bool HandleKeyboardEvent(const nubraui::ui::KeyboardEvent& key) override;
     void UI_Show(bool show) override;
     void ClosedByScreen() override;
+    // A list the user clicked into closes when its window loses the
+    // activation (another window, the editor's among them, took it).
+    bool ReportsActivation() const override { return true; }
+    void UI_ActivationChanged(int activation) override;
     void DoPopup(const nubraui::controls::PointF& point) override;
     // Once clicked into, the window has the keyboard and its keys go to
     // the tree.

@@ -521,6 +521,31 @@ TEST_F(CodeHintTest, AClickIntoTheListGivesItTheKeyboard)
     }
 }
 
+// A list the user clicked into closes when its window loses the activation
+// to another window; the editor's text stays as it was.
+TEST_F(CodeHintTest, AListThatLosesTheActivationCloses)
+{
+    const auto onScreen = PopupsOnScreen();
+    service->answers["getCompletionProposals"] = kTwoRows;
+    Load("o");
+    Type(".tr");
+    ASSERT_TRUE(ListRows());
+    ClickRow(1);
+    ASSERT_EQ(QApplication::focusWidget(), ListRows());
+    QWidget* list = ListRows()->window();
+    ASSERT_TRUE(list->isActiveWindow());
+    QWidget other;
+    other.resize(50, 50);
+    other.show();
+    other.activateWindow();
+    for (int i = 0; i < 20 && list->isActiveWindow(); ++i)
+        QApplication::processEvents();
+    ASSERT_FALSE(list->isActiveWindow());
+    ASSERT_TRUE(hints->GetList());
+    EXPECT_FALSE(hints->GetList()->IsShown());
+    EXPECT_EQ(container->GetText(), "o.tr");
+}
+
 // A pointer over the list as it opens counts as in the list: a completion
 // ended without a character (a caret key) then keeps it.
 TEST_F(CodeHintTest, APointerOverTheOpeningListKeepsItWhenTheCompletionEndsWithoutACharacter)

@@ -93,6 +93,9 @@ public:
     // The window opens without taking the activation or the keyboard from
     // the window under it (a hint over an editor that keeps the typing).
     virtual bool ShowsWithoutActivating() const { return false; }
+    // The screen tells the window when it loses the activation it had
+    // (`UI_ActivationChanged(kDeactivated)`); by default it does not.
+    virtual bool ReportsActivation() const { return false; }
 
 private:
     RectF m_global;

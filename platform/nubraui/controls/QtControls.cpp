@@ -1797,6 +1797,19 @@ protected:
         if (m_node && m_node->IsShown())
             m_node->ClosedByScreen();
     }
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() != QEvent::ActivationChange)
+            return;
+        if (isActiveWindow()) {
+            m_wasActive = true;
+        } else if (m_wasActive) {
+            m_wasActive = false;
+            if (m_node && m_node->ReportsActivation() && m_node->IsShown())
+                m_node->UI_ActivationChanged(OS_PopupWindow::kDeactivated);
+        }
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
         if (Tapped(event, ui::MouseEvent::kPress))
@@ -1874,6 +1887,7 @@ private:
     OS_PopupWindow* m_node;
     QWidget* m_content = nullptr;
     std::function<bool(const ui::MouseEvent&)> m_tap;
+    bool m_wasActive = false;
 };
 
 // Screen pixels through the screens' grabs (on Wayland only the
