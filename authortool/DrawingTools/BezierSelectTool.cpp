@@ -96,8 +96,6 @@ SPOINT MappedInto(CPicObj* object, SPOINT point, MATRIX* inverseOut = nullptr)
     return out;
 }
 
-bool CommandHeld() { return (nubraui::ui::GetCurrentModifiers() & nubraui::ui::kModCommand) != 0; }
-
 CPicLayer* LayerAbove(CPicObj* object)
 {
     for (CPicObj* o = object; o; o = o->GetParent())
@@ -373,7 +371,7 @@ bool CBezierSelectTool::MouseMove(CSketchView* view, SPOINT point)
     if (!shape)
         return false;
     SPOINT p = point;
-    if (CommandHeld() && view->HitHandles(&p, true))
+    if (nubraui::ui::IsCommandKeyDown() && view->HitHandles(&p, true))
         return true;
     const int tolerance = view->HitMaxErr();
     if (CPicObj* parent = view->DestParent(true, true))
@@ -405,7 +403,7 @@ bool CBezierSelectTool::SetCursor(CSketchView* view, SPOINT* point)
     if (!view || !point)
         return false;
     SPOINT p = *point;
-    if (CommandHeld() && view->HitHandles(&p, true))
+    if (nubraui::ui::IsCommandKeyDown() && view->HitHandles(&p, true))
         return true;
     SHAPE* shape = view->DestShape(true, true);
     if (!shape)

@@ -40,7 +40,6 @@ int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_M
 int AbsDiff(SCOORD a, SCOORD b) { return ClampToInt(std::llabs(int64_t{a} - b)); }
 
 bool GHeld() { return IsCharKeyDown(u'G'); }
-bool CommandHeld() { return (GetCurrentModifiers() & kModCommand) != 0; }
 
 CSketchDoc* DocOf(CSketchView* view) { return view ? view->GetDocument() : nullptr; }
 
@@ -1585,10 +1584,10 @@ bool ShowPixelGrid(const CSketchView* view)
 {
     auto* v = const_cast<CSketchView*>(view);
     CSketchDoc* doc = DocOf(v);
-    if ((GHeld() && !CommandHeld()) || !doc)
+    if ((GHeld() && !nubraui::ui::IsCommandKeyDown()) || !doc)
         return false;
     bool show = StageOf(*doc).GetSnapToPixels() != 0;
-    if (IsCharKeyDown(u'X') && !CommandHeld() && !v->ActiveText())
+    if (IsCharKeyDown(u'X') && !nubraui::ui::IsCommandKeyDown() && !v->ActiveText())
         show = !show;
     return show;
 }
@@ -1607,7 +1606,7 @@ bool ShowSnapAlignGuides(CSketchView* view)
     if (GHeld() || !doc)
         return false;
     bool show = StageOf(*doc).GetSnapAlign();
-    if (IsCharKeyDown(u'Y') && !CommandHeld() && !view->ActiveText())
+    if (IsCharKeyDown(u'Y') && !nubraui::ui::IsCommandKeyDown() && !view->ActiveText())
         show = !show;
     return show;
 }

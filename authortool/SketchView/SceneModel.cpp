@@ -270,7 +270,7 @@ bool SceneModel::DeleteScenePrompted(CDocumentPage* page)
     CSketchDoc* doc = GetSketchDoc();
     if (!doc || !page)
         return false;
-    if ((nubraui::ui::GetCurrentModifiers() & nubraui::ui::kModCommand) == 0) {
+    if (!nubraui::ui::IsCommandKeyDown()) {
         const int answer = SketchUtilities::DisplayMessageBox(
             "$$$/IDS_DELETE_SCENE_MAC=Are you sure you want to delete the selected scene? ^n(Press Command when "
             "clicking the Delete button to bypass this alert.)",

@@ -337,6 +337,8 @@ private:
 bool IsKeyDown(int16_t keyCode);
 bool IsCharKeyDown(char16_t character);
 uint8_t GetCurrentModifiers();
+// Whether the command key is held now.
+inline bool IsCommandKeyDown() { return (GetCurrentModifiers() & kModCommand) != 0; }
 // Bits of the buttons held, 0 when none.
 int GetCurrentMouseButtonState();
 
