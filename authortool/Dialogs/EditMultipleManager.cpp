@@ -298,6 +298,19 @@ void PutBack(const CBitmapSaveState& state)
     state.bitmap->useDeblocking = state.useDeblocking;
 }
 
+// A bitmap's settings as they stand.
+CBitmapSaveState SaveStateOf(CMediaBits* bits)
+{
+    return {bits, bits->allowSmoothing, bits->compressionKind, bits->quality, bits->useDeblocking};
+}
+
+// Every saved state put back, the last saved first.
+void PutBackAll(const std::vector<std::unique_ptr<CBitmapSaveState>>& states)
+{
+    for (auto it = states.rbegin(); it != states.rend(); ++it)
+        PutBack(**it);
+}
+
 } // namespace
 
 void CMultipleBitmapModel::PreviewBitmapCompression(CSketchDoc* doc)
@@ -308,13 +321,7 @@ void CMultipleBitmapModel::PreviewBitmapCompression(CSketchDoc* doc)
         CMediaBits* bits = AsBits(item);
         if (!bits)
             continue;
-        auto state = std::make_unique<CBitmapSaveState>();
-        state->bitmap = bits;
-        state->allowSmoothing = bits->allowSmoothing;
-        state->compressionType = bits->compressionKind;
-        state->quality = bits->quality;
-        state->useDeblocking = bits->useDeblocking;
-        savedStates.push_back(std::move(state));
+        savedStates.push_back(std::make_unique<CBitmapSaveState>(SaveStateOf(bits)));
         if (smoothingChanged)
             bits->allowSmoothing = smoothing == 1;
         if (compressionChanged) {
@@ -344,8 +351,7 @@ void CMultipleBitmapModel::ResetBitmapCompression(CSketchDoc* doc)
     }
     if (!previewed)
         return;
-    for (auto it = savedStates.rbegin(); it != savedStates.rend(); ++it)
-        PutBack(**it);
+    PutBackAll(savedStates);
     savedStates.clear();
     previewed = false;
     Refresh(doc);
@@ -360,10 +366,9 @@ std::vector<CBitmapSaveState> CMultipleBitmapModel::TakeTestBack()
     for (const std::unique_ptr<CBitmapSaveState>& state : savedStates) {
         CMediaBits* bits = state->bitmap;
         if (seen.insert(bits).second)
-            tested.push_back({bits, bits->allowSmoothing, bits->compressionKind, bits->quality, bits->useDeblocking});
+            tested.push_back(SaveStateOf(bits));
     }
-    for (auto it = savedStates.rbegin(); it != savedStates.rend(); ++it)
-        PutBack(**it);
+    PutBackAll(savedStates);
     return tested;
 }
 

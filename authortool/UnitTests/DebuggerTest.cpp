@@ -299,7 +299,7 @@ void DebuggerTest::DebugFrameScripts(const TestContext& ctx)
     manager->RemoveAllBreakpoints(theSketchDoc);
     KS_UNITTEST_ASSERT(!BreakpointPresent(tabPanel, 3));
     ToggleBreakpointOnLine(tabPanel, 1);
-    KS_UNITTEST_ASSERT(tabPanel->GetEditor()->MarkerPresent(1 - 1, kBreakpointMarker));
+    KS_UNITTEST_ASSERT(BreakpointPresent(tabPanel, 1));
 
     DebugMovie(theSketchDoc);
 
