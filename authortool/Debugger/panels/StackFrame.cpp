@@ -79,11 +79,11 @@ void StackFrame::SetAdjustedDisplayLabel(const std::function<const CFrameDebugDa
     const int offset = data->GetLineOffset();
     if (offset <= 0)
         return;
-    const std::u16string counted = u":" + CString::FromUtf8(std::to_string(line)).Str() + u"]";
+    const auto lineTag = [](int n) { return u":" + CString::FromUtf8(std::to_string(n)).Str() + u"]"; };
+    const std::u16string counted = lineTag(line);
     if (m_label.size() < counted.size() || m_label.compare(m_label.size() - counted.size(), counted.size(), counted) != 0)
         return;
-    m_label.replace(m_label.size() - counted.size(), counted.size(),
-                    u":" + CString::FromUtf8(std::to_string(line - offset)).Str() + u"]");
+    m_label.replace(m_label.size() - counted.size(), counted.size(), lineTag(line - offset));
 }
 
 std::u16string ConvertXMLEntities(std::u16string text)

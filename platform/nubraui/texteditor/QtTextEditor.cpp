@@ -386,7 +386,7 @@ protected:
         // A press moves the caret away from a completion: it ends.
         QPointer<EditorWidget> self(this);
         if (m_node)
-            m_node->CompletionMousePressed();
+            m_node->EndReportingCompletion();
         if (!self)
             return;
         QsciScintillaBase::mousePressEvent(event);
@@ -395,7 +395,7 @@ protected:
     {
         QsciScintillaBase::focusOutEvent(event);
         if (m_node)
-            m_node->CompletionFocusLost();
+            m_node->EndReportingCompletion();
         // A menu or a pop-up over the editor keeps the node focused.
         if (m_node && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::MenuBarFocusReason)
             m_node->UI_LoseKeyboardFocus();

@@ -1368,13 +1368,7 @@ void UI_TextEditor::CompletionKeyAfter(CompletionKey key, int character)
     }
 }
 
-void UI_TextEditor::CompletionFocusLost()
-{
-    if (m_reportingStart >= 0)
-        ReportCompletion(UI_TextNotification::kCompletionEnded, 0, 0, false);
-}
-
-void UI_TextEditor::CompletionMousePressed()
+void UI_TextEditor::EndReportingCompletion()
 {
     if (m_reportingStart >= 0)
         ReportCompletion(UI_TextNotification::kCompletionEnded, 0, 0, false);

@@ -357,10 +357,9 @@ public:
                                kCaretMove, kCharacter, kOther };
     bool CompletionKeyBefore(CompletionKey key, int character);
     void CompletionKeyAfter(CompletionKey key, int character);
-    // The engine lost the keyboard focus.
-    void CompletionFocusLost();
-    // A mouse button went down in the engine (the caret goes elsewhere).
-    void CompletionMousePressed();
+    // The engine lost the keyboard focus, or a mouse button went down in it
+    // (the caret goes elsewhere): a reporting completion ends.
+    void EndReportingCompletion();
     void ShowToolTip(int position, const std::string& text);
     void SetToolTipHighlight(int start, int end);
     void CancelToolTip();
