@@ -71,9 +71,13 @@ final class Hoisting {
         ASToken[] tokens;
         try {
             tokens = new StreamingASTokenizer().getTokens(new StringReader(body));
-        } catch (RuntimeException e) {
+        } catch (RuntimeException | Error e) {
             // A body the tokenizer gives up on is compiled as it stands; the
-            // compiler reports what is wrong with it.
+            // compiler reports what is wrong with it. The tokenizer gives up
+            // on a character it cannot match (a vertical tab, a next-line
+            // character outside a string) with an Error of its own.
+            if (e instanceof VirtualMachineError)
+                throw e;
             return none(body);
         }
         char[] out = body.toCharArray();

@@ -22,7 +22,8 @@ public final class HoistingAgreement {
         "import kesto.events.*", "stop();", "trace(\"var inside\");", "if (n > 1) { var m = 3; }",
         "for (var i:int = 0; i < 3; ++i) {}", "// var commented = 1;", "/* function hidden() {} */",
         "x = { a: 1, b: [2, 3] };", "var v:Vector.<int> = new Vector.<int>();", "var", "function", "{", "}", "(",
-        ")", "[", "]", "\"unfinished", "/* open", "var q =", "\t", " ", "\u00e9t\u00e9 = 1;", "gotoAndPlay(2)"
+        ")", "[", "]", "\"unfinished", "/* open", "var q =", "\t", " ", "\u00e9t\u00e9 = 1;", "gotoAndPlay(2)",
+        "\u000b", "\u0085"
     };
 
     static String randomScript(Random random) {
