@@ -140,6 +140,88 @@ final class ClassSource {
         out.frame("    }\n");
     }
 
+    // A compile hands over every timeline of the movie each time, most of
+    // them as they were: the sources made of the last 512 units are kept
+    // by everything of the unit the source is made of (8 Mi characters of
+    // question and answer in all). A kept source is never changed; it goes
+    // with the unit of the compile that asks.
+    static final KeptAnswers<String, ClassSource> kept =
+        new KeptAnswers<>(512, 8L << 20, (question, made) -> question.length() + 2L * made.source.text().length());
+
+    /** The source of a class the compiler builds from a unit alone (`generate`), kept for what it is made of. */
+    static ClassSource of(AuthCompilerPlug unit, String implicitImports, String virtualRoot,
+                          Map<String, String> baseClassInstances) {
+        String question = question(unit, implicitImports, virtualRoot, baseClassInstances);
+        ClassSource known = kept.get(question);
+        if (known == null) {
+            known = generate(unit, implicitImports, virtualRoot, baseClassInstances);
+            kept.put(question, known);
+        }
+        return new ClassSource(unit, known.className, known.path, known.source, known.framePath);
+    }
+
+    // Everything `generate` reads, each value after its length (-1 for
+    // none), the bodies' bytes as one character each.
+    static String question(AuthCompilerPlug unit, String implicitImports, String virtualRoot,
+                           Map<String, String> baseClassInstances) {
+        StringBuilder out = new StringBuilder(256);
+        for (String value : new String[] {unit.classname, unit.pathspec, unit.base_classname, unit.expectedBaseClass,
+                                          unit.initScriptString, implicitImports, virtualRoot})
+            field(out, value);
+        strings(out, unit.instanceNameNames);
+        strings(out, unit.instanceNameTypes);
+        if (baseClassInstances == null) {
+            out.append("-1;");
+        } else {
+            out.append(baseClassInstances.size()).append(';');
+            for (Map.Entry<String, String> instance : baseClassInstances.entrySet()) {
+                field(out, instance.getKey());
+                field(out, instance.getValue());
+            }
+        }
+        List<AuthIncludeInfo> functions = unit.functions();
+        out.append(functions.size()).append(';');
+        for (AuthIncludeInfo function : functions) {
+            field(out, function.name);
+            out.append(function.hoisting ? 'h' : 'n');
+            if (function.scriptBytes == null) {
+                out.append("-1;");
+            } else {
+                out.append(function.scriptBytes.length).append(';');
+                for (byte b : function.scriptBytes)
+                    out.append((char) (b & 0xff));
+            }
+            List<ParameterInfo> parameters = function.parameterList();
+            out.append(parameters.size()).append(';');
+            for (ParameterInfo parameter : parameters) {
+                field(out, parameter.paramName);
+                field(out, parameter.customTypeName);
+                field(out, parameter.customDefaultValue);
+                out.append(parameter.type).append(',').append(parameter.defaultValue).append(';');
+            }
+        }
+        return out.toString();
+    }
+
+    private static void field(StringBuilder out, String value) {
+        if (value == null)
+            out.append("-1;");
+        else
+            out.append(value.length()).append(';').append(value);
+    }
+
+    // The texts of a list (what the source reads of it), -1 for no list.
+    private static void strings(StringBuilder out, verdallion.asc.util.ObjectList list) {
+        if (list == null) {
+            out.append("-1;");
+            return;
+        }
+        List<String> texts = list.strings();
+        out.append(texts.size()).append(';');
+        for (String text : texts)
+            field(out, text);
+    }
+
     /** The source of a class the compiler builds from a unit alone. */
     static ClassSource generate(AuthCompilerPlug unit, String implicitImports, String virtualRoot,
                                 Map<String, String> baseClassInstances) {

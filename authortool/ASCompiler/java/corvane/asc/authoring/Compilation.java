@@ -332,7 +332,7 @@ final class Compilation {
                 if (source == null)
                     source = text.equals(own) ? ClassSource.plain(unit, path) : ClassSource.text(unit, path, text);
             } else if (unit.make_movieclip || !unit.functions().isEmpty()) {
-                source = ClassSource.generate(unit, imports, VIRTUAL_ROOT, baseClassInstances(className));
+                source = ClassSource.of(unit, imports, VIRTUAL_ROOT, baseClassInstances(className));
                 generated.add(source);
             } else {
                 continue;

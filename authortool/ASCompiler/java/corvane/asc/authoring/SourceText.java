@@ -94,6 +94,16 @@ final class SourceText {
         return lines;
     }
 
+    /** The text and every region of it with where it came from, as one text (for the tests). */
+    String layout() {
+        StringBuilder out = new StringBuilder(text).append('\u0000');
+        for (Region region : regions)
+            out.append(region.firstLine).append('|').append(region.lineCount).append('|').append(region.file)
+                .append('|').append(region.originLine).append('|').append(region.columnShift).append('|')
+                .append(region.keepLocation).append('|').append(region.text).append('\u0000');
+        return out.toString();
+    }
+
     /**
      * Where a script leaves `open` without its `close`: the end of the last
      * line of the first origin (other than `except`) whose pieces open more
