@@ -232,6 +232,9 @@ final class Compilation {
         final List<ICompilationUnit> roots = new ArrayList<>();
         final Set<String> external = new HashSet<>();
         final List<ICompilerProblem> problems = new ArrayList<>();
+        /** The round's libraries (normalized), and whether every one is outside the movie. */
+        final Set<String> libraryPaths = new HashSet<>();
+        boolean librariesOutside;
 
         void close() {
             if (keptProject) {
@@ -300,6 +303,10 @@ final class Compilation {
                 unlisted.add(file.getPath());
             }
         }
+
+        for (File library : libraries)
+            round.libraryPaths.add(library.getPath());
+        round.librariesOutside = round.external.containsAll(round.libraryPaths);
 
         // The sources of the classes: class files with their timelines merged
         // in replace the files' own text for this compile.
@@ -622,7 +629,10 @@ final class Compilation {
             for (ICompilationUnit unit : round.roots)
                 if (normalized(unit.getAbsoluteFilename()).equals(source.path))
                     own.put(unit, source);
-        for (ICompilationUnit unit : round.project.getReachableCompilationUnitsInSWFOrder(round.roots)) {
+        List<ICompilationUnit> ordered = ownOrder(round, libraryFiles);
+        if (ordered == null)
+            ordered = round.project.getReachableCompilationUnitsInSWFOrder(round.roots);
+        for (ICompilationUnit unit : ordered) {
             if (isExternal(round, unit.getAbsoluteFilename())) {
                 if (isLibraryUnit(unit) && unit.getAbsoluteFilename() != null)
                     libraryFiles.add(unit.getAbsoluteFilename());
@@ -646,6 +656,29 @@ final class Compilation {
             boolean firstFrame = source == null || source.unit.exportInFirstFrame;
             sink.bytes(className, className, bytes, firstFrame);
         }
+    }
+
+    // The movie's own classes in the graph's order, found without walking
+    // the libraries (SwfOrder), when every library is outside the movie and
+    // the libraries the classes depend on directly are all the round's (so
+    // that those the graph's walk would reach are the same); the library
+    // files go to `libraryFiles`. Null when the graph's walk must tell.
+    private List<ICompilationUnit> ownOrder(Round round, Set<String> libraryFiles) {
+        if (!round.librariesOutside)
+            return null;
+        SwfOrder.Answer answer =
+            SwfOrder.of(round.project.getDependencyGraph(), round.roots, round.explicit,
+                        unit -> isLibraryUnit(unit) && unit.getAbsoluteFilename() != null
+                                && isExternal(round, unit.getAbsoluteFilename()));
+        if (answer == null)
+            return null;
+        Set<String> reached = new HashSet<>();
+        for (String file : answer.libraryFiles)
+            reached.add(normalized(file));
+        if (!reached.equals(round.libraryPaths))
+            return null;
+        libraryFiles.addAll(answer.libraryFiles);
+        return answer.order;
     }
 
     // The relink is work on the bytes alone, and a compile of a movie hands
