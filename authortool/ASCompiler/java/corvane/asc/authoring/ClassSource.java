@@ -1,5 +1,6 @@
 package corvane.asc.authoring;
 
+import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.LinkedHashMap;
 import java.util.LinkedHashSet;
@@ -187,9 +188,8 @@ final class ClassSource {
             if (function.scriptBytes == null) {
                 out.append("-1;");
             } else {
-                out.append(function.scriptBytes.length).append(';');
-                for (byte b : function.scriptBytes)
-                    out.append((char) (b & 0xff));
+                out.append(function.scriptBytes.length).append(';')
+                    .append(new String(function.scriptBytes, StandardCharsets.ISO_8859_1));
             }
             List<ParameterInfo> parameters = function.parameterList();
             out.append(parameters.size()).append(';');
