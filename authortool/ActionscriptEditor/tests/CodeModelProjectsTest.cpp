@@ -110,6 +110,29 @@ TEST_F(CodeModelProjectsTest, ASaveUnderANewNameMovesTheProject)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"loadProject(/w/new.ksa,...)"}));
 }
 
+// A folder document's project is its folder while the file written is the
+// ".xks" file inside it: a plain save keeps the project.
+TEST_F(CodeModelProjectsTest, APlainSaveOfAFolderDocumentKeepsItsProject)
+{
+    stagetest::StageDocument drawing;
+    drawing.doc.SetASVersion(3);
+    drawing.doc.SetUncompressed(true);
+    drawing.doc.SetPathName(u"/w/Doc/Doc.xks", false);
+    ASSERT_EQ(CodeModelManager::GetProjectName(&drawing.doc), u"/w/Doc");
+    model->UpdateActiveDocument(&drawing.doc);
+    Calls();
+    CodeModelManager::NotifyDocumentToBeSaved(&drawing.doc, u"/w/Doc/Doc.xks");
+    CodeModelManager::NotifyDocumentSaved(&drawing.doc);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"loadProject(/w/Doc,...)"})) << "nothing closed or deleted";
+
+    CodeModelManager::NotifyDocumentToBeSaved(&drawing.doc, u"/w/New/New.xks");
+    drawing.doc.SetPathName(u"/w/New/New.xks", false);
+    CodeModelManager::NotifyDocumentSaved(&drawing.doc);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"closeFile(/w/Doc.as)", "deleteProject(/w/Doc)",
+                                                 "loadProject(/w/New,...)", "openFileInProject(/w/New,/w/New.as,1)"}));
+    CodeModelManager::NotifyDocumentClosed(&drawing.doc);
+}
+
 TEST_F(CodeModelProjectsTest, TheDocumentsSaveMessagesMoveItsProjectOnlyWhenTheSaveEnds)
 {
     using kestopro::messaging::KsDocumentSaveMessage;

@@ -514,7 +514,9 @@ void CodeModelManager::NotifyDocumentToBeSaved(CSketchDoc* doc, const std::u16st
     CodeModelManager* manager = PeekInstance();
     if (!manager || !doc)
         return;
-    const std::u16string now(doc->GetRootPathName().GetString());
+    // The path written is the document's file (a folder document's ".xks"
+    // file inside its folder), not its project's root.
+    const std::u16string now(doc->GetPathName().GetString());
     if (!EqualIgnoringCase(now, path))
         manager->m_pendingOldProject = GetProjectName(doc);
 }
