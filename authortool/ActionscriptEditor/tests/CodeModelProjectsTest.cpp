@@ -98,16 +98,121 @@ TEST_F(CodeModelProjectsTest, ASaveUnderANewNameMovesTheProject)
     drawing.doc.SetPathName(u"/w/old.ksa", false);
     model->UpdateActiveDocument(&drawing.doc);
     Calls();
+    // The SWC hash folders of both names, with a file each.
+    std::u16string oldHash, newHash;
+    model->GetClasspathManager().GetSwcHashClasspath(u"/w/old.ksa", oldHash);
+    model->GetClasspathManager().GetSwcHashClasspath(u"/w/new.ksa", newHash);
+    ASSERT_FALSE(oldHash.empty());
+    for (const std::u16string& hash : {oldHash, newHash}) {
+        std::filesystem::create_directories(std::filesystem::path(hash));
+        WriteFile(std::filesystem::path(hash) / "a.swc", "swc");
+    }
     CodeModelManager::NotifyDocumentToBeSaved(&drawing.doc, u"/w/new.ksa");
     drawing.doc.SetPathName(u"/w/new.ksa", false);
     CodeModelManager::NotifyDocumentSaved(&drawing.doc);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"closeFile(/w/old.ksa.as)", "deleteProject(/w/old.ksa)",
                                                  "loadProject(/w/new.ksa,...)",
                                                  "openFileInProject(/w/new.ksa,/w/new.ksa.as,1)"}));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(oldHash))) << "the old name's hash folder goes";
     // A plain save reloads without deleting.
     CodeModelManager::NotifyDocumentToBeSaved(&drawing.doc, u"/W/NEW.ksa");
     CodeModelManager::NotifyDocumentSaved(&drawing.doc);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"loadProject(/w/new.ksa,...)"}));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(newHash) / "a.swc"));
+    std::filesystem::remove_all(std::filesystem::path(newHash));
+}
+
+// Only a project's own folder inside the hash cache is deleted, never what
+// a link there points to; the hash cache goes when its manager ends, and
+// nothing else of the code-model folder.
+TEST_F(CodeModelProjectsTest, HashFoldersAreDeletedOnlyInsideTheHashCache)
+{
+    namespace fs = std::filesystem;
+    CodeModelClasspathManager& paths = model->GetClasspathManager();
+    const fs::path root(paths.GetHashCacheRoot());
+    ASSERT_FALSE(root.empty());
+    ASSERT_TRUE(root.is_absolute());
+    EXPECT_EQ(root.filename(), "hashCache");
+    EXPECT_EQ(root.parent_path().filename(), "cm-cache");
+    EXPECT_EQ(root.parent_path().parent_path().filename(), "CodeModel");
+
+    std::u16string own, linked;
+    paths.GetSwcHashClasspath(u"/w/own.ksa", own);
+    paths.GetSwcHashClasspath(u"/w/linked.ksa", linked);
+    EXPECT_EQ(fs::path(own).parent_path(), root);
+    fs::create_directories(fs::path(own) / "inner");
+    WriteFile(fs::path(own) / "inner" / "a.swc", "swc");
+    const fs::path outside = PrefFolder("cm-outside");
+    WriteFile(outside / "keep.swc", "swc");
+    fs::create_directory_symlink(outside, fs::path(linked));
+
+    paths.DeleteSwcHashCache(u"/w/own.ksa");
+    paths.DeleteSwcHashCache(u"/w/linked.ksa");
+    paths.DeleteSwcHashCache(u"/w/never-made.ksa");
+    EXPECT_FALSE(fs::exists(fs::path(own)));
+    EXPECT_TRUE(fs::exists(outside / "keep.swc")) << "a link is not followed";
+    fs::remove(fs::path(linked));
+
+    // A second manager shares the root; when it ends the root goes, the
+    // folders around it stay.
+    const fs::path beside = root.parent_path() / "beside.txt";
+    WriteFile(beside, "x");
+    auto other = std::make_unique<CodeModelClasspathManager>();
+    ASSERT_EQ(fs::path(other->GetHashCacheRoot()), root);
+    fs::create_directories(root / "p");
+    other.reset();
+    EXPECT_FALSE(fs::exists(root));
+    EXPECT_TRUE(fs::exists(beside));
+    EXPECT_TRUE(fs::exists(outside / "keep.swc"));
+    fs::remove(beside);
+    fs::remove_all(outside);
+    fs::create_directories(root);
+}
+
+// Without a user configuration folder there is no hash cache: no project
+// has a hash folder, none is written or sent (at the filesystem's root or
+// anywhere), and nothing is deleted.
+TEST_F(CodeModelProjectsTest, WithoutAUserConfigurationFolderNoHashFolderIsUsed)
+{
+    struct NoConfiguration {
+        std::vector<std::pair<const char*, std::string>> saved;
+        NoConfiguration()
+        {
+            for (const char* name : {"KESTO_HOME_ROOT", "KESTO_TEST_ROOT", "XDG_CONFIG_HOME", "HOME"}) {
+                if (const char* value = std::getenv(name))
+                    saved.emplace_back(name, value);
+                ::unsetenv(name);
+            }
+        }
+        ~NoConfiguration()
+        {
+            for (const auto& [name, value] : saved)
+                ::setenv(name, value.c_str(), 1);
+        }
+    };
+    stagetest::StageDocument drawing;
+    drawing.doc.SetASVersion(3);
+    drawing.doc.SetPathName(u"/w/d.ksa", false);
+    std::u16string hash, classPath;
+    {
+        NoConfiguration none;
+        CodeModelClasspathManager paths;
+        EXPECT_TRUE(paths.GetHashCacheRoot().empty());
+        paths.GetSwcHashClasspath(u"/w/d.ksa", hash);
+        classPath = paths.GetClasspathInfo(&drawing.doc, true);
+        paths.DeleteSwcHashCache(u"/w/d.ksa");
+    }
+    EXPECT_TRUE(hash.empty()) << RecordingConnection::Narrow(hash);
+    // Every library entry names a folder below a folder of its own, never
+    // one at the root.
+    size_t start = 0;
+    while (start < classPath.size()) {
+        const size_t end = classPath.find(u';', start);
+        const std::u16string entry = classPath.substr(start, end - start);
+        start = end == std::u16string::npos ? classPath.size() : end + 1;
+        if (entry.rfind(u"lib:/", 0) == 0)
+            EXPECT_NE(entry.find(u'/', 5), entry.size() - 1) << RecordingConnection::Narrow(entry);
+    }
 }
 
 // A folder document's project is its folder while the file written is the
