@@ -305,6 +305,25 @@ TEST_F(CodeModelProjectsTest, AScriptFileOpensInItsTargetsProject)
         << "an open file is opened once and closed once";
 }
 
+// The documents' notices do nothing while no manager exists: none is made
+// for them (which would start the service).
+TEST_F(CodeModelProjectsTest, NoticesMakeNoManager)
+{
+    stagetest::StageDocument drawing;
+    drawing.doc.SetASVersion(3);
+    drawing.doc.SetPathName(u"/w/d.ksa", false);
+    CodeModelManager::Terminate();
+    int script = 0;
+    CodeModelManager::NotifyClassPathChanged(&drawing.doc);
+    CodeModelManager::NotifyProjectChanged(&script, u"/w/A.as", &drawing.doc);
+    CodeModelManager::NotifyDocumentToBeSaved(&drawing.doc, u"/w/e.ksa");
+    CodeModelManager::NotifyDocumentSaved(&drawing.doc);
+    CodeModelManager::NotifyDocumentSaveFailed();
+    CodeModelManager::NotifyScriptToBeSaved(u"/w/A.as", u"/w/B.as");
+    CodeModelManager::NotifyDocumentClosed(&drawing.doc);
+    EXPECT_EQ(CodeModelManager::PeekInstance(), nullptr);
+}
+
 TEST_F(CodeModelProjectsTest, ScriptTwoDocumentsHaveNoCodeModel)
 {
     stagetest::StageDocument as2;

@@ -561,22 +561,28 @@ void CodeModelManager::NotifyDocumentSaveFailed()
 
 void CodeModelManager::NotifyProjectChanged(const void* script, const std::u16string& scriptPath, CSketchDoc* target)
 {
-    m_projectScript = script;
-    m_projectTarget = target;
-    ++m_projectChanges;
+    CodeModelManager* manager = PeekInstance();
+    if (!manager)
+        return;
+    manager->m_projectScript = script;
+    manager->m_projectTarget = target;
+    ++manager->m_projectChanges;
     if (!script)
         return;
     if (!target)
-        CloseFile(scriptPath);
+        manager->CloseFile(scriptPath);
     else
-        OpenFileInProject(GetProjectName(target), scriptPath, false);
+        manager->OpenFileInProject(GetProjectName(target), scriptPath, false);
 }
 
 void CodeModelManager::NotifyClassPathChanged(CSketchDoc* doc)
 {
-    ++m_classPathChanges;
+    CodeModelManager* manager = PeekInstance();
+    if (!manager)
+        return;
+    ++manager->m_classPathChanges;
     if (doc)
-        ChangeClassPath(doc);
+        manager->ChangeClassPath(doc);
 }
 
 void CodeModelManager::ReloadClassPathInfo(CSketchDoc* doc, const std::u16string& previous, bool force)
