@@ -669,6 +669,28 @@ TEST_F(CodeHintTest, TheTooltipHighlightsTheParameterOfTheCaret)
     EXPECT_FALSE(Editor()->IsToolTipActive());
 }
 
+// After a "," the tip is shown again at the caret, so it stands over the
+// argument being typed; other characters leave it where it is.
+TEST_F(CodeHintTest, TheTooltipIsPlacedAgainAtTheCaretAfterAComma)
+{
+    service->answers["getContextInformation"] = kThreeParameters;
+    Load("f");
+    Type("(");
+    ASSERT_TRUE(Editor()->IsToolTipActive());
+    auto* scintilla = static_cast<QsciScintillaBase*>(Widget());
+    auto placed = [&] { return static_cast<int>(scintilla->SendScintilla(QsciScintillaBase::SCI_CALLTIPPOSSTART)); };
+    EXPECT_EQ(placed(), 2);
+    struct Step {
+        const char* typed;
+        int placed;
+    } const steps[] = {{"1", 2}, {",", 4}, {" 2", 4}, {",", 7}, {"x", 7}};
+    for (const Step& step : steps) {
+        Type(QString::fromUtf8(step.typed));
+        ASSERT_TRUE(Editor()->IsToolTipActive()) << step.typed;
+        EXPECT_EQ(placed(), step.placed) << step.typed;
+    }
+}
+
 // Only the arrow keys move the highlight or hide the tip (at or before the
 // call's bracket) before the caret moves; the keys of other characters,
 // the comma among them, reach the tip as the characters they add.
