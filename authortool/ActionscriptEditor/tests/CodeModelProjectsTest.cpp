@@ -336,6 +336,32 @@ TEST_F(CodeModelProjectsTest, ScriptTwoDocumentsHaveNoCodeModel)
         << "its frame scripts still open under its name, for which nothing was loaded";
 }
 
+// Documents of kinds 3 and 6 have their ActionScript 3.0 project loaded
+// but no code hints on activation; a class-path reload (which tests the
+// script version alone) turns them on.
+TEST_F(CodeModelProjectsTest, DocumentKindsThreeAndSixLoadTheirProjectWithoutHints)
+{
+    struct Case {
+        int type;
+        bool enabled;
+    } const cases[] = {{0, true}, {3, false}, {6, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        stagetest::StageDocument drawing(c.type);
+        ASSERT_EQ(drawing.doc.GetType(), c.type);
+        drawing.doc.SetASVersion(3);
+        drawing.doc.SetPathName(u"/w/d.ksa", false);
+        model->UpdateActiveDocument(&drawing.doc);
+        EXPECT_EQ(model->codeModelEnabled, c.enabled);
+        EXPECT_TRUE(model->IsProjectLoaded(&drawing.doc));
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"loadProject(/w/d.ksa,...)", "openFileInProject(/w/d.ksa,/w/d.ksa.as,1)"}));
+        CodeModelManager::NotifyClassPathChanged(&drawing.doc);
+        EXPECT_TRUE(model->codeModelEnabled);
+        CodeModelManager::NotifyDocumentClosed(&drawing.doc);
+        Calls();
+    }
+}
+
 TEST_F(CodeModelProjectsTest, ClassPathStringsAndHashFolders)
 {
     std::u16string out;
