@@ -705,6 +705,16 @@ TEST_F(CodeHintTest, TheTooltipFollowsTheArrowKeysAlone)
         bool shown;
         const char* parameter;
     };
+    // "f(1, 2" typed with the tip of the three parameters over it (the
+    // inner characters find no definitions).
+    auto TipOverTwoArguments = [&] {
+        hints->DestroyCodeHint(true);
+        service->answers["getContextInformation"] = kThreeParameters;
+        Load("f");
+        Type("(");
+        service->answers["getContextInformation"] = "";
+        Type("1, 2");
+    };
     const Case cases[] = {
         {2, nubraui::ui::kKeyLeft, 0, true, "a : int"},
         {2, nubraui::ui::kKeyRight, 0, true, "a : int"},
@@ -722,12 +732,7 @@ TEST_F(CodeHintTest, TheTooltipFollowsTheArrowKeysAlone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.caret << " " << c.code);
-        hints->DestroyCodeHint(true);
-        service->answers["getContextInformation"] = kThreeParameters;
-        Load("f");
-        Type("(");
-        service->answers["getContextInformation"] = "";
-        Type("1, 2");
+        TipOverTwoArguments();
         ASSERT_TRUE(Editor()->IsToolTipActive());
         Editor()->SetSelection(c.caret, c.caret);
         ASSERT_TRUE(Editor()->IsToolTipActive());
@@ -743,12 +748,7 @@ TEST_F(CodeHintTest, TheTooltipFollowsTheArrowKeysAlone)
     // Left presses as the editor's tab delivers them (the container's keys
     // first, then the editor's): the tip stays while the caret is after the
     // bracket when the key comes, and hides at the bracket.
-    hints->DestroyCodeHint(true);
-    service->answers["getContextInformation"] = kThreeParameters;
-    Load("f");
-    Type("(");
-    service->answers["getContextInformation"] = "";
-    Type("1, 2");
+    TipOverTwoArguments();
     auto left = [&] {
         container->DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyLeft, false));
         Key(Qt::Key_Left);
