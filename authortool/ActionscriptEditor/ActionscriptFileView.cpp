@@ -49,7 +49,7 @@ CSketchView* ActionscriptFileView::GetTargetView()
 void ActionscriptFileView::UpdateTargetDocument(CSketchDoc* document)
 {
     m_explicitTarget = document;
-    CodeModelManager::Instance()->NotifyProjectChanged(&GetTextDocument(), GetTextDocument().GetPathName(), document);
+    CodeModelManager::NotifyProjectChanged(&GetTextDocument(), GetTextDocument().GetPathName(), document);
 }
 
 void ActionscriptFileView::DrawingUnlinked(const kestopro::messaging::UnlinkKsDocumentMessage& message)

@@ -231,10 +231,10 @@ bool UI_CodeHintToolTip::HandleKeyboardEvent(const nubraui::ui::KeyboardEvent& k
     using namespace nubraui::ui;
     if (key.GetAction() != KeyboardEvent::kPress)
         return false;
+    // The arrow keys alone: a character key (the comma among them) reaches
+    // the tip as the character it adds.
     const int code = key.GetKeyCode();
-    const bool arrow = (code >= 42 && code <= 45) || (code >= 0x4000002A && code <= 0x4000002D) ||
-                       code == kKeyLeft || code == kKeyRight || code == kKeyUp || code == kKeyDown;
-    if (arrow)
+    if (code == kKeyLeft || code == kKeyRight || code == kKeyUp || code == kKeyDown)
         UpdateOrHide();
     return false;
 }

@@ -1252,8 +1252,7 @@ bool RunActionScriptSettingsCommand(CSketchDoc* document)
     if (DoPackagesSettingsAS3Ilsk(&properties, document) != 1)
         return false;
     properties.Save();
-    if (kestoauth::CodeModelManager* codeModel = kestoauth::CodeModelManager::Instance())
-        codeModel->NotifyClassPathChanged(document);
+    kestoauth::CodeModelManager::NotifyClassPathChanged(document);
     return true;
 }
 

@@ -480,7 +480,7 @@ void PublishPageSWFModel::RevertProperties()
 void PublishPageSWFModel::AfterSaveOrRevert()
 {
     // The target and script version decide which class path applies.
-    kestoauth::CodeModelManager::Instance()->NotifyClassPathChanged(m_document);
+    kestoauth::CodeModelManager::NotifyClassPathChanged(m_document);
     if (!m_redrawStage)
         return;
     if (CSketchView* view = sketch_controller::GetActiveSketchView())

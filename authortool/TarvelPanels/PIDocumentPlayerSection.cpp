@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
 #include "SketchView/SketchView.h"
 #include "TarvelDialogs/CreateClassDialog.h"
 #include "TarvelDialogs/PlayerTargetSwitch.h"
@@ -95,12 +96,6 @@ void RunCommand(const char16_t* name)
 {
     if (const int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name))
         orrin::uisupport::CommandRouter::Get().HandleCommand(id);
-}
-
-void NotifyClassPathChanged(CSketchDoc* document)
-{
-    if (GetDocumentPublishHooks().notifyClassPathChanged)
-        GetDocumentPublishHooks().notifyClassPathChanged(document);
 }
 
 } // namespace
@@ -276,7 +271,7 @@ void PIDocumentPlayerController::ASVersionPopupChanged()
         settings.Save();
         settings.playerChangedPending = true;
         settings.BroadcastDeferred();
-        NotifyClassPathChanged(document);
+        kestoauth::CodeModelManager::NotifyClassPathChanged(document);
     }
     RefreshTexts();
 }
@@ -298,7 +293,7 @@ void PIDocumentPlayerController::TargetPopupChanged()
     settings.Save();
     settings.playerChangedPending = true;
     settings.BroadcastDeferred();
-    NotifyClassPathChanged(document);
+    kestoauth::CodeModelManager::NotifyClassPathChanged(document);
     RefreshTexts();
     if (GetDocumentPublishHooks().updateDeviceListMenu)
         GetDocumentPublishHooks().updateDeviceListMenu();

@@ -18,11 +18,9 @@ class UI_StaticText;
 
 namespace tarvel {
 
-// What a change of target or script version tells the rest of the
-// application; hooks until the code model and the device list exist (none
-// by default).
+// What a change of target tells the rest of the application besides the
+// code model: a hook until the device list exists (none by default).
 struct DocumentPublishHooks {
-    std::function<void(CSketchDoc*)> notifyClassPathChanged;
     std::function<void()> updateDeviceListMenu;
 };
 DocumentPublishHooks& GetDocumentPublishHooks();

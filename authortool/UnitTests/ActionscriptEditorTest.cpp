@@ -16,6 +16,7 @@
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "selftest/harness/KestoUnitTests.h"
+#include "selftest/harness/OKStringDiff.h"
 #include "selftest/harness/TestMedia.h"
 #include "shell/App.h"
 #include "ui/pellow/PellowPanel.h"
@@ -97,11 +98,11 @@ void ActionscriptEditorTest::CommentUncomment(const TestContext& ctx)
     PreserveTabPanelState scripts(kScriptTab);
     pellowhost::PellowWorkspace* workSpaceP = pellowhost::PellowWorkspace::Get();
     KS_UNITTEST_ASSERT(workSpaceP != NULL);
-    // Document tabs live with the document tabs, not the panels: the
-    // active document's tab is the script's.
-    pellowhost::PellowPanel* tabPanel = pellowhost::PellowWorkspaceUtil::FindFirstTabOfType(workSpaceP, kScriptTab).get();
-    if (!tabPanel)
-        tabPanel = app->GetActiveDocumentPanel();
+    // The script tab toggled on when none shows. Document tabs live with
+    // the document tabs, not the panels, so when the workspace finds none
+    // the active document's tab is the script's.
+    const pellowhost::PanelRef shown = ShownTabOfType(workSpaceP, kScriptTab);
+    pellowhost::PellowPanel* tabPanel = shown ? shown.get() : app->GetActiveDocumentPanel();
     KS_UNITTEST_ASSERT(tabPanel != NULL);
     auto* tab = dynamic_cast<kestoauth::TextDocumentTab*>(tabPanel);
     KS_UNITTEST_ASSERT(tab != NULL);
@@ -134,9 +135,8 @@ void ActionscriptEditorTest::CommentUncomment(const TestContext& ctx)
             ASFileView->HandleEditCommentSelection();
         else
             ASFileView->HandleEditUncommentSelection();
-        const std::string text = UpToZero(tab->GetText());
-        KS_UNITTEST_ASSERT_MSG(text == step.expected, "\"" << text << "\" after a step that makes \"" << step.expected
-                                                               << "\"");
+        const OKStringDiffVector allowed;
+        AssertStringContentsEqual(UpToZero(tab->GetText()), step.expected, "", allowed);
     }
 
     // Folding after commenting everything.

@@ -669,6 +669,98 @@ TEST_F(CodeHintTest, TheTooltipHighlightsTheParameterOfTheCaret)
     EXPECT_FALSE(Editor()->IsToolTipActive());
 }
 
+// After a "," the tip is shown again at the caret, so it stands over the
+// argument being typed; other characters leave it where it is.
+TEST_F(CodeHintTest, TheTooltipIsPlacedAgainAtTheCaretAfterAComma)
+{
+    service->answers["getContextInformation"] = kThreeParameters;
+    Load("f");
+    Type("(");
+    ASSERT_TRUE(Editor()->IsToolTipActive());
+    auto* scintilla = static_cast<QsciScintillaBase*>(Widget());
+    auto placed = [&] { return static_cast<int>(scintilla->SendScintilla(QsciScintillaBase::SCI_CALLTIPPOSSTART)); };
+    EXPECT_EQ(placed(), 2);
+    struct Step {
+        const char* typed;
+        int placed;
+    } const steps[] = {{"1", 2}, {",", 4}, {" 2", 4}, {",", 7}, {"x", 7}};
+    for (const Step& step : steps) {
+        Type(QString::fromUtf8(step.typed));
+        ASSERT_TRUE(Editor()->IsToolTipActive()) << step.typed;
+        EXPECT_EQ(placed(), step.placed) << step.typed;
+    }
+}
+
+// Only the arrow keys move the highlight or hide the tip (at or before the
+// call's bracket) before the caret moves; the keys of other characters,
+// the comma among them, reach the tip as the characters they add.
+TEST_F(CodeHintTest, TheTooltipFollowsTheArrowKeysAlone)
+{
+    using nubraui::ui::KeyboardEvent;
+    const std::string definition = "f(a : int, b : String, c : Object) : void";
+    struct Case {
+        int caret;  // in "f(1, 2", the call's bracket at 1
+        int16_t code;
+        char16_t character;
+        bool shown;
+        const char* parameter;
+    };
+    // "f(1, 2" typed with the tip of the three parameters over it (the
+    // inner characters find no definitions).
+    auto TipOverTwoArguments = [&] {
+        hints->DestroyCodeHint(true);
+        service->answers["getContextInformation"] = kThreeParameters;
+        Load("f");
+        Type("(");
+        service->answers["getContextInformation"] = "";
+        Type("1, 2");
+    };
+    const Case cases[] = {
+        {2, nubraui::ui::kKeyLeft, 0, true, "a : int"},
+        {2, nubraui::ui::kKeyRight, 0, true, "a : int"},
+        {2, nubraui::ui::kKeyUp, 0, true, "a : int"},
+        {2, nubraui::ui::kKeyDown, 0, true, "a : int"},
+        {1, nubraui::ui::kKeyLeft, 0, false, ""},
+        {1, nubraui::ui::kKeyDown, 0, false, ""},
+        // The toolkit's codes of Backslash, Comma, Slash and N.
+        {2, 43, u',', true, " b : String"},
+        {2, 45, u'n', true, " b : String"},
+        {1, 42, u'\\', true, " b : String"},
+        {1, 43, u',', true, " b : String"},
+        {1, 44, u'/', true, " b : String"},
+        {1, 45, u'n', true, " b : String"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.caret << " " << c.code);
+        TipOverTwoArguments();
+        ASSERT_TRUE(Editor()->IsToolTipActive());
+        Editor()->SetSelection(c.caret, c.caret);
+        ASSERT_TRUE(Editor()->IsToolTipActive());
+        EXPECT_FALSE(hints->HandleKeyboardEvent(KeyboardEvent(KeyboardEvent::kPress, c.character, c.code, c.character != 0)))
+            << "the key is not consumed";
+        EXPECT_EQ(Editor()->IsToolTipActive(), c.shown);
+        if (c.shown) {
+            const auto [start, end] = hints->GetToolTip()->GetHighlight();
+            EXPECT_EQ(definition.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)), c.parameter);
+        }
+    }
+
+    // Left presses as the editor's tab delivers them (the container's keys
+    // first, then the editor's): the tip stays while the caret is after the
+    // bracket when the key comes, and hides at the bracket.
+    TipOverTwoArguments();
+    auto left = [&] {
+        container->DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyLeft, false));
+        Key(Qt::Key_Left);
+    };
+    for (int press = 0; press < 5; ++press)
+        left();
+    EXPECT_EQ(Editor()->GetCurrentPosition(), 1);
+    EXPECT_TRUE(Editor()->IsToolTipActive());
+    left();
+    EXPECT_FALSE(Editor()->IsToolTipActive());
+}
+
 TEST_F(CodeHintTest, TwoOverloadsShowTheFirstAfterTheArrowByte)
 {
     service->answers["getContextInformation"] = "f(a : int) : void|f(a : int, b : int) : void|";

@@ -98,16 +98,144 @@ TEST_F(CodeModelProjectsTest, ASaveUnderANewNameMovesTheProject)
     drawing.doc.SetPathName(u"/w/old.ksa", false);
     model->UpdateActiveDocument(&drawing.doc);
     Calls();
+    // The SWC hash folders of both names, with a file each.
+    std::u16string oldHash, newHash;
+    model->GetClasspathManager().GetSwcHashClasspath(u"/w/old.ksa", oldHash);
+    model->GetClasspathManager().GetSwcHashClasspath(u"/w/new.ksa", newHash);
+    ASSERT_FALSE(oldHash.empty());
+    for (const std::u16string& hash : {oldHash, newHash}) {
+        std::filesystem::create_directories(std::filesystem::path(hash));
+        WriteFile(std::filesystem::path(hash) / "a.swc", "swc");
+    }
     CodeModelManager::NotifyDocumentToBeSaved(&drawing.doc, u"/w/new.ksa");
     drawing.doc.SetPathName(u"/w/new.ksa", false);
     CodeModelManager::NotifyDocumentSaved(&drawing.doc);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"closeFile(/w/old.ksa.as)", "deleteProject(/w/old.ksa)",
                                                  "loadProject(/w/new.ksa,...)",
                                                  "openFileInProject(/w/new.ksa,/w/new.ksa.as,1)"}));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(oldHash))) << "the old name's hash folder goes";
     // A plain save reloads without deleting.
     CodeModelManager::NotifyDocumentToBeSaved(&drawing.doc, u"/W/NEW.ksa");
     CodeModelManager::NotifyDocumentSaved(&drawing.doc);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"loadProject(/w/new.ksa,...)"}));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(newHash) / "a.swc"));
+    std::filesystem::remove_all(std::filesystem::path(newHash));
+}
+
+// Only a project's own folder inside the hash cache is deleted, never what
+// a link there points to; the hash cache goes when its manager ends, and
+// nothing else of the code-model folder.
+TEST_F(CodeModelProjectsTest, HashFoldersAreDeletedOnlyInsideTheHashCache)
+{
+    namespace fs = std::filesystem;
+    CodeModelClasspathManager& paths = model->GetClasspathManager();
+    const fs::path root(paths.GetHashCacheRoot());
+    ASSERT_FALSE(root.empty());
+    ASSERT_TRUE(root.is_absolute());
+    EXPECT_EQ(root.filename(), "hashCache");
+    EXPECT_EQ(root.parent_path().filename(), "cm-cache");
+    EXPECT_EQ(root.parent_path().parent_path().filename(), "CodeModel");
+
+    std::u16string own, linked;
+    paths.GetSwcHashClasspath(u"/w/own.ksa", own);
+    paths.GetSwcHashClasspath(u"/w/linked.ksa", linked);
+    EXPECT_EQ(fs::path(own).parent_path(), root);
+    fs::create_directories(fs::path(own) / "inner");
+    WriteFile(fs::path(own) / "inner" / "a.swc", "swc");
+    const fs::path outside = PrefFolder("cm-outside");
+    WriteFile(outside / "keep.swc", "swc");
+    fs::create_directory_symlink(outside, fs::path(linked));
+
+    paths.DeleteSwcHashCache(u"/w/own.ksa");
+    paths.DeleteSwcHashCache(u"/w/linked.ksa");
+    paths.DeleteSwcHashCache(u"/w/never-made.ksa");
+    EXPECT_FALSE(fs::exists(fs::path(own)));
+    EXPECT_TRUE(fs::exists(outside / "keep.swc")) << "a link is not followed";
+    fs::remove(fs::path(linked));
+
+    // A second manager shares the root; when it ends the root goes, the
+    // folders around it stay.
+    const fs::path beside = root.parent_path() / "beside.txt";
+    WriteFile(beside, "x");
+    auto other = std::make_unique<CodeModelClasspathManager>();
+    ASSERT_EQ(fs::path(other->GetHashCacheRoot()), root);
+    fs::create_directories(root / "p");
+    other.reset();
+    EXPECT_FALSE(fs::exists(root));
+    EXPECT_TRUE(fs::exists(beside));
+    EXPECT_TRUE(fs::exists(outside / "keep.swc"));
+    fs::remove(beside);
+    fs::remove_all(outside);
+    fs::create_directories(root);
+}
+
+// Without a user configuration folder there is no hash cache: no project
+// has a hash folder, none is written or sent (at the filesystem's root or
+// anywhere), and nothing is deleted.
+TEST_F(CodeModelProjectsTest, WithoutAUserConfigurationFolderNoHashFolderIsUsed)
+{
+    struct NoConfiguration {
+        std::vector<std::pair<const char*, std::string>> saved;
+        NoConfiguration()
+        {
+            for (const char* name : {"KESTO_HOME_ROOT", "KESTO_TEST_ROOT", "XDG_CONFIG_HOME", "HOME"}) {
+                if (const char* value = std::getenv(name))
+                    saved.emplace_back(name, value);
+                ::unsetenv(name);
+            }
+        }
+        ~NoConfiguration()
+        {
+            for (const auto& [name, value] : saved)
+                ::setenv(name, value.c_str(), 1);
+        }
+    };
+    stagetest::StageDocument drawing;
+    drawing.doc.SetASVersion(3);
+    drawing.doc.SetPathName(u"/w/d.ksa", false);
+    std::u16string hash, classPath;
+    {
+        NoConfiguration none;
+        CodeModelClasspathManager paths;
+        EXPECT_TRUE(paths.GetHashCacheRoot().empty());
+        paths.GetSwcHashClasspath(u"/w/d.ksa", hash);
+        classPath = paths.GetClasspathInfo(&drawing.doc, true);
+        paths.DeleteSwcHashCache(u"/w/d.ksa");
+    }
+    EXPECT_TRUE(hash.empty()) << RecordingConnection::Narrow(hash);
+    // Every library entry names a folder below a folder of its own, never
+    // one at the root.
+    size_t start = 0;
+    while (start < classPath.size()) {
+        const size_t end = classPath.find(u';', start);
+        const std::u16string entry = classPath.substr(start, end - start);
+        start = end == std::u16string::npos ? classPath.size() : end + 1;
+        if (entry.rfind(u"lib:/", 0) == 0)
+            EXPECT_NE(entry.find(u'/', 5), entry.size() - 1) << RecordingConnection::Narrow(entry);
+    }
+}
+
+// A folder document's project is its folder while the file written is the
+// ".xks" file inside it: a plain save keeps the project.
+TEST_F(CodeModelProjectsTest, APlainSaveOfAFolderDocumentKeepsItsProject)
+{
+    stagetest::StageDocument drawing;
+    drawing.doc.SetASVersion(3);
+    drawing.doc.SetUncompressed(true);
+    drawing.doc.SetPathName(u"/w/Doc/Doc.xks", false);
+    ASSERT_EQ(CodeModelManager::GetProjectName(&drawing.doc), u"/w/Doc");
+    model->UpdateActiveDocument(&drawing.doc);
+    Calls();
+    CodeModelManager::NotifyDocumentToBeSaved(&drawing.doc, u"/w/Doc/Doc.xks");
+    CodeModelManager::NotifyDocumentSaved(&drawing.doc);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"loadProject(/w/Doc,...)"})) << "nothing closed or deleted";
+
+    CodeModelManager::NotifyDocumentToBeSaved(&drawing.doc, u"/w/New/New.xks");
+    drawing.doc.SetPathName(u"/w/New/New.xks", false);
+    CodeModelManager::NotifyDocumentSaved(&drawing.doc);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"closeFile(/w/Doc.as)", "deleteProject(/w/Doc)",
+                                                 "loadProject(/w/New,...)", "openFileInProject(/w/New,/w/New.as,1)"}));
+    CodeModelManager::NotifyDocumentClosed(&drawing.doc);
 }
 
 TEST_F(CodeModelProjectsTest, TheDocumentsSaveMessagesMoveItsProjectOnlyWhenTheSaveEnds)
@@ -177,6 +305,25 @@ TEST_F(CodeModelProjectsTest, AScriptFileOpensInItsTargetsProject)
         << "an open file is opened once and closed once";
 }
 
+// The documents' notices do nothing while no manager exists: none is made
+// for them (which would start the service).
+TEST_F(CodeModelProjectsTest, NoticesMakeNoManager)
+{
+    stagetest::StageDocument drawing;
+    drawing.doc.SetASVersion(3);
+    drawing.doc.SetPathName(u"/w/d.ksa", false);
+    CodeModelManager::Terminate();
+    int script = 0;
+    CodeModelManager::NotifyClassPathChanged(&drawing.doc);
+    CodeModelManager::NotifyProjectChanged(&script, u"/w/A.as", &drawing.doc);
+    CodeModelManager::NotifyDocumentToBeSaved(&drawing.doc, u"/w/e.ksa");
+    CodeModelManager::NotifyDocumentSaved(&drawing.doc);
+    CodeModelManager::NotifyDocumentSaveFailed();
+    CodeModelManager::NotifyScriptToBeSaved(u"/w/A.as", u"/w/B.as");
+    CodeModelManager::NotifyDocumentClosed(&drawing.doc);
+    EXPECT_EQ(CodeModelManager::PeekInstance(), nullptr);
+}
+
 TEST_F(CodeModelProjectsTest, ScriptTwoDocumentsHaveNoCodeModel)
 {
     stagetest::StageDocument as2;
@@ -187,6 +334,32 @@ TEST_F(CodeModelProjectsTest, ScriptTwoDocumentsHaveNoCodeModel)
     EXPECT_FALSE(model->IsProjectLoaded(&as2.doc));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"openFileInProject(/w/two.ksa,/w/two.ksa.as,1)"}))
         << "its frame scripts still open under its name, for which nothing was loaded";
+}
+
+// Documents of kinds 3 and 6 have their ActionScript 3.0 project loaded
+// but no code hints on activation; a class-path reload (which tests the
+// script version alone) turns them on.
+TEST_F(CodeModelProjectsTest, DocumentKindsThreeAndSixLoadTheirProjectWithoutHints)
+{
+    struct Case {
+        int type;
+        bool enabled;
+    } const cases[] = {{0, true}, {3, false}, {6, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        stagetest::StageDocument drawing(c.type);
+        ASSERT_EQ(drawing.doc.GetType(), c.type);
+        drawing.doc.SetASVersion(3);
+        drawing.doc.SetPathName(u"/w/d.ksa", false);
+        model->UpdateActiveDocument(&drawing.doc);
+        EXPECT_EQ(model->codeModelEnabled, c.enabled);
+        EXPECT_TRUE(model->IsProjectLoaded(&drawing.doc));
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"loadProject(/w/d.ksa,...)", "openFileInProject(/w/d.ksa,/w/d.ksa.as,1)"}));
+        CodeModelManager::NotifyClassPathChanged(&drawing.doc);
+        EXPECT_TRUE(model->codeModelEnabled);
+        CodeModelManager::NotifyDocumentClosed(&drawing.doc);
+        Calls();
+    }
 }
 
 TEST_F(CodeModelProjectsTest, ClassPathStringsAndHashFolders)

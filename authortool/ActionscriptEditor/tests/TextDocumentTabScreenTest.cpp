@@ -210,6 +210,36 @@ TEST(TextDocumentTabScreen, AFileThatCannotBeShownWholeIsOnlyLookedAt)
     h.Close();
 }
 
+// The code model made when a script tab is current (no code editor was
+// made before it) starts with that tab's script: its target drawing's
+// project is loaded and the script is the file the look-ups are made for.
+TEST(TextDocumentTabScreen, TheCodeModelMadeWhileAScriptTabIsCurrentStartsWithItsScript)
+{
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallEditorFront);
+    h.Show(QSize(1400, 900));
+    auto* drawing = dynamic_cast<kestopro::KsDocument*>(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3" / "HelloAS3.xks"));
+    ASSERT_TRUE(drawing && drawing->GetSketchDoc());
+    h.Settle();
+    kestoauth::CodeModelManager::Terminate();
+    const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab";
+    fs::create_directories(folder);
+    const fs::path path = folder / "First.as";
+    std::ofstream(path, std::ios::binary) << "trace(1);\n";
+    ASSERT_EQ(kestoauth::CodeModelManager::PeekInstance(), nullptr);
+    kestopro::BaseDocument* script = h.Open(path);
+    ASSERT_TRUE(script);
+    h.Settle();
+    ASSERT_TRUE(h.tabs->GetCurrentTextTab());
+    kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::PeekInstance();
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(model->IsProjectLoaded(drawing->GetSketchDoc()));
+    EXPECT_EQ(model->GetCurrentFile(), script->GetPathName());
+    EXPECT_TRUE(h.app.CloseSpecificDocument(script, false));
+    EXPECT_TRUE(h.app.CloseSpecificDocument(drawing, false));
+    h.Settle();
+    h.Close();
+}
+
 // Two drawings and a script file: the script's target popup lists both
 // and follows the active one until the user picks one; a picked drawing
 // that closes hands the target back to the popup.

@@ -110,6 +110,11 @@ bool CodeModelClasspathManager::UpdateGlobalClassPaths()
 
 void CodeModelClasspathManager::GetSwcHashClasspath(const std::u16string& project, std::u16string& out) const
 {
+    out.clear();
+    // Without a hash cache root a project has no hash folder: its SWC files
+    // are not written and no such library goes on its class path.
+    if (m_hashCacheRoot.empty())
+        return;
     std::string bytes;
     for (char16_t c : project) {
         bytes += static_cast<char>(c & 0xFF);

@@ -34,6 +34,8 @@ public:
     std::u16string GetClasspathInfo(CSketchDoc* doc, bool writeSwcs);
     // Whether a global path preference changed (letter case ignored).
     bool UpdateGlobalClassPaths();
+    // The project's hash folder; empty when there is no hash cache root (no
+    // user configuration folder).
     void GetSwcHashClasspath(const std::u16string& project, std::u16string& out) const;
     // Deletes the project's hash folder: only a folder inside the hash
     // cache root (an absolute path) is ever deleted.

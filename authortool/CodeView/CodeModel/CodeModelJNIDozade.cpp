@@ -2,6 +2,7 @@
 
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "Java/JavaVMSupport.h"
+#include "mivrel/String.h"
 
 namespace kestoauth {
 
@@ -198,7 +199,10 @@ bool CodeModelJNIDozade::Lookup(jmethodID method, const std::u16string& file, co
     if (!m_started || !m_instance || !method || !m_env)
         return false;
     jstring path = NewString(file);
-    jstring buffer = m_env->NewStringUTF(text.c_str());
+    // Through UTF-16: the machine reads a C string as its own modified UTF-8,
+    // in which a character beyond the basic plane (four bytes in UTF-8) is
+    // not one character, so the text and the caret's offset would disagree.
+    jstring buffer = NewString(mivrel::Utf8ToUtf16(std::string_view(text.c_str())));
     jobject answer = nullptr;
     try {
         if (intLast)

@@ -514,7 +514,9 @@ void CodeModelManager::NotifyDocumentToBeSaved(CSketchDoc* doc, const std::u16st
     CodeModelManager* manager = PeekInstance();
     if (!manager || !doc)
         return;
-    const std::u16string now(doc->GetRootPathName().GetString());
+    // The path written is the document's file (a folder document's ".xks"
+    // file inside its folder), not its project's root.
+    const std::u16string now(doc->GetPathName().GetString());
     if (!EqualIgnoringCase(now, path))
         manager->m_pendingOldProject = GetProjectName(doc);
 }
@@ -559,22 +561,28 @@ void CodeModelManager::NotifyDocumentSaveFailed()
 
 void CodeModelManager::NotifyProjectChanged(const void* script, const std::u16string& scriptPath, CSketchDoc* target)
 {
-    m_projectScript = script;
-    m_projectTarget = target;
-    ++m_projectChanges;
+    CodeModelManager* manager = PeekInstance();
+    if (!manager)
+        return;
+    manager->m_projectScript = script;
+    manager->m_projectTarget = target;
+    ++manager->m_projectChanges;
     if (!script)
         return;
     if (!target)
-        CloseFile(scriptPath);
+        manager->CloseFile(scriptPath);
     else
-        OpenFileInProject(GetProjectName(target), scriptPath, false);
+        manager->OpenFileInProject(GetProjectName(target), scriptPath, false);
 }
 
 void CodeModelManager::NotifyClassPathChanged(CSketchDoc* doc)
 {
-    ++m_classPathChanges;
+    CodeModelManager* manager = PeekInstance();
+    if (!manager)
+        return;
+    ++manager->m_classPathChanges;
     if (doc)
-        ChangeClassPath(doc);
+        manager->ChangeClassPath(doc);
 }
 
 void CodeModelManager::ReloadClassPathInfo(CSketchDoc* doc, const std::u16string& previous, bool force)

@@ -130,13 +130,16 @@ public:
 
     // A script file's target drawing changed (null: none): the file is
     // opened in the target's project, or closed. The last pair is kept.
-    void NotifyProjectChanged(const void* script, const std::u16string& scriptPath, CSketchDoc* target);
+    // Nothing while no manager exists (the file is opened when its view is
+    // activated).
+    static void NotifyProjectChanged(const void* script, const std::u16string& scriptPath, CSketchDoc* target);
     const void* GetLastProjectScript() const { return m_projectScript; }
     CSketchDoc* GetLastProjectTarget() const { return m_projectTarget; }
     int GetProjectChangeCount() const { return m_projectChanges; }
     // The document's class path may have changed: sent again when its
-    // string changed (letter case ignored).
-    void NotifyClassPathChanged(CSketchDoc* doc);
+    // string changed (letter case ignored). Nothing while no manager exists
+    // (a project is loaded with its class path of the time).
+    static void NotifyClassPathChanged(CSketchDoc* doc);
     int GetClassPathChangeCount() const { return m_classPathChanges; }
 
     static void RegisterForCodeModelWarningMessage(orrin::messaging::Listener<const CodeModelWarningMessage&>& listener);

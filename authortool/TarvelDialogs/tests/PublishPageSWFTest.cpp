@@ -185,6 +185,10 @@ TEST(PublishPageSWFModel, AScript2DocumentShowsScript3AndSavesItAndTheCodeModelH
     EXPECT_EQ(page.Scripts(), std::vector<std::string>{"ActionScript 3.0"});
     EXPECT_EQ(page.movie->m_currentScript, 0);
     EXPECT_EQ(page.movie->m_scriptVersion, 3);
+    // Without a code model the notice makes none (nor its service).
+    kestoauth::CodeModelManager::Terminate();
+    page.movie->SaveProperties();
+    EXPECT_EQ(kestoauth::CodeModelManager::PeekInstance(), nullptr);
     kestoauth::CodeModelManager* codeModel = kestoauth::CodeModelManager::Instance();
     const int notices = codeModel->GetClassPathChangeCount();
     page.movie->SaveProperties();

@@ -4,7 +4,12 @@
 // version choices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "AppFramework/DocumentServices.h"
 #include "AppFramework/SketchDoc.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
+#include "CodeView/CodeModel/tests/RecordingConnection.h"
 #include "SketchView/SketchView.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "TarvelDialogs/DocumentSetupDialog.h"
@@ -139,16 +144,71 @@ TEST_F(PlayerPiFixture, ATargetLibraryIsListedAndChoosingItWritesTheProfile)
     EXPECT_EQ(section->targetPopup->GetValue(), -1) << "the document targets no library yet";
     EXPECT_TRUE(section->targetPopup->IsEnabled());
 
-    int classPaths = 0, deviceMenus = 0;
-    GetDocumentPublishHooks().notifyClassPathChanged = [&](CSketchDoc* doc) { classPaths += doc == &t.doc; };
+    int deviceMenus = 0;
+    kestoauth::CodeModelManager* codeModel = kestoauth::CodeModelManager::Instance();
+    const int classPaths = codeModel->GetClassPathChangeCount();
     GetDocumentPublishHooks().updateDeviceListMenu = [&] { ++deviceMenus; };
     section->targetPopup->UI_UserChose(0);
-    EXPECT_EQ(classPaths, 1);
+    EXPECT_EQ(codeModel->GetClassPathChangeCount(), classPaths + 1);
     EXPECT_EQ(deviceMenus, 1);
     GetDocumentPublishHooks() = {};
+    kestoauth::CodeModelManager::Terminate();
     EXPECT_EQ(t.doc.GetPublishProfileString(u"Vector", u"External Player", u"").Str(), u"tablet-1");
     EXPECT_EQ(t.doc.GetPublishProfileInt(u"Vector", u"Version", 0), 11);
     EXPECT_EQ(section->targetPopup->GetValue(), 0) << "the refresh selects the new target";
+}
+
+// A target chosen in the section reaches the code model: the new player's
+// class definitions go to the service as the project's class path, and a
+// player of ActionScript 2.0 alone turns the code hints off.
+TEST_F(PlayerPiFixture, ATargetChoiceSendsItsClassPathAndAScriptTwoTargetTurnsTheCodeModelOff)
+{
+    static const documentservices::Procs saved = documentservices::GetProcs();
+    struct Restore {
+        ~Restore()
+        {
+            documentservices::SetProcs(saved);
+            kestoauth::CodeModelManager::Terminate();
+        }
+    } restore;
+    documentservices::Procs procs = saved;
+    procs.findPlayer = [](const CString& id, documentservices::PlayerTarget& out) {
+        if (id != CString(u"defs-1"))
+            return false;
+        out.id = id;
+        out.as3DefinitionPath = u"/players/Defs/playerglobal.swc";
+        return true;
+    };
+    documentservices::SetProcs(procs);
+    ASSERT_TRUE(kestotest::AddTestPlayers("defs-1", R"(<player id="defs-1" name="Defs Player" version="11"
+        asversion="3" minasversion="3"><path builtin="true"/></player>)"));
+    ASSERT_TRUE(kestotest::AddTestPlayers("script2-1", R"(<player id="script2-1" name="Script Two Player"
+        version="11" asversion="2" minasversion="1"><path builtin="true"/></player>)"));
+    t.doc.SetPathName(u"/w/d.ksa", false);
+    kestoauth::CodeModelManager* codeModel = kestoauth::CodeModelManager::Instance();
+    auto connection = std::make_unique<codemodeltest::RecordingConnection>();
+    codemodeltest::RecordingConnection* service = connection.get();
+    codeModel->SetConnection(std::move(connection));
+    codeModel->UpdateActiveDocument(&t.doc);
+    ASSERT_TRUE(codeModel->codeModelEnabled);
+    service->calls.clear();
+    Refresh();
+    auto choose = [&](const std::u16string& name) {
+        const std::vector<std::u16string> items = section->targetPopup->GetItems();
+        const auto found = std::find(items.begin(), items.end(), name);
+        ASSERT_NE(found, items.end()) << CString(name).ToUtf8();
+        section->targetPopup->UI_UserChose(static_cast<int>(found - items.begin()));
+    };
+
+    choose(u"Defs Player");
+    ASSERT_EQ(service->calls.size(), 1u);
+    EXPECT_EQ(service->calls[0].rfind("projectChanged(/w/d.ksa,", 0), 0u) << service->calls[0];
+    EXPECT_NE(service->calls[0].find("lib:/players/Defs/;"), std::string::npos) << service->calls[0];
+    EXPECT_TRUE(codeModel->codeModelEnabled);
+
+    choose(u"Script Two Player");
+    EXPECT_EQ(t.doc.GetASVersion(), 2);
+    EXPECT_FALSE(codeModel->codeModelEnabled);
 }
 
 TEST_F(PlayerPiFixture, AClassNameIsCheckedThenStoredComposedAndAnEmptyOneRemovesTheClass)

@@ -50,6 +50,20 @@ std::string Static(JNIEnv* env, const char* name, const char* a = nullptr, const
     return out;
 }
 
+// The calls the recording service took, as the UTF-16 text Java holds.
+std::u16string TakeCallsAsJavaText(JNIEnv* env)
+{
+    jclass type = env->FindClass(CodeModelJNIDozade::kClassName);
+    if (!type)
+        return u"(no class)";
+    jmethodID m = env->GetStaticMethodID(type, "takeCalls", "()Ljava/lang/String;");
+    auto s = static_cast<jstring>(env->CallStaticObjectMethod(type, m));
+    const jchar* chars = env->GetStringChars(s, nullptr);
+    std::u16string out(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(env->GetStringLength(s)));
+    env->ReleaseStringChars(s, chars);
+    return out;
+}
+
 std::string Completion()
 {
     std::string out;
@@ -124,6 +138,38 @@ TEST(CodeModelService, CallsCrossToTheServiceAndAnswersReachTheManager)
     EXPECT_FALSE(env->ExceptionCheck());
     EXPECT_EQ(Completion(), "0|import a.B;\n");
     EXPECT_TRUE(service.Stop());
+    CodeModelManager::Terminate();
+}
+
+// The editor's text goes to the service as the characters it holds, those
+// of two, three and four bytes in UTF-8 alike (a character beyond the
+// basic plane is one code point to the service, a surrogate pair in Java).
+TEST(CodeModelService, LookUpTextReachesTheServiceAsItsCharacters)
+{
+    JNIEnv* env = StartMachine(KESTO_CM_RECORDING_JAR);
+    ASSERT_TRUE(env);
+    JavaVM* vm = nullptr;
+    env->GetJavaVM(&vm);
+    CodeModelJNIDozade service;
+    ASSERT_TRUE(service.Init(vm, env));
+    service.Start(u"/u/cm-cache", u"/a/", u"", 800);
+    Static(env, "takeCalls");
+    struct Case {
+        const char* text;  // UTF-8
+        std::u16string java;
+    } const cases[] = {
+        {"s = \"\u00e9\"; o.", u"s = \"\u00e9\"; o."},
+        {"s = \"\u20ac\"; o.", u"s = \"\u20ac\"; o."},
+        {"s = \"\U0001F600\"; o.", u"s = \"\U0001F600\"; o."},
+        {"a\U0001D11Eb\U0001F600.", u"a\U0001D11Eb\U0001F600."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        service.LookupCompletionProposals(u"/w/d.ksa.as", c.text, 9, 0);
+        EXPECT_EQ(TakeCallsAsJavaText(env), u"getCompletionProposals(/w/d.ksa.as," + c.java + u",9,false)");
+    }
+    EXPECT_FALSE(env->ExceptionCheck());
+    service.Stop();
     CodeModelManager::Terminate();
 }
 
