@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -113,6 +117,14 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(s_vm, nullptr) << "no Java runtime";
+        // The player port is one for the whole machine: the tests of every
+        // build on it take turns, and wait for a player port left by another
+        // program to be given back.
+        const std::string turn = (std::filesystem::temp_directory_path() / "kesto-debug-player-port.lock").string();
+        m_portTurn = ::open(turn.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(m_portTurn, 0) << turn;
+        ASSERT_EQ(::flock(m_portTurn, LOCK_EX), 0) << turn;
+        ASSERT_TRUE(WaitUntil([] { return !ListensOn(kPlayerPort, false); })) << "the player port stays taken";
         CVrexDebugManager::Terminate();
         m_previousHost = CVrexDebugManager::SetHost(&host);
         folder = std::filesystem::temp_directory_path() / ("kesto-vrex-service-" + std::to_string(::getpid()));
@@ -131,6 +143,8 @@ protected:
         CVrexDebugManager::SetHost(m_previousHost);
         std::error_code error;
         std::filesystem::remove_all(folder, error);
+        if (m_portTurn >= 0)
+            ::close(m_portTurn);
     }
 
     // The peer on a free loopback port, playing the scenario; its port.
@@ -148,17 +162,26 @@ protected:
         return port;
     }
 
-    // Runs the main thread's queue until `done` (ten seconds at most).
-    bool RunUntil(const std::function<bool()>& done)
+    // Asks `done` until it holds, a minute at most (a loaded machine starts
+    // the service's threads and the peer late).
+    static bool WaitUntil(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end) {
-            host.RunAll();
             if (done())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
+    }
+
+    // Runs the main thread's queue until `done`.
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        return WaitUntil([&] {
+            host.RunAll();
+            return done();
+        });
     }
 
     // The stop's frames as "Name.as:line", top first; the top one navigated to.
@@ -175,6 +198,44 @@ protected:
             CVrexDebugManager::Instance()->NavigateToStackFrame(read.front().get());
         return frames;
     }
+
+    // Whether a socket of this process (of any, `ours` false) listens on
+    // `port` at the loopback or every address (the service's wait for a
+    // player).
+    static bool ListensOn(int port, bool ours = true)
+    {
+        std::set<std::string> sockets;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+            if (target.rfind("socket:[", 0) == 0)
+                sockets.insert(target.substr(8, target.size() - 9));
+        }
+        char wanted[8];
+        std::snprintf(wanted, sizeof wanted, ":%04X", static_cast<unsigned>(port));
+        for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+            std::ifstream in(table);
+            std::string line;
+            std::getline(in, line);
+            while (std::getline(in, line)) {
+                std::istringstream fields(line);
+                std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+                fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+                const bool onPort = local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0;
+                if (onPort && state == "0A" && (!ours || sockets.count(inode)))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Waits until the service's wait for a player holds the player port.
+    bool PlayerPortHeld()
+    {
+        return RunUntil([] { return ListensOn(kPlayerPort); });
+    }
+
+    static constexpr int kPlayerPort = 7935;
 
     std::string Path(const char* name) const { return (folder / name).string(); }
 
@@ -205,6 +266,7 @@ protected:
 
 private:
     VrexDebugHost* m_previousHost = nullptr;
+    int m_portTurn = -1;
 };
 
 JavaVM* VrexService::s_vm = nullptr;
@@ -344,16 +406,17 @@ TEST_F(VrexService, AnEndedWaitFreesThePlayerPortForTheNextSession)
 {
     CVrexDebugManager* manager = CVrexDebugManager::Instance();
     manager->RemoteDebugAS3Movie();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(PlayerPortHeld());
     manager->InterruptRemoteDebugSession();
     EXPECT_FALSE(manager->IsRemoteDebugSessionInProgress());
+    EXPECT_FALSE(ListensOn(kPlayerPort)) << "the ended wait gave the port back at once";
     host.RunAll();
 
     manager->RemoteDebugAS3Movie();
     host.env = s_env;
     host.scenario = "module 1 " + folder.string() + ";;Main.as\nstep 1 3 0 Main/frame1\n";
     manager->ToggleBreakpoint(false, CString::FromUtf8(Path("Main.as")), 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(PlayerPortHeld());
     host.OpenWith(u"remote.swf", u"elsewhere");
     EXPECT_EQ(Stop(0), (Frames{"Main.as:3"}));
     EXPECT_TRUE(alerts.shown.empty()) << alerts.shown.front();
