@@ -423,6 +423,28 @@ TEST_F(VrexService, AnEndedWaitFreesThePlayerPortForTheNextSession)
     manager->EndDebugSession(false);
 }
 
+// Waits ended before their session had opened the player port never open
+// it later: the session started next takes the port and the player that
+// comes.
+TEST_F(VrexService, AWaitEndedBeforeItOpenedThePortNeverTakesItFromTheNextSession)
+{
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    for (int round = 0; round < 20; ++round) {
+        manager->RemoteDebugAS3Movie();
+        manager->InterruptRemoteDebugSession();
+        host.RunAll();
+    }
+    manager->RemoteDebugAS3Movie();
+    host.env = s_env;
+    host.scenario = "module 1 " + folder.string() + ";;Main.as\nstep 1 3 0 Main/frame1\n";
+    manager->ToggleBreakpoint(false, CString::FromUtf8(Path("Main.as")), 3);
+    ASSERT_TRUE(PlayerPortHeld());
+    host.OpenWith(u"remote.swf", u"elsewhere");
+    EXPECT_EQ(Stop(0), (Frames{"Main.as:3"}));
+    EXPECT_TRUE(alerts.shown.empty()) << alerts.shown.front();
+    manager->EndDebugSession(false);
+}
+
 TEST_F(VrexService, NoPlayerOnThePortEndsTheSessionWithTheConnectError)
 {
     // A port nobody listens on: one the system just gave and took back.
