@@ -14,8 +14,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -55,14 +53,14 @@ public:
     {
         notes.push_back("open " + U8(file) + " with " + U8(application));
         if (probeOtherAddress)
-            otherAddressConnects = ConnectsFromOtherAddress(7935);
+            otherAddressConnects = ConnectsFromOtherAddress(port);
         if (!env || scenario.empty())
             return;
         jclass peer = env->FindClass("com/corvane/authoring/debug/peer/PlayerPeer");
         jmethodID connect = env->GetStaticMethodID(peer, "connect", "(ILjava/lang/String;Ljava/lang/String;)V");
         jstring text = env->NewStringUTF(scenario.c_str());
         jstring movie = env->NewStringUTF(U8(file).c_str());
-        env->CallStaticVoidMethod(peer, connect, 7935, text, movie);
+        env->CallStaticVoidMethod(peer, connect, port, text, movie);
         env->DeleteLocalRef(movie);
         env->DeleteLocalRef(text);
         env->DeleteLocalRef(peer);
@@ -91,6 +89,8 @@ public:
     }
     bool probeOtherAddress = false;
     int otherAddressConnects = -1;
+    // The port the service waits for players on.
+    int port = -1;
     JNIEnv* env = nullptr;
     std::string scenario;
     std::vector<std::string> stacks;
@@ -109,22 +109,57 @@ struct Editors : orrin::messaging::Listener<const kestoauth::DebugExecutionChang
 
 class VrexService : public ::testing::Test {
 protected:
+    // The sessions wait for players on a port kept for this process, not on
+    // the player port, which other programs and other builds' tests on this
+    // machine may hold; a player the service launches is told it.
     static void SetUpTestSuite()
     {
+        s_playerPort = FreePort();
+        if (s_playerPort <= 0)
+            return;
+        // Before the Java runtime starts: the programs it launches take its
+        // environment.
+        ::setenv("KESTO_DEBUG_PEER_PORT", std::to_string(s_playerPort).c_str(), 1);
         const CString classPath = CString::FromUtf8(KESTO_VREX_CLASS_PATH);
         s_vm = JavaVMSupport::GetJVM(&s_env, &classPath);
+        jclass service = s_vm ? s_env->FindClass("com/corvane/authoring/debug/AuthDebugMgr") : nullptr;
+        jfieldID port = service ? s_env->GetStaticFieldID(service, "playerPort", "I") : nullptr;
+        if (!port) {
+            s_playerPort = -1;
+            return;
+        }
+        s_env->SetStaticIntField(service, port, s_playerPort);
+        s_env->DeleteLocalRef(service);
+    }
+
+    // A loopback port nobody listens on, kept for this process to its end: a
+    // socket bound to it, not listening, that lets a socket of this process
+    // set to reuse addresses (the service's) bind and listen there, while the
+    // system gives the port to no connection or other program meanwhile.
+    static int FreePort()
+    {
+        const int keeper = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (keeper < 0)
+            return -1;
+        const int reuse = 1;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        const bool given = ::setsockopt(keeper, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) == 0 &&
+                           ::bind(keeper, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                           ::getsockname(keeper, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+        if (!given) {
+            ::close(keeper);
+            return -1;
+        }
+        return ntohs(address.sin_port);
     }
     void SetUp() override
     {
         ASSERT_NE(s_vm, nullptr) << "no Java runtime";
-        // The player port is one for the whole machine: the tests of every
-        // build on it take turns, and wait for a player port left by another
-        // program to be given back.
-        const std::string turn = (std::filesystem::temp_directory_path() / "kesto-debug-player-port.lock").string();
-        m_portTurn = ::open(turn.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        ASSERT_GE(m_portTurn, 0) << turn;
-        ASSERT_EQ(::flock(m_portTurn, LOCK_EX), 0) << turn;
-        ASSERT_TRUE(WaitUntil([] { return !ListensOn(kPlayerPort, false); })) << "the player port stays taken";
+        ASSERT_GT(s_playerPort, 0) << "no free port for the player";
+        host.port = s_playerPort;
         CVrexDebugManager::Terminate();
         m_previousHost = CVrexDebugManager::SetHost(&host);
         folder = std::filesystem::temp_directory_path() / ("kesto-vrex-service-" + std::to_string(::getpid()));
@@ -143,8 +178,6 @@ protected:
         CVrexDebugManager::SetHost(m_previousHost);
         std::error_code error;
         std::filesystem::remove_all(folder, error);
-        if (m_portTurn >= 0)
-            ::close(m_portTurn);
     }
 
     // The peer on a free loopback port, playing the scenario; its port.
@@ -199,10 +232,9 @@ protected:
         return frames;
     }
 
-    // Whether a socket of this process (of any, `ours` false) listens on
-    // `port` at the loopback or every address (the service's wait for a
-    // player).
-    static bool ListensOn(int port, bool ours = true)
+    // Whether a socket of this process listens on `port` at the loopback or
+    // every address (the service's wait for a player).
+    static bool ListensOn(int port)
     {
         std::set<std::string> sockets;
         std::error_code error;
@@ -222,7 +254,7 @@ protected:
                 std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
                 fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
                 const bool onPort = local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0;
-                if (onPort && state == "0A" && (!ours || sockets.count(inode)))
+                if (onPort && state == "0A" && sockets.count(inode))
                     return true;
             }
         }
@@ -232,10 +264,8 @@ protected:
     // Waits until the service's wait for a player holds the player port.
     bool PlayerPortHeld()
     {
-        return RunUntil([] { return ListensOn(kPlayerPort); });
+        return RunUntil([] { return ListensOn(s_playerPort); });
     }
-
-    static constexpr int kPlayerPort = 7935;
 
     std::string Path(const char* name) const { return (folder / name).string(); }
 
@@ -258,6 +288,7 @@ protected:
 
     static JavaVM* s_vm;
     static JNIEnv* s_env;
+    static int s_playerPort;
     ServiceHost host;
     vrextest::Output output;
     vrextest::Alerts alerts;
@@ -266,10 +297,10 @@ protected:
 
 private:
     VrexDebugHost* m_previousHost = nullptr;
-    int m_portTurn = -1;
 };
 
 JavaVM* VrexService::s_vm = nullptr;
+int VrexService::s_playerPort = -1;
 JNIEnv* VrexService::s_env = nullptr;
 
 using Frames = std::vector<std::string>;
@@ -409,7 +440,7 @@ TEST_F(VrexService, AnEndedWaitFreesThePlayerPortForTheNextSession)
     ASSERT_TRUE(PlayerPortHeld());
     manager->InterruptRemoteDebugSession();
     EXPECT_FALSE(manager->IsRemoteDebugSessionInProgress());
-    EXPECT_FALSE(ListensOn(kPlayerPort)) << "the ended wait gave the port back at once";
+    EXPECT_FALSE(ListensOn(s_playerPort)) << "the ended wait gave the port back at once";
     host.RunAll();
 
     manager->RemoteDebugAS3Movie();
@@ -447,17 +478,9 @@ TEST_F(VrexService, AWaitEndedBeforeItOpenedThePortNeverTakesItFromTheNextSessio
 
 TEST_F(VrexService, NoPlayerOnThePortEndsTheSessionWithTheConnectError)
 {
-    // A port nobody listens on: one the system just gave and took back.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(probe, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    ::close(probe);
-    CVrexDebugManager::Instance()->DebugOnDevice(ntohs(address.sin_port));
+    const int port = FreePort();
+    ASSERT_GT(port, 0);
+    CVrexDebugManager::Instance()->DebugOnDevice(port);
     EXPECT_TRUE(RunUntil([&] { return !alerts.shown.empty(); }));
     EXPECT_EQ(alerts.shown,
               (std::vector<std::string>{"Kesto could not connect to the debug player. Debug session will terminate."}));

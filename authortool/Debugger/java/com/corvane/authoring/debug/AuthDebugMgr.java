@@ -46,8 +46,8 @@ public class AuthDebugMgr {
     // Variable display flags (the program's bits).
     static final int SHOW_HEX = 1, SHOW_QUALIFIED = 2, SHOW_CONSTANTS = 4, SHOW_STATICS = 8, SHOW_INACCESSIBLE = 16;
 
-    /** The port a debug player connects to. */
-    static final int PLAYER_PORT = 7935;
+    /** The port a debug player connects to (a test process gives its sessions a port of their own). */
+    static volatile int playerPort = 7935;
     private static final int ACCEPT_TIMEOUT_MS = 120_000;
     private static final int CONNECT_TIMEOUT_MS = 2_000, CONNECT_WAIT_MS = 250, CONNECT_ATTEMPTS = 8;
     private static final long SOURCES_TIMEOUT_MS = 5_000, PREVIOUS_END_MS = 10_000;
@@ -423,8 +423,9 @@ public class AuthDebugMgr {
             ServerSocket socket = new ServerSocket();
             try {
                 socket.setReuseAddress(true);
-                socket.bind(loopbackOnly ? new InetSocketAddress(InetAddress.getLoopbackAddress(), PLAYER_PORT)
-                                         : new InetSocketAddress(PLAYER_PORT));
+                final int port = playerPort;
+                socket.bind(loopbackOnly ? new InetSocketAddress(InetAddress.getLoopbackAddress(), port)
+                                         : new InetSocketAddress(port));
                 synchronized (AuthDebugMgr.class) {
                     field.set(manager, socket);
                 }
