@@ -267,6 +267,22 @@ protected:
         return RunUntil([] { return ListensOn(s_playerPort); });
     }
 
+    // A remote session with a breakpoint on line 3 of Main.as, and a player
+    // that comes once the session waits on the port and stops there; the
+    // stop's frames.
+    std::vector<std::string> RemoteSessionStop()
+    {
+        CVrexDebugManager* manager = CVrexDebugManager::Instance();
+        manager->RemoteDebugAS3Movie();
+        host.env = s_env;
+        host.scenario = "module 1 " + folder.string() + ";;Main.as\nstep 1 3 0 Main/frame1\n";
+        manager->ToggleBreakpoint(false, CString::FromUtf8(Path("Main.as")), 3);
+        if (!PlayerPortHeld())
+            return {"the session never waited on the port"};
+        host.OpenWith(u"remote.swf", u"elsewhere");
+        return Stop(0);
+    }
+
     std::string Path(const char* name) const { return (folder / name).string(); }
 
     // A launcher that notes its arguments in "arguments" beside it and then
@@ -419,13 +435,7 @@ TEST_F(VrexService, ALaunchStartsThePlayerOnTheMovieAndDebugsIt)
 TEST_F(VrexService, ARemoteSessionDebugsThePlayerThatConnects)
 {
     CVrexDebugManager* manager = CVrexDebugManager::Instance();
-    manager->RemoteDebugAS3Movie();
-    host.env = s_env;
-    host.scenario = "module 1 " + folder.string() + ";;Main.as\nstep 1 3 0 Main/frame1\n";
-    const revozodod::filesupport::File main(CString::FromUtf8(Path("Main.as")).Str());
-    manager->ToggleBreakpoint(false, CString::FromUtf8(Path("Main.as")), 3);
-    host.OpenWith(u"remote.swf", u"elsewhere");
-    EXPECT_EQ(Stop(0), (Frames{"Main.as:3"}));
+    EXPECT_EQ(RemoteSessionStop(), (Frames{"Main.as:3"}));
     manager->EndDebugSession(false);
     EXPECT_FALSE(manager->IsRemoteDebugSessionInProgress());
     EXPECT_TRUE(alerts.shown.empty());
@@ -443,13 +453,7 @@ TEST_F(VrexService, AnEndedWaitFreesThePlayerPortForTheNextSession)
     EXPECT_FALSE(ListensOn(s_playerPort)) << "the ended wait gave the port back at once";
     host.RunAll();
 
-    manager->RemoteDebugAS3Movie();
-    host.env = s_env;
-    host.scenario = "module 1 " + folder.string() + ";;Main.as\nstep 1 3 0 Main/frame1\n";
-    manager->ToggleBreakpoint(false, CString::FromUtf8(Path("Main.as")), 3);
-    ASSERT_TRUE(PlayerPortHeld());
-    host.OpenWith(u"remote.swf", u"elsewhere");
-    EXPECT_EQ(Stop(0), (Frames{"Main.as:3"}));
+    EXPECT_EQ(RemoteSessionStop(), (Frames{"Main.as:3"}));
     EXPECT_TRUE(alerts.shown.empty()) << alerts.shown.front();
     manager->EndDebugSession(false);
 }
@@ -465,13 +469,7 @@ TEST_F(VrexService, AWaitEndedBeforeItOpenedThePortNeverTakesItFromTheNextSessio
         manager->InterruptRemoteDebugSession();
         host.RunAll();
     }
-    manager->RemoteDebugAS3Movie();
-    host.env = s_env;
-    host.scenario = "module 1 " + folder.string() + ";;Main.as\nstep 1 3 0 Main/frame1\n";
-    manager->ToggleBreakpoint(false, CString::FromUtf8(Path("Main.as")), 3);
-    ASSERT_TRUE(PlayerPortHeld());
-    host.OpenWith(u"remote.swf", u"elsewhere");
-    EXPECT_EQ(Stop(0), (Frames{"Main.as:3"}));
+    EXPECT_EQ(RemoteSessionStop(), (Frames{"Main.as:3"}));
     EXPECT_TRUE(alerts.shown.empty()) << alerts.shown.front();
     manager->EndDebugSession(false);
 }
