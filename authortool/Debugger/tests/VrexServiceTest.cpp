@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -51,14 +53,14 @@ public:
     {
         notes.push_back("open " + U8(file) + " with " + U8(application));
         if (probeOtherAddress)
-            otherAddressConnects = ConnectsFromOtherAddress(7935);
+            otherAddressConnects = ConnectsFromOtherAddress(port);
         if (!env || scenario.empty())
             return;
         jclass peer = env->FindClass("com/corvane/authoring/debug/peer/PlayerPeer");
         jmethodID connect = env->GetStaticMethodID(peer, "connect", "(ILjava/lang/String;Ljava/lang/String;)V");
         jstring text = env->NewStringUTF(scenario.c_str());
         jstring movie = env->NewStringUTF(U8(file).c_str());
-        env->CallStaticVoidMethod(peer, connect, 7935, text, movie);
+        env->CallStaticVoidMethod(peer, connect, port, text, movie);
         env->DeleteLocalRef(movie);
         env->DeleteLocalRef(text);
         env->DeleteLocalRef(peer);
@@ -87,6 +89,8 @@ public:
     }
     bool probeOtherAddress = false;
     int otherAddressConnects = -1;
+    // The port the service waits for players on.
+    int port = -1;
     JNIEnv* env = nullptr;
     std::string scenario;
     std::vector<std::string> stacks;
@@ -105,14 +109,57 @@ struct Editors : orrin::messaging::Listener<const kestoauth::DebugExecutionChang
 
 class VrexService : public ::testing::Test {
 protected:
+    // The sessions wait for players on a port kept for this process, not on
+    // the player port, which other programs and other builds' tests on this
+    // machine may hold; a player the service launches is told it.
     static void SetUpTestSuite()
     {
+        s_playerPort = FreePort();
+        if (s_playerPort <= 0)
+            return;
+        // Before the Java runtime starts: the programs it launches take its
+        // environment.
+        ::setenv("KESTO_DEBUG_PEER_PORT", std::to_string(s_playerPort).c_str(), 1);
         const CString classPath = CString::FromUtf8(KESTO_VREX_CLASS_PATH);
         s_vm = JavaVMSupport::GetJVM(&s_env, &classPath);
+        jclass service = s_vm ? s_env->FindClass("com/corvane/authoring/debug/AuthDebugMgr") : nullptr;
+        jfieldID port = service ? s_env->GetStaticFieldID(service, "playerPort", "I") : nullptr;
+        if (!port) {
+            s_playerPort = -1;
+            return;
+        }
+        s_env->SetStaticIntField(service, port, s_playerPort);
+        s_env->DeleteLocalRef(service);
+    }
+
+    // A loopback port nobody listens on, kept for this process to its end: a
+    // socket bound to it, not listening, that lets a socket of this process
+    // set to reuse addresses (the service's) bind and listen there, while the
+    // system gives the port to no connection or other program meanwhile.
+    static int FreePort()
+    {
+        const int keeper = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (keeper < 0)
+            return -1;
+        const int reuse = 1;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        const bool given = ::setsockopt(keeper, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) == 0 &&
+                           ::bind(keeper, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                           ::getsockname(keeper, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+        if (!given) {
+            ::close(keeper);
+            return -1;
+        }
+        return ntohs(address.sin_port);
     }
     void SetUp() override
     {
         ASSERT_NE(s_vm, nullptr) << "no Java runtime";
+        ASSERT_GT(s_playerPort, 0) << "no free port for the player";
+        host.port = s_playerPort;
         CVrexDebugManager::Terminate();
         m_previousHost = CVrexDebugManager::SetHost(&host);
         folder = std::filesystem::temp_directory_path() / ("kesto-vrex-service-" + std::to_string(::getpid()));
@@ -148,17 +195,26 @@ protected:
         return port;
     }
 
-    // Runs the main thread's queue until `done` (ten seconds at most).
-    bool RunUntil(const std::function<bool()>& done)
+    // Asks `done` until it holds, a minute at most (a loaded machine starts
+    // the service's threads and the peer late).
+    static bool WaitUntil(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end) {
-            host.RunAll();
             if (done())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
+    }
+
+    // Runs the main thread's queue until `done`.
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        return WaitUntil([&] {
+            host.RunAll();
+            return done();
+        });
     }
 
     // The stop's frames as "Name.as:line", top first; the top one navigated to.
@@ -174,6 +230,57 @@ protected:
         if (!read.empty())
             CVrexDebugManager::Instance()->NavigateToStackFrame(read.front().get());
         return frames;
+    }
+
+    // Whether a socket of this process listens on `port` at the loopback or
+    // every address (the service's wait for a player).
+    static bool ListensOn(int port)
+    {
+        std::set<std::string> sockets;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+            if (target.rfind("socket:[", 0) == 0)
+                sockets.insert(target.substr(8, target.size() - 9));
+        }
+        char wanted[8];
+        std::snprintf(wanted, sizeof wanted, ":%04X", static_cast<unsigned>(port));
+        for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+            std::ifstream in(table);
+            std::string line;
+            std::getline(in, line);
+            while (std::getline(in, line)) {
+                std::istringstream fields(line);
+                std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+                fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+                const bool onPort = local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0;
+                if (onPort && state == "0A" && sockets.count(inode))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Waits until the service's wait for a player holds the player port.
+    bool PlayerPortHeld()
+    {
+        return RunUntil([] { return ListensOn(s_playerPort); });
+    }
+
+    // A remote session with a breakpoint on line 3 of Main.as, and a player
+    // that comes once the session waits on the port and stops there; the
+    // stop's frames.
+    std::vector<std::string> RemoteSessionStop()
+    {
+        CVrexDebugManager* manager = CVrexDebugManager::Instance();
+        manager->RemoteDebugAS3Movie();
+        host.env = s_env;
+        host.scenario = "module 1 " + folder.string() + ";;Main.as\nstep 1 3 0 Main/frame1\n";
+        manager->ToggleBreakpoint(false, CString::FromUtf8(Path("Main.as")), 3);
+        if (!PlayerPortHeld())
+            return {"the session never waited on the port"};
+        host.OpenWith(u"remote.swf", u"elsewhere");
+        return Stop(0);
     }
 
     std::string Path(const char* name) const { return (folder / name).string(); }
@@ -197,6 +304,7 @@ protected:
 
     static JavaVM* s_vm;
     static JNIEnv* s_env;
+    static int s_playerPort;
     ServiceHost host;
     vrextest::Output output;
     vrextest::Alerts alerts;
@@ -208,6 +316,7 @@ private:
 };
 
 JavaVM* VrexService::s_vm = nullptr;
+int VrexService::s_playerPort = -1;
 JNIEnv* VrexService::s_env = nullptr;
 
 using Frames = std::vector<std::string>;
@@ -326,13 +435,7 @@ TEST_F(VrexService, ALaunchStartsThePlayerOnTheMovieAndDebugsIt)
 TEST_F(VrexService, ARemoteSessionDebugsThePlayerThatConnects)
 {
     CVrexDebugManager* manager = CVrexDebugManager::Instance();
-    manager->RemoteDebugAS3Movie();
-    host.env = s_env;
-    host.scenario = "module 1 " + folder.string() + ";;Main.as\nstep 1 3 0 Main/frame1\n";
-    const revozodod::filesupport::File main(CString::FromUtf8(Path("Main.as")).Str());
-    manager->ToggleBreakpoint(false, CString::FromUtf8(Path("Main.as")), 3);
-    host.OpenWith(u"remote.swf", u"elsewhere");
-    EXPECT_EQ(Stop(0), (Frames{"Main.as:3"}));
+    EXPECT_EQ(RemoteSessionStop(), (Frames{"Main.as:3"}));
     manager->EndDebugSession(false);
     EXPECT_FALSE(manager->IsRemoteDebugSessionInProgress());
     EXPECT_TRUE(alerts.shown.empty());
@@ -344,35 +447,38 @@ TEST_F(VrexService, AnEndedWaitFreesThePlayerPortForTheNextSession)
 {
     CVrexDebugManager* manager = CVrexDebugManager::Instance();
     manager->RemoteDebugAS3Movie();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(PlayerPortHeld());
     manager->InterruptRemoteDebugSession();
     EXPECT_FALSE(manager->IsRemoteDebugSessionInProgress());
+    EXPECT_FALSE(ListensOn(s_playerPort)) << "the ended wait gave the port back at once";
     host.RunAll();
 
-    manager->RemoteDebugAS3Movie();
-    host.env = s_env;
-    host.scenario = "module 1 " + folder.string() + ";;Main.as\nstep 1 3 0 Main/frame1\n";
-    manager->ToggleBreakpoint(false, CString::FromUtf8(Path("Main.as")), 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    host.OpenWith(u"remote.swf", u"elsewhere");
-    EXPECT_EQ(Stop(0), (Frames{"Main.as:3"}));
+    EXPECT_EQ(RemoteSessionStop(), (Frames{"Main.as:3"}));
+    EXPECT_TRUE(alerts.shown.empty()) << alerts.shown.front();
+    manager->EndDebugSession(false);
+}
+
+// Waits ended before their session had opened the player port never open
+// it later: the session started next takes the port and the player that
+// comes.
+TEST_F(VrexService, AWaitEndedBeforeItOpenedThePortNeverTakesItFromTheNextSession)
+{
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    for (int round = 0; round < 20; ++round) {
+        manager->RemoteDebugAS3Movie();
+        manager->InterruptRemoteDebugSession();
+        host.RunAll();
+    }
+    EXPECT_EQ(RemoteSessionStop(), (Frames{"Main.as:3"}));
     EXPECT_TRUE(alerts.shown.empty()) << alerts.shown.front();
     manager->EndDebugSession(false);
 }
 
 TEST_F(VrexService, NoPlayerOnThePortEndsTheSessionWithTheConnectError)
 {
-    // A port nobody listens on: one the system just gave and took back.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(probe, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    ::close(probe);
-    CVrexDebugManager::Instance()->DebugOnDevice(ntohs(address.sin_port));
+    const int port = FreePort();
+    ASSERT_GT(port, 0);
+    CVrexDebugManager::Instance()->DebugOnDevice(port);
     EXPECT_TRUE(RunUntil([&] { return !alerts.shown.empty(); }));
     EXPECT_EQ(alerts.shown,
               (std::vector<std::string>{"Kesto could not connect to the debug player. Debug session will terminate."}));

@@ -46,11 +46,11 @@ public class AuthDebugMgr {
     // Variable display flags (the program's bits).
     static final int SHOW_HEX = 1, SHOW_QUALIFIED = 2, SHOW_CONSTANTS = 4, SHOW_STATICS = 8, SHOW_INACCESSIBLE = 16;
 
-    /** The port a debug player connects to. */
-    static final int PLAYER_PORT = 7935;
+    /** The port a debug player connects to (a test process gives its sessions a port of their own). */
+    static volatile int playerPort = 7935;
     private static final int ACCEPT_TIMEOUT_MS = 120_000;
     private static final int CONNECT_TIMEOUT_MS = 2_000, CONNECT_WAIT_MS = 250, CONNECT_ATTEMPTS = 8;
-    private static final long SOURCES_TIMEOUT_MS = 5_000;
+    private static final long SOURCES_TIMEOUT_MS = 5_000, PREVIOUS_END_MS = 10_000;
 
     private native void nativeNotify(byte[] bytes, int id);
 
@@ -78,6 +78,8 @@ public class AuthDebugMgr {
     // closes only the player port it opened.
     private volatile Object manager;
     private volatile ServerSocket listener;
+    // Held while the port is opened and while an end closes it.
+    private final Object portTurn = new Object();
     private volatile boolean connecting;
     // The session's first breakpoints went to the player: changes go there at once.
     private boolean breakpointsSet;
@@ -88,6 +90,8 @@ public class AuthDebugMgr {
     // it runs. What an older one still reports (the end of a session the
     // program ended before it started the next) belongs to no session.
     private static volatile AuthDebugMgr newest;
+    // The last object whose session thread was started.
+    private static AuthDebugMgr lastStarted;
 
     public AuthDebugMgr() {
         newest = this;
@@ -147,22 +151,49 @@ public class AuthDebugMgr {
 
     /** Starts the session: a launch waits on the loopback address, a remote wait on every address. */
     public synchronized boolean doRun(boolean launch) {
+        return start(launch ? Mode.LOCAL : Mode.REMOTE, 0);
+    }
+
+    /** Starts a session with a player that waits on the loopback port. */
+    public synchronized boolean doConnect(int port) {
+        return start(Mode.CONNECT, port);
+    }
+
+    // The session thread starts once the thread of the session started
+    // before, when that one was ended, has finished: an ended session still
+    // on its way to the player port would otherwise take it, or the player
+    // that comes to it, from this one.
+    private boolean start(Mode mode, int port) {
         if (thread != null)
             return false;
-        thread = new Thread(() -> runSession(launch ? Mode.LOCAL : Mode.REMOTE, 0), "debug session");
+        AuthDebugMgr before;
+        synchronized (AuthDebugMgr.class) {
+            before = lastStarted;
+            lastStarted = this;
+        }
+        thread = new Thread(() -> {
+            if (before != null)
+                before.awaitEnded();
+            runSession(mode, port);
+        }, "debug session");
         thread.setDaemon(true);
         thread.start();
         return true;
     }
 
-    /** Starts a session with a player that waits on the loopback port. */
-    public synchronized boolean doConnect(int port) {
-        if (thread != null)
-            return false;
-        thread = new Thread(() -> runSession(Mode.CONNECT, port), "debug session");
-        thread.setDaemon(true);
-        thread.start();
-        return true;
+    /** Waits (a while at most) for the session thread of an ended session to finish. */
+    private void awaitEnded() {
+        Thread running;
+        synchronized (this) {
+            running = thread;
+        }
+        if (!ending || running == null)
+            return;
+        try {
+            running.join(PREVIOUS_END_MS);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
     }
 
     public void doResume() {
@@ -195,7 +226,10 @@ public class AuthDebugMgr {
     /** Ends the session; a wait for a player ends at once (the port is free again). */
     public void doDisconnect() {
         ending = true;
-        stopListening();
+        // The session thread is done opening the port, or never will.
+        synchronized (portTurn) {
+            stopListening();
+        }
         Process program = launched;
         if (program != null)
             program.destroy();
@@ -375,29 +409,35 @@ public class AuthDebugMgr {
      * a remote one on every address.
      */
     private boolean listen(boolean loopbackOnly) throws Exception {
-        ServerSocket socket = new ServerSocket();
-        try {
-            socket.setReuseAddress(true);
-            socket.bind(loopbackOnly ? new InetSocketAddress(InetAddress.getLoopbackAddress(), PLAYER_PORT)
-                                     : new InetSocketAddress(PLAYER_PORT));
-        } catch (IOException e) {
-            socket.close();
-            reportError(SOCKET_IN_USE, e.getMessage() == null ? String.valueOf(e) : e.getMessage());
-            return false;
-        }
         Field field = serverSocketField();
         if (field == null) {
-            socket.close();
             reportError(JAVA_EXCEPTION, "The debugger's session manager has no player port");
             return false;
         }
-        synchronized (AuthDebugMgr.class) {
-            field.set(manager, socket);
+        String refused;
+        // A session ended before it got here never opens the port: the one
+        // started after it may already wait on it.
+        synchronized (portTurn) {
+            if (ending)
+                return false;
+            ServerSocket socket = new ServerSocket();
+            try {
+                socket.setReuseAddress(true);
+                final int port = playerPort;
+                socket.bind(loopbackOnly ? new InetSocketAddress(InetAddress.getLoopbackAddress(), port)
+                                         : new InetSocketAddress(port));
+                synchronized (AuthDebugMgr.class) {
+                    field.set(manager, socket);
+                }
+                listener = socket;
+                return true;
+            } catch (IOException e) {
+                socket.close();
+                refused = e.getMessage() == null ? String.valueOf(e) : e.getMessage();
+            }
         }
-        listener = socket;
-        if (ending)
-            stopListening();
-        return true;
+        reportError(SOCKET_IN_USE, refused);
+        return false;
     }
 
     /** Closes the player port this object opened, and takes it from the session manager when it still has it. */
