@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -41,6 +42,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "CodeView/CodeModel/tests/RecordingConnection.h"
+#include "Preferences/KestoHelp.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/QtControls.h"
@@ -110,6 +112,21 @@ void Type(QWidget* widget, const QString& text)
         QApplication::sendEvent(widget, &release);
     }
 }
+
+// A help client that keeps the pages it is asked to show.
+class PageRecorder : public kestoprocore::HelpClient {
+public:
+    explicit PageRecorder(std::vector<std::string>& pages) : m_pages(pages) {}
+    int Initialize(const std::string&, const std::string&) override { return 0; }
+    int DisplayPage(const std::string& topic) override
+    {
+        m_pages.push_back(topic);
+        return 0;
+    }
+
+private:
+    std::vector<std::string>& m_pages;
+};
 
 // Hides the Actions panel, then closes the window and the panel's registration.
 void CloseWithActionsPanel(kestotest::MainWindowHarness& h, std::shared_ptr<kestoauth::ActionscriptFrameTab>& panel)
@@ -471,10 +488,30 @@ TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPane
     h.Settle();
     EXPECT_EQ(panel->GetText(), "var s = new Sprite") << "the completion and its import in one step";
 
-    // F1's look-up: the help id of Sprite where the frame names it.
-    const std::string named = "var s:Sprite = new Sprite();";
-    EXPECT_EQ(kestoauth::ActionscriptHelpManager::Instance()->GetHelpId(named, 8, 8), "HELPID_AS_CLASS_SPRITE");
-    EXPECT_EQ(kestoauth::ActionscriptHelpManager::Instance()->GetHelpId("stop();", 2, 2), "HELPID_AS_STOP");
+    // F1 pressed in the editor, the caret on a word: the help page of what
+    // the word names, Sprite's from the code model, a keyword's from the map.
+    kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
+    std::vector<std::string> pages;
+    kestoprocore::CKestoHelp::SetHelpClient(std::make_unique<PageRecorder>(pages));
+    kestoprocore::CKestoHelp::Initialize();
+    const struct {
+        const char* text;
+        int caret;
+        const char* page;
+    } helped[] = {
+        {"var s:Sprite = new Sprite();", 8, "HELPID_AS_CLASS_SPRITE"},
+        {"stop();", 2, "HELPID_AS_STOP"},
+    };
+    for (const auto& c : helped) {
+        panel->InitializeText(c.text);
+        panel->GetEditor()->SetSelection(c.caret, c.caret);
+        pages.clear();
+        QTest::keyClick(editor, Qt::Key_F1);
+        h.Settle();
+        EXPECT_EQ(pages, std::vector<std::string>{c.page}) << c.text;
+    }
+    kestoprocore::CKestoHelp::SetHelpClient(nullptr);
+    kestoprocore::CKestoHelp::Initialize();
 
     // An accepted hint goes into the frame: a copy saved and opened again
     // holds it, and the program publishes the copy.
