@@ -2,6 +2,7 @@ package com.corvane.kesto.codemodel.host;
 
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Set;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
@@ -338,15 +339,71 @@ final class Scan {
         return text.length();
     }
 
+    /**
+     * A variable or constant declaration of one name without the value it
+     * is given ("var a:T = v;" becomes "var a:T;"): what it declares is the
+     * same, and the value may be a long expression. Any other statement,
+     * and one naming several variables, as it is.
+     */
+    static String withoutInitializer(String statement) {
+        int at = skipBlanks(statement, 0);
+        for (String word = wordFrom(statement, at);; word = wordFrom(statement, at)) {
+            if (word.equals("var") || word.equals("const"))
+                break;
+            boolean attribute = false;
+            for (String name : ATTRIBUTES)
+                attribute = attribute || word.equals(name);
+            if (!attribute)
+                return statement;
+            at = skipBlanks(statement, at + word.length());
+        }
+        int assign = -1;
+        int depth = 0;
+        for (int i = at; i < statement.length();) {
+            int next = skipQuoted(statement, i);
+            if (next != i) {
+                i = next;
+                continue;
+            }
+            char c = statement.charAt(i++);
+            if (c == '(' || c == '[' || c == '{')
+                depth++;
+            else if (c == ')' || c == ']' || c == '}')
+                depth--;
+            else if (depth == 0 && c == ',')
+                return statement;
+            else if (depth == 0 && c == '=' && assign < 0)
+                assign = i - 1;
+        }
+        return assign < 0 ? statement : statement.substring(0, assign) + ";";
+    }
+
+    /** The name a declaration of one variable or constant declares ("a" of "var a:T;"), or null. */
+    static String declaredName(String statement) {
+        int at = skipBlanks(statement, 0);
+        for (String word = wordFrom(statement, at); !word.isEmpty(); word = wordFrom(statement, at)) {
+            at = skipBlanks(statement, at + word.length());
+            if (word.equals("var") || word.equals("const")) {
+                String name = wordFrom(statement, at);
+                int after = skipBlanks(statement, at + name.length());
+                boolean one = after >= statement.length() || statement.charAt(after) == ':'
+                    || statement.charAt(after) == ';' || statement.charAt(after) == '=';
+                return name.isEmpty() || !one || statement.indexOf(',', after) >= 0 ? null : name;
+            }
+        }
+        return null;
+    }
+
     private static final Pattern VARIABLE =
         Pattern.compile("\\b(?:var|const)\\s+([\\w$]+)(\\s*:\\s*[\\w$.]+(?:\\.<[\\w$.<>]*>)?|\\s*:\\s*\\*)?");
 
     /**
      * Appends "var name:Type;" for each variable a statement declares
      * inside it (a loop's, a block's), strings and comments left out: they
-     * are seen in the whole script.
+     * are seen in the whole script. A name in declared is left out, a new
+     * one added to it.
      */
-    static void nestedVariables(String statement, StringBuilder out) {
+    static void nestedVariables(String statement, StringBuilder out, Set<String> declared) {
         if (statement.indexOf("var") < 0 && statement.indexOf("const") < 0)
             return;
         StringBuilder plain = new StringBuilder(statement);
@@ -362,8 +419,9 @@ final class Scan {
         }
         Matcher matcher = VARIABLE.matcher(plain);
         while (matcher.find())
-            out.append("var ").append(matcher.group(1)).append(matcher.group(2) == null ? "" : matcher.group(2))
-                .append(";\n");
+            if (declared.add(matcher.group(1)))
+                out.append("var ").append(matcher.group(1)).append(matcher.group(2) == null ? "" : matcher.group(2))
+                    .append(";\n");
     }
 
     /**

@@ -20,6 +20,8 @@ public final class LookupComparison {
     private static final String[] STATEMENTS = {
         "var a%d:String = \"x;{\";",
         "var s%d:Sprite = new Sprite();",
+        "var u%d = new Sprite();",
+        "var h%d:Point = new Point(1, 2), w%d:String = \"a,b\";",
         "var n%d:Number = %d;",
         "const c%d:int = %d;",
         "var p%d:Point = new Point(1, 2)",
@@ -33,7 +35,7 @@ public final class LookupComparison {
         "stop()",
     };
     private static final String[] PROBES = {
-        "s%d.", "a%d.ch", "new Spr", "var q:Spr", "s%d.addChild(", "f%d(1, ", "gotoAnd", "p%d.", "Math.max(", "n%d.to",
+        "s%d.", "u%d.", "h%d.", "w%d.ch", "a%d.ch", "new Spr", "var q:Spr", "s%d.addChild(", "f%d(1, ", "gotoAnd", "p%d.", "Math.max(", "n%d.to",
     };
 
     private LookupComparison() {}
