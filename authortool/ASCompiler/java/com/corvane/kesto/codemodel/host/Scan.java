@@ -449,16 +449,65 @@ final class Scan {
         return depth == 0;
     }
 
-    /** The text with each import line's characters made blanks (its lines and offsets kept). */
+    /**
+     * The text with each import line's characters made blanks (its lines and
+     * offsets kept), the names imported added to taken. Only the lines that
+     * start with "import" are matched.
+     */
     static String blankImports(String text, List<String> taken) {
+        StringBuilder out = null;
+        Matcher matcher = IMPORT.matcher(text);
+        int from = 0;
+        for (int line = 0; line < text.length(); line = nextLine(text, line)) {
+            if (line < from)
+                continue;
+            int word = line;
+            while (word < text.length() && (text.charAt(word) == ' ' || text.charAt(word) == '\t'))
+                word++;
+            if (!text.startsWith("import", word))
+                continue;
+            matcher.region(line, text.length());
+            if (!matcher.lookingAt())
+                continue;
+            taken.add(matcher.group(1));
+            if (out == null)
+                out = new StringBuilder(text);
+            blank(out, matcher.start(), matcher.end());
+            from = matcher.end();
+        }
+        return out == null ? text : out.toString();
+    }
+
+    /** The same as blankImports, every position of the text tried (the reference of the faster way). */
+    static String blankImportsEverywhere(String text, List<String> taken) {
         StringBuilder out = new StringBuilder(text);
         Matcher matcher = IMPORT.matcher(text);
         while (matcher.find()) {
             taken.add(matcher.group(1));
-            for (int i = matcher.start(); i < matcher.end(); i++)
-                if (out.charAt(i) != '\n')
-                    out.setCharAt(i, ' ');
+            blank(out, matcher.start(), matcher.end());
         }
         return out.toString();
+    }
+
+    private static void blank(StringBuilder out, int start, int end) {
+        for (int i = start; i < end; i++)
+            if (out.charAt(i) != '\n')
+                out.setCharAt(i, ' ');
+    }
+
+    /**
+     * The index where the line after the one at i starts (past its end's
+     * "\n", "\r", "\r\n", U+0085, U+2028 or U+2029, where a pattern's line
+     * starts), or the text's length.
+     */
+    private static int nextLine(String text, int i) {
+        for (int j = i; j < text.length(); j++) {
+            char c = text.charAt(j);
+            if (c == '\n' || c == '\u0085' || c == '\u2028' || c == '\u2029')
+                return j + 1;
+            if (c == '\r')
+                return j + 1 < text.length() && text.charAt(j + 1) == '\n' ? j + 2 : j + 1;
+        }
+        return text.length();
     }
 }
