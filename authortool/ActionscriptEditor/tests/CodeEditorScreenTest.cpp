@@ -42,6 +42,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "CodeView/CodeModel/tests/RecordingConnection.h"
+#include "ActionscriptEditor/tests/HelpPages.h"
 #include "Preferences/KestoHelp.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/controls/Controls.h"
@@ -112,21 +113,6 @@ void Type(QWidget* widget, const QString& text)
         QApplication::sendEvent(widget, &release);
     }
 }
-
-// A help client that keeps the pages it is asked to show.
-class PageRecorder : public kestoprocore::HelpClient {
-public:
-    explicit PageRecorder(std::vector<std::string>& pages) : m_pages(pages) {}
-    int Initialize(const std::string&, const std::string&) override { return 0; }
-    int DisplayPage(const std::string& topic) override
-    {
-        m_pages.push_back(topic);
-        return 0;
-    }
-
-private:
-    std::vector<std::string>& m_pages;
-};
 
 // Hides the Actions panel, then closes the window and the panel's registration.
 void CloseWithActionsPanel(kestotest::MainWindowHarness& h, std::shared_ptr<kestoauth::ActionscriptFrameTab>& panel)
@@ -492,7 +478,7 @@ TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPane
     // the word names, Sprite's from the code model, a keyword's from the map.
     kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
     std::vector<std::string> pages;
-    kestoprocore::CKestoHelp::SetHelpClient(std::make_unique<PageRecorder>(pages));
+    kestoprocore::CKestoHelp::SetHelpClient(std::make_unique<codeeditortest::HelpPages>(pages));
     kestoprocore::CKestoHelp::Initialize();
     const struct {
         const char* text;
