@@ -127,6 +127,49 @@ TEST(CodeModelService, CallsCrossToTheServiceAndAnswersReachTheManager)
     CodeModelManager::Terminate();
 }
 
+// The Java text of the last look-up the recording service was sent, as UTF-16.
+std::u16string LastText(JNIEnv* env)
+{
+    jclass type = env->FindClass(CodeModelJNIDozade::kClassName);
+    jmethodID m = type ? env->GetStaticMethodID(type, "lastText", "()Ljava/lang/String;") : nullptr;
+    auto s = m ? static_cast<jstring>(env->CallStaticObjectMethod(type, m)) : nullptr;
+    if (!s)
+        return u"(none)";
+    const jchar* chars = env->GetStringChars(s, nullptr);
+    std::u16string out(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(env->GetStringLength(s)));
+    env->ReleaseStringChars(s, chars);
+    return out;
+}
+
+// The editor's text crosses whole as the characters it holds: one beyond
+// the basic plane, a zero byte, malformed bytes (each a replacement
+// character), where the caret is counted in characters.
+TEST(CodeModelService, TheEditorTextCrossesAsItsCharacters)
+{
+    JNIEnv* env = StartMachine(KESTO_CM_RECORDING_JAR);
+    ASSERT_TRUE(env);
+    JavaVM* vm = nullptr;
+    env->GetJavaVM(&vm);
+    CodeModelJNIDozade service;
+    ASSERT_TRUE(service.Init(vm, env));
+    service.Start(u"", u"", u"", 800);
+    const struct {
+        std::string text;
+        std::u16string crossed;
+    } cases[] = {
+        {"s = \"\xF0\x9F\x98\x80\"; s.", u"s = \"\U0001F600\"; s."},
+        {std::string("a\0b.", 4), std::u16string(u"a\0b.", 4)},
+        {"x\xC3; \xE9t\xC3\xA9.", u"x\uFFFD; \uFFFDt\u00E9."},
+        {"", u""},
+    };
+    for (const auto& c : cases) {
+        service.LookupCompletionProposals(u"/w/d.ksa.as", c.text, 0, 0);
+        EXPECT_EQ(LastText(env), c.crossed);
+    }
+    EXPECT_TRUE(service.Stop());
+    CodeModelManager::Terminate();
+}
+
 TEST(CodeModelService, AServiceThatLacksAMethodMakesNoConnection)
 {
     JNIEnv* env = StartMachine(KESTO_CM_MISSING_JAR);
