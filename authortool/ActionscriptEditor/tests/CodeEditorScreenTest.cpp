@@ -496,6 +496,10 @@ TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPane
         h.Settle();
         EXPECT_EQ(pages, std::vector<std::string>{c.page}) << c.text;
     }
+    // The Help menu's item that F1 runs is enabled while the editor offers help.
+    QAction* helpItem = h.FindMenuItem(QStringLiteral("Help"), [](QAction* a) { return a->text().contains("Kesto Pro Help"); });
+    ASSERT_TRUE(helpItem);
+    EXPECT_TRUE(helpItem->isEnabled());
     kestoprocore::CKestoHelp::SetHelpClient(nullptr);
     kestoprocore::CKestoHelp::Initialize();
 
