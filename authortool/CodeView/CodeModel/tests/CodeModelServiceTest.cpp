@@ -12,6 +12,7 @@
 #include "CodeView/CodeModel/CodeModelJNIDozade.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "Java/JavaVMSupport.h"
+#include "revozodod/UTF.h"
 
 namespace {
 
@@ -27,6 +28,21 @@ JNIEnv* StartMachine(const char* jar)
     return env;
 }
 
+// The text a static method of the recording service without arguments
+// answers, as UTF-16 ("(none)" for none).
+std::u16string StaticText(JNIEnv* env, const char* name)
+{
+    jclass type = env->FindClass(CodeModelJNIDozade::kClassName);
+    jmethodID m = type ? env->GetStaticMethodID(type, name, "()Ljava/lang/String;") : nullptr;
+    auto s = m ? static_cast<jstring>(env->CallStaticObjectMethod(type, m)) : nullptr;
+    if (!s)
+        return u"(none)";
+    const jchar* chars = env->GetStringChars(s, nullptr);
+    std::u16string out(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(env->GetStringLength(s)));
+    env->ReleaseStringChars(s, chars);
+    return out;
+}
+
 // Calls a static method of the recording service.
 std::string Static(JNIEnv* env, const char* name, const char* a = nullptr, const char* b = nullptr)
 {
@@ -35,11 +51,7 @@ std::string Static(JNIEnv* env, const char* name, const char* a = nullptr, const
         return "(no class)";
     std::string out;
     if (std::string(name) == "takeCalls") {
-        jmethodID m = env->GetStaticMethodID(type, name, "()Ljava/lang/String;");
-        auto s = static_cast<jstring>(env->CallStaticObjectMethod(type, m));
-        const char* chars = env->GetStringUTFChars(s, nullptr);
-        out = chars;
-        env->ReleaseStringUTFChars(s, chars);
+        out = revozodod::utility::UTF16to8(StaticText(env, name));
     } else if (std::string(name) == "answer") {
         jmethodID m = env->GetStaticMethodID(type, name, "(Ljava/lang/String;Ljava/lang/String;)V");
         env->CallStaticVoidMethod(type, m, env->NewStringUTF(a), b ? env->NewStringUTF(b) : nullptr);
@@ -127,20 +139,6 @@ TEST(CodeModelService, CallsCrossToTheServiceAndAnswersReachTheManager)
     CodeModelManager::Terminate();
 }
 
-// The Java text of the last look-up the recording service was sent, as UTF-16.
-std::u16string LastText(JNIEnv* env)
-{
-    jclass type = env->FindClass(CodeModelJNIDozade::kClassName);
-    jmethodID m = type ? env->GetStaticMethodID(type, "lastText", "()Ljava/lang/String;") : nullptr;
-    auto s = m ? static_cast<jstring>(env->CallStaticObjectMethod(type, m)) : nullptr;
-    if (!s)
-        return u"(none)";
-    const jchar* chars = env->GetStringChars(s, nullptr);
-    std::u16string out(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(env->GetStringLength(s)));
-    env->ReleaseStringChars(s, chars);
-    return out;
-}
-
 // The editor's text crosses whole as the characters it holds: one beyond
 // the basic plane, a zero byte, malformed bytes (each a replacement
 // character), where the caret is counted in characters.
@@ -164,7 +162,7 @@ TEST(CodeModelService, TheEditorTextCrossesAsItsCharacters)
     };
     for (const auto& c : cases) {
         service.LookupCompletionProposals(u"/w/d.ksa.as", c.text, 0, 0);
-        EXPECT_EQ(LastText(env), c.crossed);
+        EXPECT_EQ(StaticText(env, "lastText"), c.crossed);
     }
     EXPECT_TRUE(service.Stop());
     CodeModelManager::Terminate();
