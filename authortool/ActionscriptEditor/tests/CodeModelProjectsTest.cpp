@@ -190,6 +190,25 @@ TEST_F(CodeModelProjectsTest, ScriptTwoDocumentsHaveNoCodeModel)
         << "its frame scripts still open under its name, for which nothing was loaded";
 }
 
+// A document of the ActionScript 2.0 or the mobile player kind set to
+// ActionScript 3.0: its project loads, its hints stay off until a class-path
+// reload, which looks at the version only.
+TEST_F(CodeModelProjectsTest, TheTwoKindsWithoutHintsStillLoadTheirProject)
+{
+    for (int type : {3, 6}) {
+        stagetest::StageDocument drawing(type);
+        drawing.doc.SetASVersion(3);
+        drawing.doc.SetPathName(u"/w/k.ksa", false);
+        model->UpdateActiveDocument(&drawing.doc);
+        EXPECT_FALSE(model->codeModelEnabled) << type;
+        EXPECT_TRUE(model->IsProjectLoaded(&drawing.doc)) << type;
+        model->NotifyClassPathChanged(&drawing.doc);
+        EXPECT_TRUE(model->codeModelEnabled) << type;
+        CodeModelManager::NotifyDocumentClosed(&drawing.doc);
+        EXPECT_FALSE(model->IsProjectLoaded(&drawing.doc)) << type;
+    }
+}
+
 TEST_F(CodeModelProjectsTest, ClassPathStringsAndHashFolders)
 {
     std::u16string out;
