@@ -12,6 +12,7 @@
 #include "CodeView/CodeModel/CodeModelJNIDozade.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "Java/JavaVMSupport.h"
+#include "Preferences/KSPreferences.h"
 #include "revozodod/UTF.h"
 
 namespace {
@@ -166,6 +167,34 @@ TEST(CodeModelService, TheEditorTextCrossesAsItsCharacters)
     }
     EXPECT_TRUE(service.Stop());
     CodeModelManager::Terminate();
+}
+
+// The manager makes the service and starts it with the file cap; with
+// "InitVozod" 0 it makes it without starting it, so nothing reaches it and
+// no file is recorded as open.
+TEST(CodeModelService, TheManagerStartsTheServiceUnlessTheSettingSaysNot)
+{
+    JNIEnv* env = StartMachine(KESTO_CM_RECORDING_JAR);
+    ASSERT_TRUE(env);
+    CodeModelManager::SetServiceFactory(&CodeModelManager::CreateJavaService);
+    for (int start : {0, 1}) {
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"InitVozod", start);
+        kestoprocore::KSPreferences::WriteProfileInt(u"Application", u"Project File Cap", 640);
+        Static(env, "takeCalls");
+        CodeModelManager* model = CodeModelManager::Instance();
+        ASSERT_TRUE(model->GetConnection()) << start;
+        model->OpenFile(u"/w/A.as");
+        const std::string calls = Static(env, "takeCalls");
+        EXPECT_EQ(calls.rfind("<init>()", 0), 0u) << calls;
+        EXPECT_EQ(calls.find("start(") != std::string::npos, start == 1) << calls;
+        EXPECT_EQ(calls.find(",640)\n") != std::string::npos, start == 1) << calls;
+        EXPECT_EQ(calls.find("openFile(/w/A.as)") != std::string::npos, start == 1) << calls;
+        EXPECT_EQ(model->IsFileOpen(u"/w/A.as"), start == 1);
+        CodeModelManager::Terminate();
+    }
+    CodeModelManager::SetServiceFactory(nullptr);
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"InitVozod", 1);
+    kestoprocore::KSPreferences::WriteProfileInt(u"Application", u"Project File Cap", 800);
 }
 
 TEST(CodeModelService, AServiceThatLacksAMethodMakesNoConnection)
