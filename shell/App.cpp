@@ -1072,6 +1072,17 @@ void App::SetupCommandHandlers()
             return true;
         },
         always);
+    // The help page of what the active script editor's selection names.
+    registerNamed(
+        "Help.KestoHelp",
+        [](std::int32_t) {
+            kestoprocore::CKestoHelp::LaunchHelpForASSelection();
+            return true;
+        },
+        [](EnablementParms& parms) {
+            parms.enabled = kestoprocore::CKestoHelp::CanLaunchHelpForASSelection();
+            return true;
+        });
     registerNamed(
         "Help.About",
         [](std::int32_t) {

@@ -217,7 +217,17 @@ class AuthASC {
   static bool ReadImplicitImports(const char* bytes, size_t length, std::vector<ImplicitImport>& table,
                                   std::vector<CString>& names);
   static bool FindImplicitImport(const CString& className);
+  // The player's class definitions file: the target player's (player, else
+  // the document's) resolved against the document's folder, else the
+  // program's own.
   static CString GetPlayerglobalPath(CSketchDoc* doc, const documentservices::PlayerTarget* player);
+  // The target player's class definitions file (player, else the document's
+  // target player) resolved against base; empty when no player or its library
+  // names none.
+  static CString GetTargetPlayerglobalPath(CSketchDoc* doc, const documentservices::PlayerTarget* player,
+                                           const CString& base);
+  // The folder of the program's own player class definitions (no final "/").
+  static CString GetOwnPlayerglobalFolder();
   void AddImplicitImports(int flags, int swfVersion, const documentservices::PlayerTarget* player);
 
   // ---- Path lists (ClassPathLists.h) --------------------------------------

@@ -137,19 +137,28 @@ void AuthASC::AddImplicitImports(int flags, int swfVersion, const documentservic
   mainPlug.includes.push_back(include);
 }
 
-CString AuthASC::GetPlayerglobalPath(CSketchDoc* doc, const documentservices::PlayerTarget* player) {
+CString AuthASC::GetTargetPlayerglobalPath(CSketchDoc* doc, const documentservices::PlayerTarget* player,
+                                           const CString& base) {
   documentservices::PlayerTarget target;
   if (doc && !player) {
     const CString id = doc->GetPublishProfileString(u"Vector", u"External Player", u"");
     if (!id.IsEmpty() && documentservices::FindPlayer(id, target))
       player = &target;
   }
-  if (player && !player->as3DefinitionPath.IsEmpty()) {
-    CString path = player->as3DefinitionPath;
-    AuthASCPackageManager::ResolvePath(path, doc ? doc->GetRootPathName() : CString());
-    return path;
-  }
+  if (!player || player->as3DefinitionPath.IsEmpty())
+    return CString();
+  CString path = player->as3DefinitionPath;
+  AuthASCPackageManager::ResolvePath(path, base);
+  return path;
+}
+
+CString AuthASC::GetOwnPlayerglobalFolder() {
   return SketchUtilities::GetConfigurationPath("$$$/private/IDS_ACTIONSCRIPT3_DIR=ActionScript 3.0", false,
                                                SketchUtilities::kAppConfig) +
-         u"QX9/playerglobal.swc";
+         u"QX9";
+}
+
+CString AuthASC::GetPlayerglobalPath(CSketchDoc* doc, const documentservices::PlayerTarget* player) {
+  const CString path = GetTargetPlayerglobalPath(doc, player, doc ? doc->GetRootPathName() : CString());
+  return path.IsEmpty() ? GetOwnPlayerglobalFolder() + u"/playerglobal.swc" : path;
 }

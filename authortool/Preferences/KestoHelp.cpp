@@ -142,14 +142,28 @@ bool CKestoHelp::LaunchHelp(const CString& topic)
     return false;
 }
 
+namespace {
+
+// The active script editor when help is ready and it can offer help for its selection, else null.
+ScriptSelectionHelp* EditorOfferingHelp()
+{
+    if (!CKestoHelp::bIsInitialized || !g_scriptEditorProvider)
+        return nullptr;
+    ScriptSelectionHelp* editor = g_scriptEditorProvider();
+    return editor && editor->CanOfferHelpForSelection() ? editor : nullptr;
+}
+
+}  // namespace
+
 bool CKestoHelp::LaunchHelpForASSelection()
 {
-    if (!bIsInitialized || !g_scriptEditorProvider)
-        return false;
-    ScriptSelectionHelp* editor = g_scriptEditorProvider();
-    if (!editor || !editor->CanOfferHelpForSelection())
-        return false;
-    return editor->ShowHelpForSelection();
+    ScriptSelectionHelp* editor = EditorOfferingHelp();
+    return editor && editor->ShowHelpForSelection();
+}
+
+bool CKestoHelp::CanLaunchHelpForASSelection()
+{
+    return EditorOfferingHelp() != nullptr;
 }
 
 void CKestoHelp::SetHelpClient(std::unique_ptr<HelpClient> client)

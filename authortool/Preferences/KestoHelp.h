@@ -75,6 +75,8 @@ public:
     static bool LaunchHelp(const CString& topic);
     // Help for the active script editor's selection; false without one.
     static bool LaunchHelpForASSelection();
+    // Whether LaunchHelpForASSelection has an editor whose selection may have help.
+    static bool CanLaunchHelpForASSelection();
 
     // Replaces the help client (null: the desktop client); resets initialisation.
     static void SetHelpClient(std::unique_ptr<HelpClient> client);

@@ -14,8 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -118,17 +116,6 @@ std::unique_ptr<kestoauth::CodeModelJNIDozade> RealService()
     const CString classPath(Wide(KESTO_CM_SERVICE_JAR).c_str());
     if (!JavaVMSupport::GetJVM(&env, &classPath))
         return nullptr;
-    // The toolkit's teardown at the end of the program fails under the
-    // virtual machine, which cannot be unloaded: with the results written,
-    // the program ends before it.
-    static const bool endEarly = [] {
-        std::atexit([] {
-            std::fflush(nullptr);
-            std::_Exit(0);
-        });
-        return true;
-    }();
-    (void)endEarly;
     JavaVM* vm = nullptr;
     env->GetJavaVM(&vm);
     auto service = std::make_unique<kestoauth::CodeModelJNIDozade>();

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -41,6 +42,8 @@
 #include "AppFramework/SketchDoc.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "CodeView/CodeModel/tests/RecordingConnection.h"
+#include "ActionscriptEditor/tests/HelpPages.h"
+#include "Preferences/KestoHelp.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/QtControls.h"
@@ -471,10 +474,34 @@ TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPane
     h.Settle();
     EXPECT_EQ(panel->GetText(), "var s = new Sprite") << "the completion and its import in one step";
 
-    // F1's look-up: the help id of Sprite where the frame names it.
-    const std::string named = "var s:Sprite = new Sprite();";
-    EXPECT_EQ(kestoauth::ActionscriptHelpManager::Instance()->GetHelpId(named, 8, 8), "HELPID_AS_CLASS_SPRITE");
-    EXPECT_EQ(kestoauth::ActionscriptHelpManager::Instance()->GetHelpId("stop();", 2, 2), "HELPID_AS_STOP");
+    // F1 pressed in the editor, the caret on a word: the help page of what
+    // the word names, Sprite's from the code model, a keyword's from the map.
+    kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
+    std::vector<std::string> pages;
+    kestoprocore::CKestoHelp::SetHelpClient(std::make_unique<codeeditortest::HelpPages>(pages));
+    kestoprocore::CKestoHelp::Initialize();
+    const struct {
+        const char* text;
+        int caret;
+        const char* page;
+    } helped[] = {
+        {"var s:Sprite = new Sprite();", 8, "HELPID_AS_CLASS_SPRITE"},
+        {"stop();", 2, "HELPID_AS_STOP"},
+    };
+    for (const auto& c : helped) {
+        panel->InitializeText(c.text);
+        panel->GetEditor()->SetSelection(c.caret, c.caret);
+        pages.clear();
+        QTest::keyClick(editor, Qt::Key_F1);
+        h.Settle();
+        EXPECT_EQ(pages, std::vector<std::string>{c.page}) << c.text;
+    }
+    // The Help menu's item that F1 runs is enabled while the editor offers help.
+    QAction* helpItem = h.FindMenuItem(QStringLiteral("Help"), [](QAction* a) { return a->text().contains("Kesto Pro Help"); });
+    ASSERT_TRUE(helpItem);
+    EXPECT_TRUE(helpItem->isEnabled());
+    kestoprocore::CKestoHelp::SetHelpClient(nullptr);
+    kestoprocore::CKestoHelp::Initialize();
 
     // An accepted hint goes into the frame: a copy saved and opened again
     // holds it, and the program publishes the copy.

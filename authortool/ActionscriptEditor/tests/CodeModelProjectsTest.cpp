@@ -17,6 +17,7 @@
 #include "AppFramework/DocumentServices.h"
 #include "AppFramework/SketchDoc.h"
 #include "Utility/ConfigurationFolders.h"
+#include "ASCompiler/AuthASC.h"
 #include "ASCompiler/paths/LibraryPathInfo.h"
 #include <sys/stat.h>
 #include <filesystem>
@@ -425,14 +426,19 @@ TEST_F(CodeModelProjectsTest, ThePlayersClassPathIsTheTargetPlayersDefinitionsFo
     };
     documentservices::SetProcs(procs);
 
+    // The code model's folder resolved against the project, the compiler's
+    // file against the document's folder.
     struct Case {
         const char16_t* player;
+        const char16_t* project;
         const char16_t* expected;  // "" for the program's folder
+        const char16_t* compiled;  // "" for the program's file
     } const cases[] = {
-        {u"Custom-1", u"/w/players/Custom/"},
-        {u"Bare-1", u""},
-        {u"Unknown-1", u""},
-        {u"", u""},
+        {u"Custom-1", u"/w/d.ksa", u"/w/players/Custom/", u"/w/players/Custom/playerglobal.swc"},
+        {u"Custom-1", u"/p/q/d.ksa", u"/p/q/players/Custom/", u"/w/players/Custom/playerglobal.swc"},
+        {u"Bare-1", u"/w/d.ksa", u"", u""},
+        {u"Unknown-1", u"/w/d.ksa", u"", u""},
+        {u"", u"/w/d.ksa", u"", u""},
     };
     const std::u16string own = std::u16string(SketchUtilities::GetConfigurationPath(
                                                   "$$$/private/IDS_ACTIONSCRIPT3_DIR=ActionScript 3.0", false,
@@ -446,8 +452,11 @@ TEST_F(CodeModelProjectsTest, ThePlayersClassPathIsTheTargetPlayersDefinitionsFo
         drawing.doc.EnsurePublishProfile();
         drawing.doc.WritePublishProfileString(u"Vector", u"External Player", CString(c.player));
         std::u16string path;
-        CodeModelClasspathManager::LoadPlayerGlobalClasspath(&drawing.doc, u"/w/d.ksa", path);
+        CodeModelClasspathManager::LoadPlayerGlobalClasspath(&drawing.doc, c.project, path);
         EXPECT_EQ(path, *c.expected ? std::u16string(c.expected) : own) << std::string(path.begin(), path.end());
+        const std::u16string compiled(AuthASC::GetPlayerglobalPath(&drawing.doc, nullptr).GetString());
+        EXPECT_EQ(compiled, *c.compiled ? std::u16string(c.compiled) : own + u"/playerglobal.swc")
+            << std::string(compiled.begin(), compiled.end());
     }
 }
 

@@ -18,6 +18,7 @@
 #include "ActionscriptEditor/UI_TextEditorFindToolbar.h"
 #include "ActionscriptEditor/UI_TextEditorStatusBar.h"
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
+#include "ActionscriptEditor/tests/HelpPages.h"
 #include "Utility/tests/ScriptCommandRunners.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/controls/Dialog.h"
@@ -31,6 +32,7 @@
 namespace {
 
 using codeeditortest::CodeEditorTest;
+using codeeditortest::HelpPages;
 using kestoauth::TextEditorContainer;
 using orrin::uisupport::ManualTimerBackend;
 
@@ -357,21 +359,6 @@ TEST_F(TextEditorContainerTest, ChangedEditorPreferencesReachEveryEditor)
     EXPECT_EQ(first.GetEditor()->GetFontSize(nubratexteditor::kUnitDefault), 23);
     EXPECT_EQ(second.GetEditor()->GetFontSize(nubratexteditor::kUnitDefault), 23);
 }
-
-// Records the help pages asked for.
-class HelpPages : public kestoprocore::HelpClient {
-public:
-    explicit HelpPages(std::vector<std::string>& pages) : m_pages(pages) {}
-    int Initialize(const std::string&, const std::string&) override { return 0; }
-    int DisplayPage(const std::string& topic) override
-    {
-        m_pages.push_back(topic);
-        return 0;
-    }
-
-private:
-    std::vector<std::string>& m_pages;
-};
 
 // A script document whose view is its own editor container.
 class ScriptView : public kestopro::DocumentView, public TextEditorContainer {

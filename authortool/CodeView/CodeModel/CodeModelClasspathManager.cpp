@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCPackageManager.h"
 #include "ASCompiler/paths/LibraryPathInfo.h"
-#include "AppFramework/DocumentServices.h"
 #include "AppFramework/SketchDoc.h"
 #include "Components/SwcCache.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
@@ -189,24 +189,15 @@ void CodeModelClasspathManager::BuildClassPathXML(const ClassPathInfo& info, std
 void CodeModelClasspathManager::LoadPlayerGlobalClasspath(CSketchDoc* doc, const std::u16string& project,
                                                           std::u16string& out)
 {
-    // The target player's own class definitions, when its library names any.
-    if (doc) {
-        CPubSwfProperties properties;
-        properties.Init(doc);
-        properties.Load();
-        documentservices::PlayerTarget player;
-        if (!properties.externalPlayer.IsEmpty() && documentservices::FindPlayer(properties.externalPlayer, player) &&
-            !player.as3DefinitionPath.IsEmpty()) {
-            CString path = player.as3DefinitionPath;
-            AuthASCPackageManager::ResolvePath(path, CString(project.c_str()));
-            GetPathFromFileName(path);
-            out = Str(path);
-            return;
-        }
+    // The folder of the target player's own class definitions, when its
+    // library names any; relative ones lie beside the project.
+    CString path = doc ? AuthASC::GetTargetPlayerglobalPath(doc, nullptr, CString(project.c_str())) : CString();
+    if (!path.IsEmpty()) {
+        GetPathFromFileName(path);
+        out = Str(path);
+        return;
     }
-    out = Str(SketchUtilities::GetConfigurationPath("$$$/private/IDS_ACTIONSCRIPT3_DIR=ActionScript 3.0", false,
-                                                    SketchUtilities::kAppConfig)) +
-          u"QX9";
+    out = Str(AuthASC::GetOwnPlayerglobalFolder());
 }
 
 void CodeModelClasspathManager::LoadAllClasspaths(CSketchDoc* doc, ClassPathInfo& info) const

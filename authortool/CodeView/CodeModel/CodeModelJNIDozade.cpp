@@ -2,7 +2,7 @@
 
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "Java/JavaVMSupport.h"
-#include "mivrel/String.h"
+#include "revozodod/UTF.h"
 
 namespace kestoauth {
 
@@ -199,10 +199,10 @@ bool CodeModelJNIDozade::Lookup(jmethodID method, const std::u16string& file, co
     if (!m_started || !m_instance || !method || !m_env)
         return false;
     jstring path = NewString(file);
-    // Through UTF-16: the machine reads a C string as its own modified UTF-8,
-    // in which a character beyond the basic plane (four bytes in UTF-8) is
-    // not one character, so the text and the caret's offset would disagree.
-    jstring buffer = NewString(mivrel::Utf8ToUtf16(std::string_view(text.c_str())));
+    // The text's characters as UTF-16: the virtual machine's own reading of
+    // 8-bit text takes neither characters beyond the basic plane in their
+    // four bytes nor zero bytes, and the caret counts characters.
+    jstring buffer = NewString(revozodod::utility::UTF8to16(text));
     jobject answer = nullptr;
     try {
         if (intLast)

@@ -183,14 +183,22 @@ TEST_F(KestoHelpTest, HelpForScriptSelection)
     CKestoHelp::SetHelpClient(std::make_unique<FakeHelpClient>(0, 0, &calls));
     CKestoHelp::Initialize();
     CKestoHelp::SetActiveScriptEditorProvider(nullptr);
+    EXPECT_FALSE(CKestoHelp::CanLaunchHelpForASSelection());
     EXPECT_FALSE(CKestoHelp::LaunchHelpForASSelection());
     FakeEditor editor;
     g_editor = &editor;
     CKestoHelp::SetActiveScriptEditorProvider([]() -> kestoprocore::ScriptSelectionHelp* { return g_editor; });
+    EXPECT_FALSE(CKestoHelp::CanLaunchHelpForASSelection());
     EXPECT_FALSE(CKestoHelp::LaunchHelpForASSelection());
     EXPECT_EQ(editor.shown, 0);
     editor.canOffer = true;
+    EXPECT_TRUE(CKestoHelp::CanLaunchHelpForASSelection());
     EXPECT_TRUE(CKestoHelp::LaunchHelpForASSelection());
+    EXPECT_EQ(editor.shown, 1);
+    // Help that is not ready offers nothing for the selection either.
+    CKestoHelp::SetHelpClient(std::make_unique<FakeHelpClient>(0, 0, &calls));
+    EXPECT_FALSE(CKestoHelp::CanLaunchHelpForASSelection());
+    EXPECT_FALSE(CKestoHelp::LaunchHelpForASSelection());
     EXPECT_EQ(editor.shown, 1);
     CKestoHelp::SetActiveScriptEditorProvider(nullptr);
 }

@@ -12,6 +12,8 @@
 #include "CodeView/CodeModel/CodeModelJNIDozade.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "Java/JavaVMSupport.h"
+#include "Preferences/KSPreferences.h"
+#include "revozodod/UTF.h"
 
 namespace {
 
@@ -27,6 +29,21 @@ JNIEnv* StartMachine(const char* jar)
     return env;
 }
 
+// The text a static method of the recording service without arguments
+// answers, as UTF-16 ("(none)" for none).
+std::u16string StaticText(JNIEnv* env, const char* name)
+{
+    jclass type = env->FindClass(CodeModelJNIDozade::kClassName);
+    jmethodID m = type ? env->GetStaticMethodID(type, name, "()Ljava/lang/String;") : nullptr;
+    auto s = m ? static_cast<jstring>(env->CallStaticObjectMethod(type, m)) : nullptr;
+    if (!s)
+        return u"(none)";
+    const jchar* chars = env->GetStringChars(s, nullptr);
+    std::u16string out(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(env->GetStringLength(s)));
+    env->ReleaseStringChars(s, chars);
+    return out;
+}
+
 // Calls a static method of the recording service.
 std::string Static(JNIEnv* env, const char* name, const char* a = nullptr, const char* b = nullptr)
 {
@@ -35,11 +52,7 @@ std::string Static(JNIEnv* env, const char* name, const char* a = nullptr, const
         return "(no class)";
     std::string out;
     if (std::string(name) == "takeCalls") {
-        jmethodID m = env->GetStaticMethodID(type, name, "()Ljava/lang/String;");
-        auto s = static_cast<jstring>(env->CallStaticObjectMethod(type, m));
-        const char* chars = env->GetStringUTFChars(s, nullptr);
-        out = chars;
-        env->ReleaseStringUTFChars(s, chars);
+        out = revozodod::utility::UTF16to8(StaticText(env, name));
     } else if (std::string(name) == "answer") {
         jmethodID m = env->GetStaticMethodID(type, name, "(Ljava/lang/String;Ljava/lang/String;)V");
         env->CallStaticVoidMethod(type, m, env->NewStringUTF(a), b ? env->NewStringUTF(b) : nullptr);
@@ -47,20 +60,6 @@ std::string Static(JNIEnv* env, const char* name, const char* a = nullptr, const
         jmethodID m = env->GetStaticMethodID(type, name, "(Ljava/lang/String;)V");
         env->CallStaticVoidMethod(type, m, env->NewStringUTF(a));
     }
-    return out;
-}
-
-// The calls the recording service took, as the UTF-16 text Java holds.
-std::u16string TakeCallsAsJavaText(JNIEnv* env)
-{
-    jclass type = env->FindClass(CodeModelJNIDozade::kClassName);
-    if (!type)
-        return u"(no class)";
-    jmethodID m = env->GetStaticMethodID(type, "takeCalls", "()Ljava/lang/String;");
-    auto s = static_cast<jstring>(env->CallStaticObjectMethod(type, m));
-    const jchar* chars = env->GetStringChars(s, nullptr);
-    std::u16string out(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(env->GetStringLength(s)));
-    env->ReleaseStringChars(s, chars);
     return out;
 }
 
@@ -141,10 +140,10 @@ TEST(CodeModelService, CallsCrossToTheServiceAndAnswersReachTheManager)
     CodeModelManager::Terminate();
 }
 
-// The editor's text goes to the service as the characters it holds, those
-// of two, three and four bytes in UTF-8 alike (a character beyond the
-// basic plane is one code point to the service, a surrogate pair in Java).
-TEST(CodeModelService, LookUpTextReachesTheServiceAsItsCharacters)
+// The editor's text crosses whole as the characters it holds: one beyond
+// the basic plane, a zero byte, malformed bytes (each a replacement
+// character), where the caret is counted in characters.
+TEST(CodeModelService, TheEditorTextCrossesAsItsCharacters)
 {
     JNIEnv* env = StartMachine(KESTO_CM_RECORDING_JAR);
     ASSERT_TRUE(env);
@@ -152,25 +151,52 @@ TEST(CodeModelService, LookUpTextReachesTheServiceAsItsCharacters)
     env->GetJavaVM(&vm);
     CodeModelJNIDozade service;
     ASSERT_TRUE(service.Init(vm, env));
-    service.Start(u"/u/cm-cache", u"/a/", u"", 800);
-    Static(env, "takeCalls");
-    struct Case {
-        const char* text;  // UTF-8
-        std::u16string java;
-    } const cases[] = {
-        {"s = \"\u00e9\"; o.", u"s = \"\u00e9\"; o."},
-        {"s = \"\u20ac\"; o.", u"s = \"\u20ac\"; o."},
-        {"s = \"\U0001F600\"; o.", u"s = \"\U0001F600\"; o."},
+    service.Start(u"", u"", u"", 800);
+    const struct {
+        std::string text;
+        std::u16string crossed;
+    } cases[] = {
+        {"s = \"\xF0\x9F\x98\x80\"; s.", u"s = \"\U0001F600\"; s."},
+        {"s = \"\u00e9\u20ac\"; o.", u"s = \"\u00e9\u20ac\"; o."},
         {"a\U0001D11Eb\U0001F600.", u"a\U0001D11Eb\U0001F600."},
+        {std::string("a\0b.", 4), std::u16string(u"a\0b.", 4)},
+        {"x\xC3; \xE9t\xC3\xA9.", u"x\uFFFD; \uFFFDt\u00E9."},
+        {"", u""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        service.LookupCompletionProposals(u"/w/d.ksa.as", c.text, 9, 0);
-        EXPECT_EQ(TakeCallsAsJavaText(env), u"getCompletionProposals(/w/d.ksa.as," + c.java + u",9,false)");
+    for (const auto& c : cases) {
+        service.LookupCompletionProposals(u"/w/d.ksa.as", c.text, 0, 0);
+        EXPECT_EQ(StaticText(env, "lastText"), c.crossed);
     }
-    EXPECT_FALSE(env->ExceptionCheck());
-    service.Stop();
+    EXPECT_TRUE(service.Stop());
     CodeModelManager::Terminate();
+}
+
+// The manager makes the service and starts it with the file cap; with
+// "InitVozod" 0 it makes it without starting it, so nothing reaches it and
+// no file is recorded as open.
+TEST(CodeModelService, TheManagerStartsTheServiceUnlessTheSettingSaysNot)
+{
+    JNIEnv* env = StartMachine(KESTO_CM_RECORDING_JAR);
+    ASSERT_TRUE(env);
+    CodeModelManager::SetServiceFactory(&CodeModelManager::CreateJavaService);
+    for (int start : {0, 1}) {
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"InitVozod", start);
+        kestoprocore::KSPreferences::WriteProfileInt(u"Application", u"Project File Cap", 640);
+        Static(env, "takeCalls");
+        CodeModelManager* model = CodeModelManager::Instance();
+        ASSERT_TRUE(model->GetConnection()) << start;
+        model->OpenFile(u"/w/A.as");
+        const std::string calls = Static(env, "takeCalls");
+        EXPECT_EQ(calls.rfind("<init>()", 0), 0u) << calls;
+        EXPECT_EQ(calls.find("start(") != std::string::npos, start == 1) << calls;
+        EXPECT_EQ(calls.find(",640)\n") != std::string::npos, start == 1) << calls;
+        EXPECT_EQ(calls.find("openFile(/w/A.as)") != std::string::npos, start == 1) << calls;
+        EXPECT_EQ(model->IsFileOpen(u"/w/A.as"), start == 1);
+        CodeModelManager::Terminate();
+    }
+    CodeModelManager::SetServiceFactory(nullptr);
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"InitVozod", 1);
+    kestoprocore::KSPreferences::WriteProfileInt(u"Application", u"Project File Cap", 800);
 }
 
 TEST(CodeModelService, AServiceThatLacksAMethodMakesNoConnection)

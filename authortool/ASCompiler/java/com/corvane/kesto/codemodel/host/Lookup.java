@@ -4,6 +4,7 @@ import java.io.File;
 import java.util.ArrayList;
 import java.util.Collection;
 import java.util.Collections;
+import java.util.HashSet;
 import java.util.Iterator;
 import java.util.LinkedHashMap;
 import java.util.List;
@@ -132,13 +133,15 @@ final class Lookup {
                 if (split == null) {
                     int[] region = null;
                     StringBuilder members = new StringBuilder();
+                    Set<String> declared = new HashSet<>();
                     for (int[] span : Scan.statements(body)) {
                         if (region == null && (span[0] < at || span[0] == 0) && at <= span[1])
                             region = span;
                         else if (Scan.isDeclaration(body, span[0]))
-                            members.append(Scan.blankBodies(body.substring(span[0], span[1]), -1)).append('\n');
+                            declaration(Scan.blankBodies(body.substring(span[0], span[1]), -1), members, declared);
                         else
-                            Scan.nestedVariables(Scan.blankBodies(body.substring(span[0], span[1]), -1), members);
+                            Scan.nestedVariables(Scan.blankBodies(body.substring(span[0], span[1]), -1), members,
+                                declared);
                     }
                     if (region == null)
                         region = new int[] {body.length(), body.length()};
@@ -171,6 +174,22 @@ final class Lookup {
             project.project.addCompilationUnitsAndUpdateDefinitions(unitList);
             unit.getFileScopeRequest().get();
             tree = unit.getSyntaxTreeRequest().get().getAST();
+        }
+
+        /**
+         * Appends a declaration as a member of the declarations' class,
+         * without the value it gives (the variables declared in that value,
+         * a loop's that follows without a ";", as members of their own). A
+         * variable declared again is the one variable of the script: the
+         * class holds it once.
+         */
+        private void declaration(String statement, StringBuilder members, Set<String> declared) {
+            String kept = Scan.withoutInitializer(statement);
+            String name = Scan.declaredName(kept);
+            if (name == null || declared.add(name))
+                members.append(kept).append('\n');
+            if (kept != statement)
+                Scan.nestedVariables(statement.substring(kept.length() - 1), members, declared);
         }
 
         /** "package {" and the imports of the player's packages and the script's own. */

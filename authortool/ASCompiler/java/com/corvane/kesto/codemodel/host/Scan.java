@@ -2,6 +2,7 @@ package com.corvane.kesto.codemodel.host;
 
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Set;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
@@ -338,15 +339,71 @@ final class Scan {
         return text.length();
     }
 
+    /**
+     * A variable or constant declaration of one name without the value it
+     * is given ("var a:T = v;" becomes "var a:T;"): what it declares is the
+     * same, and the value may be a long expression. Any other statement,
+     * and one naming several variables, as it is.
+     */
+    static String withoutInitializer(String statement) {
+        int at = skipBlanks(statement, 0);
+        for (String word = wordFrom(statement, at);; word = wordFrom(statement, at)) {
+            if (word.equals("var") || word.equals("const"))
+                break;
+            boolean attribute = false;
+            for (String name : ATTRIBUTES)
+                attribute = attribute || word.equals(name);
+            if (!attribute)
+                return statement;
+            at = skipBlanks(statement, at + word.length());
+        }
+        int assign = -1;
+        int depth = 0;
+        for (int i = at; i < statement.length();) {
+            int next = skipQuoted(statement, i);
+            if (next != i) {
+                i = next;
+                continue;
+            }
+            char c = statement.charAt(i++);
+            if (c == '(' || c == '[' || c == '{')
+                depth++;
+            else if (c == ')' || c == ']' || c == '}')
+                depth--;
+            else if (depth == 0 && c == ',')
+                return statement;
+            else if (depth == 0 && c == '=' && assign < 0)
+                assign = i - 1;
+        }
+        return assign < 0 ? statement : statement.substring(0, assign) + ";";
+    }
+
+    /** The name a declaration of one variable or constant declares ("a" of "var a:T;"), or null. */
+    static String declaredName(String statement) {
+        int at = skipBlanks(statement, 0);
+        for (String word = wordFrom(statement, at); !word.isEmpty(); word = wordFrom(statement, at)) {
+            at = skipBlanks(statement, at + word.length());
+            if (word.equals("var") || word.equals("const")) {
+                String name = wordFrom(statement, at);
+                int after = skipBlanks(statement, at + name.length());
+                boolean one = after >= statement.length() || statement.charAt(after) == ':'
+                    || statement.charAt(after) == ';' || statement.charAt(after) == '=';
+                return name.isEmpty() || !one || statement.indexOf(',', after) >= 0 ? null : name;
+            }
+        }
+        return null;
+    }
+
     private static final Pattern VARIABLE =
         Pattern.compile("\\b(?:var|const)\\s+([\\w$]+)(\\s*:\\s*[\\w$.]+(?:\\.<[\\w$.<>]*>)?|\\s*:\\s*\\*)?");
 
     /**
      * Appends "var name:Type;" for each variable a statement declares
      * inside it (a loop's, a block's), strings and comments left out: they
-     * are seen in the whole script.
+     * are seen in the whole script. A name in declared is left out, a new
+     * one added to it.
      */
-    static void nestedVariables(String statement, StringBuilder out) {
+    static void nestedVariables(String statement, StringBuilder out, Set<String> declared) {
         if (statement.indexOf("var") < 0 && statement.indexOf("const") < 0)
             return;
         StringBuilder plain = new StringBuilder(statement);
@@ -362,8 +419,9 @@ final class Scan {
         }
         Matcher matcher = VARIABLE.matcher(plain);
         while (matcher.find())
-            out.append("var ").append(matcher.group(1)).append(matcher.group(2) == null ? "" : matcher.group(2))
-                .append(";\n");
+            if (declared.add(matcher.group(1)))
+                out.append("var ").append(matcher.group(1)).append(matcher.group(2) == null ? "" : matcher.group(2))
+                    .append(";\n");
     }
 
     /**
@@ -391,16 +449,65 @@ final class Scan {
         return depth == 0;
     }
 
-    /** The text with each import line's characters made blanks (its lines and offsets kept). */
+    /**
+     * The text with each import line's characters made blanks (its lines and
+     * offsets kept), the names imported added to taken. Only the lines that
+     * start with "import" are matched.
+     */
     static String blankImports(String text, List<String> taken) {
+        StringBuilder out = null;
+        Matcher matcher = IMPORT.matcher(text);
+        int from = 0;
+        for (int line = 0; line < text.length(); line = nextLine(text, line)) {
+            if (line < from)
+                continue;
+            int word = line;
+            while (word < text.length() && (text.charAt(word) == ' ' || text.charAt(word) == '\t'))
+                word++;
+            if (!text.startsWith("import", word))
+                continue;
+            matcher.region(line, text.length());
+            if (!matcher.lookingAt())
+                continue;
+            taken.add(matcher.group(1));
+            if (out == null)
+                out = new StringBuilder(text);
+            blank(out, matcher.start(), matcher.end());
+            from = matcher.end();
+        }
+        return out == null ? text : out.toString();
+    }
+
+    /** The same as blankImports, every position of the text tried (the reference of the faster way). */
+    static String blankImportsEverywhere(String text, List<String> taken) {
         StringBuilder out = new StringBuilder(text);
         Matcher matcher = IMPORT.matcher(text);
         while (matcher.find()) {
             taken.add(matcher.group(1));
-            for (int i = matcher.start(); i < matcher.end(); i++)
-                if (out.charAt(i) != '\n')
-                    out.setCharAt(i, ' ');
+            blank(out, matcher.start(), matcher.end());
         }
         return out.toString();
+    }
+
+    private static void blank(StringBuilder out, int start, int end) {
+        for (int i = start; i < end; i++)
+            if (out.charAt(i) != '\n')
+                out.setCharAt(i, ' ');
+    }
+
+    /**
+     * The index where the line after the one at i starts (past its end's
+     * "\n", "\r", "\r\n", U+0085, U+2028 or U+2029, where a pattern's line
+     * starts), or the text's length.
+     */
+    private static int nextLine(String text, int i) {
+        for (int j = i; j < text.length(); j++) {
+            char c = text.charAt(j);
+            if (c == '\n' || c == '\u0085' || c == '\u2028' || c == '\u2029')
+                return j + 1;
+            if (c == '\r')
+                return j + 1 < text.length() && text.charAt(j + 1) == '\n' ? j + 2 : j + 1;
+        }
+        return text.length();
     }
 }

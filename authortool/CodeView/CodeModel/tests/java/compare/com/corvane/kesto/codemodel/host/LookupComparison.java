@@ -13,13 +13,16 @@ import org.apache.royale.compiler.internal.workspaces.Workspace;
  * the functions away from the caret left out; half of them after a look-up
  * in the script before the probe was typed, whose split serves again) and
  * once over the whole text: both must name the same entries, call
- * definitions and qualified names. Arguments: the player class library's folder, the number of
+ * definitions and qualified names; and import lines blanked in random
+ * texts by looking at line starts only and at every position alike. Arguments: the player class library's folder, the number of
  * scripts, the seed.
  */
 public final class LookupComparison {
     private static final String[] STATEMENTS = {
         "var a%d:String = \"x;{\";",
         "var s%d:Sprite = new Sprite();",
+        "var u%d = new Sprite();",
+        "var h%d:Point = new Point(1, 2), w%d:String = \"a,b\";",
         "var n%d:Number = %d;",
         "const c%d:int = %d;",
         "var p%d:Point = new Point(1, 2)",
@@ -33,10 +36,25 @@ public final class LookupComparison {
         "stop()",
     };
     private static final String[] PROBES = {
-        "s%d.", "a%d.ch", "new Spr", "var q:Spr", "s%d.addChild(", "f%d(1, ", "gotoAnd", "p%d.", "Math.max(", "n%d.to",
+        "s%d.", "u%d.", "h%d.", "w%d.ch", "a%d.ch", "new Spr", "var q:Spr", "s%d.addChild(", "f%d(1, ", "gotoAnd", "p%d.", "Math.max(", "n%d.to",
     };
 
     private LookupComparison() {}
+
+    private static final String[] IMPORT_PIECES = {
+        "import a.B;", "import a.*;", "  import  c.d.E", "\timport x.Y ;", "import\n  m.N;", "importer.go();",
+        "var s = \"import q.R;\";", "x; import z.W;", "import", " ", "\n", "\r\n", "\r", "\u2028", "\u0085",
+        "// import k.L;", "import $a.b_c;", ";",
+    };
+
+    /** A random text of import lines, their look-alikes and line ends of every kind. */
+    private static String importLines(Random random) {
+        StringBuilder text = new StringBuilder();
+        int count = random.nextInt(14);
+        for (int i = 0; i < count; i++)
+            text.append(IMPORT_PIECES[random.nextInt(IMPORT_PIECES.length)]);
+        return text.toString();
+    }
 
     private static String fill(String pattern, int n) {
         return pattern.replace("%d", Integer.toString(n));
@@ -140,6 +158,19 @@ public final class LookupComparison {
             }
         }
         project.delete();
+        for (int n = 0; n < scripts * 5; n++) {
+            String text = importLines(random);
+            List<String> quick = new ArrayList<>();
+            List<String> everywhere = new ArrayList<>();
+            String blanked = Scan.blankImports(text, quick);
+            String reference = Scan.blankImportsEverywhere(text, everywhere);
+            compared++;
+            if (!blanked.equals(reference) || !quick.equals(everywhere)) {
+                failures++;
+                System.out.println("import lines blanked differently in:\n" + text + "\n  quick: " + quick
+                                   + "\n  everywhere: " + everywhere);
+            }
+        }
         System.out.println(compared + " answers compared, " + failures + " differ");
         System.exit(failures == 0 ? 0 : 1);
     }

@@ -48,8 +48,17 @@ public class CMApplication {
         return true;
     }
 
+    /** The editor text of the last look-up. */
+    private static String lastText;
+
+    public static String lastText() {
+        return lastText;
+    }
+
     private static byte[] look(String method, Object... args) {
         record(method, args);
+        if (args.length > 1 && args[1] instanceof String)
+            lastText = (String) args[1];
         return answers.get(method);
     }
 
