@@ -359,6 +359,7 @@ TEST_F(CodeModelProjectsTest, DocumentKindsThreeAndSixLoadTheirProjectWithoutHin
         CodeModelManager::NotifyClassPathChanged(&drawing.doc);
         EXPECT_TRUE(model->codeModelEnabled);
         CodeModelManager::NotifyDocumentClosed(&drawing.doc);
+        EXPECT_FALSE(model->IsProjectLoaded(&drawing.doc));
         Calls();
     }
 }
