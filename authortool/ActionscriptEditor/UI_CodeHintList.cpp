@@ -61,7 +61,10 @@ bool CodeHintListTree::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubr
     // releases this list while its key is handled.
     const std::shared_ptr<nubraui::controls::UI_View> keep = m_list ? m_list->weak_from_this().lock() : nullptr;
     const int16_t code = key.GetAction() == KeyboardEvent::kPress ? key.GetKeyCode() : -1;
-    if (code == nubraui::ui::kKeyUp || code == nubraui::ui::kKeyDown) {
+    // The arrow keys are the tree's own: Up and Down move the selected row,
+    // Left and Right leave it and the typed word alone.
+    if (code == nubraui::ui::kKeyUp || code == nubraui::ui::kKeyDown || code == nubraui::ui::kKeyLeft ||
+        code == nubraui::ui::kKeyRight) {
         ItemTree::UI_DoKeyboardEvent(node, key);
         if (m_listController) {
             int row = -1;

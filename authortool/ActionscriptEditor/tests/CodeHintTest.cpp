@@ -452,6 +452,19 @@ TEST_F(CodeHintTest, AFunctionWithoutParametersFoundClosesTheList)
 
 // A click into the list gives it the keyboard; its keys then search from
 // the word typed in the editor, accept, or close.
+// Undo while the list shows closes it and leaves the undo to the editor.
+TEST_F(CodeHintTest, UndoWhileTheListShowsClosesItAndTheEditorUndoes)
+{
+    service->answers["getCompletionProposals"] = kTwoRows;
+    Load("o");
+    Type(".tr");
+    ASSERT_TRUE(hints->GetList());
+    ASSERT_TRUE(hints->GetList()->IsShown());
+    EXPECT_TRUE(container->HandleEditUndo()) << "the editor undid";
+    EXPECT_NE(container->GetText(), "o.tr");
+    EXPECT_FALSE(hints->GetList() && hints->GetList()->IsShown());
+}
+
 TEST_F(CodeHintTest, AClickIntoTheListGivesItTheKeyboard)
 {
     const auto onScreen = PopupsOnScreen();
@@ -470,6 +483,13 @@ TEST_F(CodeHintTest, AClickIntoTheListGivesItTheKeyboard)
     EXPECT_TRUE(list->UI_HasKeyboardFocus());
     EXPECT_EQ(QApplication::focusWidget(), ListRows());
     EXPECT_EQ(controller.GetSelectedRow(), 1);
+
+    // Left and Right are the tree's: the chosen row and the word stay.
+    ListKey(Qt::Key_Left);
+    ListKey(Qt::Key_Right);
+    EXPECT_EQ(controller.GetSelectedRow(), 1);
+    EXPECT_EQ(controller.GetTypedWord(), "");
+    EXPECT_EQ(container->GetText(), "o.tr");
 
     // Backspace never removes what was typed in the editor.
     ListKey(Qt::Key_Backspace);
