@@ -118,26 +118,15 @@ FMATRIX Then(const FMATRIX& first, const FMATRIX& second)
 FMATRIX Inverted(const FMATRIX& m)
 {
     const double det = m.a * m.d - m.b * m.c;
-    FMATRIX out;
-    FMatrixIdentity(&out);
     if (det == 0)
-        return out;
-    out.a = m.d / det;
-    out.b = -m.b / det;
-    out.c = -m.c / det;
-    out.d = m.a / det;
-    out.tx = (m.c * m.ty - m.d * m.tx) / det;
-    out.ty = (m.b * m.tx - m.a * m.ty) / det;
-    return out;
+        return {1, 0, 0, 1, 0, 0, 0, 0};
+    return {m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.ty - m.d * m.tx) / det,
+            (m.b * m.tx - m.a * m.ty) / det, 0, 0};
 }
 
 FMATRIX Shift(double dx, double dy)
 {
-    FMATRIX out;
-    FMatrixIdentity(&out);
-    out.tx = dx;
-    out.ty = dy;
-    return out;
+    return {1, 0, 0, 1, dx, dy, 0, 0};
 }
 
 // `m` with the translation that keeps `fixed` where it is.
