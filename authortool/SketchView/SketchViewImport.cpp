@@ -10,6 +10,7 @@
 
 #include "SketchView/ImportConflict.h"
 #include "SketchView/ImportDialogFilter.h"
+#include "SketchView/ImportMessages.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
@@ -141,17 +142,29 @@ void KeepOrDeleteHolderPage(CSketchDoc* doc, CDocumentPage* page, const CString&
     page->SaveUndo(CLibraryUndoItem::kAdded);
 }
 
+} // namespace
+
+void ShowImportFailure(ImportFailure failure, unsigned flags, bool force, const std::u16string& reason)
+{
+    std::u16string text = LoadLocalizedText(
+        failure == ImportFailure::kNoMemory
+            ? "$$$/IDS_IMPORTFILE_NOMEM=One or more files could not be imported because there was not enough memory."
+            : "$$$/IDS_IMPORTFILE_MISCERR=One or more files were not imported because there were problems reading "
+              "them.");
+    if (!reason.empty())
+        text += u" (" + reason + u")";
+    SketchUtilities::DisplayMessageBox(text.c_str(), flags, force);
+}
+
 void ShowImportMessages(int memoryFailures, int failures, bool cancelled)
 {
     if (memoryFailures > 0)
-        SketchUtilities::DisplayMessageBox(
-            "$$$/IDS_IMPORTFILE_NOMEM=One or more files could not be imported because there was not enough memory.",
-            alertstyle::kIconWarning, false);
+        ShowImportFailure(ImportFailure::kNoMemory, alertstyle::kIconWarning, false);
     if (failures > 0 && !cancelled && ZNXKestoApplication::GetInstance()->GetShowUI())
-        SketchUtilities::DisplayMessageBox("$$$/IDS_IMPORTFILE_MISCERR=One or more files were not imported because "
-                                           "there were problems reading them.",
-                                           alertstyle::kIconWarning, false);
+        ShowImportFailure(ImportFailure::kUnreadable, alertstyle::kIconWarning, false);
 }
+
+namespace {
 
 // While the pending import runs: pages read only mark themselves for a later
 // update, the document knows it is importing, the library panel waits.

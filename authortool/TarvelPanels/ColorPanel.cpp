@@ -11,12 +11,12 @@
 #include "ColorManagement/manager/SwatchProvider.h"
 #include "ObjectStore/TextStyle.h"
 #include "Preferences/KSPreferences.h"
+#include "SketchView/ImportMessages.h"
 #include "SketchView/SelectionManager.h"
 #include "SketchView/SketchView.h"
 #include "TarvelPanels/GradientEditor.h"
 #include "TarvelPanels/PanelActiveView.h"
 #include "Utility/Localizer.h"
-#include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "mivrel/Exceptions.h"
 #include "nubraui/drawbot/Drawbot.h"
@@ -361,31 +361,21 @@ bool ColorController::ImportBitmaps(CSketchView* view)
         explicit FlagOn(CSketchView* v) : view(v) { view->SetBitmapFillImport(true); }
         ~FlagOn() { view->SetBitmapFillImport(false); }
     } flag(view);
-    const char* const kFailed =
-        "$$$/IDS_IMPORTFILE_MISCERR=One or more files were not imported because there were problems reading them.";
-    const char* const kNoMemory =
-        "$$$/IDS_IMPORTFILE_NOMEM=One or more files could not be imported because there was not enough memory.";
-    auto tell = [&](const std::u16string& reason) {
-        std::u16string text = LoadLocalizedText(kFailed);
-        if (!reason.empty())
-            text += u" (" + reason + u")";
-        SketchUtilities::DisplayMessageBox(text.c_str(), 0, true);
-    };
     try {
         view->FileImportProc(true, true);
         return true;
     } catch (const CUserException&) {
         // Cancelled, or the user has been told already.
     } catch (const CMemoryException&) {
-        SketchUtilities::DisplayMessageBox(kNoMemory, 0, true);
+        ShowImportFailure(ImportFailure::kNoMemory, 0, true);
     } catch (const std::bad_alloc&) {
-        SketchUtilities::DisplayMessageBox(kNoMemory, 0, true);
+        ShowImportFailure(ImportFailure::kNoMemory, 0, true);
     } catch (const CException& error) {
-        tell(error.GetErrorMessage().Str());
+        ShowImportFailure(ImportFailure::kUnreadable, 0, true, error.GetErrorMessage().Str());
     } catch (const std::exception& error) {
-        tell(revozodod::utility::UTF8to16(error.what()));
+        ShowImportFailure(ImportFailure::kUnreadable, 0, true, revozodod::utility::UTF8to16(error.what()));
     } catch (...) {
-        tell({});
+        ShowImportFailure(ImportFailure::kUnreadable, 0, true);
     }
     return false;
 }

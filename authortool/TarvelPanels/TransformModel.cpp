@@ -14,6 +14,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/ThreeDInstance.h"
+#include "Geometry/FMatrix.h"
 #include "Geometry/ShapeSelect.h"
 #include "SketchView/SketchView.h"
 #include "TarvelPanels/PanelActiveView.h"
@@ -92,48 +93,51 @@ CPicFrame* FrameOf(CPicObj* object)
 // selection past it is refused rather than left to wrap.
 constexpr double kReach = 0x7FFFFF;
 
-// A matrix in doubles (a to d as factors, tx and ty in twips), for the
-// place a change would take the selection to before any 32-bit step.
-struct Affine {
-    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-};
-
-Affine ToAffine(const MATRIX& m)
+// The place a change would take the selection to is worked out in doubles
+// (the geometry's FMATRIX: a to d as factors, tx and ty in twips) before any
+// 32-bit step.
+FMATRIX InDoubles(const MATRIX& m)
 {
-    return {m.a / 65536.0, m.b / 65536.0, m.c / 65536.0, m.d / 65536.0, static_cast<double>(m.tx),
-            static_cast<double>(m.ty)};
+    FMATRIX out;
+    FixedMatToQX(&m, &out);
+    return out;
 }
 
-// `first`, then `second`, as MatrixConcat.
-Affine Then(const Affine& f, const Affine& s)
+// `first`, then `second`.
+FMATRIX Then(const FMATRIX& first, const FMATRIX& second)
 {
-    return {f.a * s.a + f.b * s.c,          f.a * s.b + f.b * s.d,          f.c * s.a + f.d * s.c,
-            f.c * s.b + f.d * s.d,          f.tx * s.a + f.ty * s.c + s.tx, f.tx * s.b + f.ty * s.d + s.ty};
+    FMATRIX out;
+    FMatrixConcat(&first, &second, &out);
+    return out;
 }
 
-Affine Inverted(const Affine& m)
+// The identity for a singular matrix, as `Inverse` gives for the change
+// itself. (Not FMatrixInvert: it takes a matrix of rank one for an
+// invertible one with a tiny pivot, whose huge inverse would refuse every
+// change of such an object.)
+FMATRIX Inverted(const FMATRIX& m)
 {
     const double det = m.a * m.d - m.b * m.c;
     if (det == 0)
-        return {};
+        return {1, 0, 0, 1, 0, 0, 0, 0};
     return {m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.ty - m.d * m.tx) / det,
-            (m.b * m.tx - m.a * m.ty) / det};
+            (m.b * m.tx - m.a * m.ty) / det, 0, 0};
 }
 
-Affine Shift(double dx, double dy)
+FMATRIX Shift(double dx, double dy)
 {
-    return {1, 0, 0, 1, dx, dy};
+    return {1, 0, 0, 1, dx, dy, 0, 0};
 }
 
 // `m` with the translation that keeps `fixed` where it is.
-Affine Keeping(Affine m, SPOINT fixed)
+FMATRIX Keeping(FMATRIX m, SPOINT fixed)
 {
     m.tx = fixed.x - (m.a * fixed.x + m.c * fixed.y);
     m.ty = fixed.y - (m.b * fixed.x + m.d * fixed.y);
     return m;
 }
 
-bool WithinReach(const Affine& m, const SRECT& r)
+bool WithinReach(const FMATRIX& m, const SRECT& r)
 {
     for (const double x : {static_cast<double>(r.xmin), static_cast<double>(r.xmax)})
         for (const double y : {static_cast<double>(r.ymin), static_cast<double>(r.ymax)}) {
@@ -383,13 +387,13 @@ void TransformModel::ApplyTransform(bool scale, double widthPercent, double heig
     // Where the change would take the selection: past the document's reach
     // it changes nothing.
     {
-        Affine change = ToAffine(p);
+        FMATRIX change = InDoubles(p);
         if (object && isMotionPath && keyObject) {
             SPOINT key;
             keyObject->GetCenter(&key);
-            change = Then(Then(Then(Inverted(ToAffine(current)), Shift(-key.x, -key.y)), change), Shift(key.x, key.y));
+            change = Then(Then(Then(Inverted(InDoubles(current)), Shift(-key.x, -key.y)), change), Shift(key.x, key.y));
         } else if (object) {
-            change = Keeping(Then(Inverted(ToAffine(current)), change), centre);
+            change = Keeping(Then(Inverted(InDoubles(current)), change), centre);
         } else {
             change = Keeping(change, centre);
         }

@@ -15,6 +15,7 @@
 #include "SketchView/PublishDriver.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/ImportConflict.h"
+#include "SketchView/ImportMessages.h"
 #include "DrawingTools/Tool.h"
 #include "ImportExport/ExternalImportManager.h"
 #include "ImportExport/tests/ExternalImporterTestSupport.h"
@@ -304,6 +305,38 @@ TEST(FileImport, AFileThatCannotBeReadChangesNothingAndSaysSo)
         }
         EXPECT_EQ(s.frame->GetFirstChild(), nullptr);
     }
+}
+
+// The messages after a run of imports, and one failure with its reason
+// (the Color panel's bitmap import says why in brackets).
+TEST(FileImport, TheImportMessagesTellOfMemoryAndReadingFailures)
+{
+    const std::string memory = "One or more files could not be imported because there was not enough memory.";
+    const std::string reading = "One or more files were not imported because there were problems reading them.";
+    struct Row {
+        int memoryFailures, failures;
+        bool cancelled;
+        std::vector<std::string> shown;
+    };
+    for (const Row& row : {Row{0, 0, false, {}}, Row{1, 0, false, {memory}}, Row{0, 2, false, {reading}},
+                           Row{0, 1, true, {}}, Row{1, 1, true, {memory}}, Row{2, 3, false, {memory, reading}}}) {
+        SCOPED_TRACE(std::to_string(row.memoryFailures) + " " + std::to_string(row.failures) + " " +
+                     std::to_string(row.cancelled));
+        importtest::AlertLog log;
+        ShowImportMessages(row.memoryFailures, row.failures, row.cancelled);
+        ASSERT_EQ(log.alerts.size(), row.shown.size());
+        for (size_t i = 0; i < row.shown.size(); ++i) {
+            EXPECT_EQ(log.alerts[i].text, row.shown[i]);
+            EXPECT_EQ(log.alerts[i].flags, 48u);
+        }
+    }
+    importtest::AlertLog log;
+    ShowImportFailure(ImportFailure::kUnreadable, 0, true, u"the disk went away");
+    ShowImportFailure(ImportFailure::kNoMemory, 0, true, u"");
+    ASSERT_EQ(log.alerts.size(), 2u);
+    EXPECT_EQ(log.alerts[0].text, reading + " (the disk went away)");
+    EXPECT_EQ(log.alerts[1].text, memory);
+    EXPECT_EQ(log.alerts[1].flags, 0u);
 }
 
 // A movie file (our own publisher's, a small hand-made one, a cut one, one

@@ -779,6 +779,39 @@ namespace {
 // playhead in place of its tween's placement and pushes it to the live
 // stage; the commit gives the turn to the tween as one step, which Undo
 // takes back.
+// An instance flattened onto a line (a matrix of rank one) still takes a
+// turn: the place check treats its matrix as the step does, as the
+// identity, instead of refusing every change through a huge inverse.
+TEST(TransformModel, AnInstanceWithASingularMatrixStillTakesATurn)
+{
+    symboltest::SymbolDocument d;
+    CPicSymbol* instance = d.Place(d.AddSymbol(1, {1}));
+    d.key->GetParent()->GetCPicLayerPtr()->SetCurrent();
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    kestoauth::SetPanelActiveViewSource([&view] { return &view; });
+    TransformPanel panel{TransformPanel::kPanelID, u"Transform"};
+    ASSERT_TRUE(panel.BuildControls(PanelLayout("transformpanel.xml")));
+    TransformModel& model = panel.GetController()->GetModel();
+    MATRIX flat{0x10000, 0x10000, 0x10000, 0x10000, 500, 500};
+    instance->SetMatrix(&flat);
+    instance->Select(true, true);
+    SRECT before;
+    instance->GetFrame(&before, 16000);
+    ASSERT_FALSE(RectIsEmpty(&before));
+
+    model.CleanupSavedData();
+    model.ApplyTransform(false, 100, 100, true, 45, false, 0, 0, true);
+    MATRIX after;
+    instance->GetMatrix(&after);
+    EXPECT_FALSE(after.a == flat.a && after.b == flat.b && after.c == flat.c && after.d == flat.d);
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    d.doc.GetUndoDescriptors(undo, redo, out);
+    EXPECT_EQ(undo.size(), 1u);
+    kestoauth::SetPanelActiveViewSource({});
+}
+
 TEST(TransformModelMotion, AMotionTweensTargetPreviewsTheTweensTurnAndCommitsItAsOneStep)
 {
     for (const bool threeDTween : {false, true}) {

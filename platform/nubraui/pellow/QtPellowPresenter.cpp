@@ -759,7 +759,9 @@ void QtPellowPresenter::OpenDrawer(PELLOWWidgetRef palette, QWidget* button)
 
 bool QtPellowPresenter::eventFilter(QObject* object, QEvent* event)
 {
-    if (object == m_window && event->type() == QEvent::Resize && !m_syncing)
+    // (The fit shares the window's height: a change of width alone leaves
+    // it as it is.)
+    if (object == m_window && event->type() == QEvent::Resize && !m_syncing && m_window->height() != m_fittedHeight)
         FitSideDocks();
     if (m_hostView && object == m_window->menuBar() && event->type() == QEvent::Resize)
         PlaceHostView();
@@ -1009,9 +1011,13 @@ static std::vector<int> ShareDockHeight(const std::vector<int>& needs, const std
 
 void QtPellowPresenter::FitSideDocks()
 {
-    // A window not shown yet has no height of its own to share.
-    if (!m_window || !m_window->isVisible())
+    // A window not shown yet has no height of its own to share (its next
+    // resize fits whatever its height).
+    if (!m_window || !m_window->isVisible()) {
+        m_fittedHeight = -1;
         return;
+    }
+    m_fittedHeight = m_window->height();
     const int separator = m_window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, m_window);
     const auto pages = [](QTabWidget* tabs) {
         std::vector<PaletteView*> views;

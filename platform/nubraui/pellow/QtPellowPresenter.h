@@ -124,7 +124,8 @@ private:
     void ApplyDockSizes();
     // Docked side tab groups whose palettes' least heights add up to more
     // than the window's height give up palette height so that every group
-    // stays in the window (a palette given less scrolls its content).
+    // stays in the window (a palette given less scrolls its content). A
+    // resize of the window fits them again only when its height changed.
     void FitSideDocks();
     int SideDockHeight() const;
     // Screen mode 1 puts the window full screen, 2 also hides the panes.
@@ -153,6 +154,7 @@ private:
     std::vector<std::pair<QDockWidget*, int>> m_dockSizes;
     std::map<QTabWidget*, int> m_groupNeeds;          // docked side tab groups' least palette heights
     QTabWidget* m_keptGroup[2] = {nullptr, nullptr};  // left, right: the group the others make room for
+    int m_fittedHeight = -1;                          // the window height the side docks were last fitted to
     IconReader m_iconReader;
     const void* m_appliedIcon = nullptr;
     float m_appliedBrightness = -1;

@@ -142,4 +142,35 @@ TEST(DockRoomWindow, AGroupShownInAFullPaneTakesItsHeightFromTheOthersSoTheWindo
         {"Classic.xml", 1000, {pellowhost::kColorPanel, pellowhost::kAlignPanel, pellowhost::kLibraryPanel}, false});
 }
 
+// A resize of the window fits the side docks to its height again at once
+// when the height changed, not when only the width did: a palette's least
+// height put out of step by hand stays so through a change of width and is
+// fitted at a change of height. (Checked before the presenter's queued
+// update, which fits them again in any case.)
+TEST(DockRoomWindow, OnlyAChangeOfTheWindowsHeightFitsTheSideDocksAtOnce)
+{
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(pellowhost::PanelManager::Instance().LoadPanelSet(
+        revozodod::utility::UTF8to16((fs::path(KESTO_SHIPPED_WORKSPACES_DIR) / "Essentials.xml").string()), true,
+        false, true));
+    h.Settle();
+    QMainWindow* window = h.Window();
+    window->showNormal();
+    window->resize(1400, 900);
+    h.Settle();
+    const PaletteOnScreen library = Palette(h, pellowhost::kLibraryPanel);
+    ASSERT_TRUE(library.view && library.view->isVisible());
+    const int fitted = library.view->minimumHeight();
+    ASSERT_GT(fitted, 1);
+
+    library.view->setMinimumHeight(1);
+    window->resize(1200, 900);
+    ASSERT_EQ(window->size(), QSize(1200, 900));
+    EXPECT_EQ(library.view->minimumHeight(), 1) << "a change of width alone fits nothing";
+    window->resize(1200, 880);
+    ASSERT_EQ(window->height(), 880);
+    EXPECT_EQ(library.view->minimumHeight(), fitted) << "a change of height fits the docks";
+    h.Settle();
+}
+
 } // namespace dockroomtest
