@@ -65,7 +65,9 @@ bool CodeHintListTree::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubr
     // Left and Right leave it and the typed word alone.
     if (code == nubraui::ui::kKeyUp || code == nubraui::ui::kKeyDown || code == nubraui::ui::kKeyLeft ||
         code == nubraui::ui::kKeyRight) {
-        ItemTree::UI_DoKeyboardEvent(node, key);
+        // Past the item tree, whose controller would hand the key to the
+        // list's word search first.
+        UI_MultiColumnTree_Kesto::UI_DoKeyboardEvent(node, key);
         if (m_listController) {
             int row = -1;
             for (size_t i = 0; i < CountRows(true); ++i)

@@ -484,9 +484,14 @@ TEST_F(CodeHintTest, AClickIntoTheListGivesItTheKeyboard)
     EXPECT_EQ(QApplication::focusWidget(), ListRows());
     EXPECT_EQ(controller.GetSelectedRow(), 1);
 
-    // Left and Right are the tree's: the chosen row and the word stay.
+    // The arrow keys are the tree's: Up and Down move the chosen row, Left
+    // and Right leave it; the word stays untouched.
     ListKey(Qt::Key_Left);
     ListKey(Qt::Key_Right);
+    EXPECT_EQ(controller.GetSelectedRow(), 1);
+    ListKey(Qt::Key_Up);
+    EXPECT_EQ(controller.GetSelectedRow(), 0);
+    ListKey(Qt::Key_Down);
     EXPECT_EQ(controller.GetSelectedRow(), 1);
     EXPECT_EQ(controller.GetTypedWord(), "");
     EXPECT_EQ(container->GetText(), "o.tr");
