@@ -25,6 +25,10 @@
 
 #include "ImportExport/PNGImport.h"
 #include "ObjectStore/MediaBits.h"
+#include "SWFExport/BitmapWrite.h"
+#include "SWFExport/SRECORD.h"
+#include "Utility/CSMemFile.h"
+#include "playerengine/Bitmap.h"
 
 namespace {
 
@@ -218,6 +222,44 @@ void BM_PlainEncodeJPEG(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * side * side);
 }
 
+// The import's JPEG trial alone: the datastream of the imported pixels as
+// the JPEG tag writes it, the rows handed to libjpeg as they are (third
+// argument 1) or copied into red, green, blue bytes first (0, the
+// reference path), on one thread.
+void BM_JPEGTrialRows(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    const bool noise = state.range(1) != 0;
+    CMediaBits item;
+    item.compressionKind = CMediaBits::kLossless;
+    if (!ImportPNG(CString::FromUtf8(PngBenchFile(side, noise)), nullptr, &item, false, nullptr, false, nullptr, 0,
+                   true)) {
+        state.SkipWithError("the import failed");
+        return;
+    }
+    SetJPEGRowsFromPixels(state.range(2) != 0);
+    size_t bytes = 0;
+    ProcessCpu cpu{state};
+    for (auto _ : state) {
+        CSMemFile memory(size_t{1} << 16);
+        ScriptRecorder recorder;
+        recorder.Attach(&memory);
+        const SRECT stage{0, 1000, 0, 1000};
+        recorder.Create(&stage, 0xA0000, 4, kSwfCompressionNone);
+        const int before = recorder.GetPos();
+        {
+            JPEGRecordState jpeg;
+            WriteJPEGTables(&jpeg, &recorder, 80);
+            WriteJPEGImage(&jpeg, &item.bitmap, 0, 0);
+        }
+        bytes = static_cast<size_t>(recorder.GetPos() - before);
+        benchmark::DoNotOptimize(bytes);
+    }
+    SetJPEGRowsFromPixels(true);
+    state.counters["jpeg_bytes"] = static_cast<double>(bytes);
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+
 void PngBenchSizes(benchmark::internal::Benchmark* b)
 {
     for (int noise : {0, 1})
@@ -233,3 +275,8 @@ BENCHMARK(BM_PlainDecodePNG)->Apply(PngBenchSizes);
 BENCHMARK(BM_PlainDecodePNGFreshMemory)->Apply(PngBenchSizes);
 BENCHMARK(BM_PlainDecodeAndEncodeJPEG)->Apply(PngBenchSizes);
 BENCHMARK(BM_PlainEncodeJPEG)->Apply(PngBenchSizes);
+BENCHMARK(BM_JPEGTrialRows)
+    ->ArgsProduct({{4096}, {0, 1}, {0, 1}})
+    ->ArgNames({"side", "noise", "rows_from_pixels"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
