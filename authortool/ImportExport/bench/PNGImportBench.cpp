@@ -28,7 +28,6 @@
 #include "SWFExport/BitmapWrite.h"
 #include "SWFExport/SRECORD.h"
 #include "Utility/CSMemFile.h"
-#include "playerengine/Bitmap.h"
 
 namespace {
 
@@ -222,8 +221,8 @@ void BM_PlainEncodeJPEG(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * side * side);
 }
 
-// The import's JPEG trial alone: the datastream of the imported pixels as
-// the JPEG tag writes it, the rows handed to libjpeg as they are (third
+// The import's JPEG trial alone: the JPEG tag of the imported pixels with
+// the trial's tables, the rows handed to libjpeg as they are (third
 // argument 1) or copied into red, green, blue bytes first (0, the
 // reference path), on one thread.
 void BM_JPEGTrialRows(benchmark::State& state)
@@ -244,15 +243,9 @@ void BM_JPEGTrialRows(benchmark::State& state)
         CSMemFile memory(size_t{1} << 16);
         ScriptRecorder recorder;
         recorder.Attach(&memory);
-        const SRECT stage{0, 1000, 0, 1000};
-        recorder.Create(&stage, 0xA0000, 4, kSwfCompressionNone);
-        const int before = recorder.GetPos();
-        {
-            JPEGRecordState jpeg;
-            WriteJPEGTables(&jpeg, &recorder, 80);
-            WriteJPEGImage(&jpeg, &item.bitmap, 0, 0);
-        }
-        bytes = static_cast<size_t>(recorder.GetPos() - before);
+        recorder.version = 4;   // the trial's tables
+        recorder.DefineBitsJPEG(1, &item.bitmap, 80, 0, 0);
+        bytes = static_cast<size_t>(recorder.GetPos());
         benchmark::DoNotOptimize(bytes);
     }
     SetJPEGRowsFromPixels(true);
