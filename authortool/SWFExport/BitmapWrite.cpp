@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,9 @@
 #include "playerengine/Bitmap.h"
 
 namespace {
+
+// Whether 32-bit rows go to libjpeg as they are (SetJPEGRowsFromPixels).
+std::atomic<bool> jpegRowsFromPixels{true};
 
 // The anchor tables of SWF 9 and later, in zigzag order: luminance and
 // chrominance at qualities 1, 40, 60, 80 and 90 (quality 100 is all 1).
@@ -142,10 +146,16 @@ struct ImageStep {
   JDIMENSION width;
   JDIMENSION height;
   JSAMPROW row;
+  // The rows are the bitmap's own 32-bit pixels (blue, green, red and
+  // alpha bytes, alpha ignored) rather than red, green, blue copies.
+  bool direct;
 };
 
 void StepStart(void* context) {
   auto* step = static_cast<ImageStep*>(context);
+  // A state may write several images: each says what its rows hold.
+  step->state->cinfo.input_components = step->direct ? 4 : 3;
+  step->state->cinfo.in_color_space = step->direct ? JCS_EXT_BGRA : JCS_RGB;
   step->state->cinfo.image_width = step->width;
   step->state->cinfo.image_height = step->height;
   jpeg_start_compress(&step->state->cinfo, TRUE);
@@ -275,6 +285,8 @@ void WriteJPEGTables(JPEGRecordState* state, ScriptRecorder* recorder, int quali
   Run(state, StepTables, &step);
 }
 
+void SetJPEGRowsFromPixels(bool on) { jpegRowsFromPixels.store(on, std::memory_order_relaxed); }
+
 void WriteJPEGImage(JPEGRecordState* state, const SBitmapCore* bitmap, signed char roundUpWidth,
                     signed char deblockingMarker, const JPEGRowWait& beforeRow) {
   const int32_t width = std::max<int32_t>(bitmap->width, 1);
@@ -283,30 +295,40 @@ void WriteJPEGImage(JPEGRecordState* state, const SBitmapCore* bitmap, signed ch
   step.state = state;
   step.width = static_cast<JDIMENSION>(roundUpWidth && (width & 1) ? width + 1 : width);
   step.height = static_cast<JDIMENSION>(height);
-  std::vector<JSAMPLE> row(static_cast<size_t>(step.width) * 3);
-  step.row = row.data();
-  Run(state, StepStart, &step);
-  if (deblockingMarker)
-    Run(state, StepDeblockingMarker, &step);
   // 32-bit pixels are read straight from their rows, the same values
   // GetRGBPixel answers.
   const bool direct = bitmap->bits && bitmap->format == SBitmapCore::format32 && bitmap->width >= 1 &&
                       bitmap->height >= 1;
+  // Where the width is the bitmap's own, libjpeg takes the 32-bit rows as
+  // they are, without a copy; an added column needs the copy (the
+  // reference path, SetJPEGRowsFromPixels(false)).
+  step.direct = direct && jpegRowsFromPixels.load(std::memory_order_relaxed) && std::endian::native == std::endian::little &&
+                step.width == static_cast<JDIMENSION>(bitmap->width);
+  std::vector<JSAMPLE> row(step.direct ? 0 : static_cast<size_t>(step.width) * 3);
+  step.row = row.data();
+  Run(state, StepStart, &step);
+  if (deblockingMarker)
+    Run(state, StepDeblockingMarker, &step);
   for (int32_t y = 0; y < height; ++y) {
     if (beforeRow)
       beforeRow(y);
     const uint8_t* in = direct ? bitmap->bits + static_cast<int64_t>(y) * bitmap->rowBytes : nullptr;
-    for (JDIMENSION x = 0; x < step.width; ++x) {
-      // An added column repeats the last one.
-      const int32_t column = std::min<int32_t>(static_cast<int32_t>(x), width - 1);
-      uint32_t pixel;
-      if (in)
-        std::memcpy(&pixel, in + static_cast<size_t>(column) * 4, 4);
-      else
-        pixel = bitmap->GetRGBPixel(column, y);
-      row[x * 3] = static_cast<JSAMPLE>((pixel >> 16) & 0xFF);
-      row[x * 3 + 1] = static_cast<JSAMPLE>((pixel >> 8) & 0xFF);
-      row[x * 3 + 2] = static_cast<JSAMPLE>(pixel & 0xFF);
+    if (step.direct) {
+      // libjpeg only reads its input rows.
+      step.row = const_cast<JSAMPLE*>(in);
+    } else {
+      for (JDIMENSION x = 0; x < step.width; ++x) {
+        // An added column repeats the last one.
+        const int32_t column = std::min<int32_t>(static_cast<int32_t>(x), width - 1);
+        uint32_t pixel;
+        if (in)
+          std::memcpy(&pixel, in + static_cast<size_t>(column) * 4, 4);
+        else
+          pixel = bitmap->GetRGBPixel(column, y);
+        row[x * 3] = static_cast<JSAMPLE>((pixel >> 16) & 0xFF);
+        row[x * 3 + 1] = static_cast<JSAMPLE>((pixel >> 8) & 0xFF);
+        row[x * 3 + 2] = static_cast<JSAMPLE>(pixel & 0xFF);
+      }
     }
     Run(state, StepRow, &step);
     Spin();

@@ -56,6 +56,10 @@ using JPEGRowWait = std::function<void(int32_t y)>;
 // the deblocking marker when asked.
 void WriteJPEGImage(JPEGRecordState* state, const SBitmapCore* bitmap, signed char roundUpWidth,
                     signed char deblockingMarker, const JPEGRowWait& beforeRow = {});
+// Whether WriteJPEGImage hands a 32-bit bitmap's rows to libjpeg as they
+// are (the default) or copies each into red, green, blue bytes first (the
+// reference path); the datastreams are the same.
+void SetJPEGRowsFromPixels(bool on);
 
 // What a lossless bitmap tag of `bitmap` holds, as DefineBitsLossless
 // writes it: the tag code (36 with alpha, else 20), the format byte

@@ -370,6 +370,57 @@ TEST(BitmapTags, Jpeg3CarriesTheAlphaPlaneAndTheDeblockingMarker) {
   }
 }
 
+// The 32-bit rows handed to libjpeg as they are give the datastreams of the
+// red, green, blue copies: random bitmaps (noise, flat runs, translucent
+// pixels, odd and even widths) through every JPEG tag, both ways.
+TEST(BitmapTags, JpegRowsFromThePixelsGiveTheCopiesDatastreams) {
+  struct RowsFromPixels {
+    ~RowsFromPixels() { SetJPEGRowsFromPixels(true); }
+  } restore;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const int width = 1 + static_cast<int>(next() % 70), height = 1 + static_cast<int>(next() % 40);
+    const int kind = static_cast<int>(next() % 3);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width * height));
+    uint32_t run = 0xFF000000 | next();
+    bool transparent = false;
+    for (uint32_t& p : pixels) {
+      if (kind == 0 || next() % 16 == 0)
+        run = 0xFF000000 | next();
+      p = run;
+      if (kind == 2 && next() % 4 == 0) {
+        // Premultiplied: no channel above the alpha.
+        const uint32_t a = next() % 256;
+        auto c = [&](int shift) { return ((p >> shift) & 0xFF) * a / 255; };
+        p = a << 24 | c(16) << 16 | c(8) << 8 | c(0);
+        transparent = true;
+      }
+    }
+    TestBitmap bitmap(SBitmapCore::format32, width, height, pixels, {}, transparent);
+    const int version = next() % 2 ? 8 : 10;
+    const int quality = 1 + static_cast<int>(next() % 100);
+    const signed char alpha = static_cast<signed char>(next() % 2), deblocking = static_cast<signed char>(next() % 2);
+    auto write = [&](bool fromPixels) {
+      SetJPEGRowsFromPixels(fromPixels);
+      Written w(version);
+      w.r.jpegQuality = quality;
+      w.r.DefineBitsJPEG(3, &bitmap.b, quality, alpha, deblocking);
+      w.r.DefineBits(4, &bitmap.b);
+      std::vector<Bytes> bodies;
+      for (const SwfTag& tag : w.Tags())
+        bodies.push_back(tag.body);
+      return bodies;
+    };
+    const std::vector<Bytes> copied = write(false);
+    ASSERT_EQ(write(true), copied) << width << " x " << height << ", kind " << kind << ", version " << version;
+  }
+}
+
 TEST(BitmapTags, JpegDataIsWrittenAsItIs) {
   const Bytes data = Hex("FF D8 FF E0 00 02 FF D9");
   for (bool prefix : {false, true}) {
