@@ -26,6 +26,7 @@
 #include "Preferences/PemblyHelper.h"
 #include "Preferences/PemblyLoader.h"
 #include "shell/UsageReports.h"
+#include "shell/ViewServices.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Preferences/PrefsUtils.h"
@@ -115,6 +116,8 @@ App::App(double launchTimeStamp)
     };
     m_activationListener = std::make_unique<ActivationListener>(*this);
     m_activationListener->ListenTo(GetAppActivationNotifier());
+    // The stage view's layer reaches the application through these.
+    InstallViewServices();
     RegisterOwnHooks();
 }
 
