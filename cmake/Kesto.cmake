@@ -587,14 +587,14 @@ endfunction()
 # installs them (kesto_DocumentServices) is linked into every program that
 # links the document, directly or through other libraries.
 function(_kesto_reaches target wanted out)
-  get_property(known GLOBAL PROPERTY _kesto_reaches_${target} SET)
+  get_property(known GLOBAL PROPERTY _kesto_reaches_${wanted}_${target} SET)
   if(known)
-    get_property(result GLOBAL PROPERTY _kesto_reaches_${target})
+    get_property(result GLOBAL PROPERTY _kesto_reaches_${wanted}_${target})
     set(${out} ${result} PARENT_SCOPE)
     return()
   endif()
   # Taken as not reaching while it is walked, for link cycles.
-  set_property(GLOBAL PROPERTY _kesto_reaches_${target} FALSE)
+  set_property(GLOBAL PROPERTY _kesto_reaches_${wanted}_${target} FALSE)
   set(result FALSE)
   if(target STREQUAL wanted)
     set(result TRUE)
@@ -627,7 +627,7 @@ function(_kesto_reaches target wanted out)
       endif()
     endforeach()
   endif()
-  set_property(GLOBAL PROPERTY _kesto_reaches_${target} ${result})
+  set_property(GLOBAL PROPERTY _kesto_reaches_${wanted}_${target} ${result})
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
@@ -641,18 +641,31 @@ function(_kesto_all_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-function(kesto_link_document_services)
-  if(NOT TARGET kesto_DocumentServices OR NOT TARGET kesto_AppFramework)
+# Links the object `installer` into every program that links `wanted`,
+# directly or through other libraries.
+function(_kesto_link_into_programs installer wanted)
+  if(NOT TARGET ${installer} OR NOT TARGET ${wanted})
     return()
   endif()
   _kesto_all_targets("${CMAKE_SOURCE_DIR}" targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
-      _kesto_reaches(${target} kesto_AppFramework reaches)
+      _kesto_reaches(${target} ${wanted} reaches)
       if(reaches)
-        target_link_libraries(${target} PRIVATE kesto_DocumentServices)
+        target_link_libraries(${target} PRIVATE ${installer})
       endif()
     endif()
   endforeach()
+endfunction()
+
+function(kesto_link_document_services)
+  _kesto_link_into_programs(kesto_DocumentServices kesto_AppFramework)
+endfunction()
+
+# The parts of the main window that the areas above the shell register as
+# the program starts (kestopro/startup) go into every program that builds
+# the main window.
+function(kesto_link_window_parts)
+  _kesto_link_into_programs(kesto_startup kesto_shell_window)
 endfunction()

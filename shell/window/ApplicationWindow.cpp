@@ -44,7 +44,6 @@
 #include "AppFramework/SymbolUpdate.h"
 #include "JavaScript/Interp/JSObjLibItemSymbol.h"
 #include "TarvelPanels/ComponentPanel.h"
-#include "FindReplace/panel/FindReplacePanel.h"
 #include "TarvelPanels/ScenePanel.h"
 #include "TarvelPanels/SyncPanel.h"
 #include "TarvelPanels/SyncDialogs.h"
@@ -89,6 +88,7 @@
 #include "shell/App.h"
 #include "shell/SketchViewPanelHost.h"
 #include "shell/window/VideoDeploymentScript.h"
+#include "shell/window/WindowParts.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/pellow/PanelFactory.h"
@@ -113,7 +113,6 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
 #include "shell/KsDocument.h"
-#include "TestMovieRun/TestMovieRun.h"
 #include "SketchView/SketchView.h"
 
 #include <QApplication>
@@ -650,9 +649,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     kestoauth::RegisterTransformPanel();
     kestoauth::ColorPanel::SetLeftButtonQuery(
         [] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; });
-    // Edit > Find and Replace and Window > Find and Replace build the Find
-    // and Replace panel.
-    kestoauth::RegisterFindReplacePanel();
+    // The panels the program adds (Find and Replace).
+    windowparts::Run(windowparts::Step::kPanels);
     nubraui::controls::InstallQtDragFactory();
 }
 
@@ -713,8 +711,9 @@ void ApplicationWindow::Open()
     m_app.GetCommandHandler().AddAttachment(DebuggerCommandAttachment::GetInstance());
     // Movies opened as files play in windows of their own.
     m_movies = std::make_unique<swfviewer::TestMovieWindows>(m_front.GetMainWindow());
-    // Control > Test Movie exports the drawing and plays it in one of them.
-    testmovie::InstallTestMovieCommands();
+    // Control > Test Movie exports the drawing and plays it in one of them
+    // (a part the program adds).
+    windowparts::Run(windowparts::Step::kTestMovie);
     // Movies inside XML-described dialogs play on the same players.
     swfviewer::InstallDialogMovies();
     tarvel::InstallPlaceholderPlayerPreview();
