@@ -63,7 +63,6 @@
 #include "TarvelPanels/TransformPanel.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
-#include "MotionPresets/MotionPresetsPanel.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "Timeline/TimelineCaptures.h"
@@ -621,10 +620,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Compiler Errors), which the first message opens.
     m_errors = std::make_unique<kestoauth::ErrorsPanelController>();
     kestoauth::RegisterErrorsPanel();
-    // Window > Components builds the Components panel, Window > Motion
-    // Presets the Motion Presets panel.
+    // Window > Components builds the Components panel.
     kestoauth::RegisterComponentPanel();
-    tarvel::RegisterMotionPresetsPanel();
     // Window > Scene builds the Scene panel.
     kestoauth::RegisterScenePanel();
     // The settings sync button in the application frame.
@@ -649,7 +646,7 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     kestoauth::RegisterTransformPanel();
     kestoauth::ColorPanel::SetLeftButtonQuery(
         [] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; });
-    // The panels the program adds (Find and Replace).
+    // The panels the program adds (Motion Presets, Find and Replace).
     windowparts::Run(windowparts::Step::kPanels);
     nubraui::controls::InstallQtDragFactory();
 }
@@ -852,7 +849,7 @@ void ApplicationWindow::Close()
     kestoauth::UnregisterDebugConsolePanel();
     kestoauth::UnregisterVariablesPanel();
     kestoauth::UnregisterErrorsPanel();
-    tarvel::UnregisterMotionPresetsPanel();
+    windowparts::Remove(windowparts::Step::kPanels);
     m_errors.reset();
     if (m_dialogPresenterInstalled) {
         nubraui::controls::UI_Dialog::SetPresenter(m_dialogPresenterBefore);
