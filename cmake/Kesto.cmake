@@ -663,9 +663,10 @@ function(kesto_link_document_services)
   _kesto_link_into_programs(kesto_DocumentServices kesto_AppFramework)
 endfunction()
 
-# The parts of the main window that the areas above the shell register as
-# the program starts (kestopro/startup) go into every program that builds
-# the main window.
-function(kesto_link_window_parts)
+# The parts of the application and of its main window that the areas above
+# the shell register as the program starts (kestopro/startup) go into every
+# program that makes the application, and builds the main window.
+function(kesto_link_startup_parts)
+  _kesto_link_into_programs(kesto_startup_app kesto_shell)
   _kesto_link_into_programs(kesto_startup kesto_shell_window)
 endfunction()

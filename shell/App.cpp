@@ -25,6 +25,7 @@
 #include "Preferences/KestoHelp.h"
 #include "Preferences/PemblyHelper.h"
 #include "Preferences/PemblyLoader.h"
+#include "shell/AppParts.h"
 #include "shell/UsageReports.h"
 #include "shell/ViewServices.h"
 #include "Dialogs/Alerts.h"
@@ -50,7 +51,6 @@
 #include "Utility/HarrowbyIdler.h"
 #include "services/pluginhost/PluginHost.h"
 #include "revozodod/UTF.h"
-#include "services/importersdk/modules/ModuleSupport.h"
 #include "xmlToUI/RuntimeDialog.h"
 
 #include <algorithm>
@@ -230,15 +230,6 @@ void App::RegisterOwnHooks()
             m_messagePump = [] { CHarrowbyIdler::Get().CheckHarrowbyMessages(); };
         StartTimers();
     });
-    // The modules importer plug-ins acquire.
-    // A progress dialog a plug-in leaves open closes when its import returns.
-    m_initAppHooks.Register("ImporterModules", [] {
-        importersdk::InstallModules();
-        externalimport::SetPlugInImportScope([] { return std::make_shared<tarvel::dialogs::AutoProgressDialogCloser>(); });
-        importersdk::SetProgressCloserHandover([](std::shared_ptr<kestoprocore::ui::ProgressIndicator> dialog) {
-            return tarvel::dialogs::AutoProgressDialogCloser::Open(std::move(dialog));
-        });
-    });
     // ActionScript 3 compiles run on the hosted compiler, whose Java virtual
     // machine starts on the first compile.
     m_initAppHooks.Register("JavaEnvironment", [] { AuthASCJNIDozade::Install(); });
@@ -304,6 +295,8 @@ void App::RegisterOwnHooks()
     m_termHooks.Register("ToolManager", [] { CKestoToolManager::DeleteInstance(); });
     InstallScriptHost();
     RegisterUsageReports(*this);
+    // The parts the program adds (the importer plug-ins' modules).
+    appparts::Run(*this);
 }
 
 // The recent files: keys "File1" (the most recent) to "File10" of the
