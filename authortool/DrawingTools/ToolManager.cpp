@@ -465,7 +465,7 @@ bool CToolManager::HandleKeyboardEvent(const KeyboardEvent& event)
     const int code = event.GetKeyCode();
     const uint8_t mods = event.GetModifiers();
     const unsigned short ch = event.GetCharacter();
-    CToolMachine& machine = view->GetToolMachine();
+    CToolMachine& machine = ToolMachineOf(view);
     if (event.GetAction() == KeyboardEvent::kPress) {
         if (code == kKeySpace && event.IsAutoRepeat())
             return false;

@@ -24,7 +24,7 @@
 #include <utility>
 
 #include "SketchView/SelectionWalkKey.h"
-#include "DrawingTools/ToolMachine.h"
+#include "SketchView/ViewTools.h"
 #include "MFCInfrastructure/ObserverLink.h"
 #include "nubraui/ui/Input.h"
 #include "ObjectStore/PicObj.h"
@@ -89,7 +89,6 @@ class CLaunchAndEditItem;
 class CLaunchAndEditList;
 class ThreeDInstance;
 struct FMATRIX;
-struct ActiveToolChangedMessage;
 
 // Messages of the view's own broadcasters and of the global ones.
 struct UpdateDocStatusBarMessage
@@ -830,7 +829,7 @@ public:
 
     // ----- Tools.
     // The temporary tool machine of this view.
-    CToolMachine& GetToolMachine() { return m_toolMachine; }
+    ViewToolKeys& GetToolMachine() { return *m_toolMachine; }
     // The transform handle mode (0 ordinary, 3 fill transform, 4, 7 free
     // transform, 10 script-tool handles, 11 fill edit under the selection
     // tool, 13 and 14 the 3D tools). Every mode but 3 and 11 ends the
@@ -2280,7 +2279,7 @@ protected:
     bool m_updatingExtents = false;
     SketchScrollHost* m_scrollHost = nullptr;
     bool m_stagePlayerSuppressed = false;
-    CToolMachine m_toolMachine;
+    std::unique_ptr<ViewToolKeys> m_toolMachine = MakeViewToolKeys();
     SPOINT m_penPosition{0, 0};
     std::unique_ptr<SavedViewState> m_savedSceneState;
     std::unique_ptr<SavedViewState> m_savedSymbolState;

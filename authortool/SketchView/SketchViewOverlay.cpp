@@ -11,7 +11,6 @@
 #include "SketchView/PersistentDisplay.h"
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/BezierCurveEdit.h"
-#include "DrawingTools/Tool.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Path.h"
 #include "ObjectStore/PicFrame.h"

@@ -14,7 +14,6 @@
 #include "SketchView/standin/StageAlerts.h"
 #include "SketchView/SymbolEditing.h"
 #include "Geometry/ShapeSelect.h"
-#include "DrawingTools/ToolManager.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/Connection.h"
@@ -502,7 +501,8 @@ CDocumentPage* CSketchView::DoSymbolCreate(TLibraryItemID folder, bool convert)
         }
     CString kind;
     page->GetKindForLibrary(kind, false);
-    CToolManager::LogUsage(CString(u"New or Convert to Symbol  ") + kind + u"  DoSymbolCreate");
+    if (ViewTools* tools = GetViewTools())
+        tools->LogUsage(CString(u"New or Convert to Symbol  ") + kind + u"  DoSymbolCreate");
     return page;
 }
 

@@ -15,7 +15,7 @@ namespace {
 using namespace tooltest;
 
 struct MachineFixture : ToolFixture {
-    CToolMachine& Machine() { return view->GetToolMachine(); }
+    CToolMachine& Machine() { return ToolMachineOf(view.get()); }
     void Down(int16_t key)
     {
         ScriptedKeyState::Get().SetKeyDown(key, true);
