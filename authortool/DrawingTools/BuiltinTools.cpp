@@ -8,7 +8,7 @@
 #include "ColorManagement/manager/ColorManager.h"
 #include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/PencilStrokeGesture.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/ShapeToolGestures.h"
 #include "DrawingTools/ToolManager.h"
 #include "Preferences/KSPreferences.h"

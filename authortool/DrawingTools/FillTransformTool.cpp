@@ -9,7 +9,7 @@
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/GESTURE.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "Geometry/Curve.h"
 #include "Geometry/DrawingAssistant.h"
 #include "Geometry/Shape.h"

@@ -8,7 +8,7 @@
 #include "ColorManagement/ColorDef.h"
 #include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/ToolManager.h"
 #include "AppMessages/ToolMessages.h"
 #include "Geometry/Path.h"

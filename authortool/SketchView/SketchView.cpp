@@ -6,7 +6,7 @@
 
 #include "SketchView/PersistentDisplay.h"
 #include "AppFramework/SketchDoc.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "Geometry/Envelope.h"
 #include "Geometry/Path.h"
 #include "Geometry/ShapeSelect.h"

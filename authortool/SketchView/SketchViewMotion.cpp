@@ -14,7 +14,7 @@
 #include "AnimationCore/src/utilities/MotionXmlChecks.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/standin/StageAlerts.h"
-#include "DrawingTools/BezierCurveEdit.h"
+#include "SketchView/BezierCurveEdit.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"

@@ -20,7 +20,7 @@
 #include "ObjectStore/ChangedConnectionTracker.h"
 #include "Library/LinkageProps.h"
 #include "Library/LibraryItemSourceInfo.h"
-#include "DrawingTools/BezierCurveEdit.h"
+#include "SketchView/BezierCurveEdit.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"

@@ -7,7 +7,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/BezierCurveEdit.h"
+#include "SketchView/BezierCurveEdit.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"

@@ -6,7 +6,7 @@
 #include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "DrawingAssistant/Assistant.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "Stage/ShapePaint.h"
 
 namespace {
