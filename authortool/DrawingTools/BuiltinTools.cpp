@@ -12,7 +12,7 @@
 #include "DrawingTools/ShapeToolGestures.h"
 #include "DrawingTools/ToolManager.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "revozodod/Console.h"
 

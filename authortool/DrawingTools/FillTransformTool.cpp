@@ -23,7 +23,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicShapeObj.h"
 #include "ObjectStore/StagePlayer.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 
 namespace ft = filltransform;
 

@@ -23,7 +23,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 #include "nubraui/ui/Input.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
 #include "Renderer/Draw.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "DrawingTools/ToolSettings.h"
 #include "DrawingTools/ToolMachine.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 #include "Utility/MasterHandlers.h"
 
 using kestoprocore::KSPreferences;

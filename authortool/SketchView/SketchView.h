@@ -1795,10 +1795,12 @@ public:
     void HandleStrokeChanged(bool skipApply);
     // What a change of paint reads of the application's current colours
     // (the colour manager, which stands above the view, installs the
-    // source; without one nothing reaches the selection).
+    // source; without one nothing reaches the selection). `strokeLine` is
+    // the line a stroke starts from on an edge that has none.
     struct PaintState {
         const CColorDef* fill = nullptr;
         const CColorDef* stroke = nullptr;
+        const SHAPE_LINE* strokeLine = nullptr;
         bool fillNone = false;
         bool strokeNone = false;
         bool swapping = false;
@@ -1807,6 +1809,7 @@ public:
         bool live = false;
     };
     static void SetPaintStateSource(std::function<PaintState()> source);
+    static PaintState GetPaintState();
     // A live change (the colour manager's live flag) makes or reuses one
     // "Color Preview" step; the next change that is not live names that
     // step after the fill ("Fill Color", "Fill Gradient", "Fill Bitmap").

@@ -16,7 +16,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicRect.h"
@@ -223,6 +223,8 @@ void CSketchView::SetPaintStateSource(std::function<PaintState()> source)
 {
     PaintStateSource() = std::move(source);
 }
+
+CSketchView::PaintState CSketchView::GetPaintState() { return CurrentPaintState(); }
 
 void CSketchView::HandleFillChanged(bool skipApply)
 {

@@ -11,7 +11,7 @@
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/Path.h"
 #include "Geometry/ShapeMerge.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "SketchView/SketchView.h"
 #include "DrawingAssistant/Assistant.h"
 #include "SketchView/SNAP.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 
 namespace {
 
