@@ -1,7 +1,7 @@
 #include "shell/Documents.h"
 
 #include "ObjectStore/ObjectStoreInit.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 #include "XKSBinding/XKSClipboardUtilities.h"
 #include "Dialogs/Alerts.h"
 #include "Utility/CStringZ.h"

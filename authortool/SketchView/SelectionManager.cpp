@@ -2,8 +2,6 @@
 
 #include "SketchView/MeasureRestorer.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/Tool.h"
-#include "DrawingTools/ToolManager.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
@@ -321,10 +319,10 @@ void SelectionManager::AttachToSources()
     }
     if (sources.attachToWorkspace && sources.attachToWorkspace(*this))
         m_registeredWithWorkspace = true;
-    if (CToolManager* tools = CToolManager::Get()) {
+    if (auto* tools = GetViewTools() ? GetViewTools()->ActiveToolBroadcaster(false) : nullptr) {
         orrin::messaging::Listener<const ActiveToolChangedMessage&>& toolListener = *this;
-        if (!toolListener.IsListeningTo(tools->GetActiveToolBroadcaster())) {
-            tools->GetActiveToolBroadcaster().AddListener(*this);
+        if (!toolListener.IsListeningTo(*tools)) {
+            tools->AddListener(*this);
             m_registeredWithTools = true;
         }
     }
@@ -339,8 +337,8 @@ SelectionManager::~SelectionManager()
     if (m_registeredWithWorkspace && sources.detachFromWorkspace)
         sources.detachFromWorkspace(*this);
     if (m_registeredWithTools) {
-        if (CToolManager* tools = CToolManager::Get())
-            tools->GetActiveToolBroadcaster().RemoveListener(*this);
+        if (auto* tools = GetViewTools() ? GetViewTools()->ActiveToolBroadcaster(false) : nullptr)
+            tools->RemoveListener(*this);
     }
     GetToolModifyingObjectBroadcaster().RemoveListener(*this);
     GetUnlinkKsDocumentMessageBroadcaster().RemoveListener(*this);
@@ -400,10 +398,10 @@ void SelectionManager::SetActiveView(CSketchView* view)
     // The tool manager may come after this manager (or be made anew): a
     // stage view's activation is where the active tool's changes are
     // followed from on.
-    if (CToolManager* tools = CToolManager::Get()) {
+    if (auto* tools = GetViewTools() ? GetViewTools()->ActiveToolBroadcaster(false) : nullptr) {
         orrin::messaging::Listener<const ActiveToolChangedMessage&>& toolListener = *this;
-        if (!toolListener.IsListeningTo(tools->GetActiveToolBroadcaster())) {
-            tools->GetActiveToolBroadcaster().AddListener(*this);
+        if (!toolListener.IsListeningTo(*tools)) {
+            tools->AddListener(*this);
             m_registeredWithTools = true;
         }
     }

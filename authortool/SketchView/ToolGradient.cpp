@@ -6,8 +6,8 @@
 #include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "DrawingAssistant/Assistant.h"
-#include "DrawingTools/SNAP.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/SNAP.h"
+#include "SketchView/ShapePaint.h"
 
 namespace {
 

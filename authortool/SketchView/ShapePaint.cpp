@@ -1,4 +1,4 @@
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ColorManagement/ColorDef.h"
-#include "ColorManagement/manager/ColorManager.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
@@ -209,11 +209,12 @@ int64_t AspectRatio(int64_t w, int64_t h)
     return negative ? -ratio : ratio;
 }
 
-// The colour manager's stroke, the start of a stroke given to an edge that
-// has none.
+// The current stroke (the colour manager's), the start of a stroke given to
+// an edge that has none; an empty line without a colour manager.
 SHAPE_LINE CurrentStroke()
 {
-    return theColorManager.m_strokeLine;
+    const CSketchView::PaintState state = CSketchView::GetPaintState();
+    return state.strokeLine ? *state.strokeLine : SHAPE_LINE{};
 }
 
 // The edges a stroke setting changes: with `all` every stroked edge (every
@@ -495,7 +496,7 @@ void SetFillColor(SHAPE* shape, const SHAPE_FILL& fill, bool all, bool fillBare,
             if (next.style == old.style && next.bits == old.bits) {
                 if (!useGivenMatrix)
                     next.matrix = old.matrix;
-            } else if (!theColorManager.m_swapping) {
+            } else if (!CSketchView::GetPaintState().swapping) {
                 FitBitmap(&next, edgesOf(c), false);
             }
         }

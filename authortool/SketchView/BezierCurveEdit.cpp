@@ -1,11 +1,11 @@
-#include "DrawingTools/BezierCurveEdit.h"
+#include "SketchView/BezierCurveEdit.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "SketchView/SketchView.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeJoin.h"

@@ -1,4 +1,4 @@
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,6 @@
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
 #include "DrawingAssistant/Assistant.h"
-#include "DrawingTools/Tool.h"
 #include "Geometry/ChangeClock.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
