@@ -30,7 +30,7 @@
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Preferences/PrefsUtils.h"
 #include "Publish/DetectionSettings.h"
-#include "ASCompiler/shared/ActionScriptCompiler.h"
+#include "ASCompilerShared/ActionScriptCompiler.h"
 #include "SWFExport/SwfTagCache.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "orrin/Menus.h"

@@ -25,7 +25,7 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "revozodod/Console.h"
 #include "revozodod/UTF.h"
-#include "ASCompiler/shared/AsKeywords.h"
+#include "ASCompilerShared/AsKeywords.h"
 #include "SWFExport/ExportFont.h"
 #include "FontManagement/FontManager.h"
 #include "Preferences/KSPreferences.h"
