@@ -32,7 +32,7 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "SWFExport/SwfTagCache.h"
 #include "AppMessages/Messages.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "shell/SketchViewPanelHost.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "nubraui/ui/ContextMenuPresenter.h"
 #include "revozodod/Errors.h"
 #include "revozodod/UTF.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/pellow/PanelFactory.h"
 
 namespace kestoauth {

@@ -1,6 +1,6 @@
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 
 namespace kestopro {

@@ -1,6 +1,4 @@
-#include "shell/ResourceManager.h"
-
-#include "shell/App.h"
+#include "AppResources/ResourceManager.h"
 
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
@@ -96,10 +94,16 @@ std::optional<std::string> ResourceManager::GetText(const std::string& name, con
     return std::string(bytes.begin(), bytes.end());
 }
 
+static AppResourceManagerProc s_appResourceManager = nullptr;
+
+void SetAppResourceManagerProc(AppResourceManagerProc proc)
+{
+    s_appResourceManager = proc;
+}
+
 ResourceManager* GetAppResourceManager()
 {
-    App* app = App::GetApp();
-    return app ? app->GetResourceManager() : nullptr;
+    return s_appResourceManager ? s_appResourceManager() : nullptr;
 }
 
 } // namespace kestopro

@@ -37,4 +37,9 @@ private:
 // The application's resource manager; null before start-up makes it.
 ResourceManager* GetAppResourceManager();
 
+// Where the application's resource manager is found: the application
+// installs it when it is made (without one there is none).
+using AppResourceManagerProc = ResourceManager* (*)();
+void SetAppResourceManagerProc(AppResourceManagerProc proc);
+
 } // namespace kestopro
