@@ -1,6 +1,6 @@
 // A player's default preset file from arbitrary bytes: nothing may hang or
 // crash.
-#include "Dialogs/EncoderPresetFile.h"
+#include "EncoderPresetFile/EncoderPresetFile.h"
 #include "testing/FuzzTarget.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "Dialogs/SkinPreviewCalls.h"
+#include "SkinPreviewCalls/SkinPreviewCalls.h"
 
 #include <climits>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ActionscriptEditor/CodeHintAnswer.h"
+#include "CodeHintAnswer/CodeHintAnswer.h"
 #include "testing/FuzzTarget.h"
 
 KESTO_FUZZ_TARGET(fuzz_code_hint_answer)(const uint8_t* data, size_t size)

@@ -1,6 +1,6 @@
 // A skin's size and colour replies from arbitrary bytes: nothing may hang
 // or crash, and a failed read leaves the sizes alone.
-#include "Dialogs/SkinPreviewCalls.h"
+#include "SkinPreviewCalls/SkinPreviewCalls.h"
 #include "testing/FuzzTarget.h"
 
 #include <cstddef>

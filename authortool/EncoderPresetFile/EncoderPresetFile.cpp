@@ -1,4 +1,4 @@
-#include "Dialogs/EncoderPresetFile.h"
+#include "EncoderPresetFile/EncoderPresetFile.h"
 
 #include "Utility/XmlReader.h"
 

@@ -1,4 +1,4 @@
-#include "ActionscriptEditor/CodeHintAnswer.h"
+#include "CodeHintAnswer/CodeHintAnswer.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "TarvelDialogs/TemplateFolderInfo.h"
+#include "TemplateFolders/TemplateFolderInfo.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The template list: categories of the application's and the user's
 // "Templates" folders merged by name, display names from "names.xml",
 // natural order, one document per name, and the save file name.
-#include "TarvelDialogs/TemplateFolderInfo.h"
+#include "TemplateFolders/TemplateFolderInfo.h"
 
 #include <gtest/gtest.h>
 
