@@ -32,7 +32,7 @@
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Preferences/PrefsUtils.h"
 #include "Publish/DetectionSettings.h"
-#include "ASCompiler/shared/ActionScriptCompiler.h"
+#include "ASCompilerShared/ActionScriptCompiler.h"
 #include "SWFExport/SwfTagCache.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "orrin/Menus.h"
@@ -45,7 +45,7 @@
 #include "shell/KsDocument.h"
 #include "shell/TextDocument.h"
 #include "AppMessages/Messages.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/HarrowbyIdler.h"
@@ -94,6 +94,10 @@ App::App(double launchTimeStamp)
 {
     if (!s_app)
         s_app = this;
+    SetAppResourceManagerProc([]() -> ResourceManager* {
+        App* app = App::GetApp();
+        return app ? app->GetResourceManager() : nullptr;
+    });
     const double now =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     m_launchTime = launchTimeStamp > 0 && launchTimeStamp < now ? now - launchTimeStamp : now;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "ASCompiler/AuthASCPackageManager.h"
+#include "ASCompiler/paths/AuthASCPackageManager.h"
 #include "ASCompiler/paths/LibraryPathInfo.h"
 #include "AppFramework/DocumentServices.h"
 #include "AppFramework/SketchDoc.h"
