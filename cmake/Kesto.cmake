@@ -582,19 +582,24 @@ function(kesto_add_areas)
   endforeach()
 endfunction()
 
-# The document asks the areas above it through procedures those areas
-# install (authortool/AppFramework/DocumentServices.h); the object that
-# installs them (kesto_DocumentServices) is linked into every program that
-# links the document, directly or through other libraries.
+# A lower area asks the areas above it through procedures or interfaces
+# those areas install as the program starts: the document through
+# authortool/AppFramework/DocumentServices.h, the stage view its tools
+# through authortool/SketchView/ViewTools.h, the application and its main
+# window the parts the start-up registers (shell/AppParts.h,
+# shell/window/WindowParts.h). The object that installs them
+# (kesto_DocumentServices, kesto_ViewToolsInstall, kesto_startup_app,
+# kesto_startup) is linked into every program that links the lower area,
+# directly or through other libraries (kesto_link_installers).
 function(_kesto_reaches target wanted out)
-  get_property(known GLOBAL PROPERTY _kesto_reaches_${target} SET)
+  get_property(known GLOBAL PROPERTY _kesto_reaches_${wanted}_${target} SET)
   if(known)
-    get_property(result GLOBAL PROPERTY _kesto_reaches_${target})
+    get_property(result GLOBAL PROPERTY _kesto_reaches_${wanted}_${target})
     set(${out} ${result} PARENT_SCOPE)
     return()
   endif()
   # Taken as not reaching while it is walked, for link cycles.
-  set_property(GLOBAL PROPERTY _kesto_reaches_${target} FALSE)
+  set_property(GLOBAL PROPERTY _kesto_reaches_${wanted}_${target} FALSE)
   set(result FALSE)
   if(target STREQUAL wanted)
     set(result TRUE)
@@ -627,7 +632,7 @@ function(_kesto_reaches target wanted out)
       endif()
     endforeach()
   endif()
-  set_property(GLOBAL PROPERTY _kesto_reaches_${target} ${result})
+  set_property(GLOBAL PROPERTY _kesto_reaches_${wanted}_${target} ${result})
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
@@ -641,18 +646,32 @@ function(_kesto_all_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-function(kesto_link_document_services)
-  if(NOT TARGET kesto_DocumentServices OR NOT TARGET kesto_AppFramework)
+# Links the object `installer` into every program among `targets` that links
+# `wanted`, directly or through other libraries.
+function(_kesto_link_installer installer wanted targets)
+  if(NOT TARGET ${installer} OR NOT TARGET ${wanted})
     return()
   endif()
-  _kesto_all_targets("${CMAKE_SOURCE_DIR}" targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
-      _kesto_reaches(${target} kesto_AppFramework reaches)
+      _kesto_reaches(${target} ${wanted} reaches)
       if(reaches)
-        target_link_libraries(${target} PRIVATE kesto_DocumentServices)
+        target_link_libraries(${target} PRIVATE ${installer})
       endif()
     endif()
   endforeach()
+endfunction()
+
+# Every installer with the library whose programs get it: the document's
+# services into every program that links the document, the view's tools into
+# every program that links the view, the parts the areas above the shell
+# register as the program starts (kestopro/startup) into every program that
+# makes the application, and builds the main window.
+function(kesto_link_installers)
+  _kesto_all_targets("${CMAKE_SOURCE_DIR}" targets)
+  _kesto_link_installer(kesto_DocumentServices kesto_AppFramework "${targets}")
+  _kesto_link_installer(kesto_ViewToolsInstall kesto_SketchView "${targets}")
+  _kesto_link_installer(kesto_startup_app kesto_shell "${targets}")
+  _kesto_link_installer(kesto_startup kesto_shell_window "${targets}")
 endfunction()

@@ -25,12 +25,14 @@
 #include "Preferences/KestoHelp.h"
 #include "Preferences/PemblyHelper.h"
 #include "Preferences/PemblyLoader.h"
+#include "shell/AppParts.h"
 #include "shell/UsageReports.h"
+#include "shell/ViewServices.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Preferences/PrefsUtils.h"
 #include "Publish/DetectionSettings.h"
-#include "ASCompiler/shared/ActionScriptCompiler.h"
+#include "ASCompilerShared/ActionScriptCompiler.h"
 #include "SWFExport/SwfTagCache.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "orrin/Menus.h"
@@ -43,13 +45,12 @@
 #include "shell/KsDocument.h"
 #include "shell/TextDocument.h"
 #include "AppMessages/Messages.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/HarrowbyIdler.h"
 #include "services/pluginhost/PluginHost.h"
 #include "revozodod/UTF.h"
-#include "services/importersdk/modules/ModuleSupport.h"
 #include "xmlToUI/RuntimeDialog.h"
 
 #include <algorithm>
@@ -93,6 +94,10 @@ App::App(double launchTimeStamp)
 {
     if (!s_app)
         s_app = this;
+    SetAppResourceManagerProc([]() -> ResourceManager* {
+        App* app = App::GetApp();
+        return app ? app->GetResourceManager() : nullptr;
+    });
     const double now =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     m_launchTime = launchTimeStamp > 0 && launchTimeStamp < now ? now - launchTimeStamp : now;
@@ -115,6 +120,8 @@ App::App(double launchTimeStamp)
     };
     m_activationListener = std::make_unique<ActivationListener>(*this);
     m_activationListener->ListenTo(GetAppActivationNotifier());
+    // The stage view's layer reaches the application through these.
+    InstallViewServices();
     RegisterOwnHooks();
 }
 
@@ -227,15 +234,6 @@ void App::RegisterOwnHooks()
             m_messagePump = [] { CHarrowbyIdler::Get().CheckHarrowbyMessages(); };
         StartTimers();
     });
-    // The modules importer plug-ins acquire.
-    // A progress dialog a plug-in leaves open closes when its import returns.
-    m_initAppHooks.Register("ImporterModules", [] {
-        importersdk::InstallModules();
-        externalimport::SetPlugInImportScope([] { return std::make_shared<tarvel::dialogs::AutoProgressDialogCloser>(); });
-        importersdk::SetProgressCloserHandover([](std::shared_ptr<kestoprocore::ui::ProgressIndicator> dialog) {
-            return tarvel::dialogs::AutoProgressDialogCloser::Open(std::move(dialog));
-        });
-    });
     // ActionScript 3 compiles run on the hosted compiler, whose Java virtual
     // machine starts on the first compile.
     m_initAppHooks.Register("JavaEnvironment", [] { AuthASCJNIDozade::Install(); });
@@ -301,6 +299,8 @@ void App::RegisterOwnHooks()
     m_termHooks.Register("ToolManager", [] { CKestoToolManager::DeleteInstance(); });
     InstallScriptHost();
     RegisterUsageReports(*this);
+    // The parts the program adds (the importer plug-ins' modules).
+    appparts::Run(*this);
 }
 
 // The recent files: keys "File1" (the most recent) to "File10" of the

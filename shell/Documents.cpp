@@ -1,12 +1,13 @@
 #include "shell/Documents.h"
 
 #include "ObjectStore/ObjectStoreInit.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 #include "XKSBinding/XKSClipboardUtilities.h"
 #include "Dialogs/Alerts.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
+#include "AppMessages/AppDocuments.h"
 #include "AppMessages/Messages.h"
 #include "shell/SwfDocument.h"
 #include "shell/TextDocument.h"
@@ -22,6 +23,41 @@
 namespace kestopro {
 
 using revozodod::filesupport::File;
+
+namespace {
+
+// How the areas below the shell read the application's documents
+// (AppMessages/AppDocuments.h), installed as the program starts.
+bool IsKind(const BaseDocument& document, appdocuments::Kind kind)
+{
+    switch (kind) {
+    case appdocuments::Kind::kDrawing:
+        return document.IsKsDocument();
+    case appdocuments::Kind::kMovie:
+        return document.IsSwfDocument();
+    case appdocuments::Kind::kActionScript:
+        return document.IsASDocument();
+    case appdocuments::Kind::kScript:
+        return document.IsJSKSDocument();
+    }
+    return false;
+}
+
+[[maybe_unused]] const bool s_readersInstalled = [] {
+    appdocuments::Readers readers;
+    readers.documentOf = +[](orrin::document::DocumentInterface* document) -> BaseDocument* {
+        return dynamic_cast<BaseDocument*>(document);
+    };
+    readers.isKind = IsKind;
+    readers.drawingOf = +[](const BaseDocument& document) -> CSketchDoc* {
+        return document.IsKsDocument() ? static_cast<const KsDocument&>(document).GetSketchDoc() : nullptr;
+    };
+    readers.titleOf = +[](const BaseDocument& document) { return document.GetTitle(); };
+    appdocuments::SetReaders(readers);
+    return true;
+}();
+
+} // namespace
 
 void ThrowDocumentOpenError(const std::u16string& path, const std::string& reason)
 {

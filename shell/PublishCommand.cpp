@@ -9,7 +9,7 @@
 #include <optional>
 #include <ostream>
 
-#include "ASCompiler/shared/ActionScriptCompiler.h"
+#include "ASCompilerShared/ActionScriptCompiler.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 #include "SketchView/PublishDriver.h"
 #include "AppFramework/SketchDoc.h"

@@ -8,7 +8,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "ASCompiler/AuthASCDozade.h"
 #include "ASCompiler/AuthASCMovie.h"
-#include "ASCompiler/CompilerErrorData.h"
+#include "ksacompiler/messaging/CompilerErrorData.h"
 #include "ASCompiler/PlayerClasses.h"
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "Library/LibraryController.h"

@@ -29,7 +29,7 @@
 
 #include "ASCompiler/AuthCompilerHandler.h"
 #include "ASCompiler/CompileUnits.h"
-#include "ASCompiler/AuthASCPackageManager.h"
+#include "ASCompiler/paths/AuthASCPackageManager.h"
 #include "ASCompiler/paths/ClassPathLists.h"
 #include "mivrel/String.h"
 

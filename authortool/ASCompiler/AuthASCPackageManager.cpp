@@ -1,4 +1,4 @@
-#include "ASCompiler/AuthASCPackageManager.h"
+#include "ASCompiler/paths/AuthASCPackageManager.h"
 
 #include "AppFramework/SketchDoc.h"
 #include "ASCompiler/AuthASC.h"

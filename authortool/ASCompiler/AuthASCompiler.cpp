@@ -6,12 +6,12 @@
 #include <system_error>
 
 #include "ASCompiler/AuthPackageManager.h"
-#include "ASCompiler/CompilerErrorData.h"
-#include "ASCompiler/shared/AsCodeGen.h"
-#include "ASCompiler/shared/AsMsgsInternal.h"
-#include "ASCompiler/shared/AsScan.h"
-#include "ASCompiler/shared/ScriptParser.h"
-#include "ASCompiler/shared/AsStream.h"
+#include "ksacompiler/messaging/CompilerErrorData.h"
+#include "ASCompilerShared/AsCodeGen.h"
+#include "ASCompilerShared/AsMsgsInternal.h"
+#include "ASCompilerShared/AsScan.h"
+#include "ASCompilerShared/ScriptParser.h"
+#include "ASCompilerShared/AsStream.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocPages.h"
 #include "ObjectStore/DocumentPage.h"

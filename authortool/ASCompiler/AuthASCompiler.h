@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "ASCompiler/shared/ActionScriptCompiler.h"
-#include "ASCompiler/ActionScriptScan.h"
+#include "ASCompilerShared/ActionScriptCompiler.h"
+#include "ASCompilerShared/ActionScriptScan.h"
 
 class AsNode;
 class AuthPackageManager;

@@ -1,6 +1,6 @@
 #include "ASCompiler/AuthCompilerHandler.h"
 
-#include "ASCompiler/CompilerErrorData.h"
+#include "ksacompiler/messaging/CompilerErrorData.h"
 #include "Utility/CStringZ.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 

@@ -1,7 +1,7 @@
 #include "ASCompiler/AuthPackageManager.h"
 
 #include "ASCompiler/AuthASCompiler.h"
-#include "ASCompiler/CompilerErrorData.h"
+#include "ksacompiler/messaging/CompilerErrorData.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"

@@ -4,7 +4,7 @@
 // compilers for class files that report to the errors panel.
 #pragma once
 
-#include "ASCompiler/shared/AsPackageManager.h"
+#include "ASCompilerShared/AsPackageManager.h"
 
 class AuthPackageManager : public AsPackageManager {
 public:

@@ -1,11 +1,11 @@
 // Expression text from the syntax tree.
 #include "ActionsPanel/ConvertUIAction.h"
 
-#include "ASCompiler/shared/AsDeclNodes.h"
-#include "ASCompiler/shared/AsExprNodes.h"
-#include "ASCompiler/shared/AsKeywords.h"
-#include "ASCompiler/shared/AsScan.h"
-#include "ASCompiler/shared/AscAutoFormat.h"
+#include "ASCompilerShared/AsDeclNodes.h"
+#include "ASCompilerShared/AsExprNodes.h"
+#include "ASCompilerShared/AsKeywords.h"
+#include "ASCompilerShared/AsScan.h"
+#include "ASCompilerShared/AscAutoFormat.h"
 #include "Utility/StringUtilities.h"
 
 namespace {

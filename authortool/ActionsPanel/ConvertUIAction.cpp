@@ -3,11 +3,11 @@
 
 #include <cctype>
 
-#include "ASCompiler/shared/AsDeclNodes.h"
-#include "ASCompiler/shared/AsExprNodes.h"
-#include "ASCompiler/shared/AsParse.h"
-#include "ASCompiler/shared/AsStatementNodes.h"
-#include "ASCompiler/shared/AscAutoFormat.h"
+#include "ASCompilerShared/AsDeclNodes.h"
+#include "ASCompilerShared/AsExprNodes.h"
+#include "ASCompilerShared/AsParse.h"
+#include "ASCompilerShared/AsStatementNodes.h"
+#include "ASCompilerShared/AscAutoFormat.h"
 #include "ActionsPanel/UIAction.h"
 #include "ActionsPanel/UIActionRecords.h"
 

@@ -16,7 +16,7 @@
 
 #include <vector>
 
-#include "ASCompiler/shared/AsGenBase.h"
+#include "ASCompilerShared/AsGenBase.h"
 #include "mivrel/String.h"
 
 class AsNode;

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <memory>
 
-#include "ASCompiler/shared/ActionScriptCompiler.h"
-#include "ASCompiler/shared/ScriptParser.h"
-#include "ASCompiler/shared/AsExprNodes.h"
-#include "ASCompiler/shared/AsKeywords.h"
+#include "ASCompilerShared/ActionScriptCompiler.h"
+#include "ASCompilerShared/ScriptParser.h"
+#include "ASCompilerShared/AsExprNodes.h"
+#include "ASCompilerShared/AsKeywords.h"
 #include "ActionsPanel/ConvertUIAction.h"
 #include "ActionsPanel/UIAction.h"
 #include "ActionsPanel/UIActionRecords.h"

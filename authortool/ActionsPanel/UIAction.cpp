@@ -4,9 +4,9 @@
 #include <cstdarg>
 #include <typeinfo>
 
-#include "ASCompiler/shared/AsKeywords.h"
-#include "ASCompiler/shared/AscAutoFormat.h"
-#include "ASCompiler/ActionScriptScan.h"
+#include "ASCompilerShared/AsKeywords.h"
+#include "ASCompilerShared/AscAutoFormat.h"
+#include "ASCompilerShared/ActionScriptScan.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MultiByteText.h"
 #include "Utility/StringUtilities.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "ASCompiler/shared/AsKeywords.h"
-#include "ASCompiler/ActionScriptScan.h"
+#include "ASCompilerShared/AsKeywords.h"
+#include "ASCompilerShared/ActionScriptScan.h"
 #include "ObjectStore/KsaVersion.h"
 #include "Utility/CStringZ.h"
 #include "Utility/StringUtilities.h"

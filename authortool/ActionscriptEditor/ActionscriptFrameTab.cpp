@@ -19,7 +19,7 @@
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"

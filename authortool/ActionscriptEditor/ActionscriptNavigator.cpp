@@ -16,7 +16,7 @@
 #include "Utility/CStringZ.h"
 #include "Utility/Localizer.h"
 #include "shell/App.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/PathBar.h"
 
 namespace kestoauth {

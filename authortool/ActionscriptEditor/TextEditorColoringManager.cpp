@@ -4,7 +4,7 @@
 
 #include "ActionscriptEditor/StringUtilities.h"
 #include "revozodod/FileSupport.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace kestoauth {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "ActionscriptEditor/StringUtilities.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace kestoauth {
 

@@ -5,7 +5,7 @@
 #include "ActionscriptEditor/StringUtilities.h"
 #include "Utility/XmlReader.h"
 #include "revozodod/FileSupport.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace kestoauth {
 

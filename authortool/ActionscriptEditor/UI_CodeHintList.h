@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ActionscriptEditor/CodeHintAnswer.h"
+#include "CodeHintAnswer/CodeHintAnswer.h"
 #include "Dialogs/ItemTree.h"
 #include "Dialogs/ItemTreeNode.h"
 #include "nubraui/controls/ColorSwatch.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Utility/CStringZ.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace kestoauth {
 

@@ -9,7 +9,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Preferences/PrefsUtils.h"
 #include "revozodod/UTF.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 
 namespace kestoauth {
 

@@ -14,7 +14,7 @@
 #include "Dialogs/FontEmbeddingTree.h"
 #include "Dialogs/UserPropertyParameterTree.h"
 #include "revozodod/UTF.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/AnchorModeButtonGroup.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"

@@ -17,7 +17,7 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
 #include "Utility/Language.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "shell/App.h"
 #include "ui/UI_TarvelControls_Kesto/BezierCurveEditor.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "nubraui/ui/Theme.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 
 namespace tarvel::controls {
 

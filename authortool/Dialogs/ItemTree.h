@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Dialogs/ItemTreeNode.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
 
 namespace tarvel::controls {

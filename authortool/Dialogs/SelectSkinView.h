@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "Dialogs/SelectSkinIlskDialogModel.h"
-#include "Dialogs/SkinPreviewCalls.h"
+#include "SkinPreviewCalls/SkinPreviewCalls.h"
 #include "Dialogs/TarvelIlskDialog.h"
 #include "nubraui/controls/Controls.h"
 

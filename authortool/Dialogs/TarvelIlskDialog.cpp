@@ -3,7 +3,7 @@
 #include "Utility/CStringZ.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "revozodod/UTF.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 #include <iostream>
 #include <sstream>

@@ -7,7 +7,7 @@
 #include "Cursor/KsCursor.h"
 #include "Dialogs/Alerts.h"
 #include "Utility/CStringZ.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace tarvel::dialogs {
 

@@ -6,7 +6,7 @@
 
 #include "AppFramework/EncoderPreset.h"
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/EncoderPresetFile.h"
+#include "EncoderPresetFile/EncoderPresetFile.h"
 #include "Dialogs/OptionalDialog.h"
 #include "ImportExport/ExtSedrin.h"
 #include "ImportExport/FileType.h"

@@ -8,11 +8,11 @@
 
 #include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/BezierCurveEdit.h"
+#include "SketchView/BezierCurveEdit.h"
 #include "DrawingTools/BezierSelectTool.h"
 #include "DrawingTools/PenTool.h"
 #include "DrawingTools/ToolManager.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeJoin.h"
 #include "History/TransactionDescriptor.h"

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "DrawingTools/BezierCurveEdit.h"
+#include "SketchView/BezierCurveEdit.h"
 #include "DrawingTools/Tool.h"
 #include "mivrel/Collections.h"
 #include "orrin/Messaging.h"

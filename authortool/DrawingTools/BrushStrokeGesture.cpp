@@ -18,7 +18,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 
 namespace {
 

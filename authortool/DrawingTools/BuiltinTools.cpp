@@ -8,11 +8,11 @@
 #include "ColorManagement/manager/ColorManager.h"
 #include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/PencilStrokeGesture.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/ShapeToolGestures.h"
 #include "DrawingTools/ToolManager.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "revozodod/Console.h"
 

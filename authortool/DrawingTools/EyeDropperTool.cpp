@@ -10,7 +10,7 @@
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Shape.h"

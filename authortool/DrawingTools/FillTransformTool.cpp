@@ -9,7 +9,7 @@
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/GESTURE.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "Geometry/Curve.h"
 #include "Geometry/DrawingAssistant.h"
 #include "Geometry/Shape.h"
@@ -23,7 +23,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicShapeObj.h"
 #include "ObjectStore/StagePlayer.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 
 namespace ft = filltransform;
 

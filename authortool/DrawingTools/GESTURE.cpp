@@ -8,7 +8,7 @@
 #include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/FreeXformTool.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/ShapeReshaper.h"
 #include "DrawingTools/TextTool.h"

@@ -6,7 +6,7 @@
 #include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 
 using namespace nubraui::ui;
 

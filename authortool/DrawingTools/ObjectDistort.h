@@ -15,7 +15,7 @@
 
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/ObjectTransform.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "Geometry/FMatrix.h"
 
 class CPicObj;

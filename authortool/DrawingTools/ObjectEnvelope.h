@@ -11,7 +11,7 @@
 #include "SketchView/SketchView.h"
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/ObjectTransform.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "History/Undo.h"
 
 class CObArray;

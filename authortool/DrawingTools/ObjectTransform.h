@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "DrawingTools/DragGesture.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "playerengine/Geometry.h"
 
 class CPicFrame;

@@ -15,7 +15,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicShapeObj.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 
 namespace {
 

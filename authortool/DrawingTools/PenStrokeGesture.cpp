@@ -8,10 +8,10 @@
 #include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/manager/ColorManager.h"
-#include "DrawingTools/BezierCurveEdit.h"
+#include "SketchView/BezierCurveEdit.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/PenTool.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Shape.h"
@@ -23,7 +23,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 #include "nubraui/ui/Input.h"
 
 namespace {

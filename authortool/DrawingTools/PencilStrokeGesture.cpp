@@ -6,7 +6,7 @@
 #include "SketchView/SketchView.h"
 #include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/ShapeToolGestures.h"
 #include "DrawingTools/ToolManager.h"
 #include "AppMessages/ToolMessages.h"

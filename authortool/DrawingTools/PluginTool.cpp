@@ -5,7 +5,7 @@
 #include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "DrawingTools/FreeXformTool.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Renderer/Draw.h"
 #include "Utility/Localizer.h"

@@ -14,7 +14,7 @@
 
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/DraggedBitmaps.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "ObjectStore/DrawContext.h"
 #include "playerengine/Geometry.h"
 

@@ -4,7 +4,7 @@
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
 #include "DrawingAssistant/Assistant.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"

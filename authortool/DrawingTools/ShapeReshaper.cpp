@@ -10,7 +10,7 @@
 #include "AppFramework/SketchDocLibrary.h"
 #include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/GESTURE.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeHitTest.h"

@@ -8,7 +8,7 @@
 #include "ColorManagement/ColorDef.h"
 #include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/ToolManager.h"
 #include "AppMessages/ToolMessages.h"
 #include "Geometry/Path.h"
@@ -21,7 +21,7 @@
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
 #include "Renderer/Draw.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "SketchView/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/manager/ColorManager.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/ToolManager.h"
 #include "AppMessages/ToolMessages.h"
 #include "FontManagement/FontManagerBase.h"

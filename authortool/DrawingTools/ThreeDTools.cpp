@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDocVersions.h"
 #include "SketchView/SketchView.h"
 #include "DrawingAssistant/Assistant.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/ToolManager.h"
 #include "AppMessages/ToolMessages.h"
 #include "History/TransactionDescriptor.h"

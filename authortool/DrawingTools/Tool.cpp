@@ -21,53 +21,6 @@ using kestoprocore::KSPreferences;
 using namespace nubraui::ui;
 
 // ---------------------------------------------------------------------------
-// The active stage view
-
-namespace {
-
-CSketchView* s_activeSketchView = nullptr;
-
-// Forgets the active view when it goes away.
-class ActiveViewWatcher : public orrin::messaging::Listener<const UnlinkSketchViewMessage&>
-{
-public:
-    ActiveViewWatcher() { ListenTo(GetUnlinkSketchViewBroadcaster()); }
-    void ListenToMessage(const UnlinkSketchViewMessage& message) override
-    {
-        if (message.view == s_activeSketchView)
-            s_activeSketchView = nullptr;
-    }
-};
-
-} // namespace
-
-CSketchView* GetActiveSketchView() { return s_activeSketchView; }
-
-void SetActiveSketchView(CSketchView* view)
-{
-    static ActiveViewWatcher watcher;
-    if (view == s_activeSketchView)
-        return;
-    // The text tool checks its font against the document now in front.
-    CSketchDoc* oldDoc = s_activeSketchView ? s_activeSketchView->GetDocument() : nullptr;
-    CSketchDoc* newDoc = view ? view->GetDocument() : nullptr;
-    if (oldDoc != newDoc && newDoc)
-        if (auto* tools = dynamic_cast<CKestoToolManager*>(CToolManager::Get()); tools && tools->Text())
-            tools->Text()->DocumentSwitched();
-    // The view left returns to its chosen tool and its machine rests; the
-    // view entered repairs what the keys did meanwhile.
-    if (CSketchView* old = s_activeSketchView) {
-        old->GetToolMachine().PopTool();
-        old->GetToolMachine().Activate(false);
-    }
-    s_activeSketchView = view;
-    if (view) {
-        view->GetToolMachine().Activate(true);
-        view->GetToolMachine().RepairState(true);
-    }
-}
-
-// ---------------------------------------------------------------------------
 // Points
 
 void SketchViewToDocPoint(CSketchView* view, const PointF& position, SPOINT* out)

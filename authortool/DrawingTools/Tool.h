@@ -13,6 +13,7 @@
 
 #include "nubraui/ui/Input.h"
 #include "playerengine/Geometry.h"
+#include "SketchView/ViewTools.h"
 
 class CDraw;
 class CSketchView;
@@ -147,17 +148,8 @@ struct ToolPropertyChangedMessage {
     TOOL* tool;
     unsigned int property;
 };
-struct ActiveToolChangedMessage {
-    TOOL* tool;
-    bool clearSelection;
-};
 struct ToolsReloadedMessage {
 };
-
-// The stage view that has the user's focus, or null. A view that goes away
-// stops being active.
-CSketchView* GetActiveSketchView();
-void SetActiveSketchView(CSketchView* view);
 
 // A view pixel position to document twips of the edited symbol or page:
 // truncated to whole pixels, less the scrolled offset, through the view's

@@ -7,6 +7,8 @@
 
 using namespace nubraui::ui;
 
+CToolMachine& ToolMachineOf(CSketchView* view) { return static_cast<CToolMachine&>(view->GetToolMachine()); }
+
 namespace {
 bool UsedKey(unsigned int key) { return key == kKeySpace || key == kKeyCommand || key == kKeyOption; }
 } // namespace

@@ -11,7 +11,7 @@
 #include "DrawingTools/ToolSettings.h"
 #include "DrawingTools/ToolMachine.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 #include "Utility/MasterHandlers.h"
 
 using kestoprocore::KSPreferences;
@@ -465,7 +465,7 @@ bool CToolManager::HandleKeyboardEvent(const KeyboardEvent& event)
     const int code = event.GetKeyCode();
     const uint8_t mods = event.GetModifiers();
     const unsigned short ch = event.GetCharacter();
-    CToolMachine& machine = view->GetToolMachine();
+    CToolMachine& machine = ToolMachineOf(view);
     if (event.GetAction() == KeyboardEvent::kPress) {
         if (code == kKeySpace && event.IsAutoRepeat())
             return false;

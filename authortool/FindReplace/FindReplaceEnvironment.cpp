@@ -1,78 +1,50 @@
-// The engine's environment in the running application.
-#include "SketchView/SketchView.h"
+// The engine's environment: the running application's, from the factory
+// the shell installs (shell/ViewServices.cpp), else one without documents.
 #include "FindReplace/FindReplaceManager.h"
 #include "Utility/MasterHandlers.h"
-#include "shell/App.h"
-#include "shell/KsDocument.h"
-#include "shell/TextDocument.h"
 
 namespace kestoauth {
 
 namespace {
 
-class ApplicationEnvironment : public FindReplaceEnvironment
+// No application: nothing is open and nothing is active; a message still
+// shows.
+class NoApplicationEnvironment : public FindReplaceEnvironment
 {
 public:
-    void GetOpenDocuments(std::vector<kestopro::BaseDocument*>& out) override
-    {
-        out.clear();
-        if (kestopro::App* app = kestopro::App::GetApp())
-            app->GetAllOpenDocuments(out);
-    }
-    kestopro::BaseDocument* GetActiveDocument() override
-    {
-        kestopro::App* app = kestopro::App::GetApp();
-        return app ? app->GetActiveDocument() : nullptr;
-    }
-    CSketchDoc* GetDrawing(kestopro::BaseDocument* document) override
-    {
-        auto* drawing = dynamic_cast<kestopro::KsDocument*>(document);
-        return drawing ? drawing->GetSketchDoc() : nullptr;
-    }
-    CSketchView* GetActiveStageView() override
-    {
-        kestopro::App* app = kestopro::App::GetApp();
-        return app ? app->GetActiveSketchView() : nullptr;
-    }
-    bool GetScriptText(kestopro::BaseDocument* document, CString& text) override
-    {
-        auto* script = dynamic_cast<kestopro::TextDocument*>(document);
-        if (!script)
-            return false;
-        // An open editor writes its text into the document first.
-        script->GetRefreshBufferBroadcaster().BroadcastMessage(kestopro::RefreshBufferMessage{script});
-        text = CString::FromUtf8(script->GetBuffer());
-        return true;
-    }
-    bool ReplaceScriptText(kestopro::BaseDocument*, int, int, const CString&) override
-    {
-        // The edit belongs to the document's editor, which the panel
-        // reaches; without it nothing is changed behind the editor's back.
-        return false;
-    }
-    void BringToFront(kestopro::BaseDocument* document) override
-    {
-        if (document)
-            document->BringDocumentToFocus();
-    }
+    void GetOpenDocuments(std::vector<kestopro::BaseDocument*>& out) override { out.clear(); }
+    kestopro::BaseDocument* GetActiveDocument() override { return nullptr; }
+    CSketchDoc* GetDrawing(kestopro::BaseDocument*) override { return nullptr; }
+    CSketchView* GetActiveStageView() override { return nullptr; }
+    bool GetScriptText(kestopro::BaseDocument*, CString&) override { return false; }
+    bool ReplaceScriptText(kestopro::BaseDocument*, int, int, const CString&) override { return false; }
+    void BringToFront(kestopro::BaseDocument*) override {}
     void ShowMessage(const CString& text) override
     {
         SketchUtilities::DisplayMessageBox(text.GetString(), 0, false);
     }
 };
 
+FindReplaceManager::EnvironmentFactory& InstalledFactory()
+{
+    static FindReplaceManager::EnvironmentFactory factory = nullptr;
+    return factory;
+}
+
 }  // namespace
 
-void FindReplaceEnvironment::FocusTab(kestopro::BaseDocument* document)
+void FindReplaceManager::SetApplicationEnvironmentFactory(EnvironmentFactory factory)
 {
-    kestopro::App* app = kestopro::App::GetApp();
-    if (app && document && app->GetActiveDocument() == document)
-        app->RequestDocumentTabTakeFocus(false);
+    InstalledFactory() = factory;
 }
 
 std::unique_ptr<FindReplaceEnvironment> FindReplaceManager::MakeApplicationEnvironment()
 {
-    return std::make_unique<ApplicationEnvironment>();
+    const EnvironmentFactory factory = InstalledFactory();
+    if (factory)
+        if (std::unique_ptr<FindReplaceEnvironment> environment = factory())
+            return environment;
+    return std::make_unique<NoApplicationEnvironment>();
 }
 
 }  // namespace kestoauth

@@ -25,7 +25,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Utility/Localizer.h"
 #include "Utility/StringUtilities.h"
-#include "shell/Documents.h"
+#include "AppMessages/AppDocuments.h"
 
 namespace kestoauth {
 
@@ -197,7 +197,7 @@ void FindReplaceManager::GetAllOpenedDocuments()
     m_environment->GetOpenDocuments(open);
     m_documents.clear();
     for (kestopro::BaseDocument* document : open)
-        if (document && !document->IsSwfDocument())
+        if (document && !kestopro::appdocuments::Is(document, kestopro::appdocuments::Kind::kMovie))
             m_documents.push_back(document);
     m_documentCursor = DocumentPosition(m_currentDocument);
 }
@@ -219,7 +219,7 @@ void FindReplaceManager::StopListeningToCurrent()
 
 void FindReplaceManager::ActivateDoc(kestopro::BaseDocument* document)
 {
-    if (document == m_currentDocument || (document && document->IsSwfDocument()))
+    if (document == m_currentDocument || kestopro::appdocuments::Is(document, kestopro::appdocuments::Kind::kMovie))
         return;
     StopListeningToCurrent();
     m_currentDocument = document;
@@ -490,7 +490,7 @@ void FindReplaceManager::AddToLog(int kind, CPicObj* object, const CString& cont
     m_log.push_back(entry);
     if (!m_result)
         return;
-    std::u16string location = m_currentDocument ? m_currentDocument->GetTitle() : std::u16string();
+    std::u16string location = kestopro::appdocuments::TitleOf(m_currentDocument);
     if (object) {
         location += u" -> ";
         location += GetLocationString(object).Str();
@@ -954,8 +954,8 @@ void FindReplaceManager::ListenToMessage(const LibraryItemChangedMessage&)
 
 void FindReplaceManager::ListenToMessage(const orrin::app::DocStatusMessage& message)
 {
-    auto* document = dynamic_cast<kestopro::BaseDocument*>(message.GetDocument());
-    if (!document || document->IsSwfDocument())
+    kestopro::BaseDocument* document = kestopro::appdocuments::DocumentOf(message.GetDocument());
+    if (!document || kestopro::appdocuments::Is(document, kestopro::appdocuments::Kind::kMovie))
         return;
     const bool visible = !m_panel || m_panel->IsPanelVisible();
     if (message.IsClosing()) {

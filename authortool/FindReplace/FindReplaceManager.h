@@ -115,8 +115,8 @@ public:
     // Brings the document's tab to the front and makes it active.
     virtual void BringToFront(kestopro::BaseDocument* document) = 0;
     // The document's tab, when it is the active one, takes the keyboard
-    // focus (the running application's current tab by default).
-    virtual void FocusTab(kestopro::BaseDocument* document);
+    // focus (nothing by default).
+    virtual void FocusTab(kestopro::BaseDocument* /*document*/) {}
     // Selects characters [start, end) of a script or text document's text
     // in its editor and scrolls them into view; false without an editor.
     virtual bool SelectScriptText(kestopro::BaseDocument* document, int start, int end) { return false; }
@@ -161,7 +161,11 @@ public:
     FindReplaceManager(const FindReplaceManager&) = delete;
     FindReplaceManager& operator=(const FindReplaceManager&) = delete;
 
+    // The running application's environment, made by the factory the shell
+    // installs as it starts; without one, an environment of no documents.
     static std::unique_ptr<FindReplaceEnvironment> MakeApplicationEnvironment();
+    using EnvironmentFactory = std::unique_ptr<FindReplaceEnvironment> (*)();
+    static void SetApplicationEnvironmentFactory(EnvironmentFactory factory);
 
     // Life cycle, by the panel.
     void ConstructSectionContainer(FindReplaceSectionContainer* container);

@@ -26,7 +26,7 @@
 #include "ObjectStore/TextBehavior.h"
 #include "ObjectStore/TextStyle.h"
 #include "Utility/Localizer.h"
-#include "shell/Documents.h"
+#include "AppMessages/AppDocuments.h"
 
 namespace kestoauth {
 
@@ -195,9 +195,9 @@ bool FindReplaceManager::FindNextCode_Internal(const CString& code, CPicFrame* f
     if (frame) {
         type = Text("$$$/private/IDS_FINDREPLACE_TYPE_FRAMESCRIPT=Frame Script");
         suffix = CString(u" -> ") + FrameElement(frame);
-    } else if (m_currentDocument && m_currentDocument->IsASDocument()) {
+    } else if (kestopro::appdocuments::Is(m_currentDocument, kestopro::appdocuments::Kind::kActionScript)) {
         type = Text("$$$/private/IDS_FINDREPLACE_TYPE_AS=AS Document");
-    } else if (m_currentDocument && m_currentDocument->IsJSKSDocument()) {
+    } else if (kestopro::appdocuments::Is(m_currentDocument, kestopro::appdocuments::Kind::kScript)) {
         type = Text("$$$/private/IDS_FINDREPLACE_TYPE_JSKS=JSKS Document");
     } else {
         type = Text("$$$/private/IDS_FINDREPLACE_TYPE_TEXT=Text Document");

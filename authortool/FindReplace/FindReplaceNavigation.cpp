@@ -18,7 +18,7 @@
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/TextBehavior.h"
 #include "Utility/Localizer.h"
-#include "shell/Documents.h"
+#include "AppMessages/AppDocuments.h"
 
 namespace kestoauth {
 

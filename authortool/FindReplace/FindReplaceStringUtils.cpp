@@ -3,8 +3,6 @@
 #include <cwctype>
 #include <string>
 
-#include "JavaScript/Interp/JSInterp.h"
-
 namespace kestoauth::FindReplaceStringUtils {
 
 namespace {
@@ -139,7 +137,8 @@ bool MatchString(const CString& text, const CString& pattern, bool matchCase, bo
             unsigned long matched = 0;
             bool stopped = false;
             int emptyAt = -1;
-            p = JSInterp::SearchRegExp(text, source, flags, n, matched, stopped, emptyAt);
+            const PatternSearch search = PatternSearchSlot();
+            p = search ? search(text, source, flags, n, matched, stopped, emptyAt) : -2;
             if (p < 0) {
                 if (stopped) {
                     if (outcome)

@@ -33,6 +33,23 @@ enum class PatternOutcome {
     kStopped,   // stopped by the runaway check: nothing found for that reason
 };
 
+// The regular-expression search of the script engine, which the script
+// host installs as it starts (JSInterp::SearchRegExp tells the answers):
+// the expression made from `source` and `flags` searched in `text` from
+// `start`; -2 when it does not compile or no host runs. Without it every
+// wildcard pattern is rejected.
+using PatternSearch = int (*)(const CString& text, const CString& source, const CString& flags, int start,
+                              unsigned long& matchLength, bool& stopped, int& emptyAt);
+inline PatternSearch& PatternSearchSlot()
+{
+    static PatternSearch search = nullptr;
+    return search;
+}
+inline void SetPatternSearch(PatternSearch search)
+{
+    PatternSearchSlot() = search;
+}
+
 // Searches `text` for `pattern` from `start`. On success `start` and `end`
 // hold the match (end exclusive) and the answer is true; otherwise both stay
 // as they were. With `wildcard` the pattern is a regular expression of the

@@ -3,7 +3,7 @@
 #include "FontManagement/FontManager.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/controls/Controls.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 
 #include <algorithm>
 #include <cmath>

@@ -30,7 +30,7 @@
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/pellow/PanelFactory.h"

@@ -14,7 +14,7 @@
 
 #include "MotionPresets/MotionPresetsTreeNode.h"
 #include "nubraui/controls/Controls.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
 
 namespace tarvel {

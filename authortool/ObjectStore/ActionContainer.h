@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "ActionscriptEditor/ActionTextContainer.h"
+#include "ActionTextContainer/ActionTextContainer.h"
 #include "ObjectStore/KsaVersion.h"
 #include "mivrel/Collections.h"
 #include "mivrel/String.h"

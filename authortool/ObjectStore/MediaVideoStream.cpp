@@ -21,7 +21,7 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicVideoStream.h"
-#include "ImportExport/VideoImport.h"
+#include "VideoPlayers/VideoPlayers.h"
 #include "ObjectStore/WizardDataCollection.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -459,7 +459,7 @@ CAuthorSoundChannel* CMediaVideoStream::SoundChannel()
 
 void CMediaVideoStream::CreatePoster()
 {
-    CVideoImport::CreatePoster(this);
+    CVideoPlayers::CreatePoster(this);
 }
 
 void CMediaVideoStream::ReplacePoster(SBitmap* poster)

@@ -16,7 +16,7 @@
 #include "ObjectStore/GorvikFile.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicUpdate.h"
-#include "ImportExport/VideoImport.h"
+#include "VideoPlayers/VideoPlayers.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/String.h"
@@ -312,7 +312,7 @@ bool DecodeAudioRuns(CMediaVideoStream& item, const std::vector<AudioRun>& runs,
             std::vector<int16_t> decoded(static_cast<size_t>(count) * static_cast<size_t>(runChannels));
             decoder->Decompress(decoded.data(), static_cast<int>(count));
             if (format == 5) {
-                CVideoImport::Resampler resampler;
+                CVideoPlayers::Resampler resampler;
                 resampler.inputRate = 8000;
                 resampler.outputRate = 11025;
                 resampler.inputChannels = resampler.outputChannels = runChannels;

@@ -139,7 +139,7 @@ void CPicVideoStream::SetBitmap(SBitmap* bitmap)
     m_bitmap.reset(bitmap);
 }
 
-void CPicVideoStream::SetPlayer(CVideoImport::BasePlayer* player)
+void CPicVideoStream::SetPlayer(CVideoPlayers::BasePlayer* player)
 {
     m_player.reset(player);
 }
@@ -383,7 +383,7 @@ void CPicVideoStream::Draw(CDraw* draw)
     if (drawingSuppressed || !m_item || draw->excludedObject == this || draw->drawMarkedOnly)
         return;
     PostInit(false);
-    CVideoImport::CreateInstancePoster(this, VideoFrameAt(draw->frameNumber));
+    CVideoPlayers::CreateInstancePoster(this, VideoFrameAt(draw->frameNumber));
     CDrawState state;
     draw->Save(&state);
     draw->Concat(&matrix);

@@ -16,7 +16,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicObjVector.h"
 
-#include "ImportExport/VideoImport.h"
+#include "VideoPlayers/VideoPlayers.h"
 
 class CMediaVideoStream;
 class IStagePlayer;
@@ -52,8 +52,8 @@ public:
     void SetFrameRect(const SRECT& frame) { m_frame = frame; }
     SBitmap* GetBitmap() const { return m_bitmap.get(); }
     void SetBitmap(SBitmap* bitmap);
-    CVideoImport::BasePlayer* GetPlayer() const { return m_player.get(); }
-    void SetPlayer(CVideoImport::BasePlayer* player);
+    CVideoPlayers::BasePlayer* GetPlayer() const { return m_player.get(); }
+    void SetPlayer(CVideoPlayers::BasePlayer* player);
     // The video frame the instance shows at a frame of its timeline.
     int VideoFrameAt(int frame);
 
@@ -173,7 +173,7 @@ private:
     unsigned m_undoId = 0;
     SRECT m_frame = kDefaultFrame;
     std::unique_ptr<SBitmap> m_bitmap;
-    std::unique_ptr<CVideoImport::BasePlayer> m_player;
+    std::unique_ptr<CVideoPlayers::BasePlayer> m_player;
     CMediaVideoStream* m_item = nullptr;
     int32_t m_queued = 0;
     SharedQXBitmap* m_shared = nullptr;

@@ -11,7 +11,7 @@
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/StageUpdateSwitches.h"
-#include "ImportExport/VideoImport.h"
+#include "VideoPlayers/VideoPlayers.h"
 #include "playerengine/Bitmap.h"
 
 namespace {
@@ -45,7 +45,7 @@ int CPicVideoStream::stageEndPosition() const
 
 void CPicVideoStream::PrepareSharedBitmap(int frame)
 {
-    CVideoImport::CreateInstancePoster(this, VideoFrameAt(frame));
+    CVideoPlayers::CreateInstancePoster(this, VideoFrameAt(frame));
     // Without a frame picture there are no pixels to share.
     if (!m_bitmap)
         return;

@@ -1,7 +1,7 @@
 // The posters and frame pictures of embedded video items and their stage
 // objects, drawn by the import's frame players from the items' stored
 // packets.
-#include "ImportExport/VideoImport.h"
+#include "VideoPlayers/VideoPlayers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +16,7 @@ namespace {
 
 // An item's frames for a player: one lookup table of packets per content,
 // rebuilt when the item's frame list changes.
-class ItemFrames : public CVideoImport::FrameSource
+class ItemFrames : public CVideoPlayers::FrameSource
 {
 public:
     explicit ItemFrames(CMediaVideoStream* item) : m_item(item) {}
@@ -99,7 +99,7 @@ private:
 
 // Copies a player's image into a 32-bit bitmap: RGB pixels become opaque
 // words, 32-bit words are copied; rows as far as both hold them.
-void CopyImage(CVideoImport::BasePlayer& player, const uint8_t* image, int size, SBitmap& bitmap, int sourceRowBytes)
+void CopyImage(CVideoPlayers::BasePlayer& player, const uint8_t* image, int size, SBitmap& bitmap, int sourceRowBytes)
 {
     const int pixel = player.PixelSize();
     bitmap.LockBits();
@@ -125,14 +125,14 @@ void CopyImage(CVideoImport::BasePlayer& player, const uint8_t* image, int size,
 
 } // namespace
 
-std::unique_ptr<CVideoImport::BasePlayer> CVideoImport::BasePlayer::CreatePlayer(CMediaVideoStream* item)
+std::unique_ptr<CVideoPlayers::BasePlayer> CVideoPlayers::BasePlayer::CreatePlayer(CMediaVideoStream* item)
 {
     if (!item)
         return nullptr;
     return CreatePlayer(std::make_unique<ItemFrames>(item));
 }
 
-void CVideoImport::CreatePoster(CMediaVideoStream* item)
+void CVideoPlayers::CreatePoster(CMediaVideoStream* item)
 {
     if (!item || item->width <= 0 || item->height <= 0 || item->mediaType == 0)
         return;
@@ -152,7 +152,7 @@ void CVideoImport::CreatePoster(CMediaVideoStream* item)
     item->ReplacePoster(poster.release());
 }
 
-void CVideoImport::CreateInstancePoster(CPicVideoStream* object, int frame)
+void CVideoPlayers::CreateInstancePoster(CPicVideoStream* object, int frame)
 {
     if (!object)
         return;

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <system_error>
 
-#include "ASCompiler/AuthASCPackageManager.h"
+#include "ASCompiler/paths/AuthASCPackageManager.h"
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PersistentData.h"

@@ -28,7 +28,7 @@
 #include "SWFExport/MObject.h"
 #include "SWFExport/SRECORD.h"
 #include "ASCompiler/AuthASCMovie.h"
-#include "ASCompiler/shared/AsRecorder.h"
+#include "ASCompilerShared/AsRecorder.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"

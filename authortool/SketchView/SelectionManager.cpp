@@ -2,8 +2,6 @@
 
 #include "SketchView/MeasureRestorer.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/Tool.h"
-#include "DrawingTools/ToolManager.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
@@ -15,13 +13,8 @@
 #include "ObjectStore/PicShape.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "orrin/Commands.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
-#include "shell/KsDocument.h"
+#include "AppMessages/AppDocuments.h"
 #include "AppMessages/Messages.h"
-#include "ui/pellow/PanelFactory.h"
-#include "ui/pellow/PellowPanel.h"
-#include "ui/pellow/PellowWorkspace.h"
 
 namespace tarvel {
 
@@ -273,6 +266,21 @@ void ManagedSelection::UpdateFrameSelection()
 // ---------------------------------------------------------------------------
 // SelectionManager
 
+namespace {
+
+SelectionManager::Sources& InstalledSources()
+{
+    static SelectionManager::Sources sources;
+    return sources;
+}
+
+} // namespace
+
+void SelectionManager::SetSources(const Sources& sources)
+{
+    InstalledSources() = sources;
+}
+
 SelectionManager* SelectionManager::GetInstance()
 {
     static std::unique_ptr<SelectionManager> instance(new SelectionManager);
@@ -298,31 +306,23 @@ SelectionManager::SelectionManager()
 // now, those that went took its registration with them.
 void SelectionManager::AttachToSources()
 {
-    if (kestopro::App* app = kestopro::App::GetApp()) {
-        if (!app->IsRegisteredForDocumentViewActivationChangedMessage(*this)) {
-            app->RegisterForDocumentViewActivationChangedMessage(*this);
-            m_registeredWithApp = true;
-            // Attached after a drawing was shown (its panel opened later),
-            // the selection starts from the stage view already active: that
-            // view's announcement came before this listener. The first
-            // update (the panel's request for the recent selection) reads
-            // its selection.
-            CSketchView* view = app->GetActiveSketchView();
-            m_selection.view = view;
-            m_currentPage = view ? view->GetPage() : nullptr;
-        }
+    const Sources& sources = InstalledSources();
+    CSketchView* view = nullptr;
+    if (sources.attachToApplication && sources.attachToApplication(*this, view)) {
+        m_registeredWithApp = true;
+        // Attached after a drawing was shown (its panel opened later), the
+        // selection starts from the stage view already active: that view's
+        // announcement came before this listener. The first update (the
+        // panel's request for the recent selection) reads its selection.
+        m_selection.view = view;
+        m_currentPage = view ? view->GetPage() : nullptr;
     }
-    if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get()) {
-        orrin::messaging::Listener<const pellowhost::PellowTabPanelFocusChangedMessage&>& focus = *this;
-        if (!focus.IsListeningTo(workspace->GetFocusBroadcaster())) {
-            workspace->GetFocusBroadcaster().AddListener(*this);
-            m_registeredWithWorkspace = true;
-        }
-    }
-    if (CToolManager* tools = CToolManager::Get()) {
+    if (sources.attachToWorkspace && sources.attachToWorkspace(*this))
+        m_registeredWithWorkspace = true;
+    if (auto* tools = GetViewTools() ? GetViewTools()->ActiveToolBroadcaster(false) : nullptr) {
         orrin::messaging::Listener<const ActiveToolChangedMessage&>& toolListener = *this;
-        if (!toolListener.IsListeningTo(tools->GetActiveToolBroadcaster())) {
-            tools->GetActiveToolBroadcaster().AddListener(*this);
+        if (!toolListener.IsListeningTo(*tools)) {
+            tools->AddListener(*this);
             m_registeredWithTools = true;
         }
     }
@@ -331,17 +331,14 @@ void SelectionManager::AttachToSources()
 SelectionManager::~SelectionManager()
 {
     using namespace kestopro::messaging;
-    if (m_registeredWithApp) {
-        if (kestopro::App* app = kestopro::App::GetApp())
-            app->UnregisterForDocumentViewActivationChangedMessage(*this);
-    }
-    if (m_registeredWithWorkspace) {
-        if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get())
-            workspace->GetFocusBroadcaster().RemoveListener(*this);
-    }
+    const Sources& sources = InstalledSources();
+    if (m_registeredWithApp && sources.detachFromApplication)
+        sources.detachFromApplication(*this);
+    if (m_registeredWithWorkspace && sources.detachFromWorkspace)
+        sources.detachFromWorkspace(*this);
     if (m_registeredWithTools) {
-        if (CToolManager* tools = CToolManager::Get())
-            tools->GetActiveToolBroadcaster().RemoveListener(*this);
+        if (auto* tools = GetViewTools() ? GetViewTools()->ActiveToolBroadcaster(false) : nullptr)
+            tools->RemoveListener(*this);
     }
     GetToolModifyingObjectBroadcaster().RemoveListener(*this);
     GetUnlinkKsDocumentMessageBroadcaster().RemoveListener(*this);
@@ -401,10 +398,10 @@ void SelectionManager::SetActiveView(CSketchView* view)
     // The tool manager may come after this manager (or be made anew): a
     // stage view's activation is where the active tool's changes are
     // followed from on.
-    if (CToolManager* tools = CToolManager::Get()) {
+    if (auto* tools = GetViewTools() ? GetViewTools()->ActiveToolBroadcaster(false) : nullptr) {
         orrin::messaging::Listener<const ActiveToolChangedMessage&>& toolListener = *this;
-        if (!toolListener.IsListeningTo(tools->GetActiveToolBroadcaster())) {
-            tools->GetActiveToolBroadcaster().AddListener(*this);
+        if (!toolListener.IsListeningTo(*tools)) {
+            tools->AddListener(*this);
             m_registeredWithTools = true;
         }
     }
@@ -415,7 +412,8 @@ void SelectionManager::SetActiveView(CSketchView* view)
 
 void SelectionManager::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
 {
-    SetActiveView(message.GetSketchView());
+    const Sources& sources = InstalledSources();
+    SetActiveView(sources.activatedView ? sources.activatedView(message) : nullptr);
 }
 
 void SelectionManager::ListenToMessage(const kestopro::messaging::NewActivePageMessage& message)
@@ -436,24 +434,26 @@ void SelectionManager::ListenToMessage(const ksadocmodel::messaging::SelectionCh
 
 void SelectionManager::ListenToMessage(const pellowhost::PellowTabPanelFocusChangedMessage& message)
 {
-    if (!message.panel)
+    const Sources& sources = InstalledSources();
+    const FocusedPanel panel = sources.focusedPanel ? sources.focusedPanel(message) : FocusedPanel::kNone;
+    if (panel == FocusedPanel::kNone)
         return;
     const int32_t old = m_selection.focusKind;
     int32_t kind = kFocusOther;
-    switch (message.panel->GetTabType()) {
-    case pellowhost::kTimelinePanel:
+    switch (panel) {
+    case FocusedPanel::kTimeline:
         kind = kFocusTimeline;
         break;
-    case pellowhost::kPropertiesPanel:
+    case FocusedPanel::kProperties:
         kind = old;
         break;
-    case pellowhost::kToolsPanel:
+    case FocusedPanel::kTools:
         kind = kFocusTools;
         break;
-    case pellowhost::kActionsPanel:
+    case FocusedPanel::kActions:
         kind = old == kFocusTimeline ? kFocusTimeline : kFocusOther;
         break;
-    case pellowhost::kStageViewTab:
+    case FocusedPanel::kStage:
         kind = kFocusStage;
         break;
     default:
@@ -507,9 +507,7 @@ void SelectionManager::ListenToMessage(const kestopro::messaging::ToolModifyingO
 
 void SelectionManager::ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message)
 {
-    if (!m_selection.document || !message.document || !message.document->IsKsDocument())
-        return;
-    if (static_cast<kestopro::KsDocument*>(message.document)->GetSketchDoc() != m_selection.document)
+    if (!m_selection.document || kestopro::appdocuments::DrawingOf(message.document) != m_selection.document)
         return;
     m_currentPage = nullptr;
     m_selection.view = nullptr;

@@ -6,9 +6,7 @@
 
 #include "SketchView/PersistentDisplay.h"
 #include "AppFramework/SketchDoc.h"
-#include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/SNAP.h"
-#include "DrawingTools/ToolManager.h"
+#include "SketchView/SNAP.h"
 #include "Geometry/Envelope.h"
 #include "Geometry/Path.h"
 #include "Geometry/ShapeSelect.h"
@@ -333,7 +331,9 @@ struct CSketchView::ToolListener : orrin::messaging::Listener<const ActiveToolCh
 {
     explicit ToolListener(CSketchView* view) : m_view(view)
     {
-        ListenTo(CKestoToolManager::GetInstance()->GetActiveToolBroadcaster());
+        if (ViewTools* tools = GetViewTools())
+            if (auto* broadcaster = tools->ActiveToolBroadcaster(true))
+                ListenTo(*broadcaster);
     }
     void ListenToMessage(const ActiveToolChangedMessage& message) override { m_view->ListenToMessage(message); }
     CSketchView* m_view;
@@ -411,7 +411,7 @@ CSketchView::~CSketchView()
 {
     // A drag on the view ends (cancelled) while the view is whole.
     nubraui::ui::UI_NodeManager::Get(false)->NodeDestroyed(this);
-    m_toolMachine.RepairState(true);
+    m_toolMachine->RepairState(true);
     m_toolListener.reset();
     m_listeners.reset();
     GetUnlinkSketchViewBroadcaster().BroadcastMessage(UnlinkSketchViewMessage{this});
@@ -1472,7 +1472,7 @@ void CSketchView::ActivateText(CPicObj* text)
     // stage, over the page, and goes back into it when editing ends.
     if (current != text && ((current && current->IsPicVeldsparText()) || (text && text->IsPicVeldsparText())))
         TellStageInPlaceLevels();
-    m_toolMachine.SetTextEditing(text != nullptr);
+    m_toolMachine->SetTextEditing(text != nullptr);
 }
 
 bool CSketchView::IsInActiveArea(SPOINT* point)
@@ -1497,7 +1497,7 @@ bool CSketchView::IsInActiveArea(SPOINT* point)
 bool CSketchView::UpdateCursor(bool, bool)
 {
     // Keys released while the view was away are noticed here.
-    m_toolMachine.RepairState(false);
+    m_toolMachine->RepairState(false);
     SPOINT pen;
     PenPosition(&pen, true);
     MATRIX toDevice;
@@ -1506,11 +1506,8 @@ bool CSketchView::UpdateCursor(bool, bool)
     MatrixTransformPoint(&toDevice, &pen, &pixel);
     if (!IsInActiveArea(&pixel))
         return false;
-    CKestoToolManager* manager = CKestoToolManager::GetInstance();
-    TOOL* tool = manager->IsEraserTipActive() ? manager->EraserTip() : manager->GetActiveTool();
-    if (!tool)
-        return false;
-    return tool->SetCursor(this, &pen);
+    ViewTools* tools = GetViewTools();
+    return tools && tools->SetToolCursor(this, &pen);
 }
 
 bool CSketchView::ShowPixelGrid()
@@ -1522,6 +1519,6 @@ void CSketchView::DrawToolFeedback(CDraw* draw)
 {
     if (!draw || GetActiveSketchView() != this)
         return;
-    if (TOOL* tool = CKestoToolManager::GetInstance()->GetActiveTool())
-        tool->Draw(draw);
+    if (ViewTools* tools = GetViewTools())
+        tools->DrawActiveTool(draw);
 }

@@ -24,7 +24,7 @@
 #include <utility>
 
 #include "SketchView/SelectionWalkKey.h"
-#include "DrawingTools/ToolMachine.h"
+#include "SketchView/ViewTools.h"
 #include "MFCInfrastructure/ObserverLink.h"
 #include "nubraui/ui/Input.h"
 #include "ObjectStore/PicObj.h"
@@ -89,7 +89,6 @@ class CLaunchAndEditItem;
 class CLaunchAndEditList;
 class ThreeDInstance;
 struct FMATRIX;
-struct ActiveToolChangedMessage;
 
 // Messages of the view's own broadcasters and of the global ones.
 struct UpdateDocStatusBarMessage
@@ -830,7 +829,7 @@ public:
 
     // ----- Tools.
     // The temporary tool machine of this view.
-    CToolMachine& GetToolMachine() { return m_toolMachine; }
+    ViewToolKeys& GetToolMachine() { return *m_toolMachine; }
     // The transform handle mode (0 ordinary, 3 fill transform, 4, 7 free
     // transform, 10 script-tool handles, 11 fill edit under the selection
     // tool, 13 and 14 the 3D tools). Every mode but 3 and 11 ends the
@@ -1796,10 +1795,12 @@ public:
     void HandleStrokeChanged(bool skipApply);
     // What a change of paint reads of the application's current colours
     // (the colour manager, which stands above the view, installs the
-    // source; without one nothing reaches the selection).
+    // source; without one nothing reaches the selection). `strokeLine` is
+    // the line a stroke starts from on an edge that has none.
     struct PaintState {
         const CColorDef* fill = nullptr;
         const CColorDef* stroke = nullptr;
+        const SHAPE_LINE* strokeLine = nullptr;
         bool fillNone = false;
         bool strokeNone = false;
         bool swapping = false;
@@ -1808,6 +1809,7 @@ public:
         bool live = false;
     };
     static void SetPaintStateSource(std::function<PaintState()> source);
+    static PaintState GetPaintState();
     // A live change (the colour manager's live flag) makes or reuses one
     // "Color Preview" step; the next change that is not live names that
     // step after the fill ("Fill Color", "Fill Gradient", "Fill Bitmap").
@@ -2280,7 +2282,7 @@ protected:
     bool m_updatingExtents = false;
     SketchScrollHost* m_scrollHost = nullptr;
     bool m_stagePlayerSuppressed = false;
-    CToolMachine m_toolMachine;
+    std::unique_ptr<ViewToolKeys> m_toolMachine = MakeViewToolKeys();
     SPOINT m_penPosition{0, 0};
     std::unique_ptr<SavedViewState> m_savedSceneState;
     std::unique_ptr<SavedViewState> m_savedSymbolState;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "SketchView/SketchView.h"
-#include "DrawingTools/ToolManager.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
 #include "Geometry/ShapeStyle.h"
@@ -153,11 +152,13 @@ int Get3DHandleMode(ThreeDInstance* record)
     CPicObj* owner = record ? record->GetOwner() : nullptr;
     if (!owner || !owner->IsSelected() || !record->Is3DHandleEnabled())
         return 0;
-    CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    const bool global = tools->useGlobal3DTransform;
-    if (tools->TheThreeDTransformToolIsActive(true))
+    ViewTools* tools = GetViewTools();
+    if (!tools)
+        return owner->HasMatrix3D() ? 5 : 0;
+    const bool global = tools->Setting(ViewToolSetting::kGlobal3DTransform);
+    if (tools->IsActive(ViewTool::kThreeDTranslation, true))
         return global ? 1 : 2;
-    if (tools->TheThreeDRotateToolIsActive(true))
+    if (tools->IsActive(ViewTool::kThreeDRotation, true))
         return global ? 3 : 4;
     return owner->HasMatrix3D() ? 5 : 0;
 }
@@ -640,7 +641,8 @@ void CSketchView::DrawFeedBackPath(CDraw* draw, ThreeDInstance* record, SPOINT* 
     const SPOINT* ring = points + 5 * (k - 1) + 1;
     if (H3Same(ring[0], ring[4]) && !H3Same(ring[2], ring[0]))
         return;
-    const bool global = CKestoToolManager::GetInstance()->useGlobal3DTransform;
+    ViewTools* tools = GetViewTools();
+    const bool global = tools && tools->Setting(ViewToolSetting::kGlobal3DTransform);
     SPOINT centre;
     if (global && (k == 1 || k == 2)) {
         p0 = H3Distance(p0, ring[0]) <= H3Distance(p0, ring[4]) ? ring[0] : ring[4];

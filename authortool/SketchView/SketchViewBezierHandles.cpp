@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "DrawingTools/BezierCurveEdit.h"
+#include "SketchView/BezierCurveEdit.h"
 #include "Geometry/BezierCurveList.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

@@ -12,7 +12,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicShape.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 
 namespace {
 

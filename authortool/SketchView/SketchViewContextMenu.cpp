@@ -3,9 +3,6 @@
 #include <string>
 
 #include "SketchView/SketchView.h"
-#include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/GESTURE.h"
-#include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
@@ -73,8 +70,8 @@ std::u16string MenuForKinds(int kinds, int count)
 
 std::u16string CSketchView::DoContextMenuPrep(const nubraui::ui::PointF& point)
 {
-    CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    if (tools && tools->IsRunningJSCode())
+    ViewTools* tools = GetViewTools();
+    if (tools && tools->IsRunningScript())
         return {};
     const SPOINT scrolled = GetScrolledOffset();
     SPOINT device{static_cast<SCOORD>(point.x) - scrolled.x, static_cast<SCOORD>(point.y) - scrolled.y};
@@ -100,14 +97,11 @@ std::u16string CSketchView::DoContextMenuPrep(const nubraui::ui::PointF& point)
         if (!(active && active->IsVeldsparText())) {
             // The click selects as the selection tool's would, with Command
             // down so that the arrow stands in for most tools.
-            CToolMachine& machine = GetToolMachine();
+            ViewToolKeys& machine = GetToolMachine();
             machine.DoKeyDown(nubraui::ui::kKeyCommand, false);
             machine.GoToNextState();
-            if (tools && tools->Gesture()) {
-                TOOL* current = tools->GetActiveTool();
-                if (current == tools->Gesture() || tools->TheFreeXformToolIsActive(false))
-                    tools->Gesture()->Tap(this, &at, false, true);
-            }
+            if (tools && (tools->IsActive(ViewTool::kSelection, false) || tools->IsActive(ViewTool::kFreeTransform, false)))
+                tools->SelectionToolTap(this, &at, false, true);
             machine.DoKeyUp(nubraui::ui::kKeyCommand);
             machine.GoToNextState();
         }

@@ -3,8 +3,6 @@
 // fill being edited with the fill handles.
 #include "SketchView/SketchView.h"
 
-#include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/ToolManager.h"
 #include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
@@ -216,12 +214,11 @@ CPicShape* CSketchView::GetEditFillShape() const
 
 void CSketchView::EditFill(CPicShape* shape, uint16_t fillIndex, const SPOINT* point, SHAPE_EDGE* edge)
 {
-    CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    TOOL* current = tools ? tools->GetActiveTool() : nullptr;
-    const bool selectionTool = current && tools && current == static_cast<TOOL*>(tools->Gesture());
+    ViewTools* tools = GetViewTools();
+    const bool selectionTool = tools && tools->IsActive(ViewTool::kSelection, false);
     SHAPE_FILL fill{};
     bool fromEdge = false;
-    if (shape && !(selectionTool && !tools->normalEditFill)) {
+    if (shape && !(selectionTool && !tools->Setting(ViewToolSetting::kNormalEditFill))) {
         if (edge && (edge->line & styleIndexMask) != 0) {
             SHAPE_LINE line;
             ShapeGetLine(&shape->shape, edge->line & styleIndexMask, &line);
@@ -233,7 +230,7 @@ void CSketchView::EditFill(CPicShape* shape, uint16_t fillIndex, const SPOINT* p
         if (!fromEdge)
             ShapeGetFill(&shape->shape, fillIndex & styleIndexMask, &fill);
     }
-    if (!shape || !GradientOrBitmap(fill) || (selectionTool && !tools->normalEditFill)) {
+    if (!shape || !GradientOrBitmap(fill) || (selectionTool && !tools->Setting(ViewToolSetting::kNormalEditFill))) {
         ClearSelProxy();
         if (m_handleMode != 0)
             InvalidateHandleArea(m_handleRect);

@@ -6,8 +6,6 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "SketchView/StageClipboard.h"
-#include "DrawingTools/Tool.h"
-#include "DrawingTools/ToolManager.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -117,9 +115,7 @@ void CSketchView::HandleEditClear()
         return;
     }
     RunAsUndoStep(m_page, TransactionDescriptor(kEditDelete), [&] {
-        CKestoToolManager* tools = CKestoToolManager::GetInstance();
-        TOOL* tool = tools ? tools->GetSelectedTool() : nullptr;
-        if (tool && tool->KeyDown(this, kForwardDelete, kForwardDelete, false, false, false))
+        if (ViewTools* tools = GetViewTools(); tools && tools->SelectedToolTakesKey(this, kForwardDelete))
             return;
         DeleteSelection(false);
     });

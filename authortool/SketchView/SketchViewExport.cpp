@@ -9,7 +9,7 @@
 #include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "Debugger/vrex/VrexDebugManager.h"
+#include "SketchView/SketchViewDebugging.h"
 #include "ImageExport/GIFExport.h"
 #include "ImageExport/JPEGExport.h"
 #include "ImageExport/PNGExport.h"
@@ -276,7 +276,7 @@ bool CSketchView::OnFileExport()
 
 bool CSketchView::OnFileBuildmovie()
 {
-    if (CVrexDebugManager::Instance()->InterruptWithCommand(u"Export.ExportMovie"))
+    if (sketchviewdebugging::Debugger().InterruptWithCommand(u"Export.ExportMovie"))
         return false;
     return DoBuildmovieInternal(CString(), false);
 }

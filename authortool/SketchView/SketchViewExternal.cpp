@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SketchView/LaunchAndEditList.h"
+#include "SketchView/ApplicationViews.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
@@ -31,7 +32,6 @@
 #include "ImportExport/ImportFile.h"
 #include "ImportExport/ImportedItems.h"
 #include "playerengine/Bitmap.h"
-#include "shell/App.h"
 
 bool CSketchView::WriteXKSForLaunchEdit(const char16_t* path)
 {
@@ -228,9 +228,8 @@ bool CSketchView::UpdateLibraryMediaFromSource(CMediaElem* item, const CString& 
     item->xksContentModified = true;
     item->Update(item->IsMediaBits() ? 6 : 4);
     // The stage keeps what it drew of the instances until it is drawn again.
-    if (kestopro::App* app = kestopro::App::GetApp())
-        if (CSketchView* view = app->GetSketchViewForSketchDoc(dynamic_cast<CSketchDoc*>(item->GetDocModel())))
-            view->InvalidateDocRect(nullptr, false, false);
+    if (CSketchView* view = applicationviews::ViewOf(dynamic_cast<CSketchDoc*>(item->GetDocModel())))
+        view->InvalidateDocRect(nullptr, false, false);
     return true;
 }
 

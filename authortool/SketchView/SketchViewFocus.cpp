@@ -8,7 +8,6 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/Tool.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
@@ -221,7 +220,7 @@ void FocusManager::OnSelectStageObject(bool forward)
 
 void CSketchView::SpringLoadTool(unsigned key)
 {
-    m_toolMachine.DoKeyDown(key, false);
+    m_toolMachine->DoKeyDown(key, false);
     UpdateCursor(false, true);
 }
 

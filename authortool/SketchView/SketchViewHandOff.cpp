@@ -7,7 +7,6 @@
 #include "SketchView/LaunchAndEditLibraryItem.h"
 #include "SketchView/PrimaryEditor.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/ToolManager.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
 #include "Utility/Localizer.h"
@@ -64,8 +63,9 @@ bool CSketchView::OnUpdateEditWithPrimaryEditor(CString& text)
 
 bool CSketchView::InBezierCurveMode()
 {
-    CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    return !ActiveText() && tools && (tools->TheBezierSelectToolIsActive(false) || tools->TheBezierPenToolIsActive(false));
+    ViewTools* tools = GetViewTools();
+    return !ActiveText() && tools &&
+           (tools->IsActive(ViewTool::kSubselection, false) || tools->IsActive(ViewTool::kPen, false));
 }
 
 // ---------------------------------------------------------------------------

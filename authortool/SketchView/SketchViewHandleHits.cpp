@@ -7,8 +7,6 @@
 #include <cmath>
 
 #include "Cursor/KsCursor.h"
-#include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/ToolManager.h"
 #include "Geometry/ShapeStyle.h"
 #include "History/Undo.h"
 #include "ObjectStore/PicFrame.h"
@@ -285,8 +283,8 @@ bool CSketchView::HitHandles(SPOINT* point, signed char)
         if (hit < 0) {
             const SPOINT origin = Mapped(m, SPOINT{0, 0});
             if (PointDistance(&origin, point) < e) {
-                CKestoToolManager* tools = CKestoToolManager::GetInstance();
-                return !(tools && tools->IsPluginTool(tools->GetActiveTool()));
+                ViewTools* tools = GetViewTools();
+                return !(tools && tools->ActiveToolIsScripted());
             }
             return false;
         }
@@ -305,9 +303,8 @@ bool CSketchView::HitHandles(SPOINT* point, signed char)
         } else if (hit >= 18) {
             setCursor(kSkewCursor[BestDirection(&r, &m, 4 + hit - 18)]);
         } else {
-            CKestoToolManager* tools = CKestoToolManager::GetInstance();
-            const bool freeTransform = tools && tools->GetActiveTool() &&
-                                       tools->GetActiveTool() == static_cast<TOOL*>(tools->FreeXform());
+            ViewTools* tools = GetViewTools();
+            const bool freeTransform = tools && tools->IsActive(ViewTool::kFreeTransform, false);
             if (freeTransform && command && mode != 12 && CanDistortSelection(nullptr)) {
                 setCursor(hit < 4 && shift ? kCurTaper : kCurDirectMove);
             } else {
@@ -325,7 +322,7 @@ bool CSketchView::HitHandles(SPOINT* point, signed char)
     }
     // The free transform tool drags with the handle's cursor.
     if (mode == 7)
-        if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->FreeXform())
-            tools->FreeXform()->SetHandleCursor(m_handleCursor);
+        if (ViewTools* tools = GetViewTools())
+            tools->SetFreeTransformHandleCursor(m_handleCursor);
     return true;
 }

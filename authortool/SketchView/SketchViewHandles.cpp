@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "DrawingTools/Tool.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
 #include "Geometry/QTree.h"

@@ -4,8 +4,6 @@
 #include "SketchView/SketchView.h"
 
 #include "SketchView/standin/StageAlerts.h"
-#include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
@@ -29,8 +27,8 @@ CPicFrame* HintsNextKeyframe(CPicFrame* frame)
 
 void SelectTheSelectionTool()
 {
-    if (CKestoToolManager* tools = CKestoToolManager::GetInstance())
-        tools->SetTool(tools->Gesture(), false, false, GetToolIndex(kHintsArrowToolNumber));
+    if (ViewTools* tools = GetViewTools())
+        tools->Choose(ViewTool::kSelection, kHintsArrowToolNumber);
 }
 
 } // namespace

@@ -14,7 +14,6 @@
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/Tool.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ImportExport/ImportFile.h"

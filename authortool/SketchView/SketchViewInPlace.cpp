@@ -10,7 +10,6 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/standin/StageAlerts.h"
 #include "SketchView/SymbolEditing.h"
-#include "DrawingTools/Tool.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"

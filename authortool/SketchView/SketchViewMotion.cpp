@@ -14,9 +14,7 @@
 #include "AnimationCore/src/utilities/MotionXmlChecks.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/standin/StageAlerts.h"
-#include "DrawingTools/BezierCurveEdit.h"
-#include "DrawingTools/ThreeDTools.h"
-#include "DrawingTools/ToolManager.h"
+#include "SketchView/BezierCurveEdit.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
@@ -434,7 +432,8 @@ void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
             return;
         }
     }
-    CToolManager::LogUsage(CString(u"CreateNewMotionTween"));
+    if (ViewTools* tools = GetViewTools())
+        tools->LogUsage(CString(u"CreateNewMotionTween"));
     const int remembered = ActiveFrame();
     CPicObj* single = viewmotion::SingleSelectedChild(this);
     CPicFrame* singleKey = viewmotion::KeyframeOf(single);
@@ -491,10 +490,11 @@ bool CSketchView::ApplyMotionTweenFromXML(const char16_t* path, bool silent, boo
         threeD = motion.SetXmlDescription(xml.GetString(), true) && motion.Has3DProperties();
         // A 3D tween needs a player and script version that can show it;
         // the warning may lead to the publish settings.
-        if (threeD && !ThreeDToolBase::PublishAllows3D(this))
+        if (threeD && GetViewTools() && !GetViewTools()->PublishAllows3D(this))
             return false;
     }
-    CToolManager::LogUsage(CString(u"ApplyMotionTweenFromXML"));
+    if (ViewTools* tools = GetViewTools())
+        tools->LogUsage(CString(u"ApplyMotionTweenFromXML"));
     ActivateText(nullptr);
     const int remembered = ActiveFrame();
     bool result = true;

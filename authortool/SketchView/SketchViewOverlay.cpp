@@ -10,8 +10,7 @@
 
 #include "SketchView/PersistentDisplay.h"
 #include "AppFramework/SketchDoc.h"
-#include "DrawingTools/BezierCurveEdit.h"
-#include "DrawingTools/Tool.h"
+#include "SketchView/BezierCurveEdit.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Path.h"
 #include "ObjectStore/PicFrame.h"

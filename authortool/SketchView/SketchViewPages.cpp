@@ -7,8 +7,6 @@
 #include "Cursor/KsCursor.h"
 #include "SketchView/SketchViewMessages.h"
 #include "AppFramework/SketchDoc.h"
-#include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
@@ -170,11 +168,8 @@ void CSketchView::SetPage(CDocumentPage* page, int pathAction, int pathValue, in
         InvalidateDocRect(nullptr, false, false);
     m_handleMode = 0;
     m_liveButtonLink.Unlink();
-    if (CKestoToolManager* tools = CKestoToolManager::GetInstance()) {
-        TOOL* active = tools->GetActiveTool();
-        if (active && active == static_cast<TOOL*>(tools->FreeXform()))
-            m_handleMode = 7;
-    }
+    if (ViewTools* tools = GetViewTools(); tools && tools->IsActive(ViewTool::kFreeTransform, false))
+        m_handleMode = 7;
 
     ClearInPlaceStack();
     HoldRootPage(page);
@@ -296,12 +291,12 @@ void CSketchView::ChangePage(CDocumentPage* page, int pathAction)
 void CSketchView::ActivateView(bool activate)
 {
     if (activate) {
-        m_toolMachine.Activate(true);
-        m_toolMachine.RepairState(true);
+        m_toolMachine->Activate(true);
+        m_toolMachine->RepairState(true);
     } else {
         Stop();
-        m_toolMachine.RepairState(true);
-        m_toolMachine.Activate(false);
+        m_toolMachine->RepairState(true);
+        m_toolMachine->Activate(false);
     }
     if (ActiveText() && !m_keepActiveText)
         ActivateText(nullptr);

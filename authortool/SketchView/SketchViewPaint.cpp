@@ -9,10 +9,6 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/ColorDef.h"
-#include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/PenTool.h"
-#include "DrawingTools/Tool.h"
-#include "DrawingTools/ToolManager.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
@@ -20,7 +16,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicRect.h"
@@ -228,6 +224,8 @@ void CSketchView::SetPaintStateSource(std::function<PaintState()> source)
     PaintStateSource() = std::move(source);
 }
 
+CSketchView::PaintState CSketchView::GetPaintState() { return CurrentPaintState(); }
+
 void CSketchView::HandleFillChanged(bool skipApply)
 {
     ColourChange change;
@@ -257,7 +255,7 @@ void CSketchView::ApplyNewFillColor(const SHAPE_FILL& fill, bool noFill)
 {
     if (!m_page || !IsActiveView() || !SelectionTakesPaint(this))
         return;
-    if (TOOL* tool = CKestoToolManager::GetInstance()->GetActiveTool(); tool && !tool->AllowFillChangeOnSelection())
+    if (ViewTools* tools = GetViewTools(); tools && !tools->ActiveToolAllowsFillChange())
         return;
     SHAPE_FILL paint = fill;
     if (noFill)
@@ -450,11 +448,14 @@ void CSketchView::ApplyNewStrokeParameters(const SHAPE_LINE& line, int parameter
 
 void CSketchView::ListenToMessage(const ActiveToolChangedMessage& message)
 {
+    ViewTools* tools = GetViewTools();
+    if (!tools)
+        return;
     if (message.tool && GetMode() != 4)
-        SetMode(message.tool->GetViewMode());
+        SetMode(tools->ViewModeOf(message.tool));
     if (!message.clearSelection)
         return;
-    const bool textTool = dynamic_cast<CTextTool*>(message.tool) != nullptr;
+    const bool textTool = tools->IsTextTool(message.tool);
     if (ActiveText()) {
         ActivateText(nullptr);
         SelectAll(false, textTool, true, nullptr, false);
@@ -463,7 +464,7 @@ void CSketchView::ListenToMessage(const ActiveToolChangedMessage& message)
     // The pen tool starts without curve handles; the display comes back
     // after the deselection.
     const bool curves = CurveHandlesShown();
-    if (dynamic_cast<CBezierPenTool*>(message.tool))
+    if (tools->IsPenTool(message.tool))
         SetDisplayBezierCurveHandles(false);
     SelectAll(false, textTool, true, nullptr, false);
     if (CurveHandlesShown() != curves)

@@ -5,7 +5,7 @@
 #include "SketchView/PublishDriver.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "Debugger/vrex/VrexDebugManager.h"
+#include "SketchView/SketchViewDebugging.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Publish/HtmlTemplates.h"
@@ -89,7 +89,7 @@ bool CSketchView::OnFilePublishMovie()
     CSketchDoc* doc = GetDocument();
     if (!doc)
         return false;
-    if (CVrexDebugManager::Instance()->InterruptWithCommand(u"File.Publish"))
+    if (sketchviewdebugging::Debugger().InterruptWithCommand(u"File.Publish"))
         return false;
     if (!CHtmlTemplateList::ReloadInstance()) {
         SketchUtilities::DisplayMessageBox(kNoTemplates, alertstyle::kOk, false);
@@ -182,7 +182,7 @@ bool CSketchView::OnFileVayloSettings()
             "$$$/IDS_CUR_PUBLISH_TARGET=Current publish target is not set to Corvane Vaylo.", alertstyle::kOk, false);
         return false;
     }
-    if (CVrexDebugManager::Instance()->InterruptWithCommand(u"File.VayloSettings"))
+    if (sketchviewdebugging::Debugger().InterruptWithCommand(u"File.VayloSettings"))
         return false;
     const auto& dialog = publishdriver::GetServices().vayloSettingsDialog;
     return dialog && dialog(doc);

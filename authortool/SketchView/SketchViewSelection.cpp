@@ -7,9 +7,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/PenTool.h"
-#include "DrawingTools/ToolManager.h"
 #include "FontManagement/FontManagerBase.h"
 #include "Geometry/Path.h"
 #include "Geometry/QTree.h"
@@ -106,9 +103,8 @@ bool LiesInside(int compared)
 
 bool SelectionToolCurrent()
 {
-    CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    TOOL* current = tools ? tools->GetActiveTool() : nullptr;
-    return current && current == static_cast<TOOL*>(tools->Gesture());
+    ViewTools* tools = GetViewTools();
+    return tools && tools->IsActive(ViewTool::kSelection, false);
 }
 
 // The key object of the classic tween `span`, selected when it lies inside
@@ -832,8 +828,9 @@ void CSketchView::GetSelectedObjectList(std::vector<CPicObj*>& objects2D, std::v
 
 bool CSketchView::HasBezierSelection()
 {
-    CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    if (ActiveText() || !tools || !(tools->TheBezierSelectToolIsActive(false) || tools->TheBezierPenToolIsActive(false)))
+    ViewTools* tools = GetViewTools();
+    if (ActiveText() || !tools ||
+        !(tools->IsActive(ViewTool::kSubselection, false) || tools->IsActive(ViewTool::kPen, false)))
         return false;
     // The curve lists' writers tick the change clock too, so the answer is
     // kept with the walk.
@@ -975,15 +972,15 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
     });
     if (curves) {
         // Deselecting under the pen tool ends the path it has open.
-        CKestoToolManager* tools = CKestoToolManager::GetInstance();
-        if (!select && tools && tools->Pen() && tools->TheBezierPenToolIsActive(false))
-            tools->Pen()->EndPath();
+        ViewTools* tools = GetViewTools();
+        if (!select && tools && tools->IsActive(ViewTool::kPen, false))
+            tools->EndPenPath();
         InvalidateDocRect(nullptr, false, false);
     }
     if (m_hideEdges)
         m_hideEdges = false;
-    CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    if (tools && tools->normalEditFill && SelectionToolCurrent())
+    ViewTools* tools = GetViewTools();
+    if (tools && tools->Setting(ViewToolSetting::kNormalEditFill) && SelectionToolCurrent())
         ResetEditFillFromSelection(nullptr);
 }
 
@@ -1019,8 +1016,8 @@ void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, 
 {
     if (!m_page || !path)
         return;
-    CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    const bool touching = contactSensitive && tools && tools->useContactSensitiveSelection;
+    ViewTools* tools = GetViewTools();
+    const bool touching = contactSensitive && tools && tools->Setting(ViewToolSetting::kContactSensitiveSelection);
     RunAsUndoStep(m_page, TransactionDescriptor(kEditSelectionChange), [&] {
         MergeSelection(true, allLayers);
         PathCacheTree(path);
@@ -1223,13 +1220,11 @@ void CSketchView::ExtractSelection(bool refreshStage, std::vector<CPicShape*>* o
 
 void CSketchView::ResetEditFillFromSelection(const SPOINT* point)
 {
-    CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    TOOL* current = tools ? tools->GetActiveTool() : nullptr;
-    const bool quietTool = current && tools &&
-                           (current == static_cast<TOOL*>(tools->Gesture()) ||
-                            current == static_cast<TOOL*>(tools->FreeXform()) ||
-                            current == static_cast<TOOL*>(tools->Pencil()));
-    if (quietTool && !tools->normalEditFill)
+    ViewTools* tools = GetViewTools();
+    const bool quietTool = tools && (tools->IsActive(ViewTool::kSelection, false) ||
+                                     tools->IsActive(ViewTool::kFreeTransform, false) ||
+                                     tools->IsActive(ViewTool::kPencil, false));
+    if (quietTool && !tools->Setting(ViewToolSetting::kNormalEditFill))
         return;
     // The one gradient or bitmap fill among the selected parts: the fill
     // of one selected filled contour, or the fill of the stroke of one

@@ -15,7 +15,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "SketchView/SnapAlignKeptDrawings.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "Geometry/DrawingAssistant.h"
 #include "Geometry/QTree.h"
 #include "Geometry/Shape.h"

@@ -14,14 +14,13 @@
 #include "SketchView/standin/StageAlerts.h"
 #include "SketchView/SymbolEditing.h"
 #include "Geometry/ShapeSelect.h"
-#include "DrawingTools/ToolManager.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/ChangedConnectionTracker.h"
 #include "Library/LinkageProps.h"
 #include "Library/LibraryItemSourceInfo.h"
-#include "DrawingTools/BezierCurveEdit.h"
+#include "SketchView/BezierCurveEdit.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
@@ -502,7 +501,8 @@ CDocumentPage* CSketchView::DoSymbolCreate(TLibraryItemID folder, bool convert)
         }
     CString kind;
     page->GetKindForLibrary(kind, false);
-    CToolManager::LogUsage(CString(u"New or Convert to Symbol  ") + kind + u"  DoSymbolCreate");
+    if (ViewTools* tools = GetViewTools())
+        tools->LogUsage(CString(u"New or Convert to Symbol  ") + kind + u"  DoSymbolCreate");
     return page;
 }
 

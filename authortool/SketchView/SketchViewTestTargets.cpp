@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/PemblyHelper.h"
 #include "SketchView/SketchView.h"
-#include "Debugger/vrex/VrexDebugManager.h"
+#include "SketchView/SketchViewDebugging.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PersistentData.h"
 #include "Publish/ExtensionPackages.h"
@@ -40,9 +40,9 @@ CSketchView::MovieFolderCheck& TheMovieFolderCheck()
     return check;
 }
 
-CVrexDebugManager& Debugger()
+SketchViewDebugger& Debugger()
 {
-    return *CVrexDebugManager::Instance();
+    return sketchviewdebugging::Debugger();
 }
 
 bool LoadFormats(CSketchDoc& doc, CPubFormatsProperties& formats, bool checkFolder);
@@ -73,7 +73,7 @@ public:
 
 const bool s_debugServicesInstalled = [] {
     static SketchViewDebugServices services;
-    CVrexDebugManager::SetViewServices(&services);
+    sketchviewdebugging::SetViewServices(&services);
     return true;
 }();
 

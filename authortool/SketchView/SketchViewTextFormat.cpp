@@ -6,9 +6,6 @@
 #include <vector>
 
 #include "SketchView/SketchView.h"
-#include "DrawingTools/TextTool.h"
-#include "DrawingTools/Tool.h"
-#include "DrawingTools/ToolManager.h"
 #include "FontManagement/FontManager.h"
 #include "FontManagement/FontManagerBase.h"
 #include "History/TransactionDescriptor.h"
@@ -175,8 +172,8 @@ bool CSketchView::ApplyStyle(CTextStyle& style, int mask)
             },
             merging ? kKindMergingStep : kKindNewStep);
     // New text takes the style too, also when nothing else did.
-    if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->Text())
-        tools->Text()->ApplyTextStyle(&style, static_cast<uint32_t>(mask), true);
+    if (ViewTools* tools = GetViewTools())
+        tools->ApplyTextStyle(&style, static_cast<uint32_t>(mask), true);
     if (any)
         InvalidateDocRect(nullptr, false, false);
     return any;
@@ -280,8 +277,8 @@ void CSketchView::ToggleRealFaceStyle(int which)
             }
         }
     });
-    if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->Text())
-        tools->Text()->ApplyTextStyle(&style, CTextStyle::kFont, true);
+    if (ViewTools* tools = GetViewTools())
+        tools->ApplyTextStyle(&style, CTextStyle::kFont, true);
     InvalidateDocRect(nullptr, false, false);
 }
 
@@ -480,8 +477,8 @@ void CSketchView::ApplyStyleAll(CTextStyle& style, int mask)
                 HandRichTextStyle(style, mask, rich);
             },
             kKindNewStep);
-    if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->Text())
-        tools->Text()->ApplyTextStyle(&style, static_cast<uint32_t>(mask), true);
+    if (ViewTools* tools = GetViewTools())
+        tools->ApplyTextStyle(&style, static_cast<uint32_t>(mask), true);
     if (any)
         InvalidateDocRect(nullptr, false, false);
 }
@@ -503,8 +500,8 @@ void CSketchView::ApplyStylePreview(CTextStyle& style, int mask)
                     text->ApplyStyle(&style, mask, editing);
             },
             kKindNothingRecorded);
-    if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->Text())
-        tools->Text()->ApplyTextStyle(&style, static_cast<uint32_t>(mask), false);
+    if (ViewTools* tools = GetViewTools())
+        tools->ApplyTextStyle(&style, static_cast<uint32_t>(mask), false);
     if (!texts.empty())
         view->InvalidateDocRect(nullptr, false, false);
 }

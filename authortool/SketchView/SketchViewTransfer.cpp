@@ -21,7 +21,7 @@
 #include "SketchView/SketchView.h"
 #include "ObjectStore/PicSoundCreator.h"
 #include "SketchView/StageClipboard.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"

@@ -9,10 +9,8 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "SketchView/standin/StageAlerts.h"
-#include "DrawingTools/BezierCurveEdit.h"
-#include "DrawingTools/PenTool.h"
-#include "DrawingTools/SNAP.h"
-#include "DrawingTools/ToolManager.h"
+#include "SketchView/BezierCurveEdit.h"
+#include "SketchView/SNAP.h"
 #include "AppMessages/ToolMessages.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/FMatrix.h"
@@ -174,13 +172,8 @@ void CSketchView::TransformBezierPoints(MATRIX* m, bool undoable)
     if (!m)
         return;
     // The pen's path in progress follows.
-    CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    if (tools && tools->Pen())
-        for (int i = 0; i < CBezierPenTool::numPointsForCubic && i < 4; ++i) {
-            SPOINT moved;
-            MatrixTransformPoint(m, &CBezierPenTool::cubicPoints[i], &moved);
-            CBezierPenTool::cubicPoints[i] = moved;
-        }
+    if (ViewTools* tools = GetViewTools())
+        tools->TransformPenPoints(m);
     if (undoable)
         RunAsUndoStep(m_page, TransactionDescriptor(kEditReshape), [&] { ApplyTransformBezierPoints(m); });
     else

@@ -7,9 +7,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/BezierCurveEdit.h"
-#include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/ToolManager.h"
+#include "SketchView/BezierCurveEdit.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
@@ -27,28 +25,32 @@ constexpr int64_t kMaxRenderSide = 3999;
 
 void CSketchView::OnRotate()
 {
-    CFreeXformTool::ToggleTransformMode(this, 1);
+    if (ViewTools* tools = GetViewTools())
+        tools->ToggleTransformMode(this, 1);
 }
 
 void CSketchView::OnScale()
 {
-    CFreeXformTool::ToggleTransformMode(this, 2);
+    if (ViewTools* tools = GetViewTools())
+        tools->ToggleTransformMode(this, 2);
 }
 
 void CSketchView::OnDistort()
 {
-    CFreeXformTool::ToggleTransformMode(this, 8);
+    if (ViewTools* tools = GetViewTools())
+        tools->ToggleTransformMode(this, 8);
 }
 
 void CSketchView::OnEnvelope()
 {
-    CFreeXformTool::ToggleTransformMode(this, 9);
+    if (ViewTools* tools = GetViewTools())
+        tools->ToggleTransformMode(this, 9);
 }
 
 void CSketchView::OnFreeXform()
 {
-    if (CKestoToolManager* tools = CKestoToolManager::GetInstance())
-        tools->SetTool(tools->FreeXform(), false, false, GetToolIndex(kFreeXformToolNumber));
+    if (ViewTools* tools = GetViewTools())
+        tools->Choose(ViewTool::kFreeTransform, kFreeXformToolNumber);
     SetMode(7);
 }
 
@@ -103,19 +105,19 @@ bool CSketchView::CanModifyShapeSelection(bool objectsToo, bool bezierToo)
 
 void CSketchView::HandleEditUndo()
 {
-    CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    const bool switched = tools && tools->TheFreeXformToolIsActive(true);
+    ViewTools* tools = GetViewTools();
+    const bool switched = tools && tools->IsActive(ViewTool::kFreeTransform, true);
     if (switched)
-        tools->SetTool(tools->Gesture(), false, false, GetToolIndex(kArrowToolNumber));
+        tools->Choose(ViewTool::kSelection, kArrowToolNumber);
     {
         // The free transform tool comes back however the undo ends.
         struct Reselect {
-            CKestoToolManager* tools;
+            ViewTools* tools;
             bool on;
             ~Reselect()
             {
                 if (on)
-                    tools->SetTool(tools->FreeXform(), false, false, GetToolIndex(kFreeXformToolNumber));
+                    tools->Choose(ViewTool::kFreeTransform, kFreeXformToolNumber);
             }
         } reselect{tools, switched};
         ClearSelProxy();

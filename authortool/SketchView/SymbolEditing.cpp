@@ -5,7 +5,6 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "SketchView/standin/StageAlerts.h"
-#include "DrawingTools/Tool.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"

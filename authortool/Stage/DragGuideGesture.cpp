@@ -8,7 +8,7 @@
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/DrawingAssistant.h"
 #include "Geometry/ShapeStyle.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "ASCompiler/ActionScriptScan.h"
+#include "ASCompilerShared/ActionScriptScan.h"
 #include "ASCompiler/AuthASC.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"

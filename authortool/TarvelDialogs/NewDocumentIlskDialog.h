@@ -21,7 +21,7 @@
 #include "Dialogs/ItemTree.h"
 #include "Dialogs/TarvelIlskDialog.h"
 #include "Dialogs/TarvelIlskForms.h"
-#include "TarvelDialogs/TemplateFolderInfo.h"
+#include "TemplateFolders/TemplateFolderInfo.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"
 

@@ -2,7 +2,7 @@
 // the checks and what OK creates.
 #include <cmath>
 
-#include "ASCompiler/ActionScriptScan.h"
+#include "ASCompilerShared/ActionScriptScan.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "Dialogs/TarvelIlskDialog.h"
-#include "TarvelDialogs/TemplateFolderInfo.h"
+#include "TemplateFolders/TemplateFolderInfo.h"
 #include "mivrel/String.h"
 
 class CSketchDoc;

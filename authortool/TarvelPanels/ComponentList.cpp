@@ -21,7 +21,7 @@
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Input.h"
 #include "shell/App.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/PathBar.h"
 
 namespace kestoauth {

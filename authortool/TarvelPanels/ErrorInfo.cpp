@@ -1,6 +1,6 @@
 #include "TarvelPanels/ErrorInfo.h"
 
-#include "ASCompiler/CompilerErrorData.h"
+#include "ksacompiler/messaging/CompilerErrorData.h"
 #include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/ActionscriptFrameTabController.h"
 #include "ActionscriptEditor/TextEditorContainer.h"

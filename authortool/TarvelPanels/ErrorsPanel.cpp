@@ -9,7 +9,7 @@
 #include "TarvelPanels/TextFileWriter.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/drawbot/Drawbot.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "ASCompiler/CompilerErrorData.h"
+#include "ksacompiler/messaging/CompilerErrorData.h"
 #include "ActionscriptEditor/ErrorMarkers.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 #include "ksadocmodel/messaging/src/Messages.h"

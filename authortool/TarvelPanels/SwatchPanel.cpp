@@ -10,7 +10,7 @@
 #include "Utility/Localizer.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/pellow/PanelFactory.h"
 
 namespace kestoauth {

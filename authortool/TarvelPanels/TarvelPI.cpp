@@ -2,7 +2,7 @@
 #include "TarvelPanels/TarvelPI.h"
 #include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 
-#include "ASCompiler/shared/AsKeywords.h"
+#include "ASCompilerShared/AsKeywords.h"
 #include "ObjectStore/PicObj.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/Locale.h"

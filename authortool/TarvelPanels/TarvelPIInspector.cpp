@@ -34,7 +34,7 @@
 #include "nubraui/ui/Theme.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 #include "ui/pellow/PellowPanel.h"
 

@@ -5,7 +5,7 @@
 #include "SketchView/SelectionManager.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/drawbot/Drawbot.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 
 namespace tarvel {
 

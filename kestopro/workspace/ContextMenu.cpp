@@ -7,7 +7,7 @@
 #include "nubraui/ui/ContextMenuPresenter.h"
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace kestopro {
 

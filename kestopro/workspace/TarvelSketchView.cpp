@@ -689,7 +689,7 @@ bool TarvelSketchView::UI_DoCursor(UI_Node* node, PointF point, uint8_t)
 {
     if (node != static_cast<UI_Node*>(this))
         return false;
-    m_toolMachine.RepairState(false);
+    m_toolMachine->RepairState(false);
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
     if (TOOL* tool = tools ? tools->GetActiveTool() : nullptr) {
         const SPOINT offset = GetScrolledOffset();

@@ -8,7 +8,7 @@
 // during its broadcast: listeners copy what they keep.
 #pragma once
 
-#include "ASCompiler/CompilerErrorData.h"
+#include "ksacompiler/messaging/CompilerErrorData.h"
 #include "orrin/Messaging.h"
 
 class CSketchDoc;

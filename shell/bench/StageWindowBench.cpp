@@ -101,7 +101,7 @@
 #include "SketchView/SelectionManager.h"
 #include "SketchView/SketchView.h"
 #include "SketchView/SnapAlignKeptDrawings.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

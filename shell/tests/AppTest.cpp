@@ -25,15 +25,18 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "revozodod/Console.h"
 #include "revozodod/UTF.h"
-#include "ASCompiler/shared/AsKeywords.h"
+#include "ASCompilerShared/AsKeywords.h"
 #include "SWFExport/ExportFont.h"
 #include "FontManagement/FontManager.h"
 #include "Preferences/KSPreferences.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "SWFExport/SwfTagCache.h"
 #include "AppMessages/Messages.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "shell/SketchViewPanelHost.h"
+#include "AppMessages/AppDocuments.h"
+#include "FindReplace/FindReplaceManager.h"
+#include "shell/KsDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -570,6 +573,32 @@ TEST_F(AppTest, UnlinkMessageWhenADrawingDocumentCloses)
     BaseDocument* document = app->OpenDocument(nullptr);
     EXPECT_TRUE(app->CloseSpecificDocument(document, false));
     EXPECT_EQ(unlinks.seen, std::vector<BaseDocument*>{document});
+}
+
+// The layers below the shell read its documents, and Find and Replace walks
+// them, through what the application installs as it starts.
+TEST_F(AppTest, TheLayersBelowReachTheDocumentsThroughWhatTheApplicationInstalls)
+{
+    ASSERT_TRUE(RunCommand("File.New"));
+    ASSERT_TRUE(RunCommand("File.New"));
+    BaseDocument* active = app->GetActiveDocument();
+    auto* drawing = dynamic_cast<KsDocument*>(app->GetActiveKsDocument());
+    ASSERT_TRUE(active && drawing);
+    EXPECT_EQ(appdocuments::DocumentOf(static_cast<orrin::document::DocumentInterface*>(active)), active);
+    EXPECT_TRUE(appdocuments::Is(active, appdocuments::Kind::kDrawing));
+    EXPECT_FALSE(appdocuments::Is(active, appdocuments::Kind::kMovie));
+    EXPECT_EQ(appdocuments::DrawingOf(active), drawing->GetSketchDoc());
+    EXPECT_EQ(appdocuments::TitleOf(active), u"Untitled-2");
+
+    const std::unique_ptr<kestoauth::FindReplaceEnvironment> environment =
+        kestoauth::FindReplaceManager::MakeApplicationEnvironment();
+    std::vector<BaseDocument*> open, expected;
+    environment->GetOpenDocuments(open);
+    app->GetAllOpenDocuments(expected);
+    EXPECT_EQ(open.size(), 2u);
+    EXPECT_EQ(open, expected);
+    EXPECT_EQ(environment->GetActiveDocument(), active);
+    EXPECT_EQ(environment->GetDrawing(active), drawing->GetSketchDoc());
 }
 
 TEST_F(AppTest, CommandLineModes)

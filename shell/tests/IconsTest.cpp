@@ -1,7 +1,7 @@
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 
 #include "ShellTestSupport.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 #include "ShellTestSupport.h"
 

@@ -44,7 +44,6 @@
 #include "AppFramework/SymbolUpdate.h"
 #include "JavaScript/Interp/JSObjLibItemSymbol.h"
 #include "TarvelPanels/ComponentPanel.h"
-#include "FindReplace/panel/FindReplacePanel.h"
 #include "TarvelPanels/ScenePanel.h"
 #include "TarvelPanels/SyncPanel.h"
 #include "TarvelPanels/SyncDialogs.h"
@@ -64,7 +63,6 @@
 #include "TarvelPanels/TransformPanel.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
-#include "MotionPresets/MotionPresetsPanel.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "Timeline/TimelineCaptures.h"
@@ -89,6 +87,7 @@
 #include "shell/App.h"
 #include "shell/SketchViewPanelHost.h"
 #include "shell/window/VideoDeploymentScript.h"
+#include "shell/window/WindowParts.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/pellow/PanelFactory.h"
@@ -113,7 +112,6 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
 #include "shell/KsDocument.h"
-#include "TestMovieRun/TestMovieRun.h"
 #include "SketchView/SketchView.h"
 
 #include <QApplication>
@@ -622,10 +620,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Compiler Errors), which the first message opens.
     m_errors = std::make_unique<kestoauth::ErrorsPanelController>();
     kestoauth::RegisterErrorsPanel();
-    // Window > Components builds the Components panel, Window > Motion
-    // Presets the Motion Presets panel.
+    // Window > Components builds the Components panel.
     kestoauth::RegisterComponentPanel();
-    tarvel::RegisterMotionPresetsPanel();
     // Window > Scene builds the Scene panel.
     kestoauth::RegisterScenePanel();
     // The settings sync button in the application frame.
@@ -650,9 +646,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     kestoauth::RegisterTransformPanel();
     kestoauth::ColorPanel::SetLeftButtonQuery(
         [] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; });
-    // Edit > Find and Replace and Window > Find and Replace build the Find
-    // and Replace panel.
-    kestoauth::RegisterFindReplacePanel();
+    // The panels the program adds (Motion Presets, Find and Replace).
+    windowparts::Run(windowparts::Step::kPanels);
     nubraui::controls::InstallQtDragFactory();
 }
 
@@ -713,8 +708,9 @@ void ApplicationWindow::Open()
     m_app.GetCommandHandler().AddAttachment(DebuggerCommandAttachment::GetInstance());
     // Movies opened as files play in windows of their own.
     m_movies = std::make_unique<swfviewer::TestMovieWindows>(m_front.GetMainWindow());
-    // Control > Test Movie exports the drawing and plays it in one of them.
-    testmovie::InstallTestMovieCommands();
+    // Control > Test Movie exports the drawing and plays it in one of them
+    // (a part the program adds).
+    windowparts::Run(windowparts::Step::kTestMovie);
     // Movies inside XML-described dialogs play on the same players.
     swfviewer::InstallDialogMovies();
     tarvel::InstallPlaceholderPlayerPreview();
@@ -853,7 +849,7 @@ void ApplicationWindow::Close()
     kestoauth::UnregisterDebugConsolePanel();
     kestoauth::UnregisterVariablesPanel();
     kestoauth::UnregisterErrorsPanel();
-    tarvel::UnregisterMotionPresetsPanel();
+    windowparts::Remove(windowparts::Step::kPanels);
     m_errors.reset();
     if (m_dialogPresenterInstalled) {
         nubraui::controls::UI_Dialog::SetPresenter(m_dialogPresenterBefore);

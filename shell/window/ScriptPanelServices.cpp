@@ -9,12 +9,12 @@
 #include "JavaScript/Interp/JSObjComponentPanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "JavaScript/Interp/JSObjPresetPanel.h"
-#include "MotionPresets/MotionPresetsPanel.h"
 #include "TarvelPanels/ComponentList.h"
 #include "TarvelPanels/ComponentPanel.h"
 #include "Timeline/TimelineModel.h"
 #include "Utility/ConfigurationFolders.h"
 #include "shell/App.h"
+#include "shell/window/WindowParts.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 
@@ -104,15 +104,8 @@ void InstallScriptPanelServices(App&)
         return panel ? std::optional<bool>(panel->ReloadComponents()) : std::nullopt;
     };
     JSObjComponentPanel::SetPanelServices(std::move(components));
-    // The motion presets: the Motion Presets panel, shown when it is not.
-    JSObjPresetPanel::PanelServices presets;
-    presets.findPanel = []() -> JSObjPresetPanel::PanelHost* { return tarvel::MotionPresetsPanel::GetInstance(); };
-    presets.createPanel = [] {
-        pellowhost::PanelManager& manager = pellowhost::PanelManager::Instance();
-        if (!manager.IsPanelShown(pellowhost::kMotionPresetsPanel))
-            manager.ShowPanel(pellowhost::kMotionPresetsPanel, pellowhost::PanelManager::kShow);
-    };
-    JSObjPresetPanel::SetPanelServices(std::move(presets));
+    // Those of the panels the program adds (the motion presets).
+    windowparts::Run(windowparts::Step::kScriptPanelServices);
 }
 
 void RemoveScriptPanelServices()

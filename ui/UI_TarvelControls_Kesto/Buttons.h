@@ -10,7 +10,7 @@
 
 #include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 #include "nubraui/controls/PictureControls.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 
 namespace tarvel {
 

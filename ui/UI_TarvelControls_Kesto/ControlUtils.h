@@ -23,7 +23,7 @@
 #include "nubraui/controls/Slider.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/ui/Input.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 
 namespace nubraui::ui {
 class UI_NodeBuilder;

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "nubraui/ui/Theme.h"
-#include "shell/Icons.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/Icons.h"
+#include "AppResources/ResourceManager.h"
 
 namespace nubraui::controls {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "nubraui/ui/Theme.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 
 namespace nubraui_kesto::controls {
 

@@ -32,7 +32,7 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "revozodod/Locale.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "nubraui/controls/QtControls.h"
 #include "ui/UI_TarvelControls_Kesto/PathBar.h"
 

@@ -8,7 +8,7 @@
 #include "Utility/CStringZ.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "shell/App.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"

@@ -2,7 +2,7 @@
 
 #include "Utility/ConfigurationFolders.h"
 #include "pellow/Pellow.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 
 #include <filesystem>
 

@@ -3,7 +3,7 @@
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/UTF.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/swfviewer/PlayerBitmap.h"
 
 #include <cmath>

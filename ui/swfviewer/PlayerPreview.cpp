@@ -8,7 +8,7 @@
 #include "Utility/CSMemFile.h"
 #include "Utility/FileOperations.h"
 #include "revozodod/UTF.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
 #include "ui/swfviewer/PlayerView.h"
 #include "ui/swfviewer/DimAndCuePointPlayerWnd.h"

@@ -6,7 +6,7 @@
 #include "Utility/URI.h"
 #include "revozodod/Base64.h"
 #include "revozodod/UTF.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/swfviewer/PlayerPreview.h"
 
 #include <fstream>

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "ASCompiler/AuthASCPackageManager.h"
+#include "ASCompiler/paths/AuthASCPackageManager.h"
 
 namespace {
 

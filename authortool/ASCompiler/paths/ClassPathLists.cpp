@@ -1,6 +1,6 @@
 #include "ASCompiler/paths/ClassPathLists.h"
 
-#include "ASCompiler/AuthASCPackageManager.h"
+#include "ASCompiler/paths/AuthASCPackageManager.h"
 #include "ASCompiler/paths/LibraryPathInfo.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"

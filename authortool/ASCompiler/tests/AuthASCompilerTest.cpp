@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ASCompiler/AuthASCompiler.h"
-#include "ASCompiler/CompilerErrorData.h"
+#include "ksacompiler/messaging/CompilerErrorData.h"
 #include "AppFramework/SketchDoc.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 

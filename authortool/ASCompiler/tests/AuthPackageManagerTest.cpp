@@ -12,7 +12,7 @@
 
 #include "ASCompiler/AuthASCompiler.h"
 #include "ASCompiler/AuthPackageManager.h"
-#include "ASCompiler/CompilerErrorData.h"
+#include "ksacompiler/messaging/CompilerErrorData.h"
 #include "Preferences/KSPreferences.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 

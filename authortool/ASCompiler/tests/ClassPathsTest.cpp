@@ -17,7 +17,7 @@
 #include "ASCompiler/AuthASC.h"
 #include "ObjectStore/MediaElem.h"
 #include "Components/SwcCache.h"
-#include "ASCompiler/AuthASCPackageManager.h"
+#include "ASCompiler/paths/AuthASCPackageManager.h"
 #include "ASCompiler/PlayerClasses.h"
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "ASCompiler/tests/support/MovieDouble.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ASCompiler/CompilerErrorData.h"
+#include "ksacompiler/messaging/CompilerErrorData.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 #include "mivrel/String.h"
 

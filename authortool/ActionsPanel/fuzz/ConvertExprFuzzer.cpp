@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "ASCompiler/AuthASCompiler.h"
-#include "ASCompiler/shared/AsNode.h"
-#include "ASCompiler/shared/AsParse.h"
+#include "ASCompilerShared/AsNode.h"
+#include "ASCompilerShared/AsParse.h"
 #include "ActionsPanel/ConvertUIAction.h"
 #include "ActionsPanel/PicActionConverter.h"
 #include "ActionsPanel/UIAction.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "ASCompiler/AuthASCompiler.h"
-#include "ASCompiler/shared/AsExprNodes.h"
-#include "ASCompiler/shared/AsNode.h"
-#include "ASCompiler/shared/AsParse.h"
-#include "ASCompiler/shared/AscAutoFormat.h"
+#include "ASCompilerShared/AsExprNodes.h"
+#include "ASCompilerShared/AsNode.h"
+#include "ASCompilerShared/AsParse.h"
+#include "ASCompilerShared/AscAutoFormat.h"
 #include "ActionsPanel/ConvertUIAction.h"
 #include "ActionsPanel/PicActionConverter.h"
 #include "ActionsPanel/UIActionRecords.h"

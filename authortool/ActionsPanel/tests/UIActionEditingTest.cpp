@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ActionsPanel/UIActionRecords.h"
-#include "ASCompiler/ActionScriptScan.h"
-#include "ASCompiler/shared/AsMsgsInternal.h"
+#include "ASCompilerShared/ActionScriptScan.h"
+#include "ASCompilerShared/AsMsgsInternal.h"
 #include "ActionsPanel/tests/ActionListTestSupport.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "ASCompiler/shared/AscAutoFormat.h"
+#include "ASCompilerShared/AscAutoFormat.h"
 #include "Utility/MultiByteText.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"

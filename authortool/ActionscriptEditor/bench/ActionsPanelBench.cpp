@@ -26,7 +26,7 @@
 #include "ObjectStore/tests/HeldDocument.h"
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "AppFramework/SketchDocModel.h"
 
 namespace {

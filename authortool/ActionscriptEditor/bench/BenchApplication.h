@@ -11,7 +11,7 @@
 
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace codeeditorbench {
 

@@ -17,7 +17,7 @@
 #include "ActionscriptEditor/UI_TextEditor_Kesto.h"
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace {
 

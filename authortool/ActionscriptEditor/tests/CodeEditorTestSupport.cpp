@@ -9,7 +9,7 @@
 #include "ActionscriptEditor/tests/QtEditorEnvironment.h"
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace codeeditortest {
 

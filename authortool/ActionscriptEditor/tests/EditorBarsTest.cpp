@@ -19,7 +19,7 @@
 #include "Utility/tests/ScriptCommandRunners.h"
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 
 namespace {

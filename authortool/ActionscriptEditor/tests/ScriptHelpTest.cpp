@@ -13,7 +13,7 @@
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "CodeView/CodeModel/tests/RecordingConnection.h"
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace {
 

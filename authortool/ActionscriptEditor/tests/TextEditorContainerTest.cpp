@@ -25,7 +25,7 @@
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "orrin/Timers.h"
 #include "shell/Documents.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/pellow/PellowPanel.h"
 

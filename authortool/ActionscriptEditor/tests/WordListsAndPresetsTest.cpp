@@ -13,7 +13,7 @@
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace {
 

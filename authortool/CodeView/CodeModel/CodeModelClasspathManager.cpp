@@ -6,7 +6,7 @@
 #include <cwctype>
 
 #include "ASCompiler/AuthASC.h"
-#include "ASCompiler/AuthASCPackageManager.h"
+#include "ASCompiler/paths/AuthASCPackageManager.h"
 #include "ASCompiler/paths/LibraryPathInfo.h"
 #include "AppFramework/SketchDoc.h"
 #include "Components/SwcCache.h"

@@ -28,6 +28,7 @@ namespace {
         CSketchView::PaintState state;
         state.fill = &theColorManager.m_fillColor;
         state.stroke = &theColorManager.m_strokeColor;
+        state.strokeLine = &theColorManager.m_strokeLine;
         state.fillNone = theColorManager.m_noneFill;
         state.strokeNone = theColorManager.m_noneStroke;
         state.swapping = theColorManager.m_swapping;

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "TarvelDialogs/TemplateFolderInfo.h"
+#include "TemplateFolders/TemplateFolderInfo.h"
 #include "mivrel/String.h"
 
 namespace revozodod::filesupport {

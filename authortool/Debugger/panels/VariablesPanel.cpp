@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "ASCompiler/ActionScriptScan.h"
-#include "ASCompiler/shared/AsScan.h"
+#include "ASCompilerShared/ActionScriptScan.h"
+#include "ASCompilerShared/AsScan.h"
 #include "Debugger/panels/StackFrame.h"
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "Debugger/vrex/VrexText.h"
@@ -14,7 +14,7 @@
 #include "nubraui/ui/ContextMenuPresenter.h"
 #include "revozodod/Errors.h"
 #include "revozodod/UTF.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/pellow/PanelFactory.h"
 
 namespace kestoauth {

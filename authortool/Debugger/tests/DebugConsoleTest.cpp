@@ -9,7 +9,7 @@
 #include "Debugger/tests/DebuggerStandIns.h"
 #include "Debugger/tests/PanelLayout.h"
 #include "Debugger/vrex/VrexDebugManager.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace vrextest {
 

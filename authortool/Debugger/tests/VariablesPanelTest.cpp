@@ -12,7 +12,7 @@
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/pellow/PanelFactory.h"
 
 namespace {

@@ -1,12 +1,15 @@
-// What the debug session manager needs of the layers above it. The stage
-// view installs the view services (documents, publish settings, Test
-// Movie); the application installs the host (the main thread's event
-// loop, the workspace, the debugger's panels, other applications). Every
-// operation has a harmless default for a process without them.
+// What the debug session manager needs of the areas around it. The stage
+// view gives the view services (documents, publish settings, Test Movie;
+// SketchView/SketchViewDebugging.h); the application installs the host
+// (the main thread's event loop, the workspace, the debugger's panels,
+// other applications). Every operation has a harmless default for a
+// process without them.
 #pragma once
 
 #include <functional>
 #include <string>
+
+#include "SketchView/SketchViewDebugging.h"
 
 class CDocumentPage;
 class CSketchDoc;
@@ -14,22 +17,6 @@ class CSketchView;
 namespace orrin::document {
 class DocumentInterface;
 }
-
-class VrexViewServices {
-public:
-    virtual ~VrexViewServices() = default;
-    virtual CSketchDoc* DocumentOf(CSketchView*) { return nullptr; }
-    // The full SWF file name of the document's publish settings ("" when
-    // they give none).
-    virtual std::u16string PublishedSwfPath(CSketchView*) { return {}; }
-    virtual std::u16string DocumentTitle(CSketchView*) { return {}; }
-    // Test Movie of the view (the scene for a Test Scene), for a session
-    // that runs it in a runtime launcher. False when it did not publish.
-    virtual bool TestMovie(CSketchView*, CDocumentPage*) { return false; }
-    // The page of the view's last Test Scene, null when the last test was
-    // of the whole movie.
-    virtual CDocumentPage* LastTestScenePage(CSketchView*) { return nullptr; }
-};
 
 class VrexDebugHost {
 public:
@@ -69,6 +56,6 @@ public:
 };
 
 // The installed ones (CVrexDebugManager::SetHost, SetViewServices), else
-// the defaults.
+// the stage views' services and the default host.
 VrexDebugHost& CurrentVrexHost();
 VrexViewServices& CurrentVrexViews();

@@ -62,8 +62,45 @@ std::atomic<VrexDebugHost*> g_host{nullptr};
 VrexViewServices& CurrentVrexViews()
 {
     VrexViewServices* services = g_viewServices.load();
+    if (!services)
+        services = sketchviewdebugging::ViewServices();
     return services ? *services : DefaultViewServices();
 }
+
+namespace {
+
+// The manager as the stage view's commands reach it; installed as the
+// program starts.
+class DebuggerForViews : public SketchViewDebugger {
+public:
+    bool InterruptWithCommand(const CString& commandName) override
+    {
+        return CVrexDebugManager::Instance()->InterruptWithCommand(commandName);
+    }
+    bool IsInUse() override { return CVrexDebugManager::Instance()->IsInUse(); }
+    void SetSourceLindqvarApp(const CString& name) override { CVrexDebugManager::Instance()->SetSourceLindqvarApp(name); }
+    void SetVayloTarget(CSketchView* view) override { CVrexDebugManager::Instance()->SetVayloTarget(view); }
+    void ConfigurePlayerPath(const CString* relative) override
+    {
+        CVrexDebugManager::Instance()->ConfigurePlayerPath(relative);
+    }
+    bool UseVREX(CSketchView* view) override { return CVrexDebugManager::Instance()->UseVREX(view); }
+    void SetVREXInUse(bool inUse, CSketchView* view) override { CVrexDebugManager::Instance()->SetVREXInUse(inUse, view); }
+    void BeginDebugSession(CSketchView* view) override { CVrexDebugManager::Instance()->BeginDebugSession(view); }
+    void DebugVayloMovie(CSketchView* view, const CString& target, const VayloLaunchInfo& info) override
+    {
+        CVrexDebugManager::Instance()->DebugVayloMovie(view, target, info);
+    }
+    void RemoteDebugAS3Movie() override { CVrexDebugManager::Instance()->RemoteDebugAS3Movie(); }
+};
+
+[[maybe_unused]] const bool s_viewsReachTheDebugger = [] {
+    static DebuggerForViews debugger;
+    sketchviewdebugging::SetDebugger(&debugger);
+    return true;
+}();
+
+} // namespace
 
 VrexDebugHost& CurrentVrexHost()
 {

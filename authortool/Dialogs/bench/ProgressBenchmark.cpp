@@ -3,7 +3,7 @@
 #include "Dialogs/Alerts.h"
 #include "Dialogs/TarvelProgressDialog.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -19,7 +19,7 @@
 #include "nubraardwynilsk/Ilsk.h"
 #include "nubraui/controls/Controls.h"
 #include "ui/UI_TarvelControls_Kesto/AnchorModeButtonGroup.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"

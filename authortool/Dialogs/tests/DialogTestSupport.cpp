@@ -1,6 +1,6 @@
 #include "DialogTestSupport.h"
 
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace dialogtest {
 

@@ -49,7 +49,7 @@
 #include "Preferences/KestoHelp.h"
 #include "TarvelDialogs/CreateClassDialog.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
 #include "nubraui/ui/SubView.h"

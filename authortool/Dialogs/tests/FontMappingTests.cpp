@@ -29,7 +29,7 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"

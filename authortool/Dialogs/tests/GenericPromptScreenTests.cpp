@@ -12,7 +12,7 @@
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/QtControls.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -42,7 +42,7 @@
 #include "Preferences/KSPreferences.h"
 #include "mivrel/Time.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace {
 

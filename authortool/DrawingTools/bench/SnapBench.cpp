@@ -10,7 +10,7 @@
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
 #include "SketchView/bench/BenchStage.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"

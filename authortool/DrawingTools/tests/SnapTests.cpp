@@ -12,7 +12,7 @@
 #include "AppFramework/SketchDocStage.h"
 #include "DrawingAssistant/Assistant.h"
 #include "Geometry/RectSnapAspect.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/Path.h"
 #include "Geometry/QTree.h"

@@ -15,7 +15,7 @@ namespace {
 using namespace tooltest;
 
 struct MachineFixture : ToolFixture {
-    CToolMachine& Machine() { return view->GetToolMachine(); }
+    CToolMachine& Machine() { return ToolMachineOf(view.get()); }
     void Down(int16_t key)
     {
         ScriptedKeyState::Get().SetKeyDown(key, true);
@@ -198,6 +198,30 @@ TEST(ToolMachine, OptionReleaseFinishesThePolygonSelection)
     f.Up(kKeyCommand);
     EXPECT_EQ(f.Manager()->Gesture()->dupeKey, 58);
     EXPECT_EQ(f.Manager()->Gesture()->dupeModifiers, 0);
+}
+
+// The tools are installed in every program with views: each view's keys are
+// a machine of its own, and the view's interface reaches it.
+TEST(ToolMachine, EachViewHasAMachineOfItsOwnFromTheInstalledTools)
+{
+    MachineFixture f;
+    ASSERT_NE(GetViewTools(), nullptr);
+    ToolView other;
+    auto* mine = dynamic_cast<CToolMachine*>(&f.view->GetToolMachine());
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(dynamic_cast<CToolMachine*>(&other.GetToolMachine()), nullptr);
+    EXPECT_NE(&other.GetToolMachine(), &f.view->GetToolMachine());
+    f.Manager()->ActivateTool(33512);
+    TOOL* chosen = f.Manager()->GetActiveTool();
+    ScriptedKeyState::Get().SetKeyDown(kKeySpace, true);
+    EXPECT_TRUE(f.view->GetToolMachine().DoKeyDown(kKeySpace));
+    EXPECT_EQ(mine->GetState(), CToolMachine::kSpace);
+    EXPECT_EQ(f.Manager()->GetActiveTool(), f.Manager()->Hand());
+    EXPECT_EQ(ToolMachineOf(&other).GetState(), CToolMachine::kNone);
+    ScriptedKeyState::Get().SetKeyDown(kKeySpace, false);
+    EXPECT_TRUE(f.view->GetToolMachine().DoKeyUp(kKeySpace));
+    EXPECT_EQ(mine->GetState(), CToolMachine::kNone);
+    EXPECT_EQ(f.Manager()->GetActiveTool(), chosen);
 }
 
 TEST(ToolMachine, SetToolInATemporaryStateChangesOnlyTheReturn)

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "AppFramework/SketchDocStage.h"
+#include "DrawingTools/ToolMachine.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Tools/src/ToolCapture.h"
 #include "Tools/src/ToolCommands.h"
@@ -232,9 +233,9 @@ TEST(ToolManager, KeysOnTheStage)
     ScriptedKeyState::Get().SetKeyDown(kKeySpace, true);
     EXPECT_FALSE(m->HandleKeyboardEvent(KeyboardEvent(KeyboardEvent::kPress, u' ', kKeySpace, true)));
     EXPECT_EQ(m->GetActiveTool(), m->Hand());
-    f.view->GetToolMachine().SetTool(m->Gesture(), true, true, 0);   // where the machine returns
+    ToolMachineOf(f.view.get()).SetTool(m->Gesture(), true, true, 0);   // where the machine returns
     EXPECT_FALSE(m->HandleKeyboardEvent(KeyboardEvent(KeyboardEvent::kPress, u' ', kKeySpace, true, true)));
-    EXPECT_EQ(f.view->GetToolMachine().GetState(), CToolMachine::kSpace);
+    EXPECT_EQ(ToolMachineOf(f.view.get()).GetState(), CToolMachine::kSpace);
     ScriptedKeyState::Get().SetKeyDown(kKeySpace, false);
     EXPECT_FALSE(m->HandleKeyboardEvent(KeyboardEvent(KeyboardEvent::kRelease, u' ', kKeySpace, true)));
     EXPECT_EQ(m->GetActiveTool(), m->Gesture());

@@ -102,6 +102,7 @@ public:
         return true;
     }
     void BringToFront(kestopro::BaseDocument* document) override { m_app->BringToFront(document); }
+    void FocusTab(kestopro::BaseDocument* document) override { m_app->FocusTab(document); }
     void ShowTimeline() override
     {
         pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();

@@ -57,6 +57,7 @@
 #include "orrin/AppBase.h"
 #include "shell/Documents.h"
 #include "shell/TextDocument.h"
+#include "shell/ViewServices.h"
 
 namespace {
 
@@ -1683,7 +1684,7 @@ TEST_F(FindReplaceEngineTest, TheUnsavedTextOfAnEditorIsSearched)
         }
     } editor;
     editor.ListenTo(script.GetRefreshBufferBroadcaster());
-    const auto application = FindReplaceManager::MakeApplicationEnvironment();
+    const auto application = kestopro::MakeFindReplaceEnvironment();
     CString text;
     ASSERT_TRUE(application->GetScriptText(&script, text));
     env->documents.push_back(&script);

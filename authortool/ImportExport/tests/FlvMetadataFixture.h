@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ImportExport/tests/ImportTestSupport.h"
-#include "ImportExport/tests/VideoFixtures.h"
+#include "VideoPlayers/tests/VideoFixtures.h"
 #include "ObjectStore/GorvikFile.h"
 
 namespace flvtest {

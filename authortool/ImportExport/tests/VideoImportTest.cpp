@@ -17,7 +17,7 @@
 #include "ImportExport/FileType.h"
 #include "ImportExport/tests/FlvMetadataFixture.h"
 #include "ImportExport/tests/ImportTestSupport.h"
-#include "ImportExport/tests/VideoFixtures.h"
+#include "VideoPlayers/tests/VideoFixtures.h"
 #include "ImportExport/FLVLoadDim.h"
 #include "ObjectStore/GorvikFile.h"
 #include "ObjectStore/MediaSound.h"
@@ -739,7 +739,7 @@ TEST_F(VideoImportTest, ScreenVideoFramesShowOnTheirInstances)
     auto* instance = static_cast<CPicVideoStream*>(d.frame->GetFirstChild());
     ASSERT_TRUE(instance);
     // Twelve frames a second fill every other frame at the document's 24.
-    CVideoImport::CreateInstancePoster(instance, 18);
+    CVideoPlayers::CreateInstancePoster(instance, 18);
     ASSERT_TRUE(instance->GetBitmap());
     EXPECT_EQ(instance->GetBitmap()->GetRGBPixel(10, 10), 0xFF4B00B4u);
 }

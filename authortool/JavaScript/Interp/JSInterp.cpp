@@ -26,6 +26,7 @@
 #include <jsfriendapi.h>
 
 #include "encryption/ExtensionCrypto.h"
+#include "FindReplace/FindReplaceStringUtils.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -429,6 +430,8 @@ void JSInterp::CreateInstance()
 {
     if (!s_instance)
         s_instance = new JSInterp();
+    // Find and replace searches its wildcard patterns with the engine.
+    kestoauth::FindReplaceStringUtils::SetPatternSearch(&JSInterp::SearchRegExp);
 }
 
 void JSInterp::DestroyInstance()

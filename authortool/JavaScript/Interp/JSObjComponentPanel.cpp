@@ -6,7 +6,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "Components/manager/ComponentManager.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSClassBinding.h"
 #include "JavaScript/Utility/JSUtilities.h"

@@ -28,7 +28,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/Exceptions.h"
 

@@ -1,5 +1,5 @@
 #include "JavaScript/Interp/JSObjKesto.h"
-#include "TarvelDialogs/TemplateFolderInfo.h"
+#include "TemplateFolders/TemplateFolderInfo.h"
 #include "Preferences/PemblyHelper.h"
 
 #include <csignal>

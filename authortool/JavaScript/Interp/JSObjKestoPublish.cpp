@@ -16,7 +16,7 @@
 #include "SketchView/SketchView.h"
 #include "Library/LibraryController.h"
 #include "ASCompiler/AuthASC.h"
-#include "ASCompiler/AuthASCPackageManager.h"
+#include "ASCompiler/paths/AuthASCPackageManager.h"
 #include "ASCompiler/paths/ClassPathLists.h"
 #include "ASCompiler/paths/LibraryPathInfo.h"
 #include "JavaScript/Interp/JSEngine_p.h"

@@ -21,7 +21,7 @@
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 
 namespace JSObjShape {
 

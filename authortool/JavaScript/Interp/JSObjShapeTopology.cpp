@@ -29,7 +29,7 @@
 #include "JavaScript/Utility/JSClassBinding.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/PicShape.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 
 namespace jstopology {
 

@@ -16,7 +16,7 @@
 #include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/PluginTool.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/ToolManager.h"
 #include "AppMessages/ToolMessages.h"
 #include "DrawingTools/ToolSettings.h"

@@ -9,7 +9,7 @@
 #include <js/RegExp.h>
 #include <js/RegExpFlags.h>
 
-#include "ActionscriptEditor/ActionTextContainer.h"
+#include "ActionTextContainer/ActionTextContainer.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "Panels/AccessibleInfo.h"

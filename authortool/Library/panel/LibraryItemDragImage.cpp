@@ -5,7 +5,7 @@
 
 #include "Library/panel/LibraryItemTree.h"
 #include "playerengine/Bitmap.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 
 namespace tarvel {
 

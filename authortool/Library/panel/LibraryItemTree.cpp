@@ -11,7 +11,7 @@
 #include "playerengine/Bitmap.h"
 #include "Utility/Localizer.h"
 #include "Utility/StringUtilities.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/PathBar.h"
 
 #include <algorithm>

@@ -24,7 +24,7 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/ListControls.h"
 #include "nubraui/controls/ScrollBar.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"

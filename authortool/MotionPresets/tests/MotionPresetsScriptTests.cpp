@@ -17,7 +17,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicPage.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace jstest {
 namespace {

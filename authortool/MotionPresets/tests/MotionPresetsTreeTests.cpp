@@ -12,7 +12,7 @@
 #include "MotionPresets/MotionPresetsTree.h"
 #include "nubraui/ui/Input.h"
 #include "nubraui/ui/SubView.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include <stdlib.h>
 
 namespace {

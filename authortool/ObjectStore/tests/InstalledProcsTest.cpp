@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ASCompiler/shared/ScriptParser.h"
+#include "ASCompilerShared/ScriptParser.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FolderBindingProcs.h"
 #include "ObjectStore/LibraryFileProcs.h"

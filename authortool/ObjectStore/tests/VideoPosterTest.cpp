@@ -1,11 +1,11 @@
 // Posters and frame pictures of embedded video drawn by the frame players:
 // screen-video frames whose one block has a colour per frame.
-#include "ImportExport/VideoImport.h"
+#include "VideoPlayers/VideoPlayers.h"
 
 #include <gtest/gtest.h>
 
 #include "ObjectStore/MediaDocument.h"
-#include "ImportExport/tests/VideoFixtures.h"
+#include "VideoPlayers/tests/VideoFixtures.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicVideoStream.h"
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(VideoPosterTest, PosterIsTheFirstFrameOpaque)
 {
-    CVideoImport::CreatePoster(item);
+    CVideoPlayers::CreatePoster(item);
     SBitmap* poster = item->Poster();
     ASSERT_TRUE(poster);
     EXPECT_EQ(poster->width, 32);
@@ -54,10 +54,10 @@ TEST_F(VideoPosterTest, PosterIsTheFirstFrameOpaque)
     auto* empty = new Video(Video::kSpark);
     empty->Create(&t.doc, true);
     empty->mediaNumber = 2;
-    CVideoImport::CreatePoster(empty);
+    CVideoPlayers::CreatePoster(empty);
     ASSERT_TRUE(empty->Poster());
     EXPECT_EQ(empty->Poster()->GetRGBPixel(0, 0), 0xFF000000u);
-    CVideoImport::CreatePoster(nullptr);
+    CVideoPlayers::CreatePoster(nullptr);
 }
 
 TEST_F(VideoPosterTest, InstancesShowTheirFrame)
@@ -65,16 +65,16 @@ TEST_F(VideoPosterTest, InstancesShowTheirFrame)
     auto* instance = new CPicVideoStream;
     t.keyframe->AddChild(instance);
     instance->SetVideoStream(item);
-    CVideoImport::CreateInstancePoster(instance, 3);
+    CVideoPlayers::CreateInstancePoster(instance, 3);
     ASSERT_TRUE(instance->GetPlayer());
     ASSERT_TRUE(instance->GetBitmap());
     // Frame 3 is the third packet's (frames 1 and 2 share the second).
     EXPECT_EQ(instance->GetBitmap()->GetRGBPixel(1, 1), 0xFF2800C8u);
-    CVideoImport::CreateInstancePoster(instance, 2); // repeats frame 1's packet
+    CVideoPlayers::CreateInstancePoster(instance, 2); // repeats frame 1's packet
     EXPECT_EQ(instance->GetBitmap()->GetRGBPixel(1, 1), 0xFF1400C8u);
-    CVideoImport::CreateInstancePoster(instance, 0);
+    CVideoPlayers::CreateInstancePoster(instance, 0);
     EXPECT_EQ(instance->GetBitmap()->GetRGBPixel(1, 1), 0xFF0000C8u);
-    CVideoImport::CreateInstancePoster(nullptr, 0);
+    CVideoPlayers::CreateInstancePoster(nullptr, 0);
 }
 
 } // namespace videopostertest

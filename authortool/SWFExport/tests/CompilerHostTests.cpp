@@ -9,7 +9,7 @@
 
 #include "ASCompiler/AuthASCompiler.h"
 #include "ASCompiler/AuthPackageManager.h"
-#include "ASCompiler/shared/AsNode.h"
+#include "ASCompilerShared/AsNode.h"
 #include "MovieTestSupport.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "ObjectStore/PicFrame.h"

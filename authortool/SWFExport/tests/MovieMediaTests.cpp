@@ -16,7 +16,7 @@
 #include "SWFExport/FrameScriptMap.h"
 #include "BitmapTestSupport.h"
 #include "MovieTestSupport.h"
-#include "ASCompiler/shared/ActionScriptCompiler.h"
+#include "ASCompilerShared/ActionScriptCompiler.h"
 #include "ObjectStore/MediaSound.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 #include "ObjectStore/MediaVideoStream.h"

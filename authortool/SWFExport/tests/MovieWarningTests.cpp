@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ASCompiler/AuthASCompiler.h"
-#include "ASCompiler/CompilerErrorData.h"
+#include "ksacompiler/messaging/CompilerErrorData.h"
 
 #include "Library/LinkageProps.h"
 #include "MovieTestSupport.h"

@@ -18,6 +18,7 @@
 #include "SketchViewFixture.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "shell/Documents.h"
+#include "shell/ViewServices.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"
@@ -172,6 +173,9 @@ TEST(SelectionManager, ForcedBroadcastsAndAClosingView)
 
 TEST(SelectionManager, FocusKinds)
 {
+    // The panel host's focus messages reach the manager through the
+    // shell's sources.
+    kestopro::InstallViewServices();
     SelManScene s;
     s.manager.SetActiveView(&s.view);
     auto panel = [](pellowhost::ITabType id) { return std::make_shared<pellowhost::PellowPanel>(id, u"panel"); };

@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SnapAlignKeptDrawings.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "AppMessages/SnapToObjectsMessage.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/PicFrame.h"

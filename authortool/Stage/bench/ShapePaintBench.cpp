@@ -11,7 +11,7 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 
 namespace {
 

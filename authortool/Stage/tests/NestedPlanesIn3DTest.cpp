@@ -15,7 +15,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocVersions.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"

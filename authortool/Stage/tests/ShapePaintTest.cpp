@@ -16,7 +16,7 @@
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicShape.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 #include "playerengine/Bitmap.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DrawContext.h"

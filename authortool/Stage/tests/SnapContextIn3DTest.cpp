@@ -12,7 +12,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "SketchView/SketchView.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 
 namespace snapneartest {
 

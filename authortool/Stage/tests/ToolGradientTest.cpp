@@ -7,11 +7,11 @@
 
 #include "AppFramework/SketchDocStage.h"
 #include "DrawingAssistant/Assistant.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/Path.h"
 #include "Geometry/ShapeMerge.h"
-#include "Stage/ShapePaint.h"
+#include "SketchView/ShapePaint.h"
 
 namespace {
 

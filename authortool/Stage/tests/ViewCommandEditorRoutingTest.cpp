@@ -20,7 +20,7 @@
 #include "nubraui/controls/Dialog.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"

@@ -11,7 +11,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "TarvelDialogs/PublishSettingsManager.h"
 #include "TarvelDialogs/PublishSettingsModel.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "TarvelDialogs/tests/MeasuringRuns.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "Utility/TraceHost.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/swfviewer/DimAndCuePointPlayerWnd.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
 

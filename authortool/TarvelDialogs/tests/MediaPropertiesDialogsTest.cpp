@@ -36,7 +36,7 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "orrin/Timers.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/swfviewer/PlayerPreview.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "TarvelDialogs/MoveToFolderDialog.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
 
 namespace {

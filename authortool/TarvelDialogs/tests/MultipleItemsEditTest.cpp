@@ -48,8 +48,8 @@
 #include "shell/App.h"
 #include "revozodod/FileSupport.h"
 #include "shell/Documents.h"
-#include "shell/Icons.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/Icons.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 
 namespace {

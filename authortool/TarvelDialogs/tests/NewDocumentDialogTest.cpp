@@ -24,7 +24,7 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/KsDocument.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/TemplatePreview.h"
 

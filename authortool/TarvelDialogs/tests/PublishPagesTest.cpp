@@ -17,7 +17,7 @@
 #include "TarvelDialogs/PublishSettingsManager.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/ui/Input.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "TarvelDialogs/PublishSettingsManager.h"
 #include "TestMovie/tests/TestPlayers.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace publishtest {
 

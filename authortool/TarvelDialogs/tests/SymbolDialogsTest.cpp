@@ -47,7 +47,7 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/RegistrationControl.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "Utility/ConfigurationFolders.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/KsDocument.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/TemplatePreview.h"
 

@@ -8,7 +8,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Utility/ConfigurationFolders.h"
 #include "shell/KsDocument.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 #include <QApplication>
 #include <QComboBox>

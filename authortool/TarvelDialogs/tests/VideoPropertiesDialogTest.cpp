@@ -32,7 +32,7 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "TarvelPanels/ErrorsPanel.h"
 #include "TarvelPanels/ErrorsPanelTree.h"
 #include "TarvelPanels/ErrorsToolbar.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace {
 

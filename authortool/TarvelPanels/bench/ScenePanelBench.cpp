@@ -10,7 +10,7 @@
 #include "SketchView/SceneModel.h"
 #include "SketchView/tests/SceneDocument.h"
 #include "TarvelPanels/ScenePanel.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "TarvelPanels/PanelActiveView.h"
 #include "TarvelPanels/TransformModel.h"
 #include "TarvelPanels/tests/SelectionPanelsFixture.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace {
 

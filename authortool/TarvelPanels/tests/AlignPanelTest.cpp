@@ -13,7 +13,7 @@
 #include "Geometry/ShapeSelect.h"
 #include "TarvelPanels/AlignPanel.h"
 #include "TarvelPanels/PanelActiveView.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 
 namespace {

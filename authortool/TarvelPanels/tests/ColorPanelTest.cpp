@@ -34,7 +34,7 @@
 #include "TarvelPanels/ColorPanel.h"
 #include "TarvelPanels/GradientEditor.h"
 #include "TarvelPanels/PanelActiveView.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPicker.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"

@@ -33,7 +33,7 @@
 #include "nubraui/clipboard/Clipboard.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "shell/Documents.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include <sstream>
 #include "XKSBinding/XKSClipboardUtilities.h"
 #include "XmlCodeView/UCFKestoClient.h"

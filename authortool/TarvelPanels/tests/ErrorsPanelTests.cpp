@@ -14,7 +14,7 @@
 #include "ObjectStore/tests/TestDocument.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/controls/PictureControls.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 
 #include <gtest/gtest.h>

@@ -28,7 +28,7 @@
 #include "Dialogs/tests/ItemTreeClicks.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>

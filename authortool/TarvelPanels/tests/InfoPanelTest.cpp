@@ -18,7 +18,7 @@
 #include "TarvelPanels/tests/SelectionPanelsFixture.h"
 #include "TarvelPanels/InfoPanel.h"
 #include "TarvelPanels/PanelActiveView.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"

@@ -33,7 +33,7 @@
 #include "Dialogs/ItemTree.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "nubraui/controls/Controls.h"
 #include "revozodod/UTF.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"

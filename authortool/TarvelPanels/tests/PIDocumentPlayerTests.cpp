@@ -16,7 +16,7 @@
 #include "TarvelDialogs/CreateClassDialog.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "shell/TextDocument.h"
 #include "TarvelDialogs/PlayerTargetSwitch.h"
 #include "Publish/PubSwfProperties.h"

@@ -24,7 +24,7 @@
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/front/PanelHostFront.h"
 

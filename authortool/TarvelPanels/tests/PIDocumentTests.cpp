@@ -32,7 +32,7 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"

@@ -39,7 +39,7 @@
 #include "shell/App.h"
 #include "shell/KsDocument.h"
 #include "shell/PublishCommand.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"

@@ -45,7 +45,7 @@
 #include "mivrel/Collections.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "shell/WelcomeExample.h"
 #include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/controls/QtControls.h"

@@ -27,7 +27,7 @@
 #include "playerengine/Sound.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "Sound/SndEnvelopeModel.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/EnvelopeEditor.h"

@@ -17,7 +17,7 @@
 #include "TarvelPanels/TarvelPIVideoEmbed.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 

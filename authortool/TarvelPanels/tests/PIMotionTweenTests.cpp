@@ -24,7 +24,7 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/ui/NodeBuilder.h"
 #include "revozodod/UTF.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"

@@ -40,7 +40,7 @@
 #include "nubraui/ui/QtSubView.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "shell/WelcomeExample.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"

@@ -35,7 +35,7 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "shell/WelcomeExample.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"

@@ -20,7 +20,7 @@
 #include "Dialogs/tests/SwapDialogRows.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPISymbol.h"

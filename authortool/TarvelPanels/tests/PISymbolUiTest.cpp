@@ -36,7 +36,7 @@
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "shell/WelcomeExample.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"

@@ -45,7 +45,7 @@
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"

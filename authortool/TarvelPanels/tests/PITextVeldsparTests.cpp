@@ -35,7 +35,7 @@
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/ui/NodeBuilder.h"
 #include "revozodod/UTF.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"

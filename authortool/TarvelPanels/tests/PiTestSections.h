@@ -12,7 +12,7 @@
 
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/TarvelPI.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "shell/tests/ShellTestSupport.h"
 
 namespace pitest {

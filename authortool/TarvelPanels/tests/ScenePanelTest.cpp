@@ -20,7 +20,7 @@
 #include "ObjectStore/PageClipboard.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/ui/Input.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 
 namespace {

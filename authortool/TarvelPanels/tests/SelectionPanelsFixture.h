@@ -13,7 +13,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "SketchView/tests/SketchViewFixture.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace selectionpanelstest {
 

@@ -25,7 +25,7 @@
 #include "Utility/MasterHandlers.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/PanelActiveView.h"
 #include "TarvelPanels/TransformPanel.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 

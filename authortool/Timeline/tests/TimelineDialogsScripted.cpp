@@ -3,7 +3,7 @@
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "Timeline/TimelineDialogHost.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "mivrel/String.h"
 
 TimelineDialogsScripted::TimelineDialogsScripted(std::function<void(nubraui::controls::UI_Dialog&)> driver)

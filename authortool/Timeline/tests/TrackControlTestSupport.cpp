@@ -4,7 +4,7 @@
 
 #include "ObjectStore/PicLayer.h"
 #include "nubraui/ui/Theme.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 TrackControlTest::ThemeColors::ThemeColors()
 {

@@ -71,7 +71,7 @@
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"

@@ -10,7 +10,7 @@
 #include "Tools/src/panel/ToolPopupMenu.h"
 #include "Tools/src/panel/ToolsPanel.h"
 #include "revozodod/Errors.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
 using namespace kestoauth;

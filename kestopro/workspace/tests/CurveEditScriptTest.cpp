@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "DrawingTools/BezierCurveEdit.h"
+#include "SketchView/BezierCurveEdit.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Shape.h"
 #include "ObjectStore/PicFrame.h"

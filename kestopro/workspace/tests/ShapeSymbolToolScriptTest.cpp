@@ -15,7 +15,7 @@
 #include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BrushTool.h"
 #include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Curve.h"

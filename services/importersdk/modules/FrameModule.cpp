@@ -1,8 +1,8 @@
 // The frame module: keyframes of a layer, their labels, tweens, rotations
 // and scripts, and the script setter the instance module shares.
 #include "ASCompiler/AuthASCompiler.h"
-#include "ASCompiler/shared/AsNode.h"
-#include "ASCompiler/shared/AsParse.h"
+#include "ASCompilerShared/AsNode.h"
+#include "ASCompilerShared/AsParse.h"
 #include "ActionsPanel/ConvertUIAction.h"
 #include "ActionsPanel/UIAction.h"
 #include "ObjectStore/ActionContainer.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "ASCompiler/shared/AsKeywords.h"
+#include "ASCompilerShared/AsKeywords.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"

@@ -23,7 +23,7 @@
 #include "ImportExport/ExtSedrin.h"
 #include "ImportExport/FLVLoadDim.h"
 #include "ImportExport/VideoImport.h"
-#include "ImportExport/tests/VideoFixtures.h"
+#include "VideoPlayers/tests/VideoFixtures.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GorvikFile.h"
 #include "ObjectStore/MediaVideoStream.h"

@@ -21,7 +21,7 @@
 #include "SketchView/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/EyeDropperTool.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicASObj.h"

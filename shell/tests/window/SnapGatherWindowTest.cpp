@@ -12,7 +12,7 @@
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
 #include "DrawingTools/GESTURE.h"
-#include "DrawingTools/SNAP.h"
+#include "SketchView/SNAP.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "Geometry/Shape.h"
 #include "History/TransactionDescriptor.h"

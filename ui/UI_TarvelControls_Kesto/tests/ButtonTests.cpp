@@ -6,8 +6,8 @@
 #include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
 #include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
 
-#include "shell/Icons.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/Icons.h"
+#include "AppResources/ResourceManager.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/Icons.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/Icons.h"
+#include "AppResources/ResourceManager.h"
 
 #include <memory>
 #include <string>

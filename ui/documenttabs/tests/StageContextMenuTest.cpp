@@ -35,7 +35,7 @@
 #include "Utility/DialogHandler.h"
 #include "shell/AlertHandlers.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "shell/WelcomeExample.h"
 
 namespace {

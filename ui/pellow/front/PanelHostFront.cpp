@@ -6,7 +6,7 @@
 #include "nubraui/QtFront.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "shell/App.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowTopLevelWindow.h"
 #include "ui/pellow/PellowWorkspace.h"

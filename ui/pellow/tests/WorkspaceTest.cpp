@@ -1,7 +1,7 @@
 #include "ui/pellow/tests/PanelHostTestSupport.h"
 
 #include "revozodod/UTF.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 #include "ui/pellow/BaseEventHandler.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 #include "ui/pellow/WorkspacePaths.h"

@@ -14,7 +14,7 @@
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/UTF.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/swfviewer/PlayerBitmap.h"
 #include "ui/swfviewer/PlayerKeys.h"
 #include "ui/swfviewer/PlayerView.h"

@@ -20,7 +20,7 @@
 #include "revozodod/UTF.h"
 #include "revozodod/XmlUtils.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ASCompiler/AuthASCPackageManager.h"
+#include "ASCompiler/paths/AuthASCPackageManager.h"
 #include "ASCompiler/paths/LibraryPathInfo.h"
 #include "Utility/ConfigurationFolders.h"
 

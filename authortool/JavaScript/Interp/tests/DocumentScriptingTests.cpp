@@ -15,7 +15,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
-#include "ActionscriptEditor/ActionTextContainer.h"
+#include "ActionTextContainer/ActionTextContainer.h"
 #include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"

@@ -10,7 +10,7 @@
 
 #include "Library/panel/LibraryItemTree.h"
 #include "revozodod/UTF.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 #include "testing/FuzzTarget.h"
 
 KESTO_FUZZ_TARGET(kesto_LibraryTree_fileimage_fuzzer)(const uint8_t* data, size_t size)

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "Utility/MasterHandlers.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "AppFramework/SketchDocModel.h"
 #include "ObjectStore/DocumentPage.h"
 

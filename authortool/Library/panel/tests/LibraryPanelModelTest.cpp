@@ -16,7 +16,7 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/App.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include <algorithm>
 #include <functional>
 
@@ -441,7 +441,7 @@ TEST_F(LibraryPanelModelTest, ACustomIconsFolderGivesAComponentItsIcon)
 #include <cstdlib>
 #include <fstream>
 
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 
 namespace tarvel {
 namespace {

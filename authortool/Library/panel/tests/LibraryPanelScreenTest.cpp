@@ -58,7 +58,7 @@
 #include "nubraui/ui/Input.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
-#include "shell/Icons.h"
+#include "AppResources/Icons.h"
 #include "shell/KsDocument.h"
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"

@@ -20,7 +20,7 @@
 #include "nubraui/ui/NodeBuilder.h"
 #include "orrin/Messaging.h"
 #include "shell/Documents.h"
-#include "shell/ResourceManager.h"
+#include "AppResources/ResourceManager.h"
 #include "ui/pellow/PellowPanel.h"
 
 namespace tarvel {

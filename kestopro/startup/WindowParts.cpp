@@ -1,0 +1,44 @@
+// The parts of the main window above the shell, registered as the program
+// starts (this object is linked into every program that builds the main
+// window).
+#include "FindReplace/panel/FindReplacePanel.h"
+#include "JavaScript/Interp/JSObjPresetPanel.h"
+#include "MotionPresets/MotionPresetsPanel.h"
+#include "TestMovieRun/TestMovieRun.h"
+#include "shell/window/WindowParts.h"
+#include "ui/pellow/PanelFactory.h"
+#include "ui/pellow/PanelManager.h"
+
+namespace {
+
+void InstallMotionPresetsScriptServices()
+{
+    // The motion presets: the Motion Presets panel, shown when it is not.
+    JSObjPresetPanel::PanelServices presets;
+    presets.findPanel = []() -> JSObjPresetPanel::PanelHost* { return tarvel::MotionPresetsPanel::GetInstance(); };
+    presets.createPanel = [] {
+        pellowhost::PanelManager& manager = pellowhost::PanelManager::Instance();
+        if (!manager.IsPanelShown(pellowhost::kMotionPresetsPanel))
+            manager.ShowPanel(pellowhost::kMotionPresetsPanel, pellowhost::PanelManager::kShow);
+    };
+    JSObjPresetPanel::SetPanelServices(std::move(presets));
+}
+
+[[maybe_unused]] const bool s_registered = [] {
+    using kestopro::windowparts::Register;
+    using kestopro::windowparts::Step;
+    // Control > Test Movie exports the drawing and plays it in one of the
+    // Test Movie windows.
+    Register(Step::kTestMovie, [] { testmovie::InstallTestMovieCommands(); });
+    // Window > Motion Presets builds the Motion Presets panel.
+    Register(Step::kPanels, [] { tarvel::RegisterMotionPresetsPanel(); }, [] { tarvel::UnregisterMotionPresetsPanel(); });
+    // Edit > Find and Replace and Window > Find and Replace build the Find
+    // and Replace panel.
+    Register(Step::kPanels, [] { kestoauth::RegisterFindReplacePanel(); });
+    // The scripts' presets object finds and shows the Motion Presets panel
+    // (the window's script panel services take it away).
+    Register(Step::kScriptPanelServices, InstallMotionPresetsScriptServices);
+    return true;
+}();
+
+} // namespace

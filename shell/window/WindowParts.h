@@ -1,0 +1,26 @@
+// The parts of the main window that areas above the shell add to it: each
+// registers, as the program starts (kestopro/startup), what the window runs
+// at a step of its construction and, optionally, what it runs as it goes; a
+// step installs its parts in the order they were registered and removes
+// them in the reverse order.
+#pragma once
+
+#include <functional>
+
+namespace kestopro::windowparts {
+
+enum class Step {
+    // The Test Movie windows are made: Test Movie's commands.
+    kTestMovie,
+    // The window's own panels are registered: the panels of the areas above.
+    kPanels,
+    // The script host's panel objects get their services: those of the
+    // panels above.
+    kScriptPanelServices,
+};
+
+void Register(Step step, std::function<void()> install, std::function<void()> remove = {});
+void Run(Step step);
+void Remove(Step step);
+
+} // namespace kestopro::windowparts
