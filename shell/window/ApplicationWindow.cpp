@@ -28,7 +28,7 @@
 #include "JavaScript/Interp/JSObjSwfPanel.h"
 #include "JavaScript/Interp/PanelMessages.h"
 #include "Library/panel/LibraryPanel.h"
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 #include "TarvelDialogs/CreateClassDialog.h"
 #include "TarvelDialogs/ExportImageOptionsDialogs.h"
 #include "TarvelDialogs/ExportPngIlskDialog.h"
