@@ -70,7 +70,7 @@
 #include "Timeline/TimelineCaptures.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
-#include "Tools/src/ToolCommands.h"
+#include "DrawingTools/ToolCommands.h"
 #include "Tools/src/panel/ToolsPanel.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
