@@ -14,7 +14,7 @@
 #include "Geometry/Path.h"
 #include "Geometry/PathFit.h"
 #include "Geometry/Region.h"
-#include "Tools/src/ToolCapture.h"
+#include "DrawingTools/ToolCapture.h"
 
 struct SHAPE;
 

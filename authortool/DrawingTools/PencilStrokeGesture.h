@@ -10,7 +10,7 @@
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/PointConstrainer.h"
 #include "Geometry/Path.h"
-#include "Tools/src/ToolCapture.h"
+#include "DrawingTools/ToolCapture.h"
 
 class PENCIL;
 

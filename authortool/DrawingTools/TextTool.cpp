@@ -27,7 +27,7 @@
 #include "ObjectStore/PicVeldsparTextSelection.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
-#include "Tools/src/ToolCapture.h"
+#include "DrawingTools/ToolCapture.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
 using kestoprocore::KSPreferences;

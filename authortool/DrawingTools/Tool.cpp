@@ -8,7 +8,7 @@
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/ColorList.h"
 #include "ColorManagement/manager/ColorManager.h"
-#include "Tools/src/ToolCapture.h"
+#include "DrawingTools/ToolCapture.h"
 #include "DrawingTools/ToolMachine.h"
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"

@@ -15,8 +15,8 @@
 #include "Utility/MasterHandlers.h"
 
 using kestoprocore::KSPreferences;
-#include "Tools/src/ToolCapture.h"
-#include "Tools/src/ToolCommands.h"
+#include "DrawingTools/ToolCapture.h"
+#include "DrawingTools/ToolCommands.h"
 #include "orrin/KeyCommands.h"
 
 using namespace nubraui::ui;

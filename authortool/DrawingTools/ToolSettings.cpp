@@ -9,7 +9,7 @@
 #include <jsapi.h>
 
 #include "JavaScript/Utility/JSUtilities.h"
-#include "Tools/src/ToolSettingsXML.h"
+#include "DrawingTools/ToolSettingsXML.h"
 #include "Utility/Localizer.h"
 #include "revozodod/NumberText.h"
 

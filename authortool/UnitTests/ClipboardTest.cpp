@@ -5,7 +5,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Library/LibraryController.h"
 #include "SketchView/SketchView.h"
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 #include "selftest/harness/FileCompare.h"
 #include "selftest/harness/TestMedia.h"
 #include "shell/App.h"

@@ -1,6 +1,6 @@
 #include "UnitTests/EditingTestSupport.h"
 
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 #include "orrin/Commands.h"
 
 namespace KestoUnitTests {

@@ -6,7 +6,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "SketchView/SketchView.h"
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 #include "selftest/harness/KestoUnitTests.h"
 #include "selftest/harness/TestMedia.h"
 #include "shell/App.h"

@@ -8,7 +8,7 @@
 #include <QTabWidget>
 
 #include "DrawingTools/Tool.h"
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/ui/QtSubView.h"
 #include "pellow/Pellow.h"

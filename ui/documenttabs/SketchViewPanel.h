@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 #include "ui/workspace/DocumentTarvelPanel.h"
 
 class StageRulers;

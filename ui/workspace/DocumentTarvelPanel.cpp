@@ -1,6 +1,6 @@
 #include "ui/workspace/DocumentTarvelPanel.h"
 
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
 #include "ui/pellow/PellowTopLevelWindow.h"

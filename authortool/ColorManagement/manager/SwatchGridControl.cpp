@@ -8,7 +8,7 @@
 #include "SketchView/SketchView.h"
 #include "ColorManagement/ColorList.h"
 #include "ColorManagement/manager/ColorManager.h"
-#include "DrawingTools/Tool.h"
+#include "SketchView/ViewTools.h"
 #include "Renderer/tarvel/Previews.h"
 #include "nubraui/ui/Input.h"
 

@@ -15,7 +15,7 @@
 #include "ColorManagement/manager/ColorManager.h"
 #include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/PluginTool.h"
+#include "JavaScript/Interp/PluginTool.h"
 #include "SketchView/SNAP.h"
 #include "DrawingTools/ToolManager.h"
 #include "AppMessages/ToolMessages.h"

@@ -16,7 +16,7 @@
 #include <js/TracingAPI.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "DrawingTools/PluginTool.h"
+#include "JavaScript/Interp/PluginTool.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjSymbolInstance.h"

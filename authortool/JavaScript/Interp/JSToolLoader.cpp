@@ -6,9 +6,9 @@
 #include <memory>
 #include <system_error>
 
-#include "DrawingTools/PluginTool.h"
+#include "JavaScript/Interp/PluginTool.h"
 #include "DrawingTools/ToolManager.h"
-#include "Tools/src/ToolSettingsXML.h"
+#include "DrawingTools/ToolSettingsXML.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/Localizer.h"
 #include "Utility/TraceHost.h"

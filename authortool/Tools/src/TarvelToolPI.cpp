@@ -7,7 +7,7 @@
 
 #include "DrawingTools/BrushTool.h"
 #include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/PluginTool.h"
+#include "JavaScript/Interp/PluginTool.h"
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "DrawingTools/ToolSettings.h"

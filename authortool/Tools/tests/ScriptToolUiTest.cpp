@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDocHistory.h"
-#include "DrawingTools/PluginTool.h"
+#include "JavaScript/Interp/PluginTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "DrawingTools/ToolSettings.h"
 #include "History/TransactionDescriptor.h"

@@ -5,7 +5,7 @@
 
 #include "DrawingTools/BrushTool.h"
 #include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/PluginTool.h"
+#include "JavaScript/Interp/PluginTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Preferences/KSPreferences.h"
 #include "Tools/src/TarvelToolPI.h"

@@ -31,7 +31,7 @@
 #include "SWFExport/FrameDebugData.h"
 #include "SWFExport/FrameScriptMap.h"
 #include "Utility/TraceHost.h"
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/dialogs/FileDialogs.h"

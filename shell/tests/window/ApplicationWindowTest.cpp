@@ -15,7 +15,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/manager/ColorManager.h"
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/KsDocument.h"

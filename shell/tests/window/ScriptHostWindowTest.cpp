@@ -22,7 +22,7 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/ui/Theme.h"
 #include "Utility/MasterHandlers.h"

@@ -21,7 +21,7 @@
 #include "ColorManagement/manager/ColorManager.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"

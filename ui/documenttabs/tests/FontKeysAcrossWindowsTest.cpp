@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "FontManagement/FontManagerBase.h"
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 #include "orrin/Commands.h"
 
 namespace {

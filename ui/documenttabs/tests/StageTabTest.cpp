@@ -68,7 +68,7 @@
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
-#include "Tools/src/ToolCommands.h"
+#include "DrawingTools/ToolCommands.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/Undo.h"
 #include "DrawingTools/TextTool.h"

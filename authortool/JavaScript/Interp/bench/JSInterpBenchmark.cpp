@@ -10,7 +10,7 @@
 #include <js/PropertyAndElement.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "DrawingTools/PluginTool.h"
+#include "JavaScript/Interp/PluginTool.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "JavaScript/Interp/JSMenuCaller.h"

@@ -21,7 +21,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicShape.h"
 #include "Renderer/Draw.h"
-#include "Tools/src/ToolSettingsXML.h"
+#include "DrawingTools/ToolSettingsXML.h"
 #include "playerengine/BitBuffer.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "JavaScript/Interp/JSToolLoader.h"
-#include "Tools/src/ToolSettingsXML.h"
+#include "DrawingTools/ToolSettingsXML.h"
 #include "testing/FuzzTarget.h"
 
 KESTO_FUZZ_TARGET(fuzz_tool_config)(const uint8_t* data, size_t size)

@@ -12,7 +12,7 @@
 #include <js/PropertyAndElement.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "DrawingTools/PluginTool.h"
+#include "JavaScript/Interp/PluginTool.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryFolder.h"

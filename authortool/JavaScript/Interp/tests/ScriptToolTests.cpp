@@ -15,14 +15,14 @@
 #include "SketchView/PersistentDisplay.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "ColorManagement/manager/ColorManager.h"
-#include "DrawingTools/PluginTool.h"
+#include "JavaScript/Interp/PluginTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
 #include "JavaScript/Interp/JSObjTools.h"
 #include "JavaScript/Interp/JSToolLoader.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "ObjectStore/PicShape.h"
-#include "Tools/src/ToolSettingsXML.h"
+#include "DrawingTools/ToolSettingsXML.h"
 
 namespace {
 

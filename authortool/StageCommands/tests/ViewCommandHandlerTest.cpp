@@ -1,11 +1,11 @@
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDocPlayers.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/tests/ViewCommandTestSupport.h"
+#include "StageCommands/tests/ViewCommandTestSupport.h"
 
 using namespace sketchviewtest;
 using orrin::uisupport::CommandRegistry;

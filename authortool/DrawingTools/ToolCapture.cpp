@@ -1,4 +1,4 @@
-#include "Tools/src/ToolCapture.h"
+#include "DrawingTools/ToolCapture.h"
 
 #include <cstdio>
 #include <exception>

@@ -4,7 +4,7 @@
 // Library, the swaps of symbols, bitmaps and videos, and Edit With. They
 // act on the code editor that has the command (the script or text tab's,
 // else the focused Actions panel's), else on the stage view.
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "orrin/Commands.h"
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 #include "shell/Documents.h"
 
 namespace viewcommandtest {

@@ -1,4 +1,4 @@
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 
 #include <cstdlib>
 #include <filesystem>

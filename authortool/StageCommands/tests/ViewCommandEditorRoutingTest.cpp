@@ -14,8 +14,8 @@
 #include "ActionscriptEditor/tests/QtEditorEnvironment.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/ViewCommandHandler.h"
-#include "Stage/tests/ViewCommandTestSupport.h"
+#include "StageCommands/ViewCommandHandler.h"
+#include "StageCommands/tests/ViewCommandTestSupport.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/App.h"
@@ -32,7 +32,7 @@ using orrin::uisupport::EnablementParms;
 namespace {
 
 [[maybe_unused]] ::testing::Environment* const s_toolkit =
-    ::testing::AddGlobalTestEnvironment(new codeeditortest::QtEditorEnvironment("kesto_Stage_editor_tests"));
+    ::testing::AddGlobalTestEnvironment(new codeeditortest::QtEditorEnvironment("kesto_StageCommands_editor_tests"));
 
 class EditorTab : public kestopro::DocumentView, public kestoauth::TextEditorContainer {
 public:

@@ -1,11 +1,11 @@
-#include "Tools/src/ToolSettingsXML.h"
+#include "DrawingTools/ToolSettingsXML.h"
 
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 
-#include "Tools/src/ToolSettingsParser.h"
+#include "DrawingTools/ToolSettingsParser.h"
 
 CToolSettingsXML::CToolSettingsXML(const CString& path)
 {

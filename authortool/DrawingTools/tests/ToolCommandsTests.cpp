@@ -4,7 +4,7 @@
 
 #include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/tests/ToolFixture.h"
-#include "Tools/src/ToolCommands.h"
+#include "DrawingTools/ToolCommands.h"
 
 namespace {
 

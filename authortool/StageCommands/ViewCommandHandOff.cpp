@@ -1,6 +1,6 @@
 // The stage's hand-off commands: Edit with the primary editor of the Edit
 // menu and Document Settings of the Modify menu.
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 
 #include "SketchView/SketchView.h"
 #include "TarvelDialogs/DocumentSetupDialog.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/SketchDocPages.h"
@@ -30,10 +31,10 @@
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "Utility/DialogHandler.h"
 #include "Debugger/vrex/VrexDebugManager.h"
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 #include "revozodod/FileSupport.h"
 #include "TarvelDialogs/DocumentSetupDialog.h"
-#include "Stage/tests/ViewCommandTestSupport.h"
+#include "StageCommands/tests/ViewCommandTestSupport.h"
 #include "ObjectStore/PersistentData.h"
 #include "TestMovie/PlayerManager.h"
 #include "Utility/tests/ScriptCommandRunners.h"

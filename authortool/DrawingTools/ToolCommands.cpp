@@ -1,4 +1,4 @@
-#include "Tools/src/ToolCommands.h"
+#include "DrawingTools/ToolCommands.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "DrawingTools/ToolSettings.h"
-#include "Tools/src/ToolSettingsXML.h"
+#include "DrawingTools/ToolSettingsXML.h"
 #include "testing/FuzzTarget.h"
 
 KESTO_FUZZ_TARGET(fuzz_tool_settings)(const uint8_t* data, size_t size)

@@ -1,6 +1,6 @@
-#include "Tools/src/ToolSettingsParser.h"
+#include "DrawingTools/ToolSettingsParser.h"
 
-#include "Tools/src/ToolSettingsXML.h"
+#include "DrawingTools/ToolSettingsXML.h"
 
 AbstractSubParseHandler* ToolSettingsInstanceParser::StartElement(const std::u16string& name,
                                                                   const xmlparser::Attributes& attrs)

@@ -7,7 +7,7 @@
 
 #include "DrawingTools/tests/ToolFixture.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
-#include "Tools/src/ToolCapture.h"
+#include "DrawingTools/ToolCapture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "DrawingTools/ToolSettings.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "JavaScript/Utility/JSUtilities.h"
-#include "Tools/src/ToolSettingsXML.h"
+#include "DrawingTools/ToolSettingsXML.h"
 
 namespace {
 

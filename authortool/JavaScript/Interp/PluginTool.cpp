@@ -1,4 +1,4 @@
-#include "DrawingTools/PluginTool.h"
+#include "JavaScript/Interp/PluginTool.h"
 
 #include <jsapi.h>
 

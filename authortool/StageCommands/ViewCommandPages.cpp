@@ -1,7 +1,7 @@
 // The rows that change what the stage edits: entering the selection, a new
 // scene, the scene navigation and the scenes menu, and the next and
 // previous document tab.
-#include "Stage/ViewCommandHandler.h"
+#include "StageCommands/ViewCommandHandler.h"
 
 #include "SketchView/SketchView.h"
 #include <memory>
