@@ -5,6 +5,7 @@
 #include "JavaScript/Interp/JSObjPresetPanel.h"
 #include "MotionPresets/MotionPresetsPanel.h"
 #include "TestMovieRun/TestMovieRun.h"
+#include "ui/documenttabs/DocumentTabs.h"
 #include "shell/window/WindowParts.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
@@ -27,6 +28,13 @@ void InstallMotionPresetsScriptServices()
 [[maybe_unused]] const bool s_registered = [] {
     using kestopro::windowparts::Register;
     using kestopro::windowparts::Step;
+    // A tab per drawing document, and per script or text file, in the
+    // window's centre.
+    kestopro::windowparts::SetDocumentTabsMaker([](kestopro::App& app, QMainWindow* window) {
+        auto host = std::make_unique<DocumentTabHost>(app, window);
+        QTabWidget* tabs = host->GetTabs();
+        return kestopro::windowparts::DocumentTabs{std::move(host), tabs};
+    });
     // Control > Test Movie exports the drawing and plays it in one of the
     // Test Movie windows.
     Register(Step::kTestMovie, [] { testmovie::InstallTestMovieCommands(); });

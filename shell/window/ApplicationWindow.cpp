@@ -89,7 +89,6 @@
 #include "shell/window/VideoDeploymentScript.h"
 #include "shell/window/WindowParts.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
-#include "ui/documenttabs/DocumentTabs.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
@@ -679,7 +678,9 @@ void ApplicationWindow::Open()
     };
     CStagePlayer::IdleTaskQueue() = [this](std::function<void()> task) { m_app.AddIdleTask(std::move(task)); };
     // A tab per drawing document in the main window.
-    m_tabs = std::make_unique<DocumentTabHost>(m_app, m_front.GetMainWindow());
+    windowparts::DocumentTabs tabs = windowparts::MakeDocumentTabs(m_app, m_front.GetMainWindow());
+    m_tabs = std::move(tabs.host);
+    m_tabWidget = tabs.tabs;
     // The panels around them (Window > Timeline, Tools, ...).
     pellowhost::PanelFactory::RegisterPanelClass(
         pellowhost::kToolsPanel, [](pellowhost::ITabType, std::u16string) { return kestoauth::ToolsPanel::Make(); });
@@ -734,7 +735,8 @@ void ApplicationWindow::Open()
         return static_cast<CFrameActionContainer*>(shown)->GetFrame();
     });
     // The start page over the document tabs while no document is open.
-    m_startPage = std::make_unique<swfviewer::StartPageFront>(m_tabs->GetTabs());
+    if (m_tabWidget)
+        m_startPage = std::make_unique<swfviewer::StartPageFront>(m_tabWidget);
     // Every line written for the Output panel goes there (it opens when
     // hidden), the last one to the status line too.
     m_outputTrace = std::make_unique<kestoauth::OutputPanelTraceHandler>();
@@ -845,6 +847,7 @@ void ApplicationWindow::Close()
     m_movies.reset();
     m_colorPicker.reset();
     m_tabs.reset();
+    m_tabWidget = nullptr;
     kestoauth::UnregisterOutputPanel();
     kestoauth::UnregisterDebugConsolePanel();
     kestoauth::UnregisterVariablesPanel();

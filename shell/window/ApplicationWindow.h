@@ -10,7 +10,8 @@
 
 #include "nubraui/controls/Dialog.h"
 
-class DocumentTabHost;
+class QObject;
+class QTabWidget;
 class VrexDebugHost;
 
 namespace nubraui {
@@ -63,7 +64,6 @@ public:
     // it, Close takes the window's parts down (the destructor does it too).
     void Close();
 
-    DocumentTabHost* GetTabs() const { return m_tabs.get(); }
     // The last line written for the Output panel, as the window's status
     // line shows it.
     std::u16string GetStatusLine() const;
@@ -79,7 +79,10 @@ private:
     nubraui::QtFront& m_front;
     Options m_options;
     std::unique_ptr<InteractiveHandlers> m_handlers;
-    std::unique_ptr<DocumentTabHost> m_tabs;
+    // The document tabs' host, which the program's start-up makes, and its
+    // tab widget.
+    std::unique_ptr<QObject> m_tabs;
+    QTabWidget* m_tabWidget = nullptr;
     std::unique_ptr<pellowhost::PanelHostFront> m_panels;
     std::unique_ptr<ColorPickerCommand> m_colorPicker;
     std::unique_ptr<swfviewer::TestMovieWindows> m_movies;

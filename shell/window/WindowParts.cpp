@@ -1,5 +1,7 @@
 #include "shell/window/WindowParts.h"
 
+#include <QObject>
+
 #include <map>
 #include <utility>
 #include <vector>
@@ -17,6 +19,12 @@ std::map<Step, std::vector<Part>>& Parts()
 {
     static std::map<Step, std::vector<Part>> parts;
     return parts;
+}
+
+DocumentTabsMaker& TabsMaker()
+{
+    static DocumentTabsMaker make;
+    return make;
 }
 
 } // namespace
@@ -44,6 +52,18 @@ void Remove(Step step)
     for (auto part = it->second.rbegin(); part != it->second.rend(); ++part)
         if (part->remove)
             part->remove();
+}
+
+void SetDocumentTabsMaker(DocumentTabsMaker make)
+{
+    TabsMaker() = std::move(make);
+}
+
+DocumentTabs MakeDocumentTabs(App& app, QMainWindow* window)
+{
+    if (!TabsMaker())
+        return {};
+    return TabsMaker()(app, window);
 }
 
 } // namespace kestopro::windowparts

@@ -6,6 +6,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+
+class QMainWindow;
+class QObject;
+class QTabWidget;
+
+namespace kestopro {
+class App;
+}
 
 namespace kestopro::windowparts {
 
@@ -22,5 +31,16 @@ enum class Step {
 void Register(Step step, std::function<void()> install, std::function<void()> remove = {});
 void Run(Step step);
 void Remove(Step step);
+
+// The document tabs in the window's centre, which the program's start-up
+// makes (the window holds the host until it closes): the host and its tab
+// widget. Without a maker the window has no document tabs.
+struct DocumentTabs {
+    std::unique_ptr<QObject> host;
+    QTabWidget* tabs = nullptr;
+};
+using DocumentTabsMaker = std::function<DocumentTabs(App& app, QMainWindow* window)>;
+void SetDocumentTabsMaker(DocumentTabsMaker make);
+DocumentTabs MakeDocumentTabs(App& app, QMainWindow* window);
 
 } // namespace kestopro::windowparts
