@@ -1,4 +1,4 @@
-#include "xmlToUI/XMLUIScript.h"
+#include "JavaScript/Interp/XMLUIScript.h"
 
 #include <map>
 #include <vector>
