@@ -14,6 +14,7 @@
 #include "JavaScript/Interp/JSDeferClose.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjKesto.h"
+#include "JavaScript/Interp/XMLUIScript.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
@@ -25,7 +26,6 @@
 #include "shell/App.h"
 #include "shell/KsDocument.h"
 #include "xmlToUI/RuntimeDialog.h"
-#include "xmlToUI/XMLUIScript.h"
 
 namespace kestopro {
 

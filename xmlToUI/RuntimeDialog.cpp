@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "JavaScript/Interp/JSDeferClose.h"
-#include "JavaScript/Interp/JSInterp.h"
 #include "JsksDoc/JsksDoc.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
@@ -33,6 +31,12 @@ CRuntimeDialog::ScriptRunner& Runner()
     return runner;
 }
 
+CRuntimeDialog::ScopeRun& HostRun()
+{
+    static CRuntimeDialog::ScopeRun run = nullptr;
+    return run;
+}
+
 bool& Unattended()
 {
     static bool unattended = false;
@@ -55,6 +59,13 @@ CRuntimeDialog::ScriptRunner CRuntimeDialog::SetScriptRunner(ScriptRunner runner
 {
     ScriptRunner previous = std::move(Runner());
     Runner() = std::move(runner);
+    return previous;
+}
+
+CRuntimeDialog::ScopeRun CRuntimeDialog::SetScopeRun(ScopeRun run)
+{
+    const ScopeRun previous = HostRun();
+    HostRun() = run;
     return previous;
 }
 
@@ -392,11 +403,9 @@ void CRuntimeDialog::ExecuteJS(const char16_t* script)
         if (m_scope)
             m_scope->OpenJsksDoc();
     }
-    if (!m_scope)
+    if (!m_scope || !HostRun())
         return;
-    JSDeferClose deferClose(nullptr);
-    CString result;
-    JSInterp::ExecuteScript(m_scope.get(), script, CString(), 1, CString(), &result, ScriptPermissions{});
+    HostRun()(m_scope.get(), script);
 }
 
 DialogTextSize CRuntimeDialog::GetTextSize(const CString& text) const

@@ -15,7 +15,6 @@
 // Output panel says so.
 #pragma once
 
-#include "JavaScript/Interp/ControlItemElement.h"
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "mivrel/String.h"
+#include "xmlToUI/ControlItemElement.h"
 #include "xmlToUI/LayoutTree.h"
 
 class CSketchDoc;
@@ -138,6 +138,11 @@ public:
     // the script host runs them). Answers the runner it replaces.
     using ScriptRunner = std::function<void(CRuntimeDialog& dialog, const std::u16string& script)>;
     static ScriptRunner SetScriptRunner(ScriptRunner runner);
+    // How the script host runs a script in a dialog's scope, installed as
+    // the host starts (none: the dialogs' scripts run nothing). Answers the
+    // run it replaces.
+    using ScopeRun = void (*)(JsksDoc* scope, const char16_t* script);
+    static ScopeRun SetScopeRun(ScopeRun run);
     // An unattended run (the command line's --quit-after-load): no one
     // answers a dialog unless a test driver is installed.
     static void SetUnattended(bool unattended);

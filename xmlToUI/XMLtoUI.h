@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "JavaScript/Interp/JSObjXMLUI.h"
 #include "mivrel/String.h"
 #include "nubraui/dialogs/MessageBox.h"
+#include "xmlToUI/DialogHost.h"
 #include "xmlToUI/RuntimeDialog.h"
 
-class XMLtoUI : public JSObjXMLUI::DialogHost {
+class XMLtoUI : public XmlDialogHost {
 public:
     static XMLtoUI* GetInstance();
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "AppFramework/SketchDoc.h"
+#include "JavaScript/Interp/XMLUIScript.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "Utility/StringUtilities.h"
@@ -12,7 +13,6 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
 #include "xmlToUI/RuntimeDialog.h"
-#include "xmlToUI/XMLUIScript.h"
 #include "xmlToUI/XMLtoUI.h"
 
 namespace {

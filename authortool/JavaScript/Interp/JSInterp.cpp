@@ -30,6 +30,7 @@
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "JavaScript/Interp/JSDeferClose.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/ScriptClasses.h"
 #include "JavaScript/Utility/JSScriptUtilities.h"
@@ -45,6 +46,7 @@
 #include "Utility/URI.h"
 #include "mivrel/Exceptions.h"
 #include "revozodod/UTF.h"
+#include "xmlToUI/RuntimeDialog.h"
 
 JSInterp* JSInterp::s_instance = nullptr;
 
@@ -432,6 +434,12 @@ void JSInterp::CreateInstance()
         s_instance = new JSInterp();
     // Find and replace searches its wildcard patterns with the engine.
     kestoauth::FindReplaceStringUtils::SetPatternSearch(&JSInterp::SearchRegExp);
+    // The scripts of the XML-described dialogs run in their dialog's scope.
+    CRuntimeDialog::SetScopeRun([](JsksDoc* scope, const char16_t* script) {
+        JSDeferClose deferClose(nullptr);
+        CString result;
+        ExecuteScript(scope, script, CString(), 1, CString(), &result, ScriptPermissions{});
+    });
 }
 
 void JSInterp::DestroyInstance()

@@ -41,7 +41,8 @@ inline bool m_doShapeMerge = true;
 // What shows a document's XML panel: runs the dialog described by the file
 // at `path` and fills `values` (control name to value); the dialog's result:
 // kXmlPanelAccepted when closed with its accept button, kXmlPanelNoControls
-// when not one control could be made. The XML dialog library installs it;
+// when not one control could be made. The XML dialogs' script methods
+// install it;
 // without one, xmlPanel shows nothing and answers nothing.
 constexpr int kXmlPanelAccepted = 1;
 constexpr int kXmlPanelNoControls = 3;
@@ -49,6 +50,10 @@ using XmlPanelRunner = std::function<int(const CString& path, std::map<CString, 
 void InstallXmlPanelRunner(XmlPanelRunner runner);
 // Runs the installed XML panel (0 without one).
 int RunXmlPanel(const CString& path, std::map<CString, CString>& values, CSketchDoc* doc);
+// The result object of an XML panel run: one string property per value, in
+// the order of the names, then "dismiss" ("accept" or "cancel"); null when
+// the engine fails.
+JSObject* NewXmlPanelResult(JSContext* cx, const std::map<CString, CString>& values, bool accepted);
 
 // Whether new artwork can go into the view's destination; otherwise false
 // with the reason (empty without a view).

@@ -74,6 +74,19 @@ int RunXmlPanel(const CString& path, std::map<CString, CString>& values, CSketch
     return Runner() ? Runner()(path, values, doc) : 0;
 }
 
+JSObject* NewXmlPanelResult(JSContext* cx, const std::map<CString, CString>& values, bool accepted)
+{
+    JS::RootedObject object(cx, JS_NewPlainObject(cx));
+    if (!object)
+        return nullptr;
+    for (const auto& [name, value] : values)
+        if (!EditingDefineText(cx, object, name, value))
+            return nullptr;
+    if (!EditingDefineText(cx, object, CString(u"dismiss"), CString(accepted ? u"accept" : u"cancel")))
+        return nullptr;
+    return object;
+}
+
 bool HitTest(ScriptCall& call)
 {
     JS::RootedObject pointObj(call.cx);
@@ -136,13 +149,8 @@ bool XmlPanel(ScriptCall& call)
                                                              "Control Failed."));
         return false;
     }
-    JS::RootedObject object(call.cx, JS_NewPlainObject(call.cx));
+    JSObject* object = NewXmlPanelResult(call.cx, values, result == kXmlPanelAccepted);
     if (!object)
-        return false;
-    for (const auto& [name, value] : values)
-        if (!EditingDefineText(call.cx, object, name, value))
-            return false;
-    if (!EditingDefineText(call.cx, object, CString(u"dismiss"), CString(result == kXmlPanelAccepted ? u"accept" : u"cancel")))
         return false;
     call.args.rval().setObject(*object);
     return true;

@@ -12,8 +12,8 @@
 
 #include <jsapi.h>
 
-#include "JavaScript/Interp/ControlItemElement.h"
 #include "mivrel/String.h"
+#include "xmlToUI/DialogHost.h"
 
 namespace JSObjXMLUI {
 
@@ -22,21 +22,7 @@ constexpr int methodsNum = 12;
 const JSClass* Class();
 
 // What the objects ask of the open dialogs.
-class DialogHost {
-public:
-    virtual ~DialogHost() = default;
-    virtual bool GetParameter(const CString& name, CString& value) const = 0;
-    virtual bool SetParameter(const CString& name, const CString& value) = 0;
-    virtual bool Accept() = 0;
-    virtual bool Cancel() = 0;
-    virtual bool SetControlItemElements(const CString& name, const std::vector<CControlItemElement*>& elements) = 0;
-    virtual bool GetControlItemElement(const CString& name, CControlItemElement& element) const = 0;
-    virtual bool SetControlItemElement(const CString& name, const CControlItemElement& element) = 0;
-    virtual bool GetControlItemEnabled(const CString& name) const = 0;
-    virtual bool GetControlItemVisible(const CString& name) const = 0;
-    virtual bool SetControlItemEnabled(const CString& name, bool enabled) = 0;
-    virtual bool SetControlItemVisible(const CString& name, bool visible) = 0;
-};
+using DialogHost = XmlDialogHost;
 // Not owned; null: no dialog can be open (every method answers as without
 // one).
 void SetDialogHost(DialogHost* host);

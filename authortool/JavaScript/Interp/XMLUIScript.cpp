@@ -1,4 +1,4 @@
-#include "xmlToUI/XMLUIScript.h"
+#include "JavaScript/Interp/XMLUIScript.h"
 
 #include <map>
 #include <vector>
@@ -25,15 +25,6 @@ namespace xmltoui {
 
 namespace {
 
-bool DefineText(JSContext* cx, JS::HandleObject object, const CString& name, const CString& value)
-{
-    JS::RootedString text(cx, jsinterp::NewString(cx, value));
-    if (!text)
-        return false;
-    JS::RootedValue textValue(cx, JS::StringValue(text));
-    return JS_DefineUCProperty(cx, object, name.GetString(), name.GetLength(), textValue, JSPROP_ENUMERATE);
-}
-
 // Runs the dialog, for the document of the calling script's window, and
 // answers its result object.
 bool RunDialog(JSContext* cx, JS::CallArgs& args, const CString& source, bool sourceIsText)
@@ -52,13 +43,8 @@ bool RunDialog(JSContext* cx, JS::CallArgs& args, const CString& source, bool so
         JSInterp::ReportError(cx, message);
         return false;
     }
-    JS::RootedObject object(cx, JS_NewPlainObject(cx));
+    JSObject* object = JSObjDocument::NewXmlPanelResult(cx, values, result == CRuntimeDialog::kAccepted);
     if (!object)
-        return false;
-    for (const auto& [id, value] : values)
-        if (!DefineText(cx, object, id, value))
-            return false;
-    if (!DefineText(cx, object, CString(u"dismiss"), CString(result == CRuntimeDialog::kAccepted ? u"accept" : u"cancel")))
         return false;
     args.rval().setObject(*object);
     return true;
