@@ -5,7 +5,6 @@
 
 #include <js/Array.h>
 #include <js/Conversions.h>
-#include <js/PropertyAndElement.h>
 #include <js/PropertySpec.h>
 #include <jsapi.h>
 
