@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Timeline/TimelinePanelChildren.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanelChildren.h"
 #include "orrin/Messaging.h"
 #include "ui/pellow/PellowPanel.h"
 

@@ -11,7 +11,7 @@
 #include "shell/Documents.h"
 #include "Preferences/KSPreferences.h"
 #include "Timeline/PlaybackControl.h"
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "nubraui/controls/ColorControls.h"
 #include "revozodod/Errors.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"

@@ -1,4 +1,4 @@
-#include "Timeline/TimelinePanelChildren.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanelChildren.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 
 #include "SketchView/SketchView.h"
 #include "SketchView/SketchViewMessages.h"

@@ -32,7 +32,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/tests/HeldDocument.h"
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "shell/examples/ExamplesGenerator.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/QtFront.h"
