@@ -26,7 +26,7 @@
 #include "Preferences/PemblyHelper.h"
 #include "Preferences/PemblyLoader.h"
 #include "shell/UsageReports.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Preferences/PrefsUtils.h"
 #include "Publish/DetectionSettings.h"

@@ -6,7 +6,7 @@
 #include "ActionscriptEditor/ActionscriptFrameTabController.h"
 #include "ActionscriptEditor/TextDocumentTab.h"
 #include "ActionscriptEditor/CodeEditorServices.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/FontMappingDialog.h"
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"

@@ -33,7 +33,7 @@
 #include "Dialogs/DialogLibraryItemTree.h"
 #include "Dialogs/ItemTree.h"
 #include "Dialogs/UserPropertyParameterTree.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/ItemTreeClicks.h"
 #include "nubraui/dialogs/MessageBox.h"
 #include "DrawingTools/BuiltinTools.h"

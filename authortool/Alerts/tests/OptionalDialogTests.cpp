@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Dialogs/Alerts.h"
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/Alerts.h"
+#include "Alerts/OptionalDialog.h"
 #include "Utility/MasterHandlers.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Preferences/KSPreferences.h"
 
 namespace {

@@ -1,10 +1,9 @@
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 
 #include <optional>
 
 #include "Cursor/KsCursor.h"
-#include "SketchView/SketchView.h"
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "Utility/PlayerDisableWarning.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
@@ -25,6 +24,11 @@ std::function<CSketchView*()>& ViewSource()
     static std::function<CSketchView*()> source;
     return source;
 }
+std::function<bool()>& EditInProgressSource()
+{
+    static std::function<bool()> source;
+    return source;
+}
 } // namespace
 
 PlatformWindow GetPlatformWindow()
@@ -37,9 +41,10 @@ void SetPlatformWindowSource(std::function<PlatformWindow()> source)
     WindowSource() = std::move(source);
 }
 
-void SetActiveSketchViewSource(std::function<CSketchView*()> source)
+void InstallActiveSketchViewSource(std::function<CSketchView*()> source, std::function<bool()> editInProgress)
 {
     ViewSource() = std::move(source);
+    EditInProgressSource() = std::move(editInProgress);
 }
 
 CSketchView* GetActiveSketchView()
@@ -70,8 +75,7 @@ std::u16string Load(const char* key)
 // An edit in progress on the active stage view.
 bool EditTransactionOpen()
 {
-    CSketchView* view = sketch_controller::GetActiveSketchView();
-    return view && view->GetPage() && view->GetPage()->GetTransactionDepth() > 0;
+    return sketch_controller::EditInProgressSource() && sketch_controller::EditInProgressSource()();
 }
 
 constexpr unsigned kOkCancel = UI_MessageBox::kButtonOK | UI_MessageBox::kButtonCancel;

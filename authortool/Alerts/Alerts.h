@@ -32,8 +32,25 @@ PlatformWindow GetPlatformWindow();
 // The application tells where its main window and its active stage view
 // come from (empty: none).
 void SetPlatformWindowSource(std::function<PlatformWindow()> source);
-void SetActiveSketchViewSource(std::function<CSketchView*()> source);
 CSketchView* GetActiveSketchView();
+// The view source, with whether an edit is in progress on the view in
+// front (empty: none), which the alerts ask before they show.
+void InstallActiveSketchViewSource(std::function<CSketchView*()> source, std::function<bool()> editInProgress);
+// The view source, whether an edit is in progress asked of the view in
+// front. The view is a template parameter so that the view's header is
+// needed only where the source is set (the application, the tests), not by
+// the alerts.
+template <class View = CSketchView>
+void SetActiveSketchViewSource(std::function<CSketchView*()> source)
+{
+    std::function<bool()> editInProgress;
+    if (source)
+        editInProgress = [source] {
+            View* view = source();
+            return view && view->GetPage() && view->GetPage()->GetTransactionDepth() > 0;
+        };
+    InstallActiveSketchViewSource(std::move(source), std::move(editInProgress));
+}
 
 } // namespace tarvel::sketch_controller
 

@@ -1,7 +1,7 @@
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "Utility/MasterHandlers.h"
 
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
 #include "Utility/TraceHost.h"

@@ -4,8 +4,8 @@
 // screen.
 #include <gtest/gtest.h>
 
-#include "Dialogs/Alerts.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/Alerts.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Preferences/KSPreferences.h"
 
 namespace {

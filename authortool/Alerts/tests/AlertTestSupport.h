@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Utility/TraceHost.h"
 
 namespace alerttest {

@@ -1,4 +1,4 @@
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 
 #include "Cursor/KsCursor.h"
 #include "nubraui/ui/SubView.h"
