@@ -1,6 +1,6 @@
 #include "shell/AlertHandlers.h"
 
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Utility/CStringZ.h"
 #include "Publish/PublishHtml.h"
 #include "shell/App.h"

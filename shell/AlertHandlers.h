@@ -1,5 +1,5 @@
 // The application's master alert and dialog handlers for interactive runs:
-// every alert of the model becomes a message box (Dialogs/Alerts.h), and
+// every alert of the model becomes a message box (Alerts/Alerts.h), and
 // the dialog handler's questions go to the alerts of the same names.
 // InteractiveHandlers hangs their installation on the start-up steps
 // "AlertHandler" and "DialogHandler" and removes them when it goes.

@@ -28,7 +28,7 @@
 #include "shell/AppParts.h"
 #include "shell/UsageReports.h"
 #include "shell/ViewServices.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Preferences/PrefsUtils.h"
 #include "Publish/DetectionSettings.h"
@@ -44,6 +44,7 @@
 #include "shell/CommandLine.h"
 #include "shell/KsDocument.h"
 #include "shell/TextDocument.h"
+#include "shell/TimelineViewSource.h"
 #include "AppMessages/Messages.h"
 #include "AppResources/ResourceManager.h"
 #include "Utility/CStringZ.h"
@@ -98,6 +99,8 @@ App::App(double launchTimeStamp)
         App* app = App::GetApp();
         return app ? app->GetResourceManager() : nullptr;
     });
+    // The timeline's track controls follow the stage view in front.
+    InstallTimelineViewSource();
     const double now =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     m_launchTime = launchTimeStamp > 0 && launchTimeStamp < now ? now - launchTimeStamp : now;

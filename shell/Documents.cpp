@@ -3,7 +3,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "SketchView/ShapePaint.h"
 #include "XKSBinding/XKSClipboardUtilities.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"

@@ -4,7 +4,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/LiveStageTextMovie.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"

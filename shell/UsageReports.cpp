@@ -1,6 +1,6 @@
 #include "shell/UsageReports.h"
 
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "DrawingTools/ToolManager.h"
 #include "FontManagement/FontManagerBase.h"
 #include "History/Undo.h"

@@ -5,7 +5,7 @@
 
 #include "AppFramework/DocumentServices.h"
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/LinkagePropertiesHelper.h"
 #include "FontManagement/FontManager.h"

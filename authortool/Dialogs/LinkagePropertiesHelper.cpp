@@ -4,7 +4,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocLibrary.h"
 #include "Dialogs/LinkagePropertiesModel.h"
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"

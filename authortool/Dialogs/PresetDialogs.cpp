@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/SketchControllerValidators.h"
 #include "Utility/MasterHandlers.h"

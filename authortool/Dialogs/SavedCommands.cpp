@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/SketchControllerValidators.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"

@@ -18,7 +18,7 @@
 #include "Library/LibraryItem.h"
 #include "Library/LibraryTransaction.h"
 #include "Library/LibraryUndo.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/ScalePercentDialog.h"
 #include "Dialogs/ShapeFillIlskDialogs.h"
 #include "Geometry/Shape.h"

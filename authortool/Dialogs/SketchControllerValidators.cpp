@@ -7,7 +7,7 @@
 
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/ScalePercentDialog.h"
 #include "Dialogs/ShapeFillIlskDialogs.h"
 #include "TarvelDialogs/MoveToFolderDialog.h"

@@ -8,7 +8,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "AppFramework/SketchDocHistory.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"

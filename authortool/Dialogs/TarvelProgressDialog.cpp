@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "Cursor/KsCursor.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Utility/CStringZ.h"
 #include "AppResources/ResourceManager.h"
 

@@ -7,7 +7,7 @@
 #include "AppFramework/EncoderPreset.h"
 #include "AppFramework/SketchDoc.h"
 #include "EncoderPresetFile/EncoderPresetFile.h"
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "ImportExport/ExtSedrin.h"
 #include "ImportExport/FileType.h"
 #include "ImportExport/VideoImport.h"

@@ -8,8 +8,8 @@
 
 #include "AnimationCore/src/utilities/MotionXmlChecks.h"
 #include "SketchView/SketchView.h"
-#include "Dialogs/Alerts.h"
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/Alerts.h"
+#include "Alerts/OptionalDialog.h"
 #include "Dialogs/PresetDialogs.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "ObjectStore/FrameSelection.h"

@@ -2,7 +2,7 @@
 // (IStagePlayer), which mirrors the pages' objects as display objects of the
 // stage movie and draws the editing views, and the player manager of a
 // document (IStagePlayerManager), which collects the object changes the
-// player is told of. The stage (Stage/LiveStage.h) implements both; the
+// player is told of. The stage (LiveStage/LiveStage.h) implements both; the
 // object tree reaches it only through these classes.
 #pragma once
 

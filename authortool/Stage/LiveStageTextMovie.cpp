@@ -17,8 +17,8 @@
 #include "Publish/PubFormatsProperties.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
-#include "Stage/LiveStageDocument.h"
-#include "Stage/LiveStageManager.h"
+#include "LiveStage/LiveStageDocument.h"
+#include "LiveStage/LiveStageManager.h"
 #include "Utility/ConfigurationFolders.h"
 #include "mivrel/File.h"
 

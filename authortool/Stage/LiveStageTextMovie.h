@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Stage/LiveStageRequests.h"
+#include "LiveStage/LiveStageRequests.h"
 #include "playerengine/Geometry.h"
 
 class CPicText;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Library/LibraryController.h"
 #include "JavaScript/Interp/JSObjLibItem.h"
 #include "JavaScript/Interp/JSInterp.h"

@@ -7,7 +7,7 @@
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "ASCompiler/paths/LibraryPathInfo.h"
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "Library/LibraryController.h"
 #include "Preferences/KSPreferences.h"
 #include "Publish/ExtensionPackages.h"

@@ -2,8 +2,8 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "Dialogs/Alerts.h"
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/Alerts.h"
+#include "Alerts/OptionalDialog.h"
 #include "TestMovie/PlayerManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/Localizer.h"

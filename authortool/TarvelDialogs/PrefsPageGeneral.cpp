@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "SketchView/SketchView.h"
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
 #include "Utility/Colors.h"

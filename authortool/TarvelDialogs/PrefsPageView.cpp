@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/PemblyHelper.h"
 #include "Utility/CStringZ.h"

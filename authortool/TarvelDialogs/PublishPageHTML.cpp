@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Publish/HtmlTemplates.h"
 #include "Publish/PubImageProperties.h"
 #include "TarvelDialogs/PublishPageSWF.h"

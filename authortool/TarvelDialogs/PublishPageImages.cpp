@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Utility/Localizer.h"
 #include "nubraui/controls/ColorControls.h"
 

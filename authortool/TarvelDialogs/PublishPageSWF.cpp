@@ -9,7 +9,7 @@
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "ImportExport/SoundSettings.h"
 #include "TarvelDialogs/SoundSettingsIlskDialog.h"
 #include "ObjectStore/FontElem.h"

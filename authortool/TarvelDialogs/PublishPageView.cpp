@@ -3,7 +3,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
 #include "Utility/Localizer.h"

@@ -7,7 +7,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Publish/PubFormatsProperties.h"
 #include "PublishProfiles/PublishProfileXML.h"
 #include "TarvelDialogs/PublishSettingsDialog.h"

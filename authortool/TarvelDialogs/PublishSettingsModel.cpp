@@ -11,7 +11,7 @@
 #include "TarvelDialogs/PublishPageImages.h"
 #include "TarvelDialogs/PublishPageSWF.h"
 #include "Utility/CStringZ.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "shell/App.h"
 

@@ -8,7 +8,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "Cursor/KsCursor.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"

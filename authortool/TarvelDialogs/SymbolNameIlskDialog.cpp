@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Utility/CStringZ.h"
 
 namespace tarvel::model {

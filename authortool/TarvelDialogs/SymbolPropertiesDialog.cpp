@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDocViewWrapper.h"
 #include "SketchView/SketchView.h"
 #include "SketchView/SymbolDialogs.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/SketchControllerApply.h"
 #include "Dialogs/SketchControllerValidators.h"
 #include "Library/LibraryController.h"

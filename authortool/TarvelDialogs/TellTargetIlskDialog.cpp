@@ -1,7 +1,7 @@
 #include "TarvelDialogs/TellTargetIlskDialog.h"
 
 #include "Dialogs/CustomControlAdapters.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "SketchView/SketchView.h"
 #include "nubraui/controls/Controls.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"

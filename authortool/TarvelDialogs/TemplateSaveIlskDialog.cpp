@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"

@@ -8,7 +8,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchDocModel.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "ImportExport/FileType.h"
 #include "Library/LibraryController.h"

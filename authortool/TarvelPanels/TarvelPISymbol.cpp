@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "SketchView/SketchView.h"
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "TarvelDialogs/SwapLibraryItemDialog.h"
 #include "TarvelDialogs/MultipleItemsEditDialog.h"
 #include "History/TransactionDescriptor.h"

@@ -2,7 +2,7 @@
 #include "TarvelPanels/TarvelPITextVeldsparChar.h"
 
 #include "SketchView/SketchView.h"
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "DrawingTools/Tool.h"
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/FontMap.h"

@@ -1,9 +1,9 @@
 #include "Timeline/PlaybackControl.h"
 
 #include "SketchView/SketchView.h"
-#include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "Timeline/TrackControl.h"
 #include "Utility/Localizer.h"
+#include "nubraui/controls/PictureControls.h"
 
 namespace tarvel {
 
@@ -49,8 +49,7 @@ void PlaybackControl::ShowOnPlayButton(const char* icon, const char* toolTipKey)
     auto* play = mButtons[kPlay];
     if (!play)
         return;
-    if (auto* kesto = dynamic_cast<UI_PictureButton_Kesto*>(play))
-        kesto->SetPictureButtonImage(icon, kesto->GetIconSize());
+    play->SetImageBaseName(icon);
     play->SetToolTip(LoadLocalizedText(toolTipKey), kToolTipWidth);
     play->Redraw();
 }

@@ -17,7 +17,7 @@
 #include "FrameMotion/FrameMotion.h"
 #include "Timeline/TimelineModel.h"
 #include "FrameMotion/TimelineStep_p.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Timeline/TimelineDialogHost.h"
 #include "Timeline/TrackControl.h"
 #include "Utility/MotionPresetsMessages.h"

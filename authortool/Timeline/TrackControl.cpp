@@ -18,12 +18,16 @@
 #include "nubraui/controls/ScrollBar.h"
 #include "nubraui/ui/Input.h"
 #include "nubraui/ui/Theme.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
 
 namespace tarvel {
 
 namespace {
+
+TrackControlViewSource& ViewSource()
+{
+    static TrackControlViewSource source;
+    return source;
+}
 
 TarvelTrackControl::FocusListenerSource g_focusListenerSource = nullptr;
 
@@ -93,9 +97,12 @@ TarvelTrackControl::~TarvelTrackControl()
     kestopro::messaging::GetNewActivePageBroadcaster().RemoveListener(*this);
     GetSetTimelineHasFocusBroadcaster().RemoveListener(*this);
     ksadocmodel::messaging::GetCompleteTransactionMessageBroadcaster().RemoveListener(*this);
-    if (kestopro::App* app = kestopro::App::GetApp())
-        if (app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
-            app->UnregisterForDocumentViewActivationChangedMessage(*this);
+    mViewFollower.reset();
+}
+
+void SetTrackControlViewSource(TrackControlViewSource source)
+{
+    ViewSource() = std::move(source);
 }
 
 orrin::messaging::Broadcaster<const TimelineFocusChangedMessage&>& TarvelTrackControl::GetFocusBroadcaster()
@@ -167,13 +174,6 @@ void TarvelTrackControl::ListenToMessage(const ksadocmodel::messaging::CompleteT
         F4_SyncTimelineToDocument();
 }
 
-void TarvelTrackControl::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
-{
-    if (message.GetView() && !message.GetSketchView())
-        return;
-    DocumentViewActivationChanged(message.GetSketchView());
-}
-
 void TarvelTrackControl::ListenToMessage(const SetTimelineHasFocusMessage& message)
 {
     if (message.view == mView)
@@ -213,12 +213,12 @@ void TarvelTrackControl::DocumentViewActivationChanged(CSketchView* view)
 
 void TarvelTrackControl::FollowApplicationViews()
 {
-    kestopro::App* app = kestopro::App::GetApp();
-    if (!app)
+    const TrackControlViewSource& source = ViewSource();
+    if (!mViewFollower && source.follow)
+        mViewFollower = source.follow([this](CSketchView* view) { DocumentViewActivationChanged(view); });
+    if (!mViewFollower)
         return;
-    if (!app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
-        app->RegisterForDocumentViewActivationChangedMessage(*this);
-    DocumentViewActivationChanged(app->GetActiveSketchView());
+    DocumentViewActivationChanged(source.activeView ? source.activeView() : nullptr);
 }
 
 void TarvelTrackControl::SetViewForTimeline(CSketchView* view)

@@ -49,7 +49,6 @@ class UI_ScrollBar;
 class UI_View;
 }
 namespace kestopro {
-class DocumentViewActivationChangedMessage;
 namespace messaging {
 struct NewActivePageMessage;
 } // namespace messaging
@@ -130,9 +129,26 @@ struct TCLayerHitFeedbacker {
     bool blink = false;
 };
 
+// A track control's tie to the application's changes of the stage view in
+// front; destroyed, the control is told no more.
+class TrackControlViewFollower {
+public:
+    virtual ~TrackControlViewFollower() = default;
+};
+
+// Where the track controls follow the application's stage view in front:
+// the view in front, and a tie that tells `changed` of each new view in
+// front (null: none; a view in front that shows no stage is passed by).
+// The application installs them as it starts; without them, or while
+// `follow` gives no tie (no application), a control follows no view.
+struct TrackControlViewSource {
+    std::function<CSketchView*()> activeView;
+    std::function<std::unique_ptr<TrackControlViewFollower>(std::function<void(CSketchView*)> changed)> follow;
+};
+void SetTrackControlViewSource(TrackControlViewSource source);
+
 class TarvelTrackControl
     : public nubraui::controls::UI_View,
-      public orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
       public orrin::messaging::Listener<const kestopro::messaging::NewActivePageMessage&>,
       public orrin::messaging::Listener<const kestopro::messaging::SyncTimelineSelectionMessage&>,
       public orrin::messaging::Listener<const UnlinkSketchViewMessage&>,
@@ -177,7 +193,6 @@ public:
     void ListenToMessage(const UnlinkSketchViewMessage& message) override;
     void ListenToMessage(const kestopro::messaging::InvalidateLayerSelectionMessage& message) override;
     void ListenToMessage(const ksadocmodel::messaging::CompleteTransactionMessage& message) override;
-    void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
     void ListenToMessage(const SetTimelineHasFocusMessage& message) override;
 
     // ----- Binding to a view and a page.
@@ -627,6 +642,8 @@ private:
     void InvalidateWhole();
 
     std::unique_ptr<orrin::messaging::Broadcaster<const TimelineFocusChangedMessage&>> mFocusBroadcaster;
+    // The tie to the application's views in front (FollowApplicationViews).
+    std::unique_ptr<TrackControlViewFollower> mViewFollower;
     orrin::messaging::Listener<const TimelineFocusChangedMessage&>* mFocusListener = nullptr;
 
     static inline bool inEditMultiple = false;

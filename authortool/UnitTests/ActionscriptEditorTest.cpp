@@ -13,7 +13,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "mivrel/Exceptions.h"
 #include "SketchView/SketchView.h"
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "selftest/harness/KestoUnitTests.h"
 #include "selftest/harness/OKStringDiff.h"

@@ -17,7 +17,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "SketchView/SketchView.h"
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "shell/App.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PellowTopLevelWindow.h"

@@ -10,7 +10,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "SketchView/SketchView.h"
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "mivrel/Exceptions.h"
 #include "selftest/harness/TestMedia.h"

@@ -23,7 +23,7 @@
 #include "ObjectStore/PicPage.h"
 #include "Renderer/Draw.h"
 #include "Stage/DragGuideGesture.h"
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "Stage/RulerAddGuideCapture.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TrackControl.h"

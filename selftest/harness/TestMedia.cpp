@@ -2,7 +2,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SWFExport/VectorExport.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "mivrel/Exceptions.h"
 #include "shell/App.h"
 #include "shell/Documents.h"

@@ -108,7 +108,7 @@
 #include "ObjectStore/PicPage.h"
 #include "Renderer/Draw.h"
 #include "Renderer/OffscreenView.h"
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "TarvelPanels/TarvelPI.h"

@@ -4,7 +4,7 @@
 // their owner.
 #include "shell/AlertHandlers.h"
 
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/PlayerDisableWarning.h"
 #include "ShellTestSupport.h"

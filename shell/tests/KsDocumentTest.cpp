@@ -6,7 +6,7 @@
 
 #include "AppFramework/DocumentBase.h"
 #include "Preferences/KSPreferences.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "JavaScript/Interp/JSDeferClose.h"
 #include "ShellTestSupport.h"
 #include "XKS/tests/binding/XKSDocumentDump.h"

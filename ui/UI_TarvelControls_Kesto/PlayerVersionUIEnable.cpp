@@ -4,7 +4,7 @@
 
 #include "AppFramework/SketchDocVersions.h"
 #include "SketchView/SketchView.h"
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "TestMovie/PlayerManager.h"
 #include "Utility/CStringZ.h"
 #include "nubraui/controls/Controls.h"

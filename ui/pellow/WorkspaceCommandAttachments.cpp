@@ -1,6 +1,6 @@
 #include "ui/pellow/WorkspaceCommandAttachments.h"
 
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "Utility/Localizer.h"
 #include "orrin/Menus.h"
 #include "shell/App.h"

@@ -1,6 +1,6 @@
 // Progress reports: SetPos called N times on an indicator without a window
 // and on one with its window open (pumped at most every 101 ms).
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/TarvelProgressDialog.h"
 #include "shell/App.h"
 #include "AppResources/ResourceManager.h"

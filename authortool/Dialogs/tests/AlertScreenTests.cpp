@@ -3,7 +3,7 @@
 // welcome example asks with a box without a title, the caution icon,
 // Revert and Cancel; a progress window shows its percentage and Cancel and
 // holds the application's posted calls while it pumps.
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/TarvelProgressDialog.h"
 
 #include "DialogScreenSupport.h"

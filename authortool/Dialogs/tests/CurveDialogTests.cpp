@@ -12,7 +12,7 @@
 #include "History/Undo.h"
 #include "DialogTestSupport.h"
 #include "Dialogs/CurveIlskDialogs.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"

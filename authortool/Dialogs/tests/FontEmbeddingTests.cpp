@@ -24,7 +24,7 @@
 #include "Dialogs/FontEmbeddingRanges.h"
 #include "Dialogs/FontEmbeddingTree.h"
 #include "Dialogs/ItemTree.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "FontManagement/FontManager.h"
 #include "ksadocmodel/messaging/src/Messages.h"

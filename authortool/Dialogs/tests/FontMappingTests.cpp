@@ -14,7 +14,7 @@
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDoc.h"
 #include "Dialogs/FontMappingDialog.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/FontMap.h"

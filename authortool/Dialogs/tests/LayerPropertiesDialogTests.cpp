@@ -10,7 +10,7 @@
 
 #include "SketchView/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "nubraui/controls/Dialog.h"
 
 namespace dialogtest {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DialogTestSupport.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "Dialogs/PresetIlskDialogModels.h"
 #include "Dialogs/tests/ItemTreeClicks.h"

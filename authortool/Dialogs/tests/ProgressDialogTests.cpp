@@ -6,7 +6,7 @@
 #include <deque>
 
 #include "Cursor/KsCursor.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Dialogs/tests/DialogTestSupport.h"
 #include "Utility/MasterHandlers.h"

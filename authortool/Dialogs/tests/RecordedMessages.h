@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/String.h"
 

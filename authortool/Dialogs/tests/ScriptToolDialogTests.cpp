@@ -13,7 +13,7 @@
 
 #include "Dialogs/SavedCommands.h"
 #include "Dialogs/TargetModel.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/DialogTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "ObjectStore/tests/SymbolFixture.h"

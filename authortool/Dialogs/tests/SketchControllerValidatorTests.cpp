@@ -16,7 +16,7 @@
 #include "Dialogs/SavedCommands.h"
 #include "Dialogs/SketchControllerValidators.h"
 #include "Dialogs/ShapeFillIlskDialogs.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/DialogTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "Utility/MasterHandlers.h"

@@ -16,7 +16,7 @@
 #include "DialogTestSupport.h"
 #include "Dialogs/StageSettingsIlskDialogs.h"
 #include "Dialogs/SwatchColors.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/RecordedMessages.h"
 #include "AppMessages/SnapToObjectsMessage.h"
 #include "ObjectStore/PicPage.h"

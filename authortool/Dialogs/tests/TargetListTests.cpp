@@ -4,7 +4,7 @@
 // parts' places and a rebuild that keeps the open rows; without a
 // document the tree holds the root only.
 #include "Dialogs/TargetNavigationControl.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "xmlToUI/tests/XmlDialogTestSupport.h"
 
 namespace {

@@ -14,10 +14,10 @@
 
 #include "SketchView/tests/SketchViewFixture.h"
 #include "Dialogs/TargetModel.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/DialogTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/ItemTree.h"
 #include "TarvelDialogs/TellTargetIlskDialog.h"
 #include "nubraui/controls/Controls.h"

@@ -51,7 +51,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Components/UserProps.h"
 #include "orrin/AppBase.h"

@@ -13,7 +13,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "SketchView/SketchView.h"
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/ui/QtSubView.h"

@@ -12,7 +12,6 @@
 #include <js/Object.h>
 #include <js/PropertyAndElement.h>
 
-#include "SketchView/SketchView.h"
 #include "JsksDoc/JsksDoc.h"
 #include "Utility/CStringZ.h"
 #include "Utility/TraceHost.h"
@@ -25,6 +24,12 @@ ViewSources& Sources()
 {
     static ViewSources sources;
     return sources;
+}
+
+std::function<CSketchDoc*()>& ActiveDocument()
+{
+    static std::function<CSketchDoc*()> activeDocument;
+    return activeDocument;
 }
 
 CSketchView* ActiveView()
@@ -91,8 +96,7 @@ CSketchDoc* ObjectToSketchDocInternal(JSObject* obj)
         return nullptr;
     if (JsksDoc* scope = ScopeOfWindow(window); scope && scope->GetDocument())
         return scope->GetDocument();
-    CSketchView* view = ActiveView();
-    return view ? view->GetDocument() : nullptr;
+    return ActiveDocument() ? ActiveDocument()() : nullptr;
 }
 
 int HexGroup(std::u16string_view digits)
@@ -173,9 +177,10 @@ void ReportInvalidObject(JSContext* cx)
 
 // ----- Lookups.
 
-void SetViewSources(ViewSources sources)
+void InstallViewSources(ViewSources sources, std::function<CSketchDoc*()> activeDocument)
 {
     Sources() = std::move(sources);
+    ActiveDocument() = std::move(activeDocument);
 }
 
 JSObject* WindowOfObject(JSObject* obj)

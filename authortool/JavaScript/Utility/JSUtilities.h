@@ -54,7 +54,24 @@ struct ViewSources {
     std::function<CSketchView*()> activeView;
     std::function<CSketchView*(CSketchDoc*)> viewOfDocument;
 };
-void SetViewSources(ViewSources sources);
+// The sources with the document of the view in front, which the scripts of
+// no document act on (empty: none).
+void InstallViewSources(ViewSources sources, std::function<CSketchDoc*()> activeDocument);
+// The sources, the document in front asked of the view in front. The view
+// is a template parameter so that the view's header is needed only where
+// the sources are set (the application, the tests), not by these
+// utilities.
+template <class View = CSketchView>
+void SetViewSources(ViewSources sources)
+{
+    std::function<CSketchDoc*()> activeDocument;
+    if (sources.activeView)
+        activeDocument = [front = sources.activeView]() -> CSketchDoc* {
+            View* view = front();
+            return view ? view->GetDocument() : nullptr;
+        };
+    InstallViewSources(std::move(sources), std::move(activeDocument));
+}
 
 // The document the call on `obj` acts on: the document of the object's
 // scope; for an object of the scope of no document the document in front;

@@ -2,7 +2,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Dialogs/LinkagePropertiesDialog.h"
 #include "Dialogs/SharedLibraryURLDialog.h"
 #include "History/TransactionDescriptor.h"

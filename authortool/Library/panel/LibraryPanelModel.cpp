@@ -15,7 +15,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "AppFramework/MediaDocument.h"
 #include "Library/LinkageProps.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "Library/panel/UpdateMediaIlskDialog.h"
 #include "ImportExport/SoundSettings.h"
 #include "SWFExport/SymbolExport.h"

@@ -20,7 +20,7 @@
 #include <sstream>
 #include <utility>
 
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"

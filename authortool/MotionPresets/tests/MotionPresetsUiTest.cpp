@@ -49,7 +49,7 @@
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "Dialogs/tests/DialogScreenSupport.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"

@@ -15,7 +15,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"

@@ -24,7 +24,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"

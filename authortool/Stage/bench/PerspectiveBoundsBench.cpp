@@ -24,8 +24,8 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/LiveStage.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStage.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Utility/ConfigurationFolders.h"
 
 namespace perspectiveboundsbench {

@@ -21,8 +21,8 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/LiveStage.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStage.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 

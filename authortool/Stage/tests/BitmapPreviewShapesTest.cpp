@@ -15,8 +15,8 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/SharedQXBitmap.h"
-#include "Stage/LiveStageManager.h"
-#include "Stage/SharedQXBitmapPlayer.h"
+#include "LiveStage/LiveStageManager.h"
+#include "LiveStage/SharedQXBitmapPlayer.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 

@@ -13,7 +13,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/StageDisplayObject.h"
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"

@@ -15,7 +15,7 @@
 #include "SketchView/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "playerengine/BitBuffer.h"
 

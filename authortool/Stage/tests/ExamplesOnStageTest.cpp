@@ -18,7 +18,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/tests/LiveStageTestSupport.h"

@@ -24,7 +24,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/core/StageCore.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"

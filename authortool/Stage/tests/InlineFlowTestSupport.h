@@ -19,7 +19,7 @@
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/tests/TimelineFixture.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "playerengine/BitBuffer.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "TestMovie/PlayerManager.h"
 #include "playerengine/QXAbi.h"

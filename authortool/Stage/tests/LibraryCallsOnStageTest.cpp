@@ -18,7 +18,7 @@
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/tests/TestDocument.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/core/StageCore.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/ProbePageFixture.h"

@@ -19,7 +19,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/RectTestSupport.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/PlacedBoxTestSupport.h"
 #include "Stage/tests/ThreeDDragTestSupport.h"

@@ -15,7 +15,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/PixelBoxTestSupport.h"
 #include "DrawingTools/SelectionGestures.h"

@@ -14,7 +14,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "ObjectStore/PicPage.h"
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/PixelBoxTestSupport.h"
 #include "DrawingTools/SelectionGestures.h"

@@ -14,7 +14,7 @@
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"

@@ -24,7 +24,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "Utility/ConfigurationFolders.h"

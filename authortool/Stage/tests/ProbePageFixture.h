@@ -10,8 +10,8 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/tests/TestDocument.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/LiveStage.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStage.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Utility/ConfigurationFolders.h"
 
 namespace livestagetest {

@@ -14,7 +14,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "ObjectStore/PicObj.h"
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 
 namespace projectedcornerstest {

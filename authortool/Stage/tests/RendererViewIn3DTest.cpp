@@ -22,8 +22,8 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "Stage/LiveStage.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStage.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 

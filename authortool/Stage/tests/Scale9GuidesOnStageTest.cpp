@@ -13,7 +13,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Utility/ConfigurationFolders.h"

@@ -43,7 +43,7 @@
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/tests/LiveStageTestSupport.h"

@@ -24,7 +24,7 @@
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"

@@ -20,7 +20,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"

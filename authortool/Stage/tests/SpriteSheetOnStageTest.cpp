@@ -26,9 +26,9 @@
 #include "ObjectStore/SwfPage.h"
 #include "Preferences/KSPreferences.h"
 #include "SpriteSheets/src/TexturePacker.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/LiveStageTextMovie.h"
-#include "Stage/SharedQXBitmapPlayer.h"
+#include "LiveStage/SharedQXBitmapPlayer.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 

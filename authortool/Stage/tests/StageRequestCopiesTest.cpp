@@ -16,8 +16,8 @@
 
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/StageDisplayObject.h"
-#include "Stage/LiveStage.h"
-#include "Stage/LiveStageRequests.h"
+#include "LiveStage/LiveStage.h"
+#include "LiveStage/LiveStageRequests.h"
 #include "Stage/core/StageCore.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "TestMovie/PlayerManager.h"

@@ -14,7 +14,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/StagePlayer.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/ThreeDDragTestSupport.h"
 #include "playerengine/BitBuffer.h"

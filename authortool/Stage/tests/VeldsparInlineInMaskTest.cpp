@@ -22,7 +22,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"

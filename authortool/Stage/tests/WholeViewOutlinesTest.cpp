@@ -17,7 +17,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "StageView/StageView.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"

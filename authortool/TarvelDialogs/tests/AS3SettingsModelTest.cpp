@@ -17,7 +17,7 @@
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "ASCompiler/paths/LibraryPathInfo.h"
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Utility/MasterHandlers.h"
 #include "Dialogs/tests/DialogTestSupport.h"
 #include "Library/LibraryFolder.h"

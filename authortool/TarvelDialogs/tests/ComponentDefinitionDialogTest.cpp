@@ -25,7 +25,7 @@
 #include "Components/ComponentDefinition.h"
 #include "Components/tests/ParameterFixtures.h"
 #include "Dialogs/UserPropertyParameterTree.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/DialogTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"

@@ -12,7 +12,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Components/ValueInfo.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/DialogTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "ImageExport/GIFExport.h"

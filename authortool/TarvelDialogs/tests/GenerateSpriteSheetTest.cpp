@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/DialogTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "Utility/MasterHandlers.h"

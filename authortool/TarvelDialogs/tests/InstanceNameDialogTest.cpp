@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "TarvelDialogs/InstanceNameIlskDialog.h"
 #include "Utility/MasterHandlers.h"

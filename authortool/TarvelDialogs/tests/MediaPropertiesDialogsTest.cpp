@@ -17,7 +17,7 @@
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/MediaDocument.h"
 #include "History/Undo.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "TarvelDialogs/tests/FileChooser.h"
 #include "Library/LibraryController.h"

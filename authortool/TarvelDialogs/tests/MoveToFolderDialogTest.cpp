@@ -9,7 +9,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "Dialogs/DialogLibraryItemTree.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "History/TransactionDescriptor.h"
 #include "Library/LibraryController.h"

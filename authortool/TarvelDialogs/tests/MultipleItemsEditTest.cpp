@@ -24,7 +24,7 @@
 #include "ASCompiler/AuthASC.h"
 #include "Components/SwcCache.h"
 #include "Dialogs/EditMultipleManager.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"

@@ -14,7 +14,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "History/Undo.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/tests/UsageEventRecorder.h"

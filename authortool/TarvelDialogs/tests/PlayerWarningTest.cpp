@@ -9,8 +9,8 @@
 #include <string>
 
 #include "SketchView/SketchView.h"
-#include "Dialogs/OptionalDialog.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/OptionalDialog.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Publish/HtmlTemplates.h"
 #include "TarvelDialogs/PlayerWarning.h"
 #include "TarvelDialogs/tests/PublishTestSupport.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/ToolManager.h"
 #include "Dialogs/PrefsItemTree.h"

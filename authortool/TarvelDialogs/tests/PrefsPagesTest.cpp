@@ -10,7 +10,7 @@
 
 #include "DrawingAssistant/Assistant.h"
 #include "DrawingTools/ToolManager.h"
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "Dialogs/PrefsItemTree.h"
 #include "Dialogs/tests/ItemTreeClicks.h"
 #include "FontManagement/FontManager.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Publish/HtmlTemplates.h"
 #include "Publish/tests/HtmlTestSupport.h"
 #include "TarvelDialogs/PublishPageHTML.h"

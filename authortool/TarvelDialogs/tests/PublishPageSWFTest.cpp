@@ -11,7 +11,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "SketchView/tests/SketchViewFixture.h"
-#include "Dialogs/Alerts.h"
+#include "Alerts/Alerts.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Publish/PubFormatsProperties.h"
 #include "Stage/tests/StageFixture.h"
 #include "TarvelDialogs/PublishPageImages.h"

@@ -11,7 +11,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "Dialogs/ItemTree.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelDialogs/PublishPageImages.h"
 #include "TarvelDialogs/PublishPageSWF.h"

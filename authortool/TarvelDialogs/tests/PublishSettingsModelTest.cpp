@@ -12,7 +12,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/tests/SketchViewFixture.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Publish/PubFormatsProperties.h"
 #include "Publish/PubSwfProperties.h"
 #include "PublishProfiles/PublishProfileXML.h"

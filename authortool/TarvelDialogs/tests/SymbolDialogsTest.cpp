@@ -21,7 +21,7 @@
 #include "SketchView/SymbolDialogs.h"
 #include "SketchView/SymbolEditing.h"
 #include "SketchView/tests/SketchViewFixture.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "AppFramework/MediaDocument.h"
 #include "Dialogs/LinkagePropertiesModel.h"

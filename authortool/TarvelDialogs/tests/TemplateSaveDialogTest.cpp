@@ -11,7 +11,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "Utility/ConfigurationFolders.h"
 #include "nubraui/controls/Controls.h"

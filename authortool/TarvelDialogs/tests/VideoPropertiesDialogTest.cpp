@@ -15,7 +15,7 @@
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "Dialogs/tests/RecordedMessages.h"
 #include "TarvelDialogs/tests/FileChooser.h"

@@ -25,7 +25,7 @@
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/PIFrameSections.h"
 #include "TarvelPanels/TarvelPIPanel.h"
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/pellow/QtPellowPresenter.h"

@@ -26,7 +26,7 @@
 #include "TarvelPanels/PIMotionTweenSections.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "TarvelPanels/tests/PIPanelTestWindow.h"
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "nubraui/ui/Input.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "SketchView/SketchView.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "ObjectStore/tests/TimelineEditFixture.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Timeline/TimelineModel.h"

@@ -34,7 +34,7 @@
 #include "Geometry/Shape.h"
 #include "ObjectStore/PicShape.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "TarvelPanels/TarvelPIPrimitives.h"
 #include "Tools/src/TarvelToolPI.h"

@@ -32,7 +32,7 @@
 #include "SWFExport/FrameScriptMap.h"
 #include "Utility/TraceHost.h"
 #include "StageCommands/ViewCommandHandler.h"
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/texteditor/QtTextEditor.h"

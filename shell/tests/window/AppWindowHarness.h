@@ -33,7 +33,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "Library/panel/LibraryItemTree.h"
 #include "Library/panel/LibraryPanel.h"
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/QtFront.h"

@@ -17,7 +17,7 @@
 #include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
 #include "Renderer/OffscreenView.h"
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "Stage/core/StageCore.h"
 #include "revozodod/Console.h"
 #include "shell/tests/ShellTestSupport.h"

@@ -16,7 +16,7 @@
 #include "TarvelPanels/TarvelPI.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "TarvelPanels/TarvelPIPanel.h"
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/pellow/QtPellowPresenter.h"

@@ -16,7 +16,7 @@
 #include "TarvelPanels/PIFrameSections.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "TarvelPanels/TarvelPIPanel.h"
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "nubraui/ui/Input.h"

@@ -5,7 +5,7 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/MediaDocument.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "shell/AlertHandlers.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"

@@ -14,7 +14,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/StagePlayer.h"
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "revozodod/Console.h"
 #include "revozodod/UTF.h"
 #include "shell/WelcomeExample.h"

@@ -24,7 +24,7 @@
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "Preferences/KSPreferences.h"
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "Stage/core/StageCore.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"

@@ -16,7 +16,7 @@
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "shell/tests/ShellTestSupport.h"
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 
 #include <QImage>

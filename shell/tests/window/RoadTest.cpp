@@ -27,7 +27,7 @@
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "TarvelPanels/TarvelPISymbol.h"
 #include "TarvelPanels/PIPositionSection.h"
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/dialogs/FileDialogs.h"

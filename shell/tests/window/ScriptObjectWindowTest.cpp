@@ -36,7 +36,7 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeStyle.h"
 #include "ObjectStore/PicVeldsparText.h"
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 

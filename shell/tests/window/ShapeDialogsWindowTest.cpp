@@ -23,7 +23,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
 #include "Preferences/KSPreferences.h"
-#include "Timeline/TimelinePanel.h"
+#include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"

@@ -5,8 +5,8 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "Stage/LiveStage.h"
-#include "Stage/LiveStageDocument.h"
+#include "LiveStage/LiveStage.h"
+#include "LiveStage/LiveStageDocument.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "shell/tests/ShellTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "SketchView/SketchView.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "Dialogs/ItemTree.h"
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "Preferences/KSPreferences.h"

@@ -17,7 +17,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/StagePlayer.h"
-#include "Stage/LiveStage.h"
+#include "LiveStage/LiveStage.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <QImage>

@@ -7,7 +7,7 @@
 
 #include "AppFramework/SketchDocVersions.h"
 #include "ObjectStore/tests/HeldDocument.h"
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "TestMovie/PlayerManager.h"
 #include "TestMovie/tests/TestPlayers.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"

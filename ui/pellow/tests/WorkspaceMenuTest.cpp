@@ -11,7 +11,7 @@
 #include <fstream>
 #include <set>
 
-#include "Dialogs/OptionalDialog.h"
+#include "Alerts/OptionalDialog.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/dialogs/MessageBox.h"
 #include "orrin/Menus.h"

@@ -494,7 +494,7 @@ TEST_F(LibraryPanelModelTest, ACustomIconFileMustBeASmallDecodablePng)
 } // namespace
 } // namespace tarvel
 
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Alerts/tests/AlertTestSupport.h"
 #include "AppFramework/SketchDocModel.h"
 
 namespace tarvel {
