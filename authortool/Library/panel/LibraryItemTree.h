@@ -29,10 +29,6 @@ struct SBitmap;
 class CSketchDoc;
 namespace kestopro {
 struct Icon;
-class IconProvider;
-}
-namespace nubraui {
-class SupplierInterface;
 }
 
 namespace tarvel {
