@@ -216,8 +216,8 @@ ComponentList::RowIcon ComponentList::GetIconForLibraryItem(CLibraryItem* item, 
         out.width = out.height = static_cast<float>(kCustomIconSize);
         return out;
     }
-    return EncodedIcon(
-        kestopro::LibraryItemIcons::GetPngForLibraryBitmapIndex(item->GetBitmapIndexForLibrary(), supplier, IconScale(*this)));
+    return EncodedIcon(kestopro::LibraryItemIcons::GetPngForLibraryBitmapIndex(item->GetBitmapIndexForLibrary(),
+                                                                                 supplier, IconScale(*this)));
 }
 
 bool ComponentList::IsComponentLess(CLibraryItem* a, CLibraryItem* b)
