@@ -4,7 +4,7 @@
 // unlinked leaves the list.
 #pragma once
 
-#include "Library/panel/DocumentSelector.h"
+#include "ui/UI_TarvelControls_Kesto/DocumentSelector.h"
 #include "orrin/AppBase.h"
 #include "orrin/Messaging.h"
 #include "AppMessages/Messages.h"

@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDocPages.h"
 #include "SketchView/SketchView.h"
 #include "Library/LibraryItem.h"
-#include "Library/panel/LibraryItemTree.h"
+#include "AppResources/LibraryItemIcons.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -80,7 +80,7 @@ std::shared_ptr<const kestopro::Icon> SymbolNavNode::GetNavIcon(unsigned scale) 
     CDocumentPage* page = GetDocumentPage();
     if (!page)
         return nullptr;
-    return tarvel::LibraryItemTree::GetPngForLibraryBitmapIndex(page->GetBitmapIndexForLibrary(), nullptr,
+    return kestopro::LibraryItemIcons::GetPngForLibraryBitmapIndex(page->GetBitmapIndexForLibrary(), nullptr,
                                                                static_cast<int>(scale));
 }
 

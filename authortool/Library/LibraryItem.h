@@ -280,6 +280,10 @@ public:
         const TVectorOfLibraryItems& items, bool showMessage, CLibraryItem* exclude);
     static bool NewNameIsOK(CString& name, const TLibraryItemID& parent,
         const TVectorOfLibraryItems& items, bool showMessage, CLibraryItem* exclude);
+    // A name a library item may carry: it becomes a file name of document
+    // folders and external editors, so no NUL or control character, not
+    // "." or "..", at most 255 bytes in UTF-8.
+    static bool IsUsableItemName(const CString& name);
     CLibraryItem* GetConflictingItem(CLibraryItem* item, const TLibraryItemID& parent) const;
     bool ResolveNameConflict(CLibraryItem* item) const;
     void GenerateNameForDupe(CLibraryItem* item, CString& out, bool noSpaces) const;

@@ -241,6 +241,16 @@ bool TVectorOfLibraryItems::NewNameIsOK(CString& name, const TLibraryItemID& par
     return NameIsUniqueAmongSiblings(name, parent, items, showMessage, exclude);
 }
 
+bool TVectorOfLibraryItems::IsUsableItemName(const CString& name)
+{
+    if (name.IsEmpty() || name == u"." || name == u"..")
+        return false;
+    for (int i = 0; i < name.GetLength(); ++i)
+        if (name[i] < 0x20 || name[i] == 0x7F)
+            return false;
+    return name.ToUtf8().size() <= 255;
+}
+
 CLibraryItem* TVectorOfLibraryItems::GetConflictingItem(CLibraryItem* item, const TLibraryItemID& parent) const
 {
     const CString name = NameOf(item);

@@ -15,8 +15,6 @@
 #include "TarvelDialogs/MoveToFolderDialog.h"
 #include "Library/LinkageProps.h"
 #include "Dialogs/CustomControlAdapters.h"
-#include "Library/panel/LibraryItemModel.h"
-#include "Library/panel/LibraryPanelModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelDialogs/SymbolNameIlskDialog.h"
@@ -300,7 +298,7 @@ bool SymbolPropertiesModel::PropertiesNameIsOK()
         ShowNameMessage("$$$/IDS_LIB_NAMETAKEN=The name ^Q@0^Q is already taken. Please use a different name.");
         return false;
     }
-    if (!LibraryItemModel::IsUsableItemName(pendingName)) {
+    if (!TVectorOfLibraryItems::IsUsableItemName(pendingName)) {
         ShowNameMessage("$$$/IDS_LIB_NAMEUNUSABLE=The name ^Q@0^Q cannot be used. Please use a different name.");
         return false;
     }

@@ -14,7 +14,6 @@
 #include "Library/LibraryController.h"
 #include "Library/LibraryTransaction.h"
 #include "Library/LinkageProps.h"
-#include "Library/panel/LibraryItemModel.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "TarvelDialogs/MediaDialogSupport.h"
 #include "TestMovie/PlayerManager.h"
@@ -203,7 +202,7 @@ bool VideoPropertiesIlskDialogModel::ValidateAndApply()
     }
     // A name the library cannot store an item under (its folder form names
     // files after items) is refused as the library refuses it.
-    if (!LibraryItemModel::IsUsableItemName(m_symbolName)) {
+    if (!TVectorOfLibraryItems::IsUsableItemName(m_symbolName)) {
         CStringZ text;
         text.ReplaceInString("$$$/IDS_LIB_NAMEUNUSABLE=The name ^Q@0^Q cannot be used. Please use a different name.",
                              m_symbolName);

@@ -22,6 +22,7 @@
 #include "nubraui/ui/Input.h"
 #include "shell/App.h"
 #include "AppResources/Icons.h"
+#include "AppResources/LibraryItemIcons.h"
 #include "ui/UI_TarvelControls_Kesto/PathBar.h"
 
 namespace kestoauth {
@@ -215,8 +216,8 @@ ComponentList::RowIcon ComponentList::GetIconForLibraryItem(CLibraryItem* item, 
         out.width = out.height = static_cast<float>(kCustomIconSize);
         return out;
     }
-    return EncodedIcon(
-        tarvel::LibraryItemTree::GetPngForLibraryBitmapIndex(item->GetBitmapIndexForLibrary(), supplier, IconScale(*this)));
+    return EncodedIcon(kestopro::LibraryItemIcons::GetPngForLibraryBitmapIndex(item->GetBitmapIndexForLibrary(),
+                                                                                 supplier, IconScale(*this)));
 }
 
 bool ComponentList::IsComponentLess(CLibraryItem* a, CLibraryItem* b)
@@ -364,7 +365,7 @@ std::shared_ptr<const kestopro::Icon> GetIconForFolder(bool hasChildren, bool is
                                                        const nubraui::SupplierInterface* supplier, int scale)
 {
     const int index = hasChildren ? kFolderClosedIcon + (isOpen ? 1 : 0) : kFolderEmptyIcon;
-    return tarvel::LibraryItemTree::GetPngForLibraryBitmapIndex(index, supplier, scale);
+    return kestopro::LibraryItemIcons::GetPngForLibraryBitmapIndex(index, supplier, scale);
 }
 
 void SaveCategoryState(ComponentList* list)

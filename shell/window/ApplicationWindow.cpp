@@ -11,7 +11,7 @@
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "Dialogs/TarvelProgressDialog.h"
-#include "Dialogs/DialogLibraryItemTree.h"
+#include "Library/panel/DialogLibraryItemTree.h"
 #include "Dialogs/TargetModel.h"
 #include "TarvelDialogs/EditCommandsDialog.h"
 #include "TarvelDialogs/VayloSdkDialogs.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Dialogs/DialogLibraryItemTree.h"
+#include "Library/panel/DialogLibraryItemTree.h"
 #include "nubraui/controls/Controls.h"
 
 namespace swapdialogtest {

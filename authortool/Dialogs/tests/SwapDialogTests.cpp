@@ -12,7 +12,7 @@
 #include "AppFramework/SketchDocLibrary.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
-#include "Dialogs/DialogLibraryItemTree.h"
+#include "Library/panel/DialogLibraryItemTree.h"
 #include "Dialogs/tests/SwapDialogRows.h"
 #include "TarvelDialogs/SwapLibraryItemModels.h"
 #include "Library/LibraryController.h"

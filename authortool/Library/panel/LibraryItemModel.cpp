@@ -135,16 +135,6 @@ void LibraryItemModel::GetModDateForLibraryItem(CLibraryItem* item, CString& out
     out += time.Format(u"%H:%M");
 }
 
-bool LibraryItemModel::IsUsableItemName(const CString& name)
-{
-    if (name.IsEmpty() || name == u"." || name == u"..")
-        return false;
-    for (int i = 0; i < name.GetLength(); ++i)
-        if (name[i] < 0x20 || name[i] == 0x7F)
-            return false;
-    return name.ToUtf8().size() <= 255;
-}
-
 int LibraryItemModel::SetLibraryItemName(CSketchDoc* doc, CLibraryItem* item, CString name)
 {
     if (!doc || !item || name.IsEmpty())
@@ -165,7 +155,7 @@ int LibraryItemModel::SetLibraryItemName(CSketchDoc* doc, CLibraryItem* item, CS
                             name);
         return kNotRenamed;
     }
-    if (!IsUsableItemName(name)) {
+    if (!TVectorOfLibraryItems::IsUsableItemName(name)) {
         ShowNameMessage("$$$/IDS_LIB_NAMEUNUSABLE=The name ^Q@0^Q cannot be used. Please use a different name.",
                         name);
         return kNotRenamed;

@@ -35,11 +35,6 @@ public:
     // (letter case ignored) and trims blanks; true when it was found.
     static bool ParseLinkageType(CString& text, const char* importKey);
 
-    // A name a library item may carry: it becomes a file name of document
-    // folders and external editors, so no NUL or control character, not
-    // "." or "..", at most 255 bytes in UTF-8.
-    static bool IsUsableItemName(const CString& name);
-
     // Renaming a font frees the undo history, so the user is asked first:
     // 0 no question needed, 1 declined, 2 agreed. Tests replace the question.
     using FontRenameQuestion = std::function<int(CLibraryItem* font)>;

@@ -12,6 +12,7 @@
 #include "Utility/Localizer.h"
 #include "Utility/StringUtilities.h"
 #include "AppResources/Icons.h"
+#include "AppResources/LibraryItemIcons.h"
 #include "ui/UI_TarvelControls_Kesto/PathBar.h"
 
 #include <algorithm>
@@ -566,42 +567,6 @@ bool LibraryItemTree::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubra
 // ---------------------------------------------------------------------------
 // Icons and cell drawing
 
-const char* const LibraryItemTree::libraryItemPngNames[kIconCount] = {
-    "UnknownSymbol", "GraphicSymbol", "Image", "ButtonSymbol", "MovieClipSymbol", "SoundSymbol", "VideoSymbol",
-    "Folder", "FolderOpen", "Folder", "FontSymbol", "lib_SmartClip", "Quicktime", "SWFSymbol", "PlyxComponent",
-    "SpriteSymbol", "Component", "Button", "Close", "RadioButton", "List", "UIScrollbar", "ScrollText", "ScrollPane",
-    "ComboBox", "ComboBoxEditable", "RecordSet", "DataGrid", "ActionScriptComponent", "ServerConnectivity",
-    "HierarchicalMenu", "ButtonPlay", "ButtonPause", "ButtonPlayPause", "ButtonStop", "ButtonBack", "ButtonForward",
-    "Mute", "VolumeBar", "SeekBar", "BufferingBar", "ColorPicker", "Label", "NumericStepper", "SliderHori",
-    "TextArea", "TextInput", "TileList", "UILoader", "Caption", "VUDUvavaror", "FullscreenMode",
-};
-
-namespace {
-kestopro::IconProvider* s_iconProvider = nullptr;
-}
-
-kestopro::IconProvider* LibraryItemTree::SetIconProvider(kestopro::IconProvider* provider)
-{
-    return std::exchange(s_iconProvider, provider);
-}
-
-const char* LibraryItemTree::GetPngNameForLibraryBitmapIndex(int index)
-{
-    return static_cast<unsigned>(index) < static_cast<unsigned>(kIconCount) ? libraryItemPngNames[index] : "";
-}
-
-std::shared_ptr<const kestopro::Icon> LibraryItemTree::GetPngForLibraryBitmapIndex(
-    int index, const nubraui::SupplierInterface* supplier, int scale)
-{
-    const char* name = GetPngNameForLibraryBitmapIndex(index);
-    if (!*name)
-        return nullptr;
-    kestopro::IconOptions options(kestopro::kIconSm, kestopro::kIconNormal);
-    options.SetScaleFactor(static_cast<unsigned>(scale > 0 ? scale : 1));
-    kestopro::IconProvider& provider = s_iconProvider ? *s_iconProvider : kestopro::IconProvider::Get();
-    return provider.GetIcon(name, options, supplier);
-}
-
 int LibraryItemTree::GetIconIndexForLibraryItem(CLibraryItem* item, bool hasChildren, bool isOpen)
 {
     if (!item)
@@ -758,7 +723,7 @@ LibraryItemTree::RowIcon LibraryItemTree::GetIconForLibraryItem(CLibraryItem* it
     }
     const int index = GetIconIndexForLibraryItem(item, hasChildren, isOpen);
     const int scale = GetViewScaleFactor() >= 1.5 ? 2 : 1;
-    out.icon = GetPngForLibraryBitmapIndex(index, nullptr, scale);
+    out.icon = kestopro::LibraryItemIcons::GetPngForLibraryBitmapIndex(index, nullptr, scale);
     if (!out.icon)
         return out;
     // The provider may fall back to another scale: its file name says.

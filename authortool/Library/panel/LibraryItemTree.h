@@ -29,10 +29,6 @@ struct SBitmap;
 class CSketchDoc;
 namespace kestopro {
 struct Icon;
-class IconProvider;
-}
-namespace nubraui {
-class SupplierInterface;
 }
 
 namespace tarvel {
@@ -193,16 +189,8 @@ public:
     std::u16string UI_GetToolTipAt(nubraui::ui::PointF point) const override;
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
 
-    // ----- Icons: the item kinds' icons by the index items report.
-    static constexpr int kIconCount = 52;
-    static const char* const libraryItemPngNames[kIconCount];
-    // The name of an index (empty outside 0 to 51).
-    static const char* GetPngNameForLibraryBitmapIndex(int index);
-    // The small kind icon of an index at a scale (1 or 2), or null.
-    static std::shared_ptr<const kestopro::Icon> GetPngForLibraryBitmapIndex(
-        int index, const nubraui::SupplierInterface* supplier, int scale);
-    // The provider the icons come from (null: the application's).
-    static kestopro::IconProvider* SetIconProvider(kestopro::IconProvider* provider);
+    // ----- Icons: the item kinds' icons by the index items report
+    // (AppResources/LibraryItemIcons.h).
     // The index of a row's icon: a folder's by whether its row has
     // children and is open, any other item's own.
     static int GetIconIndexForLibraryItem(CLibraryItem* item, bool hasChildren, bool isOpen);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Library/panel/DocumentSelector.h"
+#include "ui/UI_TarvelControls_Kesto/DocumentSelector.h"
 #include "mivrel/String.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/ui/NodeBuilder.h"

@@ -131,6 +131,34 @@ TEST_F(NamesTest, NewNameReplacesSlashesAndRefusesEmptyNames)
     EXPECT_FALSE(TVectorOfLibraryItems::NewNameIsOK(empty, kNoParentID, t.controller.GetItems(), false, nullptr));
 }
 
+// A name becomes a file name of document folders and external editors.
+TEST(LibraryItemNamesTest, UsableNamesHaveNoControlCharactersAndFitTwoHundredFiftyFiveBytes)
+{
+    const std::u16string twoByte(127, u'\u00e9');  // 254 bytes in UTF-8
+    struct Case {
+        std::u16string name;
+        bool usable;
+    } cases[] = {
+        {u"Symbol 1", true},
+        {u".hidden", true},
+        {u"...", true},
+        {u"", false},
+        {u".", false},
+        {u"..", false},
+        {u"tab\there", false},
+        {std::u16string(u"nul") + u'\0' + u"inside", false},
+        {u"del\u007f", false},
+        {std::u16string(255, u'a'), true},
+        {std::u16string(256, u'a'), false},
+        {twoByte + u"a", true},
+        {twoByte + u"\u00e9", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        EXPECT_EQ(TVectorOfLibraryItems::IsUsableItemName(CString(c.name)), c.usable);
+    }
+}
+
 TEST_F(NamesTest, DuplicateNamesCountUpAmongSiblings)
 {
     TestItem* symbol = t.AddItem("Symbol 1");

@@ -8,7 +8,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
-#include "Dialogs/DialogLibraryItemTree.h"
+#include "Library/panel/DialogLibraryItemTree.h"
 #include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "History/TransactionDescriptor.h"

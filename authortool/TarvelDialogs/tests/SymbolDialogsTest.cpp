@@ -27,7 +27,7 @@
 #include "Dialogs/LinkagePropertiesModel.h"
 #include "Dialogs/SketchControllerLinkage.h"
 #include "TarvelDialogs/MoveToFolderDialog.h"
-#include "Dialogs/DialogLibraryItemTree.h"
+#include "Library/panel/DialogLibraryItemTree.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/MediaBits.h"

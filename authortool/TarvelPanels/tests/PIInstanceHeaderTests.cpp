@@ -8,7 +8,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "Library/LibraryController.h"
-#include "Dialogs/DialogLibraryItemTree.h"
+#include "Library/panel/DialogLibraryItemTree.h"
 #include "Dialogs/tests/SwapDialogRows.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicVideoStream.h"

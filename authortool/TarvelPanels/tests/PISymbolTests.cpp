@@ -16,7 +16,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "Utility/MasterHandlers.h"
-#include "Dialogs/DialogLibraryItemTree.h"
+#include "Library/panel/DialogLibraryItemTree.h"
 #include "Dialogs/tests/SwapDialogRows.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"

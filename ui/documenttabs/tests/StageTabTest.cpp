@@ -6,7 +6,7 @@
 #include "ui/documenttabs/SketchViewPanel.h"
 #include "ui/documenttabs/tests/StageWindowFixture.h"
 #include "ui/documenttabs/StageEditBar.h"
-#include "Dialogs/DialogLibraryItemTree.h"
+#include "Library/panel/DialogLibraryItemTree.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/MediaBits.h"
 #include "Publish/HtmlTemplates.h"

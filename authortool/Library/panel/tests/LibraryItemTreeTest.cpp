@@ -15,6 +15,7 @@
 
 #include "Utility/MasterHandlers.h"
 #include "AppResources/Icons.h"
+#include "AppResources/LibraryItemIcons.h"
 #include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
 #include "AppResources/ResourceManager.h"
 #include "AppFramework/SketchDocModel.h"
@@ -440,20 +441,20 @@ TEST(LibraryItemTreeIcons, KindIconsByIndexAndFolderState)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_STREQ(LibraryItemTree::GetPngNameForLibraryBitmapIndex(
+        EXPECT_STREQ(kestopro::LibraryItemIcons::GetPngNameForLibraryBitmapIndex(
                          LibraryItemTree::GetIconIndexForLibraryItem(c.item, c.children, c.open)),
                      c.name);
     }
-    EXPECT_STREQ(LibraryItemTree::GetPngNameForLibraryBitmapIndex(-1), "");
-    EXPECT_STREQ(LibraryItemTree::GetPngNameForLibraryBitmapIndex(52), "");
-    EXPECT_STREQ(LibraryItemTree::GetPngNameForLibraryBitmapIndex(51), "FullscreenMode");
+    EXPECT_STREQ(kestopro::LibraryItemIcons::GetPngNameForLibraryBitmapIndex(-1), "");
+    EXPECT_STREQ(kestopro::LibraryItemIcons::GetPngNameForLibraryBitmapIndex(52), "");
+    EXPECT_STREQ(kestopro::LibraryItemIcons::GetPngNameForLibraryBitmapIndex(51), "FullscreenMode");
 }
 
 TEST_F(LibraryItemTreeTest, TextStartsThreePixelsRightOfTheIcon)
 {
     const kestopro::ResourceManager resources(KESTO_SOURCE_RESOURCES_DIR);
     kestopro::IconProvider icons(&resources);
-    kestopro::IconProvider* old = LibraryItemTree::SetIconProvider(&icons);
+    kestopro::IconProvider* old = kestopro::LibraryItemIcons::SetIconProvider(&icons);
     TreeTestKindItem* bitmap = new TreeTestKindItem("Bitmap 1", 2);
     lib.owned.emplace_back(bitmap);
     bitmap->SetDocument(ModelOf(&lib.doc));
@@ -478,7 +479,7 @@ TEST_F(LibraryItemTreeTest, TextStartsThreePixelsRightOfTheIcon)
         EXPECT_EQ(images[0].rect.left, row->GetCellRect(0).x);
         EXPECT_EQ(images[0].rect.bottom, row->GetCellRect(0).y + row->GetCellRect(0).height);
     }
-    LibraryItemTree::SetIconProvider(old);
+    kestopro::LibraryItemIcons::SetIconProvider(old);
 }
 
 // A folder row opened or closed behind the controller's back (a reveal, a

@@ -30,7 +30,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "AppFramework/SketchDocHistory.h"
-#include "Dialogs/DialogLibraryItemTree.h"
+#include "Library/panel/DialogLibraryItemTree.h"
 #include "Dialogs/ItemTree.h"
 #include "Dialogs/UserPropertyParameterTree.h"
 #include "Alerts/tests/AlertTestSupport.h"

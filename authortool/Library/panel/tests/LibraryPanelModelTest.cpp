@@ -16,6 +16,7 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/App.h"
+#include "AppResources/LibraryItemIcons.h"
 #include "AppResources/ResourceManager.h"
 #include <algorithm>
 #include <functional>
@@ -394,7 +395,8 @@ TEST_F(LibraryPanelModelTest, ACustomIconsFolderGivesAComponentItsIcon)
     car->SetSymbolType(2);
     car->GetPropertySymbol().m_visibleAsComponent = 1;
     ASSERT_EQ(car->GetBitmapIndexForLibrary(), 16);
-    EXPECT_STREQ(LibraryItemTree::GetPngNameForLibraryBitmapIndex(car->GetBitmapIndexForLibrary()), "Component");
+    EXPECT_STREQ(kestopro::LibraryItemIcons::GetPngNameForLibraryBitmapIndex(car->GetBitmapIndexForLibrary()),
+                 "Component");
     EXPECT_EQ(GetCustomIcon(car), nullptr);
 
     CLibraryFolder* icons = LibraryPanelModel::MakeNewFolder(&media, kNoParentID);
@@ -424,7 +426,8 @@ TEST_F(LibraryPanelModelTest, ACustomIconsFolderGivesAComponentItsIcon)
     EXPECT_EQ(GetCustomIcon(car), own);
     car->GetPropertySymbol().m_customIconID = 8;
     EXPECT_EQ(GetCustomIcon(car), nullptr);
-    EXPECT_STREQ(LibraryItemTree::GetPngNameForLibraryBitmapIndex(car->GetBitmapIndexForLibrary()), "ComboBox");
+    EXPECT_STREQ(kestopro::LibraryItemIcons::GetPngNameForLibraryBitmapIndex(car->GetBitmapIndexForLibrary()),
+                 "ComboBox");
 
     // The custom icon message redraws every tree.
     auto tree = std::make_shared<LibraryItemTree>();

@@ -10,7 +10,7 @@
 #include "Dialogs/CustomControlAdapters.h"
 #include "AppFramework/SketchDocLibrary.h"
 #include "SketchView/tests/SketchViewFixture.h"
-#include "Dialogs/DialogLibraryItemTree.h"
+#include "Library/panel/DialogLibraryItemTree.h"
 #include "Dialogs/DocPageReference.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"

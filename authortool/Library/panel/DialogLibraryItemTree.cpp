@@ -1,4 +1,4 @@
-#include "Dialogs/DialogLibraryItemTree.h"
+#include "Library/panel/DialogLibraryItemTree.h"
 
 #include <algorithm>
 

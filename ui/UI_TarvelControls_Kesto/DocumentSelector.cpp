@@ -1,4 +1,4 @@
-#include "Library/panel/DocumentSelector.h"
+#include "ui/UI_TarvelControls_Kesto/DocumentSelector.h"
 
 #include <algorithm>
 
