@@ -2,13 +2,13 @@
 // opened documents through the Save As dialog (packages and document
 // folders), Revert, the close question, File > Open of both forms, the
 // moved-or-deleted check and auto-recovery copies with their list file.
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 
 #include "AppFramework/DocumentBase.h"
 #include "Preferences/KSPreferences.h"
 #include "Alerts/tests/AlertTestSupport.h"
 #include "JavaScript/Interp/JSDeferClose.h"
-#include "ShellTestSupport.h"
+#include "shell/tests/ShellTestSupport.h"
 #include "XKS/tests/binding/XKSDocumentDump.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "orrin/Commands.h"
