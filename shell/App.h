@@ -327,7 +327,7 @@ public:
     // the one a script forces while it works there.
     CSketchView* GetActiveSketchView() const override;
     SketchViewPanel* GetActiveSketchViewPanel() const override;
-    SketchViewPanel* GetSketchViewPanelForSketchView(CSketchView* view) const override;
+    SketchViewPanel* GetSketchViewPanelForSketchView(CSketchView* view) const;
     // Opens a new stage tab for the document (current from then on) and
     // updates the menus; null without a tab host.
     SketchViewPanel* OpenSketchViewPanel(BaseDocument* document, bool unused = true);
@@ -337,7 +337,7 @@ public:
     // A second stage tab of the active drawing document (null without one).
     SketchViewPanel* DuplicateSketchViewPanel() override;
     // The stage tab showing the drawing, the current tab first; null when none.
-    SketchViewPanel* GetSketchViewPanelForSketchDoc(CSketchDoc* drawing) const override;
+    SketchViewPanel* GetSketchViewPanelForSketchDoc(CSketchDoc* drawing) const;
     // The drawing documents as the panels ask for them: the active one (that
     // of the current document tab's stage; null when none), the stage view
     // showing a drawing (the active view first, else the view of its
@@ -347,7 +347,7 @@ public:
     CSketchDoc* GetActiveSketchDoc() const override;
     // The drawings of the open drawing documents, in the Window menu's
     // order; the open drawing with the id (null: none).
-    std::vector<CSketchDoc*> GetAllOpenSketchDocs() const override;
+    std::vector<CSketchDoc*> GetAllOpenSketchDocs() const;
     CSketchDoc* FindSketchDocById(int id) const;
     // Saves a modified drawing: to `path` (taken as its file) when not
     // empty, else its own save. True when it was written.
@@ -358,7 +358,7 @@ public:
     // Every drawing but `except` lets go of what it reads back when needed.
     void FlushMemory(CSketchDoc* except);
     CSketchView* GetSketchViewForSketchDoc(CSketchDoc* drawing) const override;
-    TarvelSketchView* GetTarvelSketchViewForSketchDoc(CSketchDoc* drawing) const override;
+    TarvelSketchView* GetTarvelSketchViewForSketchDoc(CSketchDoc* drawing) const;
     KsDocument* GetKsDocumentForSketchDoc(CSketchDoc* drawing) const override;
 
     // ---- messages

@@ -24,7 +24,6 @@ class Menu;
 
 class CSketchDoc;
 class CSketchView;
-class TarvelSketchView;
 class SketchViewPanel;
 
 namespace pellowhost {
@@ -186,20 +185,16 @@ public:
     // the one a script forces while it works there.
     virtual CSketchView* GetActiveSketchView() const = 0;
     virtual SketchViewPanel* GetActiveSketchViewPanel() const = 0;
-    virtual SketchViewPanel* GetSketchViewPanelForSketchView(CSketchView* view) const = 0;
     // Numbers the stage tabs of each document in the tabs' order.
     virtual void UpdateWindowCounts() = 0;
     // A second stage tab of the active drawing document (null without one).
     virtual SketchViewPanel* DuplicateSketchViewPanel() = 0;
-    virtual SketchViewPanel* GetSketchViewPanelForSketchDoc(CSketchDoc* drawing) const = 0;
     // The drawing of the current document tab's stage (null when none).
     virtual CSketchDoc* GetActiveSketchDoc() const = 0;
-    virtual std::vector<CSketchDoc*> GetAllOpenSketchDocs() const = 0;
     // Saves a modified drawing: to `path` when not empty, else its own
     // save. True when it was written.
     virtual bool SaveSpecificDocIfModified(CSketchDoc* drawing, const std::u16string& path) = 0;
     virtual CSketchView* GetSketchViewForSketchDoc(CSketchDoc* drawing) const = 0;
-    virtual TarvelSketchView* GetTarvelSketchViewForSketchDoc(CSketchDoc* drawing) const = 0;
     virtual KsDocument* GetKsDocumentForSketchDoc(CSketchDoc* drawing) const = 0;
 
     // ---- messages

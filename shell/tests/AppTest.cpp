@@ -77,6 +77,19 @@ TEST_F(AppTest, ConstructionReservesIdsAndLimits)
     EXPECT_GE(other.GetFirstWindowListCommandID(), app->GetFirstWindowListCommandID() + kWindowListSize);
 }
 
+TEST_F(AppTest, TheFirstApplicationIsTheOneTheAreasBelowReachUntilItGoes)
+{
+    EXPECT_EQ(Application::Get(), app.get());
+    {
+        App other;
+        EXPECT_EQ(Application::Get(), app.get());
+    }
+    EXPECT_EQ(Application::Get(), app.get());
+    app.reset();
+    EXPECT_EQ(Application::Get(), nullptr);
+    EXPECT_EQ(App::GetApp(), nullptr);
+}
+
 TEST_F(AppTest, StartUpShowsTheMainWindowWithTheMenus)
 {
     ASSERT_TRUE(front.WasMainWindowShown());

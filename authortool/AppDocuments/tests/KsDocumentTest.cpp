@@ -8,6 +8,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Alerts/tests/AlertTestSupport.h"
 #include "JavaScript/Interp/JSDeferClose.h"
+#include "JavaScript/Interp/JSInterp.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "XKS/tests/binding/XKSDocumentDump.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -609,6 +610,22 @@ TEST_F(KsDocumentTest, TheOfferedRecoveryCopyOpensOnYes)
 } // namespace
 
 namespace {
+
+TEST_F(KsDocumentTest, TheScriptHostLetsGoOfTheDrawingsScopeAsTheDocumentGoes)
+{
+    JSInterp* host = JSInterp::GetInstance();
+    ASSERT_TRUE(host);
+    auto document = std::make_unique<KsDocument>(4);
+    ASSERT_TRUE(document->InitNewDocument(u"Scoped"));
+    CSketchDoc* drawing = document->GetSketchDoc();
+    JsksDoc* scope = host->GetDocumentScope(drawing);
+    ASSERT_TRUE(scope);
+    host->SetActiveDocument(drawing);
+    host->SetCurrentScope(scope);
+    document.reset();
+    EXPECT_EQ(host->GetActiveDocument(), nullptr);
+    EXPECT_EQ(host->GetCurrentScope(), nullptr);
+}
 
 TEST_F(KsDocumentTest, TheShippedExampleIsTheDocumentTheProgramWrites)
 {
