@@ -7,7 +7,7 @@
 #include "Java/JavaVMSupport.h"
 
 #include "orrin/IdleTasks.h"
-#include "shell/SketchViewPanelHost.h"
+#include "AppDocuments/SketchViewPanelHost.h"
 #include "AppFramework/SketchDocKinds.h"
 #include "SketchView/SketchView.h"
 #include "Components/manager/ComponentManager.h"
@@ -42,8 +42,8 @@
 #include "XKSBinding/XKSClipboardUtilities.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/CommandLine.h"
-#include "shell/KsDocument.h"
-#include "shell/TextDocument.h"
+#include "AppDocuments/KsDocument.h"
+#include "AppDocuments/TextDocument.h"
 #include "shell/TimelineViewSource.h"
 #include "AppMessages/Messages.h"
 #include "AppResources/ResourceManager.h"
@@ -95,6 +95,7 @@ App::App(double launchTimeStamp)
 {
     if (!s_app)
         s_app = this;
+    MakeCurrent();
     SetAppResourceManagerProc([]() -> ResourceManager* {
         App* app = App::GetApp();
         return app ? app->GetResourceManager() : nullptr;
@@ -158,6 +159,7 @@ App::~App()
     orrin::uisupport::IdleTaskQueue::Get().Clear();
     if (s_app == this)
         s_app = nullptr;
+    LeaveCurrent();
 }
 
 App* App::GetApp()
@@ -1422,12 +1424,6 @@ SketchViewPanel* App::GetActiveSketchViewPanel() const
 SketchViewPanel* App::GetSketchViewPanelForSketchView(CSketchView* view) const
 {
     return m_panelHost && view ? m_panelHost->PanelFor(view) : nullptr;
-}
-
-void App::AddIdleTask(std::function<void()> task)
-{
-    if (task)
-        orrin::uisupport::IdleTaskQueue::Get().Post(std::move(task));
 }
 
 void App::ReloadStartPage()

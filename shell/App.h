@@ -7,12 +7,13 @@
 // toolkit itself.
 #pragma once
 
+#include "AppDocuments/Documents.h"
+#include "Application/Application.h"
+#include "Application/HookTable.h"
 #include "orrin/AppBase.h"
 #include "orrin/Commands.h"
 #include "orrin/Messaging.h"
 #include "revozodod/FileSupport.h"
-#include "shell/Documents.h"
-#include "shell/HookTable.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,8 +49,6 @@ class KsDocument;
 class ResourceManager;
 class SketchViewPanelHost;
 
-using AppCommandHandler = orrin::uisupport::CommandDispatcher<orrin::uisupport::CommandHandler>;
-
 // Fixed command id ranges. The command registry's ids begin at
 // kFirstNamedCommandID: from there up a command no handler answers for is
 // disabled.
@@ -64,12 +63,9 @@ constexpr const char16_t* kRecentFilesSection = u"RecentFiles";
 std::string AboutText();
 constexpr std::int32_t kWindowListSize = 100;
 
-// Launch modes set by the command line.
-constexpr int kLaunchModeNormal = 0;
-constexpr int kLaunchModeAlwaysRunJSKS = 1;
-constexpr int kLaunchModeSilkTest = 2;
-
-class App : public orrin::app::DocumentApplication {
+// The application object of the shell, the one the areas below it reach
+// through Application::Get.
+class App : public Application {
 public:
     // `launchTimeStamp` is the number of seconds since the launch began (0
     // when unknown). Reserves the synthetic ids, disables unanswered
@@ -81,14 +77,10 @@ public:
 
     static App* GetApp();
 
-    // True while a colour picker dialog exists, until its modal run ends
-    // (popups that close on focus loss stay open meanwhile).
-    bool pickerDialogOpen = false;
-
     // ---- start-up and shut-down
-    HookTable& GetInitializationHooks() { return m_initHooks; }
-    HookTable& GetInitApplicationHooks() { return m_initAppHooks; }
-    HookTable& GetTerminationHooks() { return m_termHooks; }
+    HookTable& GetInitializationHooks() override { return m_initHooks; }
+    HookTable& GetInitApplicationHooks() override { return m_initAppHooks; }
+    HookTable& GetTerminationHooks() override { return m_termHooks; }
     // Command names map to ids once the step "RegisterApplicationCommands"
     // has loaded the registry: handlers that are bound by name belong in a
     // hook of that step (they run after the application's own).
@@ -119,7 +111,7 @@ public:
     // beginning with "-" are documents to open (what open-file events bring
     // on other systems), and the event loop runs.
     void ProcessCommandLineParamsAndRunEventLoop(const std::vector<std::u16string>& arguments);
-    int GetLaunchMode() const { return m_launchMode; }
+    int GetLaunchMode() const override { return m_launchMode; }
     // The command line sets the launch mode; tests set it here.
     void SetLaunchMode(int mode) { m_launchMode = mode; }
     int GetTestRunMode() const { return m_testRunMode; }
@@ -146,42 +138,42 @@ public:
     // default) after its phase, each registered document is asked to
     // recover.
     int GetMinuteCount() const { return m_minutes; }
-    void SetAutoRecoverIntervalMinutes(int minutes) { m_autoRecoverInterval = minutes > 0 ? minutes : 10; }
+    void SetAutoRecoverIntervalMinutes(int minutes) override { m_autoRecoverInterval = minutes > 0 ? minutes : 10; }
     // Registers the document with the auto-recovery timer at the present
     // minute (again: a new phase); StopAutoRecover removes it.
-    void StartAutoRecover(BaseDocument* document);
-    void StopAutoRecover(BaseDocument* document);
+    void StartAutoRecover(BaseDocument* document) override;
+    void StopAutoRecover(BaseDocument* document) override;
     // Every open document starts a new auto-recovery phase now, or leaves
     // the timer (auto-recovery switched on or off in the preferences).
-    void RestartAutoRecover();
-    void PauseAutoRecover();
+    void RestartAutoRecover() override;
+    void PauseAutoRecover() override;
 
     // ---- auto-recovery copies
     // The paths of the recovery copies that exist (no repeats, compared
     // ignoring case), kept in "AutoRecoverFilenames.txt" of the user
     // configuration folder, one UTF-8 path and a line feed per copy.
-    bool AddActiveAutoRecoverFilename(const std::u16string& path);
-    bool RemoveActiveAutoRecoverFilename(const std::u16string& path);
-    bool IsActiveAutoRecoverFilename(const std::u16string& path) const;
+    bool AddActiveAutoRecoverFilename(const std::u16string& path) override;
+    bool RemoveActiveAutoRecoverFilename(const std::u16string& path) override;
+    bool IsActiveAutoRecoverFilename(const std::u16string& path) const override;
     const std::vector<std::u16string>& GetActiveAutoRecoverFilenames() const { return m_autoRecoverFiles; }
     // Rewrites the list file (beside it, then renamed over it); nothing
     // without a configuration folder.
-    void SaveActiveAutoRecoverFilenames();
+    void SaveActiveAutoRecoverFilenames() override;
     // Reads the list file (lines over 1023 bytes, missing files and repeats
     // are skipped) and offers to open the copies it names.
     void LoadActiveAutoRecoverFilenames();
     static std::u16string GetAutoRecoverListPath();
 
     // ---- commands and menus
-    AppCommandHandler& GetCommandHandler() { return *m_commands; }
-    std::int32_t CommandID(const char* name) const;
-    std::shared_ptr<orrin::uisupport::Menu> GetMenu(const std::u16string& id) const;
+    AppCommandHandler& GetCommandHandler() override { return *m_commands; }
+    std::int32_t CommandID(const char* name) const override;
+    std::shared_ptr<orrin::uisupport::Menu> GetMenu(const std::u16string& id) const override;
     std::shared_ptr<orrin::uisupport::Menu> GetGotoMenu() const { return GetMenu(u"GotoMenu"); }
     std::shared_ptr<orrin::uisupport::Menu> GetWSMenu() const { return GetMenu(u"WSMenu"); }
     const std::vector<std::shared_ptr<orrin::uisupport::Menu>>& GetMenuBar() const { return m_menuBar; }
-    void UpdateDocumentsWindowMenu();
+    void UpdateDocumentsWindowMenu() override;
     void UpdateRecentFilesMenu();
-    void UpdateMenusForActiveDoc();
+    void UpdateMenusForActiveDoc() override;
     std::int32_t GetFirstWindowListCommandID() const { return m_windowListFirst; }
     // Keyboard shortcuts: the command table's, changed by the shortcut set
     // the preference "Settings"/"currentShortcutSet" names (the file of that
@@ -192,30 +184,30 @@ public:
     void LoadKeyboardShortcuts();
 
     // Brings the application to the front when it is not there.
-    void BringToForeground();
+    void BringToForeground() override;
     // Dispatches the pending user-interface events one by one, waiting up
     // to half a second for each next one; returns when none comes in time.
     void ModalPumpEventQueue();
 
-    ResourceManager* GetResourceManager() const { return m_resources.get(); }
+    ResourceManager* GetResourceManager() const override { return m_resources.get(); }
     void SetResourceManager(std::unique_ptr<ResourceManager> resources);
 
     // ---- documents
     // Opens the file (a null file makes a new untitled drawing document), or
     // brings it to the front when it is open already; the document becomes
     // the active one. Raises DocumentOpenError. The flag has no effect.
-    BaseDocument* OpenDocument(revozodod::filesupport::File* file, bool unused = false);
+    BaseDocument* OpenDocument(revozodod::filesupport::File* file, bool unused = false) override;
     // A new untitled drawing document of a drawing kind: 4 ActionScript
     // 3.0, 5 desktop application, 7 and 8 the two phone application kinds
     // (each with its stage size and publish defaults); it opens in a tab and
     // becomes the active document. Null for any other kind.
-    BaseDocument* CreateKSADocument(int sketchDocKind);
+    BaseDocument* CreateKSADocument(int sketchDocKind) override;
     // What the New Document dialog's document types make, at once: 0 to 3
     // drawing documents of the kinds 4, 5, 8 and 7; 4 and 5 new untitled
     // ActionScript and JSKS script documents; 6 and 7 run the class
     // dialog for a class or an interface (null); any other type nothing.
     // Each document made is a usage event of its own.
-    BaseDocument* CreateNewDocument(int documentType);
+    BaseDocument* CreateNewDocument(int documentType) override;
     // Runs the class dialog for a class (false) or an interface (true);
     // the window installs it.
     using ClassDialogRunner = std::function<void(bool isInterface)>;
@@ -224,55 +216,53 @@ public:
     // preferences remember; without one installed (the window installs it)
     // a new ActionScript 3.0 drawing at once.
     void DoFileNewDialog();
-    using NewDocumentDialogRunner = std::function<void()>;
-    void SetNewDocumentDialogRunner(NewDocumentDialogRunner runner) { m_newDocumentDialog = std::move(runner); }
+    void SetNewDocumentDialogRunner(NewDocumentDialogRunner runner) override { m_newDocumentDialog = std::move(runner); }
     // An untitled copy of a template document, in a tab and made current;
     // the copy remembers the template's file. Raises DocumentOpenError.
-    BaseDocument* OpenTemplateFile(const revozodod::filesupport::File& file);
+    BaseDocument* OpenTemplateFile(const revozodod::filesupport::File& file) override;
     // File > Save as Template... of a drawing document; the window installs
     // it, and the command stays disabled without one.
-    using SaveAsTemplateRunner = std::function<void(CSketchDoc*)>;
-    void SetSaveAsTemplateRunner(SaveAsTemplateRunner runner) { m_saveAsTemplate = std::move(runner); }
-    const SaveAsTemplateRunner& GetSaveAsTemplateRunner() const { return m_saveAsTemplate; }
+    void SetSaveAsTemplateRunner(SaveAsTemplateRunner runner) override { m_saveAsTemplate = std::move(runner); }
+    const SaveAsTemplateRunner& GetSaveAsTemplateRunner() const override { return m_saveAsTemplate; }
     std::u16string GetNextDefaultTitle();
-    BaseDocument* GetActiveDocument() const { return m_activeDocument; }
-    BaseDocument* GetActiveKsDocument() const;
-    void SetActiveDocument(BaseDocument* document);
-    bool SetActiveWindow(BaseDocument* document);
+    BaseDocument* GetActiveDocument() const override { return m_activeDocument; }
+    BaseDocument* GetActiveKsDocument() const override;
+    void SetActiveDocument(BaseDocument* document) override;
+    bool SetActiveWindow(BaseDocument* document) override;
     // Open documents in the order of the Window menu.
-    void GetAllOpenDocuments(std::vector<BaseDocument*>& out) const;
-    BaseDocument* GetBaseDocumentIfOpen(const revozodod::filesupport::File& file) const;
-    bool IsDocumentAlreadyOpen(const std::u16string& path, const BaseDocument* except) const;
+    void GetAllOpenDocuments(std::vector<BaseDocument*>& out) const override;
+    BaseDocument* GetBaseDocumentIfOpen(const revozodod::filesupport::File& file) const override;
+    bool IsDocumentAlreadyOpen(const std::u16string& path, const BaseDocument* except) const override;
     // Opens a drawing file invisibly for a preview: no window, no recent
     // file, no auto-recovery; null when the file cannot be read. The caller
     // closes (OnCloseDocument) and deletes it.
-    std::unique_ptr<KsDocument> OpenPreviewDocumentFile(const revozodod::filesupport::File& file) const;
+    std::unique_ptr<KsDocument> OpenPreviewDocumentFile(const revozodod::filesupport::File& file) const override;
     // Opens a drawing file invisibly as a library only (nothing in it can be
     // changed) and hands it to an external Library panel that waits for one
     // (SetKsDocForExternalLibrary). False when the file cannot be read or no
     // panel took the document (it is then closed).
-    bool OpenAndAttachToLibraryPanel(const revozodod::filesupport::File& file);
-    bool AreAnyDocumentsOpen(bool modifiedOnly) const;
+    bool OpenAndAttachToLibraryPanel(const revozodod::filesupport::File& file) override;
+    bool AreAnyDocumentsOpen(bool modifiedOnly) const override;
     // Without force a refusal of the document keeps it open (false).
-    bool CloseSpecificDocument(orrin::document::DocumentInterface* document, bool force);
+    bool CloseSpecificDocument(orrin::document::DocumentInterface* document, bool force) override;
     // Reads the document again from its file, unasked: it closes without
     // saving and its file opens in its place. Nothing happens to a document
     // that cannot be reverted (no changes, or its file gone or read-only).
     // True when it was reverted.
-    bool RevertDocument(BaseDocument* document);
+    bool RevertDocument(BaseDocument* document) override;
     // prompt false first marks every document unmodified. Closes last to
     // first; the first refusal stops. True when all are closed.
-    bool CloseAllOpenDocuments(bool prompt);
+    bool CloseAllOpenDocuments(bool prompt) override;
     // The session ends without questions (the program was told to stop):
     // every document closes unasked and keeps its auto-recovery copy, which
     // the next start offers to reopen.
     void CloseDocumentsForEndOfSession();
-    bool IsEndingSession() const { return m_endingSession; }
-    void SaveAllOpenDocuments();
+    bool IsEndingSession() const override { return m_endingSession; }
+    void SaveAllOpenDocuments() override;
     // Asks for a file to save an untitled document as; none by default.
     using SaveFileChooser = std::function<std::optional<revozodod::filesupport::File>(BaseDocument&)>;
     void SetSaveFileChooser(SaveFileChooser chooser) { m_saveChooser = std::move(chooser); }
-    std::optional<revozodod::filesupport::File> GetSaveFileNameFromDialog(BaseDocument& document);
+    std::optional<revozodod::filesupport::File> GetSaveFileNameFromDialog(BaseDocument& document) override;
     // Asks for files to open (File > Open): the open dialog with the
     // document types unless a chooser is set.
     using OpenFileChooser = std::function<std::vector<std::u16string>()>;
@@ -284,23 +274,22 @@ public:
     // step); the script host's outcome code (3 without a host).
     int RunScriptFile(const std::u16string& path);
     // The scripts of the Commands folder, by title, as the menu lists them.
-    const std::vector<std::u16string>& GetSavedCommands() const { return m_savedCommands; }
+    const std::vector<std::u16string>& GetSavedCommands() const override { return m_savedCommands; }
     // The menu's saved commands: command id to script file.
-    std::map<std::uint32_t, std::u16string> GetCurCommands() const;
+    std::map<std::uint32_t, std::u16string> GetCurCommands() const override;
     // Lists the Commands folder's scripts in the Commands menu again.
-    void RefreshCommandsMenu();
+    void RefreshCommandsMenu() override;
     // Asks for a script to run (Commands > Run Command...): the open dialog
     // for script files.
     std::vector<std::u16string> ChooseScriptToRun();
 
     // ---- the panel workspace (ui/pellow lies above the shell, so main
     // installs how it is made)
-    using WorkspaceFactory = std::function<std::shared_ptr<pellowhost::PellowWorkspace>(App&)>;
-    void SetWorkspaceFactory(WorkspaceFactory factory) { m_workspaceFactory = std::move(factory); }
+    void SetWorkspaceFactory(WorkspaceFactory factory) override { m_workspaceFactory = std::move(factory); }
     // Makes the workspace once with the factory; null without one. The
     // application keeps it until it is destroyed.
-    pellowhost::PellowWorkspace* InitWorkspace();
-    pellowhost::PellowWorkspace* GetPanelWorkspace() const { return m_workspace.get(); }
+    pellowhost::PellowWorkspace* InitWorkspace() override;
+    pellowhost::PellowWorkspace* GetPanelWorkspace() const override { return m_workspace.get(); }
     // The desktop's request to show the application again goes to the
     // workspace (it installs the handler; none: nothing happens).
     void DoHandleReopenEvent() override;
@@ -308,7 +297,7 @@ public:
     // in their tabs, scripts as the script open question answers (in
     // their script tab without one).
     void DoOpenDroppedFiles(const std::vector<std::u16string>& files) override;
-    void SetReopenHandler(std::function<void()> handler) { m_reopenHandler = std::move(handler); }
+    void SetReopenHandler(std::function<void()> handler) override { m_reopenHandler = std::move(handler); }
     // Asks whether a script file (".jsks") that comes from outside (a
     // launch argument, a file dropped on the window) runs as a command or
     // opens for editing; `cancelled` does neither. The window installs its
@@ -318,38 +307,35 @@ public:
     void SetScriptOpenQuestion(ScriptOpenQuestion question) { m_scriptOpenQuestion = std::move(question); }
     // The current document tab takes the keyboard focus back (after a
     // dialog was cancelled); `flag` is kept for callers.
-    void RequestDocumentTabTakeFocus(bool flag);
-    // Runs the task once at the end of the next idle pass (an empty task is
-    // dropped).
-    static void AddIdleTask(std::function<void()> task);
+    void RequestDocumentTabTakeFocus(bool flag) override;
     // The start page, shown while no document is open, loads its movie again
     // (nothing while a document is open or without a start page).
-    void ReloadStartPage();
-    void SetStartPageReloader(std::function<void()> reload) { m_startPageReloader = std::move(reload); }
+    void ReloadStartPage() override;
+    void SetStartPageReloader(std::function<void()> reload) override { m_startPageReloader = std::move(reload); }
     // The panel of the active document tab, or null: the workspace answers.
     using ActiveDocumentPanelQuery = std::function<pellowhost::PellowPanel*()>;
     void SetActiveDocumentPanelQuery(ActiveDocumentPanelQuery query) { m_activeDocumentPanel = std::move(query); }
-    pellowhost::PellowPanel* GetActiveDocumentPanel() const
+    pellowhost::PellowPanel* GetActiveDocumentPanel() const override
     {
         return m_activeDocumentPanel ? m_activeDocumentPanel() : nullptr;
     }
 
     // ---- document tabs (none without a tab host)
     void SetSketchViewPanelHost(SketchViewPanelHost* host) { m_panelHost = host; }
-    SketchViewPanelHost* GetSketchViewPanelHost() const { return m_panelHost; }
+    SketchViewPanelHost* GetSketchViewPanelHost() const override { return m_panelHost; }
     // The stage view commands act on: that of the current document tab, or
     // the one a script forces while it works there.
-    CSketchView* GetActiveSketchView() const;
-    SketchViewPanel* GetActiveSketchViewPanel() const;
+    CSketchView* GetActiveSketchView() const override;
+    SketchViewPanel* GetActiveSketchViewPanel() const override;
     SketchViewPanel* GetSketchViewPanelForSketchView(CSketchView* view) const;
     // Opens a new stage tab for the document (current from then on) and
     // updates the menus; null without a tab host.
     SketchViewPanel* OpenSketchViewPanel(BaseDocument* document, bool unused = true);
     // Numbers the stage tabs of each document (1 for its first tab, 2 for
     // the second, ...) in the tabs' order.
-    void UpdateWindowCounts();
+    void UpdateWindowCounts() override;
     // A second stage tab of the active drawing document (null without one).
-    SketchViewPanel* DuplicateSketchViewPanel();
+    SketchViewPanel* DuplicateSketchViewPanel() override;
     // The stage tab showing the drawing, the current tab first; null when none.
     SketchViewPanel* GetSketchViewPanelForSketchDoc(CSketchDoc* drawing) const;
     // The drawing documents as the panels ask for them: the active one (that
@@ -358,34 +344,34 @@ public:
     // document's tab; null when none, as for a drawing opened only as a
     // library), the same view as the panel side's stage node, and the open
     // document holding a drawing (null when none).
-    CSketchDoc* GetActiveSketchDoc() const;
+    CSketchDoc* GetActiveSketchDoc() const override;
     // The drawings of the open drawing documents, in the Window menu's
     // order; the open drawing with the id (null: none).
     std::vector<CSketchDoc*> GetAllOpenSketchDocs() const;
     CSketchDoc* FindSketchDocById(int id) const;
     // Saves a modified drawing: to `path` (taken as its file) when not
     // empty, else its own save. True when it was written.
-    bool SaveSpecificDocIfModified(CSketchDoc* drawing, const std::u16string& path);
+    bool SaveSpecificDocIfModified(CSketchDoc* drawing, const std::u16string& path) override;
     // Closes every movie document; true when one was closed.
     bool CloseAllPlayerDocuments();
     void SetAllDocumentsModifiedFlag(bool modified);
     // Every drawing but `except` lets go of what it reads back when needed.
     void FlushMemory(CSketchDoc* except);
-    CSketchView* GetSketchViewForSketchDoc(CSketchDoc* drawing) const;
+    CSketchView* GetSketchViewForSketchDoc(CSketchDoc* drawing) const override;
     TarvelSketchView* GetTarvelSketchViewForSketchDoc(CSketchDoc* drawing) const;
-    KsDocument* GetKsDocumentForSketchDoc(CSketchDoc* drawing) const;
+    KsDocument* GetKsDocumentForSketchDoc(CSketchDoc* drawing) const override;
 
     // ---- messages
     void RegisterForDocumentViewActivationChangedMessage(
-        orrin::messaging::Listener<DocumentViewActivationChangedMessage const&>& listener);
+        orrin::messaging::Listener<DocumentViewActivationChangedMessage const&>& listener) override;
     void UnregisterForDocumentViewActivationChangedMessage(
-        orrin::messaging::Listener<DocumentViewActivationChangedMessage const&>& listener);
+        orrin::messaging::Listener<DocumentViewActivationChangedMessage const&>& listener) override;
     bool IsRegisteredForDocumentViewActivationChangedMessage(
-        const orrin::messaging::Listener<DocumentViewActivationChangedMessage const&>& listener) const
+        const orrin::messaging::Listener<DocumentViewActivationChangedMessage const&>& listener) const override
     {
         return m_viewActivation.HasListener(listener);
     }
-    void NotifyDocumentViewActivationChanged(DocumentView* view);
+    void NotifyDocumentViewActivationChanged(DocumentView* view) override;
 
 private:
     void RegisterOwnHooks();

@@ -24,7 +24,7 @@
 #include "orrin/Menus.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "xmlToUI/RuntimeDialog.h"
 
 namespace kestopro {

@@ -2,7 +2,7 @@
 
 #include "Timeline/TrackControl.h"
 #include "shell/App.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 
 namespace kestopro {
 

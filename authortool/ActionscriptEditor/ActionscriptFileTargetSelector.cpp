@@ -1,7 +1,7 @@
 #include "ActionscriptEditor/ActionscriptFileTargetSelector.h"
 
-#include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/KsDocument.h"
 
 namespace kestoauth {
 
@@ -33,7 +33,7 @@ void ActionscriptFileTargetSelector::Initialize()
 
 CSketchDoc* ActionscriptFileTargetSelector::LastActiveSketchDoc()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (!app)
         return nullptr;
     if (CSketchDoc* active = SketchDocOf(app->GetActiveKsDocument()))

@@ -9,8 +9,8 @@
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "nubraui/texteditor/TextNotification.h"
-#include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/KsDocument.h"
 
 namespace kestoauth {
 
@@ -42,7 +42,7 @@ CSketchDoc* ActionscriptFileView::GetTargetDocument() const
 CSketchView* ActionscriptFileView::GetTargetView()
 {
     CSketchDoc* target = GetTargetDocument();
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return target && app ? app->GetSketchViewForSketchDoc(target) : nullptr;
 }
 

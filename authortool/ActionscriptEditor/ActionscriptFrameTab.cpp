@@ -17,8 +17,8 @@
 #include "Utility/Localizer.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
@@ -296,7 +296,7 @@ void ActionscriptFrameTab::SetFrameInfo(CPicFrame* frame)
 
 void ActionscriptFrameTab::SetModified(bool modified)
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (kestopro::BaseDocument* document = app ? app->GetActiveKsDocument() : nullptr)
         document->SetDirty(modified);
 }
@@ -329,7 +329,7 @@ void ActionscriptFrameTab::NotifyBreakpointToggle(int line, bool set)
     message.line = line;
     message.set = set;
     message.frameScript = true;
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     message.document = app ? app->GetActiveSketchDoc() : nullptr;
     message.container = m_controller ? m_controller->GetShownContainer() : nullptr;
     m_breakpoints.BroadcastMessage(message);

@@ -13,7 +13,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "mivrel/Time.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 
 namespace kestoauth {
 
@@ -45,7 +45,7 @@ ActionscriptFrameTabController::~ActionscriptFrameTabController()
 
 void ActionscriptFrameTabController::ConnectControls()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (app)
         app->RegisterForDocumentViewActivationChangedMessage(*this);
     tarvel::SelectionManager::GetInstance()->GetActionscriptContainerBroadcaster().AddListener(*this);

@@ -30,7 +30,7 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/ui/Input.h"
 #include "orrin/Messaging.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 
 class CActionContainer;
 class CActionTextContainer;

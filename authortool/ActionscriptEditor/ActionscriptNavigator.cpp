@@ -15,7 +15,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "Utility/CStringZ.h"
 #include "Utility/Localizer.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "AppResources/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/PathBar.h"
 
@@ -138,7 +138,7 @@ CKestoObject* FrameNavNode::GetKestoObject() const
 
 void FrameNavNode::NavigateTo()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
     if (!view || !m_frame)
         return;

@@ -12,8 +12,8 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
-#include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/KsDocument.h"
 
 namespace kestoauth {
 
@@ -25,14 +25,14 @@ namespace {
 
 CSketchDoc* ActiveSketchDoc()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     auto* document = app ? dynamic_cast<kestopro::KsDocument*>(app->GetActiveKsDocument()) : nullptr;
     return document ? document->GetSketchDoc() : nullptr;
 }
 
 CSketchView* ActiveStageView()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app ? app->GetActiveSketchView() : nullptr;
 }
 
@@ -57,7 +57,7 @@ ActionscriptNavigatorNode* AsNode(UI_MultiColumnTreeRow* row)
 ActionscriptNavigatorState::ActionscriptNavigatorState()
 {
     orrin::app::DocumentApplication::GetDocStatusNotifier().AddListener(*this);
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->RegisterForDocumentViewActivationChangedMessage(*this);
     m_currentDoc = ActiveSketchDoc();
 }
@@ -190,7 +190,7 @@ ActionscriptNavigatorController::ActionscriptNavigatorController(ActionscriptFra
     kestopro::messaging::GetActiveFrameChangedMessageBroadcaster().AddListener(*this);
     tarvel::SelectionManager::GetInstance()->GetActionscriptContainerBroadcaster().AddListener(*this);
     orrin::app::DocumentApplication::GetDocStatusNotifier().AddListener(*this);
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->RegisterForDocumentViewActivationChangedMessage(*this);
     CSketchView* view = ActiveStageView();
     InitializeWithDocument(view ? view->GetDocument() : nullptr);

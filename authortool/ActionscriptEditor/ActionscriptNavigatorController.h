@@ -30,7 +30,7 @@
 #include "orrin/AppBase.h"
 #include "orrin/Messaging.h"
 #include "orrin/Timers.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 
 class CDocumentPage;
 class CKestoObject;

@@ -3,11 +3,12 @@
 #include "ActionscriptEditor/TextEditorProfileList.h"
 #include "ActionscriptEditor/CodeHintManager.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
-#include "shell/App.h"
+#include "Application/Application.h"
+#include "Application/HookTable.h"
 
 namespace kestoauth {
 
-void RegisterCodeEditorServices(kestopro::App& app)
+void RegisterCodeEditorServices(kestopro::Application& app)
 {
     // The code model's service lives in the Java virtual machine the
     // ActionScript 3 compiler shares; it is made when the code-model

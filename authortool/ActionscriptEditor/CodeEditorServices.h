@@ -5,12 +5,12 @@
 #pragma once
 
 namespace kestopro {
-class App;
+class Application;
 }
 
 namespace kestoauth {
 
 // Registers the hooks; call before the application is initialised.
-void RegisterCodeEditorServices(kestopro::App& app);
+void RegisterCodeEditorServices(kestopro::Application& app);
 
 } // namespace kestoauth

@@ -21,8 +21,8 @@
 
 #include <algorithm>
 #include <string>
-#include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/KsDocument.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
@@ -35,7 +35,7 @@ constexpr int kSelectionFlags = 256;
 
 void BringDocumentForward(CSketchDoc* doc)
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (app && app->GetActiveSketchDoc() != doc && app->GetSketchViewForSketchDoc(doc))
         if (kestopro::KsDocument* document = app->GetKsDocumentForSketchDoc(doc))
             app->SetActiveWindow(document);
@@ -111,7 +111,7 @@ bool CScriptSelector::ActivateFrame(CSketchDoc* doc, CDocumentPage* page, CPicOb
         return false;
     CDocumentPageHold hold(page);
     BringDocumentForward(doc);
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
     if (!view || view->GetDocument() != doc)
         return false;
@@ -159,7 +159,7 @@ bool CScriptSelector::ActivateFrame(CSketchDoc* doc, CDocumentPage* page, CPicOb
 
 bool CScriptSelector::OpenExternalScript(const std::u16string& path)
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     revozodod::filesupport::File file(path);
     kestopro::BaseDocument* open = app ? app->GetBaseDocumentIfOpen(file) : nullptr;
     if (file.Exists()) {

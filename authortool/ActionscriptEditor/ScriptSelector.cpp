@@ -1,9 +1,9 @@
 #include "ActionscriptEditor/ScriptSelector.h"
 
 #include "ActionscriptEditor/TextEditorContainer.h"
-#include "shell/App.h"
-#include "shell/KsDocument.h"
-#include "shell/SketchViewPanelHost.h"
+#include "Application/Application.h"
+#include "AppDocuments/KsDocument.h"
+#include "AppDocuments/SketchViewPanelHost.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
 
@@ -11,7 +11,7 @@ bool CScriptSelector::ShowDoc(CSketchDoc* doc)
 {
     if (!doc)
         return false;
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (app && app->GetActiveSketchDoc() != doc && app->GetSketchViewForSketchDoc(doc))
         if (kestopro::KsDocument* document = app->GetKsDocumentForSketchDoc(doc))
             app->SetActiveWindow(document);
@@ -22,7 +22,7 @@ kestoauth::TextEditorContainer* CScriptSelector::GetActiveTextContainer()
 {
     // The active document tab's document: the application's active document
     // (the document tabs are no panels of the workspace yet).
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     kestopro::BaseDocument* document = app ? app->GetActiveDocument() : nullptr;
     if (!document)
         return nullptr;

@@ -4,7 +4,7 @@
 #include "ActionscriptEditor/CodeHintManager.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "Debugger/vrex/VrexDebugManager.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/pellow/PanelFactory.h"
 
 namespace kestoauth {
@@ -55,7 +55,7 @@ void TextDocumentTab::OpenDocument(kestopro::TextDocument& document)
         m_view->GetEditor()->SetReadOnlyMode(true);
     SetName(document.GetModifiedTitle());
     UpdateTabToolTip();
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->NotifyDocumentViewActivationChanged(m_view.get());
     // The debugger hears the file's breakpoint toggles, the view its
     // breakpoint and execution changes.

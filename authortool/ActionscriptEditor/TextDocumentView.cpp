@@ -2,7 +2,7 @@
 
 #include "ActionscriptEditor/ActionscriptFileView.h"
 #include "ActionscriptEditor/ScriptHelpManagers.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/workspace/DocumentTabUtil.h"
 #include "ui/workspace/DocumentTarvelPanel.h"
 
@@ -65,7 +65,7 @@ void TextDocumentView::TitleChanged()
         return;
     tab->SetName(m_textDocument.GetModifiedTitle());
     tab->UpdateTabToolTip();
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->UpdateDocumentsWindowMenu();
 }
 

@@ -17,8 +17,8 @@
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "orrin/AppBase.h"
 #include "orrin/Messaging.h"
-#include "shell/Documents.h"
-#include "shell/TextDocument.h"
+#include "AppDocuments/Documents.h"
+#include "AppDocuments/TextDocument.h"
 
 namespace kestoauth {
 

@@ -1,7 +1,7 @@
-// What the areas below the shell read of the application's documents
-// (kestopro::BaseDocument and its kinds, shell/Documents.h), through readers
-// the shell installs as the program starts (shell/Documents.cpp). Before
-// that, and in a program without the shell, no document is one of the
+// What the areas below the application's documents read of them
+// (kestopro::BaseDocument and its kinds, AppDocuments/Documents.h), through
+// readers those install as the program starts (AppDocuments/Documents.cpp).
+// Before that, and in a program without them, no document is one of the
 // application's and none holds a drawing.
 #pragma once
 

@@ -18,7 +18,7 @@
 #include "nubraui/controls/PictureControls.h"
 #include "Utility/Language.h"
 #include "AppResources/ResourceManager.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/BezierCurveEditor.h"
 
 namespace tarvel::model {
@@ -211,7 +211,7 @@ void CustomEaseIlskDialog::SupplyTweenIconImage(UI_PictureSupplyMessage* message
             for (const char c : language)
                 name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
-        const kestopro::App* app = kestopro::App::GetApp();
+        const kestopro::Application* app = kestopro::Application::Get();
         const kestopro::ResourceManager* resources = app ? app->GetResourceManager() : nullptr;
         auto bytes = std::make_shared<std::vector<uint8_t>>();
         if (!resources || !resources->GetBinary(name, "png", *bytes))
@@ -376,7 +376,7 @@ int DoCustomEaseIlskDialog(CSketchView* view, CPicFrame* frame, bool& changed)
 
 int DoCustomEaseIlskDialog(CPicFrame* frame, bool& changed)
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return DoCustomEaseIlskDialog(app ? app->GetActiveSketchView() : nullptr, frame, changed);
 }
 

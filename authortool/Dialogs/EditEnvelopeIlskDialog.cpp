@@ -16,7 +16,7 @@
 #include "mivrel/Exceptions.h"
 #include "nubraui/controls/Controls.h"
 #include "playerengine/AuthorSound.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/EnvelopeEditor.h"
@@ -357,7 +357,7 @@ int DoEditEnvelopeIlskDialog(PIFrameModel* frameModel, CSketchView* view)
 
 int DoEditEnvelopeIlskDialog(PIFrameModel* frameModel)
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return DoEditEnvelopeIlskDialog(frameModel, app ? app->GetActiveSketchView() : nullptr);
 }
 

@@ -18,7 +18,8 @@
 #include "SketchView/SketchView.h"
 #include "Utility/CStringZ.h"
 #include "nubraui/controls/Controls.h"
-#include "shell/App.h"
+#include "Application/Application.h"
+#include "Application/HookTable.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/FontPopupFill.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
@@ -35,7 +36,7 @@ bool DialogWanted()
 
 CSketchView* ActiveView()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app ? app->GetActiveSketchView() : nullptr;
 }
 
@@ -569,7 +570,7 @@ void DoMissingFontCheckAndShow(CSketchDoc* document)
         return;
     document->SetMissingFontCheckDone(true);
     if (document->IsInvisibleDoc())
-        if (kestopro::App* app = kestopro::App::GetApp())
+        if (kestopro::Application* app = kestopro::Application::Get())
             app->BringToForeground();
     model::FontMappingDialogModel model(document);
     model.Initialize();
@@ -581,7 +582,7 @@ void DoMissingFontCheckAndShow(CSketchDoc* document)
 
 namespace tarvel::dialogs {
 
-void InstallFontMappingDialog(kestopro::App& app)
+void InstallFontMappingDialog(kestopro::Application& app)
 {
     auto bind = [&app] {
         const std::int32_t id = app.CommandID("Kestopro.FontMapping");

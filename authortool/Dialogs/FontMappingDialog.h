@@ -21,7 +21,7 @@ class CPicObj;
 class CSketchDoc;
 
 namespace kestopro {
-class App;
+class Application;
 }
 
 namespace nubraui::controls {
@@ -160,6 +160,6 @@ void DoMissingFontCheckAndShow(CSketchDoc* document);
 // The application's Font Mapping command: the dialog on the active
 // document (every mapping without one); after OK the fonts count as
 // changed, so every document's texts apply the map again.
-void InstallFontMappingDialog(kestopro::App& app);
+void InstallFontMappingDialog(kestopro::Application& app);
 
 } // namespace tarvel::dialogs

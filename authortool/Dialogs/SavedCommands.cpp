@@ -11,7 +11,7 @@
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
 #include "TarvelDialogs/EditCommandsDialog.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 
 namespace tarvel::model {
 
@@ -44,7 +44,7 @@ void RefreshMenu()
 {
     if (Menu().refresh)
         Menu().refresh();
-    else if (kestopro::App* app = kestopro::App::GetApp())
+    else if (kestopro::Application* app = kestopro::Application::Get())
         app->RefreshCommandsMenu();
 }
 
@@ -53,7 +53,7 @@ std::map<unsigned, CString> CurrentCommands()
     if (Menu().commands)
         return Menu().commands();
     std::map<unsigned, CString> commands;
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         for (const auto& [id, path] : app->GetCurCommands())
             commands[id] = CString(path);
     return commands;

@@ -29,7 +29,7 @@
 #include "Components/ComponentDefinition.h"
 #include "SWFExport/InstanceName.h"
 #include "Utility/Localizer.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 
 namespace tarvel::model {
 
@@ -61,7 +61,7 @@ CSketchView* ViewFor(CSketchDoc* document)
     CSketchView* active = sketch_controller::GetActiveSketchView();
     if (active && active->GetDocument() == document)
         return active;
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app ? app->GetSketchViewForSketchDoc(document) : nullptr;
 }
 

@@ -20,8 +20,8 @@
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "orrin/Timers.h"
-#include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/KsDocument.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
@@ -289,7 +289,7 @@ void VideoImportSelectPageModel::OnLaunchSedrin()
     // is saved first when the author names a file (else the encoder chooses
     // the place itself).
     if (doc && docPath.IsEmpty()) {
-        kestopro::App* app = kestopro::App::GetApp();
+        kestopro::Application* app = kestopro::Application::Get();
         if (kestopro::KsDocument* document = app ? app->GetKsDocumentForSketchDoc(doc) : nullptr)
             if (const auto file = document->GetSaveFileNameFromDialog()) {
                 app->SaveSpecificDocIfModified(doc, file->FullPath());

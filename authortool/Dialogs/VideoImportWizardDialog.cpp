@@ -15,7 +15,7 @@
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
 namespace tarvel::model {
@@ -74,7 +74,7 @@ VideoImportEmbedPageModel::VideoImportEmbedPageModel(TarvelWizardDialogModel* wi
 void VideoImportEmbedPageModel::Initialize()
 {
     // An instance cannot go onto a motion tween or pose layer.
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
     CPicLayer* layer = view ? view->ActiveLayer() : nullptr;
     m_stageOptionsAllowed = !(layer && (layer->IsPoseLayer() || layer->IsTweenLayer()));

@@ -28,8 +28,8 @@
 #include "nubraui/ui/Theme.h"
 #include "revozodod/PropList.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
@@ -172,7 +172,7 @@ MotionPresetsPanelController::MotionPresetsPanelController(MotionPresetsPanel* p
 {
     orrin::messaging::Listener<const kestopro::messaging::RefreshMotionPresetsMessage&>::ListenTo(
         kestopro::messaging::GetRefreshMotionPresetsMessageBroadcaster());
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->RegisterForDocumentViewActivationChangedMessage(*this);
 }
 
@@ -825,7 +825,7 @@ CSketchView* MotionPresetsPanel::ActiveView()
 {
     if (ThePlaces().activeView)
         return ThePlaces().activeView();
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app ? app->GetActiveSketchView() : nullptr;
 }
 

@@ -42,10 +42,10 @@
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "orrin/Menus.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
-#include "shell/KsDocument.h"
-#include "shell/SketchViewPanelHost.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
+#include "AppDocuments/KsDocument.h"
+#include "AppDocuments/SketchViewPanelHost.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
@@ -437,7 +437,7 @@ void ViewCommandHandler::AttachSources()
     using FocusListener = orrin::messaging::Listener<const pellowhost::PellowTabPanelFocusChangedMessage&>;
     // A new application or workspace (each test makes its own) takes the
     // handler over; the old one let go of its listeners when it went.
-    if (kestopro::App* app = kestopro::App::GetApp()) {
+    if (kestopro::Application* app = kestopro::Application::Get()) {
         if (!app->IsRegisteredForDocumentViewActivationChangedMessage(static_cast<DocumentListener&>(*this))) {
             app->RegisterForDocumentViewActivationChangedMessage(static_cast<DocumentListener&>(*this));
             if (kestopro::BaseDocument* active = app->GetActiveDocument(); active && !m_view)
@@ -450,7 +450,7 @@ void ViewCommandHandler::AttachSources()
     }
     // Text > Font: filled now with the installed fonts, and again before it
     // shows when the fonts or the document changed.
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         if (const std::shared_ptr<orrin::uisupport::Menu> fonts = app->GetMenu(u"FontMenu")) {
             orrin::uisupport::Menu* menu = fonts.get();
             menu->SetWillShow([this, menu] { UpdateFontsMenu(menu); });
@@ -523,7 +523,7 @@ void ViewCommandHandler::DeactivateView(kestopro::DocumentView* view)
 
 void ViewCommandHandler::TrimGotoMenu()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     const std::shared_ptr<orrin::uisupport::Menu> menu = app ? app->GetGotoMenu() : nullptr;
     if (!menu)
         return;
@@ -1724,7 +1724,7 @@ bool ViewCommandHandler::OnGotoReturnFocusToStage()
 {
     // The active stage tab takes the keyboard focus: through the panel host
     // when the tab is one of its panels, else through the tab host.
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (!app || !app->GetActiveSketchViewPanel())
         return true;
     if (pellowhost::PellowPanel* tab = app->GetActiveDocumentPanel())
@@ -2342,7 +2342,7 @@ bool ViewCommandHandler::OnUpdateTransformRotateAndSkew(EnablementParms& parms)
 
 bool ViewCommandHandler::OnWindowDuplicate(int32_t)
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (m_view && app)
         app->DuplicateSketchViewPanel();
     return true;
@@ -2350,7 +2350,7 @@ bool ViewCommandHandler::OnWindowDuplicate(int32_t)
 
 bool ViewCommandHandler::OnUpdateWindowDuplicate(EnablementParms& parms)
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     parms.enabled = m_view && !m_actionsPanel && app && app->HasOpenDocument();
     return true;
 }
@@ -2393,7 +2393,7 @@ bool ViewCommandHandler::OnFileSaveAsTemplateCommand(int32_t)
 {
     // The application's Save as Template warning and dialog, on the view's
     // document.
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (app && app->GetSaveAsTemplateRunner() && m_view && m_view->GetDocument())
         app->GetSaveAsTemplateRunner()(m_view->GetDocument());
     return true;
@@ -2401,7 +2401,7 @@ bool ViewCommandHandler::OnFileSaveAsTemplateCommand(int32_t)
 
 bool ViewCommandHandler::OnUpdateFileSaveAsTemplateCommand(EnablementParms& parms)
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     parms.enabled = m_activeView && m_activeView->CanFileSaveAs() && m_view && m_view->GetDocument() && app &&
                     app->GetSaveAsTemplateRunner();
     return true;
@@ -2409,7 +2409,7 @@ bool ViewCommandHandler::OnUpdateFileSaveAsTemplateCommand(EnablementParms& parm
 
 bool ViewCommandHandler::OnFileSaveAllCommand(int32_t)
 {
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->SaveAllOpenDocuments();
     return true;
 }
@@ -2437,14 +2437,14 @@ bool ViewCommandHandler::OnUpdateFileRevertCommand(EnablementParms& parms)
 
 bool ViewCommandHandler::OnFileCloseAllCommand(int32_t)
 {
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->CloseAllOpenDocuments(true);
     return true;
 }
 
 bool ViewCommandHandler::OnUpdateFileCloseAllCommand(EnablementParms& parms)
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     parms.enabled = app && app->AreAnyDocumentsOpen(false);
     return true;
 }

@@ -26,7 +26,7 @@ class CSketchView;
 class CDocumentPage;
 class FontaroFontManagerBase;
 namespace kestopro {
-class App;
+class Application;
 class DocumentView;
 class DocumentViewActivationChangedMessage;
 struct DocumentViewGoingMessage;

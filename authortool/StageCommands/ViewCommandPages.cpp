@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "orrin/Menus.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
@@ -128,7 +128,7 @@ bool ViewCommandHandler::OnUpdatePage(EnablementParms& parms)
     CString name;
     const int index = SceneIndexOfCommand(parms.commandID);
     if (index == 0) {
-        kestopro::App* app = kestopro::App::GetApp();
+        kestopro::Application* app = kestopro::Application::Get();
         std::shared_ptr<orrin::uisupport::Menu> menu = app ? app->GetGotoMenu() : nullptr;
         // Without the application's menu a scratch one of the fixed items
         // gives the first page's name all the same.

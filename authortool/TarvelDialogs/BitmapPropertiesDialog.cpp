@@ -23,7 +23,7 @@
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
 #include "orrin/Timers.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/swfviewer/PlayerPreview.h"
 
@@ -238,7 +238,7 @@ void BitmapPropertiesModel::AfterPixelsReplaced()
 
 bool BitmapPropertiesModel::UpdateBitmap()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
     CSketchDoc* doc = view ? view->GetDocument() : m_document;
     if (!bitmap)

@@ -23,7 +23,7 @@
 #include "Utility/VideoContentPathUtils.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/dialogs/FileDialogs.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
@@ -41,7 +41,7 @@ constexpr const char16_t* kImportDir = u"Import Dir";
 
 CSketchView* ActiveView()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app ? app->GetActiveSketchView() : nullptr;
 }
 

@@ -16,8 +16,8 @@
 #include "nubraui/controls/Controls.h"
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
-#include "shell/TextDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/TextDocument.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
 namespace {
@@ -64,7 +64,7 @@ void EnsureTemplates()
 
 kestopro::BaseDocument* AddScriptDocument(std::unique_ptr<kestopro::BaseDocument> document)
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (!app || !document)
         return nullptr;
     kestopro::BaseDocument* added = document.get();
@@ -92,7 +92,7 @@ BaseDocument* CreateActionScriptInterface(const CString& className, const CStrin
 
 BaseDocument* OpenASDocument(const CString& path, bool)
 {
-    App* app = App::GetApp();
+    Application* app = Application::Get();
     if (!app)
         return nullptr;
     revozodod::filesupport::File file(path.Str());
@@ -355,7 +355,7 @@ int DoCreateClassIlskDialog(CSketchDoc* document, bool isInterface, bool editExi
                             const char16_t* baseClassName, CString* resultName, bool defer)
 {
     if (!document) {
-        kestopro::App* app = kestopro::App::GetApp();
+        kestopro::Application* app = kestopro::Application::Get();
         CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
         document = view ? view->GetDocument() : nullptr;
     }
@@ -427,7 +427,7 @@ kestopro::BaseDocument* DoScriptDocCreate()
         const revozodod::filesupport::File file(sSDC.filePath.Str());
         if (file.Exists()) {
             try {
-                kestopro::App* app = kestopro::App::GetApp();
+                kestopro::Application* app = kestopro::Application::Get();
                 if (kestopro::BaseDocument* open = app ? app->GetBaseDocumentIfOpen(file) : nullptr) {
                     open->BringDocumentToFocus();
                     result = open->IsASDocument() ? open : nullptr;

@@ -2,8 +2,8 @@
 
 #include "Dialogs/CustomControlAdapters.h"
 #include "nubraui/controls/Controls.h"
-#include "shell/App.h"
-#include "shell/CommandBinding.h"
+#include "Application/Application.h"
+#include "Application/CommandBinding.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
 namespace tarvel::dialogs {
@@ -156,7 +156,7 @@ void DoHistorySaveAsCmdDlg(const char* titleKey, CString& name, CString& path, c
     path = model->m_path;
 }
 
-void InstallEditCommandsDialog(kestopro::App& app)
+void InstallEditCommandsDialog(kestopro::Application& app)
 {
     kestopro::BindCommandWhenKnown(
         app, "Commands.ManageSavedCommands",

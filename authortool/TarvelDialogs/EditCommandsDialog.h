@@ -13,7 +13,7 @@
 #include "Dialogs/TarvelIlskDialog.h"
 
 namespace kestopro {
-class App;
+class Application;
 }
 
 namespace nubraui::controls {
@@ -74,6 +74,6 @@ void DoEditCommandsDialog();
 void DoHistorySaveAsCmdDlg(const char* titleKey, CString& name, CString& path, const CString& renamed = CString());
 // Commands > Manage Saved Commands... opens Edit Commands while the menu
 // lists saved commands.
-void InstallEditCommandsDialog(kestopro::App& app);
+void InstallEditCommandsDialog(kestopro::Application& app);
 
 } // namespace tarvel::dialogs

@@ -20,7 +20,7 @@
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/PictureControls.h"
 #include "revozodod/FileSupport.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 
@@ -533,7 +533,7 @@ public:
               std::static_pointer_cast<UI_View>(customQualityRadio), std::static_pointer_cast<UI_View>(qualityField),
               std::static_pointer_cast<UI_View>(deblockingBox)})
             Show(view, photo);
-        CSketchView* active = kestopro::App::GetApp() ? kestopro::App::GetApp()->GetActiveSketchView() : nullptr;
+        CSketchView* active = kestopro::Application::Get() ? kestopro::Application::Get()->GetActiveSketchView() : nullptr;
         const int player = model::BitmapPropertiesModel::PublishPlayerVersion(active ? active->GetDocument() : nullptr);
         if (player > 9) {
             Enable(deblockingBox, model->useCustomQuality);
@@ -795,7 +795,7 @@ public:
     }
     static void SupplyWarnIconImage(UI_PictureSupplyMessage* message)
     {
-        if (kestopro::App::GetApp())
+        if (kestopro::Application::Get())
             SupplyIcon(message, "Alert", kestopro::kIconSm, false);
     }
     void ConnectControls() override

@@ -12,7 +12,7 @@
 #include "TarvelDialogs/TemplateSaveIlskDialog.h"
 #include "Utility/Localizer.h"
 #include "nubraui/controls/ColorControls.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/TemplatePreview.h"
@@ -747,7 +747,7 @@ int DoNewDocumentIlskDialog()
     return response == 1 ? 1 : 2;
 }
 
-void InstallNewDocumentDialogs(kestopro::App& app, bool newDocumentDialog)
+void InstallNewDocumentDialogs(kestopro::Application& app, bool newDocumentDialog)
 {
     if (newDocumentDialog)
         app.SetNewDocumentDialogRunner([] { DoNewDocumentIlskDialog(); });

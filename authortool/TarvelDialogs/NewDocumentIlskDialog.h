@@ -26,7 +26,7 @@
 #include "playerengine/Geometry.h"
 
 namespace kestopro {
-class App;
+class Application;
 }
 
 namespace nubraui::controls {
@@ -301,6 +301,6 @@ int DoNewDocumentIlskDialog();
 // File > New... and the scripts' New Document requests run the dialog
 // (unless `newDocumentDialog` is off); File > Save as Template... runs its
 // warning and dialog.
-void InstallNewDocumentDialogs(kestopro::App& app, bool newDocumentDialog = true);
+void InstallNewDocumentDialogs(kestopro::Application& app, bool newDocumentDialog = true);
 
 } // namespace tarvel::dialogs

@@ -19,8 +19,8 @@
 #include "Utility/StringUtilities.h"
 #include "Utility/Units.h"
 #include "mivrel/Exceptions.h"
-#include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/KsDocument.h"
 
 using kestoprocore::KSPreferences;
 
@@ -334,7 +334,7 @@ void NewDocumentIlskDialogModel::ApplyNewClassOrInterface()
     }
     KSPreferences::WriteProfileString(u"Application", u"ClassEditor", appliedEditor == 2 ? kBuilderName : kProfessionalName);
     KSPreferences::WriteProfileInt(u"Application", u"DontAskForClassEditor", appliedDontAsk ? 1 : 0);
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchDoc* active = app ? app->GetActiveSketchDoc() : nullptr;
     kestopro::CreateActionScriptClassWith(static_cast<kestopro::ActionScriptEditorType>(appliedEditor), name, CString(),
                                           active, asInterface, false, false);
@@ -343,7 +343,7 @@ void NewDocumentIlskDialogModel::ApplyNewClassOrInterface()
 void NewDocumentIlskDialogModel::ApplyNewDocument()
 {
     KSPreferences::WriteProfileInt(u"Settings", u"New Document Tab", activeTab);
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (activeTab == 1) {
         KSPreferences::WriteProfileInt(u"Settings", u"New Template Category", categoryIndex);
         KSPreferences::WriteProfileInt(u"Settings", u"New Template Type", templateIndex);

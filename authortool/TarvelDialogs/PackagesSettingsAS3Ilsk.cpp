@@ -23,8 +23,8 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/dialogs/FileDialogs.h"
-#include "shell/App.h"
-#include "shell/CommandBinding.h"
+#include "Application/Application.h"
+#include "Application/CommandBinding.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
@@ -753,7 +753,7 @@ void LibPathPropPage::OnLibPathOpenFolderBtn()
         start = selected->mLibPathInfo->swcPath;
         if (!start.IsEmpty() && start.GetAt(0) != u'/') {
             // Relative and macro paths start from the document's file.
-            kestopro::App* app = kestopro::App::GetApp();
+            kestopro::Application* app = kestopro::Application::Get();
             CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
             const CString base = view && view->GetDocument() ? view->GetDocument()->GetPathName() : CString();
             start = SketchUtilities::ResolveConfigPath(start, base);
@@ -1224,7 +1224,7 @@ namespace {
 
 CSketchDoc* ActiveDrawing()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
     return view ? view->GetDocument() : nullptr;
 }
@@ -1256,7 +1256,7 @@ bool RunActionScriptSettingsCommand(CSketchDoc* document)
     return true;
 }
 
-void InstallActionScriptSettingsDialogs(kestopro::App& app)
+void InstallActionScriptSettingsDialogs(kestopro::Application& app)
 {
     kestopro::BindCommandWhenKnown(
         app, "File.ActionScriptSettings",

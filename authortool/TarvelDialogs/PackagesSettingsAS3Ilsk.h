@@ -21,7 +21,7 @@ class CPubSwfProperties;
 class CSketchDoc;
 
 namespace kestopro {
-class App;
+class Application;
 }
 
 namespace nubraui::controls {
@@ -231,6 +231,6 @@ int DoPackagesSettingsAS3Ilsk(CPubSwfProperties* properties, CSketchDoc* documen
 // the dialog, then on OK the settings saved into the document and the code
 // model told that its class path changed.
 bool RunActionScriptSettingsCommand(CSketchDoc* document);
-void InstallActionScriptSettingsDialogs(kestopro::App& app);
+void InstallActionScriptSettingsDialogs(kestopro::Application& app);
 
 } // namespace tarvel::dialogs

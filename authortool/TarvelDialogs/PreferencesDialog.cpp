@@ -8,8 +8,8 @@
 #include "TarvelDialogs/PreferencesManager.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Dialog.h"
-#include "shell/App.h"
-#include "shell/CommandBinding.h"
+#include "Application/Application.h"
+#include "Application/CommandBinding.h"
 
 namespace tarvel::model {
 
@@ -231,7 +231,7 @@ bool DoPreferencesDialog(CSketchView* view, model::PrefPageType page)
     return true;
 }
 
-void InstallPreferencesDialog(kestopro::App& app)
+void InstallPreferencesDialog(kestopro::Application& app)
 {
     kestopro::BindCommandWhenKnown(
         app, "Edit.Preferences",

@@ -15,7 +15,7 @@
 class CSketchView;
 
 namespace kestopro {
-class App;
+class Application;
 }
 
 namespace nubraui::controls {
@@ -100,6 +100,6 @@ private:
 bool DoPreferencesDialog(CSketchView* view, model::PrefPageType page);
 // Edit > Preferences... opens the dialog on General; the pages go at
 // shut-down.
-void InstallPreferencesDialog(kestopro::App& app);
+void InstallPreferencesDialog(kestopro::Application& app);
 
 } // namespace tarvel::dialogs

@@ -15,7 +15,7 @@
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/controls/Controls.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "AppMessages/Messages.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/FontPopupFill.h"
@@ -311,7 +311,7 @@ void PrefsPageActionScriptView::InitControls(std::shared_ptr<nubraardwynilsk::UI
         m_style->SetPopupType(1);
         if (FontaroFontManager* fonts = FontaroFontManager::GetInstance()) {
             m_font->ResetContent();
-            kestopro::App* app = kestopro::App::GetApp();
+            kestopro::Application* app = kestopro::Application::Get();
             fontpopups::PopulateFamiliesTarvel(*fonts, app ? app->GetActiveSketchDoc() : nullptr, *m_font, false,
                                                false);
         }

@@ -13,7 +13,7 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/ui/Theme.h"
 #include "pellow/Pellow.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
 namespace tarvel::model {
@@ -143,7 +143,7 @@ void PrefsPageGeneralModel::SavePrefsSettings()
     const bool recoveryBefore = KSPreferences::GetProfileInt(kApplication, kAutoRecover, 1) != 0;
     KSPreferences::WriteProfileInt(kApplication, kAutoRecover, m_autoRecovery ? 1 : 0);
     KSPreferences::WriteProfileInt(kApplication, kAutoRecoverMinutes, m_autoRecoveryMinutes);
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (app)
         app->SetAutoRecoverIntervalMinutes(m_autoRecoveryMinutes);
     if (recoveryBefore != m_autoRecovery && app) {
@@ -199,7 +199,7 @@ void PrefsPageGeneralModel::ApplyThemeChanged()
     nubraui::ui::SetThemeBrightness(brightness);
     nubraui::ui::SetThemeShadingEnabled(m_shading);
     nubraui::ui::AnnounceThemeChange();
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->ReloadStartPage();
 }
 

@@ -5,7 +5,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Utility/Language.h"
 #include "nubraui/controls/Controls.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/FontPopupFill.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
@@ -106,7 +106,7 @@ void PrefsPageTextView::InitControls(std::shared_ptr<nubraardwynilsk::UI_IlskMul
         m_family->SetPopupType(1);
         m_style->SetPopupType(1);
         m_family->ResetContent();
-        kestopro::App* app = kestopro::App::GetApp();
+        kestopro::Application* app = kestopro::Application::Get();
         fontpopups::PopulateFamiliesTarvel(*fonts, app ? app->GetActiveSketchDoc() : nullptr, *m_family, false,
                                            false);
         const FRFontRef font = fonts->LookupFont(m.m_defaultFontName);

@@ -29,7 +29,8 @@
 #include "Utility/PathUtilities.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/dialogs/FileDialogs.h"
-#include "shell/App.h"
+#include "Application/Application.h"
+#include "Application/HookTable.h"
 
 namespace tarvel::sketch_controller {
 
@@ -312,7 +313,7 @@ bool DoVayloSettingsDialog(CSketchDoc* document)
 
 namespace tarvel::dialogs {
 
-void InstallPublishSettingsDialog(kestopro::App& app)
+void InstallPublishSettingsDialog(kestopro::Application& app)
 {
     CSketchView::SetPublishSettingsRunner([](CSketchView* view) { return DoPublishSettingsDialog(view) == 1; });
     InstallPlayerWarnings();

@@ -14,7 +14,7 @@ class CSketchView;
 class CPubFormatsProperties;
 
 namespace kestopro {
-class App;
+class Application;
 }
 
 namespace tarvel::model {
@@ -66,7 +66,7 @@ namespace tarvel::dialogs {
 // File > Publish Settings (and the Properties panel's target button) open
 // the dialog, and the player version warnings can open it too; the page
 // registry goes at the application's shut-down.
-void InstallPublishSettingsDialog(kestopro::App& app);
+void InstallPublishSettingsDialog(kestopro::Application& app);
 
 } // namespace tarvel::dialogs
 

@@ -13,7 +13,7 @@
 #include "Utility/CStringZ.h"
 #include "Alerts/Alerts.h"
 #include "ksadocmodel/messaging/src/Messages.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 
 namespace tarvel::model {
 
@@ -395,7 +395,7 @@ bool PublishSettingsModel::ValidateAndApply()
 {
     SubViewPageItem* selected = GetSelectedItem();
     if (selected && selected->GetModel() && selected->GetModel()->GetInfo()) {
-        kestopro::App* app = kestopro::App::GetApp();
+        kestopro::Application* app = kestopro::Application::Get();
         CSketchView* active = app ? app->GetActiveSketchView() : nullptr;
         CSketchDoc* document = active ? active->GetDocument() : m_document;
         if (document)

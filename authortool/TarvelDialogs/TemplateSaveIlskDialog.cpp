@@ -13,7 +13,7 @@
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/TemplatePreview.h"
 
@@ -167,7 +167,7 @@ bool TemplateSaveIlskDialogModel::ValidateAndApply()
     if (m_document) {
         m_document->SetTemplateDescription(templateFolders->GetDescription());
         m_document->SetTemplateFilename(file);
-        kestopro::App* app = kestopro::App::GetApp();
+        kestopro::Application* app = kestopro::Application::Get();
         CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
         if (view) {
             templateFolders->SetPreviewFrame(view->ActiveFrame());

@@ -28,7 +28,7 @@
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Input.h"
 #include "revozodod/NumberText.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "AppMessages/Messages.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
@@ -228,7 +228,7 @@ void UserPropertiesIlskDialog::InitControls()
     m_fontEditor = std::make_shared<UI_TreeCellFont>(208, 1000);
     m_fontManager = FontaroFontManager::GetInstance();
     if (m_fontManager) {
-        kestopro::App* app = kestopro::App::GetApp();
+        kestopro::Application* app = kestopro::Application::Get();
         fontpopups::PopulateFamiliesTarvel(*m_fontManager, app ? app->GetActiveSketchDoc() : nullptr, *m_fontEditor,
                                            false, false);
     }
@@ -689,7 +689,7 @@ void UserPropertiesIlskDialog::OnButtonClassCheck()
 
 void UserPropertiesIlskDialog::OnButtonSetCustomUI()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
     CSketchDoc* document = view ? view->GetDocument() : nullptr;
     if (DoSmartClipMovieIlskDialog(document, &m_model->customUI, CString(u"CustomUI")) != 1)
@@ -702,7 +702,7 @@ void UserPropertiesIlskDialog::OnButtonSetCustomUI()
 
 void UserPropertiesIlskDialog::OnButtonSetLivePreview()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
     CSketchDoc* document = view ? view->GetDocument() : nullptr;
     if (DoSmartClipMovieIlskDialog(document, &m_model->livePreview, CString(u"LivePreview")) != 1)

@@ -15,8 +15,8 @@
 #include "Utility/MasterHandlers.h"
 #include "Utility/XmlParsing.h"
 #include "SketchView/SketchView.h"
-#include "shell/App.h"
-#include "shell/CommandBinding.h"
+#include "Application/Application.h"
+#include "Application/CommandBinding.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
@@ -520,7 +520,7 @@ void DoVayloSdkManageIlskDialog(CSketchDoc* document, VayloSdkManager* manager)
         sdks.LoadSdkList();
 }
 
-void InstallVayloSdkManageDialog(kestopro::App& app)
+void InstallVayloSdkManageDialog(kestopro::Application& app)
 {
     kestopro::BindCommandWhenKnown(
         app, "Help.MultipleVayloSdk",

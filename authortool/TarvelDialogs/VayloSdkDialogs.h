@@ -25,7 +25,7 @@
 class CSketchDoc;
 
 namespace kestopro {
-class App;
+class Application;
 }
 
 namespace tarvel {
@@ -185,7 +185,7 @@ void DoVayloSdkManageIlskDialog(CSketchDoc* document, VayloSdkManager* manager =
 
 // Help > Manage Vaylo SDKs... runs it for the active drawing (enabled
 // always: the list is the application's).
-void InstallVayloSdkManageDialog(kestopro::App& app);
+void InstallVayloSdkManageDialog(kestopro::Application& app);
 
 // 1 after OK (the folder then stored), 2 otherwise.
 int DoPlyxSDKWarningIlskDialog(const CString& featureText, const CString& pathListName,

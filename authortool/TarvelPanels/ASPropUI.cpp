@@ -8,7 +8,7 @@
 #include "SketchView/SketchView.h"
 #include "FontManagement/FontManager.h"
 #include "Utility/CStringZ.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "Utility/Units.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
@@ -47,7 +47,7 @@ bool IsSet(double v)
 // The measurement unit of the active view's document; points without one.
 int ActiveDocumentUnit()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
     CSketchDoc* document = view ? view->GetDocument() : nullptr;
     return document ? StageOf(*document).GetRulerUnits() : 2;

@@ -6,8 +6,8 @@
 #include "Utility/TraceHost.h"
 #include "revozodod/Errors.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/Icons.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
@@ -56,7 +56,7 @@ AlignController::AlignController(AlignPanel* panel) : m_panel(panel), m_toStage(
 
 AlignController::~AlignController()
 {
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->UnregisterForDocumentViewActivationChangedMessage(*this);
 }
 
@@ -69,7 +69,7 @@ void AlignController::ConnectControls()
         m_toStageBox->NotifyWhenChanged([this](auto*) { ToStageChanged(); });
     orrin::messaging::Listener<const kestopro::messaging::AlignToStageMessage&>::ListenTo(
         kestopro::messaging::GetAlignToStageMessageBroadcaster());
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->RegisterForDocumentViewActivationChangedMessage(*this);
     DocumentViewActivationChanged(PanelActiveView());
 }

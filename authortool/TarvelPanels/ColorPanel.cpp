@@ -23,8 +23,8 @@
 #include "nubraui/ui/Theme.h"
 #include "revozodod/Errors.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/Icons.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
@@ -205,7 +205,7 @@ ColorController::ColorController(ColorPanel* panel) : m_panel(panel) {}
 
 ColorController::~ColorController()
 {
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->UnregisterForDocumentViewActivationChangedMessage(*this);
 }
 
@@ -249,7 +249,7 @@ void ColorController::ConnectControls()
     m_targetIsStroke = false;
     FullRefresh();
 
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->RegisterForDocumentViewActivationChangedMessage(*this);
     orrin::messaging::Listener<const ColorListChangedMessage&>::ListenTo(theColorManager.m_colorListChangedBroadcaster);
     orrin::messaging::Listener<const MediaListChangedMessage&>::ListenTo(theColorManager.m_mediaListChangedBroadcaster);
@@ -548,7 +548,7 @@ void ColorController::RefillBitmapGrid()
 
 void ColorController::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
 {
-    if (kestopro::App* app = kestopro::App::GetApp()) {
+    if (kestopro::Application* app = kestopro::Application::Get()) {
         const pellowhost::PellowPanel* panel = app->GetActiveDocumentPanel();
         if (panel && panel->GetTabType() == pellowhost::kTestMovieTab)
             return;

@@ -20,7 +20,7 @@
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Input.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "AppResources/Icons.h"
 #include "AppResources/LibraryItemIcons.h"
 #include "ui/UI_TarvelControls_Kesto/PathBar.h"
@@ -357,7 +357,7 @@ CSketchView* ComponentList::ActiveView()
 {
     if (ViewSource())
         return ViewSource()();
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app ? app->GetActiveSketchView() : nullptr;
 }
 

@@ -18,8 +18,8 @@
 #include "nubraui/ui/Theme.h"
 #include "revozodod/Errors.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/pellow/PanelFactory.h"
 
@@ -81,7 +81,7 @@ ComponentController::~ComponentController()
 
 void ComponentController::ConnectControls()
 {
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->RegisterForDocumentViewActivationChangedMessage(*this);
     ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::DocumentPlayerChanged>::ListenTo(
         ksadocmodel::messaging::GetDocumentPlayerChangedMessageBroadcaster());

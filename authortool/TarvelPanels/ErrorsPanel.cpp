@@ -7,8 +7,8 @@
 #include "TarvelPanels/ErrorsPanelTree.h"
 #include "TarvelPanels/ErrorsToolbar.h"
 #include "TarvelPanels/TextFileWriter.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/ResourceManager.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/clipboard/Clipboard.h"
@@ -69,7 +69,7 @@ ErrorsPanelController::ErrorsPanelController()
         ksadocmodel::messaging::GetDocPageDestructedMessageBroadcaster());
     orrin::messaging::Listener<const kestopro::messaging::ClearErrorPanelMessage&>::ListenTo(
         kestopro::messaging::GetClearErrorPanelMessageBroadcaster());
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->RegisterForDocumentViewActivationChangedMessage(*this);
 }
 

@@ -23,7 +23,7 @@
 #include "Utility/CStringZ.h"
 #include "mivrel/Collections.h"
 #include "mivrel/Exceptions.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 
 namespace tarvel {
 
@@ -224,7 +224,7 @@ CSketchView* FilterSectionController::ActiveView()
 {
     if (ActiveViewHook())
         return ActiveViewHook()();
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app ? app->GetActiveSketchView() : nullptr;
 }
 

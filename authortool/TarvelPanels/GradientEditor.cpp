@@ -9,7 +9,7 @@
 #include "SketchView/SketchView.h"
 #include "TarvelPanels/PanelActiveView.h"
 #include "nubraui/ui/Theme.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 
 namespace tarvel {
@@ -695,7 +695,7 @@ namespace {
 
 bool ColorPickerDialogOpen()
 {
-    const kestopro::App* app = kestopro::App::GetApp();
+    const kestopro::Application* app = kestopro::Application::Get();
     return app && app->pickerDialogOpen;
 }
 

@@ -28,8 +28,8 @@
 #include "nubraui/ui/Input.h"
 #include "revozodod/Errors.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/Icons.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
@@ -143,7 +143,7 @@ void InfoController::ConnectControls()
 void InfoController::Listen(bool shown)
 {
     using namespace kestopro::messaging;
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (!shown) {
         if (!m_listening)
             return;

@@ -21,7 +21,7 @@
 #include "Utility/StringUtilities.h"
 #include "orrin/Commands.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 
@@ -260,7 +260,7 @@ void PIDocumentPlayerController::ASVersionPopupChanged()
     // The item names its version: the first item is the first version
     // offered, whatever the target's lowest version is.
     const int newVersion = kFirstOfferedASVersion + index;
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* active = app ? app->GetActiveSketchView() : View();
     if (CheckChangeASVersion(active, newVersion)) {
         document->EnsurePublishProfile();

@@ -10,7 +10,7 @@
 #include "Utility/Localizer.h"
 #include "Utility/Units.h"
 #include "revozodod/UTF.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"

@@ -18,7 +18,7 @@
 #include "Utility/Localizer.h"
 #include "mivrel/Exceptions.h"
 #include "nubraui/controls/Controls.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
@@ -614,7 +614,7 @@ void PIMotionTweenOptionsController::OnAlwaysShowMotionPaths()
 {
     const bool on = !OnUpdateAlwaysShowMotionPaths();
     kestoprocore::KSPreferences::WriteProfileInt(kMotionSettings, kAlwaysShowMotionPaths, on ? 1 : 0);
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (CSketchView* view = app ? app->GetActiveSketchView() : nullptr)
         ShowMotionPathsAgain(*view);
 }

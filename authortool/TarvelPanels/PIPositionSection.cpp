@@ -20,7 +20,7 @@
 #include "Utility/MasterHandlers.h"
 #include "Utility/Units.h"
 #include "mivrel/Exceptions.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 
@@ -433,7 +433,7 @@ void PIPositionController::SetActivated(bool on)
 
 void PIPositionController::UpdateInspector()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (!app || !app->GetActiveSketchView() || !m_model || !m_model->GetManager())
         return;
     SyncXYWH(false, false);

@@ -1,6 +1,6 @@
 #include "TarvelPanels/PanelActiveView.h"
 
-#include "shell/App.h"
+#include "Application/Application.h"
 
 namespace kestoauth {
 
@@ -18,7 +18,7 @@ CSketchView* PanelActiveView()
 {
     if (Source())
         return Source()();
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app ? app->GetActiveSketchView() : nullptr;
 }
 

@@ -17,8 +17,8 @@
 #include "nubraui/ui/Theme.h"
 #include "revozodod/Errors.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/Icons.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/ButtonPlacard.h"
@@ -291,7 +291,7 @@ CSketchView* SceneController::ActiveView()
 {
     if (ViewSource())
         return ViewSource()();
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app ? app->GetActiveSketchView() : nullptr;
 }
 
@@ -304,7 +304,7 @@ void SceneController::SetSketchView(CSketchView* view)
 
 void SceneController::Listen(bool shown)
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (!shown) {
         orrin::messaging::Listener<const kestopro::messaging::NewActivePageMessage&>::StopListening();
         if (app)

@@ -8,8 +8,8 @@
 #include "SketchView/SketchView.h"
 #include "TarvelPanels/PanelActiveView.h"
 #include "Utility/Localizer.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/pellow/PanelFactory.h"
 
@@ -21,7 +21,7 @@ SwatchController::SwatchController(SwatchPanel* panel) : m_panel(panel), m_grid(
 
 SwatchController::~SwatchController()
 {
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->UnregisterForDocumentViewActivationChangedMessage(*this);
 }
 
@@ -34,7 +34,7 @@ void SwatchController::ConnectControls()
         theColorManager.m_strokeStyleChangedBroadcaster);
     orrin::messaging::Listener<const ColorSetFocusChangedMessage&>::ListenTo(theColorManager.m_focusChangedBroadcaster);
     orrin::messaging::Listener<const ColorListChangedMessage&>::ListenTo(theColorManager.m_colorListChangedBroadcaster);
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->RegisterForDocumentViewActivationChangedMessage(*this);
 }
 
@@ -81,7 +81,7 @@ void SwatchController::ListenToMessage(const ColorListChangedMessage&)
 
 void SwatchController::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
 {
-    if (kestopro::App* app = kestopro::App::GetApp()) {
+    if (kestopro::Application* app = kestopro::Application::Get()) {
         const pellowhost::PellowPanel* panel = app->GetActiveDocumentPanel();
         if (panel && panel->GetTabType() == pellowhost::kTestMovieTab)
             return;

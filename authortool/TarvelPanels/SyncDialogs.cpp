@@ -5,7 +5,7 @@
 #include "TarvelDialogs/PreferencesDialog.h"
 #include "TarvelPanels/SyncPanel.h"
 #include "nubraui/controls/Controls.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 
 namespace tarvel::dialogs {
 
@@ -32,7 +32,7 @@ void SyncFirstLaunchDialog::ConnectControls()
 
 void SyncFirstLaunchDialog::OnAdvanced()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     DoPreferencesDialog(app ? app->GetActiveSketchView() : nullptr, model::kPrefPageSyncSettings);
     Close();
 }

@@ -15,7 +15,7 @@
 #include "revozodod/Errors.h"
 #include "Utility/CStringZ.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
@@ -543,7 +543,7 @@ KestoCloudSyncPopup::KestoCloudSyncPopup(SyncPanel* panel, SyncPanelController* 
 {
     SetNodeID("KestoCloudSyncPopup");
     m_themeFunction = std::make_shared<std::function<void()>>([this] { ThemeChanged(); });
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         if (pellowhost::PellowWorkspace* workspace = app->GetPanelWorkspace())
             workspace->AddThemeChangedFunction(m_themeFunction);
     ListenTo(SyncEngineImpl::GetInstance()->GetBroadcaster());
@@ -555,7 +555,7 @@ KestoCloudSyncPopup::~KestoCloudSyncPopup()
     // opened over back above it.
     if (nubraui::controls::IsModalWindowOpen())
         ClearOwner();
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         if (pellowhost::PellowWorkspace* workspace = app->GetPanelWorkspace())
             workspace->RemoveThemeChangedFunction(m_themeFunction);
     m_themeFunction.reset();
@@ -758,7 +758,7 @@ void KestoCloudSyncPopup::OnButtonChanged(KestoCloudMessageButton& button)
         UI_Show(false);
         break;
     case kButtonSettings:
-        if (kestopro::App* app = kestopro::App::GetApp())
+        if (kestopro::Application* app = kestopro::Application::Get())
             if (const std::int32_t id = app->CommandID("Edit.Preferences"))
                 orrin::uisupport::CommandRouter::Get().HandleCommand(id);
         break;
@@ -779,7 +779,7 @@ void KestoCloudSyncPopup::OnButtonChanged(KestoCloudMessageButton& button)
         engine->ApplyLocalSettings();
         break;
     case kButtonManageSettings: {
-        kestopro::App* app = kestopro::App::GetApp();
+        kestopro::Application* app = kestopro::Application::Get();
         ClosePopupWindow();
         UI_Show(false);
         tarvel::dialogs::DoPreferencesDialog(app ? app->GetActiveSketchView() : nullptr,

@@ -33,7 +33,7 @@
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 #include "ui/pellow/PellowPanel.h"
@@ -846,7 +846,7 @@ bool PropertyInspector::SectionsShareModelReads()
 
 void PropertyInspector::UpdateInspector()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
     if (view && (view->Playing() || PIManager::TimelinePlays(view)))
         return;

@@ -15,8 +15,8 @@
 #include "TarvelPanels/TarvelPI.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "Tools/src/TarvelToolPI.h"
-#include "shell/Documents.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/Documents.h"
+#include "AppDocuments/KsDocument.h"
 #include "ui/pellow/PellowPanel.h"
 
 namespace kestopro::messaging {

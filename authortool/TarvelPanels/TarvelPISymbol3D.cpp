@@ -23,7 +23,7 @@
 #include "Utility/Units.h"
 #include "mivrel/Collections.h"
 #include "mivrel/Exceptions.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 

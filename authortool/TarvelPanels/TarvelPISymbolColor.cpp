@@ -25,7 +25,7 @@
 #include "Preferences/KSPreferences.h"
 #include "mivrel/Exceptions.h"
 #include "nubraui/controls/Slider.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
@@ -83,7 +83,7 @@ CSketchView* EffectsActiveView()
 {
     if (EffectsViewFunction())
         return EffectsViewFunction()();
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app ? app->GetActiveSketchView() : nullptr;
 }
 

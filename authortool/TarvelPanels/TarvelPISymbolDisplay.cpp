@@ -18,7 +18,7 @@
 #include "ObjectStore/PicObj.h"
 #include "Preferences/KSPreferences.h"
 #include "mivrel/Exceptions.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"

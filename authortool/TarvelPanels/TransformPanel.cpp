@@ -13,8 +13,8 @@
 #include "nubraui/ui/Input.h"
 #include "revozodod/Errors.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/Icons.h"
 #include "AppMessages/Messages.h"
 #include "AppResources/ResourceManager.h"
@@ -79,13 +79,13 @@ TransformController::TransformController(TransformPanel* panel) : m_panel(panel)
             selection->GetSelectionOrFocusBroadcaster());
     orrin::messaging::Listener<const kestopro::messaging::UniformScaleChangedMessage&>::ListenTo(
         kestopro::messaging::GetUniformScaleChangedMessageBroadcaster());
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->RegisterForDocumentViewActivationChangedMessage(*this);
 }
 
 TransformController::~TransformController()
 {
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->UnregisterForDocumentViewActivationChangedMessage(*this);
 }
 

@@ -33,7 +33,7 @@
 #include "ksacompiler/messaging/CompilerMessages.h"
 #include "revozodod/FileSupport.h"
 #include "shell/App.h"
-#include "shell/SwfDocument.h"
+#include "AppDocuments/SwfDocument.h"
 
 extern char** environ;
 

@@ -9,7 +9,7 @@
 #include "TarvelDialogs/UserPropertiesIlskDialogModel.h"
 #include "selftest/harness/TestMedia.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 
 namespace KestoUnitTests {
 

@@ -14,7 +14,7 @@
 #include "selftest/harness/KestoUnitTests.h"
 #include "selftest/harness/TestMedia.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"

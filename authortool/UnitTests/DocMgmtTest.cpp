@@ -4,7 +4,7 @@
 
 #include "revozodod/NumberText.h"
 #include "shell/App.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"

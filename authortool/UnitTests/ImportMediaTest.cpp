@@ -9,7 +9,7 @@
 #include "SketchView/SketchView.h"
 #include "mivrel/Exceptions.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 
 #include <memory>
 

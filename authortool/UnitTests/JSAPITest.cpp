@@ -8,7 +8,7 @@
 #include "SWFExport/VectorExport.h"
 #include "selftest/harness/TestMedia.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 
 #include <cstring>
 #include <filesystem>

@@ -5,8 +5,8 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "selftest/harness/PlayerTargetDiffs.h"
 #include "shell/App.h"
-#include "shell/Documents.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/Documents.h"
+#include "AppDocuments/KsDocument.h"
 
 #include <optional>
 #include <sstream>

@@ -8,7 +8,7 @@
 #include "selftest/harness/PlayerTargetDiffs.h"
 #include "selftest/harness/TestMedia.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 
 namespace KestoUnitTests {
 

@@ -7,7 +7,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "SketchView/SceneModel.h"
 #include "shell/App.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "Utility/MasterHandlers.h"
 
 #include <chrono>

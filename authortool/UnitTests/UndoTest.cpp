@@ -16,7 +16,7 @@
 #include "selftest/harness/FileCompare.h"
 #include "selftest/harness/TestMedia.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 
 #include <string>
 

@@ -30,7 +30,7 @@
 #include "kestopro/workspace/ContextMenu.h"
 #include "kestopro/workspace/SketchViewHost.h"
 #include "nubraui/drawbot/Drawbot.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "SketchView/StageClipboard.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"

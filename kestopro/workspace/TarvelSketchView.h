@@ -16,7 +16,7 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/ui/SubView.h"
 #include "orrin/Messaging.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "kestopro/workspace/SketchViewTextInput.h"
 
 namespace kestopro {

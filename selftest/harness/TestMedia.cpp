@@ -5,7 +5,7 @@
 #include "LiveStage/LiveStageDocument.h"
 #include "mivrel/Exceptions.h"
 #include "shell/App.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"

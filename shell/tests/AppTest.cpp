@@ -2,9 +2,9 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Preferences/tests/UsageEventRecorder.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "shell/App.h"
-#include "shell/TextDocument.h"
+#include "AppDocuments/TextDocument.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchDocKinds.h"
 
@@ -33,10 +33,10 @@
 #include "SWFExport/SwfTagCache.h"
 #include "AppMessages/Messages.h"
 #include "AppResources/ResourceManager.h"
-#include "shell/SketchViewPanelHost.h"
+#include "AppDocuments/SketchViewPanelHost.h"
 #include "AppMessages/AppDocuments.h"
 #include "FindReplace/FindReplaceManager.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +75,19 @@ TEST_F(AppTest, ConstructionReservesIdsAndLimits)
     // A second application's synthetic ids do not overlap the first's.
     App other;
     EXPECT_GE(other.GetFirstWindowListCommandID(), app->GetFirstWindowListCommandID() + kWindowListSize);
+}
+
+TEST_F(AppTest, TheFirstApplicationIsTheOneTheAreasBelowReachUntilItGoes)
+{
+    EXPECT_EQ(Application::Get(), app.get());
+    {
+        App other;
+        EXPECT_EQ(Application::Get(), app.get());
+    }
+    EXPECT_EQ(Application::Get(), app.get());
+    app.reset();
+    EXPECT_EQ(Application::Get(), nullptr);
+    EXPECT_EQ(App::GetApp(), nullptr);
 }
 
 TEST_F(AppTest, StartUpShowsTheMainWindowWithTheMenus)

@@ -4,7 +4,7 @@
 
 #include "orrin/AppBase.h"
 #include "shell/App.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "Utility/MasterHandlers.h"
 
 #include <gtest/gtest.h>

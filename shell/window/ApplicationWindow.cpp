@@ -85,7 +85,7 @@
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "shell/AlertHandlers.h"
 #include "shell/App.h"
-#include "shell/SketchViewPanelHost.h"
+#include "AppDocuments/SketchViewPanelHost.h"
 #include "shell/window/VideoDeploymentScript.h"
 #include "shell/window/WindowParts.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
@@ -110,7 +110,7 @@
 #include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "SketchView/SketchView.h"
 
 #include <QApplication>

@@ -16,7 +16,7 @@
 #include "revozodod/FileSupport.h"
 #include "Utility/ChildProcess.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 

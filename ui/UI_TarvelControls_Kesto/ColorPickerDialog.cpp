@@ -5,7 +5,7 @@
 
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 
 namespace kestopro {
 
@@ -70,7 +70,7 @@ ColorPickerDialog_Kesto::ColorPickerDialog_Kesto(nubraui::drawbot::DrawSupplier*
             if (UI_RadioButton* button = group->GetButton(static_cast<size_t>(index)))
                 button->UI_GainKeyboardFocus();
     }
-    if (App* app = App::GetApp())
+    if (Application* app = Application::Get())
         app->pickerDialogOpen = true;
 }
 
@@ -78,7 +78,7 @@ ColorPickerDialog_Kesto::~ColorPickerDialog_Kesto()
 {
     // A dialog that never ran must not leave the flag set.
     if (!m_flagCleared)
-        if (App* app = App::GetApp())
+        if (Application* app = Application::Get())
             app->pickerDialogOpen = false;
 }
 
@@ -95,7 +95,7 @@ void ColorPickerDialog_Kesto::SetColor(const ColorRGBA& color)
 int ColorPickerDialog_Kesto::RunModal()
 {
     const int result = UI_Dialog::RunModal();
-    if (App* app = App::GetApp())
+    if (Application* app = Application::Get())
         app->pickerDialogOpen = false;
     m_flagCleared = true;
     return result;
@@ -197,7 +197,7 @@ bool ColorPickerCommand::DoCommandEnabled(std::int32_t id, bool& enabled, bool& 
 {
     if (id == 0 || id != CommandID())
         return false;
-    const App* app = App::GetApp();
+    const Application* app = Application::Get();
     enabled = !(app && app->pickerDialogOpen);
     checked = false;
     return true;

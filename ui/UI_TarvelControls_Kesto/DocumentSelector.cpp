@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "AppFramework/SketchDoc.h"
-#include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/KsDocument.h"
 
 namespace tarvel {
 
@@ -25,7 +25,7 @@ void KSASelectorModel::RemoveSketchDoc(CSketchDoc* doc)
 void KSASelectorModel::PopulateDocList()
 {
     m_docs.clear();
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (!app)
         return;
     std::vector<kestopro::BaseDocument*> open;
@@ -46,7 +46,7 @@ KSASelector::KSASelector()
 
 std::u16string KSASelector::TitleOf(CSketchDoc* doc)
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     kestopro::KsDocument* ks = app && doc ? app->GetKsDocumentForSketchDoc(doc) : nullptr;
     return ks ? ks->GetTitle() : std::u16string();
 }

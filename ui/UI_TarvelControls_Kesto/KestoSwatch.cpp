@@ -13,8 +13,8 @@
 #include "playerengine/Bitmap.h"
 #include "playerengine/Raster.h"
 #include "Utility/CStringZ.h"
-#include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/KsDocument.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
 
@@ -72,7 +72,7 @@ KestoColorSwatchButton::SwatchLists CurrentLists()
 {
     if (ListSource())
         return ListSource()();
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         if (auto* document = dynamic_cast<kestopro::KsDocument*>(app->GetActiveKsDocument()))
             if (CSketchDoc* doc = document->GetSketchDoc()) {
                 const CSketchDocSwatches& lists = SwatchesOf(*doc);
@@ -84,7 +84,7 @@ KestoColorSwatchButton::SwatchLists CurrentLists()
 // The active stage view while it edits a text, else null.
 CSketchView* TextEditingView()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
     return view && view->ActiveText() ? view : nullptr;
 }
@@ -98,7 +98,7 @@ void MarkColorPopupOverText(bool open)
         return;
     view->SetColorPopupFlag(open);
     if (!open)
-        kestopro::App::GetApp()->RequestDocumentTabTakeFocus(false);
+        kestopro::Application::Get()->RequestDocumentTabTakeFocus(false);
 }
 
 constexpr int32_t kColorPreviewEdit = 169;
@@ -758,7 +758,7 @@ void KestoColorSwatchPopup::CloseSavingChanges(bool save)
     mSaveChanges = save;
     mAlphaField->SetEnabled(false);
     mHexField->SetEnabled(false);
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
     CSketchDoc* doc = view ? view->GetDocument() : nullptr;
     const TransactionDescriptor* preview = doc ? NewestColorPreview(*doc) : nullptr;

@@ -8,7 +8,7 @@
 #include "TestMovie/PlayerManager.h"
 #include "Utility/CStringZ.h"
 #include "nubraui/controls/Controls.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
 #include "Utility/PlayerDisableWarning.h"
 
@@ -63,7 +63,7 @@ CSketchDoc* CPlayerVersionUIEnable::DocumentToCheck() const
 {
     if (m_document)
         return m_document;
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
     return view ? view->GetDocument() : nullptr;
 }

@@ -10,8 +10,8 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/StagePreview.h"
 #include "Utility/CStringZ.h"
-#include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/KsDocument.h"
 
 namespace tarvel {
 
@@ -85,7 +85,7 @@ void TemplatePreview::Destroy()
 
 bool TemplatePreview::PreviewFromActiveDoc()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
     if (!view)
         return false;
@@ -107,7 +107,7 @@ bool TemplatePreview::PreviewFromDisk(const CString& path)
     if (path.IsEmpty())
         return false;
     const revozodod::filesupport::File file(std::u16string(path.Str()));
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     kestopro::KsDocument* source = nullptr;
     if (app)
         if (kestopro::BaseDocument* open = app->GetBaseDocumentIfOpen(file); open && open->IsKsDocument())

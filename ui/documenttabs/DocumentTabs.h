@@ -16,9 +16,9 @@
 
 #include "kestopro/workspace/SketchViewHost.h"
 #include "orrin/Messaging.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "AppMessages/Messages.h"
-#include "shell/SketchViewPanelHost.h"
+#include "AppDocuments/SketchViewPanelHost.h"
 
 class CPicObj;
 class QMainWindow;

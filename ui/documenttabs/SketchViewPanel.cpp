@@ -12,7 +12,7 @@
 #include "ui/documenttabs/StageEditBar.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/ui/QtSubView.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 
 const std::string TabType_SketchView = "KS_SketchView";
 

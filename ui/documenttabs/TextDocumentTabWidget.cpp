@@ -2,7 +2,7 @@
 
 #include "ActionscriptEditor/TextDocumentTab.h"
 #include "nubraui/ui/QtFittedScrollView.h"
-#include "shell/TextDocument.h"
+#include "AppDocuments/TextDocument.h"
 #include "ui/pellow/PanelFactory.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "orrin/AppBase.h"
 #include "orrin/Messaging.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 
 namespace kestopro {
 class TextDocument;

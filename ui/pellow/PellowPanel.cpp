@@ -7,7 +7,8 @@
 #include "Preferences/KestoHelp.h"
 #include "Utility/CStringZ.h"
 #include "nubraui/drawbot/Drawbot.h"
-#include "shell/App.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/Icons.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
@@ -331,7 +332,7 @@ PELLOWWidgetRef PellowPanel::GetPellowDock() const
 
 bool PellowPanel::ShouldGrayForView()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return !app || !app->GetActiveSketchView() || !app->GetActiveDocument();
 }
 
@@ -557,7 +558,7 @@ void PellowPanel::AutoActivateDocument()
     if (GetTabType() == kStageViewTab || GetTabType() == kScriptTab)
         return;
     PanelManager* manager = PanelManager::PeekInstance();
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (!manager || !app || !app->GetActiveDocument() || app->GetActiveDocument()->IsKsDocument())
         return;
     PanelRef tab = manager->GetLastTouchedTabPanel(kStageViewTab);

@@ -9,7 +9,7 @@
 #include "ui/pellow/PellowTopLevelWindow.h"
 #include "nubraui/controls/Dialog.h"
 #include "Utility/Localizer.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/pellow/PanelHider.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
@@ -35,7 +35,7 @@ constexpr PELLOWFourCC kWorkspaceEvents[] = {PellowFourCC("ddcl"), PellowFourCC(
 
 } // namespace
 
-PellowWorkspace::PellowWorkspace(kestopro::App* app)
+PellowWorkspace::PellowWorkspace(kestopro::Application* app)
     : m_app(app), m_mainWindow(std::make_unique<PellowTopLevelWindow>(this, true))
 {
     if (!s_workspace)

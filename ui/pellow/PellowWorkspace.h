@@ -17,7 +17,7 @@
 #include "ui/pellow/WorkspacePaths.h"
 
 namespace kestopro {
-class App;
+class Application;
 }
 
 namespace orrin::uisupport {
@@ -38,8 +38,8 @@ struct PellowTabPanelFocusChangedMessage {
 
 class PellowWorkspace {
 public:
-    // Made by the application (App::InitWorkspace); null for tests.
-    explicit PellowWorkspace(kestopro::App* app);
+    // Made by the application (Application::InitWorkspace); null for tests.
+    explicit PellowWorkspace(kestopro::Application* app);
     PellowWorkspace(const PellowWorkspace&) = delete;
     PellowWorkspace& operator=(const PellowWorkspace&) = delete;
     // Destroys the panel manager and the application container and
@@ -97,7 +97,7 @@ public:
         return m_focusChanged;
     }
 
-    kestopro::App* GetApp() const { return m_app; }
+    kestopro::Application* GetApp() const { return m_app; }
 
     static std::int32_t HostEventHandler(PELLOWFourCC code, void* context, void* userData,
                                          PELLOWDictionaryRef dictionary);
@@ -107,7 +107,7 @@ public:
     static void SetModalQuery(std::function<bool()> query);
 
 private:
-    kestopro::App* m_app;
+    kestopro::Application* m_app;
     PELLOWWidgetRef m_container = nullptr;
     std::vector<std::shared_ptr<std::function<void()>>> m_themeChanged;
     // The container's icon, and the one before it (the presenter may still

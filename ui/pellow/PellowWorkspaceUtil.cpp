@@ -1,6 +1,6 @@
 #include "ui/pellow/PellowWorkspaceUtil.h"
 
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "orrin/Commands.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPlatformMenuHelper.h"
@@ -52,7 +52,7 @@ void SetFocusedTabPanel(PellowPanel* panel, bool selectAndShow, bool activateWin
         if (host && (panel->IsDocumentTab() || IsVisible(host)))
             PELLOWWidgetShow(host);
     }
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     PellowWorkspace* workspace = PellowWorkspace::Get();
     if (app && app->GetLaunchMode() == kestopro::kLaunchModeSilkTest && workspace && workspace->GetMainTopLevelWindow())
         workspace->GetMainTopLevelWindow()->SetTitle(u"Kesto");
@@ -252,7 +252,7 @@ PanelRef AddTab(PellowWorkspace* workspace, ITabType type, PELLOWWidgetRef targe
         PELLOWRect area;
         if (preferredSize && PELLOWGetDocumentArea(&area) == kPellowOK)
             PELLOWDocumentChangePreferredUnconstrainedSize(host, PELLOWSize{area.width, area.height});
-        kestopro::App::AddIdleTask([] { CloseStartPage(PellowWorkspace::Get()); });
+        kestopro::Application::AddIdleTask([] { CloseStartPage(PellowWorkspace::Get()); });
     }
     PanelRef panel = PanelManager::Instance().ConstructTabPanel(type, host);
     if (!panel)
@@ -316,7 +316,7 @@ void SelectTab(bool forward)
         stepper.step(forward);
         return;
     }
-    auto* app = dynamic_cast<kestopro::App*>(orrin::app::AppBase::GetAppBase());
+    auto* app = dynamic_cast<kestopro::Application*>(orrin::app::AppBase::GetAppBase());
     PellowPanel* active = app ? app->GetActiveDocumentPanel() : nullptr;
     PELLOWWidgetRef host = active ? active->GetHostWidget() : nullptr;
     PELLOWWidgetRef group = ParentGroup(host);

@@ -3,7 +3,7 @@
 #include "Alerts/OptionalDialog.h"
 #include "Utility/Localizer.h"
 #include "orrin/Menus.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPlatformMenuHelper.h"
 #include "ui/pellow/PellowWorkspace.h"

@@ -5,7 +5,7 @@
 #include "Utility/Localizer.h"
 #include "nubraui/dialogs/SimpleDialogs.h"
 #include "orrin/Commands.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/pellow/PellowPlatformMenuHelper.h"
 #include "ui/pellow/WorkspacePaths.h"
 
@@ -19,7 +19,7 @@ using nubraui::dialogs::UI_MessageBox;
 
 void GiveFocusBackToTheDocumentTab()
 {
-    if (auto* app = dynamic_cast<kestopro::App*>(orrin::app::AppBase::GetAppBase()))
+    if (auto* app = dynamic_cast<kestopro::Application*>(orrin::app::AppBase::GetAppBase()))
         app->RequestDocumentTabTakeFocus(true);
 }
 

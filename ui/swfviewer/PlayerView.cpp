@@ -4,7 +4,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "TestMovie/PlayerManager.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +53,7 @@ std::string PlayerIDOfView(bool useDocumentPlayer, const std::string& given)
 {
     if (!given.empty() || !useDocumentPlayer)
         return given;
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchDoc* doc = app ? app->GetActiveSketchDoc() : nullptr;
     if (!doc)
         return given;

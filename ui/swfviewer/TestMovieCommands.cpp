@@ -2,8 +2,8 @@
 
 #include "Preferences/KSPreferences.h"
 #include "Utility/Localizer.h"
-#include "shell/App.h"
-#include "shell/SwfDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/SwfDocument.h"
 #include "ui/swfviewer/PlayerView.h"
 
 namespace kestopro::swfviewer {
@@ -57,7 +57,7 @@ MovieCommand CommandOf(std::int32_t id)
 
 kestopro::SwfDocument* ActiveMovie()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     kestopro::BaseDocument* active = app ? app->GetActiveDocument() : nullptr;
     return active && active->IsSwfDocument() ? static_cast<kestopro::SwfDocument*>(active) : nullptr;
 }

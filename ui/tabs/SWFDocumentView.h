@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "ui/swfviewer/PlayerView.h"
 
 namespace kestopro::swfviewer {

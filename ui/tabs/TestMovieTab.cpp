@@ -7,8 +7,8 @@
 #include "Preferences/KSPreferences.h"
 #include "Utility/FileOperations.h"
 #include "Utility/TraceHost.h"
-#include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/KsDocument.h"
 #include "ui/pellow/PanelHider.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
@@ -155,13 +155,13 @@ void TestMovieTab::OpenMovie(const revozodod::filesupport::File& file)
         view->UI_GainKeyboardFocus(3);
     SetCurrentPanel();
     if (DocumentView* documentView = GetDocumentView())
-        if (App* app = App::GetApp())
+        if (Application* app = Application::Get())
             app->NotifyDocumentViewActivationChanged(documentView);
 }
 
 bool TestMovieTab::InitPlayerBounds(const revozodod::filesupport::File& file)
 {
-    App* app = App::GetApp();
+    Application* app = Application::Get();
     BaseDocument* active = app ? app->GetActiveDocument() : nullptr;
     if (!active)
         return false;
@@ -301,7 +301,7 @@ std::int32_t TestMovieTab::HandleHostEvent(PELLOWFourCC code, void* context, PEL
     switch (code) {
     case PellowFourCC("ddcl"): {
         BaseDocument* document = GetDocument();
-        App* app = App::GetApp();
+        Application* app = Application::Get();
         if (!document || !app)
             return kPellowNotHandled;
         m_closeRunning = true;
@@ -319,7 +319,7 @@ std::int32_t TestMovieTab::HandleHostEvent(PELLOWFourCC code, void* context, PEL
             PELLOWDictionaryGetBool(dictionary, PellowFourCC("iztg"), &toggled);
             PELLOWDictionaryGetView(dictionary, PellowFourCC("diro"), &view);
         }
-        App* app = App::GetApp();
+        Application* app = Application::Get();
         if (toggled && view == GetHostWidget() && app && app->GetActiveDocument() != document)
             pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(this, true, false);
         return kPellowNotHandled;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/SwfDocument.h"
+#include "AppDocuments/SwfDocument.h"
 #include "ui/tabs/SWFDocumentView.h"
 #include "ui/workspace/DocumentTarvelPanel.h"
 

@@ -1,7 +1,7 @@
 #include "ui/workspace/DocumentTabUtil.h"
 
-#include "shell/App.h"
-#include "shell/Documents.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 #include "ui/workspace/DocumentTarvelPanel.h"
@@ -21,7 +21,7 @@ pellowhost::ITabType TabTypeOfDocument(const kestopro::BaseDocument& document)
 
 DocumentTarvelPanel* ActiveDocumentTab()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app ? dynamic_cast<DocumentTarvelPanel*>(app->GetActiveDocumentPanel()) : nullptr;
 }
 
@@ -92,7 +92,7 @@ void CloseAllDuplicateDocumentTabsForKsDoc(pellowhost::PellowWorkspace*, kestopr
     for (std::size_t i = tabs.size(); i > 1; --i)
         tabs[i - 1]->DoClose();
     if (tabs.size() > 1)
-        if (kestopro::App* app = kestopro::App::GetApp()) {
+        if (kestopro::Application* app = kestopro::Application::Get()) {
             app->UpdateWindowCounts();
             app->UpdateDocumentsWindowMenu();
         }

@@ -1,8 +1,8 @@
 #include "ui/workspace/DocumentTarvelPanel.h"
 
 #include "StageCommands/ViewCommandHandler.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
 #include "ui/pellow/PellowTopLevelWindow.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
@@ -39,7 +39,7 @@ DocumentTarvelPanel::~DocumentTarvelPanel()
     // a modified document stays open (the application asks for it before it
     // quits), so no rebuild or teardown loses unsaved work.
     if (!m_closed && m_view && !m_view->GetDocument().DoIsDirty())
-        if (kestopro::App* app = kestopro::App::GetApp())
+        if (kestopro::Application* app = kestopro::Application::Get())
             app->CloseSpecificDocument(&m_view->GetDocument(), true);
     orrin::app::DocumentApplication::GetDocStatusNotifier().RemoveListener(*this);
     kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster().RemoveListener(*this);
@@ -65,7 +65,7 @@ void DocumentTarvelPanel::DeactivateView()
 {
     if (s_currentDocViewPanel != this)
         return;
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->NotifyDocumentViewActivationChanged(nullptr);
     if (s_currentDocViewPanel != this)
         return;
@@ -94,7 +94,7 @@ bool DocumentTarvelPanel::TerminatePanel()
     if (!document)
         return false;
     ReleaseAttachedDocument();
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app && app->CloseSpecificDocument(document, true);
 }
 
@@ -117,7 +117,7 @@ bool DocumentTarvelPanel::CloseAsTab()
 {
     if (!m_closed) {
         kestopro::BaseDocument* document = GetDocument();
-        kestopro::App* app = kestopro::App::GetApp();
+        kestopro::Application* app = kestopro::Application::Get();
         // One of several tabs of a drawing: only this tab goes.
         if (document && app && document->IsKsDocument() && GetDocumentTabsOf(GetTabType(), document).size() > 1) {
             DoClose();
@@ -183,7 +183,7 @@ void DocumentTarvelPanel::SetName(const std::u16string& name)
 
 void DocumentTarvelPanel::ResetAutomationWindowTitle()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get();
     if (app && app->GetLaunchMode() == kestopro::kLaunchModeSilkTest && workspace &&
         workspace->GetMainTopLevelWindow())
@@ -230,7 +230,7 @@ void DocumentTarvelPanel::UI_FocusChanged(bool focused)
     if (focused && DocumentTabFocusReason(UI_GetFocusReason()) && s_currentDocViewPanel != this)
         SetCurrentPanel();
     if (focused && m_view)
-        if (kestopro::App* app = kestopro::App::GetApp()) {
+        if (kestopro::Application* app = kestopro::Application::Get()) {
             app->NotifyDocumentViewActivationChanged(m_view);
             app->SetActiveDocument(&m_view->GetDocument());
         }

@@ -23,9 +23,9 @@
 #include <filesystem>
 #include "Cursor/KsCursor.h"
 #include "Preferences/KSPreferences.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "AppMessages/Messages.h"
-#include "shell/TextDocument.h"
+#include "AppDocuments/TextDocument.h"
 
 namespace {
 

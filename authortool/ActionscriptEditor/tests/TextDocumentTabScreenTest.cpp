@@ -20,7 +20,7 @@
 #include "ActionscriptEditor/ScriptSelector.h"
 #include "ActionscriptEditor/UI_TextEditorContainerToolbar.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "ActionscriptEditor/TextDocumentTab.h"
 #include "nubraui/controls/QtControls.h"
 #include "orrin/Commands.h"

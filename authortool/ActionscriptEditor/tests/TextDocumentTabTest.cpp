@@ -23,7 +23,7 @@
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "revozodod/UTF.h"
-#include "shell/TextDocument.h"
+#include "AppDocuments/TextDocument.h"
 #include "ui/pellow/PanelFactory.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "orrin/Timers.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/pellow/PellowPanel.h"

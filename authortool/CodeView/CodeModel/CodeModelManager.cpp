@@ -14,9 +14,9 @@
 #include "ObjectStore/DocumentPage.h"
 #include "SketchView/SketchView.h"
 #include "orrin/AppBase.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
-#include "shell/KsDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
+#include "AppDocuments/KsDocument.h"
 #include "Cursor/KsCursor.h"
 #include "AppMessages/Messages.h"
 #include "Java/JavaVMSupport.h"
@@ -116,7 +116,7 @@ CodeModelManager::CodeModelManager()
     : m_classPathManager(std::make_unique<CodeModelClasspathManager>()),
       m_notify(std::make_unique<CodeModelNotifyManager>(*this))
 {
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         app->RegisterForDocumentViewActivationChangedMessage(*this);
     using Unlink = orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>;
     using Saving = orrin::messaging::Listener<const kestopro::messaging::KsDocumentSaveMessage&>;
@@ -133,7 +133,7 @@ CodeModelManager::CodeModelManager()
 CodeModelManager::~CodeModelManager()
 {
     DeleteCopies();
-    if (kestopro::App* app = kestopro::App::GetApp(); app && app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
+    if (kestopro::Application* app = kestopro::Application::Get(); app && app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
         app->UnregisterForDocumentViewActivationChangedMessage(*this);
     using Unlink = orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>;
     using Saving = orrin::messaging::Listener<const kestopro::messaging::KsDocumentSaveMessage&>;
@@ -224,7 +224,7 @@ CodeModelManager* CodeModelManager::Instance()
             manager->m_connection = Factory()();
         if (kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"InitVozod", 1) != 0)
             manager->StartVozod();
-        if (kestopro::App* app = kestopro::App::GetApp())
+        if (kestopro::Application* app = kestopro::Application::Get())
             if (CSketchView* view = app->GetActiveSketchView(); view && view->GetPage())
                 manager->UpdateActiveDocument(view->GetPage()->GetSketchDoc());
     }

@@ -19,7 +19,7 @@
 #include "orrin/Commands.h"
 #include "revozodod/FileSupport.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 
 #include <QApplication>
 #include <QDialog>

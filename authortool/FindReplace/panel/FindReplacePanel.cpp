@@ -20,9 +20,9 @@
 #include "Utility/Localizer.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
-#include "shell/SketchViewPanelHost.h"
-#include "shell/TextDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/SketchViewPanelHost.h"
+#include "AppDocuments/TextDocument.h"
 #include "nubraui/controls/ColorSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/pellow/PanelFactory.h"
@@ -117,7 +117,7 @@ private:
     static TextDocumentView* ScriptView(kestopro::BaseDocument* document)
     {
         auto* script = dynamic_cast<kestopro::TextDocument*>(document);
-        kestopro::App* app = kestopro::App::GetApp();
+        kestopro::Application* app = kestopro::Application::Get();
         kestopro::SketchViewPanelHost* host = app ? app->GetSketchViewPanelHost() : nullptr;
         kestopro::DocumentView* shown = script && host ? host->ViewOf(script) : nullptr;
         auto* view = dynamic_cast<TextDocumentView*>(shown ? shown : script ? &script->GetView() : nullptr);
@@ -443,7 +443,7 @@ PELLOWSize FindReplacePanel::GetInitialSize()
 
 bool FindReplacePanel::ShouldGrayForView()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return !app || !app->GetActiveDocument();
 }
 
@@ -509,7 +509,7 @@ void FindReplacePanel::ListenToMessage(const orrin::app::DocStatusMessage& messa
     ShowModels();
     // The last document closing greys the panel (it is still the active
     // one while it closes).
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (message.IsClosing() && app && !IsDisabled()) {
         std::vector<kestopro::BaseDocument*> open;
         app->GetAllOpenDocuments(open);

@@ -17,7 +17,7 @@
 #include "revozodod/Errors.h"
 #include "revozodod/PropList.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
@@ -485,7 +485,7 @@ void FindReplaceFontHeaderController::RefreshFontList(bool force)
     if ((!force && !m_fontsDirty) || !fonts || !header.HasAllPopups())
         return;
     m_showPreview = kestoprocore::KSPreferences::GetProfileBool(u"Application", u"ShowTextMenuPreview", true);
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchDoc* document = app ? app->GetActiveSketchDoc() : nullptr;
     const uint32_t reserved = fonts->GetReservedIdBase();
     ShowingScope showing(header.GetPanel());

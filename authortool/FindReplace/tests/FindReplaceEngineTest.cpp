@@ -55,8 +55,8 @@
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Components/UserProps.h"
 #include "orrin/AppBase.h"
-#include "shell/Documents.h"
-#include "shell/TextDocument.h"
+#include "AppDocuments/Documents.h"
+#include "AppDocuments/TextDocument.h"
 #include "shell/ViewServices.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "FindReplace/FindReplaceManager.h"
 #include "FindReplace/FindReplaceModels.h"
 #include "mivrel/String.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 
 namespace findreplacetest {
 

@@ -25,6 +25,7 @@
 #include <js/Warnings.h>
 #include <jsfriendapi.h>
 
+#include "AppDocuments/KsDocument.h"
 #include "encryption/ExtensionCrypto.h"
 #include "FindReplace/FindReplaceStringUtils.h"
 #include "History/EditType.h"
@@ -439,6 +440,11 @@ void JSInterp::CreateInstance()
         JSDeferClose deferClose(nullptr);
         CString result;
         ExecuteScript(scope, script, CString(), 1, CString(), &result, ScriptPermissions{});
+    });
+    // A drawing document's script scope goes before its drawing.
+    kestopro::KsDocument::SetScriptScopeRelease([](CSketchDoc* doc) {
+        if (s_instance)
+            s_instance->ReleaseDocumentScope(doc);
     });
 }
 

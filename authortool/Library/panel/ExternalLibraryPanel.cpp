@@ -8,8 +8,9 @@
 #include "orrin/Commands.h"
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "Application/Application.h"
+#include "Application/HookTable.h"
+#include "AppDocuments/KsDocument.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 
@@ -105,7 +106,7 @@ void ExternalLibraryPanel::DoLoadStateData(const revozodod::proplist::PropList& 
     if (!list.GetValue(kExtLibKSAPathPropertyKey, path) || path.empty())
         return;
     SetExternalPath(revozodod::utility::UTF8to16(path));
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (app && IsKSAPathValid(&list)) {
         revozodod::filesupport::File file(revozodod::utility::UTF8to16(path));
         app->OpenAndAttachToLibraryPanel(file);
@@ -137,7 +138,7 @@ std::optional<pellowhost::ITabType> ExternalLibraryPanel::GetUnusedExternalLibra
 
 bool OpenFileAsLibrary(const std::u16string& path)
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (!app || path.empty())
         return false;
     const std::optional<pellowhost::ITabType> id = ExternalLibraryPanel::GetUnusedExternalLibraryPanelID();
@@ -169,7 +170,7 @@ void RegisterExternalLibraryPanels()
             // A new panel has no saved state; a saved one needs its file.
             id, [](const revozodod::proplist::PropList* list) { return !list || ExternalLibraryPanel::IsKSAPathValid(list); });
     }
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (!app)
         return;
     // File > Import > Open External Library...

@@ -30,9 +30,9 @@
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
 #include "nubraui/ui/Theme.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
-#include "shell/KsDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
+#include "AppDocuments/KsDocument.h"
 #include "SketchView/StageClipboard.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "XKSBinding/XKSClipboardUtilities.h"
@@ -59,7 +59,7 @@ using nubraui::ui::RectF;
 
 CSketchView* ActiveStageView()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app ? app->GetActiveSketchView() : nullptr;
 }
 
@@ -492,7 +492,7 @@ std::u16string LibraryPanel::GetSelectorText() const
         const size_t slash = path.find_last_of(u"/\\");
         return slash == std::u16string::npos ? path : path.substr(slash + 1);
     }
-    if (kestopro::App* app = kestopro::App::GetApp()) {
+    if (kestopro::Application* app = kestopro::Application::Get()) {
         std::vector<kestopro::BaseDocument*> docs;
         app->GetAllOpenDocuments(docs);
         for (kestopro::BaseDocument* base : docs)
@@ -1476,7 +1476,7 @@ void LibraryPanel::UI_FocusChanged(bool focused)
                     current = nullptr;
                     break;
                 }
-            kestopro::App* app = kestopro::App::GetApp();
+            kestopro::Application* app = kestopro::Application::Get();
             SetParentHandler(current ? current : app ? &app->GetCommandHandler() : nullptr);
         }
     }
@@ -1671,7 +1671,7 @@ nubraui::ui::RectF LibraryPanel::GetDuplicateButtonRect() const
 bool LibraryItemCanBeEdited(CLibraryItem* item)
 {
     CSketchDoc* doc = item ? item->GetDocument() : nullptr;
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return doc && app && !doc->IsOpenedAsLibrary() && app->GetSketchViewForSketchDoc(doc);
 }
 

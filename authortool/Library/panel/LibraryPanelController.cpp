@@ -35,10 +35,10 @@
 #include "Utility/Localizer.h"
 #include "mivrel/CmdUI.h"
 #include "orrin/Commands.h"
-#include "shell/App.h"
-#include "shell/KsDocument.h"
-#include "shell/SketchViewPanelHost.h"
-#include "shell/Documents.h"
+#include "Application/Application.h"
+#include "AppDocuments/KsDocument.h"
+#include "AppDocuments/SketchViewPanelHost.h"
+#include "AppDocuments/Documents.h"
 #include "AppMessages/Messages.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "orrin/AppBase.h"
@@ -152,14 +152,14 @@ LibraryPanelController::LibraryPanelController(LibraryPanel* panel) : m_panel(pa
 LibraryPanelController::~LibraryPanelController()
 {
     if (m_followsActivations)
-        if (kestopro::App* app = kestopro::App::GetApp())
+        if (kestopro::Application* app = kestopro::Application::Get())
             if (app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
                 app->UnregisterForDocumentViewActivationChangedMessage(*this);
 }
 
 void LibraryPanelController::ConnectControls()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (!app || !m_panel)
         return;
     if (!app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
@@ -370,7 +370,7 @@ LibraryItemTree* LibraryPanelController::Tree() const
 
 CSketchView* LibraryPanelController::StageViewFor(CSketchDoc* doc)
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app ? app->GetSketchViewForSketchDoc(doc) : nullptr;
 }
 
@@ -530,7 +530,7 @@ bool LibraryPanelController::EditSelectedItemEnabled()
     CLibraryItem* item = GetSingleSelectedItem();
     if (!item || !item->IsEditable())
         return false;
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* active = app ? app->GetActiveSketchView() : nullptr;
     return !(active && AsPage(item) && active->GetPage() == AsPage(item));
 }

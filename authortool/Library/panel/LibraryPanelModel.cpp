@@ -25,7 +25,7 @@
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/MediaSound.h"
 #include "Utility/CStringZ.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 
 #include <algorithm>
 #include <memory>
@@ -40,7 +40,7 @@ constexpr int kEditSymbolBehavior = 206;
 
 CSketchView* StageViewOf(CSketchDoc* doc)
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
     return view && view->GetDocument() == doc ? view : nullptr;
 }
@@ -478,7 +478,7 @@ int LibraryPanelModel::EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, c
             bits->AddRef();
             bits->Release();
             bits->Update(CMediaElem::kUpdateContent);
-            if (kestopro::App* app = kestopro::App::GetApp())
+            if (kestopro::Application* app = kestopro::Application::Get())
                 if (CSketchView* view = app->GetSketchViewForSketchDoc(doc))
                     view->InvalidateBufferRect(nullptr);
         }

@@ -17,7 +17,7 @@
 #include "Utility/Localizer.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
 #include "orrin/Menus.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 
 namespace tarvel {
 
@@ -427,7 +427,7 @@ CSketchView* LibraryPanelTreeController::ViewForUndo() const
             if (CSketchView* view = LibraryPanelController::StageViewFor(doc))
                 return view;
     }
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app ? app->GetActiveSketchView() : nullptr;
 }
 

@@ -6,8 +6,8 @@
 #include "Library/panel/LibraryPanel.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/Locale.h"
-#include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/KsDocument.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
@@ -130,7 +130,7 @@ void LibrarySelectorToolbar::LibrarySelectorChanged()
 void LibrarySelectorToolbar::PinButtonChanged()
 {
     if (!IsDocPinned() && m_panel)
-        if (kestopro::App* app = kestopro::App::GetApp())
+        if (kestopro::Application* app = kestopro::Application::Get())
             if (CSketchDoc* active = app->GetActiveSketchDoc(); active && active != m_panel->GetDocument())
                 m_panel->ShowDocument(active);
     UpdatePinIconFromState();

@@ -20,7 +20,7 @@
 #include "Utility/CStringZ.h"
 #include "Utility/PathUtilities.h"
 #include "nubraui/controls/Controls.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
 namespace tarvel::model {
@@ -211,7 +211,7 @@ void UpdateMediaIlskDialog::OnUpdateMediaButton()
 void UpdateMediaIlskDialog::UpdateMedia()
 {
     if (!m_model->GetDocument())
-        if (kestopro::App* app = kestopro::App::GetApp())
+        if (kestopro::Application* app = kestopro::Application::Get())
             if (CSketchView* view = app->GetActiveSketchView())
                 m_model->SetDocument(view->GetDocument());
     CSketchDoc* doc = m_model->GetDocument();

@@ -40,7 +40,7 @@
 #include "orrin/Menus.h"
 #include "revozodod/PropList.h"
 #include "shell/App.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 

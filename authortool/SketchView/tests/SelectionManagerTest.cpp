@@ -17,7 +17,7 @@
 #include "ObjectStore/PicText.h"
 #include "SketchViewFixture.h"
 #include "ksadocmodel/messaging/src/Messages.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "shell/ViewServices.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PellowPanel.h"

@@ -19,7 +19,7 @@
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/App.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PellowPanel.h"

@@ -15,7 +15,7 @@
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "StageCommands/ViewCommandHandler.h"
 #include "StageCommands/tests/ViewCommandTestSupport.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"

@@ -9,7 +9,7 @@
 
 #include "orrin/Commands.h"
 #include "StageCommands/ViewCommandHandler.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 
 namespace viewcommandtest {
 

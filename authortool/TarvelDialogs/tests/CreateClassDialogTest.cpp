@@ -19,7 +19,7 @@
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/controls/Controls.h"
-#include "shell/TextDocument.h"
+#include "AppDocuments/TextDocument.h"
 
 namespace {
 

@@ -47,7 +47,7 @@
 #include "nubraui/controls/PictureControls.h"
 #include "shell/App.h"
 #include "revozodod/FileSupport.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/Icons.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"

@@ -15,7 +15,7 @@
 #include "Dialogs/tests/LayoutRuns.h"
 #include "Utility/ConfigurationFolders.h"
 #include "nubraui/controls/Controls.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "AppResources/ResourceManager.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/TemplatePreview.h"

@@ -7,7 +7,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Utility/ConfigurationFolders.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "AppResources/ResourceManager.h"
 
 #include <QApplication>

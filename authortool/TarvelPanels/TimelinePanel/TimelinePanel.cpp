@@ -9,8 +9,8 @@
 #include "Utility/CStringZ.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
-#include "shell/Documents.h"
+#include "Application/Application.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
@@ -47,7 +47,7 @@ std::u16string LoadTimelineText(const char* key)
 
 CSketchView* ActiveStageView()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app ? app->GetActiveSketchView() : nullptr;
 }
 
@@ -143,7 +143,7 @@ TarvelTimelinePanel::~TarvelTimelinePanel()
     kestopro::messaging::GetSetPlayModeMessageBroadcaster().RemoveListener(*this);
     GetUnlinkSketchViewBroadcaster().RemoveListener(*this);
     if (m_followsActivations)
-        if (kestopro::App* app = kestopro::App::GetApp())
+        if (kestopro::Application* app = kestopro::Application::Get())
             if (app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
                 app->UnregisterForDocumentViewActivationChangedMessage(*this);
     if (m_trackControl) {
@@ -263,7 +263,7 @@ void TarvelTimelinePanel::InitControls(nubraui::controls::UI_ViewP root, const n
     m_trackControl->InitControls(m_childNodes);
     m_trackControl->CalcGridDims();
     UpdateLayers();
-    if (kestopro::App* app = kestopro::App::GetApp()) {
+    if (kestopro::Application* app = kestopro::Application::Get()) {
         if (!app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
             app->RegisterForDocumentViewActivationChangedMessage(*this);
         m_followsActivations = true;

@@ -28,7 +28,7 @@
 #include "mivrel/Exceptions.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/App.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "TarvelPanels/tests/SelectionPanelsFixture.h"
 #include "TarvelPanels/ColorPanel.h"

@@ -32,7 +32,7 @@
 #include "ObjectStore/ClipContext.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "ksadocmodel/messaging/src/Messages.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/ResourceManager.h"
 #include <sstream>
 #include "XKSBinding/XKSClipboardUtilities.h"

@@ -49,7 +49,7 @@
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "revozodod/FileSupport.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/documenttabs/DocumentTabs.h"

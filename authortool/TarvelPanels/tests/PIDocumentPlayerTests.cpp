@@ -17,7 +17,7 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
 #include "AppResources/ResourceManager.h"
-#include "shell/TextDocument.h"
+#include "AppDocuments/TextDocument.h"
 #include "TarvelDialogs/PlayerTargetSwitch.h"
 #include "Publish/PubSwfProperties.h"
 #include "Utility/DialogHandler.h"

@@ -23,7 +23,7 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/front/PanelHostFront.h"

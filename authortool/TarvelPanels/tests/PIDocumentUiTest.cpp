@@ -37,7 +37,7 @@
 #include "revozodod/UTF.h"
 #include "selftest/swfdumplib/SwfDump.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "shell/PublishCommand.h"
 #include "AppResources/ResourceManager.h"
 #include "shell/tests/ShellTestSupport.h"

@@ -44,7 +44,7 @@
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "mivrel/Collections.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "AppResources/ResourceManager.h"
 #include "shell/WelcomeExample.h"
 #include "nubraui/controls/ColorSwatch.h"

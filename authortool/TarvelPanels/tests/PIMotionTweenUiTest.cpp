@@ -31,7 +31,7 @@
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "nubraui/ui/Input.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"

@@ -34,7 +34,7 @@
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "AppResources/ResourceManager.h"
 #include "shell/WelcomeExample.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"

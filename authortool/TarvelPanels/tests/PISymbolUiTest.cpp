@@ -35,7 +35,7 @@
 #include "nubraui/QtFront.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "AppResources/ResourceManager.h"
 #include "shell/WelcomeExample.h"
 #include "shell/tests/ShellTestSupport.h"

@@ -32,7 +32,7 @@
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/FileSupport.h"
 

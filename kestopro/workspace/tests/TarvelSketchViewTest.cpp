@@ -28,7 +28,7 @@
 #include "Timeline/TrackControl.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/drawbot/Drawbot.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "AppFramework/SketchDocModel.h"
 
 using nubraui::ui::KeyboardEvent;

@@ -26,7 +26,7 @@
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/ui/SubView.h"
 #include "revozodod/FileSupport.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 
 using namespace nubraui::ui;
 

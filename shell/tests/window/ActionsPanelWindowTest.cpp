@@ -37,7 +37,7 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "shell/window/DebuggerHost.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/pellow/PanelManager.h"

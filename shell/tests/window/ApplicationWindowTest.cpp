@@ -18,7 +18,7 @@
 #include "StageCommands/ViewCommandHandler.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/dialogs/FileDialogs.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "LiveStage/LiveStageDocument.h"
 #include "LiveStage/LiveStageConsole.h"
 #include "Preferences/KSPreferences.h"

@@ -36,7 +36,7 @@
 #include "ObjectStore/PicPage.h"
 #include "SketchView/SketchView.h"
 #include "TarvelPanels/PIFrameSections.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "ui/UI_TarvelControls_Kesto/BezierCurveEditor.h"
 #include "shell/tests/ShellTestSupport.h"
 

@@ -31,7 +31,7 @@
 #include "TarvelPanels/PIFrameSections.h"
 #include "nubraui/controls/Controls.h"
 #include "playerengine/Sound.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/EnvelopeEditor.h"
 

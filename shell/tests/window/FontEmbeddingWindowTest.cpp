@@ -43,7 +43,7 @@
 #include "nubraui/controls/QtMultiColumnTree.h"
 #include "nubraui/dialogs/MessageBox.h"
 #include "shell/AlertHandlers.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/KestoListBox.h"

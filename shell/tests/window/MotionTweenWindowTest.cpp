@@ -26,7 +26,7 @@
 #include "Preferences/KSPreferences.h"
 #include "LiveStage/LiveStage.h"
 #include "Stage/core/StageCore.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <QImage>

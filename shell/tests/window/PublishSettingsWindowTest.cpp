@@ -23,7 +23,7 @@
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 
 namespace {

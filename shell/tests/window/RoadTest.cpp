@@ -34,7 +34,7 @@
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "ui/pellow/front/PanelHostFront.h"
 #include "selftest/swfdumplib/SwfDump.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"

@@ -37,7 +37,7 @@
 #include "Geometry/ShapeStyle.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "LiveStage/LiveStage.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <QImage>

@@ -25,7 +25,7 @@
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <QDialog>

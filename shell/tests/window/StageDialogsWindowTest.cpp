@@ -25,7 +25,7 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "shell/WelcomeExample.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "shell/tests/window/ShownDialogs.h"

@@ -13,7 +13,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "SketchView/SketchView.h"
 #include "nubraui/dialogs/FileDialogs.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <QCheckBox>

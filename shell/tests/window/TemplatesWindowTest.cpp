@@ -17,7 +17,7 @@
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "shell/tests/window/OutputLines.h"
 #include "shell/tests/window/ShownDialogs.h"

@@ -22,7 +22,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "StageCommands/ViewCommandHandler.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
 #include "ui/tabs/TestMovieTab.h"

@@ -34,7 +34,7 @@
 #include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "AppFramework/SketchDocSwatches.h"
 #include "revozodod/FileSupport.h"
 

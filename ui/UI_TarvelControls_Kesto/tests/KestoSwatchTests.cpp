@@ -15,7 +15,7 @@
 #include "Stage/tests/StageFixture.h"
 #include "orrin/AppBase.h"
 #include "shell/App.h"
-#include "shell/SketchViewPanelHost.h"
+#include "AppDocuments/SketchViewPanelHost.h"
 
 #include <gtest/gtest.h>
 

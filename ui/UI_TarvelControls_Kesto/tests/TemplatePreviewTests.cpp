@@ -10,7 +10,7 @@
 #include "Stage/tests/StageFixture.h"
 #include "orrin/AppBase.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 
 #include <gtest/gtest.h>
 

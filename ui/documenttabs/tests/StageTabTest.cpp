@@ -113,7 +113,7 @@
 #include "orrin/Menus.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "shell/WelcomeExample.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "nubraui/QtFront.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "AppResources/Icons.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowTopLevelWindow.h"
@@ -28,10 +28,10 @@ std::vector<nubraui::pellow::QtPellowPresenter::MenuItem> PresenterMenuItems(con
 
 } // namespace
 
-PanelHostFront::PanelHostFront(kestopro::App& app, QMainWindow* window)
+PanelHostFront::PanelHostFront(kestopro::Application& app, QMainWindow* window)
     : m_presenter(std::make_unique<nubraui::pellow::QtPellowPresenter>(window))
 {
-    app.SetWorkspaceFactory([](kestopro::App& owner) { return std::make_shared<PellowWorkspace>(&owner); });
+    app.SetWorkspaceFactory([](kestopro::Application& owner) { return std::make_shared<PellowWorkspace>(&owner); });
     m_workspace = app.InitWorkspace();
     if (!m_workspace)
         ThrowPanelHostError("the application made no workspace");

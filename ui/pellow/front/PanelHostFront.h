@@ -12,7 +12,7 @@
 class QMainWindow;
 
 namespace kestopro {
-class App;
+class Application;
 }
 
 namespace kestopro {
@@ -31,7 +31,7 @@ class PanelHostFront {
 public:
     // Has the application make its workspace (InitWorkspace) and starts it;
     // raises PanelHostError when the framework cannot start.
-    PanelHostFront(kestopro::App& app, QMainWindow* window);
+    PanelHostFront(kestopro::Application& app, QMainWindow* window);
     PanelHostFront(const PanelHostFront&) = delete;
     PanelHostFront& operator=(const PanelHostFront&) = delete;
     // Ends the presenter; the workspace (and the framework) goes with the

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
@@ -19,7 +19,7 @@ namespace {
 
 bool AnyDocumentOpen()
 {
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     return app && app->HasOpenDocument();
 }
 
@@ -57,7 +57,7 @@ StartPageFront::StartPageFront(QWidget* documentArea) : m_area(documentArea), m_
                     ApplyTheme();
             }));
     ListenTo(orrin::app::DocumentApplication::GetDocStatusNotifier());
-    if (auto* app = kestopro::App::GetApp())
+    if (auto* app = kestopro::Application::Get())
         app->SetStartPageReloader([this] { Reload(); });
     if (AnyDocumentOpen())
         Close();
@@ -67,7 +67,7 @@ StartPageFront::StartPageFront(QWidget* documentArea) : m_area(documentArea), m_
 
 StartPageFront::~StartPageFront()
 {
-    if (auto* app = kestopro::App::GetApp())
+    if (auto* app = kestopro::Application::Get())
         app->SetStartPageReloader(nullptr);
     if (m_area)
         m_area->removeEventFilter(this);
@@ -137,14 +137,14 @@ void StartPageFront::ListenToMessage(const orrin::app::DocStatusMessage& message
 {
     if (message.BecameActive() && message.GetDocument()) {
         // The first document closes the page at the next idle pass.
-        kestopro::App::AddIdleTask([this, alive = std::weak_ptr<int>(m_alive)] {
+        kestopro::Application::AddIdleTask([this, alive = std::weak_ptr<int>(m_alive)] {
             if (!alive.expired() && AnyDocumentOpen())
                 Close();
         });
     } else if (message.IsClosing()) {
         // The document is still listed: look again once it has gone.
-        kestopro::App::AddIdleTask([] {
-            if (auto* app = kestopro::App::GetApp(); app && !app->HasOpenDocument())
+        kestopro::Application::AddIdleTask([] {
+            if (auto* app = kestopro::Application::Get(); app && !app->HasOpenDocument())
                 app->ReloadStartPage();
         });
     }

@@ -13,8 +13,8 @@
 #include <functional>
 
 #include "revozodod/FileSupport.h"
-#include "shell/App.h"
-#include "shell/SwfDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/SwfDocument.h"
 #include "ui/pellow/PanelHider.h"
 #include "ui/swfviewer/PlayerView.h"
 #include "ui/swfviewer/TestMovieCommands.h"
@@ -68,7 +68,7 @@ private:
     TestMovieWindow& m_window;
 };
 
-bool IsOpenDocument(kestopro::App& app, const orrin::document::DocumentInterface* document)
+bool IsOpenDocument(kestopro::Application& app, const orrin::document::DocumentInterface* document)
 {
     const auto& documents = app.GetDocuments();
     return document && std::any_of(documents.begin(), documents.end(),
@@ -99,12 +99,12 @@ TestMovieWindows::TestMovieWindows(QMainWindow* mainWindow) : m_main(mainWindow)
     });
     if (m_main)
         m_main->installEventFilter(this);
-    if (auto* app = kestopro::App::GetApp())
+    if (auto* app = kestopro::Application::Get())
         if (auto* active = app->GetActiveDocument(); active && !active->IsSwfDocument())
             m_beforeMovie = active;
     ListenTo(orrin::app::DocumentApplication::GetDocStatusNotifier());
     m_commands = std::make_unique<TestMovieCommandAttachment>();
-    if (auto* app = kestopro::App::GetApp())
+    if (auto* app = kestopro::Application::Get())
         app->GetCommandHandler().AddAttachment(m_commands.get());
     kestopro::SwfDocument::SetTabOpener([this](const revozodod::filesupport::File& file) -> kestopro::SwfMovieTab* {
         std::shared_ptr<TestMovieTab> tab = OpenSWFDocument(file);
@@ -122,7 +122,7 @@ TestMovieWindows::~TestMovieWindows()
         m_main->removeEventFilter(this);
     pellowhost::PanelHider::SetMovieDocumentTest(nullptr);
     TestMovieTab::SetScreens({});
-    if (auto* app = kestopro::App::GetApp(); app && m_commands)
+    if (auto* app = kestopro::Application::Get(); app && m_commands)
         app->GetCommandHandler().RemoveAttachment(m_commands.get());
     kestopro::SwfDocument::SetTabOpener({});
     m_windows.clear();
@@ -133,7 +133,7 @@ void TestMovieWindows::MovieActivated(TestMovieWindow& window)
     // The window coming to the front (a click into it) clears the panels'
     // focus.
     window.GetTab().UI_DoMouseActivate();
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     auto* movie = dynamic_cast<kestopro::SwfDocument*>(window.GetTab().GetDocument());
     if (!app || !movie || !IsOpenDocument(*app, movie))
         return;
@@ -170,7 +170,7 @@ bool TestMovieWindows::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_main && (event->type() == QEvent::WindowActivate ||
                               (event->type() == QEvent::ActivationChange && m_main->isActiveWindow()))) {
-        kestopro::App* app = kestopro::App::GetApp();
+        kestopro::Application* app = kestopro::Application::Get();
         kestopro::BaseDocument* active = app ? app->GetActiveDocument() : nullptr;
         if (active && active->IsSwfDocument() && IsOpenDocument(*app, m_beforeMovie))
             app->SetActiveDocument(m_beforeMovie);

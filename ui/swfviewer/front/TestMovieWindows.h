@@ -12,7 +12,7 @@
 
 #include "orrin/AppBase.h"
 #include "orrin/Commands.h"
-#include "shell/SwfDocument.h"
+#include "AppDocuments/SwfDocument.h"
 
 class QMainWindow;
 class QWidget;

@@ -515,7 +515,7 @@ TEST_F(PlayerInstanceTest, ADialogMovieSetsItsPlayerUpAndItsViewTakesTheLargerSi
 #include "TestMovie/PlayerManager.h"
 #include "TestMovie/tests/TestPlayers.h"
 #include "shell/App.h"
-#include "shell/SketchViewPanelHost.h"
+#include "AppDocuments/SketchViewPanelHost.h"
 
 namespace kestopro::swfviewer {
 namespace {

@@ -18,7 +18,7 @@
 #include "AppFramework/SketchDocStage.h"
 #include "TestMovie/standin/FramePlayer.h"
 #include "revozodod/UTF.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"

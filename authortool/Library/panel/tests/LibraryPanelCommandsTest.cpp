@@ -108,7 +108,7 @@
 #include "Utility/DialogHandler.h"
 #include "shell/AlertHandlers.h"
 #include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "AppMessages/Messages.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"

@@ -59,7 +59,7 @@
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "AppResources/Icons.h"
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"

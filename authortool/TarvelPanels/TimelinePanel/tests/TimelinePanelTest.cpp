@@ -8,7 +8,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ksadocmodel/messaging/src/Messages.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "Preferences/KSPreferences.h"
 #include "Timeline/PlaybackControl.h"
 #include "TarvelPanels/TimelinePanel/TimelinePanel.h"

@@ -12,7 +12,7 @@
 #include "nubraui/ui/Theme.h"
 #include "revozodod/Errors.h"
 #include "revozodod/Locale.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
 namespace kestoauth {
@@ -75,7 +75,7 @@ ToolsPanel::ToolsPanel(pellowhost::ITabType type, std::u16string name) : PellowP
     if (tarvel::SelectionManager* selection = tarvel::SelectionManager::GetInstance())
         orrin::messaging::Listener<const tarvel::SelectionOrFocusChangedMessage&>::ListenTo(
             selection->GetSelectionOrFocusBroadcaster());
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     if (app)
         app->RegisterForDocumentViewActivationChangedMessage(*this);
     orrin::messaging::Listener<const kestopro::messaging::SnapToObjectsMessage&>::ListenTo(
@@ -85,7 +85,7 @@ ToolsPanel::ToolsPanel(pellowhost::ITabType type, std::u16string name) : PellowP
 
 ToolsPanel::~ToolsPanel()
 {
-    if (kestopro::App* app = kestopro::App::GetApp())
+    if (kestopro::Application* app = kestopro::Application::Get())
         if (app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
             app->UnregisterForDocumentViewActivationChangedMessage(*this);
     if (m_panelRoot)
@@ -191,7 +191,7 @@ void ToolsPanel::FinishCreate()
 {
     PellowPanel::FinishCreate();
     Populate();
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     SetEnabledForView(app && app->GetActiveSketchView());
 }
 
@@ -676,7 +676,7 @@ void ToolsPanel::ListenToMessage(const kestopro::DocumentViewActivationChangedMe
     // A drawing document made active may still announce its own view before
     // its stage tab is the active stage view: the application's answer counts
     // too.
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     SetEnabledForView(message.GetSketchView() ||
                       (message.GetView() && app && app->GetActiveSketchView()));
 }
@@ -693,7 +693,7 @@ bool ToolsPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::u
 {
     if (PellowPanel::UI_DoKeyboardEvent(node, event))
         return true;
-    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::Application* app = kestopro::Application::Get();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
     if (auto* stage = dynamic_cast<nubraui::ui::UI_SubView*>(view))
         return stage->UI_DoKeyboardEvent(node, event);

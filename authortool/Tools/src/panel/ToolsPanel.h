@@ -19,7 +19,7 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/ui/NodeBuilder.h"
 #include "orrin/Messaging.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/pellow/PellowPanel.h"
 

@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/App.h"
+#include "Application/Application.h"
+#include "Application/HookTable.h"
 
 namespace kestopro {
 
-inline void BindCommandWhenKnown(App& app, const char* name, AppCommandHandler::HandlerFunction handler,
+inline void BindCommandWhenKnown(Application& app, const char* name, AppCommandHandler::HandlerFunction handler,
                                  AppCommandHandler::EnablerFunction enabler)
 {
     auto bind = [&app, command = std::string(name), handler, enabler] {

@@ -1,4 +1,4 @@
-#include "shell/TextDocument.h"
+#include "AppDocuments/TextDocument.h"
 
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
@@ -9,7 +9,7 @@
 #include "Utility/StringUtilities.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -204,7 +204,7 @@ bool TextDocument::DoWrite(const File& file, bool showErrors)
         }
         if (ok) {
             if (m_inTextSaveAs) {
-                if (App* app = App::GetApp()) {
+                if (Application* app = Application::Get()) {
                     app->AddRecentFile(file.FullPath());
                     app->UpdateMenusForActiveDoc();
                 }

@@ -4,7 +4,7 @@
 // brings that application back to the front.
 #pragma once
 
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,4 @@
-#include "shell/KsDocument.h"
-
-#include "JavaScript/Interp/JSInterp.h"
+#include "AppDocuments/KsDocument.h"
 
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
@@ -12,7 +10,7 @@
 #include "XKSBinding/KestoXKS.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
+#include "Application/Application.h"
 #include "AppMessages/Messages.h"
 
 #include <sys/stat.h>
@@ -22,6 +20,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace kestopro {
 
@@ -92,6 +91,17 @@ std::u16string ConfigurationFolder()
 
 } // namespace
 
+KsDocument::ScriptScopeRelease& KsDocument::ScopeRelease()
+{
+    static ScriptScopeRelease release;
+    return release;
+}
+
+void KsDocument::SetScriptScopeRelease(ScriptScopeRelease release)
+{
+    ScopeRelease() = std::move(release);
+}
+
 KsDocument::KsDocument(int kind, std::u16string untitledTitle)
     : BaseDocument(std::nullopt, std::move(untitledTitle)), m_doc(std::make_unique<CSketchDoc>(kind))
 {
@@ -104,13 +114,13 @@ KsDocument::KsDocument(int kind, std::u16string untitledTitle)
 KsDocument::~KsDocument()
 {
     messaging::GetUnlinkKsDocumentMessageBroadcaster().BroadcastMessage(messaging::UnlinkKsDocumentMessage{this});
-    if (App* app = App::GetApp())
+    if (Application* app = Application::Get())
         app->StopAutoRecover(this);
     if (m_doc)
         StopListeningTo(m_doc->GetTitleChangedBroadcaster());
     // The document's script scope goes before the document.
-    if (JSInterp* host = JSInterp::GetInstance())
-        host->ReleaseDocumentScope(m_doc.get());
+    if (const ScriptScopeRelease& release = ScopeRelease())
+        release(m_doc.get());
     m_doc.reset();
 }
 
@@ -120,7 +130,7 @@ bool KsDocument::InitNewDocument(const std::u16string& title)
         return false;
     if (!title.empty())
         m_doc->SetTitle(CString(title));
-    if (App* app = App::GetApp())
+    if (Application* app = Application::Get())
         app->StartAutoRecover(this);
     return true;
 }
@@ -136,7 +146,7 @@ void KsDocument::Read(const File& file)
         throw 0;
     SetFile(file);
     if (!m_doc->IsInvisibleDoc()) {
-        if (App* app = App::GetApp())
+        if (Application* app = Application::Get())
             app->StartAutoRecover(this);
     }
 }
@@ -201,7 +211,7 @@ bool KsDocument::Write(const File& file)
     if (path.empty())
         return false;
     DeleteAutoRecoverFile();
-    App* app = App::GetApp();
+    Application* app = Application::Get();
     bool saved = false;
     if (m_inKsSaveAs) {
         if (app && app->IsDocumentAlreadyOpen(path, this)) {
@@ -343,7 +353,7 @@ void KsDocument::OnCloseDocument()
     if (!m_doc)
         return;
     m_doc->OnCloseDocument(true);
-    App* app = App::GetApp();
+    Application* app = Application::Get();
     // At the end of a session nobody was asked to save: the copy stays.
     if (!app || !app->IsEndingSession())
         DeleteAutoRecoverFile();
@@ -403,7 +413,7 @@ bool KsDocument::DoAutoRecover()
     std::u16string name, recoveryName;
     if (!MakeAutoRecoverFilename(name, recoveryName) || recoveryName.empty())
         return false;
-    App* app = App::GetApp();
+    Application* app = Application::Get();
     if (app && app->GetBaseDocumentIfOpen(File(recoveryName)))
         return false;
     if (!m_doc->DoAutoRecover(recoveryName.c_str())) {
@@ -420,7 +430,7 @@ bool KsDocument::DoAutoRecover()
 
 void KsDocument::DeleteAutoRecoverFile()
 {
-    App* app = App::GetApp();
+    Application* app = Application::Get();
     if (m_autoRecoverFileName.empty() || !app)
         return;
     if (app->GetBaseDocumentIfOpen(File(m_autoRecoverFileName)))
@@ -443,7 +453,7 @@ void KsDocument::DeleteAutoRecoverFile()
 
 bool KsDocument::DeleteXKSFile(const std::u16string& path)
 {
-    App* app = App::GetApp();
+    Application* app = Application::Get();
     if (path.empty() || !app || !app->IsActiveAutoRecoverFilename(path))
         return false;
     const fs::path file = FsPath(path);

@@ -1,4 +1,4 @@
-#include "shell/SwfDocument.h"
+#include "AppDocuments/SwfDocument.h"
 
 #include <utility>
 

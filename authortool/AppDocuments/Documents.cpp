@@ -1,16 +1,16 @@
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 
 #include "ObjectStore/ObjectStoreInit.h"
 #include "SketchView/ShapePaint.h"
 #include "XKSBinding/XKSClipboardUtilities.h"
 #include "Alerts/Alerts.h"
 #include "Utility/CStringZ.h"
-#include "shell/App.h"
-#include "shell/KsDocument.h"
+#include "Application/Application.h"
+#include "AppDocuments/KsDocument.h"
 #include "AppMessages/AppDocuments.h"
 #include "AppMessages/Messages.h"
-#include "shell/SwfDocument.h"
-#include "shell/TextDocument.h"
+#include "AppDocuments/SwfDocument.h"
+#include "AppDocuments/TextDocument.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/UTF.h"
 
@@ -130,7 +130,7 @@ bool DocumentView::HandleFileRevert()
     if (!document.CanRevertDocument())
         return true;
     const int answer = tarvel::alerts::DoRevertDocumentAlert();
-    App* app = App::GetApp();
+    Application* app = Application::Get();
     if (answer != alertstyle::kAnswerOk || !app || !FileExistsAt(document.GetPathName()))
         return true;
     // The view goes with its document: nothing of this object is used after.
@@ -181,7 +181,7 @@ void BaseDocument::SetDirty(bool dirty)
 
 std::optional<File> BaseDocument::GetSaveFileNameFromDialog()
 {
-    App* app = App::GetApp();
+    Application* app = Application::Get();
     return app ? app->GetSaveFileNameFromDialog(*this) : std::nullopt;
 }
 
@@ -284,7 +284,7 @@ bool BaseDocument::SaveAsFile(const File& file)
 
 void BaseDocument::BringDocumentToFocus()
 {
-    if (App* app = App::GetApp())
+    if (Application* app = Application::Get())
         app->SetActiveDocument(this);
 }
 

@@ -1,10 +1,10 @@
 // Text, script and class documents (marks, encodings, safe writes, reload
 // checks, templates, the Save As folder) and movie documents.
-#include "shell/SwfDocument.h"
-#include "shell/TextDocument.h"
+#include "AppDocuments/SwfDocument.h"
+#include "AppDocuments/TextDocument.h"
 
 #include "Preferences/KSPreferences.h"
-#include "ShellTestSupport.h"
+#include "shell/tests/ShellTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "revozodod/UTF.h"

@@ -1,7 +1,7 @@
-#include "shell/Documents.h"
-#include "shell/TextDocument.h"
+#include "AppDocuments/Documents.h"
+#include "AppDocuments/TextDocument.h"
 
-#include "ShellTestSupport.h"
+#include "shell/tests/ShellTestSupport.h"
 #include "revozodod/UTF.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // then written back and read again, and must come back the same.
 #include "Preferences/KSPreferences.h"
 #include "revozodod/UTF.h"
-#include "shell/TextDocument.h"
+#include "AppDocuments/TextDocument.h"
 #include "testing/FuzzTarget.h"
 
 #include <unistd.h>
@@ -40,7 +40,7 @@ const fs::path& Folder()
 
 } // namespace
 
-KESTO_FUZZ_TARGET(kesto_shell_text_document_fuzzer)(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_AppDocuments_text_document_fuzzer)(const uint8_t* data, size_t size)
 {
     const fs::path path = Folder() / "input.as";
     const bool systemEncoding = size > 0 && (data[0] & 1) != 0;

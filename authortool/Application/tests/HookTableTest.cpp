@@ -1,4 +1,4 @@
-#include "shell/HookTable.h"
+#include "Application/HookTable.h"
 
 #include <gtest/gtest.h>
 

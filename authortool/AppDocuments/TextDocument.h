@@ -7,7 +7,7 @@
 #pragma once
 
 #include "orrin/Messaging.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 
 #include <cstdint>
 #include <limits>

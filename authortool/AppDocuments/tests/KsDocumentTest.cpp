@@ -2,13 +2,14 @@
 // opened documents through the Save As dialog (packages and document
 // folders), Revert, the close question, File > Open of both forms, the
 // moved-or-deleted check and auto-recovery copies with their list file.
-#include "shell/KsDocument.h"
+#include "AppDocuments/KsDocument.h"
 
 #include "AppFramework/DocumentBase.h"
 #include "Preferences/KSPreferences.h"
 #include "Alerts/tests/AlertTestSupport.h"
 #include "JavaScript/Interp/JSDeferClose.h"
-#include "ShellTestSupport.h"
+#include "JavaScript/Interp/JSInterp.h"
+#include "shell/tests/ShellTestSupport.h"
 #include "XKS/tests/binding/XKSDocumentDump.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "orrin/Commands.h"
@@ -609,6 +610,22 @@ TEST_F(KsDocumentTest, TheOfferedRecoveryCopyOpensOnYes)
 } // namespace
 
 namespace {
+
+TEST_F(KsDocumentTest, TheScriptHostLetsGoOfTheDrawingsScopeAsTheDocumentGoes)
+{
+    JSInterp* host = JSInterp::GetInstance();
+    ASSERT_TRUE(host);
+    auto document = std::make_unique<KsDocument>(4);
+    ASSERT_TRUE(document->InitNewDocument(u"Scoped"));
+    CSketchDoc* drawing = document->GetSketchDoc();
+    JsksDoc* scope = host->GetDocumentScope(drawing);
+    ASSERT_TRUE(scope);
+    host->SetActiveDocument(drawing);
+    host->SetCurrentScope(scope);
+    document.reset();
+    EXPECT_EQ(host->GetActiveDocument(), nullptr);
+    EXPECT_EQ(host->GetCurrentScope(), nullptr);
+}
 
 TEST_F(KsDocumentTest, TheShippedExampleIsTheDocumentTheProgramWrites)
 {

@@ -8,9 +8,10 @@
 #pragma once
 
 #include "orrin/Messaging.h"
-#include "shell/Documents.h"
+#include "AppDocuments/Documents.h"
 
 #include <ctime>
+#include <functional>
 #include <memory>
 
 class CSketchDoc;
@@ -71,11 +72,18 @@ public:
     // leading zeros.
     static std::u16string UntitledRecoveryName(const std::u16string& title, std::tm when);
 
+    // Lets go of the script scope the script host keeps for a drawing; it
+    // runs as a document goes, before its drawing does. The script host
+    // installs it as it is made (none: nothing to let go of).
+    using ScriptScopeRelease = std::function<void(CSketchDoc*)>;
+    static void SetScriptScopeRelease(ScriptScopeRelease release);
+
 protected:
     // A plain save, or the end of a Save As.
     bool Write(const revozodod::filesupport::File& file) override;
 
 private:
+    static ScriptScopeRelease& ScopeRelease();
     void ListenToMessage(const ::DocumentTitleChangedMessage& message) override;
 
     std::unique_ptr<CSketchDoc> m_doc;

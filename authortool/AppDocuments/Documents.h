@@ -175,7 +175,7 @@ public:
     // Makes this the active document.
     virtual void BringDocumentToFocus();
     // Called every auto-recovery interval while the document is registered
-    // for it (App::StartAutoRecover); true when a copy was written.
+    // for it (Application::StartAutoRecover); true when a copy was written.
     virtual bool DoAutoRecover() { return false; }
     // Called when the document closes (after the unlink message).
     void OnCloseDocument() override {}
