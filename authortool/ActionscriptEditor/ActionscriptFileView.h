@@ -15,9 +15,9 @@
 // drawing). A picked target that closes or is unlinked is forgotten.
 #pragma once
 
-#include "ActionscriptEditor/DebuggerMessages.h"
 #include "ActionscriptEditor/TextDocumentView.h"
 #include "AppMessages/Messages.h"
+#include "Debugger/DebuggerMessages.h"
 
 
 namespace kestoauth {

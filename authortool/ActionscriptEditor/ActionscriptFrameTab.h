@@ -26,8 +26,8 @@
 #include <memory>
 #include <string>
 
-#include "ActionscriptEditor/DebuggerMessages.h"
 #include "ActionscriptEditor/TextEditorContainer.h"
+#include "Debugger/DebuggerMessages.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/SplitterView.h"
 #include "orrin/Messaging.h"

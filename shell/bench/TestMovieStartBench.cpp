@@ -44,7 +44,7 @@
 #include <string>
 
 #include "shell/tests/ShellTestSupport.h"
-#include "ui/swfviewer/front/TestMovieWindows.h"
+#include "ui/tabs/front/TestMovieWindows.h"
 #include "ui/tabs/TestMovieTab.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocSwatches.h"
+#include "ColorManagement/manager/KestoColorSwatchPopupGrid.h"
 #include "SketchView/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -417,21 +418,6 @@ void KestoColorSwatchButton::HandlePopupWindowClosed()
 
 // ----- The popup's grid
 
-namespace {
-
-KestoColorSwatchPopup::SwatchGridMaker& GridMaker()
-{
-    static KestoColorSwatchPopup::SwatchGridMaker maker;
-    return maker;
-}
-
-}  // namespace
-
-void KestoColorSwatchPopup::SetSwatchGridMaker(SwatchGridMaker maker)
-{
-    GridMaker() = std::move(maker);
-}
-
 // ----- KestoColorSwatchPopup
 
 KestoColorSwatchPopup::KestoColorSwatchPopup(nubraui::ui::UI_Node* owner)
@@ -443,7 +429,7 @@ KestoColorSwatchPopup::KestoColorSwatchPopup(nubraui::ui::UI_Node* owner)
       mAlphaLabel(std::make_shared<nubraui::controls::UI_StaticText>()),
       mNoneButton(std::make_shared<UI_PictureButton_Kesto>()),
       mColorDialogButton(std::make_shared<UI_PictureButton_Kesto>()),
-      mSwatchGrid(GridMaker() ? GridMaker()() : nullptr), mInitialColor(kEmptyColor),
+      mSwatchGrid(std::make_shared<KestoColorSwatchPopupGrid>()), mInitialColor(kEmptyColor),
       mCurrentColor(kEmptyColor)
 {
     SetNodeID("KestoColorSwatchPopup");

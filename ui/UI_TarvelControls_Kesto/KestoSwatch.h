@@ -12,12 +12,12 @@
 
 #include "ColorManagement/ColorList.h"
 #include "ColorManagement/TarvelColorDef.h"
+#include "ColorManagement/manager/SwatchGridView.h"
 #include "Geometry/ShapeStyle.h"
 #include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/controls/GridControl.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
-#include "ui/UI_TarvelControls_Kesto/SwatchGridView.h"
 
 namespace tarvel {
 
@@ -130,11 +130,6 @@ private:
 class KestoColorSwatchPopup : public KestoSwatchPopup {
 public:
     explicit KestoColorSwatchPopup(nubraui::ui::UI_Node* owner);
-
-    // What makes each popup's grid of swatches (installed by the colour
-    // manager); without one a popup shows no swatches.
-    using SwatchGridMaker = std::function<std::shared_ptr<SwatchGridView>()>;
-    static void SetSwatchGridMaker(SwatchGridMaker maker);
 
     int GetDesiredWidth() override;
     void SetInitialColor(const TarvelColorDef& color, bool unknown) override;

@@ -5,7 +5,7 @@
 #include "pellow/Pellow.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/WorkspacePaths.h"
-#include "Debugger/vrex/VrexDebugManager.h"
+#include "ui/pellow/DebugSessionQuery.h"
 
 #include <cwctype>
 
@@ -95,7 +95,7 @@ void PellowPlatformMenuHelperBase::RebuildMenu()
         // Each name goes on top, so the last of the list ends up first; the
         // first name takes the last id.
         const std::size_t count = std::min(names.size(), m_ids.size());
-        const bool enabled = !CVrexDebugManager::IsDebuggerInUse();
+        const bool enabled = !IsDebugSessionRunning();
         for (std::size_t i = 0; i < count; ++i) {
             if (i == builtIn && manager->GetNumberUserWorkspaces() > 0)
                 InsertSeparator();

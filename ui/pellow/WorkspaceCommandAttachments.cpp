@@ -8,7 +8,7 @@
 #include "ui/pellow/PellowPlatformMenuHelper.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
-#include "Debugger/vrex/VrexDebugManager.h"
+#include "ui/pellow/DebugSessionQuery.h"
 
 namespace pellowhost {
 
@@ -73,7 +73,7 @@ bool PellowWorkspaceSaveCmdAttachment::DoCommandEnabled(std::int32_t id, bool& e
     PanelManager* manager = PanelManager::PeekInstance();
     if (id == 0)
         return false;
-    const bool debugging = CVrexDebugManager::IsDebuggerInUse();
+    const bool debugging = IsDebugSessionRunning();
     const bool current = manager && manager->HasCurrentPanelSet();
     if (id == m_newID) {
         enabled = !debugging;
@@ -118,7 +118,7 @@ void PellowWorkspaceSaveCmdAttachment::UpdateSwitcherMenu()
     } else {
         text = LoadLocalizedText("$$$/orrin/workspaceutils/ResetWorkspaceDefault=&Reset Workspace...");
     }
-    const bool debugging = CVrexDebugManager::IsDebuggerInUse();
+    const bool debugging = IsDebugSessionRunning();
     if (const int revert = menu->FindItemByCommand(m_revertID); revert >= 0) {
         menu->SetItemText(revert, StripMenuString(text));
         menu->EnableItem(revert, !debugging);

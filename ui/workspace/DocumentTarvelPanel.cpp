@@ -1,6 +1,5 @@
 #include "ui/workspace/DocumentTarvelPanel.h"
 
-#include "StageCommands/ViewCommandHandler.h"
 #include "Application/Application.h"
 #include "AppDocuments/Documents.h"
 #include "ui/pellow/PellowTopLevelWindow.h"
@@ -14,6 +13,8 @@ const std::string TabType_UIAutomationTestTab = "UIAutomationTab";
 
 namespace {
 
+DocumentViewTarget* s_viewTarget = nullptr;
+
 // Focus given by a click (2) or by a document asking for it (3).
 bool DocumentTabFocusReason(int reason)
 {
@@ -21,6 +22,13 @@ bool DocumentTabFocusReason(int reason)
 }
 
 } // namespace
+
+DocumentViewTarget* SetDocumentViewTarget(DocumentViewTarget* target)
+{
+    DocumentViewTarget* previous = s_viewTarget;
+    s_viewTarget = target;
+    return previous;
+}
 
 DocumentTarvelPanel::DocumentTarvelPanel(pellowhost::ITabType tabType, std::u16string name, PELLOWWidgetRef hostView,
                                          bool flag)
@@ -57,8 +65,8 @@ void DocumentTarvelPanel::SetCurrentPanel()
     if (s_currentDocViewPanel == this || !IsCreated())
         return;
     s_currentDocViewPanel = this;
-    if (ViewCommandHandler* handler = ViewCommandHandler::GetInstance())
-        handler->ActivateView(m_view);
+    if (DocumentViewTarget* target = s_viewTarget)
+        target->ActivateView(m_view);
 }
 
 void DocumentTarvelPanel::DeactivateView()
@@ -69,9 +77,9 @@ void DocumentTarvelPanel::DeactivateView()
         app->NotifyDocumentViewActivationChanged(nullptr);
     if (s_currentDocViewPanel != this)
         return;
-    if (ViewCommandHandler* handler = ViewCommandHandler::GetInstance()) {
-        handler->DeactivateView(m_view);
-        handler->ActivateView(nullptr);
+    if (DocumentViewTarget* target = s_viewTarget) {
+        target->DeactivateView(m_view);
+        target->ActivateView(nullptr);
     }
     s_currentDocViewPanel = nullptr;
 }

@@ -22,6 +22,25 @@ namespace tarvel {
 // The names of the document tab kinds.
 extern const std::string TabType_UIAutomationTestTab;
 
+// The view commands as the document tabs tell them of their views: the view
+// of the tab that comes to the front becomes their target, and a tab that
+// goes lets its view go. The view commands, which stand above the tabs,
+// install it as the program starts (StageCommands/ViewCommandsInstall.cpp,
+// linked into every program that links the tabs' base); without it the
+// tabs tell no one.
+class DocumentViewTarget {
+public:
+    virtual ~DocumentViewTarget() = default;
+    // The view becomes the commands' target; null: when the commands are
+    // current, none is any more.
+    virtual void ActivateView(kestopro::DocumentView* view) = 0;
+    // The commands forget their targets when the view is the active one.
+    virtual void DeactivateView(kestopro::DocumentView* view) = 0;
+};
+
+// Installs the target (not owned; null: none); returns the previous one.
+DocumentViewTarget* SetDocumentViewTarget(DocumentViewTarget* target);
+
 class DocumentTarvelPanel : public pellowhost::PellowPanel,
                             public orrin::messaging::Listener<const orrin::app::DocStatusMessage&>,
                             public orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&> {

@@ -5,7 +5,7 @@
 // of a switch an edit, and a container that goes while shown let go.
 #include "ActionscriptEditor/tests/ActionsPanelTestSupport.h"
 
-#include "ActionscriptEditor/DebuggerMessages.h"
+#include "Debugger/DebuggerMessages.h"
 #include "ActionscriptEditor/ScriptHelpManagers.h"
 #include "ActionscriptEditor/ErrorMarkers.h"
 #include "SketchView/SelectionManager.h"

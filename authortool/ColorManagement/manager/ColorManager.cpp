@@ -6,7 +6,6 @@
 #include "AppFramework/SketchDocSwatches.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/ColorList.h"
-#include "ColorManagement/manager/KestoColorSwatchPopupGrid.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/ShapeMerge.h"
@@ -137,9 +136,6 @@ void InitLine(SHAPE_LINE* line)
 // of one pixel, round caps and joins and a miter limit of 3.0.
 CColorManager::CColorManager()
 {
-    // The colour swatch popups show the document's swatches in this
-    // manager's grid.
-    tarvel::InstallSwatchPopupGrid();
     // Sort by Color orders the document's own solid colours.
     ColorSetSwatchListProc([](CSketchDoc* doc) -> CColorList* { return doc ? SwatchesOf(*doc).GetColorList() : nullptr; });
     m_fillColor = Solid(0xFFFFFFFF);

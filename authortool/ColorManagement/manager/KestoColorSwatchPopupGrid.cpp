@@ -1,9 +1,5 @@
 #include "ColorManagement/manager/KestoColorSwatchPopupGrid.h"
 
-#include <memory>
-
-#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
-
 namespace tarvel {
 
 KestoColorSwatchPopupGrid::KestoColorSwatchPopupGrid()
@@ -33,11 +29,6 @@ void KestoColorSwatchPopupGrid::OnLButtonMove(int cell, nubraui::controls::Point
         return;
     ShowActive(cell);
     ContinueInteractiveChange(0);
-}
-
-void InstallSwatchPopupGrid()
-{
-    KestoColorSwatchPopup::SetSwatchGridMaker([] { return std::make_shared<KestoColorSwatchPopupGrid>(); });
 }
 
 }  // namespace tarvel

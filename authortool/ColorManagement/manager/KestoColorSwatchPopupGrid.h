@@ -21,7 +21,4 @@ private:
     void ShowActive(int cell);
 };
 
-// Gives every colour swatch popup made from now on one of these grids.
-void InstallSwatchPopupGrid();
-
 }  // namespace tarvel

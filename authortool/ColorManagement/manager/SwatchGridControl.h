@@ -7,7 +7,7 @@
 #pragma once
 
 #include "ColorManagement/TarvelColorDef.h"
-#include "ui/UI_TarvelControls_Kesto/SwatchGridView.h"
+#include "ColorManagement/manager/SwatchGridView.h"
 
 class CColorList;
 

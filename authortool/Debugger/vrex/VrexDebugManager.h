@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ActionscriptEditor/DebuggerMessages.h"
+#include "Debugger/DebuggerMessages.h"
 #include "Debugger/ScriptBreakpointMap.h"
 #include "Debugger/vrex/VrexDebugHost.h"
 #include "Debugger/vrex/VrexTraceQueue.h"

@@ -30,7 +30,7 @@
 #include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "ui/pellow/front/PanelHostFront.h"
-#include "ui/swfviewer/front/TestMovieWindows.h"
+#include "ui/tabs/front/TestMovieWindows.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "orrin/Commands.h"

@@ -24,7 +24,7 @@
 #include "StageCommands/ViewCommandHandler.h"
 #include "AppDocuments/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
-#include "ui/swfviewer/front/TestMovieWindows.h"
+#include "ui/tabs/front/TestMovieWindows.h"
 #include "ui/tabs/TestMovieTab.h"
 
 namespace {

@@ -3,7 +3,6 @@
 // point, the open line-style popup with its seven styles, the font popup
 // over the fixture fonts, and a picture button asking for the screen's
 // density. KESTO_CONTROLS_SHOT=/path/prefix saves the grabs as PNG.
-#include "ColorManagement/manager/KestoColorSwatchPopupGrid.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPicker.h"
@@ -734,7 +733,6 @@ TEST_P(ControlsScreenTest, TheSwatchPopupPassesKeysItDoesNotTakeToTheMainWindow)
 TEST_P(ControlsScreenTest, TheColourWellsPopupReportsHoversLiveRevertsOnEscapeAndCommitsSwatchesAndTheColorPicker)
 {
     // Over the Welcome document: its swatches fill the popup.
-    tarvel::InstallSwatchPopupGrid();
     revozodod::filesupport::File welcome(std::u16string(KESTO_EXAMPLES_DIR_U u"/Welcome/Welcome.xks"));
     ASSERT_NE(app->OpenDocument(&welcome), nullptr);
     auto* document = dynamic_cast<kestopro::KsDocument*>(app->GetActiveKsDocument());

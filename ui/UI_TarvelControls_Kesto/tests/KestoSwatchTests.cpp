@@ -3,7 +3,6 @@
 // rows and options, live and final reports, and the deferred close.
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocStage.h"
-#include "ColorManagement/manager/KestoColorSwatchPopupGrid.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
@@ -31,7 +30,6 @@ class KestoSwatchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallSwatchPopupGrid();
         Fill(21 * 13);
         KestoColorSwatchButton::SetSwatchListSource([this] {
             return KestoColorSwatchButton::SwatchLists{&swatchColors, &swatchGradients, nullptr};

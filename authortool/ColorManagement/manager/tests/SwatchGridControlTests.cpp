@@ -204,7 +204,7 @@ TEST(SwatchGrid, ThePopupsGridIsTheSwatchGridAndLeavesTheColourToThePopup)
     s.Add(0xFF445566);
     tarvel::KestoColorSwatchPopup popup(nullptr);
     auto* grid = dynamic_cast<tarvel::KestoColorSwatchPopupGrid*>(popup.GetGrid());
-    ASSERT_NE(grid, nullptr) << "the colour manager's grid, installed with it";
+    ASSERT_NE(grid, nullptr) << "the colour manager's grid";
     SwatchGridControl& swatches = *grid;
     popup.PopulateSwatches(&s.Solid(), true);
     ASSERT_EQ(swatches.GetNumItems(), 2);

@@ -31,8 +31,8 @@
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/front/PanelHostFront.h"
 #include "ui/swfviewer/PlayerView.h"
-#include "ui/swfviewer/front/TestMovieWindows.h"
 #include "ui/tabs/TestMovieTab.h"
+#include "ui/tabs/front/TestMovieWindows.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         static int argc = 1;
-        static char name[] = "kesto_swfviewer_ui_tests";
+        static char name[] = "kesto_tabs_ui_tests";
         static char* argv[] = {name, nullptr};
         toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
         front = std::make_unique<nubraui::QtFront>();

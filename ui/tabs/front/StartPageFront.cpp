@@ -1,4 +1,4 @@
-#include "ui/swfviewer/front/StartPageFront.h"
+#include "ui/tabs/front/StartPageFront.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -10,8 +10,8 @@
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
-#include "ui/swfviewer/front/PlayerTabWidget.h"
 #include "ui/tabs/DocumentTabKinds.h"
+#include "ui/tabs/front/PlayerTabWidget.h"
 
 namespace kestopro::swfviewer {
 

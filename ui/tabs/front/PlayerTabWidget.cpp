@@ -1,4 +1,4 @@
-#include "ui/swfviewer/front/PlayerTabWidget.h"
+#include "ui/tabs/front/PlayerTabWidget.h"
 
 #include <QResizeEvent>
 

@@ -1,4 +1,4 @@
-#include "ui/swfviewer/front/TestMovieWindows.h"
+#include "ui/tabs/front/TestMovieWindows.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -18,9 +18,9 @@
 #include "ui/pellow/PanelHider.h"
 #include "ui/swfviewer/PlayerView.h"
 #include "ui/swfviewer/TestMovieCommands.h"
-#include "ui/swfviewer/front/PlayerTabWidget.h"
 #include "ui/tabs/DocumentTabKinds.h"
 #include "ui/tabs/TestMovieTab.h"
+#include "ui/tabs/front/PlayerTabWidget.h"
 
 namespace kestopro::swfviewer {
 

@@ -1,8 +1,7 @@
 // A grid of swatches: square cells numbered from 1, each holding a colour
-// definition of a colour list (borrowed). The colour swatch popup shows one
-// and asks it only what is declared here; the grid itself is the colour
-// manager's (its grid of the document's swatches), made by the maker the
-// colour manager installs (KestoColorSwatchPopup::SetSwatchGridMaker).
+// definition of a colour list (borrowed). The colour swatch popup of the
+// controls shows one (the colour manager's grid of the document's swatches,
+// KestoColorSwatchPopupGrid) and asks it only what is declared here.
 #pragma once
 
 #include "nubraui/controls/GridControl.h"

@@ -20,7 +20,7 @@
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
-#include "ui/swfviewer/front/StartPageFront.h"
+#include "ui/tabs/front/StartPageFront.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         static int argc = 1;
-        static char name[] = "kesto_swfviewer_ui_tests";
+        static char name[] = "kesto_tabs_ui_tests";
         static char* argv[] = {name, nullptr};
         toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
         front = std::make_unique<nubraui::QtFront>();
