@@ -57,4 +57,10 @@ orrin::messaging::Broadcaster<TextPIFontMenuUpdatedMessage const&>& GetTextPIFon
     return broadcaster;
 }
 
+orrin::messaging::Broadcaster<const ClearErrorPanelMessage&>& GetClearErrorPanelMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const ClearErrorPanelMessage&> broadcaster;
+    return broadcaster;
+}
+
 } // namespace kestopro::messaging

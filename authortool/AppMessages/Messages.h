@@ -88,4 +88,10 @@ struct TextPIFontMenuUpdatedMessage {
 
 orrin::messaging::Broadcaster<TextPIFontMenuUpdatedMessage const&>& GetTextPIFontMenuUpdatedMessageBroadcaster();
 
+// Asks the Compiler Errors panel to clear itself (its list, totals and the
+// editors' markers); carries nothing.
+struct ClearErrorPanelMessage {};
+
+orrin::messaging::Broadcaster<const ClearErrorPanelMessage&>& GetClearErrorPanelMessageBroadcaster();
+
 } // namespace kestopro::messaging

@@ -2,8 +2,8 @@
 
 #include "Dialogs/CustomControlAdapters.h"
 #include "Library/LibraryItem.h"
-#include "TarvelDialogs/CreateClassDialog.h"
-#include "TarvelDialogs/PackagesSettingsAS3IlskModel.h"
+#include "Dialogs/CreateClassDialog.h"
+#include "Dialogs/AS3DialogItems.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"

@@ -15,7 +15,7 @@
 #include "ObjectStore/MediaVideo.h"
 #include "ObjectStore/SwfPage.h"
 #include "Preferences/KSPreferences.h"
-#include "TarvelDialogs/CreateClassDialog.h"
+#include "Dialogs/CreateClassDialog.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/StringUtilities.h"

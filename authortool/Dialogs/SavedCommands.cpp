@@ -10,7 +10,7 @@
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
-#include "TarvelDialogs/EditCommandsDialog.h"
+#include "Dialogs/EditCommandsDialog.h"
 #include "Application/Application.h"
 
 namespace tarvel::model {

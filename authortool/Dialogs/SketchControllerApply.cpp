@@ -12,7 +12,7 @@
 #include "SketchView/SketchView.h"
 #include "SketchView/SketchViewShapeTargets.h"
 #include "Dialogs/SketchControllerValidators.h"
-#include "TarvelDialogs/MoveToFolderDialog.h"
+#include "Dialogs/MoveToFolderDialog.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"

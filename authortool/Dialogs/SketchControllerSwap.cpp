@@ -1,7 +1,7 @@
 #include "Dialogs/SketchControllerSwap.h"
 
 #include "SketchView/SketchView.h"
-#include "TarvelDialogs/SwapLibraryItemModels.h"
+#include "Dialogs/SwapLibraryItemModels.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DocumentPageDuplicate.h"
 #include "ObjectStore/GraphicEffectInstance.h"

@@ -10,7 +10,7 @@
 #include "Alerts/Alerts.h"
 #include "Dialogs/ScalePercentDialog.h"
 #include "Dialogs/ShapeFillIlskDialogs.h"
-#include "TarvelDialogs/MoveToFolderDialog.h"
+#include "Dialogs/MoveToFolderDialog.h"
 #include "Library/LibraryItem.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"

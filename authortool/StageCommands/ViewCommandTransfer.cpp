@@ -10,7 +10,7 @@
 
 #include "AppFramework/SketchDocLibrary.h"
 #include "SketchView/SketchView.h"
-#include "TarvelDialogs/SwapLibraryItemDialog.h"
+#include "Dialogs/SwapLibraryItemDialog.h"
 #include "Library/LibraryController.h"
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "Utility/CStringZ.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Dialogs/SketchControllerValidators.h"
-#include "TarvelPanels/TarvelPI.h"
+#include "TarvelDialogs/InstanceNames.h"
 #include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Controls.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"

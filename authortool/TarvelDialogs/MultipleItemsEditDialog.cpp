@@ -14,7 +14,7 @@
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/OwnControlAdapter.h"
 #include "TarvelDialogs/BitmapPropertiesDialog.h"
-#include "TarvelDialogs/CreateClassDialog.h"
+#include "Dialogs/CreateClassDialog.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"

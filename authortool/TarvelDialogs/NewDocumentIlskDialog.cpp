@@ -8,7 +8,7 @@
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/SwatchColors.h"
 #include "Dialogs/OwnControlAdapter.h"
-#include "TarvelDialogs/CreateClassDialog.h"
+#include "Dialogs/CreateClassDialog.h"
 #include "TarvelDialogs/TemplateSaveIlskDialog.h"
 #include "Utility/Localizer.h"
 #include "nubraui/controls/ColorControls.h"

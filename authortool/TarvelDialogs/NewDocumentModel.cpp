@@ -11,7 +11,7 @@
 #include "History/Undo.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/PemblyHelper.h"
-#include "TarvelDialogs/CreateClassDialog.h"
+#include "Dialogs/CreateClassDialog.h"
 #include "TarvelDialogs/DocumentSetupDialog.h"
 #include "TarvelDialogs/NewDocumentIlskDialog.h"
 #include "Utility/Localizer.h"

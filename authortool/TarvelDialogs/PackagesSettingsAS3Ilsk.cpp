@@ -13,7 +13,7 @@
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/OwnControlAdapter.h"
 #include "Publish/PubSwfProperties.h"
-#include "TarvelDialogs/CreateClassDialog.h"
+#include "Dialogs/CreateClassDialog.h"
 #include "TarvelDialogs/LibraryPathItemIlskDialog.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"

@@ -132,30 +132,6 @@ bool DeleteSelected(std::vector<T*>& list, T*& selected)
 
 } // namespace
 
-const char* GetImageName(int type)
-{
-    switch (type) {
-    case kAS3ItemFeature: return "Library";
-    case kAS3ItemLinkType: return "LinkHori";
-    case kAS3ItemRSLURL: return "Web";
-    case kAS3ItemPolicyFileURL: return "PolicyFile";
-    case kAS3ItemFolder: return "FolderOpen";
-    case kAS3ItemSWC: return "SwcFile";
-    case kAS3ItemFailoverRSLURL: return "WebAlert";
-    case kAS3ItemXVE: return "XveFile";
-    case kAS3ItemExtensionID: return "id";
-    case kAS3ItemSupportedTarget: return "Target";
-    case kAS3ItemError: return "Error";
-    case kAS3ItemInfo: return "Info";
-    case kAS3ItemUp: return "Up";
-    case kAS3ItemDown: return "Down";
-    case kAS3ItemBrowseFolder: return "FolderOpen";
-    case kAS3ItemEdit: return "Edit";
-    case kAS3ItemCheck: return "Checkmark";
-    default: return "";
-    }
-}
-
 // ---------------------------------------------------------------------------
 // The model as a whole
 

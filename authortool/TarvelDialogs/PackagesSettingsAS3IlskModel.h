@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Dialogs/AS3DialogItems.h"
 #include "Dialogs/DialogModel.h"
 #include "Dialogs/ItemTreeNode.h"
 #include "Utility/CStringZ.h"
@@ -26,31 +27,6 @@ class CSketchDoc;
 class LibraryPathInfo;
 
 namespace tarvel::model {
-
-// The kinds of library path rows (100 to 110) and the images of the
-// settings dialogs' buttons (111 to 116).
-enum AS3DialogItemType : int32_t {
-    kAS3ItemFeature = 100,
-    kAS3ItemLinkType = 101,
-    kAS3ItemRSLURL = 102,
-    kAS3ItemPolicyFileURL = 103,
-    kAS3ItemFolder = 104,
-    kAS3ItemSWC = 105,
-    kAS3ItemFailoverRSLURL = 106,
-    kAS3ItemXVE = 107,
-    kAS3ItemExtensionID = 108,
-    kAS3ItemSupportedTarget = 109,
-    kAS3ItemError = 110,
-    kAS3ItemInfo = 111,
-    kAS3ItemUp = 112,
-    kAS3ItemDown = 113,
-    kAS3ItemBrowseFolder = 114,
-    kAS3ItemEdit = 115,
-    kAS3ItemCheck = 116,
-};
-
-// The icon name of a kind ("" for none).
-const char* GetImageName(int type);
 
 // One folder of the source path.
 class SourcePathItem : public controls::ItemTreeNode {

@@ -11,7 +11,7 @@
 #include "SketchView/SymbolEditing.h"
 #include "Dialogs/SketchControllerApply.h"
 #include "Dialogs/SketchControllerLinkage.h"
-#include "TarvelDialogs/MoveToFolderDialog.h"
+#include "Dialogs/MoveToFolderDialog.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
 #include "Library/LibraryItemSourceInfo.h"

@@ -12,7 +12,7 @@
 #include "Dialogs/SketchControllerValidators.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItemSourceInfo.h"
-#include "TarvelDialogs/MoveToFolderDialog.h"
+#include "Dialogs/MoveToFolderDialog.h"
 #include "Library/LinkageProps.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "ObjectStore/DocumentPage.h"

@@ -18,7 +18,6 @@
 #include "TarvelDialogs/CollectionManagerDialog.h"
 #include "TarvelDialogs/ListManagerDialog.h"
 #include "TarvelDialogs/SmartClipMovieIlskDialog.h"
-#include "TarvelPanels/ErrorsPanel.h"
 #include "TestMovie/PlayerManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"

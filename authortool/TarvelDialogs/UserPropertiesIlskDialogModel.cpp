@@ -6,7 +6,6 @@
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
 #include "TarvelDialogs/NumberedName.h"
-#include "TarvelPanels/ErrorsPanel.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"

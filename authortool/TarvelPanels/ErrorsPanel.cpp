@@ -21,16 +21,6 @@
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 
-namespace kestopro::messaging {
-
-orrin::messaging::Broadcaster<const ClearErrorPanelMessage&>& GetClearErrorPanelMessageBroadcaster()
-{
-    static orrin::messaging::Broadcaster<const ClearErrorPanelMessage&> broadcaster;
-    return broadcaster;
-}
-
-} // namespace kestopro::messaging
-
 namespace kestoauth {
 
 using nubraui::controls::UI_MultiColumnTreeRow;

@@ -13,6 +13,7 @@
 
 #include "ksacompiler/messaging/CompilerErrorData.h"
 #include "ActionscriptEditor/ErrorMarkers.h"
+#include "AppMessages/Messages.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/controls/Controls.h"
@@ -29,13 +30,6 @@ class UI_MultiColumnTreeRow;
 namespace kestopro {
 class DocumentViewActivationChangedMessage;
 }
-
-namespace kestopro::messaging {
-// Asks the Compiler Errors panel to clear itself (its list, totals and the
-// editors' markers); carries nothing.
-struct ClearErrorPanelMessage {};
-orrin::messaging::Broadcaster<const ClearErrorPanelMessage&>& GetClearErrorPanelMessageBroadcaster();
-} // namespace kestopro::messaging
 
 namespace kestoauth {
 

@@ -6,7 +6,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "SketchView/SketchView.h"
-#include "TarvelDialogs/CreateClassDialog.h"
+#include "Dialogs/CreateClassDialog.h"
 #include "TarvelDialogs/PlayerTargetSwitch.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"

@@ -5,7 +5,7 @@
 #include "AppFramework/MediaDocument.h"
 #include "SketchView/SketchView.h"
 #include "Dialogs/CustomEaseIlskDialog.h"
-#include "Dialogs/EditEnvelopeIlskDialog.h"
+#include "TarvelPanels/EditEnvelopeIlskDialog.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MediaSound.h"

@@ -14,6 +14,7 @@
 
 #include "TarvelPanels/InspectorSection.h"
 #include "TarvelPanels/TarvelPIManager.h"
+#include "TarvelDialogs/InstanceNames.h"
 #include "mivrel/String.h"
 #include "nubraui/controls/GridControl.h"
 #include "nubraui/ui/NodeBuilder.h"
@@ -227,10 +228,6 @@ private:
     PIManager* m_manager = nullptr;
 };
 
-// Checks an instance name: empty, or an identifier that is no keyword or
-// function of the script language. False with the refusal's message.
-bool ValidInstanceName(const CString& name, std::u16string& message);
-
 // ---------------------------------------------------------------------------
 // Groups
 
@@ -439,5 +436,22 @@ private:
 
 // The control of an id in a built layout (null when absent).
 nubraui::controls::UI_ViewP GetNodeForID(const nubraui::ui::UI_ControlIdMap& controls, const std::string& id);
+
+// The tools' side of the panel: the options of the drawing tool in use
+// while nothing is selected. The tool inspectors (authortool/Tools) install
+// it as the program starts: the selection type of the tool in use (0 for
+// none) and the filing of their sections and models in the catalogue (a
+// slot already filed keeps its class), between the stage objects' and the
+// frames'. Not installed, the panel shows no tool options.
+struct PIToolSide {
+    std::function<int()> currentToolType;
+    std::function<void(std::array<PISectionP, PropertyInspector::kSectionSlots>&,
+                       std::array<bool, PropertyInspector::kSectionSlots>&)>
+        fileSections;
+    std::function<void(std::array<std::unique_ptr<PIModel>, PropertyInspector::kModelSlots>&,
+                       std::array<bool, PropertyInspector::kModelSlots>&)>
+        fileModels;
+};
+PIToolSide& ToolSide();
 
 } // namespace tarvel

@@ -1,7 +1,7 @@
 #include "TarvelPanels/TarvelPIBitmap.h"
 
 #include "SketchView/SketchView.h"
-#include "TarvelDialogs/SwapLibraryItemDialog.h"
+#include "Dialogs/SwapLibraryItemDialog.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "Library/LibraryController.h"

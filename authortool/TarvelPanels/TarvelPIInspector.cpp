@@ -9,7 +9,6 @@
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Preferences/KSPreferences.h"
-#include "Tools/src/TarvelToolPI.h"
 #include "TarvelPanels/PIComponentParameters.h"
 #include "TarvelPanels/PIDocumentPlayerSection.h"
 #include "TarvelPanels/PIDocumentSWFHistorySection.h"
@@ -101,6 +100,12 @@ PISection* AsPISection(ui::SectionView* view)
 UI_ViewP GetNodeForID(const nubraui::ui::UI_ControlIdMap& controls, const std::string& id)
 {
     return nubraui::ui::GetNodeForID(controls, id);
+}
+
+PIToolSide& ToolSide()
+{
+    static PIToolSide side;
+    return side;
 }
 
 // ---------------------------------------------------------------------------
@@ -437,7 +442,8 @@ void PropertyInspector::RegisterModels()
         m_models[PIDocumentModel::kModelID] = std::make_unique<PIDocumentModel>();
     FileStageObjectModels(m_models, filed);
     // The tools' models.
-    FileToolModels(m_models, filed);
+    if (ToolSide().fileModels)
+        ToolSide().fileModels(m_models, filed);
     // The frame sections' model.
     if (!filed[PIFrameModel::kModelID])
         m_models[PIFrameModel::kModelID] = std::make_unique<PIFrameModel>();
@@ -503,7 +509,8 @@ void PropertyInspector::RegisterSections()
         m_sections[PIDocumentSWFHistorySection::kSectionType] = PISection::Make<PIDocumentSWFHistorySection>();
     FileStageObjectSections(m_sections, filed);
     // The tools' sections.
-    FileToolSections(m_sections, filed);
+    if (ToolSide().fileSections)
+        ToolSide().fileSections(m_sections, filed);
     // The frame sections: header, label, tween and sound.
     if (!filed[PIFrameHeaderSection::kSectionType])
         m_sections[PIFrameHeaderSection::kSectionType] = PISection::Make<PIFrameHeaderSection>();

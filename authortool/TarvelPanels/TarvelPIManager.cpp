@@ -14,7 +14,6 @@
 #include "TarvelPanels/PIComponentParameters.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "TarvelPanels/TarvelPIPanel.h"
-#include "Tools/src/TarvelToolPI.h"
 #include "AppDocuments/Documents.h"
 #include "AppDocuments/KsDocument.h"
 #include "ui/pellow/PellowPanel.h"
@@ -180,8 +179,8 @@ void PIManager::ConstructPropertyInspector()
 
 int PIManager::CurrentToolType() const
 {
-    ToolPIManager* tools = ToolPIManager::Instance();
-    const int type = tools ? tools->GetCurrentToolSelectionType() : 0;
+    const PIToolSide& tools = ToolSide();
+    const int type = tools.currentToolType ? tools.currentToolType() : 0;
     // A tool none of whose sections is registered has none to show: the
     // panel shows what it shows without a tool instead of nothing.
     if (type != 0 && m_inspector && !m_inspector->HasSectionsFor(type))

@@ -8,7 +8,7 @@
 
 #include "SketchView/SketchView.h"
 #include "Alerts/OptionalDialog.h"
-#include "TarvelDialogs/SwapLibraryItemDialog.h"
+#include "Dialogs/SwapLibraryItemDialog.h"
 #include "TarvelDialogs/MultipleItemsEditDialog.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"

@@ -14,7 +14,7 @@
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/manager/ColorManager.h"
-#include "Dialogs/CustAASettingIlskDialog.h"
+#include "TarvelPanels/CustAASettingIlskDialog.h"
 #include "Dodidov/VArovezu.h"
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/Tool.h"

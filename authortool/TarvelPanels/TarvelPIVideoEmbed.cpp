@@ -10,7 +10,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicVideoStream.h"
-#include "TarvelDialogs/SwapLibraryItemDialog.h"
+#include "Dialogs/SwapLibraryItemDialog.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "Utility/Localizer.h"
 #include "mivrel/Exceptions.h"

@@ -3,7 +3,7 @@
 // sound with the envelope over them, and "Fade in" and OK write the
 // effect's envelope to the frame as one step. With KESTO_SCREEN_GRAB set,
 // the dialog's picture is saved there.
-#include "Dialogs/EditEnvelopeIlskDialog.h"
+#include "TarvelPanels/EditEnvelopeIlskDialog.h"
 
 #include "DialogScreenSupport.h"
 

@@ -47,7 +47,7 @@
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/PictureControls.h"
 #include "Preferences/KestoHelp.h"
-#include "TarvelDialogs/CreateClassDialog.h"
+#include "Dialogs/CreateClassDialog.h"
 #include "shell/App.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"

@@ -26,7 +26,7 @@
 #include "Dialogs/SharedLibraryURLDialog.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "AppFramework/DocumentBase.h"
-#include "TarvelDialogs/CreateClassDialog.h"
+#include "Dialogs/CreateClassDialog.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/PictureControls.h"

@@ -18,7 +18,7 @@
 #include "Dialogs/tests/LayoutRuns.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Preferences/KSPreferences.h"
-#include "TarvelDialogs/EditCommandsDialog.h"
+#include "Dialogs/EditCommandsDialog.h"
 #include "TarvelDialogs/ScriptFileDialogs.h"
 #include "TarvelDialogs/TellTargetIlskDialog.h"
 #include "nubraui/controls/Controls.h"

@@ -14,7 +14,7 @@
 #include "DialogTestSupport.h"
 #include "Library/panel/DialogLibraryItemTree.h"
 #include "Dialogs/tests/SwapDialogRows.h"
-#include "TarvelDialogs/SwapLibraryItemModels.h"
+#include "Dialogs/SwapLibraryItemModels.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
@@ -29,7 +29,7 @@
 #include "revozodod/UTF.h"
 #include "Library/LibraryFolder.h"
 #include "Dialogs/SketchControllerSwap.h"
-#include "TarvelDialogs/SwapLibraryItemModels.h"
+#include "Dialogs/SwapLibraryItemModels.h"
 #include "AppFramework/SketchDocModel.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "Library/panel/LibraryPanel.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibrarySelector.h"
-#include "TarvelDialogs/MoveToFolderDialog.h"
+#include "Dialogs/MoveToFolderDialog.h"
 #include "TarvelDialogs/UserPropertiesIlskDialog.h"
 #include "TarvelDialogs/BitmapPropertiesDialog.h"
 #include "TarvelDialogs/MultipleItemsEditDialog.h"

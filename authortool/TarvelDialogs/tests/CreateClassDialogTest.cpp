@@ -3,7 +3,7 @@
 // choice, and the pending request that creates a class document from the
 // template or opens an existing class file.
 #include "Preferences/tests/UsageEventRecorder.h"
-#include "TarvelDialogs/CreateClassDialog.h"
+#include "Dialogs/CreateClassDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "History/Undo.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/tests/UsageEventRecorder.h"
-#include "TarvelDialogs/CreateClassDialog.h"
+#include "Dialogs/CreateClassDialog.h"
 #include "Utility/ConfigurationFolders.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"

@@ -26,7 +26,7 @@
 #include "AppFramework/MediaDocument.h"
 #include "Dialogs/LinkagePropertiesModel.h"
 #include "Dialogs/SketchControllerLinkage.h"
-#include "TarvelDialogs/MoveToFolderDialog.h"
+#include "Dialogs/MoveToFolderDialog.h"
 #include "Library/panel/DialogLibraryItemTree.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryController.h"

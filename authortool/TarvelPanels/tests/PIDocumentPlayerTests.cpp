@@ -13,7 +13,7 @@
 #include "SketchView/SketchView.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "TarvelDialogs/DocumentSetupDialog.h"
-#include "TarvelDialogs/CreateClassDialog.h"
+#include "Dialogs/CreateClassDialog.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
 #include "AppResources/ResourceManager.h"

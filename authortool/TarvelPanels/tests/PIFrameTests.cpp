@@ -13,7 +13,7 @@
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/EditEnvelopeIlskDialog.h"
+#include "TarvelPanels/EditEnvelopeIlskDialog.h"
 #include "SketchView/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MediaSound.h"

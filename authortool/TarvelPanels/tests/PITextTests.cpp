@@ -18,7 +18,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
-#include "Dialogs/CustAASettingIlskDialog.h"
+#include "TarvelPanels/CustAASettingIlskDialog.h"
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/EditType.h"

@@ -4442,7 +4442,7 @@ TEST_F(LibraryPanelCommands, ComponentDefinitionTellsTheLibraryAndRedrawsWhenThe
 
 #include "Library/LibraryItemSourceInfo.h"
 #include "SketchView/SymbolDialogs.h"
-#include "TarvelDialogs/SwapLibraryItemDialog.h"
+#include "Dialogs/SwapLibraryItemDialog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TarvelDialogs/EditCommandsDialog.h"
+#include "Dialogs/EditCommandsDialog.h"
 
 #include "Dialogs/CustomControlAdapters.h"
 #include "nubraui/controls/Controls.h"

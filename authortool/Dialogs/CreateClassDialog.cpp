@@ -1,4 +1,4 @@
-#include "TarvelDialogs/CreateClassDialog.h"
+#include "Dialogs/CreateClassDialog.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "Dialogs/CustAASettingIlskDialog.h"
+#include "TarvelPanels/CustAASettingIlskDialog.h"
 
 #include <cmath>
 #include <cstdio>

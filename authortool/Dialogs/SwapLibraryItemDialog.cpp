@@ -1,4 +1,4 @@
-#include "TarvelDialogs/SwapLibraryItemModels.h"
+#include "Dialogs/SwapLibraryItemModels.h"
 #include "Dialogs/SketchControllerSwap.h"
 
 #include "AppFramework/SketchDocLibrary.h"

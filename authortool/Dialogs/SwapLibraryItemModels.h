@@ -10,7 +10,7 @@
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/DialogLibraryTree.h"
 #include "Dialogs/TarvelIlskDialog.h"
-#include "TarvelDialogs/SwapLibraryItemDialog.h"
+#include "Dialogs/SwapLibraryItemDialog.h"
 #include "mivrel/String.h"
 
 class CDocumentPage;

@@ -1,4 +1,4 @@
-#include "Dialogs/EditEnvelopeIlskDialog.h"
+#include "TarvelPanels/EditEnvelopeIlskDialog.h"
 
 #include <algorithm>
 

@@ -16,7 +16,7 @@
 #include "Library/LibraryFolder.h"
 #include "Preferences/KSPreferences.h"
 #include "SketchView/tests/SketchViewFixture.h"
-#include "TarvelDialogs/MoveToFolderDialog.h"
+#include "Dialogs/MoveToFolderDialog.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
 #include "AppResources/ResourceManager.h"

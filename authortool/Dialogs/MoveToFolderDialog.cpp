@@ -1,4 +1,4 @@
-#include "TarvelDialogs/MoveToFolderDialog.h"
+#include "Dialogs/MoveToFolderDialog.h"
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocLibrary.h"
