@@ -1,7 +1,7 @@
 # The layer order of the program (cmake/layers.txt) held at two
-# levels: a configure-time check that no library of a layer links a library
-# of a layer above it (or, below the view's layer, one in no layer), and a test (kesto_layer_check) that walks the
-# includes of the non-test sources. Upward links and includes the tree still
+# levels: a configure-time check that every library stands in a layer and
+# links no library of a layer above its own or in no layer, and a test
+# (kesto_layer_check) that walks the includes of the non-test sources. Upward links and includes the tree still
 # holds are listed in cmake/layer-link-exceptions.txt and
 # cmake/layer-exceptions.txt; a new one stops the configure or fails the
 # test, so that the include circle cannot come back unnoticed.
@@ -67,16 +67,12 @@ function(_kesto_collect_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# The first layer whose libraries may still link libraries that stand in no
-# layer yet (the areas above the document, which the view drives); every
-# layer below it links nothing but libraries of the layers below its own
-# and outside ones (imported targets). The include check holds the same
-# line (OPEN_FROM in cmake/check-layers.py).
-set(KESTO_LAYER_OPEN_FROM "authortool/SketchView")
-
+# Every library stands in a layer and links nothing but libraries of the
+# layers below its own or the same, and outside ones (imported targets);
+# the test harness (testing/) stands beside the tests, and the build's own
+# objects of the precompiled headers, made in the source root, in none.
 function(kesto_check_layer_links)
   _kesto_collect_targets("${CMAKE_SOURCE_DIR}" targets)
-  _kesto_layer_of("${CMAKE_SOURCE_DIR}/${KESTO_LAYER_OPEN_FROM}" "" open_from)
   set(upward "")
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
@@ -88,8 +84,13 @@ function(kesto_check_layer_links)
       continue()
     endif()
     get_target_property(dir ${target} SOURCE_DIR)
+    if(dir STREQUAL "${CMAKE_SOURCE_DIR}" OR dir STREQUAL "${CMAKE_SOURCE_DIR}/testing"
+       OR dir MATCHES "^${CMAKE_SOURCE_DIR}/testing/")
+      continue()
+    endif()
     _kesto_layer_of("${dir}" "${target}" own)
     if(own LESS 0)
+      list(APPEND upward "${target} (in no layer)")
       continue()
     endif()
     set(deps "")
@@ -120,7 +121,7 @@ function(kesto_check_layer_links)
       _kesto_layer_of("${depdir}" "${dep}" other)
       if(other GREATER own)
         list(APPEND upward "${target} -> ${dep}")
-      elseif(other LESS 0 AND own LESS open_from)
+      elseif(other LESS 0)
         list(APPEND upward "${target} -> ${dep} (in no layer)")
       endif()
     endforeach()
@@ -150,7 +151,7 @@ function(kesto_check_layer_links)
   file(WRITE "${CMAKE_BINARY_DIR}/layer-links.txt" "${text}\n")
   if(new)
     string(REPLACE ";" "\n  " shown "${new}")
-    message(FATAL_ERROR "A library links a library of a layer above its own, or below the view's layer one "
+    message(FATAL_ERROR "A library stands in no layer, or links a library of a layer above its own or one "
                         "that stands in no layer (the order is cmake/layers.txt):\n  ${shown}")
   endif()
 endfunction()

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The rules of cmake/check-layers.py on a small tree of its own: a library
-of a low layer that links a library in no layer or one of a higher layer
-fails, a library of the view's layer may still link one in no layer, and
-the test harness and modules built of test sources are left out."""
+in no layer fails, and so does a library that links one in no layer or one
+of a higher layer; the test harness and modules built of test sources are
+left out. A source of a layer that includes a header of a higher layer or
+one in no layer fails too."""
 import importlib.util
 import os
 import sys
@@ -13,28 +14,46 @@ _spec = importlib.util.spec_from_file_location(
 check_layers = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(check_layers)
 
-LAYERS = 'low\n' + check_layers.OPEN_FROM + '\n'
+LAYERS = 'low\nhigh\n'
 
 # name, folder, links, sources
 ROWS = [
     ('kesto_low', 'low', ['kesto_none', 'kesto_base'], ['low/Low.cpp']),
     ('kesto_base', 'low', [], ['low/Base.cpp']),
     ('kesto_up', 'low', ['kesto_view'], ['low/Up.cpp']),
-    ('kesto_view', check_layers.OPEN_FROM, ['kesto_none', 'kesto_low'], [check_layers.OPEN_FROM + '/View.cpp']),
+    ('kesto_view', 'high', ['kesto_none', 'kesto_low'], ['high/View.cpp']),
     ('kesto_none', 'none', ['kesto_view'], ['none/None.cpp']),
     ('kesto_module', 'low', ['kesto_none'], ['low/tests/Module.cpp']),
     ('kesto_main', 'testing', ['kesto_none'], ['testing/Main.cpp']),
 ]
 
 EXPECTED_FAULTS = [
+    'library in no layer: kesto_none (none)',
     'link to a library in no layer: kesto_low -> kesto_none',
+    'link to a library in no layer: kesto_view -> kesto_none',
     'upward link: kesto_up -> kesto_view',
+]
+
+# file, includes
+SOURCES = [
+    ('low/Low.cpp', ['low/Base.h']),
+    ('low/Up.cpp', ['high/View.h']),
+    ('low/Loose.cpp', ['none/None.h']),
+    ('high/View.cpp', ['low/Base.h', 'none/None.h']),
+    ('low/tests/Module.cpp', ['high/View.h']),
+]
+HEADERS = ['low/Base.h', 'high/View.h', 'none/None.h']
+
+EXPECTED_INCLUDES = [
+    'high/View.cpp -> none/None.h (in no layer)',
+    'low/Loose.cpp -> none/None.h (in no layer)',
+    'low/Up.cpp -> high/View.h',
 ]
 
 
 def main():
     with tempfile.TemporaryDirectory() as root:
-        for folder in ('cmake', 'low', check_layers.OPEN_FROM, 'none', 'testing'):
+        for folder in ('cmake', 'low', 'low/tests', 'high', 'none', 'testing'):
             os.makedirs(os.path.join(root, folder), exist_ok=True)
         with open(os.path.join(root, 'cmake', 'layers.txt'), 'w', encoding='utf-8') as f:
             f.write(LAYERS)
@@ -42,8 +61,15 @@ def main():
         with open(path, 'w', encoding='utf-8') as f:
             for name, folder, links, sources in ROWS:
                 f.write(f'{name}\t{folder}\t{" ".join(links)}\t{" ".join(sources)}\n')
+        for header in HEADERS:
+            open(os.path.join(root, header), 'w', encoding='utf-8').close()
+        for source, includes in SOURCES:
+            with open(os.path.join(root, source), 'w', encoding='utf-8') as f:
+                f.writelines(f'#include "{name}"\n' for name in includes)
         entries = check_layers.read_layer_entries(root, os.path.join(root, 'cmake', 'layers.txt'))
         count, faults, unplaced = check_layers.library_faults(root, path, entries)
+        layers = check_layers.read_layers(root, os.path.join(root, 'cmake', 'layers.txt'))
+        includes = check_layers.upward_includes(root, layers)
     failures = []
     if count != 5:
         failures.append(f'{count} libraries read, 5 expected (the harness and the test module left out)')
@@ -51,6 +77,8 @@ def main():
         failures.append(f'faults {faults}, expected {EXPECTED_FAULTS}')
     if unplaced != ['kesto_none']:
         failures.append(f'libraries in no layer {unplaced}, expected [\'kesto_none\']')
+    if includes != EXPECTED_INCLUDES:
+        failures.append(f'includes {includes}, expected {EXPECTED_INCLUDES}')
     for line in failures:
         print(line)
     print('the layer rules hold on the sample tree' if not failures else f'{len(failures)} rule(s) broken')

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when a non-test source of a layer includes a header of a layer above it,
-or, in a layer below the view's (OPEN_FROM), a header that stands in no layer.
+"""Fails when a non-test source of a layer includes a header of a layer above it
+or a header that stands in no layer.
 
 The layer order is cmake/layers.txt. Upward includes that the tree still
 holds are listed in cmake/layer-exceptions.txt ("file -> header" a line);
@@ -17,10 +17,9 @@ above the library's or a header that no layer holds. The closure has no
 exception list.
 
 With --libraries <file> (written at configure time too: every library of
-the program, test libraries aside) it fails when a library links a library
-of a layer above its own or, from a layer below the view's, a library that
-stands in no layer (the configure-time check of cmake/Layers.cmake holds
-the same), and it lists the libraries that stand in no layer yet.
+the program, test libraries aside) it fails when a library stands in no
+layer, or links a library of a layer above its own or one in no layer (the
+configure-time check of cmake/Layers.cmake holds the same).
 """
 import fnmatch
 import glob
@@ -129,16 +128,8 @@ def layer_sources(root, layers):
     return sorted(paths)
 
 
-# The first layer whose sources may still include headers of areas that
-# stand in no layer yet (the areas above the document, which the view
-# drives): every layer below it, the document's included, reaches nothing
-# but the layers below its own.
-OPEN_FROM = 'authortool/SketchView'
-
-
 def upward_includes(root, layers):
     found = []
-    open_from = layer_of(OPEN_FROM, layers)
     for path in layer_sources(root, layers):
         own = layer_of(path, layers)
         with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
@@ -150,7 +141,7 @@ def upward_includes(root, layers):
             other = layer_of(target, layers)
             if other is not None and other > own:
                 found.append(f'{path} -> {target}')
-            elif other is None and open_from is not None and own < open_from:
+            elif other is None:
                 found.append(f'{path} -> {target} (in no layer)')
     return sorted(set(found))
 
@@ -194,23 +185,22 @@ def is_test_library(row):
 
 
 def library_faults(root, libraries_path, entries):
-    # Every library of the program: a link to a library of a layer above its
-    # own, or, from a layer below the view's (OPEN_FROM), to a library in no
-    # layer. Returns the libraries in no layer too.
+    # Every library of the program: one in no layer, a link to a library of a
+    # layer above its own or to one in no layer. Returns the libraries in no
+    # layer too.
     rows = [row for row in read_rows(libraries_path) if not is_test_library(row)]
     placed = {name: library_layer(name, folder, entries) for name, folder, _, _ in rows}
-    open_from = library_layer('', OPEN_FROM, entries)
     faults = []
     for name, folder, links, _ in rows:
         own = placed[name]
         if own is None:
+            faults.append(f'library in no layer: {name} ({folder})')
             continue
         for dep in links:
             if dep not in placed:
                 continue
             if placed[dep] is None:
-                if open_from is not None and own < open_from:
-                    faults.append(f'link to a library in no layer: {name} -> {dep}')
+                faults.append(f'link to a library in no layer: {name} -> {dep}')
             elif placed[dep] > own:
                 faults.append(f'upward link: {name} -> {dep}')
     unplaced = sorted(name for name, layer in placed.items() if layer is None)
@@ -293,17 +283,15 @@ def main(argv):
         print(f'no library list at {libraries} (it is written when the build is configured)')
         return 1
     if libraries:
-        count, faults, unplaced = library_faults(root, libraries, entries)
+        count, faults, _ = library_faults(root, libraries, entries)
         for line in faults:
             print(line)
         if faults:
-            print(f'{len(faults)} fault(s) in the links of the program\'s {count} libraries')
+            print(f'{len(faults)} fault(s) in the layers and links of the program\'s {count} libraries')
             failed = True
         else:
-            print(f'the links of the program\'s {count} libraries hold: none links upward, none below '
-                  f'{OPEN_FROM} links a library in no layer')
-        if unplaced:
-            print(f'{len(unplaced)} of them stand in no layer yet: {" ".join(unplaced)}')
+            print(f'the program\'s {count} libraries hold: each stands in a layer, none links upward '
+                  'or to a library in no layer')
     return 1 if failed else 0
 
 
