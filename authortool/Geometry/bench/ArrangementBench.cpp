@@ -18,6 +18,11 @@
 // only where the library is installed. Before each side's timed work the
 // allocator is made to merge the small blocks freed before it (see
 // SettleFreedBlocks), so that neither side pays for the other's frees.
+// The memory counters give what each side holds at the end of a round per
+// edge it made: the shape's edges, vertices and contours in their pools and
+// its edge index, and the C library heap the arrangement took.
+#include "Geometry/Memory.h"
+#include "Geometry/QTreeIndex.h"
 #include "Geometry/ShapeCleanUp.h"
 #include "Geometry/ShapeMerge.h"
 #include "../tests/MergeTestSupport.h"
@@ -33,6 +38,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <initializer_list>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -83,6 +89,25 @@ void SettleFreedBlocks()
     std::free(block);
 }
 
+// Bytes of the C library heap in use (small blocks and mapped ones).
+double HeapBytesInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+}
+
+// What the shape holds: its records in the pools (the only shape of the
+// process) and its edge index.
+double ShapeBytes(const SHAPE* s)
+{
+    QTREE_INDEX_STATS stats;
+    QTreeIndexGetStats(&s->qtree, &stats);
+    double bytes = static_cast<double>(stats.bytes);
+    for (ChunkAlloc* pool : {&ShapeEdgePool(), &ShapeVertexPool(), &ShapeContourPool()})
+        bytes += static_cast<double>(pool->InUse()) * static_cast<double>(pool->ItemSize());
+    return bytes;
+}
+
 // The median of `values` (sorted in place).
 double MedianOf(std::vector<double>& values)
 {
@@ -109,11 +134,13 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
     struct Way {
         std::vector<double> mergeTimes, simplifyTimes, shapeTimes, ratios;
         int64_t edges = 0;
+        double bytes = 0;
         uint32_t digest = 0, simplifiedDigest = 0;
     };
     Way ways[2];   // the whole strip (with both), the way measured
     std::vector<double> arrTimes;
     int64_t arrEdges = 0;
+    double arrBytes = 0;
     auto shapeRound = [&](int way) {
         Way& w = ways[way == gather ? 1 : 0];
         SHAPE s;
@@ -141,6 +168,7 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
         ShapeMergeSetSectionGather(true);
         w.simplifiedDigest = mergetest::EdgeDigest(&s);
         w.edges = s.nEdges;
+        w.bytes = ShapeBytes(&s);
         ShapeFree(&s);
         w.mergeTimes.push_back(t1 - t0);
         w.simplifyTimes.push_back(t3 - t2);
@@ -148,6 +176,7 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
         return (t1 - t0) + (t3 - t2);
     };
     auto arrangementRound = [&] {
+        const double heapBefore = HeapBytesInUse();
         Arrangement arr;
         SettleFreedBlocks();
         const double t0 = ThreadSeconds();
@@ -157,6 +186,7 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
         }
         const double t1 = ThreadSeconds();
         arrEdges = static_cast<int64_t>(arr.number_of_edges());
+        arrBytes = HeapBytesInUse() - heapBefore;
         arrTimes.push_back(t1 - t0);
         return t1 - t0;
     };
@@ -212,6 +242,8 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
         state.counters[p + "shape_digest"] = w.digest;
         state.counters[p + "simplified_digest"] = w.simplifiedDigest;
         state.counters[p + "shape_us_per_edge"] = 1e3 * shapeMs / static_cast<double>(std::max<int64_t>(w.edges, 1));
+        state.counters[p + "shape_MB"] = w.bytes / (1024.0 * 1024.0);
+        state.counters[p + "shape_bytes_per_edge"] = w.bytes / static_cast<double>(std::max<int64_t>(w.edges, 1));
     };
     report("", ways[1]);
     if (both)
@@ -222,6 +254,8 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
     state.counters["first_shape_ms"] = 1e3 * firstShape;
     state.counters["first_arrangement_ms"] = 1e3 * firstArrangement;
     state.counters["arrangement_us_per_edge"] = 1e3 * arrMs / static_cast<double>(std::max<int64_t>(arrEdges, 1));
+    state.counters["arrangement_MB"] = arrBytes / (1024.0 * 1024.0);
+    state.counters["arrangement_bytes_per_edge"] = arrBytes / static_cast<double>(std::max<int64_t>(arrEdges, 1));
 }
 // Each size with the ways one after the other, so that a change in the
 // machine's load between them stays small; the largest size, at about four
