@@ -100,9 +100,9 @@ App::App(double launchTimeStamp)
         App* app = App::GetApp();
         return app ? app->GetResourceManager() : nullptr;
     });
-    // The view's layer (the selection, the timeline's track controls) reads
-    // the stage views and the view in front, and follows its activations,
-    // through the application.
+    // The areas below (the scripts' objects, the message boxes, the
+    // selection, the timeline's track controls) read the stage views and the
+    // view in front, and follow its activations, through the application.
     InstallApplicationViewSource();
     const double now =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();

@@ -2,7 +2,9 @@
 
 #include "Application/Application.h"
 #include "AppDocuments/Documents.h"
-#include "SketchView/ApplicationViews.h"
+#include "AppMessages/ApplicationViews.h"
+#include "ObjectStore/DocumentPage.h"
+#include "SketchView/SketchView.h"
 
 namespace kestopro {
 
@@ -18,6 +20,16 @@ void InstallApplicationViewSource()
     source.viewInFront = +[]() -> CSketchView* {
         Application* app = Application::Get();
         return app ? app->GetActiveSketchView() : nullptr;
+    };
+    source.drawingInFront = +[]() -> CSketchDoc* {
+        Application* app = Application::Get();
+        CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
+        return view ? view->GetDocument() : nullptr;
+    };
+    source.editOpenInFront = +[] {
+        Application* app = Application::Get();
+        CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
+        return view && view->GetPage() && view->GetPage()->GetTransactionDepth() > 0;
     };
     source.attach = +[](applicationviews::ActivationListener& listener) {
         Application* app = Application::Get();

@@ -1,6 +1,5 @@
 #include "SketchView/SelectionManager.h"
 
-#include "SketchView/ApplicationViews.h"
 #include "SketchView/MeasureRestorer.h"
 #include "SketchView/SketchView.h"
 #include "Geometry/Shape.h"
@@ -15,6 +14,7 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "orrin/Commands.h"
 #include "AppMessages/AppDocuments.h"
+#include "AppMessages/ApplicationViews.h"
 #include "AppMessages/Messages.h"
 
 namespace tarvel {

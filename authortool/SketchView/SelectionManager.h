@@ -214,7 +214,7 @@ public:
     // The panel a focus message of the panel host names.
     enum class FocusedPanel { kNone, kTimeline, kProperties, kTools, kActions, kStage, kOther };
     // What the manager follows above the view besides the application's
-    // activations of document views (SketchView/ApplicationViews.h): the
+    // activations of document views (AppMessages/ApplicationViews.h): the
     // panel host's focus. The shell installs it as it starts
     // (shell/ViewServices.cpp); without it the manager hears no focus of a
     // panel.

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "SketchView/ApplicationViews.h"
+#include "AppMessages/ApplicationViews.h"
 #include "SketchView/SelectionManager.h"
 #include "SketchView/SketchView.h"
 #include "History/Undo.h"

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 
+#include "Alerts/Alerts.h"
 #include "AppFramework/SketchDoc.h"
 #include "History/TransactionDescriptor.h"
 #include "JavaScript/Interp/JSInterp.h"
@@ -79,8 +80,9 @@ TEST(ForcedViewWindow, AScriptWorksOnTheDrawingBehindAndTheTabInFrontGetsTheComm
 }
 
 // A script tab in front shows no stage: the timeline passes it by and
-// keeps the stage it showed, the selection lets go of that stage; a stage
-// in front again is followed by both.
+// keeps the stage it showed, the selection lets go of that stage and the
+// message boxes see none in front; a stage in front again is followed by
+// all.
 TEST(ForcedViewWindow, AScriptTabInFrontIsPassedByOnTheTimelineAndClearsTheSelection)
 {
     const std::filesystem::path folder = kestotest::ScratchFolder("window-script-in-front");
@@ -91,6 +93,7 @@ TEST(ForcedViewWindow, AScriptTabInFrontIsPassedByOnTheTimelineAndClearsTheSelec
     tarvel::SelectionManager* selection = tarvel::SelectionManager::GetInstance();
     ASSERT_EQ(TimelineView(), first);
     ASSERT_EQ(selection->GetSelection().view, first);
+    EXPECT_EQ(tarvel::sketch_controller::GetActiveSketchView(), first);
 
     revozodod::filesupport::File file(kestotest::U16(script));
     kestopro::BaseDocument* scriptDocument = h.app.OpenDocument(&file);
@@ -99,11 +102,13 @@ TEST(ForcedViewWindow, AScriptTabInFrontIsPassedByOnTheTimelineAndClearsTheSelec
     EXPECT_EQ(h.app.GetActiveSketchView(), nullptr);
     EXPECT_EQ(TimelineView(), first);
     EXPECT_EQ(selection->GetSelection().view, nullptr);
+    EXPECT_EQ(tarvel::sketch_controller::GetActiveSketchView(), nullptr);
 
     CSketchView* second = h.NewDrawing();
     ASSERT_TRUE(second && second != first);
     EXPECT_EQ(TimelineView(), second);
     EXPECT_EQ(selection->GetSelection().view, second);
+    EXPECT_EQ(tarvel::sketch_controller::GetActiveSketchView(), second);
 }
 
 TEST(ScriptHostWindow, ATurnOfTheThemeReachesTheScriptsListeners)

@@ -1,10 +1,10 @@
-// The stage views of the application as the view's layer and the ones
-// above it ask for them: the view of an open drawing, the view in front,
-// and the application's activations of document views that change it. The
-// application installs the answers as it starts
-// (AppDocuments/ApplicationViewSource.h); before that, and in a program
-// without the application, no drawing has a view, none is in front and no
-// listener can be attached.
+// The stage views of the application as the areas below it ask for them:
+// the view of an open drawing, the view in front with its drawing and
+// whether an edit is open on it, and the application's activations of
+// document views that change the view in front. The application installs
+// the answers as it is made (AppDocuments/ApplicationViewSource.h); before
+// that, and in a program without the application, no drawing has a view,
+// none is in front and no listener can be attached.
 #pragma once
 
 #include <functional>
@@ -30,6 +30,10 @@ struct Source {
     // The stage view in front (null: none, or a view in front that shows no
     // stage).
     CSketchView* (*viewInFront)() = nullptr;
+    // The drawing of the view in front, and whether an edit (a transaction
+    // of its page) is open on it.
+    CSketchDoc* (*drawingInFront)() = nullptr;
+    bool (*editOpenInFront)() = nullptr;
     // Adds the listener to the activations of the application there is now
     // unless it listens to them already: true when it added it now.
     bool (*attach)(ActivationListener& listener) = nullptr;
@@ -65,6 +69,18 @@ inline CSketchView* ViewInFront()
 {
     const Source& source = SourceSlot();
     return source.viewInFront ? source.viewInFront() : nullptr;
+}
+
+inline CSketchDoc* DrawingInFront()
+{
+    const Source& source = SourceSlot();
+    return source.drawingInFront ? source.drawingInFront() : nullptr;
+}
+
+inline bool EditOpenInFront()
+{
+    const Source& source = SourceSlot();
+    return source.editOpenInFront && source.editOpenInFront();
 }
 
 inline bool Attach(ActivationListener& listener)
