@@ -72,10 +72,6 @@ InteractiveHandlers::InteractiveHandlers(App& app)
         kestoprocore::alerts::InstallMasterAlertHandler(&m_alerts);
         // A user is there to agree to the programs HTML templates name.
         CPublishHtml::SetProcessorQuestionsAllowed(true);
-        tarvel::sketch_controller::SetActiveSketchViewSource([]() -> CSketchView* {
-            App* current = App::GetApp();
-            return current ? current->GetActiveSketchView() : nullptr;
-        });
         m_installed = true;
     });
     hooks.Register("DialogHandler", [this] { kestoprocore::ui::InstallMasterKestoDialogHandler(&m_dialogs); });
@@ -87,10 +83,8 @@ InteractiveHandlers::~InteractiveHandlers()
         kestoprocore::ui::InstallMasterKestoDialogHandler(nullptr);
     if (&kestoprocore::alerts::GetMasterAlertHandler() == &m_alerts)
         kestoprocore::alerts::InstallMasterAlertHandler(nullptr);
-    if (m_installed) {
-        tarvel::sketch_controller::SetActiveSketchViewSource(nullptr);
+    if (m_installed)
         CPublishHtml::SetProcessorQuestionsAllowed(false);
-    }
 }
 
 namespace {

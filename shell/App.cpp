@@ -42,9 +42,9 @@
 #include "XKSBinding/XKSClipboardUtilities.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/CommandLine.h"
+#include "AppDocuments/ApplicationViewSource.h"
 #include "AppDocuments/KsDocument.h"
 #include "AppDocuments/TextDocument.h"
-#include "shell/TimelineViewSource.h"
 #include "AppMessages/Messages.h"
 #include "AppResources/ResourceManager.h"
 #include "Utility/CStringZ.h"
@@ -100,8 +100,10 @@ App::App(double launchTimeStamp)
         App* app = App::GetApp();
         return app ? app->GetResourceManager() : nullptr;
     });
-    // The timeline's track controls follow the stage view in front.
-    InstallTimelineViewSource();
+    // The areas below (the scripts' objects, the message boxes, the
+    // selection, the timeline's track controls) read the stage views and the
+    // view in front, and follow its activations, through the application.
+    InstallApplicationViewSource();
     const double now =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     m_launchTime = launchTimeStamp > 0 && launchTimeStamp < now ? now - launchTimeStamp : now;
@@ -124,7 +126,8 @@ App::App(double launchTimeStamp)
     };
     m_activationListener = std::make_unique<ActivationListener>(*this);
     m_activationListener->ListenTo(GetAppActivationNotifier());
-    // The stage view's layer reaches the application through these.
+    // The panel host's focus the selection follows, Find and Replace's
+    // walk of the documents.
     InstallViewServices();
     RegisterOwnHooks();
 }

@@ -15,7 +15,6 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/XMLUIScript.h"
-#include "JavaScript/Utility/JSUtilities.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/TraceHost.h"
@@ -105,12 +104,6 @@ void App::InstallScriptHost()
         xmltoui::RegisterScriptMethods();
         m_ownsScriptHost = !JSInterp::GetInstance();
         JSInterp::CreateInstance();
-        // The stage views the script objects act on (the main window hands
-        // the commands to a forced view's document view).
-        JSUtility::ViewSources sources;
-        sources.activeView = [this] { return GetActiveSketchView(); };
-        sources.viewOfDocument = [this](CSketchDoc* drawing) { return GetSketchViewForSketchDoc(drawing); };
-        JSUtility::SetViewSources(std::move(sources));
         // What the application object of the scripts asks of the shell.
         InstallApplicationScriptServices();
         // The script tools of the user's Tools folder join the tools panel
@@ -247,7 +240,6 @@ void App::RemoveScriptHost()
 {
     JSObjKesto::SetAppServices({});
     JSDeferClose::SetActions({});
-    JSUtility::SetViewSources({});
     if (!m_ownsScriptHost)
         return;
     m_ownsScriptHost = false;

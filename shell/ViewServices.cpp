@@ -1,7 +1,6 @@
 #include "shell/ViewServices.h"
 
 #include "FindReplace/FindReplaceManager.h"
-#include "SketchView/ApplicationViews.h"
 #include "SketchView/SelectionManager.h"
 #include "SketchView/SketchView.h"
 #include "Utility/MasterHandlers.h"
@@ -97,24 +96,12 @@ SelectionManager::FocusedPanel FocusedPanelOf(const pellowhost::PellowTabPanelFo
     }
 }
 
-// The application, its panel workspace and the tool manager are made anew
-// by a second start in one process (each test of a window program): the
-// selection manager attaches to the ones there are now.
+// The panel workspace is made anew by a second start in one process (each
+// test of a window program): the selection manager attaches to the one
+// there is now.
 SelectionManager::Sources SelectionSources()
 {
     SelectionManager::Sources sources;
-    sources.attachToApplication = +[](SelectionManager::Sources::ActivationListener& listener, CSketchView*& active) {
-        App* app = App::GetApp();
-        if (!app || app->IsRegisteredForDocumentViewActivationChangedMessage(listener))
-            return false;
-        app->RegisterForDocumentViewActivationChangedMessage(listener);
-        active = app->GetActiveSketchView();
-        return true;
-    };
-    sources.detachFromApplication = +[](SelectionManager::Sources::ActivationListener& listener) {
-        if (App* app = App::GetApp())
-            app->UnregisterForDocumentViewActivationChangedMessage(listener);
-    };
     sources.attachToWorkspace = +[](SelectionManager::Sources::FocusListener& listener) {
         pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get();
         if (!workspace || listener.IsListeningTo(workspace->GetFocusBroadcaster()))
@@ -126,7 +113,6 @@ SelectionManager::Sources SelectionSources()
         if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get())
             workspace->GetFocusBroadcaster().RemoveListener(listener);
     };
-    sources.activatedView = +[](const DocumentViewActivationChangedMessage& message) { return message.GetSketchView(); };
     sources.focusedPanel = FocusedPanelOf;
     return sources;
 }
@@ -140,10 +126,6 @@ std::unique_ptr<kestoauth::FindReplaceEnvironment> MakeFindReplaceEnvironment()
 
 void InstallViewServices()
 {
-    applicationviews::SetViewOfDrawing(+[](CSketchDoc* doc) -> CSketchView* {
-        App* app = App::GetApp();
-        return app ? app->GetSketchViewForSketchDoc(doc) : nullptr;
-    });
     SelectionManager::SetSources(SelectionSources());
     kestoauth::FindReplaceManager::SetApplicationEnvironmentFactory(MakeFindReplaceEnvironment);
 }

@@ -1,7 +1,7 @@
-// What the stage view's layer asks of the application, installed as the
-// application starts (App's constructor): the view of an open drawing, the
-// sources the selection manager follows, and Find and Replace's
-// environment.
+// What the stage view's layer asks of the shell, installed as the
+// application starts (App's constructor): the panel host's focus the
+// selection manager follows, and Find and Replace's environment. The stage
+// views themselves come through AppDocuments/ApplicationViewSource.h.
 #pragma once
 
 #include <memory>

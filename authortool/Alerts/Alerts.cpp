@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "AppMessages/ApplicationViews.h"
 #include "Cursor/KsCursor.h"
 #include "Alerts/OptionalDialog.h"
 #include "Utility/PlayerDisableWarning.h"
@@ -49,6 +50,8 @@ void InstallActiveSketchViewSource(std::function<CSketchView*()> source, std::fu
 
 CSketchView* GetActiveSketchView()
 {
+    if (!ViewSource() && !EditInProgressSource())
+        return applicationviews::ViewInFront();
     return ViewSource() ? ViewSource()() : nullptr;
 }
 
@@ -75,6 +78,8 @@ std::u16string Load(const char* key)
 // An edit in progress on the active stage view.
 bool EditTransactionOpen()
 {
+    if (!sketch_controller::ViewSource() && !sketch_controller::EditInProgressSource())
+        return applicationviews::EditOpenInFront();
     return sketch_controller::EditInProgressSource() && sketch_controller::EditInProgressSource()();
 }
 

@@ -29,17 +29,19 @@ namespace tarvel::sketch_controller {
 using PlatformWindow = void*;
 // The platform window of the application's main window, null without one.
 PlatformWindow GetPlatformWindow();
-// The application tells where its main window and its active stage view
-// come from (empty: none).
+// The application tells where its main window comes from (empty: none).
 void SetPlatformWindowSource(std::function<PlatformWindow()> source);
+// The active stage view: the application's view in front
+// (AppMessages/ApplicationViews.h), or the one a host without the
+// application (the tests) sets in its place.
 CSketchView* GetActiveSketchView();
-// The view source, with whether an edit is in progress on the view in
-// front (empty: none), which the alerts ask before they show.
+// The view source in place of the application's, with whether an edit is
+// in progress on the view in front (empty: none), which the alerts ask
+// before they show; both empty, the application's answer again.
 void InstallActiveSketchViewSource(std::function<CSketchView*()> source, std::function<bool()> editInProgress);
 // The view source, whether an edit is in progress asked of the view in
 // front. The view is a template parameter so that the view's header is
-// needed only where the source is set (the application, the tests), not by
-// the alerts.
+// needed only where the source is set (the tests), not by the alerts.
 template <class View = CSketchView>
 void SetActiveSketchViewSource(std::function<CSketchView*()> source)
 {

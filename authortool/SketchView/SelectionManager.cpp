@@ -14,6 +14,7 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "orrin/Commands.h"
 #include "AppMessages/AppDocuments.h"
+#include "AppMessages/ApplicationViews.h"
 #include "AppMessages/Messages.h"
 
 namespace tarvel {
@@ -307,9 +308,9 @@ SelectionManager::SelectionManager()
 void SelectionManager::AttachToSources()
 {
     const Sources& sources = InstalledSources();
-    CSketchView* view = nullptr;
-    if (sources.attachToApplication && sources.attachToApplication(*this, view)) {
+    if (applicationviews::Attach(*this)) {
         m_registeredWithApp = true;
+        CSketchView* view = applicationviews::ViewInFront();
         // Attached after a drawing was shown (its panel opened later), the
         // selection starts from the stage view already active: that view's
         // announcement came before this listener. The first update (the
@@ -332,8 +333,8 @@ SelectionManager::~SelectionManager()
 {
     using namespace kestopro::messaging;
     const Sources& sources = InstalledSources();
-    if (m_registeredWithApp && sources.detachFromApplication)
-        sources.detachFromApplication(*this);
+    if (m_registeredWithApp)
+        applicationviews::Detach(*this);
     if (m_registeredWithWorkspace && sources.detachFromWorkspace)
         sources.detachFromWorkspace(*this);
     if (m_registeredWithTools) {
@@ -412,8 +413,7 @@ void SelectionManager::SetActiveView(CSketchView* view)
 
 void SelectionManager::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
 {
-    const Sources& sources = InstalledSources();
-    SetActiveView(sources.activatedView ? sources.activatedView(message) : nullptr);
+    SetActiveView(applicationviews::ActivatedView(message));
 }
 
 void SelectionManager::ListenToMessage(const kestopro::messaging::NewActivePageMessage& message)

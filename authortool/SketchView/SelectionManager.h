@@ -213,23 +213,18 @@ public:
 
     // The panel a focus message of the panel host names.
     enum class FocusedPanel { kNone, kTimeline, kProperties, kTools, kActions, kStage, kOther };
-    // What the manager follows above the view: the application's activation
-    // of document views and the panel host's focus. The shell installs them
-    // as it starts (shell/ViewServices.cpp); without them the manager hears
-    // only the view, the tools, the timeline and the documents.
+    // What the manager follows above the view besides the application's
+    // activations of document views (AppMessages/ApplicationViews.h): the
+    // panel host's focus. The shell installs it as it starts
+    // (shell/ViewServices.cpp); without it the manager hears no focus of a
+    // panel.
     struct Sources {
-        using ActivationListener = orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>;
         using FocusListener = orrin::messaging::Listener<const pellowhost::PellowTabPanelFocusChangedMessage&>;
-        // Each attach adds the listener to the source there is now unless it
-        // listens to it already: true when it added it now (the
-        // application's then gives its active stage view). The detaches
-        // take it away from the source there is now.
-        bool (*attachToApplication)(ActivationListener& listener, CSketchView*& active) = nullptr;
-        void (*detachFromApplication)(ActivationListener& listener) = nullptr;
+        // The attach adds the listener to the workspace there is now unless
+        // it listens to it already: true when it added it now. The detach
+        // takes it away from the workspace there is now.
         bool (*attachToWorkspace)(FocusListener& listener) = nullptr;
         void (*detachFromWorkspace)(FocusListener& listener) = nullptr;
-        // The stage view an activation makes active (null: none).
-        CSketchView* (*activatedView)(const kestopro::DocumentViewActivationChangedMessage& message) = nullptr;
         FocusedPanel (*focusedPanel)(const pellowhost::PellowTabPanelFocusChangedMessage& message) = nullptr;
     };
     static void SetSources(const Sources& sources);

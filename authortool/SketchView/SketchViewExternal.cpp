@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "SketchView/LaunchAndEditList.h"
-#include "SketchView/ApplicationViews.h"
+#include "AppMessages/ApplicationViews.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"

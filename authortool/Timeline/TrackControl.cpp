@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "AppMessages/ApplicationViews.h"
 #include "SketchView/SelectionManager.h"
 #include "SketchView/SketchView.h"
 #include "History/Undo.h"
@@ -22,12 +23,6 @@
 namespace tarvel {
 
 namespace {
-
-TrackControlViewSource& ViewSource()
-{
-    static TrackControlViewSource source;
-    return source;
-}
 
 TarvelTrackControl::FocusListenerSource g_focusListenerSource = nullptr;
 
@@ -98,11 +93,6 @@ TarvelTrackControl::~TarvelTrackControl()
     GetSetTimelineHasFocusBroadcaster().RemoveListener(*this);
     ksadocmodel::messaging::GetCompleteTransactionMessageBroadcaster().RemoveListener(*this);
     mViewFollower.reset();
-}
-
-void SetTrackControlViewSource(TrackControlViewSource source)
-{
-    ViewSource() = std::move(source);
 }
 
 orrin::messaging::Broadcaster<const TimelineFocusChangedMessage&>& TarvelTrackControl::GetFocusBroadcaster()
@@ -213,12 +203,15 @@ void TarvelTrackControl::DocumentViewActivationChanged(CSketchView* view)
 
 void TarvelTrackControl::FollowApplicationViews()
 {
-    const TrackControlViewSource& source = ViewSource();
-    if (!mViewFollower && source.follow)
-        mViewFollower = source.follow([this](CSketchView* view) { DocumentViewActivationChanged(view); });
+    if (!mViewFollower) {
+        auto follower = std::make_unique<applicationviews::FrontViewFollower>(
+            [this](CSketchView* view) { DocumentViewActivationChanged(view); });
+        if (follower->Following())
+            mViewFollower = std::move(follower);
+    }
     if (!mViewFollower)
         return;
-    DocumentViewActivationChanged(source.activeView ? source.activeView() : nullptr);
+    DocumentViewActivationChanged(applicationviews::ViewInFront());
 }
 
 void TarvelTrackControl::SetViewForTimeline(CSketchView* view)

@@ -56,6 +56,9 @@ struct NewActivePageMessage;
 namespace ksadocmodel::messaging {
 struct CompleteTransactionMessage;
 }
+namespace applicationviews {
+class FrontViewFollower;
+}
 
 namespace tarvel {
 
@@ -128,24 +131,6 @@ struct TCLayerHitFeedbacker {
     TarvelTrackControl* control = nullptr;
     bool blink = false;
 };
-
-// A track control's tie to the application's changes of the stage view in
-// front; destroyed, the control is told no more.
-class TrackControlViewFollower {
-public:
-    virtual ~TrackControlViewFollower() = default;
-};
-
-// Where the track controls follow the application's stage view in front:
-// the view in front, and a tie that tells `changed` of each new view in
-// front (null: none; a view in front that shows no stage is passed by).
-// The application installs them as it starts; without them, or while
-// `follow` gives no tie (no application), a control follows no view.
-struct TrackControlViewSource {
-    std::function<CSketchView*()> activeView;
-    std::function<std::unique_ptr<TrackControlViewFollower>(std::function<void(CSketchView*)> changed)> follow;
-};
-void SetTrackControlViewSource(TrackControlViewSource source);
 
 class TarvelTrackControl
     : public nubraui::controls::UI_View,
@@ -643,7 +628,7 @@ private:
 
     std::unique_ptr<orrin::messaging::Broadcaster<const TimelineFocusChangedMessage&>> mFocusBroadcaster;
     // The tie to the application's views in front (FollowApplicationViews).
-    std::unique_ptr<TrackControlViewFollower> mViewFollower;
+    std::unique_ptr<applicationviews::FrontViewFollower> mViewFollower;
     orrin::messaging::Listener<const TimelineFocusChangedMessage&>* mFocusListener = nullptr;
 
     static inline bool inEditMultiple = false;

@@ -12,6 +12,7 @@
 #include <js/Object.h>
 #include <js/PropertyAndElement.h>
 
+#include "AppMessages/ApplicationViews.h"
 #include "JsksDoc/JsksDoc.h"
 #include "Utility/CStringZ.h"
 #include "Utility/TraceHost.h"
@@ -32,9 +33,25 @@ std::function<CSketchDoc*()>& ActiveDocument()
     return activeDocument;
 }
 
+// Sources set in place of the application's (tests, hosts without the
+// application): while either is set, the set ones answer alone.
+bool SourcesSet()
+{
+    return Sources().activeView || Sources().viewOfDocument;
+}
+
 CSketchView* ActiveView()
 {
+    if (!SourcesSet())
+        return applicationviews::ViewInFront();
     return Sources().activeView ? Sources().activeView() : nullptr;
+}
+
+CSketchDoc* DocumentInFront()
+{
+    if (!SourcesSet())
+        return applicationviews::DrawingInFront();
+    return ActiveDocument() ? ActiveDocument()() : nullptr;
 }
 
 // Property access by a UTF-16 name.
@@ -96,7 +113,7 @@ CSketchDoc* ObjectToSketchDocInternal(JSObject* obj)
         return nullptr;
     if (JsksDoc* scope = ScopeOfWindow(window); scope && scope->GetDocument())
         return scope->GetDocument();
-    return ActiveDocument() ? ActiveDocument()() : nullptr;
+    return DocumentInFront();
 }
 
 int HexGroup(std::u16string_view digits)
@@ -210,9 +227,11 @@ CSketchDoc* JSObjectToSketchDoc(JSContext* cx, JSObject* obj)
 
 CSketchView* GetSketchView(CSketchDoc* doc)
 {
-    if (!doc || !Sources().viewOfDocument)
+    if (!doc)
         return nullptr;
-    return Sources().viewOfDocument(doc);
+    if (!SourcesSet())
+        return applicationviews::ViewOf(doc);
+    return Sources().viewOfDocument ? Sources().viewOfDocument(doc) : nullptr;
 }
 
 CSketchView* GetSketchView(JSContext* cx, JSObject* obj)

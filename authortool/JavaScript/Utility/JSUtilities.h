@@ -46,10 +46,13 @@ CString FormatText(const char* key, const CString& p0 = CString(), const CString
 
 // ----- Document and stage view of a script object.
 
-// Where the application's stage views come from: the view in front and the
-// view showing a document (either may be empty: none). A command for a
-// script object's document while another one is in front goes through
-// JSInterp::stForceActiveSketchView.
+// The stage views the script objects act on are the application's
+// (AppMessages/ApplicationViews.h): the view in front and the view showing a
+// document. A command for a script object's document while another one is in
+// front goes through JSInterp::stForceActiveSketchView. A host without the
+// application (the tests) sets its own in their place: while either is set,
+// the set ones answer alone (an empty one: none); both empty, the
+// application's answer again.
 struct ViewSources {
     std::function<CSketchView*()> activeView;
     std::function<CSketchView*(CSketchDoc*)> viewOfDocument;
@@ -59,8 +62,7 @@ struct ViewSources {
 void InstallViewSources(ViewSources sources, std::function<CSketchDoc*()> activeDocument);
 // The sources, the document in front asked of the view in front. The view
 // is a template parameter so that the view's header is needed only where
-// the sources are set (the application, the tests), not by these
-// utilities.
+// the sources are set (the tests), not by these utilities.
 template <class View = CSketchView>
 void SetViewSources(ViewSources sources)
 {

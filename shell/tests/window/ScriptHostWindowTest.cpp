@@ -17,11 +17,13 @@
 
 #include <filesystem>
 
+#include "Alerts/Alerts.h"
 #include "AppFramework/SketchDoc.h"
 #include "History/TransactionDescriptor.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "SketchView/SelectionManager.h"
 #include "StageCommands/ViewCommandHandler.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/ui/Theme.h"
@@ -75,6 +77,38 @@ TEST(ForcedViewWindow, AScriptWorksOnTheDrawingBehindAndTheTabInFrontGetsTheComm
     }
     EXPECT_EQ(CommandsView(), behind) << "a kept view keeps the commands";
     EXPECT_EQ(h.app.GetActiveSketchView(), front) << "the forced view itself ends with its scope";
+}
+
+// A script tab in front shows no stage: the timeline passes it by and
+// keeps the stage it showed, the selection lets go of that stage and the
+// message boxes see none in front; a stage in front again is followed by
+// all.
+TEST(ForcedViewWindow, AScriptTabInFrontIsPassedByOnTheTimelineAndClearsTheSelection)
+{
+    const std::filesystem::path folder = kestotest::ScratchFolder("window-script-in-front");
+    const std::filesystem::path script = kestotest::MakeFile(folder / "tool.jsks", "ks.trace(1);\n");
+    AppWindowHarness h("kesto_shell_commands_tests");
+    CSketchView* first = h.NewDrawing();
+    ASSERT_TRUE(first);
+    tarvel::SelectionManager* selection = tarvel::SelectionManager::GetInstance();
+    ASSERT_EQ(TimelineView(), first);
+    ASSERT_EQ(selection->GetSelection().view, first);
+    EXPECT_EQ(tarvel::sketch_controller::GetActiveSketchView(), first);
+
+    revozodod::filesupport::File file(kestotest::U16(script));
+    kestopro::BaseDocument* scriptDocument = h.app.OpenDocument(&file);
+    ASSERT_TRUE(scriptDocument);
+    ASSERT_EQ(h.app.GetActiveDocument(), scriptDocument);
+    EXPECT_EQ(h.app.GetActiveSketchView(), nullptr);
+    EXPECT_EQ(TimelineView(), first);
+    EXPECT_EQ(selection->GetSelection().view, nullptr);
+    EXPECT_EQ(tarvel::sketch_controller::GetActiveSketchView(), nullptr);
+
+    CSketchView* second = h.NewDrawing();
+    ASSERT_TRUE(second && second != first);
+    EXPECT_EQ(TimelineView(), second);
+    EXPECT_EQ(selection->GetSelection().view, second);
+    EXPECT_EQ(tarvel::sketch_controller::GetActiveSketchView(), second);
 }
 
 TEST(ScriptHostWindow, ATurnOfTheThemeReachesTheScriptsListeners)
