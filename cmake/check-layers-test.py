@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The rules of cmake/check-layers.py on a small tree of its own: a library
 in no layer fails, and so does a library that links one in no layer or one
-of a higher layer; the test harness and modules built of test sources are
-left out. A source of a layer that includes a header of a higher layer or
-one in no layer fails too."""
+of a higher layer, or that compiles a non-test source of another layer or of
+none (its test sources and the sources generated under the build folder
+pass); the test harness and modules built of test sources are left out. A
+source of a layer that includes a header of a higher layer or one in no
+layer fails too."""
 import importlib.util
 import os
 import sys
@@ -25,12 +27,21 @@ ROWS = [
     ('kesto_none', 'none', ['kesto_view'], ['none/None.cpp']),
     ('kesto_module', 'low', ['kesto_none'], ['low/tests/Module.cpp']),
     ('kesto_main', 'testing', ['kesto_none'], ['testing/Main.cpp']),
+    # Sources of its own layer, of the layer above and of none; a test source
+    # of the layer above, a generated one, a header and a resource pass.
+    ('kesto_borrows', 'low', [],
+     ['low/Own.cpp', 'high/Borrowed.cpp', 'none/Stray.cpp', 'high/tests/Fixture.cpp', 'build/low/Generated.cpp',
+      'low/Own.h', 'high/Borrowed.ui']),
+    ('kesto_lends', 'high', [], ['high/View.cpp', 'low/Lent.cpp']),
 ]
 
 EXPECTED_FAULTS = [
     'library in no layer: kesto_none (none)',
     'link to a library in no layer: kesto_low -> kesto_none',
     'link to a library in no layer: kesto_view -> kesto_none',
+    'source in no layer: kesto_borrows compiles none/Stray.cpp',
+    'source of another layer: kesto_borrows compiles high/Borrowed.cpp',
+    'source of another layer: kesto_lends compiles low/Lent.cpp',
     'upward link: kesto_up -> kesto_view',
 ]
 
@@ -57,7 +68,9 @@ def main():
             os.makedirs(os.path.join(root, folder), exist_ok=True)
         with open(os.path.join(root, 'cmake', 'layers.txt'), 'w', encoding='utf-8') as f:
             f.write(LAYERS)
-        path = os.path.join(root, 'libraries.tsv')
+        # The list lies in the build folder, as the configure step writes it.
+        os.makedirs(os.path.join(root, 'build'), exist_ok=True)
+        path = os.path.join(root, 'build', 'libraries.tsv')
         with open(path, 'w', encoding='utf-8') as f:
             for name, folder, links, sources in ROWS:
                 f.write(f'{name}\t{folder}\t{" ".join(links)}\t{" ".join(sources)}\n')
@@ -71,8 +84,8 @@ def main():
         layers = check_layers.read_layers(root, os.path.join(root, 'cmake', 'layers.txt'))
         includes = check_layers.upward_includes(root, layers)
     failures = []
-    if count != 5:
-        failures.append(f'{count} libraries read, 5 expected (the harness and the test module left out)')
+    if count != 7:
+        failures.append(f'{count} libraries read, 7 expected (the harness and the test module left out)')
     if faults != EXPECTED_FAULTS:
         failures.append(f'faults {faults}, expected {EXPECTED_FAULTS}')
     if unplaced != ['kesto_none']:

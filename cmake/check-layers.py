@@ -19,7 +19,10 @@ exception list.
 With --libraries <file> (written at configure time too: every library of
 the program, test libraries aside) it fails when a library stands in no
 layer, or links a library of a layer above its own or one in no layer (the
-configure-time check of cmake/Layers.cmake holds the same).
+configure-time check of cmake/Layers.cmake holds the same), or compiles a
+non-test source that stands in another layer than the library's or in none
+(sources the build generates under the build folder, where the list lies,
+aside).
 """
 import fnmatch
 import glob
@@ -181,21 +184,37 @@ def is_test_library(row):
     if folder.split('/')[0] in HARNESS:
         return True
     built = [s for s in sources if SOURCE.search(s)]
-    return bool(built) and all(set(s.split('/')[:-1]) & SKIPPED_DIRS for s in built)
+    return bool(built) and all(is_test_source(s) for s in built)
+
+
+def is_test_source(path):
+    return bool(set(path.split('/')[:-1]) & SKIPPED_DIRS)
 
 
 def library_faults(root, libraries_path, entries):
     # Every library of the program: one in no layer, a link to a library of a
-    # layer above its own or to one in no layer. Returns the libraries in no
-    # layer too.
+    # layer above its own or to one in no layer, a non-test source of another
+    # layer than the library's (or of none) that it compiles. The sources the
+    # build generates, under the build folder (the folder of the list), are
+    # left out. Returns the libraries in no layer too.
     rows = [row for row in read_rows(libraries_path) if not is_test_library(row)]
     placed = {name: library_layer(name, folder, entries) for name, folder, _, _ in rows}
+    layers = [[entry for entry, path in layer if path] for layer in entries]
+    build = os.path.relpath(os.path.dirname(os.path.abspath(libraries_path)), root)
     faults = []
-    for name, folder, links, _ in rows:
+    for name, folder, links, sources in rows:
         own = placed[name]
         if own is None:
             faults.append(f'library in no layer: {name} ({folder})')
             continue
+        for source in sources:
+            if not SOURCE.search(source) or is_test_source(source) or holds(build, source):
+                continue
+            other = layer_of(source, layers)
+            if other is None:
+                faults.append(f'source in no layer: {name} compiles {source}')
+            elif other != own:
+                faults.append(f'source of another layer: {name} compiles {source}')
         for dep in links:
             if dep not in placed:
                 continue
@@ -291,7 +310,7 @@ def main(argv):
             failed = True
         else:
             print(f'the program\'s {count} libraries hold: each stands in a layer, none links upward '
-                  'or to a library in no layer')
+                  'or to a library in no layer, each compiles only sources of its own layer')
     return 1 if failed else 0
 
 

@@ -27,6 +27,12 @@ MemberSetterParser* DescriptionSetter(PlayerLibrary* library)
 
 } // namespace
 
+void ReadPlayerDescriptionFile(PlayerManager& manager, const CString& path)
+{
+    PlayerLibraryParser parser(&manager);
+    xmlparser::ParseXMLFile(path.Str(), parser);
+}
+
 PlayerLibraryParser::PlayerLibraryParser(PlayerManager* manager) : m_manager(manager) {}
 
 void PlayerLibraryParser::StartElement(const std::u16string& name, const Attributes& attrs)

@@ -19,6 +19,11 @@ class PlayerManager;
 // The token of this system in "path" elements.
 extern const char16_t kRunningPlatform[];
 
+// Reads the description file at `path` into the manager: its complete
+// players join the list (PlayerManager::ParsePlayerXML, which asks this
+// reader through PlayerManager::SetDescriptionReader).
+void ReadPlayerDescriptionFile(PlayerManager& manager, const CString& path);
+
 class PlayerLibraryParser : public GenericXMLParseHandler {
 public:
     explicit PlayerLibraryParser(PlayerManager* manager);

@@ -13,7 +13,7 @@
 #include "ActionscriptEditor/UI_TextEditorFindToolbar.h"
 #include "ActionscriptEditor/UI_TextEditorStatusBar.h"
 #include "ActionscriptEditor/ActionscriptFileTargetSelector.h"
-#include "TarvelDialogs/ScriptFileDialogs.h"
+#include "Dialogs/ScriptFileDialogs.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/UTF.h"

@@ -5,7 +5,7 @@
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "ActionscriptEditor/TextEditorContextMenu_Kesto.h"
 #include "ActionscriptEditor/ActionscriptFileTargetSelector.h"
-#include "TarvelDialogs/TellTargetIlskDialog.h"
+#include "Dialogs/TellTargetIlskDialog.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
 #include "revozodod/UTF.h"

@@ -28,7 +28,6 @@ using kestoprocore::KSPreferences;
 namespace {
 
 constexpr int kCustomMode = 2;
-constexpr const char16_t* kFontPanel = u"TextFontPanel";
 
 const CTextStyle* FirstRunStyle(const CPicText* text)
 {
@@ -68,8 +67,8 @@ CustAASettingIlskDialogModel::CustAASettingIlskDialogModel(CSketchView* view, PI
 void CustAASettingIlskDialogModel::GetCurrentSettings()
 {
     const auto fromPreferences = [this] {
-        aaSettings.thickness = KSPreferences::GetProfileFloat(kFontPanel, u"Anti-Aliasing Thickness", 0.0f);
-        aaSettings.sharpness = KSPreferences::GetProfileFloat(kFontPanel, u"Anti-Aliasing Sharpness", 0.0f);
+        aaSettings.thickness = KSPreferences::GetProfileFloat(kTextFontPanelSection, u"Anti-Aliasing Thickness", 0.0f);
+        aaSettings.sharpness = KSPreferences::GetProfileFloat(kTextFontPanelSection, u"Anti-Aliasing Sharpness", 0.0f);
     };
     const auto take = [this](const CPicText* text) {
         const CTextStyle* style = FirstRunStyle(text);
@@ -186,10 +185,10 @@ bool CustAASettingIlskDialogModel::ValidateAndApply()
         page = nullptr;
     }
     KSPreferences::WriteProfileInt(u"TextOptionsPanel", u"Use Device Fonts", 0);
-    KSPreferences::WriteProfileInt(kFontPanel, u"Small Text", 0);
-    KSPreferences::WriteProfileInt(kFontPanel, u"Anti-Aliasing Mode", kCustomMode);
-    KSPreferences::WriteProfileFloat(kFontPanel, u"Anti-Aliasing Thickness", aaSettings.thickness);
-    KSPreferences::WriteProfileFloat(kFontPanel, u"Anti-Aliasing Sharpness", aaSettings.sharpness);
+    KSPreferences::WriteProfileInt(kTextFontPanelSection, u"Small Text", 0);
+    KSPreferences::WriteProfileInt(kTextFontPanelSection, u"Anti-Aliasing Mode", kCustomMode);
+    KSPreferences::WriteProfileFloat(kTextFontPanelSection, u"Anti-Aliasing Thickness", aaSettings.thickness);
+    KSPreferences::WriteProfileFloat(kTextFontPanelSection, u"Anti-Aliasing Sharpness", aaSettings.sharpness);
     if (textModel)
         textModel->antiAliasParms = VArovezuParms(kCustomMode, aaSettings.thickness, aaSettings.sharpness);
     return true;

@@ -14,7 +14,7 @@
 
 #include "TarvelPanels/InspectorSection.h"
 #include "TarvelPanels/TarvelPIManager.h"
-#include "TarvelDialogs/InstanceNames.h"
+#include "TarvelPanels/InstanceNames.h"
 #include "mivrel/String.h"
 #include "nubraui/controls/GridControl.h"
 #include "nubraui/ui/NodeBuilder.h"

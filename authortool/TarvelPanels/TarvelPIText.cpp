@@ -44,7 +44,6 @@ using kestoprocore::KSPreferences;
 
 namespace {
 
-constexpr const char16_t* kFontPanel = u"TextFontPanel";
 constexpr const char16_t* kParagraphPanel = u"TextParagraphPanel";
 constexpr const char16_t* kOptionsPanel = u"TextOptionsPanel";
 constexpr uint32_t kLiveBit = 0x2000000;
@@ -185,27 +184,27 @@ void PITextModel::InitToDefaultSettings()
     FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
     const CString times = fonts ? fonts->GetPSName(CString(u"Times New Roman"), false, false, false)
                                 : CString(u"Times New Roman");
-    fontName = KSPreferences::GetProfileString(kFontPanel, u"Font Name", times.Str().c_str());
+    fontName = KSPreferences::GetProfileString(kTextFontPanelSection, u"Font Name", times.Str().c_str());
     FRFontRef font = fonts ? fonts->LookupFont(fontName) : FRFontRef();
     if (font) {
         fonts->GetFontName(font, kFRNameFamily, fontDisplayName, kFRScriptPreference);
-        fontTechnology = KSPreferences::GetProfileInt(kFontPanel, u"FontTechnology", 1);
+        fontTechnology = KSPreferences::GetProfileInt(kTextFontPanelSection, u"FontTechnology", 1);
     } else {
         fontName = times;
         fontTechnology = 1;
         fontDisplayName = u"Times New Roman";
     }
-    fontStyle = KSPreferences::GetProfileString(kFontPanel, u"Font Style", u"Regular");
+    fontStyle = KSPreferences::GetProfileString(kTextFontPanelSection, u"Font Style", u"Regular");
     // New text keeps the text tool's own colour: the fill of shapes (white
     // at first) would make white text on the white page.
-    pointSize = KSPreferences::GetProfileInt(kFontPanel, u"Point Size", 12);
-    letterSpacing = ToShort(KSPreferences::GetProfileInt(kFontPanel, u"Char Space", 0) * 20.0);
-    autoKern = KSPreferences::GetProfileInt(kFontPanel, u"Auto Kern", 1) != 0;
-    bold = KSPreferences::GetProfileInt(kFontPanel, u"Bold", 0) != 0;
-    italic = KSPreferences::GetProfileInt(kFontPanel, u"Italic", 0) != 0;
-    link = KSPreferences::GetProfileString(kFontPanel, u"Link", u"");
-    target = KSPreferences::GetProfileString(kFontPanel, u"Target", u"");
-    charPosition = KSPreferences::GetProfileInt(kFontPanel, u"Char Pos", 0);
+    pointSize = KSPreferences::GetProfileInt(kTextFontPanelSection, u"Point Size", 12);
+    letterSpacing = ToShort(KSPreferences::GetProfileInt(kTextFontPanelSection, u"Char Space", 0) * 20.0);
+    autoKern = KSPreferences::GetProfileInt(kTextFontPanelSection, u"Auto Kern", 1) != 0;
+    bold = KSPreferences::GetProfileInt(kTextFontPanelSection, u"Bold", 0) != 0;
+    italic = KSPreferences::GetProfileInt(kTextFontPanelSection, u"Italic", 0) != 0;
+    link = KSPreferences::GetProfileString(kTextFontPanelSection, u"Link", u"");
+    target = KSPreferences::GetProfileString(kTextFontPanelSection, u"Target", u"");
+    charPosition = KSPreferences::GetProfileInt(kTextFontPanelSection, u"Char Pos", 0);
     alignment = KSPreferences::GetProfileInt(kParagraphPanel, u"Alignment", 0);
     readOnly = KSPreferences::GetProfileInt(kOptionsPanel, u"Read Only", 0);
     const int type = KSPreferences::GetProfileInt(kOptionsPanel, u"Text Type", 0);
@@ -234,7 +233,7 @@ void PITextModel::InitToDefaultSettings()
     orientation = KSPreferences::GetProfileInt(kParagraphPanel, u"Text Orientation", 0);
     flow = KSPreferences::GetProfileInt(kParagraphPanel, u"Text Flow", 0);
     rotation = KSPreferences::GetProfileInt(kParagraphPanel, u"Text Rotation", 0);
-    smallText = KSPreferences::GetProfileInt(kFontPanel, u"Small Text", 0) != 0;
+    smallText = KSPreferences::GetProfileInt(kTextFontPanelSection, u"Small Text", 0) != 0;
     antiAliasParms.SetDefault();
     showTextMenuPreview = KSPreferences::GetProfileBool(u"Application", u"ShowTextMenuPreview", true);
     leftMargin = KSPreferences::GetProfileInt(kParagraphPanel, u"Left Margin", 0);
@@ -365,7 +364,7 @@ void PITextModel::ReadOne(CPicText& text, bool selectionOnly)
     if ((mask & CTextStyle::kAliasText) && (mask & CTextStyle::kAntiAlias)) {
         smallText = style.aliasText != 0;
         antiAliasParms = style.antiAlias;
-        KSPreferences::WriteProfileInt(kFontPanel, u"Small Text", smallText ? 1 : 0);
+        KSPreferences::WriteProfileInt(kTextFontPanelSection, u"Small Text", smallText ? 1 : 0);
     } else {
         mixed.antiAlias = true;
     }
@@ -442,7 +441,7 @@ void PITextModel::ComparePair(CPicText& reference, const CTextStyle& a, uint32_t
         const uint32_t aa = CTextStyle::kAliasText | CTextStyle::kAntiAlias;
         if ((ma & aa) && (mb & aa) && a.aliasText == b.aliasText && a.antiAlias.mode == b.antiAlias.mode) {
             smallText = b.aliasText != 0;
-            KSPreferences::WriteProfileInt(kFontPanel, u"Small Text", smallText ? 1 : 0);
+            KSPreferences::WriteProfileInt(kTextFontPanelSection, u"Small Text", smallText ? 1 : 0);
             antiAliasParms = b.antiAlias;
         } else {
             mixed.antiAlias = true;
@@ -934,8 +933,8 @@ void PITextModel::OnAntiAlias(int choice)
     }
     if (apply) {
         KSPreferences::WriteProfileInt(kOptionsPanel, u"Use Device Fonts", choice == 0 ? 1 : 0);
-        KSPreferences::WriteProfileInt(kFontPanel, u"Small Text", smallText ? 1 : 0);
-        KSPreferences::WriteProfileInt(kFontPanel, u"Anti-Aliasing Mode", mode);
+        KSPreferences::WriteProfileInt(kTextFontPanelSection, u"Small Text", smallText ? 1 : 0);
+        KSPreferences::WriteProfileInt(kTextFontPanelSection, u"Anti-Aliasing Mode", mode);
         CSketchView* view = GetManager() ? GetSketchView() : nullptr;
         if (CDocumentPage* page = view ? view->GetPage() : nullptr) {
             CTextStyle style;
@@ -1027,7 +1026,7 @@ void PITextModel::OnSuperscript(bool on)
 void PITextModel::OnAutoKern(bool on)
 {
     autoKern = on;
-    KSPreferences::WriteProfileInt(kFontPanel, u"Auto Kern", on ? 1 : 0);
+    KSPreferences::WriteProfileInt(kTextFontPanelSection, u"Auto Kern", on ? 1 : 0);
     CTextStyle style;
     style.SetDefault(true);
     style.autoKern = on ? 1 : 0;
@@ -1100,7 +1099,7 @@ void PITextModel::OnTarget(const CString& value)
 {
     target = value;
     mixedTarget = false;
-    KSPreferences::WriteProfileString(kFontPanel, u"Target", value.Str().c_str());
+    KSPreferences::WriteProfileString(kTextFontPanelSection, u"Target", value.Str().c_str());
     CTextStyle style;
     style.SetDefault(true);
     style.target = Truncated(value, 63);

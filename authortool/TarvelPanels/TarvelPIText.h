@@ -29,6 +29,11 @@ class UI_Popup;
 
 namespace tarvel {
 
+// The preferences section of the text settings new text starts with (font,
+// style, size, spacing, anti-aliasing), which the text sections and the
+// custom anti-alias settings read and write.
+inline constexpr const char16_t* kTextFontPanelSection = u"TextFontPanel";
+
 class KestoColorSwatchButton;
 class KestoFontNamePreviewPopup;
 class KestoPreviewPopup;

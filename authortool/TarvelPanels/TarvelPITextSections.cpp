@@ -51,7 +51,6 @@ using controls::UI_ControlChangedMessage;
 
 namespace {
 
-constexpr const char16_t* kFontPanel = u"TextFontPanel";
 constexpr const char* kDynamicKerning = "$$$/private/IDS_UIFEATURE_DYNAMIC_TEXT_KERNING=dynamic_text_kerning";
 constexpr const char* kStaticDeviceFont =
     "$$$/private/IDS_UIFEATURE_STATICTXT_DVCFNT=static_text_charwidth_deviceFont";
@@ -590,7 +589,7 @@ bool PITextFontController::OnPointSize(double points, bool live, bool keepTyping
     }
     m_model->pointSize = points;
     m_model->ApplyPointSize(points, live, keepTyping);
-    KSPreferences::WriteProfileInt(kFontPanel, u"Point Size", static_cast<int>(std::trunc(points)));
+    KSPreferences::WriteProfileInt(kTextFontPanelSection, u"Point Size", static_cast<int>(std::trunc(points)));
     return true;
 }
 
@@ -604,7 +603,7 @@ bool PITextFontController::OnCharSpace(double points, bool live, bool keepTyping
                                          "points and less than 60 points."));
         return false;
     }
-    KSPreferences::WriteProfileInt(kFontPanel, u"Char Space", static_cast<int>(std::trunc(twips / 20)));
+    KSPreferences::WriteProfileInt(kTextFontPanelSection, u"Char Space", static_cast<int>(std::trunc(twips / 20)));
     m_model->ApplyCharSpace(twips, live, keepTyping);
     return true;
 }
@@ -857,11 +856,11 @@ void PITextFontController::SetFontName(const CString& name)
         m_section->familyPopup->SetValueString(name.Str(), true);
     }
     if (IsMissingEntry(name)) {
-        KSPreferences::WriteProfileString(kFontPanel, u"Font Name", TimesPSName().Str().c_str());
-        KSPreferences::WriteProfileInt(kFontPanel, u"FontTechnology", 1);
+        KSPreferences::WriteProfileString(kTextFontPanelSection, u"Font Name", TimesPSName().Str().c_str());
+        KSPreferences::WriteProfileInt(kTextFontPanelSection, u"FontTechnology", 1);
     } else {
-        KSPreferences::WriteProfileString(kFontPanel, u"Font Name", m_model->fontName.Str().c_str());
-        KSPreferences::WriteProfileInt(kFontPanel, u"FontTechnology", 0x40000000);
+        KSPreferences::WriteProfileString(kTextFontPanelSection, u"Font Name", m_model->fontName.Str().c_str());
+        KSPreferences::WriteProfileInt(kTextFontPanelSection, u"FontTechnology", 0x40000000);
     }
 }
 
@@ -900,7 +899,7 @@ void PITextFontController::SetStyleName(const CString& name)
     if (at >= 0)
         style->SetValue(at);
     const CString chosen(style->GetValueString().c_str());
-    KSPreferences::WriteProfileString(kFontPanel, u"Font Style", chosen.Str().c_str());
+    KSPreferences::WriteProfileString(kTextFontPanelSection, u"Font Style", chosen.Str().c_str());
     SetStringValue(*style, chosen);
 }
 
@@ -953,9 +952,9 @@ void PITextFontController::GetFontData(CTextStyle& style)
         store = TimesPSName();
     }
     style.StyleSetFont(m_model->fontName);
-    KSPreferences::WriteProfileString(kFontPanel, u"Font Name", store.Str().c_str());
-    KSPreferences::WriteProfileInt(kFontPanel, u"FontTechnology", style.fontTechnology);
-    KSPreferences::WriteProfileString(kFontPanel, u"Font Style", m_model->fontStyle.Str().c_str());
+    KSPreferences::WriteProfileString(kTextFontPanelSection, u"Font Name", store.Str().c_str());
+    KSPreferences::WriteProfileInt(kTextFontPanelSection, u"FontTechnology", style.fontTechnology);
+    KSPreferences::WriteProfileString(kTextFontPanelSection, u"Font Style", m_model->fontStyle.Str().c_str());
 }
 
 void PITextFontController::OnFontName(int listValue)

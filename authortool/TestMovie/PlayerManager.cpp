@@ -11,7 +11,6 @@
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "ObjectStore/SharedQXBitmap.h"
-#include "playermanager/PlayerLibraryParser.h"
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
 
@@ -23,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 const char16_t kBuiltInPlayerBundle[] = u"BrimletLib.so";
 
@@ -390,10 +390,22 @@ void PlayerManager::LoadPlayerLibraryList(int folderKind)
         ParsePlayerXML(CString::FromUtf8(file.string()));
 }
 
+namespace {
+
+// Constant-initialised, so the reader installed before main stays.
+PlayerManager::DescriptionReader s_descriptionReader = nullptr;
+
+} // namespace
+
+PlayerManager::DescriptionReader PlayerManager::SetDescriptionReader(DescriptionReader reader)
+{
+    return std::exchange(s_descriptionReader, reader);
+}
+
 void PlayerManager::ParsePlayerXML(const CString& path)
 {
-    PlayerLibraryParser parser(this);
-    xmlparser::ParseXMLFile(path.Str(), parser);
+    if (s_descriptionReader)
+        s_descriptionReader(*this, path);
 }
 
 void PlayerManager::AddPlayerLibrary(std::unique_ptr<PlayerLibrary> library)

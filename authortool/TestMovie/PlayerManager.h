@@ -116,6 +116,15 @@ public:
     void LoadPlayerLibraryList(int folderKind);
     // Reads one description file; its complete players join the list.
     void ParsePlayerXML(const CString& path);
+    // What reads a description file into a manager. The reader
+    // (playermanager/PlayerLibraryParser.h) stands above the manager and
+    // installs itself as the program starts (playermanager/
+    // PlayerDescriptionsInstall.cpp, linked into every program that links
+    // the manager: kesto_link_installers in cmake/Kesto.cmake); without one
+    // no description file is read.
+    using DescriptionReader = void (*)(PlayerManager& manager, const CString& path);
+    // Installs the reader (null: none); returns the previous one.
+    static DescriptionReader SetDescriptionReader(DescriptionReader reader);
     // Enters a finished library: a built-in one before the first library
     // that is not, any other at the end (the list owns it).
     void AddPlayerLibrary(std::unique_ptr<PlayerLibrary> library);

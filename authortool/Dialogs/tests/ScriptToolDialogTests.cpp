@@ -19,8 +19,8 @@
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "Dialogs/EditCommandsDialog.h"
-#include "TarvelDialogs/ScriptFileDialogs.h"
-#include "TarvelDialogs/TellTargetIlskDialog.h"
+#include "Dialogs/ScriptFileDialogs.h"
+#include "Dialogs/TellTargetIlskDialog.h"
 #include "nubraui/controls/Controls.h"
 
 namespace {

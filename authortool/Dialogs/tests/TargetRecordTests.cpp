@@ -19,7 +19,7 @@
 #include "Dialogs/tests/LayoutRuns.h"
 #include "Alerts/Alerts.h"
 #include "Dialogs/ItemTree.h"
-#include "TarvelDialogs/TellTargetIlskDialog.h"
+#include "Dialogs/TellTargetIlskDialog.h"
 #include "nubraui/controls/Controls.h"
 #include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/DocumentPage.h"

@@ -1,4 +1,4 @@
-#include "TarvelDialogs/ScriptFileDialogs.h"
+#include "Dialogs/ScriptFileDialogs.h"
 
 #include <cmath>
 #include <climits>

@@ -8,7 +8,7 @@
 
 #include "Alerts/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
-#include "TarvelDialogs/InstanceNameIlskDialog.h"
+#include "TarvelPanels/InstanceNameIlskDialog.h"
 #include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"

@@ -1,9 +1,9 @@
-#include "TarvelDialogs/InstanceNameIlskDialog.h"
+#include "TarvelPanels/InstanceNameIlskDialog.h"
 
 #include <string>
 
 #include "Dialogs/SketchControllerValidators.h"
-#include "TarvelDialogs/InstanceNames.h"
+#include "TarvelPanels/InstanceNames.h"
 #include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Controls.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"

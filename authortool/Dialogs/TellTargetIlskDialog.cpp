@@ -1,4 +1,4 @@
-#include "TarvelDialogs/TellTargetIlskDialog.h"
+#include "Dialogs/TellTargetIlskDialog.h"
 
 #include "Dialogs/CustomControlAdapters.h"
 #include "Alerts/Alerts.h"

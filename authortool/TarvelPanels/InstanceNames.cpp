@@ -1,4 +1,4 @@
-#include "TarvelDialogs/InstanceNames.h"
+#include "TarvelPanels/InstanceNames.h"
 
 #include "ASCompilerShared/AsKeywords.h"
 #include "revozodod/Locale.h"
