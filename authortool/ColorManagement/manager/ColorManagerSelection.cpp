@@ -1,7 +1,6 @@
 // What a stage view's selection has of fill and stroke, and the settings of
 // its selected rectangle and oval primitives.
 #include "ColorManagement/manager/ColorManager.h"
-#include "ColorManagement/manager/ColorManagerTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "SketchView/SketchView.h"
+#include "ColorManagement/manager/ColorManagerTools.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeFeatures.h"
 #include "Geometry/ShapeMerge.h"
