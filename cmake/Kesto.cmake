@@ -587,17 +587,18 @@ endfunction()
 # authortool/AppFramework/DocumentServices.h, the player manager its
 # description files' reader through authortool/TestMovie/PlayerManager.h
 # (PlayerManager::SetDescriptionReader), the stage view its tools through
-# authortool/SketchView/ViewTools.h, the Properties panel the tools' side of
-# it through authortool/TarvelPanels/TarvelPI.h, the panel host the debugger
-# through ui/pellow/DebugSessionQuery.h, the document tabs the view commands
-# through ui/workspace/DocumentTarvelPanel.h, the application and its main
-# window the parts the start-up registers (shell/AppParts.h,
-# shell/window/WindowParts.h). The object that installs them
-# (kesto_DocumentServices, kesto_PlayerDescriptionsInstall,
-# kesto_ViewToolsInstall, kesto_ToolInspectors, kesto_DebuggerInstall,
-# kesto_ViewCommandsInstall, kesto_startup_app, kesto_startup) is linked
-# into every program that links the lower area, directly or through other
-# libraries (kesto_link_installers).
+# authortool/SketchView/ViewTools.h, the colour manager the tools through
+# authortool/ColorManagement/manager/ColorManagerTools.h, the Properties
+# panel the tools' side of it through authortool/TarvelPanels/TarvelPI.h,
+# the panel host the debugger through ui/pellow/DebugSessionQuery.h, the
+# document tabs the view commands through ui/workspace/DocumentTarvelPanel.h,
+# the application and its main window the parts the start-up registers
+# (shell/AppParts.h, shell/window/WindowParts.h). The object that installs
+# them (kesto_DocumentServices, kesto_PlayerDescriptionsInstall,
+# kesto_ViewToolsInstall, kesto_ColorManagerToolsInstall,
+# kesto_ToolInspectors, kesto_DebuggerInstall, kesto_ViewCommandsInstall,
+# kesto_startup_app, kesto_startup) is linked into every program that links
+# the lower area, directly or through other libraries (kesto_link_installers).
 function(_kesto_reaches target wanted out)
   get_property(known GLOBAL PROPERTY _kesto_reaches_${wanted}_${target} SET)
   if(known)
@@ -674,7 +675,8 @@ endfunction()
 # services into every program that links the document, the reader of player
 # description files into every program that links the player manager
 # (kesto_TestMovie), the view's tools into every program that links the
-# view, the tool inspectors into every program that links the Properties
+# view, the colour manager's tools into every program that links the colour
+# manager, the tool inspectors into every program that links the Properties
 # panel, the debugger's session state into every program that links the
 # panel host, the view commands' target into every program that links the
 # document tabs' base, the parts the areas above the shell register as the
@@ -685,6 +687,7 @@ function(kesto_link_installers)
   _kesto_link_installer(kesto_DocumentServices kesto_AppFramework "${targets}")
   _kesto_link_installer(kesto_PlayerDescriptionsInstall kesto_TestMovie "${targets}")
   _kesto_link_installer(kesto_ViewToolsInstall kesto_SketchView "${targets}")
+  _kesto_link_installer(kesto_ColorManagerToolsInstall kesto_ColorManager "${targets}")
   _kesto_link_installer(kesto_DebuggerInstall kesto_pellowhost "${targets}")
   _kesto_link_installer(kesto_ViewCommandsInstall kesto_documenttabbase "${targets}")
   _kesto_link_installer(kesto_ToolInspectors kesto_TarvelPanels "${targets}")

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ColorManagement/manager/ColorManagerTools.h"
 #include "DrawingTools/BrushTool.h"
 #include "DrawingTools/EyeDropperTool.h"
 #include "DrawingTools/FillTransformTool.h"
@@ -210,15 +211,9 @@ public:
 
     // The rectangle and oval settings a new shape takes: one set for the
     // plain shapes, one for the primitives. A primitive's handle drag writes
-    // its new values back.
-    struct ShapeToolSettings {
-        double ovalStartAngle = 0;
-        double ovalEndAngle = 0;
-        double ovalInnerRadius = 0;
-        int32_t rectRadii[4]{};   // top left, bottom left, top right, bottom right
-        bool ovalClosePath = true;
-        bool rectRadiiLocked = true;
-    };
+    // its new values back, and so does the colour manager's edit of the
+    // selected primitives.
+    using ShapeToolSettings = ShapeToolPrimitiveSettings;
     ShapeToolSettings plainSettings;
     ShapeToolSettings primitiveSettings;
     // The set of the current mode: the plain one for 17 and 18.

@@ -6,8 +6,7 @@
 #include "AppFramework/SketchDocSwatches.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/ColorList.h"
-#include "DrawingTools/Tool.h"
-#include "DrawingTools/ToolManager.h"
+#include "ColorManagement/manager/ColorManagerTools.h"
 #include "Geometry/ShapeMerge.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -20,6 +19,9 @@
 CColorManager theColorManager;
 
 namespace {
+
+// The tools the tool framework installed, or null.
+ColorManagerTools* s_tools = nullptr;
 
 // The stage views read the current colours when they apply a change.
 [[maybe_unused]] const bool kPaintStateInstalled = [] {
@@ -40,6 +42,10 @@ namespace {
 }();
 
 } // namespace
+
+ColorManagerTools* GetColorManagerTools() { return s_tools; }
+
+void SetColorManagerTools(ColorManagerTools* tools) { s_tools = tools; }
 
 namespace {
 
@@ -364,16 +370,16 @@ void CColorManager::BlackWhiteStrokeFill()
 
 void CColorManager::UpdateStateColorControls()
 {
-    CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    TOOL* tool = tools ? tools->GetActiveTool() : nullptr;
-    if (!tool)
+    ColorManagerTools* tools = GetColorManagerTools();
+    if (!tools)
         return;
-    if (m_noneStroke && !tool->IsNoneValidStrokeColor()) {
+    const ActiveToolColours accepted = tools->ActiveTool();
+    if (m_noneStroke && !accepted.noneStroke) {
         m_noneStroke = false;
         m_strokeColorChangedBroadcaster.BroadcastMessage(StrokeColorChangedMessage{false});
         WriteStrokeNone();
     }
-    if (m_noneFill && !tool->IsNoneValidFillColor()) {
+    if (m_noneFill && !accepted.noneFill) {
         m_noneFill = false;
         m_fillChangedBroadcaster.BroadcastMessage(FillChangedMessage{false});
     }
@@ -504,9 +510,8 @@ void CColorManager::UpdateDocumentColors()
     // the import selects or adds is not the colour.
     if (view && view->IsBitmapFillImport())
         return;
-    if (CKestoToolManager* tools = CKestoToolManager::GetInstance())
-        if (TOOL* tool = tools->GetActiveTool(); tool && !tool->AllowFillChangeOnSelection())
-            return;
+    if (ColorManagerTools* tools = GetColorManagerTools(); tools && !tools->ActiveTool().fillChangeOnSelection)
+        return;
     SHAPE_FILL fill;
     if (view && GetSelectedFill(view, fill)) {
         CColorDef colour;

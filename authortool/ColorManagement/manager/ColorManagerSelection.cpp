@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "SketchView/SketchView.h"
-#include "DrawingTools/BuiltinTools.h"
-#include "DrawingTools/ToolManager.h"
+#include "ColorManagement/manager/ColorManagerTools.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeFeatures.h"
 #include "Geometry/ShapeMerge.h"
@@ -584,15 +583,11 @@ std::vector<CPicObj*> SelectedChildren(CSketchView* view)
     return out;
 }
 
-// The shape tool's set for a rectangle (oval) edit: the plain tool's while
-// the tool draws plain rectangles (ovals), the primitive tools' otherwise.
-PENCIL::ShapeToolSettings* ToolSettings(int plainMode)
+// The shape tool's set for a rectangle (oval) edit, or null.
+ShapeToolPrimitiveSettings* ToolSettings(ShapeToolPrimitive primitive)
 {
-    CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    PENCIL* pencil = tools ? tools->Pencil() : nullptr;
-    if (!pencil)
-        return nullptr;
-    return pencil->GetMode() == plainMode ? &pencil->plainSettings : &pencil->primitiveSettings;
+    ColorManagerTools* tools = GetColorManagerTools();
+    return tools ? tools->ShapeToolSettings(primitive) : nullptr;
 }
 
 template <typename F>
@@ -715,7 +710,7 @@ void CColorManager::SetSelectedRectangle(CSketchView* view, bool lock, double to
             view->InvalidateDocRect(nullptr, false, false);
         return;
     }
-    if (PENCIL::ShapeToolSettings* settings = ToolSettings(17)) {
+    if (ShapeToolPrimitiveSettings* settings = ToolSettings(ShapeToolPrimitive::kRectangle)) {
         int32_t* radii = settings->rectRadii;
         if (which == 1) {
             settings->rectRadiiLocked = lock;
@@ -855,7 +850,7 @@ void CColorManager::SetSelectedOval(CSketchView* view, bool closePath, double st
             view->InvalidateDocRect(nullptr, false, false);
         return;
     }
-    if (PENCIL::ShapeToolSettings* settings = ToolSettings(18)) {
+    if (ShapeToolPrimitiveSettings* settings = ToolSettings(ShapeToolPrimitive::kOval)) {
         const bool all = which < 6 || which > 9;
         if (all || which == 6)
             settings->ovalStartAngle = startAngle;
