@@ -172,9 +172,9 @@ def read_rows(path):
     return rows
 
 
-# The test harness: the programs' main functions and the self-test
-# library, which stand beside the tests.
-HARNESS = ('testing', 'selftest')
+# The test harness: the test programs' main functions, which stand beside
+# the tests.
+HARNESS = ('testing',)
 
 
 def is_test_library(row):

@@ -33,7 +33,7 @@ check_layers = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(check_layers)
 
 # Top folders that hold no program source: tests, their harness and data.
-NOT_PROGRAM = {'build', 'cmake', 'examples', 'resources', 'scripts', 'selftest', 'testing', 'tst'}
+NOT_PROGRAM = {'build', 'cmake', 'examples', 'resources', 'scripts', 'testing', 'tst'}
 NESTED_TOPS = {'authortool', 'ui', 'platform', 'shared_code'}
 
 
