@@ -78,8 +78,6 @@ using revozodod::filesupport::File;
 using revozodod::utility::UTF16to8;
 using revozodod::utility::UTF8to16;
 
-static App* s_app = nullptr;
-
 std::string AboutText()
 {
     return ApplicationNameAndVersion() + "\n\nVector animation and interactive content, published as SWF movies.";
@@ -93,8 +91,6 @@ App::App(double launchTimeStamp)
       m_commands(std::make_unique<AppCommandHandler>()),
       m_menuParser(std::make_unique<orrin::uisupport::UI_XMLMenuParser>())
 {
-    if (!s_app)
-        s_app = this;
     MakeCurrent();
     SetAppResourceManagerProc([]() -> ResourceManager* {
         App* app = App::GetApp();
@@ -160,14 +156,13 @@ App::~App()
     // The idle work queued for this application goes with it: a later start
     // in the same process (each test of a window program) never runs it.
     orrin::uisupport::IdleTaskQueue::Get().Clear();
-    if (s_app == this)
-        s_app = nullptr;
     LeaveCurrent();
 }
 
 App* App::GetApp()
 {
-    return s_app;
+    // The shell's application is the only kind there is.
+    return static_cast<App*>(Application::Get());
 }
 
 // ---------------------------------------------------------------------------
