@@ -218,6 +218,12 @@ public:
     ShapeToolSettings primitiveSettings;
     // The set of the current mode: the plain one for 17 and 18.
     ShapeToolSettings& ActiveSettings() { return mode == 17 || mode == 18 ? plainSettings : primitiveSettings; }
+    // The set an edit of a rectangle (oval) changes: the plain one while the
+    // tool draws plain rectangles, 17 (plain ovals, 18), else the primitives'.
+    ShapeToolSettings& SettingsOf(ShapeToolPrimitive primitive)
+    {
+        return mode == (primitive == ShapeToolPrimitive::kRectangle ? 17 : 18) ? plainSettings : primitiveSettings;
+    }
 
     // The shape modes have this bit.
     static constexpr int kShapeToolModeBit = 0x10;

@@ -11,10 +11,6 @@
 
 namespace {
 
-// The pencil's modes of the plain rectangle and the plain oval.
-constexpr int kPlainRectangleMode = 17;
-constexpr int kPlainOvalMode = 18;
-
 class ToolManagerColorManagerTools final : public ColorManagerTools
 {
 public:
@@ -34,10 +30,7 @@ public:
     {
         CKestoToolManager* tools = CKestoToolManager::GetInstance();
         PENCIL* pencil = tools ? tools->Pencil() : nullptr;
-        if (!pencil)
-            return nullptr;
-        const int plainMode = primitive == ShapeToolPrimitive::kRectangle ? kPlainRectangleMode : kPlainOvalMode;
-        return pencil->GetMode() == plainMode ? &pencil->plainSettings : &pencil->primitiveSettings;
+        return pencil ? &pencil->SettingsOf(primitive) : nullptr;
     }
 };
 

@@ -189,7 +189,7 @@ void ResizePrimitiveDragGesture::WriteBackSettings(int changed)
     if (!pencil || !changed)
         return;
     if (auto* oval = dynamic_cast<CPicOval*>(primitive)) {
-        PENCIL::ShapeToolSettings& s = pencil->GetMode() == 18 ? pencil->plainSettings : pencil->primitiveSettings;
+        PENCIL::ShapeToolSettings& s = pencil->SettingsOf(ShapeToolPrimitive::kOval);
         if (changed & kOvalStartAngle)
             s.ovalStartAngle = oval->startAngle;
         if (changed & kOvalEndAngle)
@@ -197,7 +197,7 @@ void ResizePrimitiveDragGesture::WriteBackSettings(int changed)
         if (changed & kOvalInnerRadius)
             s.ovalInnerRadius = oval->innerRadius;
     } else if (auto* rectangle = dynamic_cast<CPicRect*>(primitive)) {
-        PENCIL::ShapeToolSettings& s = pencil->GetMode() == 17 ? pencil->plainSettings : pencil->primitiveSettings;
+        PENCIL::ShapeToolSettings& s = pencil->SettingsOf(ShapeToolPrimitive::kRectangle);
         if (changed & CPicRect::kTopLeft)
             s.rectRadii[0] = rectangle->topLeftRadius;
         if (changed & CPicRect::kBottomLeft)

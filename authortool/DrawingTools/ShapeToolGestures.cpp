@@ -454,7 +454,7 @@ void DragGestureOvalTool::DragUpdate(SPOINT current, SPOINT, SPOINT start, signe
 void DragGestureOvalTool::CreateOval(CSketchView* view, PENCIL* tool, SRECT& r, bool primitive,
                                      signed char inProgress)
 {
-    const PENCIL::ShapeToolSettings& settings = tool->GetMode() == 18 ? tool->plainSettings : tool->primitiveSettings;
+    const PENCIL::ShapeToolSettings& settings = tool->SettingsOf(ShapeToolPrimitive::kOval);
     const bool closePath = settings.ovalClosePath;
     const float start = OvalAngle(settings.ovalStartAngle);
     const float sweep = OvalSweep(settings.ovalStartAngle, settings.ovalEndAngle);

@@ -102,7 +102,7 @@ void ToolPIRectController::SetRectangleFromSelection()
     PENCIL* pencil = tools ? tools->Pencil() : nullptr;
     if (!pencil)
         return;
-    const PENCIL::ShapeToolSettings& set = pencil->GetMode() == 17 ? pencil->plainSettings : pencil->primitiveSettings;
+    const PENCIL::ShapeToolSettings& set = pencil->SettingsOf(ShapeToolPrimitive::kRectangle);
     SetRectangleControl(set.rectRadiiLocked, ToolRadiusPixels(set.rectRadii[0]), ToolRadiusPixels(set.rectRadii[1]),
                         ToolRadiusPixels(set.rectRadii[2]), ToolRadiusPixels(set.rectRadii[3]));
     EnableRectangleItems(set.rectRadiiLocked);
@@ -114,7 +114,7 @@ void ToolPIOvalController::SetOvalFromSelection()
     PENCIL* pencil = tools ? tools->Pencil() : nullptr;
     if (!pencil)
         return;
-    const PENCIL::ShapeToolSettings& set = pencil->GetMode() == 18 ? pencil->plainSettings : pencil->primitiveSettings;
+    const PENCIL::ShapeToolSettings& set = pencil->SettingsOf(ShapeToolPrimitive::kOval);
     SetOvalControl(set.ovalClosePath, set.ovalStartAngle, set.ovalEndAngle, set.ovalInnerRadius);
 }
 
