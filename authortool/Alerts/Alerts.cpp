@@ -20,16 +20,6 @@ std::function<PlatformWindow()>& WindowSource()
     static std::function<PlatformWindow()> source;
     return source;
 }
-std::function<CSketchView*()>& ViewSource()
-{
-    static std::function<CSketchView*()> source;
-    return source;
-}
-std::function<bool()>& EditInProgressSource()
-{
-    static std::function<bool()> source;
-    return source;
-}
 } // namespace
 
 PlatformWindow GetPlatformWindow()
@@ -42,17 +32,9 @@ void SetPlatformWindowSource(std::function<PlatformWindow()> source)
     WindowSource() = std::move(source);
 }
 
-void InstallActiveSketchViewSource(std::function<CSketchView*()> source, std::function<bool()> editInProgress)
-{
-    ViewSource() = std::move(source);
-    EditInProgressSource() = std::move(editInProgress);
-}
-
 CSketchView* GetActiveSketchView()
 {
-    if (!ViewSource() && !EditInProgressSource())
-        return applicationviews::ViewInFront();
-    return ViewSource() ? ViewSource()() : nullptr;
+    return applicationviews::ViewInFront();
 }
 
 } // namespace tarvel::sketch_controller
@@ -73,14 +55,6 @@ std::u16string Load(const char* key)
     CStringZ text;
     text.LoadString(key);
     return text.Str();
-}
-
-// An edit in progress on the active stage view.
-bool EditTransactionOpen()
-{
-    if (!sketch_controller::ViewSource() && !sketch_controller::EditInProgressSource())
-        return applicationviews::EditOpenInFront();
-    return sketch_controller::EditInProgressSource() && sketch_controller::EditInProgressSource()();
 }
 
 constexpr unsigned kOkCancel = UI_MessageBox::kButtonOK | UI_MessageBox::kButtonCancel;
@@ -209,7 +183,7 @@ int RunMessageBox(UI_MessageBox& box)
         kestoprocore::trace::TraceHost::Get().AppendLine(box.GetText(), true);
     // The box is used with the normal cursor in the middle of an edit.
     std::optional<ks::BusyCursorSuppressor> suppressor;
-    if (EditTransactionOpen())
+    if (applicationviews::EditOpenInFront())
         suppressor.emplace();
     return ResultCode(box.RunModal());
 }

@@ -32,27 +32,8 @@ PlatformWindow GetPlatformWindow();
 // The application tells where its main window comes from (empty: none).
 void SetPlatformWindowSource(std::function<PlatformWindow()> source);
 // The active stage view: the application's view in front
-// (AppMessages/ApplicationViews.h), or the one a host without the
-// application (the tests) sets in its place.
+// (AppMessages/ApplicationViews.h).
 CSketchView* GetActiveSketchView();
-// The view source in place of the application's, with whether an edit is
-// in progress on the view in front (empty: none), which the alerts ask
-// before they show; both empty, the application's answer again.
-void InstallActiveSketchViewSource(std::function<CSketchView*()> source, std::function<bool()> editInProgress);
-// The view source, whether an edit is in progress asked of the view in
-// front. The view is a template parameter so that the view's header is
-// needed only where the source is set (the tests), not by the alerts.
-template <class View = CSketchView>
-void SetActiveSketchViewSource(std::function<CSketchView*()> source)
-{
-    std::function<bool()> editInProgress;
-    if (source)
-        editInProgress = [source] {
-            View* view = source();
-            return view && view->GetPage() && view->GetPage()->GetTransactionDepth() > 0;
-        };
-    InstallActiveSketchViewSource(std::move(source), std::move(editInProgress));
-}
 
 } // namespace tarvel::sketch_controller
 

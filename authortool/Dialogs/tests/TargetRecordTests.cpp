@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocModel.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 
 #include "SketchView/tests/SketchViewFixture.h"
 #include "Dialogs/TargetModel.h"
@@ -460,7 +462,8 @@ TEST(TargetCallingObject, ANameGivenOnAClickShowsInTheRowsWhichKeepTheirState)
     CallingStage s;
     ASSERT_TRUE(s.ball && s.ballPage && s.cubePage);
     s.PutInnerInUnnamedBall();
-    tarvel::sketch_controller::SetActiveSketchViewSource([&]() -> CSketchView* { return &s.view; });
+    std::optional<applicationviews::testsupport::FakeApplicationViews<>> fakeViews;
+    fakeViews.emplace([&]() -> CSketchView* { return &s.view; });
     TellTargetIlskDialogModel::SetNamePrompt([](const CString&, CString& name) {
         name = CString(u"b");
         return true;
@@ -492,7 +495,7 @@ TEST(TargetCallingObject, ANameGivenOnAClickShowsInTheRowsWhichKeepTheirState)
     });
     CString path;
     EXPECT_EQ(tarvel::dialogs::DoTellTargetIlskDialog(path, nullptr), 1);
-    tarvel::sketch_controller::SetActiveSketchViewSource(nullptr);
+    fakeViews.reset();
     EXPECT_EQ(log, (std::vector<std::string>{"open: root open, clip closed, root, this",
                                              "named: root open, clip open, inner, this.b.inner"}));
     EXPECT_EQ(path, CString(u"this.b.inner"));

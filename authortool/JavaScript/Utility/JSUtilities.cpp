@@ -21,39 +21,6 @@ namespace JSUtility {
 
 namespace {
 
-ViewSources& Sources()
-{
-    static ViewSources sources;
-    return sources;
-}
-
-std::function<CSketchDoc*()>& ActiveDocument()
-{
-    static std::function<CSketchDoc*()> activeDocument;
-    return activeDocument;
-}
-
-// Sources set in place of the application's (tests, hosts without the
-// application): while either is set, the set ones answer alone.
-bool SourcesSet()
-{
-    return Sources().activeView || Sources().viewOfDocument;
-}
-
-CSketchView* ActiveView()
-{
-    if (!SourcesSet())
-        return applicationviews::ViewInFront();
-    return Sources().activeView ? Sources().activeView() : nullptr;
-}
-
-CSketchDoc* DocumentInFront()
-{
-    if (!SourcesSet())
-        return applicationviews::DrawingInFront();
-    return ActiveDocument() ? ActiveDocument()() : nullptr;
-}
-
 // Property access by a UTF-16 name.
 bool GetProperty(JSContext* cx, JS::HandleObject obj, const CString& name, JS::MutableHandleValue value)
 {
@@ -113,7 +80,7 @@ CSketchDoc* ObjectToSketchDocInternal(JSObject* obj)
         return nullptr;
     if (JsksDoc* scope = ScopeOfWindow(window); scope && scope->GetDocument())
         return scope->GetDocument();
-    return DocumentInFront();
+    return applicationviews::DrawingInFront();
 }
 
 int HexGroup(std::u16string_view digits)
@@ -194,12 +161,6 @@ void ReportInvalidObject(JSContext* cx)
 
 // ----- Lookups.
 
-void InstallViewSources(ViewSources sources, std::function<CSketchDoc*()> activeDocument)
-{
-    Sources() = std::move(sources);
-    ActiveDocument() = std::move(activeDocument);
-}
-
 JSObject* WindowOfObject(JSObject* obj)
 {
     if (!obj)
@@ -227,11 +188,7 @@ CSketchDoc* JSObjectToSketchDoc(JSContext* cx, JSObject* obj)
 
 CSketchView* GetSketchView(CSketchDoc* doc)
 {
-    if (!doc)
-        return nullptr;
-    if (!SourcesSet())
-        return applicationviews::ViewOf(doc);
-    return Sources().viewOfDocument ? Sources().viewOfDocument(doc) : nullptr;
+    return applicationviews::ViewOf(doc);
 }
 
 CSketchView* GetSketchView(JSContext* cx, JSObject* obj)
@@ -241,7 +198,7 @@ CSketchView* GetSketchView(JSContext* cx, JSObject* obj)
 
 CSketchView* GetActiveSketchView(JSContext* cx, JSObject* obj)
 {
-    if (CSketchView* view = ActiveView())
+    if (CSketchView* view = applicationviews::ViewInFront())
         return view;
     return GetSketchView(cx, obj);
 }

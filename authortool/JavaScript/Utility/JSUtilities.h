@@ -49,31 +49,7 @@ CString FormatText(const char* key, const CString& p0 = CString(), const CString
 // The stage views the script objects act on are the application's
 // (AppMessages/ApplicationViews.h): the view in front and the view showing a
 // document. A command for a script object's document while another one is in
-// front goes through JSInterp::stForceActiveSketchView. A host without the
-// application (the tests) sets its own in their place: while either is set,
-// the set ones answer alone (an empty one: none); both empty, the
-// application's answer again.
-struct ViewSources {
-    std::function<CSketchView*()> activeView;
-    std::function<CSketchView*(CSketchDoc*)> viewOfDocument;
-};
-// The sources with the document of the view in front, which the scripts of
-// no document act on (empty: none).
-void InstallViewSources(ViewSources sources, std::function<CSketchDoc*()> activeDocument);
-// The sources, the document in front asked of the view in front. The view
-// is a template parameter so that the view's header is needed only where
-// the sources are set (the tests), not by these utilities.
-template <class View = CSketchView>
-void SetViewSources(ViewSources sources)
-{
-    std::function<CSketchDoc*()> activeDocument;
-    if (sources.activeView)
-        activeDocument = [front = sources.activeView]() -> CSketchDoc* {
-            View* view = front();
-            return view ? view->GetDocument() : nullptr;
-        };
-    InstallViewSources(std::move(sources), std::move(activeDocument));
-}
+// front goes through JSInterp::stForceActiveSketchView.
 
 // The document the call on `obj` acts on: the document of the object's
 // scope; for an object of the scope of no document the document in front;

@@ -77,8 +77,8 @@ protected:
         StageDocumentTest::SetUp();
         view.SetPage(nullptr);
         stage.SetPage(doc->GetFirstPage());
-        JSUtility::SetViewSources({[this] { return &stage; },
-                                   [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &stage : nullptr; }});
+        fakeViews.emplace([this] { return &stage; },
+                          [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &stage : nullptr; });
         defaults = m_folder / "shipped";
         custom = m_folder / "user" / "Motion Presets";
         localized = m_folder / "localized";
@@ -93,7 +93,7 @@ protected:
         panel.reset();
         MotionPresetsPanel::SetPlaces({});
         nubraui::ui::ScriptedKeyState::Get().Reset();
-        JSUtility::SetViewSources({});
+        fakeViews.reset();
         stage.SetPage(nullptr);
         StageDocumentTest::TearDown();
     }
@@ -832,6 +832,9 @@ TEST_F(PresetsPanelTest, SaveWritesTheSelectedTweensMotionBesideTheSelectedPrese
         app = std::make_unique<kestopro::App>();
     kestopro::App::GetApp()->SetResourceManager(
         std::make_unique<kestopro::ResourceManager>(kestopro::ResourceManager::FindResourceFolder()));
+    // The application installs its own stage views: the stage stays the
+    // view the scripts find.
+    applicationviews::testsupport::FakeApplicationViews<> stageViews(fakeViews->viewInFront, fakeViews->viewOfDrawing);
     std::u16string shown = u"unset";
     nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
         auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_INPUT_TEXT"));

@@ -31,8 +31,8 @@ protected:
         StageDocumentTest::SetUp();
         view.SetPage(nullptr);
         stage.SetPage(doc->GetFirstPage());
-        JSUtility::SetViewSources({[this] { return &stage; },
-                                   [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &stage : nullptr; }});
+        fakeViews.emplace([this] { return &stage; },
+                          [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &stage : nullptr; });
         defaults = m_folder / "defaults";
         custom = m_folder / "custom";
         for (const char* name : {"Bounce", "Fade", "Spin"}) {
@@ -59,7 +59,7 @@ protected:
         JSObjPresetPanel::SetPanelServices({});
         panel.reset();
         tarvel::MotionPresetsPanel::SetPlaces({});
-        JSUtility::SetViewSources({});
+        fakeViews.reset();
         stage.SetPage(nullptr);
         StageDocumentTest::TearDown();
     }

@@ -11,6 +11,7 @@
 #include "SketchView/SketchView.h"
 #include "Alerts/OptionalDialog.h"
 #include "Alerts/tests/AlertTestSupport.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 #include "Publish/HtmlTemplates.h"
 #include "TarvelDialogs/PlayerWarning.h"
 #include "TarvelDialogs/tests/PublishTestSupport.h"
@@ -36,12 +37,7 @@ void AddPlayers()
 
 // The stage's view is the active one while it lives.
 struct ActiveStage : publishtest::ProfilesStage {
-    ActiveStage()
-    {
-        CSketchView* active = &view;
-        tarvel::sketch_controller::SetActiveSketchViewSource([active]() -> CSketchView* { return active; });
-    }
-    ~ActiveStage() { tarvel::sketch_controller::SetActiveSketchViewSource(nullptr); }
+    applicationviews::testsupport::FakeApplicationViews<> fakeViews{[this]() -> CSketchView* { return &view; }};
 };
 
 std::string Message(const CPlayerWarningModel& model)

@@ -9,6 +9,7 @@
 
 #include "CodeView/CodeModel/CodeModelManager.h"
 #include "AppFramework/SketchDoc.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 #include "SketchView/SketchView.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "Alerts/Alerts.h"
@@ -296,12 +297,8 @@ private:
 struct ActiveMoviePage {
     MoviePage page{13, 3, u"SwfPage13"};
     sketchviewtest::TestSketchView view;
-    ActiveMoviePage()
-    {
-        view.SetPage(&page.d.scene);
-        tarvel::sketch_controller::SetActiveSketchViewSource([this]() -> CSketchView* { return &view; });
-    }
-    ~ActiveMoviePage() { tarvel::sketch_controller::SetActiveSketchViewSource(nullptr); }
+    applicationviews::testsupport::FakeApplicationViews<> fakeViews{[this]() -> CSketchView* { return &view; }};
+    ActiveMoviePage() { view.SetPage(&page.d.scene); }
 };
 
 // No offered target is older than player 10: choosing any of them asks

@@ -123,9 +123,9 @@ protected:
         ASSERT_TRUE(other->OnNewDocument());
         TestStageView otherView;
         otherView.SetPage(other->GetFirstPage());
-        JSUtility::SetViewSources({[&] { return &otherView; }, [&](CSketchDoc* d) -> CSketchView* {
-                                       return d == other.get() ? &otherView : d == doc.get() ? &shown : nullptr;
-                                   }});
+        fakeViews.emplace([&] { return &otherView; }, [&](CSketchDoc* d) -> CSketchView* {
+                              return d == other.get() ? &otherView : d == doc.get() ? &shown : nullptr;
+                          });
         for (const auto& [name, scriptVersion] : symbols) {
             CString made;
             JSInterp::ExecuteScript(Host().GetDocumentScope(other.get()),
@@ -152,9 +152,9 @@ protected:
     // The view the scripts find for the document.
     void UseView(CSketchView& v)
     {
-        JSUtility::SetViewSources({[&v] { return &v; }, [this, &v](CSketchDoc* d) -> CSketchView* {
-                                       return d == doc.get() ? &v : nullptr;
-                                   }});
+        fakeViews.emplace([&v] { return &v; }, [this, &v](CSketchDoc* d) -> CSketchView* {
+                              return d == doc.get() ? &v : nullptr;
+                          });
     }
     CString Run(const std::u16string& script) { return RunScript(script, u"components.jsks"); }
     CString Try(const std::u16string& script)

@@ -17,7 +17,7 @@ TimelineCommandTest::TimelineCommandTest()
     // The view showing the scene binds the control to it; the commands are
     // driven on the control unbound, their layers being made afterwards.
     track.SetPage(nullptr);
-    tarvel::sketch_controller::SetActiveSketchViewSource([this]() -> CSketchView* { return &view; });
+    fakeViews.emplace([this]() -> CSketchView* { return &view; });
     tarvel::SetTimelineTrackControl(&track);
     tarvel::dialogs::SetTimelineDialogHost(nullptr);
 }
@@ -25,7 +25,7 @@ TimelineCommandTest::TimelineCommandTest()
 TimelineCommandTest::~TimelineCommandTest()
 {
     tarvel::SetTimelineTrackControl(nullptr);
-    tarvel::sketch_controller::SetActiveSketchViewSource(nullptr);
+    fakeViews.reset();
     tarvel::dialogs::SetTimelineDialogHost(nullptr);
     TimelineModel::m_motionPropertiesClipboardData = MotionPropertiesClipboardData{};
 }

@@ -8,11 +8,13 @@
 #include "Preferences/tests/UsageEventRecorder.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "SketchView/SketchView.h"
 #include "Alerts/tests/AlertTestSupport.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 #include "ObjectStore/tests/TimelineEditFixture.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Timeline/TimelineModel.h"
@@ -133,5 +135,7 @@ protected:
     alerttest::BoxDriver boxes;
     TimelineStageView view;
     RecordingTrackControl track{&view};
+    // The view in front is the one on the scene.
+    std::optional<applicationviews::testsupport::FakeApplicationViews<>> fakeViews;
     kestotest::UsageEventRecorder usage;
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/manager/ColorManager.h"
@@ -67,13 +69,13 @@ struct Fixture {
         theColorManager.BlackWhiteStrokeFill();
         drawingModel = kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Object Drawing Model", 0);
         kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Object Drawing Model", 1);
-        JSUtility::SetViewSources({[this] { return &view; }, [this](CSketchDoc*) -> CSketchView* { return &view; }});
+        fakeViews.emplace([this] { return &view; }, [this](CSketchDoc*) -> CSketchView* { return &view; });
         NewDocument(startHost);
     }
     ~Fixture()
     {
         DropDocument();
-        JSUtility::SetViewSources({});
+        fakeViews.reset();
         kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Object Drawing Model", drawingModel);
         JSInterp::SetRunawayPromptSuppressed(false);
         JSInterp::DestroyInstance();
@@ -115,6 +117,7 @@ struct Fixture {
 
     std::unique_ptr<CSketchDoc> doc;
     DrawingView view;
+    std::optional<applicationviews::testsupport::FakeApplicationViews<>> fakeViews;
     int drawingModel = 0;
 };
 

@@ -2,12 +2,14 @@
 // 512², 1024² and 2048² 32-bit pixels, and textRuns of fields of 10² to 10⁴
 // style runs.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 #include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -39,7 +41,8 @@ void RunOnFrame(benchmark::State& state, const std::u16string& script, Fill fill
     doc->OnNewDocument();
     BenchView view;
     view.SetPage(doc->GetFirstPage());
-    JSUtility::SetViewSources({[&view] { return &view; }, [&view](CSketchDoc*) -> CSketchView* { return &view; }});
+    std::optional<applicationviews::testsupport::FakeApplicationViews<>> fakeViews;
+    fakeViews.emplace([&view] { return &view; }, [&view](CSketchDoc*) -> CSketchView* { return &view; });
     fill(*doc, doc->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0));
     doc->FreeTransactions(0);
     JsksDoc* scope = JSInterp::GetInstance()->GetDocumentScope(doc.get());
@@ -49,7 +52,7 @@ void RunOnFrame(benchmark::State& state, const std::u16string& script, Fill fill
     if (result != CString(u"ok"))
         state.SkipWithError("the script failed");
     state.SetComplexityN(state.range(0));
-    JSUtility::SetViewSources({});
+    fakeViews.reset();
     JSInterp::GetInstance()->ReleaseDocumentScope(doc.get());
     view.SetPage(nullptr);
     doc.reset();

@@ -2,11 +2,13 @@
 // over a frame of selected instances and `timelines` over many scenes, each
 // one read from a script.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 #include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -34,11 +36,11 @@ struct Fixture {
         doc->OnNewDocument();
         doc->FreeTransactions(0);
         view.SetPage(doc->GetFirstPage());
-        JSUtility::SetViewSources({[this] { return &view; }, [this](CSketchDoc*) -> CSketchView* { return &view; }});
+        fakeViews.emplace([this] { return &view; }, [this](CSketchDoc*) -> CSketchView* { return &view; });
     }
     ~Fixture()
     {
-        JSUtility::SetViewSources({});
+        fakeViews.reset();
         JSInterp::GetInstance()->ReleaseDocumentScope(doc.get());
         view.SetPage(nullptr);
         doc.reset();
@@ -53,6 +55,7 @@ struct Fixture {
     }
     std::unique_ptr<CSketchDoc> doc;
     BenchView view;
+    std::optional<applicationviews::testsupport::FakeApplicationViews<>> fakeViews;
 };
 
 // `selection` over n selected instances: the time of one read.

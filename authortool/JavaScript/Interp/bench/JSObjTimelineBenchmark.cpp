@@ -2,11 +2,13 @@
 // reading and writing `x` of every element of a frame, `frames` of a long
 // layer and `layers` of a tall timeline, all from one script.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 #include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -35,11 +37,11 @@ struct Fixture {
         doc->OnNewDocument();
         doc->FreeTransactions(0);
         view.SetPage(doc->GetFirstPage());
-        JSUtility::SetViewSources({[this] { return &view; }, [this](CSketchDoc*) -> CSketchView* { return &view; }});
+        fakeViews.emplace([this] { return &view; }, [this](CSketchDoc*) -> CSketchView* { return &view; });
     }
     ~Fixture()
     {
-        JSUtility::SetViewSources({});
+        fakeViews.reset();
         JSInterp::GetInstance()->ReleaseDocumentScope(doc.get());
         view.SetPage(nullptr);
         doc.reset();
@@ -55,6 +57,7 @@ struct Fixture {
     }
     std::unique_ptr<CSketchDoc> doc;
     BenchView view;
+    std::optional<applicationviews::testsupport::FakeApplicationViews<>> fakeViews;
 };
 
 void AddInstances(Fixture& f, int count)

@@ -3,11 +3,13 @@
 // holds a clip with a named text field, so every placement is walked three
 // levels deep and finds the field once.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 #include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -31,7 +33,8 @@ void BM_KestoFindObjectInDocByName(benchmark::State& state)
     doc->FreeTransactions(0);
     BenchStage view;
     view.SetPage(doc->GetFirstPage());
-    JSUtility::SetViewSources({[&view] { return &view; }, [&view](CSketchDoc*) { return &view; }});
+    std::optional<applicationviews::testsupport::FakeApplicationViews<>> fakeViews;
+    fakeViews.emplace([&view] { return &view; }, [&view](CSketchDoc*) { return &view; });
     JsksDoc* scope = JSInterp::GetInstance()->GetDocumentScope(doc.get());
     CString result;
     const std::u16string setup =
@@ -52,7 +55,7 @@ void BM_KestoFindObjectInDocByName(benchmark::State& state)
         JSInterp::ExecuteScript(scope, u"ks.findObjectInDocByName('target', document).length", CString(u"b.jsks"), 1,
                                 CString(), &result);
     state.SetComplexityN(state.range(0));
-    JSUtility::SetViewSources({});
+    fakeViews.reset();
     view.SetPage(nullptr);
     JSInterp::GetInstance()->ReleaseDocumentScope(doc.get());
     doc.reset();

@@ -8,10 +8,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "SketchView/PersistentDisplay.h"
 #include "AppFramework/SketchDoc.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/ToolSettings.h"
@@ -65,11 +67,11 @@ struct ScriptFixture {
         doc->OnNewDocument();
         doc->FreeTransactions(0);
         view.SetPage(doc->GetFirstPage());
-        JSUtility::SetViewSources({[this] { return &view; }, [this](CSketchDoc*) -> CSketchView* { return &view; }});
+        fakeViews.emplace([this] { return &view; }, [this](CSketchDoc*) -> CSketchView* { return &view; });
     }
     ~ScriptFixture()
     {
-        JSUtility::SetViewSources({});
+        fakeViews.reset();
         JSInterp::GetInstance()->ReleaseDocumentScope(doc.get());
         view.SetPage(nullptr);
         doc.reset();
@@ -83,6 +85,7 @@ struct ScriptFixture {
     }
     std::unique_ptr<CSketchDoc> doc;
     BenchView view;
+    std::optional<applicationviews::testsupport::FakeApplicationViews<>> fakeViews;
 };
 
 void BM_MakeShapeRadial100Contours(benchmark::State& state)

@@ -3,12 +3,14 @@
 // one vertex moved (the edit structure finds its records through maps; the
 // edges the edit leaves alone go back unmerged).
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 #include "SketchView/SketchView.h"
 #include "Geometry/Curve.h"
 #include "Geometry/ShapeMerge.h"
@@ -60,7 +62,8 @@ void RunOnStrokes(benchmark::State& state, const std::u16string& script)
     doc->OnNewDocument();
     TopologyBenchView view;
     view.SetPage(doc->GetFirstPage());
-    JSUtility::SetViewSources({[&view] { return &view; }, [&view](CSketchDoc*) -> CSketchView* { return &view; }});
+    std::optional<applicationviews::testsupport::FakeApplicationViews<>> fakeViews;
+    fakeViews.emplace([&view] { return &view; }, [&view](CSketchDoc*) -> CSketchView* { return &view; });
     CPicFrame* frame = doc->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
     FillWithStrokes(frame, static_cast<int>(state.range(0)));
     doc->FreeTransactions(0);
@@ -72,7 +75,7 @@ void RunOnStrokes(benchmark::State& state, const std::u16string& script)
     if (result != CString(u"ok") || frame->shape.nEdges != state.range(0))
         state.SkipWithError("the script failed or the drawing changed");
     state.SetComplexityN(state.range(0));
-    JSUtility::SetViewSources({});
+    fakeViews.reset();
     JSInterp::GetInstance()->ReleaseDocumentScope(doc.get());
     view.SetPage(nullptr);
     doc.reset();

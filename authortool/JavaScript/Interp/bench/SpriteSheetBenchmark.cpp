@@ -3,11 +3,13 @@
 // writing), duplicates not stacked.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 #include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -30,7 +32,7 @@ struct SheetFixture {
         doc->OnNewDocument();
         doc->FreeTransactions(0);
         view.SetPage(doc->GetFirstPage());
-        JSUtility::SetViewSources({[this] { return &view; }, [this](CSketchDoc*) -> CSketchView* { return &view; }});
+        fakeViews.emplace([this] { return &view; }, [this](CSketchDoc*) -> CSketchView* { return &view; });
         folder = std::filesystem::temp_directory_path() / "kesto_spritesheet_bench";
         std::filesystem::create_directories(folder);
     }
@@ -38,7 +40,7 @@ struct SheetFixture {
     {
         std::error_code error;
         std::filesystem::remove_all(folder, error);
-        JSUtility::SetViewSources({});
+        fakeViews.reset();
         JSInterp::GetInstance()->ReleaseDocumentScope(doc.get());
         view.SetPage(nullptr);
         doc.reset();
@@ -53,6 +55,7 @@ struct SheetFixture {
     }
     std::unique_ptr<CSketchDoc> doc;
     SheetView view;
+    std::optional<applicationviews::testsupport::FakeApplicationViews<>> fakeViews;
     std::filesystem::path folder;
 };
 

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 #include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/fuzz/ScriptFuzzHost.h"
@@ -60,7 +62,8 @@ KESTO_FUZZ_TARGET(fuzz_document_settings_xml)(const uint8_t* data, size_t size)
     scriptfuzz::FuzzView view;
     view.SetPage(doc->GetFirstPage());
     CSketchView* shown = &view;
-    JSUtility::SetViewSources({[shown] { return shown; }, [shown](CSketchDoc*) { return shown; }});
+    std::optional<applicationviews::testsupport::FakeApplicationViews<>> fakeViews;
+    fakeViews.emplace([shown] { return shown; }, [shown](CSketchDoc*) { return shown; });
 
     const std::u16string text =
         CString::FromUtf8(std::string(reinterpret_cast<const char*>(data) + 1, size - 1)).Str();
@@ -78,7 +81,7 @@ KESTO_FUZZ_TARGET(fuzz_document_settings_xml)(const uint8_t* data, size_t size)
     JSInterp::ExecuteScript(JSInterp::GetInstance()->GetDocumentScope(doc.get()), CString::FromUtf8(script).Str(),
                             CString(u"fuzz.jsks"), 1, CString(), &result);
     JSInterp::GetInstance()->ReleaseDocumentScope(doc.get());
-    JSUtility::SetViewSources({});
+    fakeViews.reset();
     view.SetPage(nullptr);
     doc.reset();
     return 0;

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 #include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -105,7 +107,8 @@ KESTO_FUZZ_TARGET(fuzz_instance_text_calls)(const uint8_t* data, size_t size)
     it::FuzzView view;
     view.SetPage(doc->GetFirstPage());
     CSketchView* shown = &view;
-    JSUtility::SetViewSources({[shown] { return shown; }, [shown](CSketchDoc*) { return shown; }});
+    std::optional<applicationviews::testsupport::FakeApplicationViews<>> fakeViews;
+    fakeViews.emplace([shown] { return shown; }, [shown](CSketchDoc*) { return shown; });
     std::string script =
         "function K(kind) { var e = document.getTimeline().layers[0].frames[0].elements;"
         " for (var i = 0; i < e.length; i++) if (kind(e[i])) return e[i]; return new Shape(); }"
@@ -125,7 +128,7 @@ KESTO_FUZZ_TARGET(fuzz_instance_text_calls)(const uint8_t* data, size_t size)
     JSInterp::ExecuteScript(JSInterp::GetInstance()->GetDocumentScope(doc.get()), CString::FromUtf8(script).Str(),
                             CString(u"fuzz.jsks"), 1, CString(), &result);
     JSInterp::GetInstance()->ReleaseDocumentScope(doc.get());
-    JSUtility::SetViewSources({});
+    fakeViews.reset();
     view.SetPage(nullptr);
     doc.reset();
     return 0;

@@ -46,7 +46,6 @@ struct Host {
         ObjectStoreClassInit();
         XKSClipboardUtilities::InstallClipboardDocumentServices();
         std::atexit([] {
-            JSUtility::SetViewSources({});
             JSInterp::DestroyInstance();
             JsksDoc::SetJsksDocFactory(nullptr);
         });

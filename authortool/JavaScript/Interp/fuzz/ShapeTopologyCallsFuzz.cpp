@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 #include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/fuzz/ScriptFuzzHost.h"
@@ -59,7 +61,8 @@ KESTO_FUZZ_TARGET(fuzz_shape_topology_calls)(const uint8_t* data, size_t size)
     FuzzView view;
     view.SetPage(doc->GetFirstPage());
     CSketchView* shown = &view;
-    JSUtility::SetViewSources({[shown] { return shown; }, [shown](CSketchDoc*) { return shown; }});
+    std::optional<applicationviews::testsupport::FakeApplicationViews<>> fakeViews;
+    fakeViews.emplace([shown] { return shown; }, [shown](CSketchDoc*) { return shown; });
     std::string script =
         "var keep = [];"
         "function shapes() { return document.getTimeline().layers[0].frames[0].elements.filter("
@@ -79,7 +82,7 @@ KESTO_FUZZ_TARGET(fuzz_shape_topology_calls)(const uint8_t* data, size_t size)
     JSInterp::ExecuteScript(JSInterp::GetInstance()->GetDocumentScope(doc.get()), CString::FromUtf8(script).Str(),
                             CString(u"fuzz.jsks"), 1, CString(), &result);
     JSInterp::GetInstance()->ReleaseDocumentScope(doc.get());
-    JSUtility::SetViewSources({});
+    fakeViews.reset();
     view.SetPage(nullptr);
     doc.reset();
     return 0;

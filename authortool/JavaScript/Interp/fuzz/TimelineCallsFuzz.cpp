@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 #include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -69,7 +71,8 @@ KESTO_FUZZ_TARGET(fuzz_timeline_calls)(const uint8_t* data, size_t size)
     FuzzView view;
     view.SetPage(doc->GetFirstPage());
     CSketchView* shown = &view;
-    JSUtility::SetViewSources({[shown] { return shown; }, [shown](CSketchDoc*) { return shown; }});
+    std::optional<applicationviews::testsupport::FakeApplicationViews<>> fakeViews;
+    fakeViews.emplace([shown] { return shown; }, [shown](CSketchDoc*) { return shown; });
     std::string script =
         "var tl = document.getTimeline();"
         "function L() { return tl.layers[Math.max(0, tl.currentLayer)]; }"
@@ -85,7 +88,7 @@ KESTO_FUZZ_TARGET(fuzz_timeline_calls)(const uint8_t* data, size_t size)
     JSInterp::ExecuteScript(JSInterp::GetInstance()->GetDocumentScope(doc.get()), CString::FromUtf8(script).Str(),
                             CString(u"fuzz.jsks"), 1, CString(), &result);
     JSInterp::GetInstance()->ReleaseDocumentScope(doc.get());
-    JSUtility::SetViewSources({});
+    fakeViews.reset();
     view.SetPage(nullptr);
     doc.reset();
     return 0;

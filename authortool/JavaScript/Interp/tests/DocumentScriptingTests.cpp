@@ -63,17 +63,17 @@ protected:
             docs[i]->FreeTransactions(0);
             views[i].SetPage(docs[i]->GetFirstPage());
         }
-        JSUtility::SetViewSources({[this] { return &views[0]; }, [this](CSketchDoc* d) -> CSketchView* {
-                                       for (int i = 0; i < 2; ++i)
-                                           if (docs[i].get() == d)
-                                               return &views[i];
-                                       return nullptr;
-                                   }});
+        fakeViews.emplace([this] { return &views[0]; }, [this](CSketchDoc* d) -> CSketchView* {
+                              for (int i = 0; i < 2; ++i)
+                                  if (docs[i].get() == d)
+                                      return &views[i];
+                              return nullptr;
+                          });
     }
     void TearDown() override
     {
         JSObjDocument::InstallXmlPanelRunner({});
-        JSUtility::SetViewSources({});
+        fakeViews.reset();
         for (int i = 0; i < 2; ++i) {
             Host().ReleaseDocumentScope(docs[i].get());
             views[i].SetPage(nullptr);

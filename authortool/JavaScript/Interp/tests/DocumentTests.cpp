@@ -72,12 +72,12 @@ protected:
             });
         orrin::uisupport::CommandHandlerBase::SetCurrentCommandHandler(&commands);
         commands.target = &views[1];
-        JSUtility::SetViewSources({[this] { return commands.target; }, [this](CSketchDoc* doc) -> CSketchView* {
-                                       for (DocumentView& v : views)
-                                           if (v.GetDocument() == doc)
-                                               return &v;
-                                       return nullptr;
-                                   }});
+        fakeViews.emplace([this] { return commands.target; }, [this](CSketchDoc* doc) -> CSketchView* {
+                              for (DocumentView& v : views)
+                                  if (v.GetDocument() == doc)
+                                      return &v;
+                              return nullptr;
+                          });
         // The application's side of the forced view in small: the tab in
         // front stays the second document's; forcing hands the commands to
         // the forced stage view, the end hands them back.
@@ -91,7 +91,7 @@ protected:
     void TearDown() override
     {
         orrin::uisupport::CommandHandlerBase::SetCurrentCommandHandler(nullptr);
-        JSUtility::SetViewSources({});
+        fakeViews.reset();
         JSInterp::SetViewActivation({});
         for (auto& doc : docs)
             Host().ReleaseDocumentScope(doc.get());

@@ -42,13 +42,13 @@ protected:
         colours.BlackWhiteStrokeFill();
         colours.SetStrokeStyle(ColorManagerLine(), false, true);
         NewDocument();
-        JSUtility::SetViewSources({[this] { return &view; },
-                                   [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &view : nullptr; }});
+        fakeViews.emplace([this] { return &view; },
+                          [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &view : nullptr; });
         kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Object Drawing Model", 0);
     }
     void TearDown() override
     {
-        JSUtility::SetViewSources({});
+        fakeViews.reset();
         DropDocument();
         theColorManager.BlackWhiteStrokeFill();
         HostTest::TearDown();

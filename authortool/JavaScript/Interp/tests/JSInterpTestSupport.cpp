@@ -141,13 +141,13 @@ void StageDocumentTest::SetUp()
 {
     DocumentHostTest::SetUp();
     view.SetPage(doc->GetFirstPage());
-    JSUtility::SetViewSources({[this] { return &view; },
-                               [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &view : nullptr; }});
+    fakeViews.emplace([this] { return &view; },
+                      [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &view : nullptr; });
 }
 
 void StageDocumentTest::TearDown()
 {
-    JSUtility::SetViewSources({});
+    fakeViews.reset();
     view.SetPage(nullptr);
     DocumentHostTest::TearDown();
 }

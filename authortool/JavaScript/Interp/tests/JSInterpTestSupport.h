@@ -16,6 +16,7 @@
 #include <jsapi.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppMessages/testsupport/FakeApplicationViews.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
@@ -81,6 +82,8 @@ protected:
     std::filesystem::path m_folder;
     RecordingAlerts m_alerts;
     RecordingOutput m_output;
+    // The stage views the scripts find, while a fixture sets them.
+    std::optional<applicationviews::testsupport::FakeApplicationViews<>> fakeViews;
 };
 
 // A host with one new drawing document (its history empty); the document's

@@ -86,12 +86,12 @@ protected:
         XKSClipboardUtilities::InstallClipboardDocumentServices();
         // The layer clipboard is the program's: each test starts with it empty.
         CPicPage::LayerClipboardData().Clear();
-        JSUtility::SetViewSources({[this] { return &view; },
-                                   [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &view : nullptr; }});
+        fakeViews.emplace([this] { return &view; },
+                          [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &view : nullptr; });
     }
     void TearDown() override
     {
-        JSUtility::SetViewSources({});
+        fakeViews.reset();
         Host().ReleaseDocumentScope(doc.get());
         view.SetPage(nullptr);
         doc.reset();

@@ -49,12 +49,12 @@ protected:
         ASSERT_TRUE(doc->OnNewDocument());
         doc->FreeTransactions(0);
         view.SetPage(doc->GetFirstPage());
-        JSUtility::SetViewSources({[this] { return &view; },
-                                   [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &view : nullptr; }});
+        fakeViews.emplace([this] { return &view; },
+                          [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &view : nullptr; });
     }
     void TearDown() override
     {
-        JSUtility::SetViewSources({});
+        fakeViews.reset();
         Host().ReleaseDocumentScope(doc.get());
         view.SetPage(nullptr);
         doc.reset();

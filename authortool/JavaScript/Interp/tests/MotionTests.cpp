@@ -140,12 +140,12 @@ protected:
         MotionTest::SetUp();
         view.SetPage(nullptr);
         selectionView.SetPage(doc->GetFirstPage());
-        JSUtility::SetViewSources({[this] { return &selectionView; },
-                                   [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &selectionView : nullptr; }});
+        fakeViews.emplace([this] { return &selectionView; },
+                          [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &selectionView : nullptr; });
     }
     void TearDown() override
     {
-        JSUtility::SetViewSources({});
+        fakeViews.reset();
         selectionView.SetPage(nullptr);
         MotionTest::TearDown();
     }

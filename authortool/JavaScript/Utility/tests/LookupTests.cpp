@@ -42,17 +42,17 @@ protected:
         }
         views[0].SetPage(docs[0]->GetFirstPage());
         views[1].SetPage(docs[1]->GetFirstPage());
-        JSUtility::SetViewSources({[this] { return front; },
-                                   [this](CSketchDoc* doc) -> CSketchView* {
-                                       for (LookupView& v : views)
-                                           if (v.GetDocument() == doc)
-                                               return &v;
-                                       return nullptr;
-                                   }});
+        fakeViews.emplace([this] { return front; },
+                          [this](CSketchDoc* doc) -> CSketchView* {
+                              for (LookupView& v : views)
+                                  if (v.GetDocument() == doc)
+                                      return &v;
+                              return nullptr;
+                          });
     }
     void TearDown() override
     {
-        JSUtility::SetViewSources({});
+        fakeViews.reset();
         for (auto& doc : docs)
             Host().ReleaseDocumentScope(doc.get());
         views[0].SetPage(nullptr);
