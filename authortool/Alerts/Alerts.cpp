@@ -6,7 +6,6 @@
 #include "Cursor/KsCursor.h"
 #include "Alerts/OptionalDialog.h"
 #include "Utility/PlayerDisableWarning.h"
-#include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"

@@ -7,7 +7,6 @@
 // native call, in the caller's realm.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include <jsapi.h>
