@@ -7,7 +7,8 @@
 // source there was before is installed again; fakes nest.
 //
 // The view is a template parameter so that this header needs no view
-// header: only the place that makes the fake includes it.
+// header: only the place that makes the fake includes it, with the page's
+// (ObjectStore/DocumentPage.h), which the edit question reads.
 #pragma once
 
 #include <functional>

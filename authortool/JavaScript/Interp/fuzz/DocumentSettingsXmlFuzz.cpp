@@ -16,6 +16,7 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/fuzz/ScriptFuzzHost.h"
 #include "JavaScript/Utility/JSUtilities.h"
+#include "ObjectStore/DocumentPage.h"
 #include "testing/FuzzTarget.h"
 
 namespace settingsfuzz {

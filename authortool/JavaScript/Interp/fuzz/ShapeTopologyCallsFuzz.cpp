@@ -15,6 +15,7 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/fuzz/ScriptFuzzHost.h"
 #include "JavaScript/Utility/JSUtilities.h"
+#include "ObjectStore/DocumentPage.h"
 #include "testing/FuzzTarget.h"
 
 namespace {

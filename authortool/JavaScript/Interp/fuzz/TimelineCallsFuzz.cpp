@@ -15,6 +15,7 @@
 #include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Utility/JSUtilities.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
