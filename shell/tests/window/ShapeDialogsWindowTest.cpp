@@ -149,6 +149,12 @@ void Keep(QDialog& dialog, const std::string& name)
     dialog.grab().toImage().save(QString::fromStdString((shots / (name + ".png")).string()));
 }
 
+void Keep(AppWindowHarness& h, const std::string& name)
+{
+    static const fs::path shots = kestotest::ScratchFolder("shape-dialogs-window-shots");
+    h.Window()->grab().toImage().save(QString::fromStdString((shots / (name + ".png")).string()));
+}
+
 // Once the event loop runs, chooses the enabled item `item` of the popup
 // menu then shown (setting `chose`), or closes the menu.
 void ChooseFromTheMenuThatComes(const QString& item, bool& chose)
@@ -416,8 +422,9 @@ TEST(ShapeDialogsWindow, ExpandFillMovesEachEdgeOfTheFillByHalfTheDistanceInOneS
         // 100 x 50 pixels with the tool's stroke.
         h.Draw(Qt::Key_R, SPOINT{2000, 2000}, SPOINT{4000, 3000});
         const SRECT drawn = DrawingBounds(*view, false);
-        ASSERT_EQ(drawn.xmax - drawn.xmin, 2000);
-        ASSERT_EQ(drawn.ymax - drawn.ymin, 1000);
+        // (within a pixel of where the pointer went, on any screen)
+        ASSERT_NEAR(drawn.xmax - drawn.xmin, 2000, 20);
+        ASSERT_NEAR(drawn.ymax - drawn.ymin, 1000, 20);
         const Drawn before = DrawnOn(*view);
         ASSERT_GT(before.strokes, 0);
         ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
@@ -441,6 +448,7 @@ TEST(ShapeDialogsWindow, ExpandFillMovesEachEdgeOfTheFillByHalfTheDistanceInOneS
         ASSERT_TRUE(h.Choose({"Modify", "Shape", "Expand Fill..."}));
         ASSERT_TRUE(shown);
         EXPECT_EQ(Steps(*doc), steps + 1) << "one step";
+        Keep(h, std::string("expanded-") + k.radio);
         const SRECT grown = DrawingBounds(*view, false);
         EXPECT_NEAR(grown.xmin, drawn.xmin - k.grow, 1);
         EXPECT_NEAR(grown.xmax, drawn.xmax + k.grow, 1);
@@ -483,13 +491,14 @@ TEST(ShapeDialogsWindow, ConvertLinesToFillsAndSoftenFillEdgesChangeTheDrawingIn
     const Colours before = ColoursOf(*view);
     ASSERT_EQ(before.strokes.size(), 1u);
     ASSERT_EQ(before.fills.size(), 1u);
-    ASSERT_EQ(covered.xmax - covered.xmin, 2000 + 80) << "the stroke's width";
+    ASSERT_EQ(covered.xmax - covered.xmin, edges.xmax - edges.xmin + 80) << "the stroke's width";
     ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
 
     // Convert Lines to Fills.
     int steps = Steps(*doc);
     ASSERT_TRUE(h.Choose({"Modify", "Shape", "Convert Lines To Fills"}));
     EXPECT_EQ(Steps(*doc), steps + 1) << "one step";
+    Keep(h, "converted");
     const Colours converted = ColoursOf(*view);
     EXPECT_TRUE(converted.strokes.empty());
     std::set<uint32_t> both = before.fills;
@@ -526,6 +535,7 @@ TEST(ShapeDialogsWindow, ConvertLinesToFillsAndSoftenFillEdgesChangeTheDrawingIn
     std::set<uint32_t> rings;
     for (uint32_t alpha : {63u, 127u, 191u, 255u})
         rings.insert(alpha << 24 | rgb);
+    Keep(h, "softened");
     const Colours softened = ColoursOf(*view);
     EXPECT_EQ(softened.fills, rings) << "a quarter more opaque each";
     EXPECT_TRUE(softened.strokes.empty()) << "the fills alone";
