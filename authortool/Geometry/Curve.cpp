@@ -551,22 +551,39 @@ struct CvSectSearch {
 };
 
 // Newton steps on A(s) - B(u) = 0 from a candidate; keeps the candidate when
-// the steps do not settle inside both spans.
+// the steps do not come closer. A step that would leave a span stops at its
+// end, and the steps go on along the other curve alone: two curves that leave
+// a shared anchor at a small angle lie within the search's precision of each
+// other for a stretch, and the candidates there belong to that anchor, which
+// lies just outside where the plain steps would take them.
 void CvRefine(const CvQuad& a, const CvQuad& b, CvSect* c)
 {
     double s = c->s, u = c->u;
-    for (int i = 0; i < 12; ++i) {
+    bool endS = false, endU = false;
+    for (int i = 0; i < 12 && !(endS && endU); ++i) {
         CvPoint f = a.At(s) - b.At(u);
         CvPoint da = a.Deriv(s);
         CvPoint db = b.Deriv(u);
-        double det = -da.x * db.y + da.y * db.x;   // Jacobian [da, -db]
-        if (std::fabs(det) < 1e-12)
-            break;
-        double ds = (-f.x * -db.y - -f.y * -db.x) / det;
-        double du = (da.x * -f.y - da.y * -f.x) / det;
+        double ds = 0, du = 0;
+        if (endS || endU) {
+            // Nearest point of one curve to a fixed point of the other.
+            const CvPoint d = endS ? db : da;
+            const double dd = CvDot(d, d);
+            if (dd < 1e-12)
+                break;
+            (endS ? du : ds) = (endS ? 1.0 : -1.0) * CvDot(f, d) / dd;
+        } else {
+            double det = -da.x * db.y + da.y * db.x;   // Jacobian [da, -db]
+            if (std::fabs(det) < 1e-12)
+                break;
+            ds = (-f.x * -db.y - -f.y * -db.x) / det;
+            du = (da.x * -f.y - da.y * -f.x) / det;
+        }
         double ns = s + ds, nu = u + du;
-        if (ns < -1e-9 || ns > 1 + 1e-9 || nu < -1e-9 || nu > 1 + 1e-9)
-            break;
+        if (ns < -1e-9 || ns > 1 + 1e-9)
+            endS = true;
+        if (nu < -1e-9 || nu > 1 + 1e-9)
+            endU = true;
         s = std::clamp(ns, 0.0, 1.0);
         u = std::clamp(nu, 0.0, 1.0);
         if (std::fabs(ds) < 1e-12 && std::fabs(du) < 1e-12)

@@ -57,9 +57,11 @@ void DeletePage(CDocumentPage* page, CSketchDoc* document);
 class CPicFrame;
 class CPicShape;
 namespace viewdistribute {
-// The keyframe's selected loose drawing art as drawing objects, one per
-// separate area, put behind its objects (SketchViewDistribute.cpp).
-std::vector<CPicShape*> SplitSelectedArt(CPicFrame* key);
+// The keyframe's selected loose drawing art as objects, one per separate
+// area, put behind its objects (SketchViewDistribute.cpp): drawing objects,
+// or with `floating` loose art lifted off the keyframe's drawing, which
+// goes back into it when the selection is merged.
+std::vector<CPicShape*> SplitSelectedArt(CPicFrame* key, bool floating = false);
 }
 class TVectorOfPicObj;
 class TLibraryItemID;

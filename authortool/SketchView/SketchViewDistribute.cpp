@@ -87,11 +87,12 @@ void NameOf(CPicObj* object, Item& item)
     }
 }
 
-// The selected loose shape art of a keyframe, one drawing object per
-// separate area (a top-level contour with what it holds), put behind the
-// keyframe's objects; what no contour holds (lone strokes) makes a last
-// piece. The art leaves the keyframe's own shape.
-std::vector<CPicShape*> SplitSelectedArt(CPicFrame* key)
+// The selected loose shape art of a keyframe, one object per separate area
+// (a top-level contour with what it holds), put behind the keyframe's
+// objects; what no contour holds (lone strokes) makes a last piece. The art
+// leaves the keyframe's own shape: into drawing objects, or (`floating`)
+// into lifted pieces of loose art that merge back into it.
+std::vector<CPicShape*> SplitSelectedArt(CPicFrame* key, bool floating)
 {
     std::vector<CPicShape*> pieces;
     if (!ShapeHasSelection(&key->shape))
@@ -113,7 +114,10 @@ std::vector<CPicShape*> SplitSelectedArt(CPicFrame* key)
     ShapeSelectAll(&scratch.shape, 0);
     auto takeSelected = [&] {
         auto* piece = new CPicShape(true);
-        piece->SetObjectBits(CPicShape::kDrawingObject);
+        if (floating)
+            piece->SetFloater(true);
+        else
+            piece->SetObjectBits(CPicShape::kDrawingObject);
         ShapeExtractSelected(&scratch.shape, &piece->shape);
         ShapeSimplify(&piece->shape);
         ShapeSelectAll(&piece->shape, 0);

@@ -205,14 +205,15 @@ void AlignItems(CSketchView* view, int horizontal, int vertical, int match, bool
             CBezierCurveEdit::SyncSelectionOfBezierCurves(view, dest, false);
     view->MergeSelection(true, false);
 
-    // Loose drawing art: one drawing object per separate area.
+    // Loose drawing art: one lifted piece per separate area, which stays
+    // loose art (it merges back into the drawing with the selection).
     {
         CViewParentIter iter(view, 0);
         while (CPicShape* frame = iter.NextFrame())
             if (CPicFrame* key = frame->GetCPicFramePtr())
                 // The pieces stand for the art that was selected: they are
                 // what moves.
-                for (CPicShape* piece : viewdistribute::SplitSelectedArt(key))
+                for (CPicShape* piece : viewdistribute::SplitSelectedArt(key, true))
                     piece->Select(true, true);
     }
 

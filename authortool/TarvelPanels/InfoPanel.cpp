@@ -5,6 +5,8 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppMessages/ToolMessages.h"
+#include "Geometry/Curve.h"
+#include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
@@ -90,6 +92,33 @@ int32_t ScaledOffset(int32_t w, int32_t p, int32_t b, int32_t extent)
     if (ratio <= -0x80000000LL)
         ratio = -0x7FFFFFFFLL - 1;
     return static_cast<int32_t>((static_cast<int64_t>(w) * ratio + 0x8000) >> 16);
+}
+
+// The rectangles a scale maps, from what the fields measured (`last`, with
+// the strokes) to what they ask for (`r`): `scaled`, the part of `last` that
+// scales (`last` less the strokes that keep their width), goes to `r` less
+// those strokes on each side. An axis on which nothing scales, or whose
+// strokes would be wider than asked, maps `last` to `r`.
+void FitAroundStrokes(const SRECT& scaled, const SRECT& last, const SRECT& r, SRECT* from, SRECT* to)
+{
+    *from = last;
+    *to = r;
+    if (RectIsEmpty(&scaled) || RectIsEmpty(&last))
+        return;
+    auto axis = [](int32_t sLo, int32_t sHi, int32_t lLo, int32_t lHi, int32_t rLo, int32_t rHi, int32_t* fLo,
+                   int32_t* fHi, int32_t* tLo, int32_t* tHi) {
+        const int64_t lo = int64_t{sLo} - lLo, hi = int64_t{lHi} - sHi;
+        if (sHi <= sLo || lo < 0 || hi < 0 || (lo == 0 && hi == 0) || int64_t{rHi} - rLo <= lo + hi)
+            return;
+        *fLo = sLo;
+        *fHi = sHi;
+        *tLo = static_cast<int32_t>(rLo + lo);
+        *tHi = static_cast<int32_t>(rHi - hi);
+    };
+    axis(scaled.xmin, scaled.xmax, last.xmin, last.xmax, r.xmin, r.xmax, &from->xmin, &from->xmax, &to->xmin,
+         &to->xmax);
+    axis(scaled.ymin, scaled.ymax, last.ymin, last.ymax, r.ymin, r.ymax, &from->ymin, &from->ymax, &to->ymin,
+         &to->ymax);
 }
 
 std::function<void(const char*)>& CautionFunction()
@@ -430,6 +459,48 @@ CPicObj* InfoController::GetXFormObj(SRECT* bounds, int* count, bool* hasShape, 
     return result;
 }
 
+SRECT InfoController::ScaledPartBounds() const
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    if (!m_view || m_view->ActiveText())
+        return out;
+    CViewParentIter iter(m_view, 1);
+    while (CPicShape* frame = iter.NextFrame()) {
+        if (ShapeHasSelection(&frame->shape)) {
+            SRECT parts;
+            RectSetEmpty(&parts);
+            QTREE_ITER edges;
+            QTreeIterInit(&edges, &frame->shape.qtree, 0, nullptr);
+            while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&edges))
+                if (ShapeEdgeSelected(edge) || ShapeEdgeLineSelected(edge)) {
+                    SRECT b;
+                    CurveBounds(&edge->curve, &b);
+                    RectUnion(&parts, &b, &parts);
+                }
+            RectShift(&parts, -shapeUnitShift);
+            RectUnion(&out, &parts, &out);
+        }
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+            if (!child->IsSelected())
+                continue;
+            SRECT r;
+            CPicShape* shape = child->GetCPicShapePtr();
+            if (shape && !shape->GetFirstChild() && !child->HasMatrix3D()) {
+                // Without the strokes (and without the transformation point).
+                CPicBounds bounds;
+                bounds.m_includeCenters = false;
+                child->GetBounds(&bounds, true, true);
+                r = bounds.m_rect;
+            } else {
+                GetMoviedObjFrame(child, nullptr, &r);
+            }
+            RectUnion(&out, &r, &out);
+        }
+    }
+    return out;
+}
+
 void InfoController::ReferencePoint(CPicObj* o, bool applyToolMatrix, SRECT* bounds, SPOINT* point) const
 {
     // An object of a motion tween (not one in 3D) is measured where the
@@ -653,6 +724,11 @@ void InfoController::Apply(bool move, bool resize, const SRECT* rectangle, bool 
     if (!view)
         return;
     SRECT last = m_lastRect;
+    // A scale leaves the strokes of drawings as wide as they were: the
+    // drawing is scaled so that with its strokes it fills the rectangle.
+    SRECT from = last, to = r;
+    if (!move)
+        FitAroundStrokes(ScaledPartBounds(), last, r, &from, &to);
     view->Select3DMovieClips(false, false, false);
     if (final && view->GetPage()) {
         TransactionBlock block(view->GetPage());
@@ -660,13 +736,13 @@ void InfoController::Apply(bool move, bool resize, const SRECT* rectangle, bool 
         if (move) {
             descriptor.SetArguments(1, SPOINT{r.xmin - last.xmin, r.ymin - last.ymin});
         } else {
-            const double sx = last.xmax != last.xmin ? double(r.xmax - r.xmin) / (last.xmax - last.xmin) : 1.0;
-            const double sy = last.ymax != last.ymin ? double(r.ymax - r.ymin) / (last.ymax - last.ymin) : 1.0;
+            const double sx = from.xmax != from.xmin ? double(to.xmax - to.xmin) / (from.xmax - from.xmin) : 1.0;
+            const double sy = from.ymax != from.ymin ? double(to.ymax - to.ymin) / (from.ymax - from.ymin) : 1.0;
             descriptor.SetArguments(3, sx, sy, "top left");
         }
         block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
         try {
-            view->TransformSelection(&last, &r, !move, true);
+            view->TransformSelection(&from, &to, !move, true);
             if (withoutPoint && withoutPoint->HasCenter())
                 withoutPoint->SetCenter(nullptr);
             view->ClearSelProxy();
@@ -677,7 +753,7 @@ void InfoController::Apply(bool move, bool resize, const SRECT* rectangle, bool 
         }
         block.EndTransaction();
     } else if (move || resize) {
-        view->TransformSelection(&last, &r, !move, false);
+        view->TransformSelection(&from, &to, !move, false);
         if (withoutPoint && withoutPoint->HasCenter())
             withoutPoint->SetCenter(nullptr);
     }

@@ -96,6 +96,10 @@ public:
     void SetSizeAndPosition(double x, double y, double width, double height);
     void UpdateWindowStatus(bool disabled);
     bool GetRect(SRECT* out) const;
+    // The selection's bounds without the strokes that keep their width when
+    // it is scaled (those of loose art and of shapes without children), as
+    // GetXFormObj measures them otherwise.
+    SRECT ScaledPartBounds() const;
     // One item's reference point where the position fields show it, and in
     // `bounds` (its measured bounds on the way in) the bounds it is shown in.
     void ReferencePoint(CPicObj* object, bool applyToolMatrix, SRECT* bounds, SPOINT* point) const;

@@ -66,7 +66,7 @@ void UI_HotTextNumber_Kesto::CancelScrubbing()
     if (!m_beingScrubbed)
         return;
     m_beingScrubbed = false;
-    m_scrubFinished = false;
+    m_scrubFinished = true;
     // The mouse still held starts no new scrub.
     m_pressed = false;
     AbandonScrub();
@@ -78,7 +78,6 @@ void UI_HotTextNumber_Kesto::CancelScrubbing()
 
 bool UI_HotTextNumber_Kesto::UpdateValueFromEdit(double typed)
 {
-    m_scrubFinished = false;
     Send(kPhaseBegin);
     return UserSet(typed, 0);
 }
@@ -184,7 +183,6 @@ bool UI_HotTextNumber_Kesto::UI_DoKeyboardEvent(ui::UI_Node* node, const ui::Key
     case ui::kKeyRight:
     case ui::kKeyDown:
     case ui::kKeyLeft:
-        m_scrubFinished = false;
         Send(kPhaseBegin);
         return UI_HotTextNumber::UI_DoKeyboardEvent(node, key);
     default:

@@ -45,7 +45,9 @@ public:
     // The value goes back to (the state) it had when the scrub began, and
     // phase 3 is reported in place of the end.
     void CancelScrubbing();
-    // The last change ended with a scrub (cleared when another begins).
+    // Clear from the start of a scrub to its end (or its cancelling), set
+    // otherwise: a change heard while it is clear comes from a scrub, one
+    // heard while it is set was typed or stepped with the keys.
     bool ScrubFinished() const { return m_scrubFinished; }
 
     // Typing: a focused field takes digits, a point and a minus sign into
@@ -79,7 +81,7 @@ private:
     InteractiveHandler m_interactive;
     std::u16string m_buffer;
     bool m_beingScrubbed = false;
-    bool m_scrubFinished = false;
+    bool m_scrubFinished = true;
     bool m_cancelsOnFocusLoss = false;
     double m_scrubStart = 0;
     bool m_scrubStartUnknown = false;

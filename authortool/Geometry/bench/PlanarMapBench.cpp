@@ -4,6 +4,7 @@
 // the resulting edges and the time per edge.
 #include "Geometry/ContourNesting.h"
 #include "Geometry/Curve.h"
+#include "Geometry/Path.h"
 #include "Geometry/QTreeIndex.h"
 #include "Geometry/ShapeMerge.h"
 #include "../tests/MergeTestSupport.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdint>
 #include <vector>
@@ -254,6 +256,61 @@ void BM_LineThroughParallels(benchmark::State& state)
     state.counters["simplify_ms"] = 1e3 * simplifySeconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LineThroughParallels)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// One path of a long edge and a thin spike back along it, a few twips off it
+// over most of its length (a pen stroke of four clicks: a line, then a
+// quadratic bent out to near the line's start and back), scaled about its
+// corner by N percent. The whole merge of the path is timed.
+void BM_SpikeAlongEdge(benchmark::State& state)
+{
+    const double scale = static_cast<double>(state.range(0)) / 100.0;
+    // A coordinate (twips) moved towards the corner at (-4000, -4000).
+    auto k = [scale](SCOORD v) { return static_cast<SCOORD>(std::lround(-4000 + (v + 4000) * scale)); };
+    int64_t edges = 0;
+    for (auto _ : state) {
+        SHAPE s;
+        InitStyles(&s);
+        mergetest::MergeLineTw(&s, k(975), k(800), k(-4000), k(-3968), 1, 0, 0);
+        mergetest::MergeCurve(&s, mergetest::CurveTw(k(-4000), k(-3968), k(975), k(975), k(-4000), k(-4000)), 1);
+        edges = s.nEdges;
+        ShapeFree(&s);
+    }
+    state.counters["edges"] = static_cast<double>(edges);
+}
+BENCHMARK(BM_SpikeAlongEdge)->Arg(60)->Arg(80)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// One path of N short edges zigzagging across a long existing edge, straight
+// or bent, crossing it N times: the time per cut stays about the same as N
+// grows.
+void BM_ZigzagAcrossALongEdge(benchmark::State& state, bool bent)
+{
+    const int n = static_cast<int>(state.range(0));
+    int64_t edges = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SHAPE s;
+        InitStyles(&s);
+        mergetest::MergeCurve(&s, bent ? mergetest::CurveTw(-4000, 0, 0, 60, 4000, 0) : mergetest::LineTw(-4000, 0, 4000, 30), 1);
+        PATH path;
+        for (int i = 0; i <= n; ++i) {
+            const SPOINT p{-3900 + 7800 * i / n, i % 2 ? 50 : -20};   // paths are in twips
+            PathAddPoint(&path, &p, 0, 0, n + 1);
+        }
+        state.ResumeTiming();
+        ShapeAddPath(&s, &path, 1, 0, 0);
+        state.PauseTiming();
+        edges = s.nEdges;
+        PathFree(&path);
+        ShapeFree(&s);
+        state.ResumeTiming();
+    }
+    state.counters["edges"] = static_cast<double>(edges);
+    state.SetComplexityN(n);
+}
+BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, straight, false)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, bent, true)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // A grid of N by N filled squares built from long lines; the contours of the
 // whole grid are traced from scratch, then the shape is simplified.

@@ -323,6 +323,50 @@ TEST(Curves, IntersectionsOfCurves)
     EXPECT_EQ(list.sect[0].flags, CURVE_SECT_LIST::sectAnchors);
 }
 
+// Curves that leave a shared anchor at a small angle stay within the
+// search's precision of each other for a stretch: they meet at the anchor
+// itself, exactly, and where they really cross, not anywhere along that
+// stretch (a cut there puts both on a grid point beside the anchor, and
+// the pieces from it leave it again at the same angle).
+TEST(Curves, CurvesLeavingASharedAnchorAtASmallAngleMeetThereAndWhereTheyCross)
+{
+    constexpr SCOORD U = 256;   // shape units in a twip
+    struct Case {
+        const char* name;
+        CURVE a, b;
+        std::vector<double> crossings;   // t on a, past the anchor
+    };
+    const Case cases[] = {
+        // A spike out along a long line and back across it (a pen stroke of
+        // four clicks): 1 degree apart at their anchor, within a few twips
+        // over hundreds of twips.
+        {"a spike back across a line",
+         Quad(-4000 * U, -3968 * U, 975 * U, 975 * U, -4000 * U, -4000 * U),
+         Line(975 * U, 800 * U, -4000 * U, -3968 * U), {0.9162}},
+        {"a line under a spike", Line(-4000 * U, -3968 * U, 975 * U, 800 * U),
+         Quad(-4000 * U, -3968 * U, 975 * U, 975 * U, -4000 * U, -4000 * U), {0.1535}},
+        {"a curve bending away from a line", Line(0, 0, 4000 * U, 0), Quad(0, 0, 2000 * U, 35 * U, 4000 * U, 140 * U),
+         {}},
+        {"two curves bending away from each other", Quad(0, 0, 2000 * U, 0, 4000 * U, 100 * U),
+         Quad(0, 0, 2000 * U, 35 * U, 4000 * U, 300 * U), {}},
+        {"two curves meeting at their far anchors", Quad(4000 * U, 100 * U, 2000 * U, 0, 0, 0),
+         Quad(4000 * U, 300 * U, 2000 * U, 35 * U, 0, 0), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CURVE_SECT_LIST list;
+        ASSERT_EQ(static_cast<int>(1 + c.crossings.size()), CurveIntersectionPoints(&c.a, &c.b, &list, 32));
+        // The anchor comes first along a when a starts there.
+        const bool atStart = c.a.anchor1 == c.b.anchor1 || c.a.anchor1 == c.b.anchor2;
+        const CURVE_SECT& anchor = list.sect[atStart ? 0 : list.count - 1];
+        EXPECT_TRUE(anchor.t1 == 0 || anchor.t1 == 0x10000) << anchor.t1;
+        EXPECT_TRUE(anchor.t2 == 0 || anchor.t2 == 0x10000) << anchor.t2;
+        EXPECT_EQ(anchor.flags, CURVE_SECT_LIST::sectAnchors);
+        for (size_t k = 0; k < c.crossings.size(); ++k)
+            EXPECT_NEAR(list.sect[atStart ? k + 1 : k].t1, T(c.crossings[k]), 8);
+    }
+}
+
 TEST(Curves, RayCrossings)
 {
     struct Case { SPOINT p; int arch; };

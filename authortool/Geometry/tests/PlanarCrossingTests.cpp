@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -90,6 +91,71 @@ TEST(PlanarCrossingTest, EdgesSharingAnAnchorWithBoundsMeetingAlongASideAreCut)
                 ASSERT_EQ(0, MergeCurve(&cs.s, c, 1, 1, 0));
             EXPECT_EQ("", PlanarMapCheck(&cs.s, {true, false}));
             EXPECT_EQ(k.expected, Spans(&cs.s));
+        }
+    }
+    ShapeMergeSetScanCache(true);
+}
+
+// A path of four points (a pen stroke of four clicks): a long line, then a
+// thin spike out along it and back across it, leaving the line's end at one
+// degree and running within a few twips of it for thousands of twips. It
+// merges as the line and the spike cut once, where they cross, at every
+// size and in either order, with both scans: nothing zips the two together
+// a grid step at a time from their shared anchor.
+TEST(PlanarCrossingTest, ASpikeAlongALineFromItsEndIsCutOnlyWhereItCrosses)
+{
+    struct Case {
+        double scale;   // about the corner at (-4000, -4000)
+        bool spikeFirst;
+    };
+    const Case cases[] = {{1.0, false}, {0.8, false}, {0.6, false}, {1.0, true}, {0.6, true}};
+    for (const Case& k : cases) {
+        for (bool cache : {false, true}) {
+            SCOPED_TRACE(std::to_string(k.scale) + (k.spikeFirst ? " spike first" : " line first") +
+                         (cache ? " (fast scan)" : " (plain scan)"));
+            ShapeMergeSetScanCache(cache);
+            auto at = [&](double x, double y) {
+                return SPOINT{static_cast<SCOORD>(std::lround(-4000 + (x + 4000) * k.scale)) * T,
+                              static_cast<SCOORD>(std::lround(-4000 + (y + 4000) * k.scale)) * T};
+            };
+            const SPOINT start = at(975, 800), corner = at(-4000, -3968), tip = at(975, 975), end = at(-4000, -4000);
+            CURVE line, spike;
+            CurveSetLine(&start, &corner, &line);
+            CurveSet(&corner, &tip, &end, &spike);
+            CrossingShape cs;
+            for (const CURVE& c : k.spikeFirst ? std::vector<CURVE>{spike, line} : std::vector<CURVE>{line, spike})
+                ASSERT_EQ(0, MergeCurve(&cs.s, c, 1, 1, 0));
+            EXPECT_EQ("", PlanarMapCheck(&cs.s, {true, false}));
+            // Where the spike comes back across the line.
+            auto side = [&](double t) {
+                const double u = 1 - t;
+                const double x = u * u * corner.x + 2 * u * t * tip.x + t * t * end.x;
+                const double y = u * u * corner.y + 2 * u * t * tip.y + t * t * end.y;
+                return (double(start.x) - corner.x) * (y - corner.y) - (double(start.y) - corner.y) * (x - corner.x);
+            };
+            double lo = 0.5, hi = 1.0;
+            for (int i = 0; i < 60; ++i)
+                (side(lo) * side(0.5 * (lo + hi)) > 0 ? lo : hi) = 0.5 * (lo + hi);
+            const double u = 1 - lo;
+            const double cx = u * u * corner.x + 2 * u * lo * tip.x + lo * lo * end.x;
+            const double cy = u * u * corner.y + 2 * u * lo * tip.y + lo * lo * end.y;
+            ASSERT_EQ(4, cs.s.nEdges);
+            int straight = 0;
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &cs.s.qtree, 0, nullptr);
+            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+                straight += e->curve.isLine ? 1 : 0;
+                // One anchor of each edge is a point of the path, the other
+                // the crossing, within a twip.
+                const SPOINT& a = e->curve.anchor1;
+                const SPOINT& b = e->curve.anchor2;
+                const bool aInput = a == start || a == corner || a == end;
+                EXPECT_NE(aInput, b == start || b == corner || b == end);
+                const SPOINT& cut = aInput ? b : a;
+                EXPECT_NEAR(cut.x, cx, T);
+                EXPECT_NEAR(cut.y, cy, T);
+            }
+            EXPECT_EQ(2, straight);
         }
     }
     ShapeMergeSetScanCache(true);

@@ -1112,7 +1112,7 @@ TEST_F(PlanarMapTest, EdgesCutHundredsOfTimesCutAlikeWithAndWithoutPieceLists)
     std::set_difference(keys[1].begin(), keys[1].end(), keys[0].begin(), keys[0].end(), std::back_inserter(onlyLists));
     EXPECT_TRUE(onlyFresh.empty() && onlyLists.empty())
         << onlyFresh.size() << " only gathering anew, " << onlyLists.size() << " only reading on";
-    EXPECT_GT(keys[1].size(), 30000u);
+    EXPECT_GT(keys[1].size(), 27000u);
 }
 
 // A straight edge gathers the edges near it from the index's cells along
@@ -1131,7 +1131,7 @@ TEST_F(PlanarMapTest, EdgesGatheredAlongTheirStripCutAsThoseGatheredThroughBoxes
         bool nearlyParallel;
         size_t leastEdges;
     };
-    for (const Case& k : {Case{2024, 250, 12000, false, 30000}, Case{5, 150, 650, false, 8000},
+    for (const Case& k : {Case{2024, 250, 12000, false, 27000}, Case{5, 150, 650, false, 8000},
                           Case{41, 120, 4000, true, 1000}}) {
         SCOPED_TRACE(k.seed);
         std::multiset<EdgeKey> merged[2], simplified[2];
@@ -1187,7 +1187,7 @@ TEST_F(PlanarMapTest, EdgesGatheredBySectionsCutAsThoseGatheredAlongTheWholeStri
     };
     for (const Case& k : {Case{2024, 220, 12000, leftToRight, 20000}, Case{77, 200, 12000, rightToLeft, 15000},
                           Case{8, 160, 6000, steep, 8000}, Case{41, 140, 4000, nearlyParallel, 1000},
-                          Case{13, 220, 12000, alongTheBorder, 15000}, Case{5, 150, 650, leftToRight, 8000},
+                          Case{13, 220, 12000, alongTheBorder, 13000}, Case{5, 150, 650, leftToRight, 8000},
                           Case{3, 10, 12000, comb, 20000}}) {
         SCOPED_TRACE(k.seed);
         std::multiset<EdgeKey> merged[2], simplified[2];

@@ -216,7 +216,9 @@ TEST(AlignObjectsMotion, ASelectedMotionPathMovesTheTween)
 
 TEST_F(AlignObjectsTest, LooseDrawingArtIsSplitIntoPiecesThatMove)
 {
-    // Two separate areas of loose art, selected: each piece moves.
+    // Two separate areas of loose art, selected: each piece moves, and
+    // stays loose art: lifted off the drawing, not a drawing object, and
+    // back in the keyframe's drawing once the selection merges.
     AddFilledRect(frame, SRECT{2000, 4000, 2000, 3000}, 0xffff0000u);
     AddFilledRect(frame, SRECT{6000, 7000, 5000, 6000}, 0xff00ff00u);
     ShapeSimplify(&frame->shape);
@@ -227,10 +229,19 @@ TEST_F(AlignObjectsTest, LooseDrawingArtIsSplitIntoPiecesThatMove)
     std::vector<int32_t> lefts;
     for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
         EXPECT_TRUE(child->IsSelected()) << "the pieces stay selected";
+        EXPECT_TRUE(child->IsFloater()) << "lifted loose art";
+        EXPECT_EQ(child->GetObjectBits() & CPicShape::kDrawingObject, 0) << "not a drawing object";
         lefts.push_back(BoundsOf(child).xmin);
     }
     EXPECT_EQ(lefts, (std::vector<int32_t>{0, 0})) << "against the stage's left edge";
     EXPECT_EQ(UndoText(view), "on Undo Align");
+    view.MergeSelection(false, false);
+    EXPECT_EQ(frame->GetFirstChild(), nullptr) << "merged back into the drawing";
+    SRECT merged;
+    frame->GetExtents(&merged);
+    EXPECT_EQ(merged.xmin, 0);
+    EXPECT_EQ(merged.xmax, 2000) << "both areas at the left edge";
+    view.HandleEditUndo();
     view.HandleEditUndo();
     SRECT all;
     frame->GetExtents(&all);

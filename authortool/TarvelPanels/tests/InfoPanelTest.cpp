@@ -11,6 +11,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/ObjectTransform.h"
 #include "AppMessages/ToolMessages.h"
+#include "Geometry/QTree.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "Preferences/KSPreferences.h"
@@ -611,6 +612,95 @@ TEST_F(InfoPanelTest, UntouchedFieldsInAnyUnitMakeNoStepAndTypedOnesLandOnTheirT
         c->FieldChanged(true, 0, true);
         c->FieldChanged(true, 2, true);
         EXPECT_EQ(BoundsOf(box).xmin, k.x + k.width) << "typed";
+    }
+}
+
+// A stroked rectangle as the rectangle tool draws it (its fill and a stroke
+// of 2 pixels around it), loose art or a drawing object, in pixels: a
+// position or size typed into a field reads back as typed, and the stage
+// measures the selection where the field says. The stroke keeps its width
+// when the drawing is scaled.
+TEST_F(InfoPanelTest, TypedPositionsAndSizesOfAStrokedRectangleReadBackAsTyped)
+{
+    d.doc.SetUnitType(5);
+    struct Field {
+        const char* name;
+        bool move;
+        std::shared_ptr<tarvel::UI_HotTextNumber_Kesto> InfoPanel::*field;
+        double typed;
+    };
+    const Field fields[] = {{"X", true, &InfoPanel::positionXEdit, 300},
+                            {"Y", true, &InfoPanel::positionYEdit, 150.5},
+                            {"W", false, &InfoPanel::widthEdit, 120},
+                            {"H", false, &InfoPanel::heightEdit, 37.25}};
+    for (const bool drawingObject : {false, true}) {
+        SCOPED_TRACE(drawingObject ? "drawing object" : "loose art");
+        view.DeselectAll();
+        view.MergeSelection(false, false);
+        for (CPicObj* child = frame->GetFirstChild(); child; child = frame->GetFirstChild()) {
+            child->Orphan();
+            delete child;
+        }
+        ShapeSelectAll(&frame->shape, 1);
+        ShapeClearSelected(&frame->shape);
+        CPicShape* art = frame;
+        if (drawingObject) {
+            art = new CPicShape(false);
+            art->SetObjectBits(CPicShape::kDrawingObject);
+            frame->AddChild(art, CPicObj::kLast);
+        }
+        // 100 x 50 pixels at (40, 20), the stroke over its outline.
+        picshapetest::AddFilledRect(art, SRECT{800, 2800, 400, 1400}, 0xff3366ffu);
+        SHAPE_LINE line;
+        ShapeEmptyLine(&line);
+        line.thickness = 40;
+        line.fill.color.all = 0xff000000u;
+        const uint16_t stroke = ShapeFindLine(&art->shape, &line);
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &art->shape.qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            e->line = stroke;
+        ShapeSimplify(&art->shape);
+        SRECT changed;
+        ShapeCalcUpdate(&art->shape, &changed);
+        if (drawingObject)
+            art->Select(true, true);
+        else
+            ShapeSelectAll(&frame->shape, 1);
+        for (const Field& k : fields) {
+            SCOPED_TRACE(k.name);
+            c->UpdateInspector(false, false);
+            const auto& field = panel.*k.field;
+            c->FieldChanged(k.move, 0, true);
+            field->SetValue(k.typed);
+            c->FieldChanged(k.move, 2, true);
+            c->UpdateInspector(false, false);
+            EXPECT_EQ(field->GetValue(), k.typed) << "read back";
+            SRECT stage;
+            view.SelectionBounds(&stage, false);
+            const double shown[] = {stage.xmin / 20.0, stage.ymin / 20.0, (stage.xmax - stage.xmin) / 20.0,
+                                    (stage.ymax - stage.ymin) / 20.0};
+            EXPECT_EQ(shown[&k - fields], k.typed) << "on the stage";
+        }
+        // The typed size came from scaling the drawing, not its stroke.
+        std::vector<SHAPE*> shapes{&frame->shape};
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (CPicShape* shape = child->GetCPicShapePtr())
+                shapes.push_back(&shape->shape);
+        int stroked = 0;
+        for (SHAPE* s : shapes) {
+            QTREE_ITER edges;
+            QTreeIterInit(&edges, &s->qtree, 0, nullptr);
+            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&edges)) {
+                if (!(e->line & styleIndexMask))
+                    continue;
+                SHAPE_LINE kept;
+                ShapeGetLine(s, e->line & styleIndexMask, &kept);
+                EXPECT_EQ(kept.thickness, 40);
+                ++stroked;
+            }
+        }
+        EXPECT_GT(stroked, 0);
     }
 }
 

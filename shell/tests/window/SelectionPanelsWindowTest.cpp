@@ -17,6 +17,11 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "Geometry/Curve.h"
+#include "Geometry/QTree.h"
+#include "Geometry/Shape.h"
+#include "ObjectStore/PicShape.h"
+#include "Preferences/KSPreferences.h"
 #include "ColorManagement/manager/ColorManager.h"
 #include "ColorManagement/manager/SwatchGridControl.h"
 #include "History/TransactionDescriptor.h"
@@ -261,6 +266,134 @@ TEST_F(SelectionPanelsWindowTest, ThePanelsEditTheRectangleInOneStepEachAndItSav
                                             "' '" + published.string() + "'");
         EXPECT_NE(read.find("00FF00"), std::string::npos) << read;
     }
+}
+
+// The first keyframe of the active layer, its objects and its drawing's
+// edges.
+struct Keyframe {
+    CPicFrame* frame = nullptr;
+    int objects = 0;
+    int drawingObjects = 0;
+    int edges = 0;
+};
+
+Keyframe KeyframeOf(CSketchView* view)
+{
+    Keyframe k;
+    k.frame = view && view->ActiveLayer() ? view->ActiveLayer()->FindFrame(0) : nullptr;
+    if (!k.frame)
+        return k;
+    k.edges = k.frame->shape.nEdges;
+    for (CPicObj* child = k.frame->GetFirstChild(); child; child = child->GetNext()) {
+        ++k.objects;
+        if (child->GetObjectBits() & CPicShape::kDrawingObject)
+            ++k.drawingObjects;
+    }
+    return k;
+}
+
+// A rectangle drawn with the rectangle tool (its fill and its stroke of 1
+// pixel) on a new document, selected, its size and position typed into the
+// Info panel's fields as a user types them: each reads back as typed and the
+// stage measures the rectangle there; each is one step.
+TEST_F(SelectionPanelsWindowTest, InfoValuesTypedForADrawnRectangleReadBackAsTyped)
+{
+    kestotest::ToolColoursBack colours;
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    h.Draw(Qt::Key_R, SPOINT{2000, 2000}, SPOINT{4000, 3000});
+    ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+    ASSERT_TRUE(h.Choose({"Window", "Info"}));
+    h.Settle();
+    auto* info = Shown<kestoauth::InfoPanel>(kestoauth::InfoPanel::kPanelID);
+    ASSERT_TRUE(info);
+    EXPECT_NEAR(info->widthEdit->GetValue(), 101, 1) << "100 pixels and half the stroke each side";
+    struct Case {
+        const char* name;
+        std::shared_ptr<tarvel::UI_HotTextNumber_Kesto> kestoauth::InfoPanel::*field;
+        const char16_t* typed;
+        double value;
+    };
+    const Case cases[] = {{"X", &kestoauth::InfoPanel::positionXEdit, u"300", 300},
+                          {"W", &kestoauth::InfoPanel::widthEdit, u"120", 120},
+                          {"Y", &kestoauth::InfoPanel::positionYEdit, u"150.5", 150.5},
+                          {"H", &kestoauth::InfoPanel::heightEdit, u"37.25", 37.25}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE(k.name);
+        const size_t before = Steps(doc);
+        const auto& field = info->*k.field;
+        field->StartTyping(k.typed);
+        ASSERT_TRUE(field->CommitTyping());
+        h.Settle();
+        EXPECT_EQ(Steps(doc), before + 1) << "one step";
+        EXPECT_DOUBLE_EQ(field->GetValue(), k.value) << "read back";
+        const SRECT r = Selection();
+        const double stage[] = {r.xmin / 20.0, (r.xmax - r.xmin) / 20.0, r.ymin / 20.0, (r.ymax - r.ymin) / 20.0};
+        EXPECT_DOUBLE_EQ(stage[i], k.value) << "on the stage";
+    }
+    Keep(info, "info-typed.png");
+    h.Window()->grab().toImage().save(
+        QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "info-typed-window.png").string()));
+    EXPECT_DOUBLE_EQ(info->positionXEdit->GetValue(), 300) << "the position stays where it was typed";
+    EXPECT_DOUBLE_EQ(info->widthEdit->GetValue(), 120);
+}
+
+// Two rectangles drawn as loose art on a new document, selected and aligned
+// by their left edges from the Align panel: they line up in one step and
+// stay loose art, back in the keyframe's drawing once deselected, not
+// drawing objects; Undo puts them back.
+TEST_F(SelectionPanelsWindowTest, AligningLooseArtMovesItAndLeavesItLoose)
+{
+    kestotest::ToolColoursBack colours;
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"AlignToPage", 0);
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    h.Draw(Qt::Key_R, SPOINT{2000, 2000}, SPOINT{4000, 3000});
+    h.Draw(Qt::Key_R, SPOINT{5000, 5000}, SPOINT{6000, 6000});
+    const Keyframe drawn = KeyframeOf(view);
+    ASSERT_GT(drawn.edges, 0);
+    ASSERT_EQ(drawn.objects, 0) << "loose art";
+    ASSERT_TRUE(h.Choose({"Window", "Align"}));
+    h.Settle();
+    auto* align = Shown<kestoauth::AlignPanel>(kestoauth::AlignPanel::kPanelID);
+    ASSERT_TRUE(align);
+    ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+    const size_t before = Steps(doc);
+    align->GetButton(0)->UI_UserChangedValue(1);
+    h.Settle();
+    EXPECT_EQ(Steps(doc), before + 1) << "one step";
+    EXPECT_EQ(KeyframeOf(view).drawingObjects, 0) << "no drawing objects";
+    h.Window()->grab().toImage().save(
+        QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "aligned-loose-art.png").string()));
+    ASSERT_TRUE(h.Choose({"Edit", "Deselect All"}));
+    const Keyframe aligned = KeyframeOf(view);
+    EXPECT_EQ(aligned.objects, 0) << "back in the keyframe's drawing";
+    EXPECT_EQ(aligned.edges, drawn.edges);
+    // Both left edges at the leftmost one's place: the second rectangle's
+    // left edge moved from 5000 to 2000.
+    ASSERT_TRUE(aligned.frame);
+    SRECT moved;
+    RectSetEmpty(&moved);
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &aligned.frame->shape.qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        SRECT b;
+        CurveBounds(&e->curve, &b);
+        RectShift(&b, -shapeUnitShift);
+        if (b.ymin >= 4000)
+            RectUnion(&moved, &b, &moved);
+    }
+    EXPECT_EQ(moved.xmin, 2000);
+    EXPECT_EQ(moved.xmax, 3000);
+    ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+    ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+    EXPECT_EQ(KeyframeOf(view).objects, 0);
+    SRECT back;
+    aligned.frame->GetExtents(&back);
+    EXPECT_GE(back.xmax, 6000) << "the second rectangle where it was drawn";
 }
 
 }  // namespace

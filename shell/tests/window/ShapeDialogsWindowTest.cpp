@@ -17,7 +17,9 @@
 #include "ObjectStore/PicPage.h"
 #include "SketchView/SketchView.h"
 #include "Geometry/Shape.h"
+#include "Geometry/Curve.h"
 #include "Geometry/QTree.h"
+#include "Geometry/ShapeStyle.h"
 #include "History/Undo.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -39,6 +41,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,12 @@ void Keep(QDialog& dialog, const std::string& name)
 {
     static const fs::path shots = kestotest::ScratchFolder("shape-dialogs-shots");
     dialog.grab().toImage().save(QString::fromStdString((shots / (name + ".png")).string()));
+}
+
+void Keep(AppWindowHarness& h, const std::string& name)
+{
+    static const fs::path shots = kestotest::ScratchFolder("shape-dialogs-window-shots");
+    h.Window()->grab().toImage().save(QString::fromStdString((shots / (name + ".png")).string()));
 }
 
 // Once the event loop runs, chooses the enabled item `item` of the popup
@@ -314,6 +323,273 @@ TEST(ShapeDialogsWindow, ConvertSoftenExpandAndOptimizeFromTheShapeMenu)
     EXPECT_GE(published.shapes, 1);
     EXPECT_GT(published.fills, oval.fills);
     EXPECT_EQ(published.lines, 0);
+}
+
+// The bounds (twips) of the first keyframe's drawing on the active layer,
+// its own shape and its drawing objects: of the edges alone, or with their
+// strokes as the stage measures them.
+SRECT DrawingBounds(CSketchView& view, bool withStrokes)
+{
+    SRECT all;
+    RectSetEmpty(&all);
+    CPicLayer* layer = view.ActiveLayer();
+    CPicFrame* frame = layer ? layer->FindFrame(0) : nullptr;
+    if (!frame)
+        return all;
+    std::vector<CPicShape*> shapes{frame};
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+        if (CPicShape* shape = child->GetCPicShapePtr())
+            shapes.push_back(shape);
+    for (CPicShape* shape : shapes) {
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->shape.qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            SRECT r;
+            RectSetEmpty(&r);
+            if (withStrokes)
+                ShapeEdgeAddBounds(&shape->shape, e, &r);
+            else
+                CurveBounds(&e->curve, &r);
+            RectUnion(&all, &r, &all);
+        }
+    }
+    RectShift(&all, -shapeUnitShift);
+    return all;
+}
+
+// The colours (0xAARRGGBB) of the fills and of the strokes the drawing's
+// edges use.
+struct Colours {
+    std::set<uint32_t> fills, strokes;
+};
+
+Colours ColoursOf(CSketchView& view)
+{
+    Colours c;
+    CPicFrame* frame = view.ActiveLayer() ? view.ActiveLayer()->FindFrame(0) : nullptr;
+    if (!frame)
+        return c;
+    std::vector<CPicShape*> shapes{frame};
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+        if (CPicShape* shape = child->GetCPicShapePtr())
+            shapes.push_back(shape);
+    for (CPicShape* shape : shapes) {
+        SHAPE* s = &shape->shape;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            if (e->line & styleIndexMask) {
+                SHAPE_LINE line;
+                ShapeGetLine(s, e->line & styleIndexMask, &line);
+                c.strokes.insert(line.fill.color.all);
+            }
+            for (const SHAPE_EDGE_HALF& half : e->half)
+                if (half.fill & styleIndexMask) {
+                    SHAPE_FILL fill;
+                    ShapeGetFill(s, half.fill & styleIndexMask, &fill);
+                    c.fills.insert(fill.color.all);
+                }
+        }
+    }
+    return c;
+}
+
+// Expand Fill... with a distance typed in pixels and Expand or Inset chosen,
+// on a rectangle drawn with its stroke: the drawing becomes its fill alone,
+// each of its edges moved out (or in) by half the distance, as one step
+// that Undo takes back.
+TEST(ShapeDialogsWindow, ExpandFillMovesEachEdgeOfTheFillByHalfTheDistanceInOneStep)
+{
+    using kestoprocore::KSPreferences;
+    struct Case {
+        const char* name;
+        const char* radio;
+        const char16_t* typed;   // pixels
+        int grow;                // twips each edge moves out
+    };
+    const Case cases[] = {{"expand by 4", "UI_EXPAND", u"4", 40},
+                          {"inset by 4", "UI_INSET", u"4", -40},
+                          {"expand by 10.5", "UI_EXPAND", u"10.5", 105}};
+    AppWindowHarness h("kesto_shell_window_tests");
+    kestotest::ToolColoursBack colours;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        KSPreferences::WriteProfileInt(u"Expand Shape", u"Distance", 80);
+        KSPreferences::WriteProfileInt(u"Expand Shape", u"Expand", 0);
+        CSketchView* view = h.NewDrawing();
+        ASSERT_TRUE(view);
+        CSketchDoc* doc = view->GetDocument();
+        // 100 x 50 pixels with the tool's stroke.
+        h.Draw(Qt::Key_R, SPOINT{2000, 2000}, SPOINT{4000, 3000});
+        const SRECT drawn = DrawingBounds(*view, false);
+        // (within a pixel of where the pointer went, on any screen)
+        ASSERT_NEAR(drawn.xmax - drawn.xmin, 2000, 20);
+        ASSERT_NEAR(drawn.ymax - drawn.ymin, 1000, 20);
+        const Drawn before = DrawnOn(*view);
+        ASSERT_GT(before.strokes, 0);
+        ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+        const int steps = Steps(*doc);
+        SeenDialogs dialogs;
+        bool shown = false;
+        dialogs.WhenShown([&](QDialog& dialog) {
+            auto* field = dialogs.Control<UI_NumberEdit>("UI_DISTANCE");
+            auto* radio = dialogs.Control<UI_RadioButton>(k.radio);
+            if (!field || !radio || dialogs.Control<UI_NumberEdit>("UI_STEPS")) {
+                ADD_FAILURE() << "not the expand dialog";
+                return dialogs.current->RequestCancel();
+            }
+            shown = true;
+            EXPECT_EQ(field->GetNumber(), 4) << "80 twips in pixels";
+            field->UI_UserEditedText(k.typed);
+            radio->UI_UserChangedValue(1);
+            Keep(dialog, std::string("expand-") + k.radio);
+            dialogs.current->RequestDefault();
+        });
+        ASSERT_TRUE(h.Choose({"Modify", "Shape", "Expand Fill..."}));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(Steps(*doc), steps + 1) << "one step";
+        Keep(h, std::string("expanded-") + k.radio);
+        const SRECT grown = DrawingBounds(*view, false);
+        EXPECT_NEAR(grown.xmin, drawn.xmin - k.grow, 1);
+        EXPECT_NEAR(grown.xmax, drawn.xmax + k.grow, 1);
+        EXPECT_NEAR(grown.ymin, drawn.ymin - k.grow, 1);
+        EXPECT_NEAR(grown.ymax, drawn.ymax + k.grow, 1);
+        EXPECT_EQ(DrawnOn(*view).strokes, 0) << "the fill alone";
+        ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+        const SRECT undone = DrawingBounds(*view, false);
+        EXPECT_EQ(undone.xmin, drawn.xmin);
+        EXPECT_EQ(undone.xmax, drawn.xmax);
+        EXPECT_EQ(DrawnOn(*view).strokes, before.strokes) << "the stroke back";
+        ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    }
+}
+
+// Convert Lines to Fills and Soften Fill Edges on a rectangle drawn with a
+// stroke of 4 pixels: the stroke becomes a fill of its own colour covering
+// what it covered; softened by 4 pixels in 4 steps, outward, the fill becomes
+// 4 fills of its colour, a quarter more opaque each, fading out to half the
+// distance beyond its edge (as Expand Fill grows it). Each is one step that
+// Undo takes back.
+TEST(ShapeDialogsWindow, ConvertLinesToFillsAndSoftenFillEdgesChangeTheDrawingInOneStepEach)
+{
+    using kestoprocore::KSPreferences;
+    for (const char16_t* key : {u"Distance", u"Steps", u"Expand"})
+        KSPreferences::WriteProfileInt(u"Soften Edges", key, key[0] == u'D' ? 80 : key[0] == u'S' ? 4 : 0);
+    AppWindowHarness h("kesto_shell_window_tests");
+    kestotest::ToolColoursBack colours;
+    {
+        SHAPE_LINE wide = theColorManager.m_strokeLine;
+        wide.thickness = 80;
+        theColorManager.SetStrokeWidth(wide, true, false, false);
+    }
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    h.Draw(Qt::Key_R, SPOINT{2000, 2000}, SPOINT{4000, 3000});
+    const Drawn drawn = DrawnOn(*view);
+    const SRECT edges = DrawingBounds(*view, false), covered = DrawingBounds(*view, true);
+    const Colours before = ColoursOf(*view);
+    ASSERT_EQ(before.strokes.size(), 1u);
+    ASSERT_EQ(before.fills.size(), 1u);
+    ASSERT_EQ(covered.xmax - covered.xmin, edges.xmax - edges.xmin + 80) << "the stroke's width";
+    ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+
+    // Convert Lines to Fills.
+    int steps = Steps(*doc);
+    ASSERT_TRUE(h.Choose({"Modify", "Shape", "Convert Lines To Fills"}));
+    EXPECT_EQ(Steps(*doc), steps + 1) << "one step";
+    Keep(h, "converted");
+    const Colours converted = ColoursOf(*view);
+    EXPECT_TRUE(converted.strokes.empty());
+    std::set<uint32_t> both = before.fills;
+    both.insert(*before.strokes.begin());
+    EXPECT_EQ(converted.fills, both) << "the stroke's colour is a fill";
+    const SRECT outline = DrawingBounds(*view, false);
+    EXPECT_NEAR(outline.xmin, covered.xmin, 1) << "the fill covers what the stroke did";
+    EXPECT_NEAR(outline.xmax, covered.xmax, 1);
+    EXPECT_NEAR(outline.ymin, covered.ymin, 1);
+    EXPECT_NEAR(outline.ymax, covered.ymax, 1);
+    ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+    EXPECT_EQ(DrawnOn(*view).edges, drawn.edges) << "undone";
+    EXPECT_EQ(DrawnOn(*view).strokes, drawn.strokes);
+    EXPECT_EQ(ColoursOf(*view).strokes, before.strokes);
+
+    // Soften Fill Edges, 4 pixels in 4 steps, outward.
+    ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+    steps = Steps(*doc);
+    SeenDialogs dialogs;
+    bool shown = false;
+    dialogs.WhenShown([&](QDialog& dialog) {
+        if (!dialogs.Control<UI_NumberEdit>("UI_STEPS")) {
+            ADD_FAILURE() << "not the soften dialog";
+            return dialogs.current->RequestCancel();
+        }
+        shown = true;
+        Keep(dialog, "soften-wide-stroke");
+        dialogs.current->RequestDefault();
+    });
+    ASSERT_TRUE(h.Choose({"Modify", "Shape", "Soften Fill Edges..."}));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Steps(*doc), steps + 1) << "one step";
+    const uint32_t rgb = *before.fills.begin() & 0xFFFFFF;
+    std::set<uint32_t> rings;
+    for (uint32_t alpha : {63u, 127u, 191u, 255u})
+        rings.insert(alpha << 24 | rgb);
+    Keep(h, "softened");
+    const Colours softened = ColoursOf(*view);
+    EXPECT_EQ(softened.fills, rings) << "a quarter more opaque each";
+    EXPECT_TRUE(softened.strokes.empty()) << "the fills alone";
+    const SRECT soft = DrawingBounds(*view, false);
+    EXPECT_NEAR(soft.xmin, edges.xmin - 40, 1);
+    EXPECT_NEAR(soft.xmax, edges.xmax + 40, 1);
+    EXPECT_NEAR(soft.ymin, edges.ymin - 40, 1);
+    EXPECT_NEAR(soft.ymax, edges.ymax + 40, 1);
+    ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+    EXPECT_EQ(DrawnOn(*view).edges, drawn.edges) << "undone";
+    EXPECT_EQ(ColoursOf(*view).fills, before.fills);
+    EXPECT_EQ(ColoursOf(*view).strokes, before.strokes);
+}
+
+// Optimize... at strength 0 with the totals shown, on a rectangle and an
+// oval: OK changes nothing and the totals say so.
+TEST(ShapeDialogsWindow, OptimizeAtStrengthZeroReportsTheCurvesItLeft)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    kestoprocore::KSPreferences::WriteProfileBool(u"Optimize Curves", u"Show Totals", true);
+    AppWindowHarness h("kesto_shell_window_tests");
+    kestotest::ToolColoursBack colours;
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    h.Draw(Qt::Key_R, SPOINT{2000, 2000}, SPOINT{4000, 3000});
+    h.Draw(Qt::Key_O, SPOINT{6000, 2000}, SPOINT{8000, 4000});
+    ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+    const Drawn drawn = DrawnOn(*view);
+    SeenDialogs dialogs;
+    bool shown = false;
+    dialogs.WhenShown([&](QDialog&) {
+        auto* strength = dialogs.Control<nubraui::controls::UI_HotTextNumber>("UI_STRENGTH");
+        if (!strength) {
+            ADD_FAILURE() << "not the optimize dialog";
+            return dialogs.current->RequestCancel();
+        }
+        shown = true;
+        EXPECT_EQ(strength->GetValue(), 0);
+        dialogs.current->RequestDefault();
+    });
+    ASSERT_TRUE(h.Choose({"Modify", "Shape", "Optimize"}));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(DrawnOn(*view).edges, drawn.edges) << "nothing changed";
+    std::string totals;
+    for (const std::u16string& text : alerts.texts)
+        if (CString(text.c_str()).ToUtf8().find("original shapes") != std::string::npos)
+            totals = CString(text.c_str()).ToUtf8();
+    const size_t had = totals.find("had "), has = totals.find("has ");
+    ASSERT_NE(had, std::string::npos) << totals;
+    ASSERT_NE(has, std::string::npos) << totals;
+    const int before = std::atoi(totals.c_str() + had + 4), after = std::atoi(totals.c_str() + has + 4);
+    EXPECT_GT(before, 0) << totals;
+    EXPECT_EQ(after, before) << totals;
+    EXPECT_NE(totals.find("a 0% reduction"), std::string::npos) << totals;
 }
 
 TEST(ShapeDialogsWindow, LayerPropertiesFromTheLayersMenuRenamesTheLayerInOneStep)

@@ -61,7 +61,7 @@ TEST_F(HotTextFixture, ATypedValueBeginsWithTheOldValueAndEndsInPlace)
     EXPECT_TRUE(heard[2].inPlace) << "the end is heard while the typed text still stands";
     EXPECT_FALSE(field.IsEditingInPlace());
     EXPECT_EQ(field.GetDisplayText(), u"1.50");
-    EXPECT_FALSE(field.ScrubFinished());
+    EXPECT_TRUE(field.ScrubFinished()) << "typed, not scrubbed";
 }
 
 // Digits come as a key-down carrying the character and then the character
@@ -125,9 +125,11 @@ TEST_F(HotTextFixture, TypingTheShownValueOrNothingReadableEndsWithoutAChange)
 
 TEST_F(HotTextFixture, AScrubIsBeginStepsAndEndAndSetsTheFinishedFlag)
 {
+    EXPECT_TRUE(field.ScrubFinished()) << "set from the start";
     Mouse(MouseEvent::kPress, 10);
     Mouse(MouseEvent::kMove, 15);
     Mouse(MouseEvent::kMove, 20);
+    EXPECT_FALSE(field.ScrubFinished()) << "clear while the scrub goes on";
     Mouse(MouseEvent::kRelease, 20);
     ASSERT_EQ(heard.size(), 4u);
     EXPECT_EQ(heard[0].phase, 0);
@@ -147,7 +149,7 @@ TEST_F(HotTextFixture, AScrubIsBeginStepsAndEndAndSetsTheFinishedFlag)
     EXPECT_EQ(heard[0].phase, 0);
     EXPECT_EQ(heard[2].phase, 2);
     EXPECT_EQ(heard[2].value, 111);
-    EXPECT_FALSE(field.ScrubFinished());
+    EXPECT_TRUE(field.ScrubFinished()) << "stepped with a key, not scrubbed";
 }
 
 TEST_F(HotTextFixture, ADisabledFieldTakesNeitherTypingNorScrubs)
