@@ -213,8 +213,10 @@ void GESTURE::DoTap(CSketchView* view, SPOINT point, bool shift, bool shiftSelec
     int type = kGestureEditChangeSelection;
     int kind = kGestureKindSelection;
     if (!HitSomething(target)) {
+        // Something to deselect: a selection, or the curve handles shown. The
+        // selection box's list of the last selection is no selection.
         const bool anySelection = view->HasSelection(CSketchView::kSelShapeOrDrawing | CSketchView::kSelObject, false) ||
-                                  view->SelProxyCount() > 0;
+                                  view->CurveHandlesShown();
         if (!shift && anySelection) {
             type = kGestureEditSelectNone;
         } else {

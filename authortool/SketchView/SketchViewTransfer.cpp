@@ -273,6 +273,19 @@ bool ReadHistorySteps(const std::vector<uint8_t>& payload, std::vector<Transacti
     return !steps.empty();
 }
 
+std::vector<uint8_t> WriteHistorySteps(const std::vector<const TransactionDescriptor*>& steps)
+{
+    CMemFile file;
+    const auto count = static_cast<uint32_t>(steps.size());
+    const uint8_t head[4] = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
+                             static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 24)};
+    file.Write(head, sizeof head);
+    for (const TransactionDescriptor* step : steps)
+        step->WriteClipFile(file);
+    const uint8_t* data = file.GetData();
+    return std::vector<uint8_t>(data, data + file.GetLength());
+}
+
 namespace {
 ScriptRunner& Runner()
 {

@@ -37,6 +37,9 @@ std::string CreateTempFile(const char* baseName, const std::vector<uint8_t>& dat
 // record. A record's script counts as written by this process only when
 // its record says so (see TransactionDescriptor::ReadClipFile).
 bool ReadHistorySteps(const std::vector<uint8_t>& payload, std::vector<TransactionDescriptor>& steps);
+// The "KsHd" payload of History steps, as ReadHistorySteps reads it: the
+// number of steps (4 bytes, little-endian), then each step's clip record.
+std::vector<uint8_t> WriteHistorySteps(const std::vector<const TransactionDescriptor*>& steps);
 
 // Runs a step's script on a page; true when it ran. The script host
 // installs its runner while it lives; without one nothing runs.

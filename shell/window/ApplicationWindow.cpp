@@ -45,6 +45,7 @@
 #include "JavaScript/Interp/JSObjLibItemSymbol.h"
 #include "TarvelPanels/ComponentPanel.h"
 #include "TarvelPanels/ScenePanel.h"
+#include "TarvelPanels/HistoryPanel/HistoryPanel.h"
 #include "TarvelPanels/SyncPanel.h"
 #include "TarvelPanels/SyncDialogs.h"
 #include "TarvelPanels/PrefsPageSyncSettings.h"
@@ -623,6 +624,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     kestoauth::RegisterComponentPanel();
     // Window > Scene builds the Scene panel.
     kestoauth::RegisterScenePanel();
+    // Window > History builds the History panel.
+    tarvel::RegisterHistoryPanel();
     // The settings sync button in the application frame.
     kestopro::SyncUIModel::RegisterSyncPanel();
     tarvel::dialogs::RegisterSyncSettingsPage();

@@ -288,9 +288,10 @@ PanelRef PanelFactory::ConstructPanel(ITabType id)
     if (auto maker = RegisteredPanelMakers().find(id); maker != RegisteredPanelMakers().end())
         if (PanelRef panel = maker->second(id, Localised(entry->builtKey)))
             return panel;
-    // None of the panel classes exists yet: each id builds the empty stand-in
-    // with the table's title; the ranges' panels are built with their first
-    // id as tab type and then told their own.
+    // An id whose panel class is not registered (a program or test that
+    // registers none) builds the empty stand-in with the table's title; the
+    // ranges' panels are built with their first id as tab type and then told
+    // their own.
     if (id == kSyncPanel) {
         PELLOWWidgetRef container = PanelManager::Instance().GetAppTarget();
         PELLOWWidgetRef hostView = nullptr;

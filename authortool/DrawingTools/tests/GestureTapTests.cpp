@@ -72,4 +72,56 @@ TEST(GestureTap, ADoubleTapEntersAGroupAndADoubleTapOnNothingLeavesIt)
     EXPECT_TRUE(f.view->GetInPlaceStack().empty());
 }
 
+// A tap on nothing records "Select None" when something was selected or
+// the Bezier curve handles show, and no step otherwise; what the selection
+// box last listed of an earlier selection counts for nothing.
+TEST(GestureTap, ATapOnNothingRecordsSelectNoneOnlyWhenThereWasSomethingToDeselect)
+{
+    const struct {
+        const char* what;
+        bool selected;
+        bool curveHandles;
+        bool shift;
+        bool step;
+    } cases[] = {
+        {"an object selected", true, false, false, true},
+        {"the curve handles shown", false, true, false, true},
+        {"nothing selected, the box listed the last selection", false, false, false, false},
+        {"an object selected, with shift", true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolFixture f;
+        CPicFrame* frame = f.layer->FindFrame(0);
+        CPicShape* drawing = AddDrawingBox(frame, SRECT{2000, 3000, 0, 1000});
+        CPicShape* other = AddDrawingBox(frame, SRECT{4000, 5000, 0, 1000});
+        GESTURE* arrow = f.Manager()->Gesture();
+        f.view->SetMode(7);
+        // Two objects: the selection box lists them.
+        arrow->Tap(f.view.get(), SPOINT{2500, 500}, 0, 0, 0);
+        arrow->Tap(f.view.get(), SPOINT{4500, 500}, 0, 1, 0);
+        ASSERT_TRUE(drawing->IsSelected() && other->IsSelected());
+        ASSERT_GT(f.view->SelProxyCount(), 0) << "the box lists the selection";
+        if (!c.selected) {
+            drawing->Select(false, false);
+            other->Select(false, false);
+            ASSERT_EQ(f.view->CountSelectedObjects(), 0);
+        }
+        if (c.curveHandles) {
+            // The handles of the subselection tool, with no box listed.
+            f.view->ClearSelProxy();
+            f.view->SetDisplayBezierCurveHandles(true);
+        }
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        HistoryOf(f.doc.doc).GetUndoDescriptors(undo, redo, out);
+        const size_t before = undo.size();
+        arrow->Tap(f.view.get(), SPOINT{8000, 6000}, 0, c.shift ? 1 : 0, 0);
+        HistoryOf(f.doc.doc).GetUndoDescriptors(undo, redo, out);
+        EXPECT_EQ(undo.size(), before + (c.step ? 1 : 0));
+        if (c.step && undo.size() == before + 1)
+            EXPECT_EQ(undo.back().GetEditType(), 11);
+    }
+}
+
 } // namespace

@@ -341,19 +341,14 @@ namespace {
 TEST(ApplicationWindow, NothingEnabledDoesNothing)
 {
     AppWindowHarness h("kesto_shell_window_tests");
-    // Panels with a class of their own open from the Window menu; those that
-    // would open empty are disabled (unless one is on screen to be hidden).
+    // Every panel of the Window menu has a class of its own and opens from
+    // it.
     for (const char* shown : {"Timeline", "Tools", "Properties", "Library", "Actions", "Output", "Compiler Errors",
                               "Components", "Motion Presets", "Scene", "Color", "Swatches", "Align", "Info",
-                              "Transform"}) {
+                              "Transform", "History"}) {
         QAction* item = h.MenuItem({"Window", shown});
         ASSERT_TRUE(item) << shown;
         EXPECT_TRUE(item->isEnabled()) << shown;
-    }
-    for (const char* empty : {"History"}) {
-        QAction* item = h.MenuItem({"Window", empty});
-        ASSERT_TRUE(item) << empty;
-        EXPECT_EQ(item->isEnabled(), item->isChecked()) << empty;
     }
     // The Commands menu runs scripts; with none saved there is nothing to manage.
     QMenu* commands = h.Menu("Commands");

@@ -1,0 +1,209 @@
+// The History panel in the whole main window, offscreen, on the Welcome
+// example: Window > History lists the steps of a rectangle drawn, moved and
+// given another fill; the marker dragged to the first row with the mouse
+// undoes to the rectangle's first place and dragged to the end redoes;
+// Replay of the move moves it again as a step of its own; Save As Command
+// writes the command the Commands menu lists; the display mode chosen in
+// the flyout menu is the one the next start shows, with the panel open
+// again from the workspace kept.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+
+#include <algorithm>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "History/TransactionDescriptor.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "Preferences/KSPreferences.h"
+#include "TarvelPanels/HistoryPanel/HistoryItemTree.h"
+#include "TarvelPanels/HistoryPanel/HistoryPanel.h"
+#include "TarvelPanels/HistoryPanel/HistoryPanelController.h"
+#include "Utility/ConfigurationFolders.h"
+#include "nubraui/controls/QtMultiColumnTree.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "shell/tests/window/ShownDialogs.h"
+#include "ui/pellow/PanelManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+using tarvel::HistoryItemTree;
+using tarvel::HistoryPanel;
+
+// The list's widget on screen.
+nubraui::controls::QtTreeScrollView* ShownList(HistoryItemTree* tree)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (auto* area : top->findChildren<QAbstractScrollArea*>())
+            if (auto* shown = dynamic_cast<nubraui::controls::QtTreeScrollView*>(area); shown && shown->Tree() == tree)
+                return shown;
+    return nullptr;
+}
+
+// A press in the slider column at one row, a drag through the rows between
+// and the release at another, with the mouse on the list's widget.
+void DragMarker(AppWindowHarness& h, nubraui::controls::QtTreeScrollView& list, int from, int to)
+{
+    QWidget* viewport = list.viewport();
+    const int band = static_cast<int>(HistoryItemTree::kRowHeight) + 1;
+    const int top = static_cast<int>(list.GetScrollPosition().y);
+    auto at = [&](int row) { return QPoint(10, row * band + band / 2 - top); };
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at(from));
+    const int step = from < to ? 1 : -1;
+    for (int row = from + step; row != to + step; row += step) {
+        QMouseEvent move(QEvent::MouseMove, at(row), viewport->mapToGlobal(at(row)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at(to));
+    h.Settle();
+}
+
+// Whether the drawing holds a fill at a page point (twips).
+bool FilledAt(CSketchView* view, SPOINT point)
+{
+    CSketchViewTarget target;
+    target.point = point;
+    view->FindTarget(&target);
+    return target.contour != nullptr || target.obj != nullptr;
+}
+
+std::vector<int> Steps(CSketchDoc* doc)
+{
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    doc->GetUndoDescriptors(undo, redo, out);
+    std::vector<int> types;
+    for (const TransactionDescriptor& step : undo)
+        types.push_back(step.GetEditType());
+    return types;
+}
+
+TEST(HistoryPanelWindow, TheStepsOfThreeEditsUndoRedoReplayAndSaveFromThePanel)
+{
+    const int modeBefore = kestoprocore::KSPreferences::GetProfileInt(u"Settings", HistoryItemTree::kDisplayModeKey, 0);
+    const fs::path scratch = kestotest::ScratchFolder("history-panel-window");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", scratch / "Welcome", fs::copy_options::recursive);
+    {
+        AppWindowHarness h("kesto_shell_history_tests");
+        ASSERT_TRUE(h.Open(scratch / "Welcome" / "Welcome.xks"));
+        CSketchView* view = h.app.GetActiveSketchView();
+        ASSERT_TRUE(view);
+        CSketchDoc* doc = view->GetDocument();
+        const size_t before = Steps(doc).size();
+
+        // Three edits: a rectangle, a move, another fill.
+        // The rectangle spans 800 to 2400 by 3600 to 4600 twips, and 1400
+        // to 3000 by 4500 to 5500 once moved; these points lie in one place
+        // of it each.
+        const SPOINT first{1000, 3800}, second{2800, 5300}, third{3400, 6300};
+        h.Draw(Qt::Key_R, SPOINT{800, 3600}, SPOINT{2400, 4600});
+        EXPECT_TRUE(FilledAt(view, first));
+        h.DragStage(SPOINT{1600, 4100}, SPOINT{2200, 5000});
+        EXPECT_FALSE(FilledAt(view, first));
+        EXPECT_TRUE(FilledAt(view, second));
+        theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0.6f, 0, 1}, true), false);
+        h.Settle();
+        const std::vector<int> steps = Steps(doc);
+        ASSERT_GE(steps.size(), before + 3);
+        EXPECT_EQ(steps[before], 153) << "Rectangle";
+        const auto move = std::find_if(steps.begin() + static_cast<long>(before), steps.end(),
+                                       [](int type) { return type >= 175 && type <= 177; });
+        ASSERT_NE(move, steps.end()) << "Move";
+        const int moveRow = static_cast<int>(move - steps.begin());
+
+        // Window > History shows them.
+        ASSERT_TRUE(h.Choose({"Window", "History"}));
+        h.Settle();
+        HistoryPanel* panel = HistoryPanel::FindFirst();
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(pellowhost::PanelManager::Instance().IsPanelShown(HistoryPanel::kPanelID));
+        HistoryItemTree* list = panel->GetStepList().get();
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->RowCount(), steps.size());
+        EXPECT_EQ(panel->GetController()->GetUndoMarkerItemIndex(), static_cast<int>(steps.size()) - 1);
+        QWidget* shown = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
+        ASSERT_TRUE(shown);
+        shown->grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "history-panel.png").string()));
+        nubraui::controls::QtTreeScrollView* rows = ShownList(list);
+        ASSERT_TRUE(rows);
+
+        // The marker to the first of the three edits and back to the end.
+        const int last = static_cast<int>(steps.size()) - 1;
+        list->MakeVisible(static_cast<unsigned>(before));
+        DragMarker(h, *rows, last, static_cast<int>(before));
+        EXPECT_EQ(panel->GetController()->GetUndoMarkerItemIndex(), static_cast<int>(before));
+        EXPECT_TRUE(FilledAt(view, first)) << "the rectangle at its first place";
+        EXPECT_FALSE(FilledAt(view, second));
+        DragMarker(h, *rows, static_cast<int>(before), last);
+        EXPECT_EQ(panel->GetController()->GetUndoMarkerItemIndex(), last);
+        EXPECT_FALSE(FilledAt(view, first));
+        EXPECT_TRUE(FilledAt(view, second));
+
+        // Replay of the move moves it again, as a Move step of its own.
+        list->DeselectAllRows(true);
+        list->SelectRow(list->RowAt(static_cast<size_t>(moveRow)), true, true);
+        ASSERT_TRUE(panel->GetReplayButton()->IsEnabled());
+        panel->GetReplayButton()->Click();
+        h.Settle();
+        EXPECT_TRUE(FilledAt(view, third)) << "moved again";
+        EXPECT_FALSE(FilledAt(view, SPOINT{1500, 4600}));
+        EXPECT_EQ(Steps(doc).back(), steps[static_cast<size_t>(moveRow)]);
+        EXPECT_EQ(list->RowCount(), steps.size() + 1);
+        EXPECT_TRUE(h.UndoText().startsWith("Undo")) << h.UndoText().toStdString();
+        ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+        h.Settle();
+        EXPECT_FALSE(FilledAt(view, third)) << "Undo takes the replay back";
+        EXPECT_TRUE(FilledAt(view, second));
+
+        // Save As Command: the command file, listed in the Commands menu.
+        list->SelectRow(list->RowAt(static_cast<size_t>(moveRow)), true, true);
+        kestotest::ShownDialogs dialogs;
+        dialogs.WhenShown([&](QDialog&) {
+            auto* name = dialogs.Control<nubraui::controls::UI_TextEdit>("UI_CMDNAME");
+            if (!name) {
+                ADD_FAILURE() << "not Save As Command";
+                return dialogs.current->RequestCancel();
+            }
+            name->UI_UserEditedText(u"Nudge Twice");
+            dialogs.current->RequestDefault();
+        });
+        panel->GetSaveButton()->UI_UserChangedValue(1);
+        h.Settle();
+        const fs::path command = fs::path(SketchUtilities::GetConfigurationPath("$$$/private/IDS_COMMANDS_DIR=Commands",
+                                                                                false, SketchUtilities::kUserConfig)
+                                              .ToUtf8()) /
+                                 "Nudge Twice.jsks";
+        ASSERT_TRUE(fs::exists(command));
+        EXPECT_TRUE(h.MenuItem({"Commands", "Nudge Twice"})) << "the Commands menu lists it";
+
+        // The flyout's View items switch the display mode.
+        EXPECT_FALSE(panel->DoFlyoutMenuCommand(tarvel::kHistoryViewJavaScriptInPanel));
+        EXPECT_EQ(list->GetDisplayMode(), 2);
+        h.Close();
+    }
+    // The next start with the workspace kept: the panel is open again, in
+    // the mode chosen.
+    {
+        AppWindowHarness h("kesto_shell_history_tests");
+        ASSERT_TRUE(h.Open(scratch / "Welcome" / "Welcome.xks"));
+        h.Settle();
+        EXPECT_TRUE(pellowhost::PanelManager::Instance().IsPanelShown(HistoryPanel::kPanelID));
+        HistoryPanel* panel = HistoryPanel::FindFirst();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(panel->GetStepList());
+        EXPECT_EQ(panel->GetStepList()->GetDisplayMode(), 2);
+        h.Close();
+    }
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", HistoryItemTree::kDisplayModeKey, modeBefore);
+}
+
+} // namespace
