@@ -29,6 +29,7 @@
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "MotionPresets/MotionPresetsPanel.h"
 #include "MotionPresets/tests/MotionPresetsTestSupport.h"
+#include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "nubraui/ui/Input.h"
@@ -163,6 +164,21 @@ protected:
         return n;
     }
     // The clip's place on the motion path at a frame of the tween.
+    // Where the clip stands on the stage at a frame of the span, in pixels.
+    std::pair<double, double> StageAt(int frame) const
+    {
+        CPicFrame* key = Key();
+        key->CalcMotionObjectBetween(0, -1);
+        CPicObj* clip = key->GetKeyObject();
+        if (!clip)
+            return {-1e9, -1e9};
+        MATRIX own, placed;
+        clip->GetMatrix(&own);
+        placed = own;
+        if (CBetweenInfo* record = key->GetBetweenInfo(static_cast<unsigned>(frame), 0))
+            MatrixConcat(&own, &record->m_matrix, &placed);
+        return {placed.tx / 20.0, placed.ty / 20.0};
+    }
     std::pair<double, double> PathAt(int frame) const
     {
         std::pair<double, double> at{-1e9, -1e9};
@@ -741,37 +757,42 @@ TEST_F(PresetsPanelTest, EndAtCurrentLocationAndShiftApplyEndTheMotionWhereTheCl
     ASSERT_EQ(context->GetItemCount(), 6);
     EXPECT_TRUE(context->GetItem(5).enabled);
 
-    // Each way of applying replaces the tween, after a question; ending at
-    // the current location moves the path so that its end is where the
-    // clip stood at the playhead (the start of the path the way before).
+    // Each way of applying replaces the tween, after a question. The path
+    // always starts at the clip; ending at the current location moves the
+    // clip with its path so that the span ends where the clip stood at the
+    // playhead, applying at it starts there.
     struct Way {
         const char* name;
         std::function<void()> apply;
-        std::pair<double, double> start, end;
+        bool atEnd;
     };
     auto shift = [](bool down) { nubraui::ui::ScriptedKeyState::Get().SetKeyDown(nubraui::ui::kKeyShift, down); };
     const std::vector<Way> ways{
-        {"Apply at current location", [&] { commands.HandleMenuCommands(Command::kApply); }, {0, 0}, {100, 50}},
-        {"End at current location", [&] { commands.HandleMenuCommands(Command::kApplyAtEnd); }, {-100, -50}, {0, 0}},
-        {"Apply", [&] { panel->GetApplyButton()->Click(); }, {0, 0}, {100, 50}},
-        {"Shift and Apply", [&] { shift(true); panel->GetApplyButton()->Click(); shift(false); }, {-100, -50}, {0, 0}},
+        {"Apply at current location", [&] { commands.HandleMenuCommands(Command::kApply); }, false},
+        {"End at current location", [&] { commands.HandleMenuCommands(Command::kApplyAtEnd); }, true},
+        {"Apply", [&] { panel->GetApplyButton()->Click(); }, false},
+        {"Shift and Apply", [&] { shift(true); panel->GetApplyButton()->Click(); shift(false); }, true},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         alerts.boxes.clear();
         alerts.answers = {6};
         const int steps = Steps();
+        const auto stood = StageAt(0);
         way.apply();
         ASSERT_EQ(alerts.boxes.size(), 1u);
         EXPECT_EQ(alerts.boxes[0].text, kReplace);
         EXPECT_EQ(alerts.boxes[0].flags, 4u) << "Yes and No";
         EXPECT_EQ(Steps(), steps + 1);
-        const auto start = PathAt(0);
-        const auto end = PathAt(9);
-        EXPECT_NEAR(start.first, way.start.first, 0.01);
-        EXPECT_NEAR(start.second, way.start.second, 0.01);
-        EXPECT_NEAR(end.first, way.end.first, 0.01);
-        EXPECT_NEAR(end.second, way.end.second, 0.01);
+        EXPECT_NEAR(PathAt(0).first, 0, 0.01);
+        EXPECT_NEAR(PathAt(0).second, 0, 0.01);
+        EXPECT_NEAR(PathAt(9).first, 100, 0.01);
+        EXPECT_NEAR(PathAt(9).second, 50, 0.01);
+        const double dx = way.atEnd ? -100 : 0, dy = way.atEnd ? -50 : 0;
+        EXPECT_NEAR(StageAt(0).first, stood.first + dx, 0.01);
+        EXPECT_NEAR(StageAt(0).second, stood.second + dy, 0.01);
+        EXPECT_NEAR(StageAt(9).first, stood.first + dx + 100, 0.01);
+        EXPECT_NEAR(StageAt(9).second, stood.second + dy + 50, 0.01);
     }
 }
 
