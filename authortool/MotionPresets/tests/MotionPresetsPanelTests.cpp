@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <utility>
@@ -164,8 +165,10 @@ protected:
         return n;
     }
     // The clip's place on the motion path at a frame of the tween.
-    // Where the clip stands on the stage at a frame of the span, in pixels.
-    std::pair<double, double> StageAt(int frame) const
+    // Where the clip stands on the stage at a frame of the span, in pixels:
+    // its registration point, or with `centre` the middle of its 100 by 50
+    // pixel rectangle.
+    std::pair<double, double> StageAt(int frame, bool centre = false) const
     {
         CPicFrame* key = Key();
         key->CalcMotionObjectBetween(0, -1);
@@ -177,7 +180,10 @@ protected:
         placed = own;
         if (CBetweenInfo* record = key->GetBetweenInfo(static_cast<unsigned>(frame), 0))
             MatrixConcat(&own, &record->m_matrix, &placed);
-        return {placed.tx / 20.0, placed.ty / 20.0};
+        const SPOINT local{centre ? 50 * 20 : 0, centre ? 25 * 20 : 0};
+        SPOINT at;
+        MatrixTransformPoint(&placed, &local, &at);
+        return {at.x / 20.0, at.y / 20.0};
     }
     std::pair<double, double> PathAt(int frame) const
     {
@@ -987,13 +993,14 @@ bool IsUtf8(const std::string& text)
     return true;
 }
 
-// The shipped preset files by path below the shipped folder, without ".xml".
-std::vector<std::string> ShippedPresets()
+// The shipped preset files of a kind (motion ".xml", script ".jsks") by path
+// below the shipped folder, without the extension.
+std::vector<std::string> ShippedPresets(const char* extension = ".xml")
 {
     std::vector<std::string> presets;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(KESTO_SHIPPED_PRESETS_DIR, error))
-        if (entry.is_regular_file() && entry.path().extension() == ".xml")
+        if (entry.is_regular_file() && entry.path().extension() == extension)
             presets.push_back(
                 fs::relative(entry.path(), KESTO_SHIPPED_PRESETS_DIR).replace_extension().generic_string());
     std::sort(presets.begin(), presets.end());
@@ -1005,15 +1012,18 @@ std::vector<std::string> ShippedPresets()
 TEST_F(PresetsPanelTest, TheShippedDefaultPresetsAreRowsAndHoldNothingElse)
 {
     const std::vector<std::string> presets = ShippedPresets();
-    EXPECT_GE(presets.size(), 6u);
+    const std::vector<std::string> landing = ShippedPresets(".jsks");
+    EXPECT_GE(presets.size() + landing.size(), 6u);
     std::error_code error;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(KESTO_SHIPPED_PRESETS_DIR, error)) {
         if (entry.is_directory())
             continue;
         const fs::path file = fs::relative(entry.path(), KESTO_SHIPPED_PRESETS_DIR);
         EXPECT_TRUE(entry.is_regular_file()) << file;
-        EXPECT_TRUE(file.extension() == ".xml" || file.extension() == ".swf") << file;
-        EXPECT_EQ(std::count(presets.begin(), presets.end(), fs::path(file).replace_extension().generic_string()), 1)
+        EXPECT_TRUE(file.extension() == ".xml" || file.extension() == ".jsks" || file.extension() == ".swf") << file;
+        const std::string base = fs::path(file).replace_extension().generic_string();
+        EXPECT_EQ(std::count(presets.begin(), presets.end(), base) + std::count(landing.begin(), landing.end(), base),
+                  1)
             << file << " is a preset or a preset's preview";
     }
     defaults = KESTO_SHIPPED_PRESETS_DIR;
@@ -1025,8 +1035,9 @@ TEST_F(PresetsPanelTest, TheShippedDefaultPresetsAreRowsAndHoldNothingElse)
         if (row->readOnly && !row->folder)
             shown.push_back(row->GetNamePath());
     std::vector<CString> expected;
-    for (const std::string& preset : presets)
-        expected.push_back(CString(u"Default Presets/") + CString::FromUtf8(preset));
+    for (const auto* kind : {&presets, &landing})
+        for (const std::string& preset : *kind)
+            expected.push_back(CString(u"Default Presets/") + CString::FromUtf8(preset));
     std::sort(shown.begin(), shown.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(shown, expected);
@@ -1103,6 +1114,56 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedPresetTest, ::testing::ValuesIn(Shipped
                                      name += '_';
                              return name;
                          });
+
+// Every shipped preset, applied from the panel to a clip, moves it the way
+// its name says: one that flies in starts off on the side it names and
+// lands where the clip stood; the others keep it in place.
+TEST_F(PresetsPanelTest, EveryShippedPresetMovesTheClipTheWayItsNameSaysAndLandsWhereItStood)
+{
+    const std::map<std::string, std::pair<double, double>> starts{
+        {"Fade and Zoom/Fade In", {0, 0}},   {"Fade and Zoom/Fade Out", {0, 0}},
+        {"Fade and Zoom/Zoom In", {0, 0}},   {"Fade and Zoom/Zoom Out", {0, 0}},
+        {"Moves/Fly In From Left", {-300, 0}}, {"Moves/Fly In From Right", {300, 0}},
+        {"Moves/Fly In From Top", {0, -200}},  {"Moves/Fly In From Bottom", {0, 200}},
+        {"Moves/Bounce", {0, -160}},         {"Moves/Spin", {0, 0}},
+    };
+    std::vector<std::string> shipped = ShippedPresets();
+    for (const std::string& landing : ShippedPresets(".jsks"))
+        shipped.push_back(landing);
+    std::sort(shipped.begin(), shipped.end());
+    std::vector<std::string> named;
+    for (const auto& [name, start] : starts)
+        named.push_back(name);
+    EXPECT_EQ(shipped, named) << "each shipped preset has its row here";
+    defaults = KESTO_SHIPPED_PRESETS_DIR;
+    for (const auto& [name, start] : starts) {
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        defaults = KESTO_SHIPPED_PRESETS_DIR;
+        PlaceClip();
+        Open();
+        const std::u16string rowPath = u"Default Presets/" + CString::FromUtf8(name).Str();
+        ASSERT_NE(Row(rowPath.c_str()), nullptr);
+        Select({rowPath.c_str()});
+        // A script preset works on the stage the script host holds active.
+        JSInterp::GetInstance()->SketchViewActivated(&stage);
+        const auto stood = StageAt(0, true);
+        const int steps = Steps();
+        panel->GetController()->ApplyButtonOrMenu(false);
+        EXPECT_TRUE(alerts.boxes.empty()) << CString(alerts.boxes.empty() ? u"" : alerts.boxes[0].text).ToUtf8();
+        ASSERT_TRUE(Key()->IsMotionObject(true));
+        EXPECT_EQ(Steps(), steps + 1);
+        const int last = Key()->GetDuration() - 1;
+        EXPECT_EQ(last, 23);
+        // To the twips of a scaled placement.
+        EXPECT_NEAR(StageAt(0, true).first, stood.first + start.first, 0.25);
+        EXPECT_NEAR(StageAt(0, true).second, stood.second + start.second, 0.25);
+        EXPECT_NEAR(StageAt(last, true).first, stood.first, 0.25) << "it lands where it stood";
+        EXPECT_NEAR(StageAt(last, true).second, stood.second, 0.25);
+        JSInterp::GetInstance()->SketchViewActivated(nullptr);
+    }
+}
 
 TEST_F(PresetsPanelTest, TheSplitKeepsFortyPixelsBelowTheDividerAndIsSaved)
 {
