@@ -25,6 +25,8 @@
 #include "AppFramework/SketchDocLibrary.h"
 #include "Library/panel/LibraryPanelController.h"
 #include "Dialogs/tests/LayoutRuns.h"
+#include "Dialogs/UserPropertyParameterTree.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "SketchView/SketchView.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -446,6 +448,80 @@ TEST(PublishExportWindow, GenerateSpriteSheetShowsThePackedFramesInItsPreviewAnd
         << "no byte-order mark before the declaration: " << text.substr(0, 8);
     EXPECT_EQ(RunTool("xmllint --noout '" + atlas.string() + "'"), 0);
     EXPECT_TRUE(fs::exists(scratch / "ball.png"));
+}
+
+} // namespace
+
+namespace {
+
+// Component Definition of "Ball" (made a movie clip) from the Library
+// panel's context menu, as
+// the program shows it: the strip of add, remove, up and down buttons has
+// a band of its own below the parameter rows, 20 pixels high, with each of
+// its 24-pixel buttons whole on screen (picture kept as
+// component-definition.png).
+TEST(PublishExportWindow, ComponentDefinitionShowsItsButtonStripWholeBelowTheParameters)
+{
+    using namespace nubraui::controls;
+    const fs::path scratch = kestotest::ScratchFolder("component-definition-shown");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Tween", scratch / "Tween", fs::copy_options::recursive);
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(h.Open(scratch / "Tween" / "Tween.xks"));
+    CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
+    tarvel::LibraryPanel* library = AppWindowHarness::Library();
+    ASSERT_TRUE(library);
+    CLibraryItem* ball = LibraryOf(*doc).LibraryGetHandle(CString(u"Ball"), 15, nullptr);
+    auto* ballPage = dynamic_cast<CDocumentPage*>(ball);
+    ASSERT_TRUE(ballPage);
+    ballPage->SetSymbolType(CDocumentPage::kMovieClip);
+    nubraui::ui::PointF on;
+    ASSERT_TRUE(h.RevealLibraryRow(ball, &on));
+
+    kestotest::ShownDialogs dialogs;
+    bool shown = false;
+    dialogs.WhenShown([&](QDialog& window) {
+        shown = true;
+        auto* tree = dialogs.Control<tarvel::controls::UserPropertyParameterTree>("UI_UPP_ITEM_TREE");
+        const auto bar = tree ? tree->GetSeparatebar() : nullptr;
+        QWidget* treeWidget = tree ? kestotest::WidgetOf(window, *tree) : nullptr;
+        if (!bar || !treeWidget) {
+            ADD_FAILURE() << "not the Component Definition dialog";
+            return dialogs.current->RequestCancel();
+        }
+        window.grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "component-definition.png").string()));
+        const QRect treeArea(treeWidget->mapTo(&window, QPoint(0, 0)), treeWidget->size());
+        // The strip's widget: the 20-pixel band and 2 pixels above and
+        // below it for the buttons, along the tree's bottom, as wide as the
+        // rows.
+        const int band = static_cast<int>(tarvel::controls::CDD_Separatebar::kHeight);
+        QWidget* strip = nullptr;
+        for (QWidget* child : window.findChildren<QWidget*>())
+            if (child->isVisible() && child->height() == band + 4 && child->width() >= treeArea.width() - 4 &&
+                treeArea.contains(child->mapTo(&window, QPoint(1, 1))))
+                strip = child;
+        ASSERT_TRUE(strip) << "a band of 20 pixels of its own";
+        const QRect shown(strip->mapTo(&window, QPoint(0, 0)), strip->size());
+        EXPECT_LE(std::abs(shown.bottom() - 2 - treeArea.bottom()), 2) << "along the tree's bottom edge";
+        EXPECT_EQ(bar->GetFrame().height, band + 4);
+        for (const auto& button : {bar->PlusButton(), bar->MinusButton(), bar->MoveUpButton(), bar->MoveDownButton()}) {
+            ASSERT_TRUE(button);
+            const RectF frame = button->GetFrame();
+            EXPECT_EQ(frame.height, 24);
+            // Whole: inside the strip's widget, and so on screen.
+            EXPECT_GE(frame.y, 0);
+            EXPECT_LE(frame.y + frame.height, shown.height());
+            EXPECT_GE(frame.x, -1);
+            EXPECT_LE(frame.x + frame.width, shown.width() + 2);
+        }
+        EXPECT_GT(bar->MoveDownButton()->GetFrame().x, shown.width() - 30) << "move down at the right end";
+        dialogs.current->RequestCancel();
+    });
+    kestotest::ContextMenuAnswer answer(static_cast<std::int32_t>(tarvel::LibraryPanelController::kUserProperties));
+    using nubraui::ui::MouseEvent;
+    library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kPress, 2, 1, on, 0));
+    library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kRelease, 2, 1, on, 0));
+    h.Settle();
+    ASSERT_TRUE(shown);
 }
 
 } // namespace
