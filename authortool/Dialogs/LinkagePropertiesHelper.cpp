@@ -246,6 +246,8 @@ int LinkagePropertiesHelper::RaiseAS3LinkageError(int code, bool explicitCheck, 
         if (!reportNotFound)
             return kAccepted;
         if (explicitCheck) {
+            // Told now, the same class is not warned about again on OK.
+            warnedClassName = className;
             ShowText(Loaded(kNotFoundText));
             return kRefused;
         }

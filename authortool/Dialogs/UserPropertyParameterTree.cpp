@@ -105,29 +105,37 @@ void CDD_Separatebar::UI_SizeChanged()
     LayoutButtons(0, GetFrame().width);
 }
 
+float CDD_Separatebar::BandTop() const
+{
+    // A frame taller than the band (the tree's band view) holds the band in
+    // its middle, with room for the buttons' overhang.
+    return std::max(0.0f, (GetFrame().height - kHeight) / 2);
+}
+
 void CDD_Separatebar::LayoutButtons(float x, float width)
 {
+    const float top = BandTop() - 2;
     if (plusButton)
-        plusButton->SetFrame({x - 1, -2, 22, 24});
+        plusButton->SetFrame({x - 1, top, 22, 24});
     if (minusButton)
-        minusButton->SetFrame({x + 18, -2, 22, 24});
+        minusButton->SetFrame({x + 18, top, 22, 24});
     if (moveDownButton)
-        moveDownButton->SetFrame({width - 21, -2, 23, 24});
+        moveDownButton->SetFrame({width - 21, top, 23, 24});
     if (moveUpButton)
-        moveUpButton->SetFrame({width - 41, -2, 23, 24});
+        moveUpButton->SetFrame({width - 41, top, 23, 24});
 }
 
 nubraui::controls::SizeF CDD_Separatebar::GetPreferredSize() const
 {
-    // Shown in the band of the tree's horizontal scroll bar, as wide as its
-    // four buttons side by side.
+    // The band the tree gives it along its bottom edge: 20 high.
     return {kShownWidth, kHeight};
 }
 
 void CDD_Separatebar::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 {
     const float width = GetFrame().width;
-    drawbot.StrokeLine(0.5f, 0.5f, width - 0.5f, 0.5f, ColorRGBA{110 / 255.0f, 110 / 255.0f, 110 / 255.0f, 1}, 1);
+    const float line = BandTop() + 0.5f;
+    drawbot.StrokeLine(0.5f, line, width - 0.5f, line, ColorRGBA{110 / 255.0f, 110 / 255.0f, 110 / 255.0f, 1}, 1);
     DrawChildren(drawbot);
 }
 
@@ -135,8 +143,8 @@ void CDD_Separatebar::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 
 UserPropertyParameterTree::~UserPropertyParameterTree()
 {
-    if (separateBar && GetHorizInlineView() == separateBar)
-        SetHorizInlineView(nullptr);
+    if (separateBar && GetBottomBandView() == separateBar)
+        SetBottomBandView(nullptr);
 }
 
 void UserPropertyParameterTree::SetSeparatebar(std::shared_ptr<CDD_Separatebar> bar)
@@ -144,12 +152,14 @@ void UserPropertyParameterTree::SetSeparatebar(std::shared_ptr<CDD_Separatebar> 
     separateBar = std::move(bar);
     const RectF local{0, 0, GetFrame().width, GetFrame().height};
     if (separateBar) {
-        separateBar->UI_SetLocalRectF({0, 0, CDD_Separatebar::kShownWidth, CDD_Separatebar::kHeight});
+        separateBar->UI_SetLocalRectF(
+            {0, local.height - CDD_Separatebar::kHeight, local.width, CDD_Separatebar::kHeight});
         separateBar->SetVisible(true);
     }
     UpdateSize(local);
-    // The scroll view showing the tree carries the strip along its bottom.
-    SetHorizInlineView(separateBar);
+    // The scroll view showing the tree gives the strip a band of its own
+    // along its bottom, below the rows.
+    SetBottomBandView(separateBar);
     Redraw();
 }
 
@@ -158,7 +168,7 @@ void UserPropertyParameterTree::UpdateSize(const RectF& rect)
     const float header = GetHeaderRow() ? kHeaderHeight : 0;
     m_headerRect = GetHeaderRow() ? RectF{rect.x, rect.y, rect.width, header} : RectF{};
     // The strip's band; the scroll view showing the tree places the strip
-    // itself there.
+    // itself there, below the rows.
     m_stripRect = separateBar ? RectF{rect.x, rect.y + rect.height - CDD_Separatebar::kHeight, rect.width,
                                       CDD_Separatebar::kHeight}
                               : RectF{};

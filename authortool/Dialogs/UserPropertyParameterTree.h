@@ -22,6 +22,7 @@ namespace tarvel::controls {
 class CDD_Separatebar : public nubraui::controls::UI_ControlView {
 public:
     static constexpr float kHeight = 20;
+    // The width it asks for: its four buttons side by side.
     static constexpr float kShownWidth = 84;
     using MessageCallback = std::shared_ptr<std::function<void(nubraui::controls::UI_ControlChangedMessage*)>>;
 
@@ -58,6 +59,8 @@ public:
 
 private:
     void LayoutButtons(float x, float width);
+    // Where the 20-pixel band begins in the strip's frame.
+    float BandTop() const;
     std::shared_ptr<UI_PictureButton_Kesto> plusButton;
     std::shared_ptr<UI_PictureButton_Kesto> minusButton;
     std::shared_ptr<UI_PictureButton_Kesto> moveUpButton;
@@ -70,7 +73,8 @@ public:
     ~UserPropertyParameterTree() override;
 
     // Attaches the strip along the tree's bottom edge (shown with the tree
-    // by the scroll view that shows it, in the band of its horizontal bar).
+    // by the scroll view that shows it, in a band of its own below the
+    // rows).
     void SetSeparatebar(std::shared_ptr<CDD_Separatebar> bar);
     const std::shared_ptr<CDD_Separatebar>& GetSeparatebar() const { return separateBar; }
     // The header at the top, the strip at the bottom, the rows between.

@@ -258,11 +258,19 @@ bool CExternalImporter::Import(const CString& path, int, CPicShape* target, CDoc
     if (m_interface) {
         const std::int32_t importMode = highFlags == 0x30 ? 2 : (firstOfBatch ? 0 : 1);
         std::int32_t result = kZNXImportFailed;
-        {
+        // A plug-in that fails leaves nothing of what it built before it
+        // failed, also inside a step that holds other edits.
+        CUndoItem* const mark = CDocumentPage::OpenStepMark();
+        try {
             const std::shared_ptr<void> scope = externalimport::OpenPlugInImportScope();
             FlagsDuringImport flags(page);
             result = m_interface->Import(path.ToUtf8().c_str(), importMode);
+        } catch (...) {
+            CDocumentPage::RollBackOpenStepTo(mark);
+            throw;
         }
+        if (result != kZNXImportDone && result != kZNXImportCancelled)
+            CDocumentPage::RollBackOpenStepTo(mark);
         if (result == kZNXImportDone) {
             code = 0;
         } else if (result == kZNXImportCancelled) {

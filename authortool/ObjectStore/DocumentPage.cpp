@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -619,6 +620,57 @@ void CDocumentPage::AbortTransaction(CException* e)
     if (m_model)
         m_model->GetStagePlayerManager().AllowRefresh(true, true, true);
     AbortDocTransaction(e);
+}
+
+CUndoItem* CDocumentPage::OpenStepMark()
+{
+    CUndoTransaction* open = CUndoTransaction::theUndo;
+    return open ? open->m_items : nullptr;
+}
+
+bool CDocumentPage::RollBackOpenStepTo(CUndoItem* mark)
+{
+    CUndoTransaction* open = CUndoTransaction::theUndo;
+    CDocumentPage* page = open ? open->GetPage() : nullptr;
+    if (!page)
+        return false;
+    CUndoItem* last = nullptr;
+    for (CUndoItem* item = open->m_items; item != mark; item = item->m_next) {
+        if (!item)
+            return false;
+        last = item;
+    }
+    if (!last)
+        return true;
+    // The records since the mark leave the step and are replayed, newest
+    // first, into a scratch record dropped at once (as a step's abort does).
+    auto taken = std::make_unique<CUndoTransaction>(page);
+    taken->m_items = open->m_items;
+    last->m_next = nullptr;
+    open->m_items = mark;
+    ksadocmodel::messaging::PreApplyUndoRedoMessage pre{page, taken.get()};
+    ksadocmodel::messaging::GetPreApplyUndoRedoMessageBroadcaster().BroadcastMessage(pre);
+    {
+        auto rollback = std::make_unique<CUndoTransaction>(page);
+        CUndoTransaction::theUndo = rollback.get();
+        try {
+            taken->Apply();
+        } catch (...) {
+            CUndoTransaction::theUndo = open;
+            throw;
+        }
+        CUndoTransaction::theUndo = nullptr;
+        page->CollectUpdate();
+        ScopedValue<CDocumentModel*> context(CPicObj::sDeleteContext, page->m_model);
+        rollback.reset();
+    }
+    CUndoTransaction::theUndo = open;
+    ksadocmodel::messaging::GetPostApplyUndoRedoMessageBroadcaster().BroadcastMessage({page, taken.get()});
+    taken.reset();
+    CPicObj::FreeLostList(true);
+    if (page->m_model)
+        page->m_model->GetPageChangedBroadcaster().BroadcastMessage({page});
+    return true;
 }
 
 void CDocumentPage::Undo()

@@ -29,6 +29,7 @@
 #include "playerengine/Geometry.h"
 
 class CException;
+class CUndoItem;
 class CUndoTransaction;
 class CFrameSelectionList;
 class CPicBitmap;
@@ -373,6 +374,14 @@ public:
     int BeginTransaction(int type, const TransactionDescriptor& descriptor);
     void EndTransaction(int unused = 0);
     void AbortTransaction(CException* e);
+    // The open step's newest record (null when the step holds none yet, or
+    // no step is open): a mark to roll back to.
+    static CUndoItem* OpenStepMark();
+    // Takes back the edits the open step recorded after `mark`
+    // (OpenStepMark), and only those: the step goes on as it stood at the
+    // mark, whoever opened it. False when no step is open or the mark is
+    // not one of its records.
+    static bool RollBackOpenStepTo(CUndoItem* mark);
     void Undo();
     void Redo();
     int GetTransactionDepth() const { return m_depth; }

@@ -374,7 +374,9 @@ bool CPicFrame::ApplyMotionObject(const char16_t* text, bool isFilePath, int fra
                 motion->Get3DPosition(end, ex, ey, ez);
             else
                 motion->Get2DPosition(end, ex, ey);
-            motion->OffsetPathPoints(px - ex, py - ey, pz - ez, false);
+            // The target moves with its whole path: the path still starts
+            // where the target is, and the span ends at p.
+            MoveMotionPath(px - ex, py - ey, pz - ez);
             motion->SetHasChanges();
         }
     }

@@ -16,6 +16,8 @@
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/PicASObj.h"
+#include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
 #include "revozodod/Locale.h"
@@ -386,6 +388,25 @@ bool CPicFrame::GetMotionTargetInstanceName(CString& name, bool assign)
         if (name.IsEmpty() && counting) {
             name = numbered(revozodod::config::Localizer::Get().GetLocalizedString("$$$/IDS_PI_TEXT=Text"));
             text->SetPIInstanceName(name);
+        }
+    } else if (auto* clip = dynamic_cast<CPicSwf*>(target)) {
+        // A compiled clip: "Component" and the number; the base's own place
+        // for a number stays empty, the number follows it once.
+        name = clip->GetInstanceName();
+        if (name.IsEmpty() && counting) {
+            name = numbered(MotionFillPattern("$$$/IDS_ACCESS_COMPONENT=Component@0", u""));
+            clip->SetName(name);
+        }
+    } else if (auto* object = dynamic_cast<CPicASObj*>(target)) {
+        // A script-backed object: its type name and the number as a plain
+        // decimal.
+        name = object->GetInstanceName();
+        if (name.IsEmpty() && counting) {
+            const std::u16string type = object->GetTypeName() ? object->GetTypeName()->Str() : std::u16string();
+            name = CString(MotionFillPattern("$$$/IDS_INSTANCENAME_ID=@0_@1", type,
+                                             CString::FromUtf8(std::to_string(counter)).Str())
+                               .c_str());
+            object->SetPIInstanceName(name);
         }
     }
     if (counting)

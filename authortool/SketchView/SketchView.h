@@ -1913,6 +1913,11 @@ public:
     // The PNG image as a new bitmap item (of the default name), placed and
     // selected, through a temporary file and the import dispatcher.
     bool PastePNG(const std::vector<uint8_t>& data);
+    // Vector artwork of another application imported onto the destination
+    // frame through a temporary file and the import dispatcher (any
+    // importer that takes it, a plug-in among them); false when nothing
+    // took it.
+    bool PasteMereth(const std::vector<uint8_t>& data);
     // An image file (PNG, JPEG or GIF, by its type and then by what it
     // holds) imported through the import dispatcher onto the destination
     // frame, the new items named `itemName` (when given), placed and

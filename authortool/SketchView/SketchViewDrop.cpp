@@ -107,11 +107,13 @@ void CSketchView::HandleDrop(const SPOINT& point, const nubraui::clipboard::Cont
             DoPaste(false, false, *container);
         } else if (const auto* native = bytes(kKestoNativeDrawingDataType)) {
             DoPaste(false, false, *native);
-        } else if (bytes(kCorvaneMereth)) {
-            CStringZ text;
-            text.LoadString("$$$/IDS_IMPORTBADFILETYPE=Could not import the file because the file type is "
-                            "unrecognized.");
-            stagealerts::GetAlerts().ShowCaution(text);
+        } else if (const auto* vector = bytes(kCorvaneMereth)) {
+            if (!PasteMereth(*vector)) {
+                CStringZ text;
+                text.LoadString("$$$/IDS_IMPORTBADFILETYPE=Could not import the file because the file type is "
+                                "unrecognized.");
+                stagealerts::GetAlerts().ShowCaution(text);
+            }
         } else if (const auto* png = bytes(kPNG)) {
             PastePNG(*png);
         } else if (data.hasText && !data.text.empty()) {

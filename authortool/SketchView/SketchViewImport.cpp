@@ -622,8 +622,10 @@ void InstallPlugInStageViewAccess()
     access.activeFrame = [](CSketchView* view) { return view->ActiveFrame(); };
     access.page = [](CSketchView* view) { return view->GetPage(); };
     access.restore = [](CSketchView* view, CPicLayer* layer, int frame, CDocumentPage* finalPage) {
-        if (layer)
-            layer->SetActive();
+        // The layer that was current is current again (a layer the plug-in
+        // made does not keep the drawing that follows).
+        if (layer && layer->GetParent())
+            layer->SetCurrent();
         view->SetActiveFrame(frame);
         // Imported text may name fonts the document did not: the check runs
         // once more (showing the page may already run it), and counts as

@@ -593,9 +593,11 @@ void CSketchView::HandleEditPaste(bool center, bool libraryOnly)
                 InvalidateDocRect(nullptr, false, false);
             }
             return;
-        } else if (nubraui::clipboard::HasData(kCorvaneMereth)) {
-            Caution("$$$/IDS_IMPORTBADFILETYPE=Could not import the file because the file type is unrecognized.");
-            return;
+        } else if (std::vector<uint8_t> vector; nubraui::clipboard::GetData(kCorvaneMereth, vector)) {
+            if (!PasteMereth(vector)) {
+                Caution("$$$/IDS_IMPORTBADFILETYPE=Could not import the file because the file type is unrecognized.");
+                return;
+            }
         } else if (std::vector<uint8_t> png; nubraui::clipboard::GetData(kPNG, png)) {
             PastePNG(png);
         } else if (nubraui::clipboard::GetText(plain) && !plain.empty()) {
@@ -677,19 +679,22 @@ bool CSketchView::RepeatPage(CDocumentPage* page)
     return ExecuteTransactionDescriptor(next, page);
 }
 
-bool CSketchView::PastePNG(const std::vector<uint8_t>& data)
+namespace {
+
+// Clipboard bytes imported through a private temporary file of that base
+// name, as pasted data, onto the view's destination frame; the file goes
+// afterwards. False without a destination or a file.
+bool ImportPastedBytes(CSketchView& view, const char* baseName, const std::vector<uint8_t>& data, CPicShape*& frame)
 {
-    CPicObj* dest = DestParent(false, false);
-    auto* frame = dynamic_cast<CPicShape*>(dest);
-    if (!GetDocument() || !frame)
+    frame = dynamic_cast<CPicShape*>(view.DestParent(false, false));
+    if (!view.GetDocument() || !frame)
         return false;
-    const std::string path = stageclipboard::CreateTempFile("KestoPNG", data);
+    const std::string path = stageclipboard::CreateTempFile(baseName, data);
     if (path.empty())
         return false;
-    const CPicObj* lastBefore = frame->GetLastChild();
     bool imported = false;
     try {
-        imported = ImportFile(CString::FromUtf8(path), 2 | kImportPasted, GetPage(), frame);
+        imported = ImportFile(CString::FromUtf8(path), kImportTryAll | kImportPasted, view.GetPage(), frame);
     } catch (...) {
         std::error_code error;
         std::filesystem::remove(path, error);
@@ -697,7 +702,22 @@ bool CSketchView::PastePNG(const std::vector<uint8_t>& data)
     }
     std::error_code error;
     std::filesystem::remove(path, error);
-    return imported && frame->GetLastChild() != lastBefore;
+    return imported;
+}
+
+} // namespace
+
+bool CSketchView::PastePNG(const std::vector<uint8_t>& data)
+{
+    CPicShape* frame = dynamic_cast<CPicShape*>(DestParent(false, false));
+    const CPicObj* lastBefore = frame ? frame->GetLastChild() : nullptr;
+    return ImportPastedBytes(*this, "KestoPNG", data, frame) && frame->GetLastChild() != lastBefore;
+}
+
+bool CSketchView::PasteMereth(const std::vector<uint8_t>& data)
+{
+    CPicShape* frame = nullptr;
+    return ImportPastedBytes(*this, "KestoPallick", data, frame);
 }
 
 namespace {

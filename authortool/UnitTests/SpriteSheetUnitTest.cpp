@@ -103,7 +103,7 @@ void SpriteSheetTest::WriteTestData(SpriteSheet::IExport* plugin, long index, Pa
     }
     plugin->FinishExport(packer.get(), text);
     packer.reset();
-    SpriteSheet::WriteDataText(CString(file.FullPath()), text, plugin->encoding);
+    SpriteSheet::WriteDataText(CString(file.FullPath()), text, plugin->encoding, plugin->byteOrderMark);
 }
 
 } // namespace KestoUnitTests

@@ -53,6 +53,8 @@ namespace {
 
 constexpr float kGroupMargin = 10;
 constexpr float kDialogMargin = 12;
+// Room between a tab bar and the page under it.
+constexpr float kTabPageGap = 8;
 
 // ----- Measuring and placing
 
@@ -152,7 +154,7 @@ SizeF MeasureContent(LayoutNode& node)
             size.height = std::max(size.height, c.height);
         }
         size.width = std::max(size.width, node.view->GetPreferredSize().width);
-        size.height += UI_TabContainer::kTabBarHeight;
+        size.height += UI_TabContainer::kTabBarHeight + kTabPageGap;
         break;
     }
     }
@@ -234,9 +236,11 @@ void PlaceChildren(LayoutNode& node, float width, float height)
             Place(*child, {m, m, width - 2 * m, height - 2 * m});
         return;
     case NodeKind::kTabs:
+        // A page begins a little below the tab bar, its first row clear of
+        // the bar's edge.
         for (auto& child : node.children)
-            Place(*child, {m, m + UI_TabContainer::kTabBarHeight, width - 2 * m,
-                           height - 2 * m - UI_TabContainer::kTabBarHeight});
+            Place(*child, {m, m + UI_TabContainer::kTabBarHeight + kTabPageGap, width - 2 * m,
+                           height - 2 * m - UI_TabContainer::kTabBarHeight - kTabPageGap});
         return;
     }
 }

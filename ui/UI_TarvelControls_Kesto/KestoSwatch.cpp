@@ -317,6 +317,7 @@ void KestoColorSwatchButton::ShowPopup(bool applyAlpha)
                 (held.get()->*member)();
         });
     };
+    mLiveSent = false;
     mPopup->mColorChangedFn = call(&KestoColorSwatchButton::HandleColorChanged);
     mPopup->mLiveColorChangedFn = call(&KestoColorSwatchButton::LiveColorChanged);
     mPopup->mClosedFn = call(&KestoColorSwatchButton::HandlePopupWindowClosed);
@@ -368,6 +369,7 @@ void KestoColorSwatchButton::LiveColorChanged()
         return;
     if (popup->mNoneChosen) {
         mNoneSelected = true;
+        mLiveSent = true;
         if (mNotifyLiveColorChangedFn && *mNotifyLiveColorChangedFn)
             (*mNotifyLiveColorChangedFn)();
         return;
@@ -375,6 +377,7 @@ void KestoColorSwatchButton::LiveColorChanged()
     const TarvelColorDef c = popup->GetCurrentColor();
     if (c != mColor || mNoColor) {
         TakeColor(c);
+        mLiveSent = true;
         if (mNotifyLiveColorChangedFn && *mNotifyLiveColorChangedFn)
             (*mNotifyLiveColorChangedFn)();
     }
@@ -386,7 +389,9 @@ void KestoColorSwatchButton::HandleColorChanged()
         return;
     mInColorChanged = true;
     if (auto* popup = dynamic_cast<KestoColorSwatchPopup*>(mPopup.get())) {
-        if (popup->mSaveChanges || mLiveNotifyInstalled) {
+        // A cancel is handed on only to end the live changes sent while the
+        // popup was open; one that sent none leaves everything as it was.
+        if (popup->mSaveChanges || (mLiveNotifyInstalled && mLiveSent)) {
             if (popup->mNoneChosen) {
                 mNoneSelected = true;
                 SendChangedMessage();

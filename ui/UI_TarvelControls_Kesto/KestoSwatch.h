@@ -123,6 +123,8 @@ private:
     std::shared_ptr<KestoSwatchPopup> mPopup;
     int32_t mGradientType = 0;
     bool mLiveNotifyInstalled = false;
+    // A live change went out since the popup opened.
+    bool mLiveSent = false;
     bool mInColorChanged = false;
     Callback mNotifyLiveColorChangedFn;
 };

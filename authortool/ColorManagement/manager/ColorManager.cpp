@@ -174,8 +174,6 @@ void CColorManager::SetFillColor(signed char none, const CColorDef& color, signe
         m_fillChangedBroadcaster.BroadcastMessage(FillChangedMessage{fromSelection != 0});
         return;
     }
-    if (Unchanged(false, m_noneFill, m_fillColor, color, fromSelection, m_fillLiveSeen))
-        return;
     m_noneFill = false;
     const SHAPE_FILL& given = *color.GetShapeFill();
     m_fillColor = color;
@@ -198,8 +196,6 @@ void CColorManager::SetStrokeColor(signed char none, const CColorDef& color, sig
         m_noneStroke = true;
         m_strokeColorChangedBroadcaster.BroadcastMessage(StrokeColorChangedMessage{fromSelection != 0});
     } else {
-        if (Unchanged(false, m_noneStroke, m_strokeColor, color, fromSelection, m_strokeLiveSeen))
-            return;
         m_noneStroke = false;
         m_strokeColor = WithMatrix(color);
         m_strokeLine.fill = *m_strokeColor.GetShapeFill();
@@ -211,22 +207,6 @@ void CColorManager::SetStrokeColor(signed char none, const CColorDef& color, sig
             m_strokeLine.fill.focalPoint = 0;
     }
     WriteStrokeNone();
-}
-
-bool CColorManager::Unchanged(bool none, bool wasNone, const CColorDef& kept, const CColorDef& given,
-                              signed char fromSelection, bool& liveSeen) const
-{
-    // A colour the user picks again is no change for the selection; the
-    // colour a live change left is still announced once when it is picked
-    // for good, which closes the live change.
-    const bool settles = !m_liveColorChange && liveSeen;
-    liveSeen = m_liveColorChange && !fromSelection;
-    if (fromSelection || none != wasNone || settles || m_liveColorChange)
-        return false;
-    SHAPE_FILL a = *kept.GetShapeFill(), b = *given.GetShapeFill();
-    a.matrix = kept.GetMatrix();
-    b.matrix = given.GetMatrix();
-    return ShapeFillEqual(&a, &b);
 }
 
 void CColorManager::SetColor(const CColorDef& color)

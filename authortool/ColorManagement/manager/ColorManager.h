@@ -257,11 +257,7 @@ public:
     std::shared_ptr<tarvel::GradientEditor> m_gradientEditor;
 
 private:
-    bool Unchanged(bool none, bool wasNone, const CColorDef& kept, const CColorDef& given, signed char fromSelection,
-                   bool& liveSeen) const;
     void WriteStrokeNone() const;
-    bool m_fillLiveSeen = false;
-    bool m_strokeLiveSeen = false;
     void StoreStrokeLineFromSelection(const SHAPE_LINE& line);
 };
 

@@ -421,6 +421,30 @@ TEST(LinkageModel, TheNotFoundWarningShowsOnceAndNeverAfterDontShowAgain)
     EXPECT_EQ(cancel.seen.size(), 1u);
 }
 
+// A missing class told by the check button is not told again on OK; a
+// class typed after it is.
+TEST(LinkageModel, AMissingClassToldByTheCheckIsNotToldAgainOnOK)
+{
+    LinkageDocument d;
+    kestoprocore::KSPreferences::WriteProfileString(kWarningDialogSection, u"ActionScript Class Warning", u"FALSE");
+    auto model = Exporting(d, u"Checked", u"");
+    model->applyOnValidate = false;
+    {
+        Boxes boxes;
+        model->CheckClassDefinition();
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0].rfind("A definition for this class could not be found", 0), 0u);
+        EXPECT_TRUE(model->ValidateAndApply());
+        EXPECT_EQ(boxes.Texts().size(), 1u) << "told once, by the check";
+    }
+    model->UpdateClassname(CString(u"Typed"));
+    {
+        Boxes boxes;
+        EXPECT_TRUE(model->ValidateAndApply());
+        EXPECT_EQ(boxes.Texts().size(), 1u) << "a new class is warned about on OK";
+    }
+}
+
 // The check buttons: a definition found is good news, told as an
 // information; a missing one is not.
 TEST(LinkageModel, AClassOrBaseClassFoundIsToldAsAnInformation)

@@ -27,7 +27,10 @@ TEST(UserPropertyParameterTree, TheRowsLieBetweenTheHeaderAndTheStrip)
     EXPECT_EQ(tree->GetStripRect().y, 280);
     EXPECT_EQ(tree->GetStripRect().height, 20);
     EXPECT_EQ(tree->GetStripRect().width, 388);
-    EXPECT_EQ(tree->GetHorizInlineView(), bar) << "shown along the tree's bottom";
+    EXPECT_EQ(tree->GetBottomBandView(), bar) << "shown in a band of its own along the tree's bottom";
+    EXPECT_EQ(tree->GetHorizInlineView(), nullptr) << "not in the scroll bar's band";
+    EXPECT_EQ(bar->GetFrame().width, 388);
+    EXPECT_EQ(bar->GetFrame().height, 20);
     // A taller tree keeps the strip at its bottom.
     tree->SetFrame({0, 0, 388, 400});
     EXPECT_EQ(tree->GetStripRect().y, 380);

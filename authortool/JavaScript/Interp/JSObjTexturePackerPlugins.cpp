@@ -1,8 +1,9 @@
 // The data-format plug-ins of sprite sheets: JSKS files of the folder
 // "Sprite Sheet Plugins" of the application's shared configuration folder.
 // A file is a plug-in when its "getPluginInfo(locale)" runs; the object it
-// returns names the format ("id", "name", "ext", "encoding") and what it
-// allows ("capabilities"). An export opens the file again and calls
+// returns names the format ("id", "name", "ext", "encoding", and
+// "byteOrderMark": false for a data file without one) and what it allows
+// ("capabilities"). An export opens the file again and calls
 // "beginExport(sheet)", "frameExport(frame)" once per placed frame and
 // "endExport(sheet)"; every string they return is the data file's text.
 #include <algorithm>
@@ -101,6 +102,9 @@ bool JSKSPluginType::OpenJSKS(const CString& path)
             text("name", displayName);
             text("ext", extension);
             text("encoding", encoding);
+            JS::RootedValue mark(cx);
+            if (JS_GetProperty(cx, info, "byteOrderMark", &mark) && mark.isBoolean())
+                byteOrderMark = mark.toBoolean();
             JS::RootedValue caps(cx);
             if (JS_GetProperty(cx, info, "capabilities", &caps) && caps.isObject()) {
                 JS::RootedObject capsObj(cx, &caps.toObject());

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <utility>
@@ -29,6 +30,7 @@
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "MotionPresets/MotionPresetsPanel.h"
 #include "MotionPresets/tests/MotionPresetsTestSupport.h"
+#include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "nubraui/ui/Input.h"
@@ -163,6 +165,26 @@ protected:
         return n;
     }
     // The clip's place on the motion path at a frame of the tween.
+    // Where the clip stands on the stage at a frame of the span, in pixels:
+    // its registration point, or with `centre` the middle of its 100 by 50
+    // pixel rectangle.
+    std::pair<double, double> StageAt(int frame, bool centre = false) const
+    {
+        CPicFrame* key = Key();
+        key->CalcMotionObjectBetween(0, -1);
+        CPicObj* clip = key->GetKeyObject();
+        if (!clip)
+            return {-1e9, -1e9};
+        MATRIX own, placed;
+        clip->GetMatrix(&own);
+        placed = own;
+        if (CBetweenInfo* record = key->GetBetweenInfo(static_cast<unsigned>(frame), 0))
+            MatrixConcat(&own, &record->m_matrix, &placed);
+        const SPOINT local{centre ? 50 * 20 : 0, centre ? 25 * 20 : 0};
+        SPOINT at;
+        MatrixTransformPoint(&placed, &local, &at);
+        return {at.x / 20.0, at.y / 20.0};
+    }
     std::pair<double, double> PathAt(int frame) const
     {
         std::pair<double, double> at{-1e9, -1e9};
@@ -741,37 +763,42 @@ TEST_F(PresetsPanelTest, EndAtCurrentLocationAndShiftApplyEndTheMotionWhereTheCl
     ASSERT_EQ(context->GetItemCount(), 6);
     EXPECT_TRUE(context->GetItem(5).enabled);
 
-    // Each way of applying replaces the tween, after a question; ending at
-    // the current location moves the path so that its end is where the
-    // clip stood at the playhead (the start of the path the way before).
+    // Each way of applying replaces the tween, after a question. The path
+    // always starts at the clip; ending at the current location moves the
+    // clip with its path so that the span ends where the clip stood at the
+    // playhead, applying at it starts there.
     struct Way {
         const char* name;
         std::function<void()> apply;
-        std::pair<double, double> start, end;
+        bool atEnd;
     };
     auto shift = [](bool down) { nubraui::ui::ScriptedKeyState::Get().SetKeyDown(nubraui::ui::kKeyShift, down); };
     const std::vector<Way> ways{
-        {"Apply at current location", [&] { commands.HandleMenuCommands(Command::kApply); }, {0, 0}, {100, 50}},
-        {"End at current location", [&] { commands.HandleMenuCommands(Command::kApplyAtEnd); }, {-100, -50}, {0, 0}},
-        {"Apply", [&] { panel->GetApplyButton()->Click(); }, {0, 0}, {100, 50}},
-        {"Shift and Apply", [&] { shift(true); panel->GetApplyButton()->Click(); shift(false); }, {-100, -50}, {0, 0}},
+        {"Apply at current location", [&] { commands.HandleMenuCommands(Command::kApply); }, false},
+        {"End at current location", [&] { commands.HandleMenuCommands(Command::kApplyAtEnd); }, true},
+        {"Apply", [&] { panel->GetApplyButton()->Click(); }, false},
+        {"Shift and Apply", [&] { shift(true); panel->GetApplyButton()->Click(); shift(false); }, true},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         alerts.boxes.clear();
         alerts.answers = {6};
         const int steps = Steps();
+        const auto stood = StageAt(0);
         way.apply();
         ASSERT_EQ(alerts.boxes.size(), 1u);
         EXPECT_EQ(alerts.boxes[0].text, kReplace);
         EXPECT_EQ(alerts.boxes[0].flags, 4u) << "Yes and No";
         EXPECT_EQ(Steps(), steps + 1);
-        const auto start = PathAt(0);
-        const auto end = PathAt(9);
-        EXPECT_NEAR(start.first, way.start.first, 0.01);
-        EXPECT_NEAR(start.second, way.start.second, 0.01);
-        EXPECT_NEAR(end.first, way.end.first, 0.01);
-        EXPECT_NEAR(end.second, way.end.second, 0.01);
+        EXPECT_NEAR(PathAt(0).first, 0, 0.01);
+        EXPECT_NEAR(PathAt(0).second, 0, 0.01);
+        EXPECT_NEAR(PathAt(9).first, 100, 0.01);
+        EXPECT_NEAR(PathAt(9).second, 50, 0.01);
+        const double dx = way.atEnd ? -100 : 0, dy = way.atEnd ? -50 : 0;
+        EXPECT_NEAR(StageAt(0).first, stood.first + dx, 0.01);
+        EXPECT_NEAR(StageAt(0).second, stood.second + dy, 0.01);
+        EXPECT_NEAR(StageAt(9).first, stood.first + dx + 100, 0.01);
+        EXPECT_NEAR(StageAt(9).second, stood.second + dy + 50, 0.01);
     }
 }
 
@@ -966,13 +993,14 @@ bool IsUtf8(const std::string& text)
     return true;
 }
 
-// The shipped preset files by path below the shipped folder, without ".xml".
-std::vector<std::string> ShippedPresets()
+// The shipped preset files of a kind (motion ".xml", script ".jsks") by path
+// below the shipped folder, without the extension.
+std::vector<std::string> ShippedPresets(const char* extension = ".xml")
 {
     std::vector<std::string> presets;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(KESTO_SHIPPED_PRESETS_DIR, error))
-        if (entry.is_regular_file() && entry.path().extension() == ".xml")
+        if (entry.is_regular_file() && entry.path().extension() == extension)
             presets.push_back(
                 fs::relative(entry.path(), KESTO_SHIPPED_PRESETS_DIR).replace_extension().generic_string());
     std::sort(presets.begin(), presets.end());
@@ -984,15 +1012,18 @@ std::vector<std::string> ShippedPresets()
 TEST_F(PresetsPanelTest, TheShippedDefaultPresetsAreRowsAndHoldNothingElse)
 {
     const std::vector<std::string> presets = ShippedPresets();
-    EXPECT_GE(presets.size(), 6u);
+    const std::vector<std::string> landing = ShippedPresets(".jsks");
+    EXPECT_GE(presets.size() + landing.size(), 6u);
     std::error_code error;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(KESTO_SHIPPED_PRESETS_DIR, error)) {
         if (entry.is_directory())
             continue;
         const fs::path file = fs::relative(entry.path(), KESTO_SHIPPED_PRESETS_DIR);
         EXPECT_TRUE(entry.is_regular_file()) << file;
-        EXPECT_TRUE(file.extension() == ".xml" || file.extension() == ".swf") << file;
-        EXPECT_EQ(std::count(presets.begin(), presets.end(), fs::path(file).replace_extension().generic_string()), 1)
+        EXPECT_TRUE(file.extension() == ".xml" || file.extension() == ".jsks" || file.extension() == ".swf") << file;
+        const std::string base = fs::path(file).replace_extension().generic_string();
+        EXPECT_EQ(std::count(presets.begin(), presets.end(), base) + std::count(landing.begin(), landing.end(), base),
+                  1)
             << file << " is a preset or a preset's preview";
     }
     defaults = KESTO_SHIPPED_PRESETS_DIR;
@@ -1004,8 +1035,9 @@ TEST_F(PresetsPanelTest, TheShippedDefaultPresetsAreRowsAndHoldNothingElse)
         if (row->readOnly && !row->folder)
             shown.push_back(row->GetNamePath());
     std::vector<CString> expected;
-    for (const std::string& preset : presets)
-        expected.push_back(CString(u"Default Presets/") + CString::FromUtf8(preset));
+    for (const auto* kind : {&presets, &landing})
+        for (const std::string& preset : *kind)
+            expected.push_back(CString(u"Default Presets/") + CString::FromUtf8(preset));
     std::sort(shown.begin(), shown.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(shown, expected);
@@ -1082,6 +1114,56 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedPresetTest, ::testing::ValuesIn(Shipped
                                      name += '_';
                              return name;
                          });
+
+// Every shipped preset, applied from the panel to a clip, moves it the way
+// its name says: one that flies in starts off on the side it names and
+// lands where the clip stood; the others keep it in place.
+TEST_F(PresetsPanelTest, EveryShippedPresetMovesTheClipTheWayItsNameSaysAndLandsWhereItStood)
+{
+    const std::map<std::string, std::pair<double, double>> starts{
+        {"Fade and Zoom/Fade In", {0, 0}},   {"Fade and Zoom/Fade Out", {0, 0}},
+        {"Fade and Zoom/Zoom In", {0, 0}},   {"Fade and Zoom/Zoom Out", {0, 0}},
+        {"Moves/Fly In From Left", {-300, 0}}, {"Moves/Fly In From Right", {300, 0}},
+        {"Moves/Fly In From Top", {0, -200}},  {"Moves/Fly In From Bottom", {0, 200}},
+        {"Moves/Bounce", {0, -160}},         {"Moves/Spin", {0, 0}},
+    };
+    std::vector<std::string> shipped = ShippedPresets();
+    for (const std::string& landing : ShippedPresets(".jsks"))
+        shipped.push_back(landing);
+    std::sort(shipped.begin(), shipped.end());
+    std::vector<std::string> named;
+    for (const auto& [name, start] : starts)
+        named.push_back(name);
+    EXPECT_EQ(shipped, named) << "each shipped preset has its row here";
+    defaults = KESTO_SHIPPED_PRESETS_DIR;
+    for (const auto& [name, start] : starts) {
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        defaults = KESTO_SHIPPED_PRESETS_DIR;
+        PlaceClip();
+        Open();
+        const std::u16string rowPath = u"Default Presets/" + CString::FromUtf8(name).Str();
+        ASSERT_NE(Row(rowPath.c_str()), nullptr);
+        Select({rowPath.c_str()});
+        // A script preset works on the stage the script host holds active.
+        JSInterp::GetInstance()->SketchViewActivated(&stage);
+        const auto stood = StageAt(0, true);
+        const int steps = Steps();
+        panel->GetController()->ApplyButtonOrMenu(false);
+        EXPECT_TRUE(alerts.boxes.empty()) << CString(alerts.boxes.empty() ? u"" : alerts.boxes[0].text).ToUtf8();
+        ASSERT_TRUE(Key()->IsMotionObject(true));
+        EXPECT_EQ(Steps(), steps + 1);
+        const int last = Key()->GetDuration() - 1;
+        EXPECT_EQ(last, 23);
+        // To the twips of a scaled placement.
+        EXPECT_NEAR(StageAt(0, true).first, stood.first + start.first, 0.25);
+        EXPECT_NEAR(StageAt(0, true).second, stood.second + start.second, 0.25);
+        EXPECT_NEAR(StageAt(last, true).first, stood.first, 0.25) << "it lands where it stood";
+        EXPECT_NEAR(StageAt(last, true).second, stood.second, 0.25);
+        JSInterp::GetInstance()->SketchViewActivated(nullptr);
+    }
+}
 
 TEST_F(PresetsPanelTest, TheSplitKeepsFortyPixelsBelowTheDividerAndIsSaved)
 {

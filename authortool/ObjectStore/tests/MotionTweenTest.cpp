@@ -7,7 +7,12 @@
 #include "AnimationCore/src/properties/CubicBezierProperty.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/MotionTweenValues.h"
+#include "ObjectStore/PicASObj.h"
+#include "ObjectStore/PicSwf.h"
+#include "ObjectStore/SwfPage.h"
+#include "ObjectStore/tests/TenFrameTweenFixture.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 
 namespace {
@@ -558,6 +563,68 @@ TEST(MotionTweenQueries, AnUnnamedTargetIsNamedFromItsLibraryItemAndTheCounter)
 
 namespace {
 
+// A tweened compiled clip or script-backed object without a name is named
+// for the exported code from the counter, "Component_3" or its type name and
+// the number, and keeps that name; one that has a name keeps it. Each ask
+// that assigns uses up a number.
+TEST(MotionTweenQueries, ACompiledClipOrAScriptObjectTargetIsNamedForTheExportedCode)
+{
+    static const CString kType(u"Widget");
+    const struct {
+        const char* kind;
+        const char* given;
+        const char* expected;
+    } cases[] = {
+        {"compiled clip", "", "Component_3"},
+        {"compiled clip", "spinner", "spinner"},
+        {"script object", "", "Widget_3"},
+        {"script object", "button1", "button1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " named '" + c.given + "'");
+        SymbolDocument d;
+        CSwfPage* movie = nullptr;
+        CPicObj* target = nullptr;
+        if (std::string(c.kind) == "compiled clip") {
+            movie = new CSwfPage;
+            movie->Create(&d.doc, true);
+            movie->SetLabel(u"Clip");
+            movie->mediaNumber = 1;
+            movie->SetMovieRect(SRECT{0, 3000, 0, 1600});
+            target = movie->MakeInstance();
+        } else {
+            SRECT box{0, 3000, 0, 1600};
+            auto* object = new CPicASObj(&box, CString(), false);
+            object->Init(&kType, nullptr, nullptr, nullptr, nullptr, 0);
+            target = object;
+        }
+        target->SetPIInstanceName(CString::FromUtf8(c.given));
+        d.key->AddChild(target, CPicObj::kLast);
+        ASSERT_TRUE(symboltest::TweenTenFrames(d, target));
+        d.doc.SetStoredCounter(3);
+        CString name;
+        ASSERT_TRUE(d.key->GetMotionTargetInstanceName(name, false));
+        EXPECT_EQ(name.ToUtf8(), c.given) << "asking without assigning names nothing";
+        EXPECT_EQ(d.doc.GetStoredCounter(), 3);
+        ASSERT_TRUE(d.key->GetMotionTargetInstanceName(name, true));
+        EXPECT_EQ(name.ToUtf8(), c.expected);
+        CString kept;
+        target->GetPIInstanceName(kept);
+        EXPECT_EQ(kept.ToUtf8(), c.expected);
+        EXPECT_EQ(d.doc.GetStoredCounter(), 4);
+        ASSERT_TRUE(d.key->GetMotionTargetInstanceName(name, true));
+        EXPECT_EQ(name.ToUtf8(), c.expected) << "named once";
+        EXPECT_EQ(d.doc.GetStoredCounter(), 5);
+        d.content->SetCurrentFrame(0);
+        if (movie)
+            ForgetMediaDocument(&d.doc);
+    }
+}
+
+} // namespace
+
+namespace {
+
 TEST(MotionTweenCreate, AOneFrameSpanFollowedByAnotherKeepsOneFrame)
 {
     MotionScene s(1);
@@ -608,16 +675,24 @@ TEST(MotionTweenApply, EndingAtTheCurrentPositionMovesThePath)
     source.MoveAt(10, 2000, 1000);  // (100, 50) pixels
     const CString xml = source.d.key->GetMotionObjectXML();
 
+    // The target moves back with the whole path: the path starts where the
+    // target now starts, and the span ends where the target stood.
     MotionScene s(11);
     ASSERT_TRUE(s.d.key->ApplyMotionObject(xml.GetString(), false, 0, true, nullptr, nullptr));
     KestoMotion::CKestoAnimationCore* motion = s.d.key->GetAnimationCore();
     double x = 1, y = 1;
-    motion->Get2DPosition(s.d.key->MotionTimeOfFrame(10), x, y);
+    motion->Get2DPosition(s.d.key->MotionTimeOfFrame(0), x, y);
     EXPECT_NEAR(x, 0, 0.01);
     EXPECT_NEAR(y, 0, 0.01);
-    motion->Get2DPosition(s.d.key->MotionTimeOfFrame(0), x, y);
-    EXPECT_NEAR(x, -100, 0.01);
-    EXPECT_NEAR(y, -50, 0.01);
+    motion->Get2DPosition(s.d.key->MotionTimeOfFrame(10), x, y);
+    EXPECT_NEAR(x, 100, 0.01);
+    EXPECT_NEAR(y, 50, 0.01);
+    const MATRIX first = s.PlacedAt(0);
+    EXPECT_EQ(first.tx, 0);
+    EXPECT_EQ(first.ty, 0);
+    const MATRIX last = s.PlacedAt(10);
+    EXPECT_EQ(last.tx, 2000);
+    EXPECT_EQ(last.ty, 1000);
 }
 
 TEST(MotionTweenSettings, SimpleLinearRotationsReadTheirDirectionTurnsAndDegrees)

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/StageClipboard.h"
@@ -31,6 +33,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ImportExport/tests/ExternalImporterTestSupport.h"
 #include "ImportExport/tests/PngFixtures.h"
 #include "SketchViewFixture.h"
 #include "XKS/tests/binding/XKSDocumentDump.h"
@@ -247,6 +250,76 @@ TEST(SketchViewTransfer, PasteTellsWhenNothingUsableIsOnTheClipboard)
             EXPECT_EQ("abc", now.ToUtf8());
         }
     }
+}
+
+// Vector artwork of another application on the clipboard, pasted or
+// dropped: written to a temporary file of its own ("KestoPallick-..." in the
+// temporary folder), imported by the importer that takes it (here a
+// plug-in, which draws a box into the frame it is given) in one step, and
+// the file removed; with no importer that takes it, the unrecognized-type
+// caution and nothing placed.
+TEST(SketchViewTransfer, PastedOrDroppedVectorArtIsImportedThroughATemporaryFile)
+{
+    const std::vector<uint8_t> artwork{'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n', 0, 1, 2};
+    struct Road {
+        const char* name;
+        std::function<void(TransferScene&)> paste;
+        const char* step;
+    };
+    const Road roads[] = {
+        {"Edit > Paste", [](TransferScene& s) { s.view.HandleEditPaste(true, false); }, "on Undo Paste"},
+        {"a drop", [&](TransferScene& s) {
+             clip::Content data;
+             data.data[stageclipboard::kCorvaneMereth] = artwork;
+             s.view.HandleDrop(SPOINT{400, 300}, data);
+         }, nullptr},
+    };
+    for (const bool taken : {true, false})
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(road.name) + (taken ? ", taken" : ", taken by nothing"));
+            TransferScene s;
+            clip::Content content;
+            content.data[stageclipboard::kCorvaneMereth] = artwork;
+            clip::PutContent(content);
+            importtest::ScopedPlugIns plugIns;
+            importtest::InProcessPlugIn plugIn;
+            std::string seenPath;
+            std::vector<uint8_t> seenBytes;
+            plugIn.canImport = [&](const std::string&) { return taken; };
+            plugIn.import = [&](const std::string& path, std::int32_t) {
+                seenPath = path;
+                std::ifstream in(path, std::ios::binary);
+                seenBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                CPicShape* group = ZNXKestoApplication::GetInstance()->GetGroup();
+                if (!group)
+                    return std::int32_t{kZNXImportFailed};
+                auto* frame = dynamic_cast<CPicFrame*>(group);
+                if (!frame)
+                    return std::int32_t{kZNXImportFailed};
+                AddDrawingBox(frame, SRECT{0, 400, 0, 400});
+                return std::int32_t{kZNXImportDone};
+            };
+            plugIns.Add(plugIn);
+            stagealerts::RecordingAlerts alerts;
+            road.paste(s);
+            if (!taken) {
+                EXPECT_EQ(0, s.Children());
+                ASSERT_EQ(1u, alerts.calls.size());
+                EXPECT_EQ("caution Could not import the file because the file type is unrecognized.",
+                          alerts.calls[0]);
+                continue;
+            }
+            EXPECT_TRUE(alerts.calls.empty());
+            EXPECT_EQ(1, plugIn.importCalls);
+            const std::filesystem::path file(seenPath);
+            EXPECT_EQ(file.parent_path(), std::filesystem::temp_directory_path());
+            EXPECT_EQ(file.filename().string().rfind("KestoPallick-", 0), 0u) << seenPath;
+            EXPECT_EQ(seenBytes, artwork);
+            EXPECT_FALSE(std::filesystem::exists(file)) << "the temporary file goes";
+            EXPECT_EQ(1, s.Children());
+            if (road.step)
+                EXPECT_EQ(road.step, s.UndoText());
+        }
 }
 
 // The Library panel's paste: the copied objects' library items arrive in

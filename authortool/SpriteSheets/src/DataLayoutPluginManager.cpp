@@ -20,7 +20,7 @@ DataLayoutPluginManager::Loader& TheLoader()
 
 }  // namespace
 
-bool WriteDataText(const CString& path, const CString& text, const CString& encoding)
+bool WriteDataText(const CString& path, const CString& text, const CString& encoding, bool byteOrderMark)
 {
     CString lower = encoding;
     lower.MakeLower();
@@ -29,9 +29,11 @@ bool WriteDataText(const CString& path, const CString& text, const CString& enco
         if (!out)
             return false;
         if (lower == CString(c_str_UTF8Encoding)) {
-            out << "\xEF\xBB\xBF" << text.ToUtf8();
+            if (byteOrderMark)
+                out << "\xEF\xBB\xBF";
+            out << text.ToUtf8();
         } else {
-            if (lower == CString(c_str_UTF16Encoding))
+            if (lower == CString(c_str_UTF16Encoding) && byteOrderMark)
                 out << "\xFF\xFE";
             for (char16_t unit : text.Str()) {
                 out.put(static_cast<char>(unit & 0xFF));

@@ -22,6 +22,9 @@ class IExport {
 public:
     virtual ~IExport() = default;
     CString encoding = CString(c_str_UTF16Encoding);
+    // A UTF-8 or UTF-16 data file begins with its byte-order mark; a format
+    // whose text names its own encoding (an XML declaration) turns it off.
+    bool byteOrderMark = true;
     CString extension;
     CString identifier;
     CString displayName;
@@ -35,9 +38,10 @@ public:
 };
 
 // Writes a data file's text in the format's encoding: UTF-8 and UTF-16
-// with their byte order marks, anything else as UTF-16 without one. The
-// file is replaced only when it was written whole.
-bool WriteDataText(const CString& path, const CString& text, const CString& encoding);
+// with their byte order marks (unless `byteOrderMark` is false), anything
+// else as UTF-16 without one. The file is replaced only when it was
+// written whole.
+bool WriteDataText(const CString& path, const CString& text, const CString& encoding, bool byteOrderMark = true);
 
 // The data formats by id (ascending), loaded on first use by the installed
 // loader.

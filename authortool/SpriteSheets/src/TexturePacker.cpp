@@ -973,7 +973,7 @@ bool TexturePacker::GenerateMetaDataFile(const CString& basePath, CString* text,
     }
     if (text)
         *text = made;
-    const bool written = SpriteSheet::WriteDataText(path, made, plugin->encoding);
+    const bool written = SpriteSheet::WriteDataText(path, made, plugin->encoding, plugin->byteOrderMark);
     if (!keepDataFile) {
         std::error_code error;
         std::filesystem::remove(path.ToUtf8(), error);

@@ -119,7 +119,7 @@ TEST_F(ComponentDefinitionScreenTest, TheParametersShowWithTheirStripAndSwatch)
         if (tree) {
             EXPECT_EQ(tree->GetTopLevelRows().size(), 4u);
             EXPECT_TRUE(scroll->isVisible());
-            QWidget* strip = scroll->findChild<QWidget*>(QStringLiteral("treeInlineView"));
+            QWidget* strip = scroll->findChild<QWidget*>(QStringLiteral("treeBandView"));
             EXPECT_NE(strip, nullptr) << "the strip is on screen with the tree";
             if (strip) {
                 std::fprintf(stderr, "strip %d %d %d %d visible %d children %d bar %g\n", strip->x(), strip->y(), strip->width(),

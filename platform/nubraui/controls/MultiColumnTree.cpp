@@ -431,6 +431,15 @@ void UI_MultiColumnTree::SetHorizInlineView(UI_ViewP view)
         TheInlineViewPresenter()(*this);
 }
 
+void UI_MultiColumnTree::SetBottomBandView(UI_ViewP view)
+{
+    if (view == m_bandView)
+        return;
+    m_bandView = std::move(view);
+    if (TheInlineViewPresenter())
+        TheInlineViewPresenter()(*this);
+}
+
 void UI_MultiColumnTree::SetInlineViewPresenter(InlineViewPresenter presenter)
 {
     TheInlineViewPresenter() = std::move(presenter);

@@ -327,6 +327,15 @@ public:
     // shown; null takes it away. The front that shows trees is told.
     void SetHorizInlineView(UI_ViewP view);
     const UI_ViewP& GetHorizInlineView() const { return m_inlineView; }
+    // A view (a strip of buttons) that the scroll view showing the tree puts
+    // in a band of its own along the tree's bottom edge, below the rows: as
+    // wide as the rows and as high as the view's preferred height. The
+    // view's frame takes kBandOverhang more above and below the band, so
+    // that what it draws may reach that far beyond the band's edges. Null
+    // takes it away. The front that shows trees is told.
+    static constexpr float kBandOverhang = 2;
+    void SetBottomBandView(UI_ViewP view);
+    const UI_ViewP& GetBottomBandView() const { return m_bandView; }
     using InlineViewPresenter = std::function<void(UI_MultiColumnTree& tree)>;
     static void SetInlineViewPresenter(InlineViewPresenter presenter);
     // Columns (by index) that share the width the others leave in the
@@ -366,6 +375,7 @@ private:
     std::unique_ptr<UI_MultiColumnTreeHeaderRow> m_header;
     RowVisibilityCallback m_rowVisibility;
     UI_ViewP m_inlineView;
+    UI_ViewP m_bandView;
     std::vector<uint32_t> m_autoColumns;
 };
 using UI_MultiColumnTreeP = std::shared_ptr<UI_MultiColumnTree>;

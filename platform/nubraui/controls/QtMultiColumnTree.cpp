@@ -246,8 +246,50 @@ QtTreeScrollView::QtTreeScrollView(UI_MultiColumnTree* tree, QWidget* parent) : 
     SyncInlineView();
 }
 
+void QtTreeScrollView::SyncBandView()
+{
+    UI_View* view = m_tree ? m_tree->GetBottomBandView().get() : nullptr;
+    if (m_band) {
+        delete m_band;
+        m_band = nullptr;
+    }
+    if (!view) {
+        setViewportMargins(0, 0, 0, 0);
+        return;
+    }
+    // The band's own height under the viewport; its holder reaches the
+    // overhang beyond it on both sides, over the viewport's last pixels and
+    // within the margin below the band.
+    const float overhang = UI_MultiColumnTree::kBandOverhang;
+    const int height = std::max(1, static_cast<int>(std::lround(view->GetPreferredSize().height)));
+    setViewportMargins(0, 0, 0, height + static_cast<int>(overhang));
+    m_band = new QWidget(this);
+    m_band->setObjectName(QStringLiteral("treeBandView"));
+    // The view covers its holder: the band and the overhang on both sides.
+    view->SetFrame({0, 0, static_cast<float>(viewport()->width()), height + 2 * overhang});
+    MakeControlWidget(*view, m_band);
+    PlaceBandView();
+    m_band->show();
+    m_band->raise();
+}
+
+void QtTreeScrollView::PlaceBandView()
+{
+    UI_View* view = m_tree ? m_tree->GetBottomBandView().get() : nullptr;
+    if (!m_band || !view)
+        return;
+    const int overhang = static_cast<int>(UI_MultiColumnTree::kBandOverhang);
+    const QRect rows = viewport()->geometry();
+    const RectF frame = view->GetFrame();
+    const int height = static_cast<int>(std::lround(frame.height));
+    m_band->setGeometry(rows.left(), rows.bottom() + 1 - overhang, rows.width(), height);
+    if (std::lround(frame.width) != rows.width())
+        view->SetFrame({0, 0, static_cast<float>(rows.width()), frame.height});
+}
+
 void QtTreeScrollView::SyncInlineView()
 {
+    SyncBandView();
     UI_View* view = m_tree ? m_tree->GetHorizInlineView().get() : nullptr;
     if (m_inline) {
         // The old view's widgets let go of their nodes with them.
@@ -302,6 +344,7 @@ QtTreeScrollView::~QtTreeScrollView()
 void QtTreeScrollView::resizeEvent(QResizeEvent* event)
 {
     QtScrollView::resizeEvent(event);
+    PlaceBandView();
     // A tree laid out while its scroll view had no size yet (built hidden,
     // as a tab's panel is before the tab is first chosen) gave its sharing
     // columns no width: they take the viewport's now.

@@ -23,9 +23,12 @@ public:
     // operation it accepts (0 none).
     int OfferDrag(int action, const QMimeData* data, const QPointF& viewportPoint);
     // Shows the tree's inline view (GetHorizInlineView) as widgets at the
-    // left end of the horizontal scroll bar, which then stays shown.
+    // left end of the horizontal scroll bar, which then stays shown, and its
+    // bottom band view below the rows.
     void SyncInlineView();
     QWidget* InlineViewWidget() const { return m_inline; }
+    // The holder of the tree's bottom band view (GetBottomBandView), or null.
+    QWidget* BandViewWidget() const { return m_band; }
     // The editors shown over the tree's cells move with their rows.
     void ScrollTo(ui::PointF position) override;
 
@@ -42,9 +45,13 @@ protected:
 
 private:
     void PlaceEditors();
+    void SyncBandView();
+    // The band under the viewport, as wide as it.
+    void PlaceBandView();
 
     UI_MultiColumnTree* m_tree;
     QWidget* m_inline = nullptr;
+    QWidget* m_band = nullptr;
 };
 
 // Installs the QDrag factory and the editors' widgets; once per application.

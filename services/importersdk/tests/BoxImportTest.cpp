@@ -5,9 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 #include "ImportExport/ExternalImportManager.h"
 #include "ImportExport/tests/ImportTestSupport.h"
 #include "Library/LibraryItem.h"
@@ -52,7 +55,8 @@ protected:
         CExternalImportManager::DeleteInstance();
     }
     // File > Import to Stage with the file chosen in the dialog.
-    bool ImportToStage(const CString& file)
+    bool ImportToStage(const CString& file) { return ImportToStage(doc.s.view, file); }
+    static bool ImportToStage(CSketchView& view, const CString& file)
     {
         const auto previous = nubraui::dialogs::SetFileDialogBackend(
             [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
@@ -61,7 +65,7 @@ protected:
                 result.paths.push_back(file.Str());
                 return result;
             });
-        const bool imported = doc.s.view.FileImportProc(false, false);
+        const bool imported = view.FileImportProc(false, false);
         nubraui::dialogs::SetFileDialogBackend(previous);
         return imported;
     }
@@ -201,13 +205,53 @@ TEST_F(BoxPlugIn, ImagesOutsideTheFilesFolderAreNotRead)
     EXPECT_EQ(doc.frame->GetFirstChild(), nullptr);
 }
 
-TEST_F(BoxPlugIn, AFileThatDoesNotReadIsAFailedImport)
+// A file the plug-in stops reading, at once or after it made a layer (the
+// new current one) and drew on it, is a failed import that leaves the scene
+// as it was, by every road: its layers, the current layer, the drawing, no
+// step.
+TEST_F(BoxPlugIn, AFileThatDoesNotReadIsAFailedImportThatLeavesTheSceneAsItWas)
 {
-    const char text[] = "layer Boxes\nrect 0 0 two 100 #FF0000\n";
-    const CString file = importtest::WriteScratchFile("bad.kbx", std::vector<uint8_t>(text, text + sizeof text - 1));
-    importtest::AlertLog alerts;
-    EXPECT_FALSE(ImportToStage(file));
-    EXPECT_FALSE(alerts.alerts.empty());
+    struct Road {
+        const char* name;
+        std::function<bool(sdktest::SdkDocument&, const CString&)> import;
+    };
+    const Road roads[] = {
+        {"File > Import to Stage",
+         [](sdktest::SdkDocument& d, const CString& file) { return ImportToStage(d.s.view, file); }},
+        {"the script's importFile",
+         [](sdktest::SdkDocument& d, const CString& file) { return d.s.view.DoFileImport(file, false, false); }},
+        {"the script's importFile inside a script's step",
+         [](sdktest::SdkDocument& d, const CString& file) {
+             TransactionBlock block(&d.s.d.scene);
+             block.BeginTransaction(256, TransactionDescriptor(273));
+             const bool imported = d.s.view.DoFileImport(file, false, false);
+             block.EndTransaction();
+             return imported;
+         }},
+    };
+    const std::string texts[] = {"rect 0 0 two 100 #FF0000\n",
+                                 "layer Boxes\nrect 0 0 200 100 #FF0000\nrect 0 0 two 100 #FF0000\n"};
+    for (const std::string& text : texts)
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(road.name) + ": " + text);
+            const CString file =
+                importtest::WriteScratchFile("bad.kbx", std::vector<uint8_t>(text.begin(), text.end()));
+            sdktest::SdkDocument d;
+            SetActiveSketchView(&d.s.view);
+            const std::string undoBefore = d.UndoText();
+            importtest::AlertLog alerts;
+            EXPECT_FALSE(road.import(d, file));
+            EXPECT_FALSE(alerts.alerts.empty());
+            int layers = 0;
+            for (CPicObj* obj = d.s.d.content->GetFirstChild(); obj; obj = obj->GetNext())
+                layers += dynamic_cast<CPicLayer*>(obj) != nullptr;
+            EXPECT_EQ(layers, 1) << "the plug-in's layer goes";
+            EXPECT_EQ(d.s.d.content->GetCurrentLayer(), d.layer);
+            EXPECT_EQ(d.s.view.ActiveLayer(), d.layer);
+            EXPECT_EQ(d.frame->GetFirstChild(), nullptr);
+            EXPECT_EQ(d.UndoText(), undoBefore) << "no step of its own";
+            SetActiveSketchView(&doc.s.view);
+        }
 }
 
 } // namespace

@@ -22,6 +22,10 @@
 #include "nubraui/ui/Input.h"
 #include "playerengine/AuthorSound.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "shell/tests/window/ContextMenuAnswer.h"
+#include "shell/tests/window/FrameSectionsSupport.h"
+#include "shell/tests/window/ShownDialogs.h"
+#include "Library/panel/LibraryPanelController.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 
 #include <QImage>
@@ -213,6 +217,62 @@ TEST(ImportSoundWindow, AWaveAndAnMp3ComeInPlayOnAFrameAndSurviveSavingBothWays)
         EXPECT_EQ(first->GetSound()->GetLabel(), CString(u"tone.wav"));
         ASSERT_TRUE(h.Choose({"File", "Close"}));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Sound Properties of an imported sound, opened from the Library panel's
+// context menu, shown as the program shows it: the first rows of its two
+// tabs stand clear of the tab bar (picture of the ActionScript tab kept as
+// sound-properties-actionscript.png).
+TEST(ImportSoundWindow, SoundPropertiesShowsTheFirstRowOfEachTabWhole)
+{
+    using namespace nubraui::controls;
+    const fs::path folder = kestotest::ScratchFolder("sound-properties-window");
+    fs::copy_file(fs::path(KESTO_EXAMPLES_DIR) / "Import" / "sources" / "tone.wav", folder / "tone.wav");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_sound_tests");
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
+    CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
+    ASSERT_TRUE(h.ChooseWithFiles({"File", "Import", "Import to Library..."}, {folder / "tone.wav"}));
+    CMediaSound* tone = SoundNamed(doc, u"tone.wav");
+    ASSERT_TRUE(tone);
+    if (!AppWindowHarness::Library()->IsPanelVisible())
+        ASSERT_TRUE(h.Choose({"Window", "Library"}));
+    nubraui::ui::PointF on;
+    ASSERT_TRUE(h.RevealLibraryRow(tone, &on));
+
+    kestotest::ShownDialogs dialogs;
+    bool shown = false;
+    dialogs.WhenShown([&](QDialog& window) {
+        shown = true;
+        auto* tabs = dialogs.Control<UI_TabContainer>("UI_TAB_GROUP");
+        if (!tabs || tabs->GetTabCount() != 2) {
+            ADD_FAILURE() << "not the Sound Properties dialog";
+            return dialogs.current->RequestCancel();
+        }
+        // Each tab's first row clear of the tab bar's edge.
+        const float pageTop = tabs->GetRootFrame().y + UI_TabContainer::kTabBarHeight;
+        for (const char* name : {"UI_PREVIEW", "UI_UPDATE", "UI_CLASS_label", "UI_CLASS", "UI_BTN_CLASS_CHECK"}) {
+            auto* control = dialogs.Control<UI_View>(name);
+            ASSERT_TRUE(control) << name;
+            EXPECT_GE(control->GetRootFrame().y, pageTop + 4) << name << " touches the tab bar";
+        }
+        tabs->UI_UserClickedTab(1);
+        QApplication::processEvents();
+        window.grab().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sound-properties-actionscript.png").string()));
+        dialogs.current->RequestCancel();
+    });
+    kestotest::ContextMenuAnswer answer(static_cast<std::int32_t>(tarvel::LibraryPanelController::kProperties));
+    tarvel::LibraryPanel* library = AppWindowHarness::Library();
+    using nubraui::ui::MouseEvent;
+    library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kPress, 2, 1, on, 0));
+    library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kRelease, 2, 1, on, 0));
+    h.Settle();
+    ASSERT_TRUE(shown);
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // page's address to the launcher; File > Export > Export Video... of a
 // Tween copy writing a movie that an independent reader reads; Generate
 // Sprite Sheet... from the Library panel writing an 8-bit sheet and its
-// data, the dialog keeping its choices.
+// data, the dialog keeping its choices, and the same dialog on screen with
+// its preview.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -23,6 +25,8 @@
 #include "AppFramework/SketchDocLibrary.h"
 #include "Library/panel/LibraryPanelController.h"
 #include "Dialogs/tests/LayoutRuns.h"
+#include "Dialogs/UserPropertyParameterTree.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "SketchView/SketchView.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -33,6 +37,8 @@
 #include "shell/AlertHandlers.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "shell/tests/window/ContextMenuAnswer.h"
+#include "shell/tests/window/FrameSectionsSupport.h"
+#include "shell/tests/window/ShownDialogs.h"
 
 namespace {
 
@@ -366,6 +372,156 @@ TEST(PublishExportWindow, GenerateSpriteSheetFromTheLibraryWritesAnIndexedSheetA
                   window.RequestCancel();
               }),
               1);
+}
+
+} // namespace
+
+namespace {
+
+// The Generate Sprite Sheet dialog as the program shows it, from the Library
+// panel's context menu on "Ball": its preview draws the packed frames of
+// Ball on its checkerboard (picture kept as generate-sprite-sheet.png);
+// exporting with the shipped Starling format writes an atlas that begins
+// with its XML declaration, no byte-order mark, and that xmllint reads.
+TEST(PublishExportWindow, GenerateSpriteSheetShowsThePackedFramesInItsPreviewAndWritesAPlainXmlAtlas)
+{
+    using namespace nubraui::controls;
+    const fs::path scratch = kestotest::ScratchFolder("sprite-sheet-shown");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Tween", scratch / "Tween", fs::copy_options::recursive);
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(h.Open(scratch / "Tween" / "Tween.xks"));
+    CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
+    tarvel::LibraryPanel* library = AppWindowHarness::Library();
+    ASSERT_TRUE(library);
+    CLibraryItem* ball = LibraryOf(*doc).LibraryGetHandle(CString(u"Ball"), 15, nullptr);
+    nubraui::ui::PointF on;
+    ASSERT_TRUE(h.RevealLibraryRow(ball, &on));
+
+    kestotest::ShownDialogs dialogs;
+    bool shown = false;
+    dialogs.WhenShown([&](QDialog& window) {
+        shown = true;
+        auto* preview = dialogs.Control<UI_View>("UI_SPRITESHEET_PREVIEW");
+        auto* dataFormat = dialogs.Control<UI_Popup>("uiDataFormatPopup");
+        auto* name = dialogs.Control<UI_TextEdit>("uiFileNameEdit");
+        auto* exportButton = dialogs.Control<UI_TextButton>("uiDoExportButton");
+        QWidget* drawn = preview ? kestotest::WidgetOf(window, *preview) : nullptr;
+        if (!drawn || !dataFormat || !name || !exportButton) {
+            ADD_FAILURE() << "not the Generate Sprite Sheet dialog";
+            return dialogs.current->RequestCancel();
+        }
+        window.grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "generate-sprite-sheet.png").string()));
+        const QImage picture = kestotest::PictureOf(*drawn);
+        EXPECT_GT(picture.width(), 100);
+        EXPECT_GT(picture.height(), 100);
+        // The checkerboard's two greys and the ball's own colours on it.
+        std::set<QRgb> colours;
+        int coloured = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                colours.insert(c.rgb());
+                coloured += c.saturation() > 60;
+            }
+        EXPECT_GT(colours.size(), 8u) << "more than a blank box";
+        EXPECT_GT(coloured, 50) << "the ball's frames are drawn";
+        const std::vector<std::u16string> formats = dataFormat->GetItems();
+        for (size_t i = 0; i < formats.size(); ++i)
+            if (formats[i] == u"Starling")
+                dataFormat->UI_UserChose(i);
+        name->SetText(CString::FromUtf8((scratch / "ball").string()).Str());
+        exportButton->Click();
+    });
+    kestotest::ContextMenuAnswer answer(
+        static_cast<std::int32_t>(tarvel::LibraryPanelController::kGenerateSpriteSheet));
+    using nubraui::ui::MouseEvent;
+    library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kPress, 2, 1, on, 0));
+    library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kRelease, 2, 1, on, 0));
+    h.Settle();
+    ASSERT_TRUE(shown);
+
+    const fs::path atlas = scratch / "ball.xml";
+    ASSERT_TRUE(fs::exists(atlas));
+    std::ifstream in(atlas, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u)
+        << "no byte-order mark before the declaration: " << text.substr(0, 8);
+    EXPECT_EQ(RunTool("xmllint --noout '" + atlas.string() + "'"), 0);
+    EXPECT_TRUE(fs::exists(scratch / "ball.png"));
+}
+
+} // namespace
+
+namespace {
+
+// Component Definition of "Ball" (made a movie clip) from the Library
+// panel's context menu, as
+// the program shows it: the strip of add, remove, up and down buttons has
+// a band of its own below the parameter rows, 20 pixels high, with each of
+// its 24-pixel buttons whole on screen (picture kept as
+// component-definition.png).
+TEST(PublishExportWindow, ComponentDefinitionShowsItsButtonStripWholeBelowTheParameters)
+{
+    using namespace nubraui::controls;
+    const fs::path scratch = kestotest::ScratchFolder("component-definition-shown");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Tween", scratch / "Tween", fs::copy_options::recursive);
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(h.Open(scratch / "Tween" / "Tween.xks"));
+    CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
+    tarvel::LibraryPanel* library = AppWindowHarness::Library();
+    ASSERT_TRUE(library);
+    CLibraryItem* ball = LibraryOf(*doc).LibraryGetHandle(CString(u"Ball"), 15, nullptr);
+    auto* ballPage = dynamic_cast<CDocumentPage*>(ball);
+    ASSERT_TRUE(ballPage);
+    ballPage->SetSymbolType(CDocumentPage::kMovieClip);
+    nubraui::ui::PointF on;
+    ASSERT_TRUE(h.RevealLibraryRow(ball, &on));
+
+    kestotest::ShownDialogs dialogs;
+    bool shown = false;
+    dialogs.WhenShown([&](QDialog& window) {
+        shown = true;
+        auto* tree = dialogs.Control<tarvel::controls::UserPropertyParameterTree>("UI_UPP_ITEM_TREE");
+        const auto bar = tree ? tree->GetSeparatebar() : nullptr;
+        QWidget* treeWidget = tree ? kestotest::WidgetOf(window, *tree) : nullptr;
+        if (!bar || !treeWidget) {
+            ADD_FAILURE() << "not the Component Definition dialog";
+            return dialogs.current->RequestCancel();
+        }
+        window.grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "component-definition.png").string()));
+        const QRect treeArea(treeWidget->mapTo(&window, QPoint(0, 0)), treeWidget->size());
+        // The strip's widget: the 20-pixel band and 2 pixels above and
+        // below it for the buttons, along the tree's bottom, as wide as the
+        // rows.
+        const int band = static_cast<int>(tarvel::controls::CDD_Separatebar::kHeight);
+        QWidget* strip = nullptr;
+        for (QWidget* child : window.findChildren<QWidget*>())
+            if (child->isVisible() && child->height() == band + 4 && child->width() >= treeArea.width() - 4 &&
+                treeArea.contains(child->mapTo(&window, QPoint(1, 1))))
+                strip = child;
+        ASSERT_TRUE(strip) << "a band of 20 pixels of its own";
+        const QRect shown(strip->mapTo(&window, QPoint(0, 0)), strip->size());
+        EXPECT_LE(std::abs(shown.bottom() - 2 - treeArea.bottom()), 2) << "along the tree's bottom edge";
+        EXPECT_EQ(bar->GetFrame().height, band + 4);
+        for (const auto& button : {bar->PlusButton(), bar->MinusButton(), bar->MoveUpButton(), bar->MoveDownButton()}) {
+            ASSERT_TRUE(button);
+            const RectF frame = button->GetFrame();
+            EXPECT_EQ(frame.height, 24);
+            // Whole: inside the strip's widget, and so on screen.
+            EXPECT_GE(frame.y, 0);
+            EXPECT_LE(frame.y + frame.height, shown.height());
+            EXPECT_GE(frame.x, -1);
+            EXPECT_LE(frame.x + frame.width, shown.width() + 2);
+        }
+        EXPECT_GT(bar->MoveDownButton()->GetFrame().x, shown.width() - 30) << "move down at the right end";
+        dialogs.current->RequestCancel();
+    });
+    kestotest::ContextMenuAnswer answer(static_cast<std::int32_t>(tarvel::LibraryPanelController::kUserProperties));
+    using nubraui::ui::MouseEvent;
+    library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kPress, 2, 1, on, 0));
+    library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kRelease, 2, 1, on, 0));
+    h.Settle();
+    ASSERT_TRUE(shown);
 }
 
 } // namespace

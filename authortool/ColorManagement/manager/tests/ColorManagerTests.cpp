@@ -170,7 +170,10 @@ TEST(ColorManagerColours, AKeepCurrentFocalPointIsAnnouncedAndNotKept)
     EXPECT_EQ(m.m_strokeLine.fill.style, SHAPE_FILL::fillRadialGradient);
 }
 
-TEST(ColorManagerColours, TheColourALiveChangeLeftIsAnnouncedOnceWhenPicked)
+// A colour picked is announced also when the manager holds it already (the
+// colour a live change left, or the one a mixed selection reads), so that
+// the selection takes it whole; the stroke alike.
+TEST(ColorManagerColours, EveryPickIsAnnouncedAlsoOfTheColourHeld)
 {
     CColorManager m;
     Heard heard(m);
@@ -178,8 +181,10 @@ TEST(ColorManagerColours, TheColourALiveChangeLeftIsAnnouncedOnceWhenPicked)
     m.SetFillColor(false, SolidOf(0xFF00FF00), false);
     m.m_liveColorChange = false;
     m.SetFillColor(false, SolidOf(0xFF00FF00), false);   // picked for good
-    m.SetFillColor(false, SolidOf(0xFF00FF00), false);   // nothing new
-    EXPECT_EQ(heard.heard, (std::vector<std::string>{"fill", "fill"}));
+    m.SetFillColor(false, SolidOf(0xFF00FF00), false);   // picked again
+    m.SetStrokeColor(false, SolidOf(0xFF0000FF), false);
+    m.SetStrokeColor(false, SolidOf(0xFF0000FF), false);
+    EXPECT_EQ(heard.heard, (std::vector<std::string>{"fill", "fill", "fill", "stroke", "stroke"}));
 }
 
 TEST(ColorManagerStroke, EachSetterTakesItsPartAndAnnouncesIt)
