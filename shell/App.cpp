@@ -1086,6 +1086,13 @@ void App::SetupCommandHandlers()
             parms.enabled = kestoprocore::CKestoHelp::CanLaunchHelpForASSelection();
             return true;
         });
+    // Without a selection that has a help page the item says what it needs.
+    if (const std::int32_t help = CommandID("Help.KestoHelp")) {
+        CStringZ reason;
+        reason.LoadString("$$$/Menu/Help/KestoHelpNeedsSelection=Help opens for the ActionScript word selected in the "
+                          "Actions panel or a script window (F1): select a word that has a help page.");
+        CommandRegistry::Get().SetDisabledReason(help, reason.Str());
+    }
     registerNamed(
         "Help.About",
         [](std::int32_t) {
