@@ -78,6 +78,10 @@ struct TwoShapes {
     // draws it.
     bool Click(UI_View* field)
     {
+        // As a user does, once the panel has followed the selection (its
+        // short timer may still be pending on a loaded machine, and its
+        // refresh sets the fields from the model).
+        h.SettleUntil([&] { return !properties->IsSelectionTimerPending(); });
         const bool clicked = kestotest::ClickNode(field) || kestotest::ClickNode(field, nullptr, properties);
         h.Settle();
         return clicked;
