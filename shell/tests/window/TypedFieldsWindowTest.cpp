@@ -23,6 +23,7 @@
 #include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Dialog.h"
+#include "shell/tests/ShellTestSupport.h"
 #include "shell/tests/window/FieldsWindowSupport.h"
 #include "shell/tests/window/NodeInput.h"
 #include "shell/tests/window/ShownDialogs.h"
@@ -178,6 +179,11 @@ TEST(TypedFieldsWindow, EveryDialogsHotTextFieldTakesATypedNumberWithinItsRange)
         {"Optimize, strength with Return", {"Modify", "Shape", "Optimize"}, "UI_STRENGTH", "40", Ending::kReturn, 40,
          true, nullptr,
          [](AppWindowHarness&) { EXPECT_EQ(KSPreferences::GetProfileInt(u"Optimize Curves", u"Strength", -1), 40); }},
+        {"Advanced Straighten, strength with Return", {"Modify", "Shape", "Advanced Straighten"}, "UI_STRENGTH", "37.8",
+         Ending::kReturn, 37.8, true, nullptr,
+         [](AppWindowHarness&) {
+             EXPECT_EQ(KSPreferences::GetProfileInt(u"Straighten Curves", u"Straighten", -1), 37) << "used as 37";
+         }},
         {"Advanced Smooth, strength beyond the range with Tab", {"Modify", "Shape", "Advanced Smooth"},
          "UI_INLINE_STRENGTH", "250", Ending::kTab, 100, false, nullptr,
          [](AppWindowHarness&) { EXPECT_EQ(KSPreferences::GetProfileInt(u"Smooth Curves", u"Strength", -1), 100); }},
@@ -276,6 +282,75 @@ TEST(TypedFieldsWindow, ThePanelsHotTextFieldsTakeATypedNumberInOneStep)
         EXPECT_EQ(kestotest::UndoSteps(d.view), before + (edits ? 1 : 0));
         EXPECT_FALSE(d.view->Playing());
     }
+}
+
+// Modify > Document...: the stage's width and height and the frame rate are
+// number fields of two decimals, held within the unit's range as typed; a
+// size that passes the field but not the stage's limits is refused on OK
+// with the range message and the dialog stays open.
+TEST(TypedFieldsWindow, DocumentSettingsTakesATypedWidthWithTwoDecimalsAndRefusesOneOutOfRange)
+{
+    AppWindowHarness h("kesto_shell_fields_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    kestotest::ShownDialogs dialogs;
+    kestotest::ScriptedAlertHandler alerts;
+    const auto field = [&](const char* id) {
+        return dynamic_cast<UI_HotTextNumber*>(nubraui::controls::FindViewByID(*dialogs.current, id));
+    };
+    // Typed with two decimals and Return, which keeps to the field here;
+    // a rate; a width beyond the unit's range is held at its maximum.
+    bool shown = false;
+    dialogs.WhenShown([&](QDialog& window) {
+        shown = true;
+        UI_HotTextNumber* width = field("UI_EDIT_WIDTH");
+        UI_HotTextNumber* height = field("UI_EDIT_HEIGHT");
+        UI_HotTextNumber* rate = field("UI_EDIT_FRAMERATE");
+        ASSERT_TRUE(width && height && rate);
+        EXPECT_EQ(width->GetDisplayText(), u"550.00");
+        ASSERT_TRUE(TypeInto(width, "612.25", Ending::kReturn, nullptr, &window));
+        EXPECT_TRUE(window.isVisible()) << "Return committed the field and left the dialog open";
+        EXPECT_EQ(width->GetDisplayText(), u"612.25");
+        ASSERT_TRUE(TypeInto(height, "9000", Ending::kTab, nullptr, &window));
+        EXPECT_EQ(height->GetDisplayText(), u"8192.00") << "the pixel range";
+        ASSERT_TRUE(TypeInto(rate, "29.97", Ending::kClickAway, width, &window));
+        EXPECT_EQ(rate->GetDisplayText(), u"29.97");
+        dialogs.current->RequestDefault();
+    });
+    ASSERT_TRUE(h.Choose({"Modify", "Document..."}));
+    ASSERT_TRUE(shown);
+    SRECT paper;
+    view->GetDocument()->GetPaperBounds(&paper);
+    EXPECT_EQ(paper.xmax - paper.xmin, 12245) << "612.25 px";
+    EXPECT_EQ(paper.ymax - paper.ymin, 8192 * 20);
+    EXPECT_EQ(view->GetDocument()->GetFrameRate(), static_cast<int32_t>(29.97f * 65536));
+
+    // In inches the field goes down to 0.01, which is 14 twips: OK says the
+    // range and keeps the dialog; the document keeps its size.
+    shown = false;
+    bool refused = false;
+    dialogs.WhenShown([&](QDialog& window) {
+        shown = true;
+        auto* units = dynamic_cast<nubraui::controls::UI_Popup*>(
+            nubraui::controls::FindViewByID(*dialogs.current, "UI_POP_UNITS"));
+        ASSERT_TRUE(units);
+        units->UI_UserChangedValue(0);
+        UI_HotTextNumber* width = field("UI_EDIT_WIDTH");
+        ASSERT_TRUE(width);
+        ASSERT_TRUE(TypeInto(width, "0.001", Ending::kTab, nullptr, &window));
+        EXPECT_EQ(width->GetDisplayText(), u"0.01") << "held at the inch range's minimum";
+        dialogs.current->RequestDefault();
+        QApplication::processEvents();
+        refused = window.isVisible();
+        dialogs.current->RequestCancel();
+    });
+    ASSERT_TRUE(h.Choose({"Modify", "Document..."}));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(refused) << "OK refused the size";
+    ASSERT_FALSE(alerts.texts.empty());
+    EXPECT_NE(alerts.texts.back().find(u"Please enter a number between"), std::u16string::npos);
+    view->GetDocument()->GetPaperBounds(&paper);
+    EXPECT_EQ(paper.xmax - paper.xmin, 12245);
 }
 
 } // namespace
