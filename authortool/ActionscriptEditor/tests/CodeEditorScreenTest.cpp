@@ -480,6 +480,8 @@ TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPane
     std::vector<std::string> pages;
     kestoprocore::CKestoHelp::SetHelpClient(std::make_unique<codeeditortest::HelpPages>(pages));
     kestoprocore::CKestoHelp::Initialize();
+    // The menus follow the help that has pages now at their next update.
+    h.Settle();
     const struct {
         const char* text;
         int caret;

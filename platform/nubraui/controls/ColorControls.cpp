@@ -471,6 +471,14 @@ void UI_HotTextNumber::UI_Draw(drawbot::Drawbot& drawbot)
     drawbot::ColorRGBA ink = GetInk();
     if (!IsEnabled())
         ink.alpha *= 0.5f;
+    // The value opened for typing shows selected: the first key replaces it.
+    if (IsValueSelected() && !m_buffer.empty()) {
+        drawbot::ColorRGBA highlight = ui::GetColor(ui::kFocusRingColor);
+        highlight.alpha *= 0.45f;
+        const float width = drawbot.TextWidth(m_buffer.c_str(), TextPointsOfPixels(size));
+        const float middle = GetFrame().height / 2;
+        drawbot.FillRect({0, middle - size * 0.6f, width + 1, middle + size * 0.6f}, highlight);
+    }
     drawbot.DrawText(text.c_str(), 0, GetFrame().height / 2 + size * 0.35f, TextPointsOfPixels(size), ink);
 }
 

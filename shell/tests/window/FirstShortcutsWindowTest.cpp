@@ -126,6 +126,14 @@ TEST(FirstShortcutsWindow, F1OpensTheHelpOfTheSelectedScriptWordElseHelpSaysWhat
     h.Key(Qt::Key_F1);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NE(pages[0].find("STOP"), std::string::npos) << pages[0];
+
+    // The desktop's help without pages installed has no target either.
+    kestoprocore::CKestoHelp::SetHelpClient(nullptr);
+    kestoprocore::CKestoHelp::Initialize();
+    help = h.MenuItem({"Help", "Kesto Pro Help"});
+    ASSERT_TRUE(help);
+    EXPECT_FALSE(help->isEnabled());
+    EXPECT_FALSE(help->toolTip().isEmpty());
 }
 
 TEST(FirstShortcutsWindow, F9ShowsTheActionsPanelBehindAnotherTabAndHidesItInFront)
