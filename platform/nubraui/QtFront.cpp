@@ -426,7 +426,8 @@ void QtFront::Impl::Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model)
                 if (const std::u16string reason =
                         orrin::uisupport::CommandRegistry::Get().GetDisabledReason(item.commandID);
                     !reason.empty()) {
-                    action->setToolTip(ToQString(reason));
+                    // As rich text, which the tooltip wraps.
+                    action->setToolTip(QStringLiteral("<p>%1</p>").arg(ToQString(reason).toHtmlEscaped()));
                     qmenu->setToolTipsVisible(true);
                 }
             if (parms.checked) {
