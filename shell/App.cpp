@@ -1086,6 +1086,14 @@ void App::SetupCommandHandlers()
             parms.enabled = kestoprocore::CKestoHelp::CanLaunchHelpForASSelection();
             return true;
         });
+    // Without a selection that has a help page the item says what it needs.
+    if (const std::int32_t help = CommandID("Help.KestoHelp")) {
+        CStringZ reason;
+        reason.LoadString("$$$/Menu/Help/KestoHelpNeedsSelection=Help (F1) opens the page of the ActionScript word "
+                          "selected in the Actions panel or a script window: it needs such a selection, and the help "
+                          "pages installed in the application's Help folder.");
+        CommandRegistry::Get().SetDisabledReason(help, reason.Str());
+    }
     registerNamed(
         "Help.About",
         [](std::int32_t) {

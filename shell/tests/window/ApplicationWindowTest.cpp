@@ -15,6 +15,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/manager/ColorManager.h"
+#include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "StageCommands/ViewCommandHandler.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -360,11 +361,13 @@ TEST(ApplicationWindow, NothingEnabledDoesNothing)
     ASSERT_TRUE(runCommand);
     EXPECT_TRUE(runCommand->isEnabled());
 
-    // The Color Picker's OK gives its colour to the fill.
+    // The Color Picker's OK gives its colour to the fill: red picked.
     // (The dialog is driven as a script, off screen.)
     theColorManager.SetFillFocus();
     auto* presenter = nubraui::controls::UI_Dialog::SetPresenter(nullptr);
     nubraui::controls::UI_Dialog::SetScriptedModalDriver([](nubraui::controls::UI_Dialog& dialog) {
+        if (auto* picker = dynamic_cast<kestopro::ColorPickerDialog_Kesto*>(&dialog))
+            picker->SetColor(nubraui::drawbot::ColorRGBA{1, 0, 0, 1});
         dialog.RequestDefault();
     });
     ASSERT_TRUE(h.Choose({"Window", "Color Picker..."}));
