@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "services/messaging/InterAppStream.h"
+#include "services/messaging/Setup.h"
 
 namespace {
 
@@ -49,10 +50,16 @@ TEST(HarrowbyIdler, AScriptFromAnotherApplicationGoesToTheSinkAndIsAnswered)
         });
     QvObjects::InterAppStream outside(QvObjects::SoString("outside-1.0"), true);
     const std::string body = "trace(\"\xC3\xA9t\xC3\xA9\");";
-    const std::string text = "Target:idlertest-1.0\nSender:outside-1.0\nResponse-Request:Result\nSerial-Number:4\n"
-                             "Script-Name:named.jsks\nContent-Length:" +
-                             std::to_string(body.size()) + "\n\n" + body +
-                             "Target:idlertest-1.0\nSender:outside-1.0\nSerial-Number:5\nContent-Length:5\n\nnext;";
+    // Each signed with the user's key, as every application of the user's
+    // signs what it sends.
+    const auto sign = [](const std::string& message) {
+        return "@HB>MD5:" + std::string(QvObjects::HarrowbyUtils::getMD5(QvObjects::SoString(message.c_str())).c_str()) +
+               "\n" + message;
+    };
+    const std::string text = sign("Target:idlertest-1.0\nSender:outside-1.0\nResponse-Request:Result\nSerial-Number:4\n"
+                                  "Script-Name:named.jsks\nContent-Length:" +
+                                  std::to_string(body.size()) + "\n\n" + body) +
+                             sign("Target:idlertest-1.0\nSender:outside-1.0\nSerial-Number:5\nContent-Length:5\n\nnext;");
     ASSERT_TRUE(outside.send(QvObjects::SoString("idlertest-1.0"), QvObjects::SoString(text.c_str())));
     for (int i = 0; i < 200 && taken.size() < 2; ++i) {
         idler.CheckHarrowbyMessages();
