@@ -22,6 +22,7 @@
 #include "Utility/TraceHost.h"
 #include "Localization/Localizer.h"
 #include "Preferences/KSPreferences.h"
+#include "XKSBinding/KestoXKS.h"
 #include "Preferences/KestoHelp.h"
 #include "Preferences/PemblyHelper.h"
 #include "Preferences/PemblyLoader.h"
@@ -110,10 +111,7 @@ App::App(double launchTimeStamp)
     CommandRouter::Get().SetApplicationHandler(m_commands.get());
     SetRecentFilesLimit(kRecentFilesLimit);
 
-    m_secondTimer = std::make_unique<Timer>([this] {
-        if (m_messagePump)
-            m_messagePump();
-    });
+    m_secondTimer = std::make_unique<Timer>([this] { DoHarrowbyTimerNotify(); });
     m_minuteTimer = std::make_unique<Timer>([this] { OnMinuteTimer(); });
     struct ActivationListener : orrin::messaging::Listener<orrin::app::AppActivationMessage const&> {
         explicit ActivationListener(App& app) : m_app(app) {}
@@ -235,6 +233,11 @@ void App::RegisterOwnHooks()
             std::cerr << "kestopro: the inter-application messaging did not start\n";
         if (!m_messagePump)
             m_messagePump = [] { CHarrowbyIdler::Get().CheckHarrowbyMessages(); };
+        // The messaging extension's logging switches.
+        CHarrowbyIdler::Get().SetLoggingReader([](bool& incoming, bool& outgoing) {
+            incoming = kestoprocore::KSPreferences::GetProfileBool(u"Harrowby", u"LogIncoming", false);
+            outgoing = kestoprocore::KSPreferences::GetProfileBool(u"Harrowby", u"LogOutgoing", false);
+        });
         StartTimers();
     });
     // ActionScript 3 compiles run on the hosted compiler, whose Java virtual
@@ -725,8 +728,22 @@ void App::DoIdle()
     }
     // The inter-application messaging pump's step; scripts queued for it
     // run after the step.
-    CHarrowbyIdler::Get().CheckHarrowbyMessages();
+    if (InterAppMessagesMayRun())
+        CHarrowbyIdler::Get().CheckHarrowbyMessages();
     DocumentApplication::DoIdle();
+}
+
+bool App::InterAppMessagesMayRun()
+{
+    // A script's run or a document folder's read is never entered by the
+    // scripts other applications send: they wait for the next turn.
+    return !JSInterp::ScriptIsExecuting() && !CKestoXKSHandler::m_processingXKSFile;
+}
+
+void App::DoHarrowbyTimerNotify()
+{
+    if (m_messagePump && InterAppMessagesMayRun())
+        m_messagePump();
 }
 
 void App::DoHandleReopenEvent()

@@ -133,6 +133,11 @@ public:
 
     // The one-second timer's work (the inter-application message pump).
     void SetInterAppMessagePump(std::function<void()> pump) { m_messagePump = std::move(pump); }
+    // The one-second timer's turn (and the idle time's): the pump runs
+    // unless a script is running or a document folder is being read, when
+    // the messages wait for the next turn.
+    void DoHarrowbyTimerNotify();
+    static bool InterAppMessagesMayRun();
     // Minutes counted by the 60-second timer; every auto-recovery interval
     // (preference "Application"/"AutoRecoverIntervalMinutes", 10 by
     // default) after its phase, each registered document is asked to

@@ -283,7 +283,7 @@ long CExtSedrin::StartEncodePreset(const CString& appSpec, const CString& preset
 
 long CExtSedrin::SendExecuteScript(const CString& script, const long&)
 {
-    const CHarrowbyIdler& pump = CHarrowbyIdler::Get();
+    CHarrowbyIdler& pump = CHarrowbyIdler::Get();
     std::u16string text;
     if (!pump.IsInitialized())
         pump.GetHarrowbyInitString(text);

@@ -9,6 +9,8 @@
 #include "AppFramework/SketchDocKinds.h"
 
 #include "JavaScript/Interp/JSInterp.h"
+#include "Utility/TraceHost.h"
+#include "XKSBinding/KestoXKS.h"
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/DocumentPage.h"
@@ -1058,6 +1060,34 @@ TEST_F(AppTest, OneSecondAndMinuteTimers)
     app->TerminateApplication();
     ManualTimerBackend::Get().Advance(120000);
     EXPECT_EQ(pumps, 10 * 60);
+}
+
+// The messages of other applications wait while a script runs (a dialog
+// it shows turns the event loop) and while a document folder is read: the
+// pump's turn passes them by.
+TEST_F(AppTest, TheMessagePumpWaitsWhileAScriptRunsOrAFolderDocumentIsRead)
+{
+    int pumps = 0;
+    app->SetInterAppMessagePump([&] { ++pumps; });
+    ManualTimerBackend::Get().Advance(2000);
+    EXPECT_EQ(pumps, 2);
+    CKestoXKSHandler::m_processingXKSFile = true;
+    ManualTimerBackend::Get().Advance(3000);
+    CKestoXKSHandler::m_processingXKSFile = false;
+    EXPECT_EQ(pumps, 2);
+    // The trace of a running script turns the timer.
+    struct Turning : kestoprocore::trace::TraceHandler {
+        void HandleAppendString(const std::u16string&) override { ManualTimerBackend::Get().Advance(3000); }
+    } turning;
+    kestoprocore::trace::TraceHandler* previous = kestoprocore::trace::InstallMasterTraceHandler(&turning);
+    JSInterp* host = JSInterp::GetInstance();
+    ASSERT_TRUE(host);
+    JSInterp::ExecuteScript(host->GetFirstScope(), u"ks.trace('turn');", CString(u"turn.jsks"), 1, CString(),
+                            nullptr);
+    kestoprocore::trace::InstallMasterTraceHandler(previous);
+    EXPECT_EQ(pumps, 2);
+    ManualTimerBackend::Get().Advance(1000);
+    EXPECT_EQ(pumps, 3);
 }
 
 TEST_F(AppTest, StartUpRunsItsStepsInOrder)
