@@ -23,6 +23,8 @@
 #include "Localization/Localizer.h"
 #include "Preferences/KSPreferences.h"
 #include "XKSBinding/KestoXKS.h"
+#include "ExtensionInstaller/ExtensionInstaller.h"
+#include "Utility/Language.h"
 #include "Preferences/KestoHelp.h"
 #include "Preferences/PemblyHelper.h"
 #include "Preferences/PemblyLoader.h"
@@ -733,6 +735,25 @@ void App::DoIdle()
     DocumentApplication::DoIdle();
 }
 
+int App::ManageExtensions()
+{
+    PemblyHelper::LogPemblyEvent(u"Help Command", nullptr, u"Manage Extensions", nullptr);
+    CStringZ specifier;
+    specifier.LoadString("$$$/private/IDS_APP_SPECIFIER=kesto-13.0");
+    // The extension manager is found through the messaging library, which
+    // start-up normally started already.
+    CHarrowbyIdler& messaging = CHarrowbyIdler::Get();
+    if (!messaging.IsStarted() && !messaging.Start(specifier.Str()))
+        std::cerr << "kestopro: the inter-application messaging did not start\n";
+    const std::string locale = LangPicker::GetInstance().GetUILocaleOrDefault().ToUtf8();
+    const int result = LaunchExtensionManager(UTF16to8(specifier.Str()).c_str(), "7.0", locale.c_str());
+    if (result == veyra::kNoMinimumVersion || result == veyra::kNotFound)
+        SketchUtilities::DisplayMessageBoxWithTitle(
+            "$$$/MANAGE_EXTENSIONS_SORVELLO_NOT_INSTALLED=Install Corvane Sorvello to continue.",
+            "$$$/private/IDS_PRODUCT_NAME=Kesto Pro", alertstyle::kOk | alertstyle::kIconNote, false);
+    return result;
+}
+
 bool App::InterAppMessagesMayRun()
 {
     // A script's run or a document folder's read is never entered by the
@@ -1083,6 +1104,13 @@ void App::SetupCommandHandlers()
             return true;
         },
         withAny);
+    registerNamed(
+        "Help.ManageExtensions",
+        [this](std::int32_t) {
+            ManageExtensions();
+            return true;
+        },
+        always);
     // The usage-report library's own dialog: whether it may keep a record.
     registerNamed(
         "Help.CorvaneProductImprovementProgram",

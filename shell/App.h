@@ -138,6 +138,10 @@ public:
     // the messages wait for the next turn.
     void DoHarrowbyTimerNotify();
     static bool InterAppMessagesMayRun();
+    // Help > Manage Extensions: starts the extension manager (or the
+    // installer service for it); says so when neither can be found. The
+    // launcher's result.
+    int ManageExtensions();
     // Minutes counted by the 60-second timer; every auto-recovery interval
     // (preference "Application"/"AutoRecoverIntervalMinutes", 10 by
     // default) after its phase, each registered document is asked to

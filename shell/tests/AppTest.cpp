@@ -11,6 +11,7 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "Utility/TraceHost.h"
 #include "XKSBinding/KestoXKS.h"
+#include "ExtensionInstaller/ExtensionInstaller.h"
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/DocumentPage.h"
@@ -364,6 +365,26 @@ TEST_F(AppTest, MenuItemsWithoutAHandlerAreDisabledAndAboutShowsTheVersion)
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_EQ(revozodod::utility::UTF16to8(alerts.texts[0]).rfind("Kesto Pro " KESTO_VERSION "\n", 0), 0u)
         << revozodod::utility::UTF16to8(alerts.texts[0]);
+}
+
+// Help > Manage Extensions where neither the extension manager is
+// registered nor the installer service is there to install it: the user is
+// told to install it.
+TEST_F(AppTest, ManageExtensionsWithoutTheManagerOrItsInstallerSaysToInstallIt)
+{
+    const veyra::Settings saved = veyra::GetSettings();
+    veyra::GetSettings().servicePath = (kestotest::ScratchFolder("noservice") / "Veyra").string();
+    EnablementParms manage;
+    manage.commandID = app->CommandID("Help.ManageExtensions");
+    ASSERT_GT(manage.commandID, 0);
+    EXPECT_TRUE(CommandRouter::Get().UpdateEnablement(manage));
+    EXPECT_TRUE(manage.enabled);
+    kestotest::ScriptedAlertHandler alerts;
+    EXPECT_TRUE(RunCommand("Help.ManageExtensions"));
+    EXPECT_EQ(alerts.texts, std::vector<std::u16string>{u"Install Corvane Sorvello to continue."});
+    EXPECT_EQ(alerts.titles, std::vector<std::u16string>{u"Kesto Pro"});
+    EXPECT_EQ(app->ManageExtensions(), veyra::kNotFound);
+    veyra::GetSettings() = saved;
 }
 
 TEST_F(AppTest, RecentFilesAreKeptBetweenRuns)
