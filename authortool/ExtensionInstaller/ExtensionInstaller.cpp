@@ -1,10 +1,8 @@
 #include "ExtensionInstaller/ExtensionInstaller.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -13,16 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <set>
-#include <thread>
 
+#include "Utility/ChildProcess.h"
 #include "services/messaging/Harrowby.h"
-
-extern char** environ;
 
 namespace veyra {
 
@@ -89,30 +84,6 @@ private:
     std::set<std::string> m_paths;
 };
 
-// Starts `program` with `arguments` as a process of its own (no shell);
-// `ended` runs on a thread of its own once it has ended and was reaped.
-bool Spawn(const std::string& program, const std::vector<std::string>& arguments, std::function<void()> ended)
-{
-    std::vector<std::string> words;
-    words.push_back(program);
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    std::thread([pid, ended = std::move(ended)] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (ended)
-            ended();
-    }).detach();
-    return true;
-}
-
 // A new identifier for a file name: 128 random bits in the 8-4-4-4-12 form.
 std::string UniqueIdentifier()
 {
@@ -136,20 +107,6 @@ std::string UniqueIdentifier()
         out += kHex[bytes[i] & 15];
     }
     return out;
-}
-
-// The application folder's name without ".app": the name of its program.
-std::string ProgramName(const std::string& appPath)
-{
-    std::string path = appPath;
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    const size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t app = name.rfind(".app");
-    if (app != std::string::npos && app > 0)
-        name.resize(app);
-    return name;
 }
 
 } // namespace
@@ -221,66 +178,24 @@ bool AppUtility::FileExists(const std::string& path)
 
 bool AppUtility::GetAppVersion(const std::string& appPath, std::string& version)
 {
-    if (appPath.empty())
+    if (!utility::ApplicationFolderVersion(appPath, version))
         return false;
-    std::ifstream in(fs::path(appPath) / "version");
-    std::string line;
-    if (!in || !std::getline(in, line))
-        return false;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-        line.pop_back();
-    if (line.empty())
-        return false;
-    version = line;
     outputDebugMessage("Version is " + version);
     return true;
 }
 
 std::vector<std::string> AppUtility::SplitParameters(const std::string& parameters)
 {
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false;
-    char quote = 0;
-    for (size_t i = 0; i < parameters.size(); ++i) {
-        const char c = parameters[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-            else if (c == '\\' && quote == '"' && i + 1 < parameters.size())
-                word += parameters[++i];
-            else
-                word += c;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-            inWord = true;
-        } else if (c == '\\' && i + 1 < parameters.size()) {
-            word += parameters[++i];
-            inWord = true;
-        } else if (c == ' ' || c == '\t' || c == '\n') {
-            if (inWord)
-                words.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (quote)
-        return {};
-    if (inWord)
-        words.push_back(word);
-    return words;
+    return utility::SplitCommandLine(parameters);
 }
 
 bool AppUtility::LaunchApp(const std::string& appPath, const char*, const std::string& parameters)
 {
     outputDebugMessage("Launching app with parameters: " + parameters);
-    const std::string program = (fs::path(appPath) / ProgramName(appPath)).string();
+    const std::string program = utility::ApplicationFolderProgram(appPath);
     if (!FileExists(program))
         return false;
-    return Spawn(program, SplitParameters(parameters), nullptr);
+    return utility::StartProgram(program, SplitParameters(parameters), false);
 }
 
 bool AppUtility::CreateTempFile(std::string& path)
@@ -344,7 +259,7 @@ bool AppUtility::RunCommand(bool update, const std::string& path)
                      "--workflow=" + settings.launchWorkflow, "--inputXmlPath=" + path};
     }
     PendingFiles::Get().Add(path);
-    if (!Spawn(settings.servicePath, arguments, [path] { PendingFiles::Get().Remove(path); })) {
+    if (!utility::StartProgram(settings.servicePath, arguments, false, [path] { PendingFiles::Get().Remove(path); })) {
         // Nothing reads the file: it goes now.
         PendingFiles::Get().Remove(path);
         return false;
