@@ -826,6 +826,9 @@ void App::StopTimers()
         m_secondTimer->Stop();
     if (m_minuteTimer)
         m_minuteTimer->Stop();
+    if (m_earlyAutoRecoverTimer)
+        m_earlyAutoRecoverTimer->Stop();
+    m_earlyAutoRecover.clear();
 }
 
 void App::OnMinuteTimer()
@@ -841,6 +844,34 @@ void App::OnMinuteTimer()
     }
 }
 
+void App::AutoRecoverSoon(BaseDocument* document)
+{
+    if (!document || document->GetAutoRecoverPhase() < 0)
+        return;
+    if (std::find(m_earlyAutoRecover.begin(), m_earlyAutoRecover.end(), document) == m_earlyAutoRecover.end())
+        m_earlyAutoRecover.push_back(document);
+    if (!m_earlyAutoRecoverTimer) {
+        m_earlyAutoRecoverTimer = std::make_unique<Timer>([this] {
+            // Not inside a script's run or a document's read: a moment later.
+            if (!InterAppMessagesMayRun())
+                return;
+            m_earlyAutoRecoverTimer->Stop();
+            const std::vector<BaseDocument*> waiting = std::move(m_earlyAutoRecover);
+            m_earlyAutoRecover.clear();
+            std::vector<BaseDocument*> open;
+            GetAllOpenDocuments(open);
+            for (BaseDocument* one : waiting) {
+                // A document closed meanwhile, or no longer registered, is passed by.
+                if (std::find(open.begin(), open.end(), one) == open.end() || !AsBaseDocument(one) ||
+                    one->GetAutoRecoverPhase() < 0)
+                    continue;
+                one->DoAutoRecover();
+            }
+        });
+    }
+    m_earlyAutoRecoverTimer->Start(kEarlyAutoRecoverDelayMs);
+}
+
 void App::StartAutoRecover(BaseDocument* document)
 {
     if (document)
@@ -849,8 +880,11 @@ void App::StartAutoRecover(BaseDocument* document)
 
 void App::StopAutoRecover(BaseDocument* document)
 {
-    if (document)
+    if (document) {
         document->SetAutoRecoverPhase(-1);
+        m_earlyAutoRecover.erase(std::remove(m_earlyAutoRecover.begin(), m_earlyAutoRecover.end(), document),
+                                 m_earlyAutoRecover.end());
+    }
 }
 
 void App::RestartAutoRecover()

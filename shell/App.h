@@ -148,6 +148,10 @@ public:
     // recover.
     int GetMinuteCount() const { return m_minutes; }
     void SetAutoRecoverIntervalMinutes(int minutes) override { m_autoRecoverInterval = minutes > 0 ? minutes : 10; }
+    // The copy is written kEarlyAutoRecoverDelayMs after the first unsaved
+    // change, between two events, if the document is still registered.
+    void AutoRecoverSoon(BaseDocument* document) override;
+    static constexpr int kEarlyAutoRecoverDelayMs = 2000;
     // Registers the document with the auto-recovery timer at the present
     // minute (again: a new phase); StopAutoRecover removes it.
     void StartAutoRecover(BaseDocument* document) override;
@@ -443,6 +447,9 @@ private:
     std::int32_t m_windowListFirst = 0;
 
     std::unique_ptr<orrin::uisupport::Timer> m_secondTimer;
+    // The documents waiting for their first recovery copy, and its timer.
+    std::vector<BaseDocument*> m_earlyAutoRecover;
+    std::unique_ptr<orrin::uisupport::Timer> m_earlyAutoRecoverTimer;
     std::unique_ptr<orrin::uisupport::Timer> m_minuteTimer;
     std::function<void()> m_messagePump;
     int m_minutes = 0;

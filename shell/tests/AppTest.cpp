@@ -1086,6 +1086,59 @@ TEST_F(AppTest, OneSecondAndMinuteTimers)
 // The messages of other applications wait while a script runs (a dialog
 // it shows turns the event loop) and while a document folder is read: the
 // pump's turn passes them by.
+// The first unsaved change of a registered document brings its recovery
+// copy a moment later, once however many changes come meanwhile; a
+// document no longer registered, or closed, gets none, and a script's run
+// puts the copy off until it ends.
+TEST_F(AppTest, TheFirstUnsavedChangeBringsARecoveryCopyAMomentLater)
+{
+    app->SetInterAppMessagePump([] {});
+    struct Recovering : kestotest::FakeDocument {
+        using kestotest::FakeDocument::FakeDocument;
+        int recovered = 0;
+        bool DoAutoRecover() override
+        {
+            ++recovered;
+            return true;
+        }
+    };
+    auto* document = static_cast<Recovering*>(app->AddDocument(std::make_unique<Recovering>(std::nullopt, u"r")));
+    auto* unregistered = static_cast<Recovering*>(app->AddDocument(std::make_unique<Recovering>(std::nullopt, u"u")));
+    auto* stopped = static_cast<Recovering*>(app->AddDocument(std::make_unique<Recovering>(std::nullopt, u"s")));
+    app->StartAutoRecover(document);
+    app->StartAutoRecover(stopped);
+    app->AutoRecoverSoon(document);
+    app->AutoRecoverSoon(unregistered);
+    app->AutoRecoverSoon(stopped);
+    app->StopAutoRecover(stopped);
+    ManualTimerBackend::Get().Advance(App::kEarlyAutoRecoverDelayMs / 2);
+    app->AutoRecoverSoon(document);
+    ManualTimerBackend::Get().Advance(App::kEarlyAutoRecoverDelayMs - 1);
+    EXPECT_EQ(document->recovered, 0);
+    ManualTimerBackend::Get().Advance(1);
+    EXPECT_EQ(document->recovered, 1);
+    EXPECT_EQ(unregistered->recovered, 0);
+    EXPECT_EQ(stopped->recovered, 0);
+    ManualTimerBackend::Get().Advance(10 * App::kEarlyAutoRecoverDelayMs);
+    EXPECT_EQ(document->recovered, 1) << "once";
+    // While a script runs the copy waits.
+    app->AutoRecoverSoon(document);
+    struct Turning : kestoprocore::trace::TraceHandler {
+        void HandleAppendString(const std::u16string&) override
+        {
+            ManualTimerBackend::Get().Advance(3 * App::kEarlyAutoRecoverDelayMs);
+        }
+    } turning;
+    kestoprocore::trace::TraceHandler* previous = kestoprocore::trace::InstallMasterTraceHandler(&turning);
+    JSInterp::ExecuteScript(JSInterp::GetInstance()->GetFirstScope(), u"ks.trace('turn');", CString(u"turn.jsks"), 1,
+                            CString(), nullptr);
+    kestoprocore::trace::InstallMasterTraceHandler(previous);
+    EXPECT_EQ(document->recovered, 1);
+    ManualTimerBackend::Get().Advance(App::kEarlyAutoRecoverDelayMs);
+    EXPECT_EQ(document->recovered, 2);
+    app->StopAutoRecover(document);
+}
+
 TEST_F(AppTest, TheMessagePumpWaitsWhileAScriptRunsOrAFolderDocumentIsRead)
 {
     int pumps = 0;
