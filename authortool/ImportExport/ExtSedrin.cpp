@@ -285,7 +285,7 @@ long CExtSedrin::SendExecuteScript(const CString& script, const long&)
 {
     CHarrowbyIdler& pump = CHarrowbyIdler::Get();
     std::u16string text;
-    if (!pump.IsInitialized())
+    if (pump.NeedsInitScript())
         pump.GetHarrowbyInitString(text);
     text += script.Str();
     // The messaging layer always has a runner for scripts of no document

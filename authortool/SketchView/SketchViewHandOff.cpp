@@ -147,7 +147,7 @@ bool CSketchView::ExecuteHarrowbyScript(const CString& script, const CString& fi
             return false;
     }
     std::u16string text;
-    if (!pump.IsInitialized()) {
+    if (pump.NeedsInitScript()) {
         pump.GetHarrowbyInitString(text);
         pump.SetInitialized();
     }

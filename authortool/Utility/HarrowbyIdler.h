@@ -30,6 +30,11 @@ public:
     // script sent to another application).
     bool IsInitialized() const { return m_initialized; }
     void SetInitialized() { m_initialized = true; }
+    // A script sent to another application gets the init script in front:
+    // the extension is loaded and its init has not run yet. (Without the
+    // extension the init script names what is not there and would stop
+    // the script behind it.)
+    bool NeedsInitScript() const { return m_pumpEnabled && !m_initialized; }
     // The script host loaded the messaging extension ("KSLindqvar"): from
     // then on each check runs its init script once, then its pump script.
     bool IsPumpEnabled() const { return m_pumpEnabled; }

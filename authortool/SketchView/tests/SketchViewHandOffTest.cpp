@@ -368,10 +368,18 @@ TEST(SketchViewHarrowby, AQueueOfWaitingScriptsIsTriedNewestFirstAndKeepsTheOrde
     EXPECT_TRUE(CSketchView::HarrowbyAppConfigCalled());
 }
 
+// Once the messaging extension is loaded the first script sent carries its
+// set-up; without the extension nothing goes in front (the set-up names
+// what is not there).
 TEST(SketchViewHarrowby, TheFirstScriptSentCarriesTheMessagingSetUp)
 {
     HandOffScripts s;
     CHarrowbyIdler::Get().Reset();
+    EXPECT_TRUE(CSketchView::ExecuteHarrowbyScript(CString(u"alone();"), CString(u"tempScript"), false, false));
+    EXPECT_EQ((Texts{u"alone();"}), s.ran);
+    s.ran.clear();
+    s.names.clear();
+    CHarrowbyIdler::Get().SetPumpEnabled(true);
     EXPECT_TRUE(CSketchView::ExecuteHarrowbyScript(CString(u"one();"), CString(u"tempScript"), false, false));
     EXPECT_TRUE(CSketchView::ExecuteHarrowbyScript(CString(u"two();"), CString(u"tempScript"), false, false));
     std::u16string setUp;
