@@ -2,6 +2,7 @@
 // hand-made action bytes, and whole blocks through the compiler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,14 @@ TEST(CodeGenStatements, HandlersOfButtonsAndClips)
     Host host(5, kActionClipEvents);
     EXPECT_EQ(host.Compile(u"on (press) { stop(); }"), "00 00 00 00 00 00");
     EXPECT_EQ(host.reports, std::vector<int>{1027});
+    // Errors followed by a warning of an earlier line (the last report):
+    // the block is still refused, not written with statements outside any
+    // handler.
+    Host as2(5, kActionClipEvents, 0, 2);
+    EXPECT_EQ(as2.Compile(u"o\nswitch){c\n"), "00 00 00 00 00 00");
+    ASSERT_FALSE(as2.warningFlags.empty());
+    EXPECT_TRUE(as2.warningFlags.back()) << "the last report is a warning";
+    EXPECT_NE(std::find(as2.warningFlags.begin(), as2.warningFlags.end(), false), as2.warningFlags.end());
 }
 
 }  // namespace codegen_statements_test
