@@ -52,16 +52,6 @@ public:
     kestoauth::VariablesPanel* variables = nullptr;
 };
 
-class Silent : public kestoprocore::trace::TraceHandler {
-public:
-    void HandleAppendString(const std::u16string&) override {}
-};
-
-class NoAlerts : public kestoprocore::alerts::AlertHandler {
-protected:
-    int ShowAlert(const std::u16string&, const std::u16string&, unsigned) override { return 0; }
-};
-
 } // namespace playertextsfuzz
 
 KESTO_FUZZ_TARGET(kesto_Debugger_player_texts_fuzzer)(const uint8_t* data, size_t size)
@@ -72,10 +62,9 @@ KESTO_FUZZ_TARGET(kesto_Debugger_player_texts_fuzzer)(const uint8_t* data, size_
     static const std::string variablesLayout = vrextest::PanelLayout("variablespanel");
     if (size > (1u << 16))
         return 0;
-    Silent silent;
-    kestoprocore::trace::TraceHandler* previousTrace = kestoprocore::trace::InstallMasterTraceHandler(&silent);
-    NoAlerts alerts;
-    kestoprocore::alerts::AlertHandler* previousAlerts = kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
+    // What reaches the Output panel and the message boxes, for this input.
+    vrextest::Output output;
+    vrextest::Alerts alerts;
     {
         vrextest::DebuggerStandIns standIns;
         PanelHost host;
@@ -114,7 +103,5 @@ KESTO_FUZZ_TARGET(kesto_Debugger_player_texts_fuzzer)(const uint8_t* data, size_
         host.RunAll();
         CVrexDebugManager::SetHost(standInHost);
     }
-    kestoprocore::alerts::InstallMasterAlertHandler(previousAlerts);
-    kestoprocore::trace::InstallMasterTraceHandler(previousTrace);
     return 0;
 }

@@ -208,8 +208,10 @@ KESTO_FUZZ_TARGET(kesto_ImporterSDK_bitmap_fuzzer)(const uint8_t* data, size_t s
         }
     }
     // What the calls made belongs to the document, as it does to one the
-    // user closes: the placed bitmaps go with the scene's content, then the
-    // items with the document's media list.
+    // user closes: its history first (which may hold items), the placed
+    // bitmaps with the scene's content, then the items with the document's
+    // media list.
+    doc.s.d.doc.FreeTransactions(0);
     doc.s.d.scene.FreeContents();
     if (CMediaDocumentState* state = GetMediaDocumentState(ModelOf(&doc.s.d.doc)))
         while (CMediaElem* item = state->firstMedia) {
