@@ -126,21 +126,6 @@ void StoreFileType(CMediaVideoStream& item, const CString& path)
     item.sourceContentType = type.contentType;
 }
 
-// The whole file for a device video, which the movie carries as it is;
-// false when it cannot be read or is larger than an item holds.
-bool ReadDeviceVideo(const CString& path, std::vector<uint8_t>& bytes)
-{
-    std::ifstream in(path.ToUtf8(), std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > CMediaVideoStream::kMaxDeviceVideoBytes)
-        return false;
-    bytes.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
-}
-
 CString FileBaseName(const CString& path)
 {
     CString folder, name, extension;
@@ -573,13 +558,11 @@ bool CVideoImport::DeployMobileVideoEx(CSketchDoc& doc, const CString& path, Vie
     TransactionBlock block(page);
     try {
         block.BeginTransaction(kImportFlags, TransactionDescriptor(kImportToLibraryEdit));
-        std::vector<uint8_t> bytes;
-        std::unique_ptr<CMediaVideoStream> item;
-        if (!ReadDeviceVideo(path, bytes)) {
+        auto item = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kScriptVideo);
+        if (!item->ImportBundledDeviceVideo(path)) {
             block.AbortTransaction(nullptr);
             return false;
         }
-        item = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kScriptVideo);
         CString name = path;
         GetBaseFileName(name);
         MakeSymbolNameUnique(doc, item.get(), name);
@@ -588,15 +571,10 @@ bool CVideoImport::DeployMobileVideoEx(CSketchDoc& doc, const CString& path, Vie
         CMediaVideoStream* video = item.release(); // the document's from here
         importeditems::JoinLibrary(video);
         video->SetFullPathName(path.GetString(), false);
-        video->SetBundledDeviceVideo(path, std::move(bytes));
         CFileStatus status;
         if (SketchUtilities::GetFileStatus(path, status))
             video->SetModTime(status.m_mtime, true);
         video->SetIsBundledDeviceVideo(true);
-        // A new device video's bytes are written by the next save in either
-        // form.
-        video->contentModified = true;
-        video->xksContentModified = true;
         video->CreatePoster();
         ++video->contentRevision;
         page->SaveUndo();

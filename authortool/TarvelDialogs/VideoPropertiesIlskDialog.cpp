@@ -611,12 +611,18 @@ void VideoPropertiesIlskDialog::OnImportButton()
     }
     const CString path(chosen.paths.front().c_str());
     if (!m.m_isEmbedded) {
-        m.m_videoSourcePath = path;
-        if (!path.IsEmpty()) {
-            const CString resolved = Resolved(DocumentPath(m), path);
-            video->ImportBundledDeviceVideo(resolved);
+        // The movie carries the file as it is: it is read now, and a file
+        // that does not read leaves the source as it was.
+        const CString resolved = Resolved(DocumentPath(m), path);
+        if (!path.IsEmpty() && video->ImportBundledDeviceVideo(resolved)) {
+            m.m_videoSourcePath = path;
             SetFileModTime(*video, resolved);
             Focus(m_ok, kFocusAfterFileDialog);
+        } else if (!path.IsEmpty()) {
+            alerts::ShowCaution("$$$/IDS_IMPORTFILE_MISCERR=One or more files were not imported because there were "
+                                "problems reading them.",
+                                0);
+            Focus(m_import, kFocusAfterFileDialog);
         }
         Update();
         return;
@@ -688,11 +694,14 @@ void VideoPropertiesIlskDialog::OnUpdateButton()
                                     0);
             }
         }
-    } else {
-        video->ImportBundledDeviceVideo(resolved);
+    } else if (video->ImportBundledDeviceVideo(resolved)) {
         SetFileModTime(*video, resolved);
         m.m_videoSourcePath = resolved;
         Focus(m_ok, kFocusAfterFileDialog);
+    } else {
+        alerts::ShowCaution("$$$/IDS_IMPORTFILE_MISCERR=One or more files were not imported because there were "
+                            "problems reading them.",
+                            0);
     }
     Update();
 }

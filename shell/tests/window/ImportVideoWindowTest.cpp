@@ -38,6 +38,7 @@
 #include "sedrin/tests/SourceVideo.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "shell/tests/window/ShownDialogs.h"
+#include "shell/tests/window/VideoWizardDriver.h"
 #include "Components/PropertyInstance.h"
 #include "ObjectStore/PicSymbol.h"
 #include "TarvelPanels/PIComponentParameters.h"
@@ -76,92 +77,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using kestotest::AppWindowHarness;
+using kestotest::AnswerFileDialogsWith;
+using kestotest::WizardDriver;
 using nubraui::controls::UI_Dialog;
-
-// Drives the modal windows while it lives: the video import wizard is
-// answered on screen, control by control.
-class WizardDriver {
-public:
-    explicit WizardDriver(std::function<void(WizardDriver&)> drive)
-        : m_presenter(UI_Dialog::SetPresenter(nullptr))
-    {
-        m_previous = UI_Dialog::SetScriptedModalDriver([this, drive](UI_Dialog& window) {
-            if (!nubraui::controls::FindViewByID(window, "UI_KESTORADIO_VIDIMP_SEDRIN_SELECT_FILE")) {
-                // A window the wizard opens (the encoder's information).
-                ++others;
-                window.RequestDefault();
-                return;
-            }
-            m_window = &window;
-            ++runs;
-            drive(*this);
-            m_window = nullptr;
-        });
-    }
-    ~WizardDriver()
-    {
-        UI_Dialog::SetScriptedModalDriver(m_previous);
-        UI_Dialog::SetPresenter(m_presenter);
-    }
-    template <class T>
-    T* Find(const char* name)
-    {
-        return m_window ? dynamic_cast<T*>(nubraui::controls::FindViewByID(*m_window, name)) : nullptr;
-    }
-    void Click(const char* name)
-    {
-        auto* button = Find<nubraui::controls::UI_TextButton>(name);
-        ASSERT_TRUE(button) << name;
-        ASSERT_TRUE(button->IsEnabled()) << name;
-        button->Click();
-    }
-    void Next() { Click("UI_OK"); }
-    void Radio(const char* name)
-    {
-        auto* radio = Find<nubraui::controls::UI_InteractiveControlView>(name);
-        ASSERT_TRUE(radio) << name;
-        radio->UI_UserChangedValue(1);
-    }
-    void Box(const char* name, bool on)
-    {
-        auto* box = Find<nubraui::controls::UI_Checkbox>(name);
-        ASSERT_TRUE(box) << name;
-        box->UI_UserChangedValue(on ? 1 : 0);
-    }
-    void Type(const char* name, const std::u16string& text)
-    {
-        auto* field = Find<nubraui::controls::UI_TextEdit>(name);
-        ASSERT_TRUE(field) << name;
-        field->UI_UserEditedText(text);
-    }
-    bool NextEnabled() { return Find<nubraui::controls::UI_TextButton>("UI_OK")->IsEnabled(); }
-    std::u16string NextText() { return Find<nubraui::controls::UI_TextButton>("UI_OK")->GetText(); }
-    std::u16string CurrentFile()
-    {
-        return Find<nubraui::controls::UI_StaticText>("IDC_VIDIMP_SEDRIN_SELECT_FILE_CURRENT")->GetText();
-    }
-    bool Shown(const char* name) { return Find<nubraui::controls::UI_View>(name)->IsVisibleInTree(); }
-    void Cancel() { m_window->RequestCancel(); }
-    int runs = 0;
-    int others = 0;
-
-private:
-    UI_Dialog::Presenter* m_presenter;
-    UI_Dialog::ScriptedDriver m_previous;
-    UI_Dialog* m_window = nullptr;
-};
-
-// Every file dialog chooses `file` until the backend returned is put back.
-nubraui::dialogs::FileDialogBackend AnswerFileDialogsWith(const fs::path& file)
-{
-    return nubraui::dialogs::SetFileDialogBackend(
-        [file](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-            nubraui::dialogs::FileDialogResult result;
-            result.chosen = true;
-            result.paths = {kestotest::U16(file)};
-            return result;
-        });
-}
 
 // Twelve screen-video frames of 64 by 48: red, turning blue frame by frame.
 fs::path WriteClip(const fs::path& path)

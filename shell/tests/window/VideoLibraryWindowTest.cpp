@@ -1,0 +1,135 @@
+// Video items in the whole window: a device video's file read by Video
+// Properties' Import and Update into the published movie.
+#include "shell/tests/window/AppWindowHarness.h"
+#include "shell/tests/window/LibraryDrop.h"
+#include "shell/tests/window/ShownDialogs.h"
+#include "shell/tests/window/VideoWizardDriver.h"
+
+#include "AppFramework/MediaDocument.h"
+#include "AppFramework/SketchDoc.h"
+#include "Library/panel/LibraryPanel.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "SketchView/SketchView.h"
+#include "TestMovie/tests/TestPlayers.h"
+#include "nubraui/controls/Controls.h"
+#include "shell/tests/ShellTestSupport.h"
+
+#include <QDialog>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+
+std::string FileBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+CMediaVideoStream* FirstVideo(CSketchDoc* doc)
+{
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(doc); item; item = item->nextMedia)
+        if (item->IsMediaVideoStream())
+            return static_cast<CMediaVideoStream*>(item);
+    return nullptr;
+}
+
+} // namespace
+
+// A video object bundled for devices: Library > New Video, the device video
+// box, Import of a file, OK; placed on the stage and published, the movie
+// carries the file's bytes. The file changed, Properties > Update and OK:
+// the next movie carries the new bytes and not the old.
+TEST(VideoLibraryWindow, ADeviceVideosFileReachesThePublishedMovie)
+{
+    const fs::path folder = kestotest::ScratchFolder("device-video-window");
+    const fs::path file = folder / "phone.3gp";
+    const std::string first = "ftyp3gp4 first take of the device video " + std::string(3000, '1');
+    const std::string second = "ftyp3gp4 second take of the device video " + std::string(4000, '2');
+    std::ofstream(file, std::ios::binary) << first;
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(kestotest::AddTestPlayers(
+        "WindowDevicePlayer", R"(<player id="WindowDevicePlayer" name="Window Device" version="10" minasversion="1">)"
+                              R"(<path builtin="true"/><feature name="deviceVideo" supported="true"/></player>)"));
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    doc->WritePublishProfileString(u"Vector", u"External Player", CString(u"WindowDevicePlayer"));
+    doc->WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
+    tarvel::LibraryPanel* library = AppWindowHarness::Library();
+    ASSERT_TRUE(library);
+
+    // Runs the Video Properties dialog of `command` with `user` on screen.
+    const auto properties = [&](unsigned command, const std::function<void(kestotest::ShownDialogs&)>& user) {
+        kestotest::ShownDialogs dialogs;
+        auto files = kestotest::AnswerFileDialogsWith(file);
+        bool shown = false;
+        dialogs.WhenShown([&](QDialog& window) {
+            shown = true;
+            user(dialogs);
+            if (const char* grab = std::getenv("KESTO_VIDEO_WINDOW_GRAB"))
+                window.grab().save(QString::fromStdString(std::string(grab) + "video-properties.png"));
+            dialogs.current->RequestDefault();
+        });
+        library->DoFlyoutMenuCommand(command);
+        h.Settle();
+        nubraui::dialogs::SetFileDialogBackend(files);
+        return shown;
+    };
+    const auto click = [](kestotest::ShownDialogs& dialogs, const char* name) {
+        auto* button = dialogs.Control<nubraui::controls::UI_TextButton>(name);
+        ASSERT_TRUE(button && button->IsEnabled()) << name;
+        button->Click();
+    };
+    std::string sizeShown;
+    ASSERT_TRUE(properties(tarvel::LibraryPanel::kNewVideoCommand, [&](kestotest::ShownDialogs& dialogs) {
+        auto* bundle = dialogs.Control<nubraui::controls::UI_Checkbox>("UI_CHECKBOX_BUNDLE");
+        ASSERT_TRUE(bundle && bundle->IsEnabled());
+        EXPECT_EQ(CString(bundle->GetText()).ToUtf8(), "Bundle source in SWF for mobile devices");
+        bundle->UI_UserChangedValue(1);
+        click(dialogs, "UI_BTN_IMPORT");
+        sizeShown = CString(dialogs.Control<nubraui::controls::UI_StaticText>("UI_TEXT_SIZE")->GetText()).ToUtf8();
+    }));
+    EXPECT_EQ(sizeShown, "3.0 Kb of video data");
+    CMediaVideoStream* video = FirstVideo(doc);
+    ASSERT_TRUE(video);
+    EXPECT_TRUE(video->GetIsBundledDeviceVideo());
+    EXPECT_EQ(video->GetBundledDeviceVideoSize(), first.size());
+    ASSERT_TRUE(kestotest::DragLibraryItemToStage(h, video, SPOINT{4000, 3000}));
+    CPicFrame* span = view->ActiveLayer()->FindFrame(0);
+    ASSERT_TRUE(span && span->GetFirstChild() && span->GetFirstChild()->IsPicVideoStream());
+
+    const fs::path saved = folder / "device.ksa";
+    ASSERT_TRUE(h.ChooseWithFiles({"File", "Save As..."}, {saved}));
+    const fs::path movie = folder / "device.swf";
+    ASSERT_TRUE(h.Choose({"File", "Publish"}));
+    ASSERT_TRUE(fs::exists(movie));
+    std::string published = FileBytes(movie);
+    ASSERT_EQ(published.compare(0, 3, "FWS"), 0) << "an uncompressed movie";
+    EXPECT_NE(published.find(first), std::string::npos) << "the movie carries the imported file";
+
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << second;
+    ASSERT_TRUE(h.RevealLibraryRow(video));
+    ASSERT_TRUE(properties(tarvel::LibraryPanel::kPropertiesCommand,
+                           [&](kestotest::ShownDialogs& dialogs) { click(dialogs, "UI_BTN_UPDATE"); }));
+    EXPECT_EQ(video->GetBundledDeviceVideoSize(), second.size());
+    ASSERT_TRUE(h.Choose({"File", "Save"}));
+    ASSERT_TRUE(h.Choose({"File", "Publish"}));
+    published = FileBytes(movie);
+    EXPECT_NE(published.find(second), std::string::npos) << "the movie carries the updated file";
+    EXPECT_EQ(published.find(first), std::string::npos);
+    EXPECT_TRUE(alerts.texts.empty()) << CString(alerts.texts.front()).ToUtf8();
+    fs::remove_all(folder);
+}
