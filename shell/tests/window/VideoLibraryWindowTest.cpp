@@ -1,5 +1,6 @@
-// Video items in the whole window: a device video's file read by Video
-// Properties' Import and Update into the published movie.
+// Video in the whole window: a device video's file read by Video
+// Properties' Import and Update into the published movie; the video import
+// wizard's file dialog listing the folder's videos.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/LibraryDrop.h"
 #include "shell/tests/window/ShownDialogs.h"
@@ -14,17 +15,27 @@
 #include "SketchView/SketchView.h"
 #include "TestMovie/tests/TestPlayers.h"
 #include "nubraui/controls/Controls.h"
+#include "nubraui/dialogs/QtFileDialogs.h"
 #include "shell/tests/ShellTestSupport.h"
 
+#include <QAbstractItemModel>
+#include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -132,4 +143,72 @@ TEST(VideoLibraryWindow, ADeviceVideosFileReachesThePublishedMovie)
     EXPECT_EQ(published.find(first), std::string::npos);
     EXPECT_TRUE(alerts.texts.empty()) << CString(alerts.texts.front()).ToUtf8();
     fs::remove_all(folder);
+}
+
+// Import Video's Browse on the toolkit's own file dialog: with "All Video
+// Formats" selected it lists the folder's video files, not its other files,
+// and the one chosen becomes the wizard's file.
+TEST(VideoLibraryWindow, TheWizardsFileDialogListsTheFoldersVideos)
+{
+    const fs::path folder = kestotest::ScratchFolder("video-file-dialog");
+    for (const char* name : {"clip.mp4", "take.mov", "old.flv", "notes.txt", "still.png"})
+        std::ofstream(folder / name) << "x";
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(h.NewDrawing());
+    const auto previousFiles = nubraui::dialogs::SetFileDialogBackend({});
+    const auto previousFolders = nubraui::dialogs::SetFolderChooserBackend({});
+    nubraui::dialogs::InstallQtFileDialogs();
+    std::vector<std::string> listed;
+    std::string filterShown, chosen;
+    // Once the toolkit's dialog lists the folder: its names, then clip.mp4
+    // chosen.
+    QTimer poll;
+    QElapsedTimer waited;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QFileDialog* dialog = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QFileDialog*>(top); found && found->isVisible())
+                dialog = found;
+        if (!dialog)
+            return;
+        if (dialog->directory().absolutePath() != QString::fromStdString(folder.string())) {
+            dialog->setDirectory(QString::fromStdString(folder.string()));
+            waited.start();
+            return;
+        }
+        auto* view = dialog->findChild<QTreeView*>("treeView");
+        QAbstractItemModel* model = view ? view->model() : nullptr;
+        if (!model)
+            return;
+        listed.clear();
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+            listed.push_back(model->index(row, 0, view->rootIndex()).data().toString().toStdString());
+        // The folder is read on a thread of the toolkit's: a second or two.
+        if (listed.empty() && waited.elapsed() < 3000)
+            return;
+        poll.stop();
+        filterShown = dialog->selectedNameFilter().toStdString();
+        // Typed into the name field and opened, as a user does.
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            name->setText("clip.mp4");
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    {
+        kestotest::WizardDriver wizard([&](kestotest::WizardDriver& w) {
+            poll.start();
+            w.Click("IDC_VIDIMP_SEDRIN_SELECT_FILE_BROWSE");
+            chosen = CString(w.CurrentFile()).ToUtf8();
+            w.Cancel();
+        });
+        ASSERT_TRUE(h.Choose({"File", "Import", "Import Video..."}));
+        EXPECT_EQ(wizard.runs, 1);
+    }
+    nubraui::dialogs::SetFileDialogBackend(previousFiles);
+    nubraui::dialogs::SetFolderChooserBackend(previousFolders);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"clip.mp4", "old.flv", "take.mov"})) << filterShown;
+    EXPECT_EQ(filterShown.rfind("All Video Formats (*.mov *.qt ", 0), 0u) << filterShown;
+    EXPECT_EQ(chosen, (folder / "clip.mp4").string());
 }
