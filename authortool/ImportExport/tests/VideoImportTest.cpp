@@ -426,6 +426,19 @@ TEST_F(VideoImportTest, OtherwiseTheTimelineAsksInsideAnEdit)
         EXPECT_EQ(asked, item->CountFrames());
         EXPECT_EQ(d.frame->GetDuration(), yes ? item->CountFrames() : 1);
     }
+    // Inside an edit of another document (a paste or a drop that reads its
+    // objects into a scratch document first) nothing is asked.
+    ImportDocument other;
+    asked = 0;
+    answer = true;
+    {
+        TransactionBlock block(d.scene);
+        block.BeginTransaction(256, TransactionDescriptor(273));
+        other.frame->AddChild(item->MakePicObj(), CPicObj::kLast);
+        block.EndTransaction();
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(other.frame->GetDuration(), 1);
     picframe::SetAddFramesQuestion(previous);
 }
 

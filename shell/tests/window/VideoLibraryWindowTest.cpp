@@ -212,3 +212,47 @@ TEST(VideoLibraryWindow, TheWizardsFileDialogListsTheFoldersVideos)
     EXPECT_EQ(filterShown.rfind("All Video Formats (*.mov *.qt ", 0), 0u) << filterShown;
     EXPECT_EQ(chosen, (folder / "clip.mp4").string());
 }
+
+// An embedded video longer than the span, dragged from the Library onto the
+// stage: the frames question is asked once, and Yes grows the span to the
+// video's frames as one step.
+TEST(VideoLibraryWindow, ADroppedVideoAsksForFramesOnce)
+{
+    const fs::path folder = kestotest::ScratchFolder("video-drop-question");
+    const fs::path clip = folder / "clip.flv";
+    fs::copy_file(fs::path(KESTO_EXAMPLES_DIR) / "Import" / "sources" / "clip.flv", clip);
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    {
+        kestotest::WizardDriver wizard([](kestotest::WizardDriver& w) {
+            w.Radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED");
+            w.Next();
+            w.Box("IDC_VIDIMP_SEDRIN_EMBED_ONSTAGE", false);
+            w.Next();
+            w.Next();
+        });
+        ASSERT_TRUE(h.ChooseWithFiles({"File", "Import", "Import to Library..."}, {clip}));
+        EXPECT_EQ(wizard.runs, 1);
+    }
+    CMediaVideoStream* video = FirstVideo(doc);
+    ASSERT_TRUE(video);
+    ASSERT_GT(video->CountFrames(), 1);
+    CPicFrame* span = view->ActiveLayer()->FindFrame(0);
+    ASSERT_TRUE(span && !span->GetFirstChild()) << "the video only in the Library";
+    ASSERT_EQ(span->GetDuration(), 1);
+    alerts.texts.clear();
+    alerts.answers = {alertstyle::kAnswerYes, alertstyle::kAnswerYes};
+    ASSERT_TRUE(kestotest::DragLibraryItemToStage(h, video, SPOINT{4000, 3000}));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(CString(alerts.texts[0]).ToUtf8().find("This video requires " + std::to_string(video->CountFrames()) +
+                                                     " frames"),
+              std::string::npos)
+        << CString(alerts.texts[0]).ToUtf8();
+    span = view->ActiveLayer()->FindFrame(0);
+    ASSERT_TRUE(span && span->GetFirstChild() && span->GetFirstChild()->IsPicVideoStream());
+    EXPECT_EQ(span->GetDuration(), video->CountFrames());
+    EXPECT_EQ(h.UndoText().toStdString(), "Undo Add Library Item To Document");
+}
