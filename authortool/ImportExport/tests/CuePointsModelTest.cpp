@@ -312,18 +312,7 @@ TEST(FlvMetadata, MeasuringAFileGivesItsCuePointsMergedWithTheComponents)
 
 namespace {
 
-// An XMP packet of one track whose properties are `track` (a frame rate or
-// none) and whose markers are `markers`.
-std::string XmpPacket(const std::string& track, const std::string& markers)
-{
-    return "<?xpacket begin=\"\"?>\n<x:meta xmlns:x=\"urn:example:meta\">"
-           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-           "<rdf:Description rdf:about=\"\" xmlns:dm=\"urn:example:dynamic-media/\">"
-           "<dm:Tracks><rdf:Bag><rdf:li rdf:parseType=\"Resource\">" +
-           track + "<dm:markers><rdf:Seq>" + markers +
-           "</rdf:Seq></dm:markers></rdf:li></rdf:Bag></dm:Tracks>"
-           "</rdf:Description></rdf:RDF></x:meta>\n<?xpacket end=\"w\"?>";
-}
+using sedrintest::XmpPacket;
 
 const char* const kMarkers =
     // Written as elements, with two parameters.
@@ -406,18 +395,8 @@ TEST(FlvMetadata, MeasuringAnMp4ReadsTheCuePointsOfItsXmpPacket)
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     ASSERT_GT(bytes.size(), 100u);
-    const std::string xmp = XmpPacket("<dm:frameRate>f30</dm:frameRate>", kMarkers);
-    const uint8_t kind[16] = {0xBE, 0x7A, 0xCF, 0xCB, 0x97, 0xA9, 0x42, 0xE8,
-                              0x9C, 0x71, 0x99, 0x94, 0x91, 0xE3, 0xAF, 0xAC};
-    const uint32_t boxSize = static_cast<uint32_t>(8 + sizeof kind + xmp.size());
-    std::vector<uint8_t> withXmp = bytes;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        withXmp.push_back(static_cast<uint8_t>(boxSize >> shift));
-    for (char c : std::string("uuid"))
-        withXmp.push_back(static_cast<uint8_t>(c));
-    withXmp.insert(withXmp.end(), kind, kind + sizeof kind);
-    withXmp.insert(withXmp.end(), xmp.begin(), xmp.end());
-    const CString path = importtest::WriteScratchFile("cues.mp4", withXmp);
+    const CString path = importtest::WriteScratchFile("cues.mp4", bytes);
+    ASSERT_TRUE(sedrintest::AppendXmpPacket(path.ToUtf8(), XmpPacket("<dm:frameRate>f30</dm:frameRate>", kMarkers)));
 
     tarvel::CuePointsModel model;
     model.SetWantCuepoints(true);
