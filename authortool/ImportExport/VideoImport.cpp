@@ -430,17 +430,50 @@ bool CVideoImport::NeedsEncodingToEmbed(const CString& path)
 std::u16string CVideoImport::EncodeFirstText()
 {
     return LoadLocalizedText("$$$/VideoImport/EncodeFirst=This file holds H.264 or MPEG-4 video, which cannot be "
-                             "embedded as it stands. Encode it into FLV first with the encoder this program carries: "
-                             "in File > Import > Import Video, choose the file, Launch Encoder, then Encode with a "
-                             "preset; Import then brings the encoded file in.");
+                             "embedded as it stands. Encode it into FLV first: File > Import > Import to Library "
+                             "encodes it with the encoder this program carries and embeds the encoded file.");
 }
 
-std::u16string CVideoImport::EncodeNowQuestion()
+std::u16string CVideoImport::EncodeNowQuestion(const CString& output, bool documentFolder)
 {
-    return LoadLocalizedText("$$$/VideoImport/EncodeNow=This file holds H.264 or MPEG-4 video, which cannot be "
-                             "embedded as it stands. Encode it into FLV first with the encoder this program carries? "
-                             "Yes opens Import Video with the encoder working on the file; when it is done, browse "
-                             "to the encoded file there and import it.");
+    const std::u16string path = output.Str();
+    const std::u16string where = LoadLocalizedText(
+        documentFolder ? "$$$/VideoImport/EncodeIntoDocumentFolder=The encoded file goes into the document's folder."
+                       : "$$$/VideoImport/EncodeBesideSource=The document has not been saved yet, so it has no folder "
+                         "of its own: the encoded file goes beside the source file. Once the document is saved, "
+                         "encoded files go into its folder.");
+    const std::u16string* values[10] = {&path, &where};
+    return ReplacePlaceholders(
+        LoadLocalizedText("$$$/VideoImport/EncodeNow=This file holds H.264 or MPEG-4 video, which cannot be embedded "
+                          "as it stands: it is encoded into FLV first, with the encoder this program carries. Encode "
+                          "it now into @0? Import Video then opens on the encoded file.^n^n@1"),
+        values);
+}
+
+CString CVideoImport::EncodedFileFolder(CSketchDoc& doc, const CString& source)
+{
+    const CString document = doc.GetPathName();
+    const CString& base = document.IsEmpty() ? source : document;
+    const int slash = base.ReverseFind(u'/');
+    return slash < 0 ? CString() : base.Left(slash + 1);
+}
+
+namespace {
+
+CVideoImport::ViewActions* s_stage = nullptr;
+
+} // namespace
+
+CVideoImport::StageScope::StageScope(ViewActions* view) : m_previous(std::exchange(s_stage, view)) {}
+
+CVideoImport::StageScope::~StageScope()
+{
+    s_stage = m_previous;
+}
+
+CVideoImport::ViewActions* CVideoImport::StageScope::Current()
+{
+    return s_stage;
 }
 
 bool CVideoImport::AddInstanceAlert(int frames)
@@ -630,6 +663,13 @@ bool CVideoImport::ImportFile(CSketchDoc& doc, CPicShape* target, const CString&
     const CString filePath = fromURL ? CString() : outputPath;
     switch (DeployMethodFromCollectionEx(&answers)) {
     case kDeployEmbed:
+        // An import into the library still places the video on the stage
+        // it was started from when the wizard says so.
+        if (!toStage && !view && StageScope::Current() && FindBool(&answers, SetStr::placeOnStage, true)) {
+            view = StageScope::Current();
+            if (CPicShape* stage = view->Destination())
+                target = stage;
+        }
         try {
             return DeployEmbeddedVideoFileEx(doc, target, filePath, &answers, view);
         } catch (const CUserCanceledException&) {

@@ -962,9 +962,10 @@ TEST(ImportVideoWindow, ALaunchedEncoderEncodesTheFileForTheAuthorToImport)
 }
 
 // Import to Library of an H.264 file: the file cannot be embedded as it
-// stands, so the message says it is encoded first and offers it; Yes opens
-// the video import wizard on the file with the encoder launched on it, the
-// preselected preset keeping the source's 160 by 120.
+// stands, so the message says it is encoded first and offers it; Yes
+// encodes it with the preset of the document's player that keeps the
+// source's 160 by 120 and opens the video import wizard on the encoded
+// file; the wizard cancelled, nothing is in the library.
 TEST(ImportVideoWindow, ImportToLibraryOfAnMp4OffersToEncodeItAtItsOwnSize)
 {
     const fs::path folder = kestotest::ScratchFolder("import-library-mp4");
@@ -974,56 +975,40 @@ TEST(ImportVideoWindow, ImportToLibraryOfAnMp4OffersToEncodeItAtItsOwnSize)
     AppWindowHarness h("kesto_shell_import_tests");
     ASSERT_TRUE(h.Choose({"File", "New..."}));
     CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
-    auto previousFiles = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-            return nubraui::dialogs::FileDialogResult{};  // the untitled document stays unsaved
-        });
-    // No: nothing opens, nothing is imported, nothing more is said.
+    // No: nothing opens, nothing is encoded or imported, nothing more is said.
     {
         WizardDriver unasked([](WizardDriver& w) { w.Cancel(); });
         alerts.answers = {alertstyle::kAnswerNo};
         ASSERT_TRUE(h.ChooseWithFiles({"File", "Import", "Import to Library..."}, {source}));
         EXPECT_EQ(unasked.runs, 0);
         EXPECT_EQ(alerts.texts.size(), 1u);
+        EXPECT_FALSE(fs::exists(folder / "clip.flv"));
         EXPECT_FALSE(MediaDocument::GetFirstMedia(doc));
         alerts.texts.clear();
         alerts.flags.clear();
     }
     alerts.answers = {alertstyle::kAnswerYes};
-    std::string fileShown, preset, encodedPath;
+    std::string fileShown, preset;
     {
         WizardDriver wizard([&](WizardDriver& w) {
             fileShown = CString(w.CurrentFile()).ToUtf8();
             auto* page = tarvel::model::VideoImportSelectPageModel::pTimerHandler;
             ASSERT_TRUE(page);
-            const int before = CExtSedrin::LastEncodeJob();
-            for (int i = 0; i < 600 && encodedPath.empty(); ++i) {
-                page->TimerFunc();
-                if (CExtSedrin::LastEncodeJob() != before) {
-                    const sedrin::Job job = CExtSedrin::EncodeJob(CExtSedrin::LastEncodeJob());
-                    if (job.state != sedrin::Job::kQueued && job.state != sedrin::Job::kRunning)
-                        encodedPath = job.output;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
             preset = page->Wizard()->GetEncoder().m_preset.ToUtf8();
             w.Cancel();
         });
         ASSERT_TRUE(h.ChooseWithFiles({"File", "Import", "Import to Library..."}, {source}));
         EXPECT_EQ(wizard.runs, 1);
     }
-    nubraui::dialogs::SetFileDialogBackend(previousFiles);
-    ASSERT_FALSE(alerts.texts.empty());
+    ASSERT_EQ(alerts.texts.size(), 1u);
     const std::string asked = CString(alerts.texts.front()).ToUtf8();
-    EXPECT_NE(asked.find("cannot be embedded as it stands. Encode it into FLV first with the encoder this program "
-                         "carries?"),
+    EXPECT_NE(asked.find("cannot be embedded as it stands: it is encoded into FLV first, with the encoder this "
+                         "program carries. Encode it now into " + (folder / "clip.flv").string() + "?"),
               std::string::npos)
         << asked;
     EXPECT_TRUE(alerts.flags.front() & alertstyle::kYesNo) << asked;
-    // The wizard's file went to the encoder.
-    EXPECT_EQ(fileShown, " ");
+    EXPECT_EQ(fileShown, (folder / "clip.flv").string()) << "the wizard opens on the encoded file";
     EXPECT_EQ(preset, "FLV - H.263 at the source's size, 24 fps (700 kbit/s)");
-    EXPECT_EQ(encodedPath, (folder / "clip.flv").string());
     ASSERT_TRUE(fs::exists(folder / "clip.flv"));
     tarvel::CuePointsModel measured;
     measured.SetWantDimensions(true);
@@ -1031,7 +1016,7 @@ TEST(ImportVideoWindow, ImportToLibraryOfAnMp4OffersToEncodeItAtItsOwnSize)
     ASSERT_EQ(tarvel::dialogs::DoFLVLoadDimDialog(measured), 1);
     EXPECT_EQ(measured.m_width, 160);
     EXPECT_EQ(measured.m_height, 120);
-    // Nothing is in the library until the author imports the encoded file.
+    // The wizard cancelled, nothing is in the library.
     EXPECT_FALSE(MediaDocument::GetFirstMedia(doc));
 }
 

@@ -1,6 +1,8 @@
-// Video in the whole window: a device video's file read by Video
-// Properties' Import and Update into the published movie; the video import
-// wizard's file dialog listing the folder's videos.
+// Video in the whole window: an MP4 file imported to the library in one
+// road (encoded, embedded, placed, its cue points listed); a device video's
+// file read by Video Properties' Import and Update into the published
+// movie; the video import wizard's file dialog listing the folder's videos;
+// a video dropped from the Library asking for frames once.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/LibraryDrop.h"
 #include "shell/tests/window/ShownDialogs.h"
@@ -13,7 +15,12 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "SketchView/SketchView.h"
+#include "TarvelPanels/TarvelPIPanel.h"
+#include "TarvelPanels/TarvelPIVideoEmbed.h"
 #include "TestMovie/tests/TestPlayers.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "sedrin/tests/SourceVideo.h"
+#include "ui/pellow/PanelManager.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/dialogs/QtFileDialogs.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -56,7 +63,149 @@ CMediaVideoStream* FirstVideo(CSketchDoc* doc)
     return nullptr;
 }
 
+// Saves a grab of the widget as `name` in the folder KESTO_VIDEO_WINDOW_GRAB
+// names (with its trailing slash), when it names one.
+void Grab(QWidget* widget, const std::string& name)
+{
+    if (const char* folder = std::getenv("KESTO_VIDEO_WINDOW_GRAB"); folder && widget)
+        widget->grab().save(QString::fromStdString(std::string(folder) + name));
+}
+
 } // namespace
+
+// Import to Library of an MP4 file with cue points in its XMP packet, once
+// into an untitled document and once into a saved one: one question, which
+// names the FLV file it encodes into and why it goes there (beside the
+// source without a document folder, else into that folder), no Save As; the
+// wizard opens on the encoded file with embedding chosen; Finish with its
+// boxes as they are places the video on the stage, selected, with the span
+// grown to its frames, as one step. The Properties panel's video header and
+// Video Properties list the file's cue points.
+TEST(VideoLibraryWindow, AnMp4ImportedToTheLibraryIsEncodedPlacedAndListsItsCuePoints)
+{
+    const fs::path folder = kestotest::ScratchFolder("video-mp4-road");
+    const fs::path source = folder / "take.mp4";
+    ASSERT_TRUE(sedrintest::WriteSourceVideo(source.string(), 160, 120, 50, 25));
+    ASSERT_TRUE(sedrintest::AppendXmpPacket(
+        source.string(),
+        sedrintest::XmpPacket("<dm:frameRate>f25</dm:frameRate>",
+                              "<rdf:li dm:startTime=\"12\" dm:name=\"intro\" dm:cuePointType=\"Event\"/>"
+                              "<rdf:li dm:startTime=\"37\" dm:name=\"middle\" dm:cuePointType=\"Navigation\"/>")));
+    const std::string cuePoints = "Cue points: [{intro,00:00:00.480,Event},{middle,00:00:01.480,Navigation}]";
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    auto* panel =
+        dynamic_cast<tarvel::PIPanel*>(pellowhost::PanelManager::Instance().GetPanel(tarvel::PIPanel::kID).get());
+    ASSERT_TRUE(panel && panel->GetInspector());
+    tarvel::PropertyInspector* inspector = panel->GetInspector();
+    const struct {
+        const char* what;
+        fs::path document;  // saved first here (empty: untitled)
+        fs::path encoded;
+        const char* why;
+    } cases[] = {
+        {"an untitled document", fs::path(), folder / "take.flv", "the encoded file goes beside the source file"},
+        {"a saved document", folder / "movie" / "movie.ksa", folder / "movie" / "take.flv",
+         "The encoded file goes into the document's folder."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSketchView* view = h.NewDrawing();
+        ASSERT_TRUE(view);
+        CSketchDoc* doc = view->GetDocument();
+        if (!c.document.empty()) {
+            fs::create_directories(c.document.parent_path());
+            ASSERT_TRUE(h.ChooseWithFiles({"File", "Save As..."}, {c.document}));
+        }
+        alerts.texts.clear();
+        alerts.answers = {alertstyle::kAnswerYes};
+        int saveAs = 0;
+        auto files = nubraui::dialogs::SetFileDialogBackend(
+            [&](nubraui::dialogs::FileDialogKind kind, const nubraui::dialogs::FileDialogRequest&) {
+                nubraui::dialogs::FileDialogResult result;
+                if (kind == nubraui::dialogs::FileDialogKind::kSaveAs) {
+                    ++saveAs;
+                    return result;
+                }
+                result.chosen = true;
+                result.paths = {kestotest::U16(source)};
+                return result;
+            });
+        std::string opened;
+        bool embedChosen = false, placeOn = false, expandOn = false;
+        {
+            kestotest::WizardDriver wizard([&](kestotest::WizardDriver& w) {
+                opened = CString(w.CurrentFile()).ToUtf8();
+                embedChosen =
+                    w.Find<nubraui::controls::UI_RadioButton>("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED")->GetValue() != 0;
+                w.Next();
+                placeOn = w.Find<nubraui::controls::UI_Checkbox>("IDC_VIDIMP_SEDRIN_EMBED_ONSTAGE")->GetValue() != 0;
+                expandOn =
+                    w.Find<nubraui::controls::UI_Checkbox>("IDC_VIDIMP_SEDRIN_EMBED_EXPAND_TIMELINE")->GetValue() != 0;
+                w.Next();
+                w.Next();
+            });
+            ASSERT_TRUE(h.Choose({"File", "Import", "Import to Library..."}));
+            EXPECT_EQ(wizard.runs, 1);
+        }
+        nubraui::dialogs::SetFileDialogBackend(files);
+        EXPECT_EQ(saveAs, 0) << "no document is saved on the way";
+        ASSERT_EQ(alerts.texts.size(), 1u) << "one question";
+        const std::string asked = CString(alerts.texts[0]).ToUtf8();
+        EXPECT_NE(asked.find("Encode it now into " + c.encoded.string() + "?"), std::string::npos) << asked;
+        EXPECT_NE(asked.find(c.why), std::string::npos) << asked;
+        EXPECT_TRUE(alerts.flags[0] & alertstyle::kYesNo);
+        ASSERT_TRUE(fs::exists(c.encoded));
+        EXPECT_EQ(opened, c.encoded.string()) << "the wizard opens on the encoded file";
+        EXPECT_TRUE(embedChosen);
+        EXPECT_TRUE(placeOn);
+        EXPECT_TRUE(expandOn);
+
+        CMediaVideoStream* video = FirstVideo(doc);
+        ASSERT_TRUE(video);
+        EXPECT_EQ(video->GetLabel().ToUtf8(), "take.flv");
+        EXPECT_EQ(video->width, 160);
+        EXPECT_EQ(video->height, 120);
+        ASSERT_GT(video->CountFrames(), 1);
+        CPicFrame* span = view->ActiveLayer()->FindFrame(0);
+        ASSERT_TRUE(span && span->GetFirstChild() && span->GetFirstChild()->IsPicVideoStream())
+            << "placed on the stage";
+        EXPECT_TRUE(span->GetFirstChild()->IsSelected());
+        EXPECT_EQ(span->GetDuration(), video->CountFrames()) << "the span grew to the video";
+        EXPECT_EQ(h.UndoText().toStdString(), "Undo Import to Library");
+
+        // The cue points in the Properties panel's video header.
+        h.SettleUntil([&] { return inspector->GetSelectionType() == tarvel::kSelectionTypeVideo; });
+        ASSERT_EQ(inspector->GetSelectionType(), tarvel::kSelectionTypeVideo);
+        auto header = std::dynamic_pointer_cast<tarvel::PIVideoEmbedHeaderSection>(
+            inspector->AcquireInspectorSection(tarvel::PIVideoEmbedHeaderSection::kSectionType));
+        ASSERT_TRUE(header && header->cuePointsText);
+        h.Settle();
+        EXPECT_EQ(CString(header->cuePointsText->GetText()).ToUtf8(), cuePoints);
+        EXPECT_TRUE(header->cuePointsText->IsVisibleInTree());
+        Grab(h.Window(), std::string("mp4-road-") + (c.document.empty() ? "untitled" : "saved") + ".png");
+
+        // And in Video Properties.
+        ASSERT_TRUE(h.RevealLibraryRow(video));
+        std::string listed;
+        bool shown = false;
+        {
+            kestotest::ShownDialogs dialogs;
+            dialogs.WhenShown([&](QDialog& window) {
+                auto* text = dialogs.Control<nubraui::controls::UI_StaticText>("UI_TEXT_CUEPOINTS");
+                shown = text && text->IsVisibleInTree();
+                listed = text ? CString(text->GetText()).ToUtf8() : std::string();
+                Grab(&window, "mp4-road-video-properties.png");
+                dialogs.current->RequestCancel();
+            });
+            AppWindowHarness::Library()->DoFlyoutMenuCommand(tarvel::LibraryPanel::kPropertiesCommand);
+            h.Settle();
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(listed, cuePoints);
+        ASSERT_TRUE(h.Choose({"File", "Close"}));
+    }
+}
 
 // A video object bundled for devices: Library > New Video, the device video
 // box, Import of a file, OK; placed on the stage and published, the movie
