@@ -283,9 +283,13 @@ void VideoImportSelectPageModel::OnLaunchSedrin()
             49, false) != 1)
         return;
     // The encoder writes into the document's folder: a document never saved
-    // is saved first when the author names a file (else the encoder chooses
-    // the place itself).
-    if (doc && docPath.IsEmpty()) {
+    // is saved first when the author agrees and names a file (else the
+    // encoded file goes beside the source); the question says why.
+    if (doc && docPath.IsEmpty() &&
+        SketchUtilities::DisplayMessageBox(
+            "$$$/VideoImport/SaveForEncoder=The encoder writes the encoded file into the document's folder, and this "
+            "document has not been saved yet. Save it now?^n^nNo has the encoded file written beside the source file.",
+            alertstyle::kYesNo | alertstyle::kIconWarning, false) == alertstyle::kAnswerYes) {
         kestopro::Application* app = kestopro::Application::Get();
         if (kestopro::KsDocument* document = app ? app->GetKsDocumentForSketchDoc(doc) : nullptr)
             if (const auto file = document->GetSaveFileNameFromDialog()) {

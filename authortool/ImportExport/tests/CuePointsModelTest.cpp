@@ -5,6 +5,7 @@
 #include "ImportExport/CuePointsModel.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -484,4 +485,36 @@ TEST(FlvMetadata, AnFlvFilesXmpDataTagGivesItsCuePoints)
     EXPECT_EQ(Describe(model.m_cuePoints),
               (std::vector<std::string>{"500 early 0 0", "1500 intro & more 1 0 lang=en title=A, b"}));
     EXPECT_EQ(model.m_width, 64) << "the stream's own size";
+}
+
+// A file's cue points as a parameter value shows them: an FLV file's
+// metadata tag, an MP4 file's XMP packet, and "None" for a file without
+// any or one that is not there; a file written anew is read anew.
+TEST(FlvMetadata, TheListOfAFilesCuePoints)
+{
+    const std::string plain = CString(importtest::WriteScratchFile("listed-plain.mp4", {})).ToUtf8();
+    ASSERT_TRUE(sedrintest::WriteSourceVideo(plain, 64, 48, 10, 10));
+    const std::string marked = CString(importtest::WriteScratchFile("listed-marked.mp4", {})).ToUtf8();
+    std::filesystem::copy_file(plain, marked, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(sedrintest::AppendXmpPacket(marked, XmpPacket("<dm:frameRate>f30</dm:frameRate>", kMarkers)));
+    const CString flv = importtest::WriteScratchFile("listed.flv", FlvWithMetadata(MetadataBody()));
+    const struct {
+        const char* what;
+        CString path;
+        const char* list;
+    } cases[] = {
+        {"an FLV file's metadata tag", flv, "[{chapter, one,00:00:01.063,Navigation},{cue,00:00:02.500,Event}]"},
+        {"an MP4 file's XMP packet", CString::FromUtf8(marked),
+         "[{early,00:00:00.500,Event},{intro & more,00:00:01.500,Navigation}]"},
+        {"no cue points", CString::FromUtf8(plain), "None"},
+        {"no file", CString::FromUtf8(plain + ".gone"), "None"},
+        {"no path", CString(), "None"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CString(tarvel::dialogs::CuePointListOfFile(c.path)).ToUtf8(), c.list);
+    }
+    // The FLV file written again without its cue points.
+    std::filesystem::copy_file(plain, flv.ToUtf8(), std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(CString(tarvel::dialogs::CuePointListOfFile(flv)).ToUtf8(), "None");
 }

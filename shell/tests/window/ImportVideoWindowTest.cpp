@@ -857,8 +857,9 @@ TEST(ImportVideoWindow, TheSkinPageShowsASkinsSizeAndColourThroughTheWebPlayer)
 }
 }  // namespace
 
-// A video the player cannot play: Launch hands it to the stand-alone
-// encoder and clears the wizard's file; once the presets reached the
+// A video the player cannot play: Launch, which asks to save the untitled
+// document and says why, hands it to the stand-alone encoder and clears the
+// wizard's file; once the presets reached the
 // document and four seconds passed, it is encoded with the default preset
 // of the document's player (the one that keeps the source's size) at the
 // document's frame rate for embedding, and the author browses to the
@@ -877,10 +878,14 @@ TEST(ImportVideoWindow, ALaunchedEncoderEncodesTheFileForTheAuthorToImport)
 
     fs::path browsed = source;
     int saveAsked = 0;
+    // The MP4 browsed to for embedding is said to be no FLV file; the first
+    // launch asks to save the untitled document, Yes, then the Save As is
+    // declined; the second launch asks again, No.
+    alerts.answers = {1, alertstyle::kAnswerYes, alertstyle::kAnswerNo};
     auto previousFiles = nubraui::dialogs::SetFileDialogBackend(
         [&](nubraui::dialogs::FileDialogKind kind, const nubraui::dialogs::FileDialogRequest&) {
             nubraui::dialogs::FileDialogResult result;
-            // The launch offers to save the untitled document: declined.
+            // The launch's Save As: declined.
             if (kind == nubraui::dialogs::FileDialogKind::kSaveAs) {
                 ++saveAsked;
                 return result;
@@ -937,7 +942,7 @@ TEST(ImportVideoWindow, ALaunchedEncoderEncodesTheFileForTheAuthorToImport)
     nubraui::dialogs::SetFileDialogBackend(previousFiles);
     ASSERT_TRUE(ran);
     EXPECT_EQ(afterLaunch, " ");
-    EXPECT_EQ(saveAsked, 2);
+    EXPECT_EQ(saveAsked, 1);
     EXPECT_FALSE(secondEncode);
     // Not before the fifth tick.
     EXPECT_GE(ticksBeforeEncode, 5);
@@ -955,10 +960,20 @@ TEST(ImportVideoWindow, ALaunchedEncoderEncodesTheFileForTheAuthorToImport)
     EXPECT_EQ(video->height, 120);
     // Two seconds at the document's rate.
     EXPECT_NEAR(video->CountFrames(), 2 * documentRate, 1);
-    // The one message: the MP4 browsed to for embedding is no FLV.
-    ASSERT_EQ(alerts.texts.size(), 1u);
+    // The MP4 browsed to for embedding is no FLV; each launch says why it
+    // would save the document.
+    ASSERT_EQ(alerts.texts.size(), 3u);
     EXPECT_NE(CString(alerts.texts.front()).ToUtf8().find("for embedded video. Please select an FLV file."), std::string::npos)
         << CString(alerts.texts.front()).ToUtf8();
+    for (size_t i : {1u, 2u}) {
+        const std::string asked = CString(alerts.texts[i]).ToUtf8();
+        EXPECT_NE(asked.find("The encoder writes the encoded file into the document's folder, and this document has "
+                             "not been saved yet. Save it now?"),
+                  std::string::npos)
+            << asked;
+        EXPECT_NE(asked.find("No has the encoded file written beside the source file."), std::string::npos) << asked;
+        EXPECT_TRUE(alerts.flags[i] & alertstyle::kYesNo);
+    }
 }
 
 // Import to Library of an H.264 file: the file cannot be embedded as it
