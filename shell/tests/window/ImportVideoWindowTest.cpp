@@ -337,18 +337,8 @@ TEST(ImportVideoWindow, AnH264FileForMobileDevicesBecomesADeviceVideo)
     CSketchView* view = h.ActiveStage()->GetSketchView();
     CSketchDoc* doc = view->GetDocument();
     // Mobile devices are the deployment of a device player's target.
-    PlayerManager* players = PlayerManager::Instance();
-    players->GetPlayerLibraries();
     const CString device(u"ImportVideoDevicePlayer");
-    if (!players->GetPlayerLibraryByID(device)) {
-        auto library = std::make_unique<PlayerLibrary>(players);
-        library->m_id = device;
-        library->m_name = CString(u"Device Test Player");
-        library->m_version = 10;
-        library->m_asVersion = 2;
-        library->SetFeatureAvailable(CString(u"deviceVideo"), 1);
-        players->AddPlayerLibrary(std::move(library));
-    }
+    kestotest::InstallDeviceVideoPlayer(device);
     doc->WritePublishProfileString(u"Vector", u"External Player", device);
     bool offered = false;
     bool chosen = false;

@@ -17,7 +17,6 @@
 #include "SketchView/SketchView.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "TarvelPanels/TarvelPIVideoEmbed.h"
-#include "TestMovie/tests/TestPlayers.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "sedrin/tests/SourceVideo.h"
 #include "ui/pellow/PanelManager.h"
@@ -220,9 +219,7 @@ TEST(VideoLibraryWindow, ADeviceVideosFileReachesThePublishedMovie)
     std::ofstream(file, std::ios::binary) << first;
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_import_tests");
-    ASSERT_TRUE(kestotest::AddTestPlayers(
-        "WindowDevicePlayer", R"(<player id="WindowDevicePlayer" name="Window Device" version="10" minasversion="1">)"
-                              R"(<path builtin="true"/><feature name="deviceVideo" supported="true"/></player>)"));
+    kestotest::InstallDeviceVideoPlayer(CString(u"WindowDevicePlayer"));
     CSketchView* view = h.NewDrawing();
     ASSERT_TRUE(view);
     CSketchDoc* doc = view->GetDocument();

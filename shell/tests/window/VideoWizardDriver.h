@@ -1,13 +1,16 @@
 // The video import wizard answered on screen in a window test, control by
-// control, and file dialogs that answer one file.
+// control, file dialogs that answer one file, and a player that takes
+// device video.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "TestMovie/PlayerManager.h"
 #include "mivrel/String.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
@@ -100,6 +103,24 @@ inline nubraui::dialogs::FileDialogBackend AnswerFileDialogsWith(const std::file
             result.paths = {kestotest::U16(file)};
             return result;
         });
+}
+
+// A player library of the process's manager that takes device video, named
+// by `id`, added once: not built in, so that new documents keep the target
+// they start with.
+inline void InstallDeviceVideoPlayer(const CString& id)
+{
+    PlayerManager* players = PlayerManager::Instance();
+    players->GetPlayerLibraries();
+    if (players->GetPlayerLibraryByID(id))
+        return;
+    auto library = std::make_unique<PlayerLibrary>(players);
+    library->m_id = id;
+    library->m_name = CString(u"Device Test Player");
+    library->m_version = 10;
+    library->m_asVersion = 2;
+    library->SetFeatureAvailable(CString(u"deviceVideo"), 1);
+    players->AddPlayerLibrary(std::move(library));
 }
 
 } // namespace kestotest
