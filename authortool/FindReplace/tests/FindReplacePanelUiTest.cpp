@@ -501,8 +501,10 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
         h.Settle();
         EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\nlog(2);\n");
         view->HandleEditUndo();
-        EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\ntrace(2);\n")
-            << "each replacement is one step of the editor";
+        EXPECT_EQ(view->GetTextString(), u"trace(1);\n// \u00e9t\u00e9 trace\ntrace(2);\n")
+            << "the replacements are one step of the editor";
+        view->HandleEditRedo();
+        EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\nlog(2);\n");
         // The strings used are offered again, the newest first (the empty
         // replace text the panel started with after them).
         EXPECT_EQ(panel->GetCodeFindPopup()->GetItems(), std::vector<std::u16string>{u"trace"});
