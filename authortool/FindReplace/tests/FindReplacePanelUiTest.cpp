@@ -1246,6 +1246,7 @@ TEST(FindReplacePanelUi, TheResultListShowsItsColumnTitlesAndTheirBordersResizeT
                 << "column " << column;
         }
         EXPECT_FALSE(titles->sectionsMovable()) << "the user cannot move the columns";
+        EXPECT_FALSE(tree.IsColumnMovingByUserAllowed());
         EXPECT_FALSE(titles->isSortIndicatorShown()) << "the rows keep the engine's order";
         // The rows start below the titles.
         const QWidget* scroll = titles->parentWidget()->findChild<QWidget*>(QStringLiteral("treeScrollView"));

@@ -775,10 +775,20 @@ UI_MultiColumnTreeHeaderRow* UI_MultiColumnTree::CreateHeaderRow()
 {
     if (!m_header) {
         m_header = std::make_unique<UI_MultiColumnTreeHeaderRow>(*this);
+        m_header->SetAllowUserColumnMove(m_columnMovingByUser);
         for (size_t i = 0; i < m_columns.size(); ++i)
             m_header->AddColumnId();
     }
     return m_header.get();
+}
+
+void UI_MultiColumnTree::SetAllowColumnMovingByUser(bool allow, bool redraw)
+{
+    m_columnMovingByUser = allow;
+    if (m_header)
+        m_header->SetAllowUserColumnMove(allow);
+    if (redraw)
+        Redraw();
 }
 
 namespace {
