@@ -558,9 +558,11 @@ bool ScenePanel::BuildControls(const std::string& layout)
     try {
         nubraui::ui::UI_NodeBuilder builder(layout, "scenepanel");
         m_root = builder.Build(nullptr, controls, &ScenePanel::InstantiateCustomControl);
+        // The list's drop support and the buttons' strip are in place before
+        // the controls are shown: the list's widget takes drops from then on.
+        InitControls(builder, controls);
         SetHostedControls({m_root});
         LayoutControls();
-        InitControls(builder, controls);
     } catch (const revozodod::Exception& error) {
         kestoprocore::trace::TraceHost::Get().AppendLine(
             revozodod::utility::UTF8to16(std::string("scenepanel: ") + error.what()));

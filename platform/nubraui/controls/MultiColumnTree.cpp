@@ -547,8 +547,14 @@ std::pair<float, float> UI_MultiColumnTree::GetHorizontalScrollValue() const
 void UI_MultiColumnTree::OffsetScroll(float dx, float dy)
 {
     if (ui::UI_ScrollView* scroll = UI_GetScrollViewAncestor()) {
+        // The rows never leave the top and left edges: a tree scrolls only
+        // across what does not fit (rows fewer than the view holds stay
+        // where they are, a drag's scrolling included).
         const PointF position = scroll->GetScrollPosition();
-        scroll->ScrollTo({position.x - dx, position.y - dy});
+        const RectF visible = scroll->UI_GetLocalRectF(false);
+        const PointF content = scroll->GetContentSize();
+        scroll->ScrollTo({std::clamp(position.x - dx, 0.0f, std::max(0.0f, content.x - visible.width)),
+                          std::clamp(position.y - dy, 0.0f, std::max(0.0f, content.y - visible.height))});
     }
 }
 
