@@ -241,4 +241,38 @@ TEST(TestMovieRoad, AWindowOpenedAgainAfterItsFirstClosedPlaysAndAnotherDocument
     EXPECT_EQ(output.Count("second run"), 1u) << Lines(output);
 }
 
+// Three drawings tested in turn, each window left open: each new window
+// opens a step down and to the right of the newest one (none right over
+// another), and each shows its own movie.
+TEST(TestMovieRoad, NewWindowsCascadeFromTheNewestAndEachShowsItsMovie)
+{
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    const struct {
+        nubraui::drawbot::ColorRGBA fill;
+        QRgb shown;
+        const char16_t* line;
+    } drawings[] = {{{1, 0, 0, 1}, 0xFF0000, u"red"}, {{0, 0, 1, 1}, 0x0000FF, u"blue"}, {{0, 1, 0, 1}, 0x00FF00, u"green"}};
+    std::vector<QPoint> places;
+    for (const auto& d : drawings) {
+        const std::string line(d.line, d.line + std::char_traits<char16_t>::length(d.line));
+        SCOPED_TRACE(line);
+        kestopro::BaseDocument* drawing = NewTracingDrawing(h, d.fill, d.line);
+        ASSERT_TRUE(drawing);
+        const std::u16string title = drawing->GetTitle() + u".swf";
+        TestFromMainWindow(h, drawing);
+        ASSERT_TRUE(WaitForLine(h, output, line)) << Lines(output);
+        kestopro::swfviewer::TestMovieWindow* window = MovieWindow(h, title);
+        ASSERT_TRUE(window);
+        places.push_back(window->GetWindow()->geometry().topLeft());
+        EXPECT_TRUE(ShowsAtMiddle(h, window->GetWindow(), d.shown));
+        BackToMainWindow(h, drawing);
+    }
+    const int step = static_cast<int>(kestopro::TestMovieTab::kCascadeStep);
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[1], places[0] + QPoint(step, step));
+    EXPECT_EQ(places[2], places[1] + QPoint(step, step));
+    EXPECT_EQ(h.window->GetMovieWindows()->GetWindows().size(), 3u);
+}
+
 } // namespace
