@@ -19,6 +19,7 @@
 #include "revozodod/UTF.h"
 #include "Application/Application.h"
 #include "AppDocuments/Documents.h"
+#include "AppMessages/ApplicationViews.h"
 #include "AppResources/Icons.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/ButtonPlacard.h"
@@ -442,6 +443,9 @@ void SceneController::MoveScene(CDocumentPage* page, CDocumentPage* before)
 
 void SceneController::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
 {
+    // A Test Movie window in front: the scenes of the drawing stay.
+    if (applicationviews::ShowsMovie(message))
+        return;
     SetSketchView(message.GetSketchView());
 }
 

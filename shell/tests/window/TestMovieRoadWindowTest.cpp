@@ -26,6 +26,8 @@
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/tabs/front/TestMovieWindows.h"
 #include "ui/tabs/TestMovieTab.h"
+#include "SketchView/SelectionManager.h"
+#include "TarvelPanels/ScenePanel.h"
 
 namespace {
 
@@ -273,6 +275,42 @@ TEST(TestMovieRoad, NewWindowsCascadeFromTheNewestAndEachShowsItsMovie)
     EXPECT_EQ(places[1], places[0] + QPoint(step, step));
     EXPECT_EQ(places[2], places[1] + QPoint(step, step));
     EXPECT_EQ(h.window->GetMovieWindows()->GetWindows().size(), 3u);
+}
+
+// While a drawing's movie window is in front, the panels that follow the
+// stage keep the drawing: the selection the Properties panel shows (its
+// document and view) and the Scene panel's scenes, enabled; back in the
+// main window they follow it as before.
+TEST(TestMovieRoad, ThePanelsKeepTheDrawingWhileItsMovieWindowIsInFront)
+{
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    kestopro::BaseDocument* drawing = NewTracingDrawing(h, {1, 0, 0, 1}, u"kept");
+    ASSERT_TRUE(drawing);
+    CSketchView* view = h.ActiveStage()->GetSketchView();
+    ASSERT_TRUE(h.Choose({"Window", "Scene"}));
+    kestoauth::ScenePanel* scenes = kestoauth::ScenePanel::FindFirst();
+    ASSERT_TRUE(scenes && scenes->GetController() && scenes->GetSceneList());
+    ASSERT_EQ(scenes->GetController()->GetSketchView(), view);
+    tarvel::SelectionManager* selection = tarvel::SelectionManager::GetInstance();
+    ASSERT_EQ(selection->GetSelection().view, view);
+
+    TestFromMainWindow(h, drawing);
+    ASSERT_TRUE(WaitForLine(h, output, "kept")) << Lines(output);
+    kestopro::swfviewer::TestMovieWindow* window = MovieWindow(h, drawing->GetTitle() + u".swf");
+    ASSERT_TRUE(window);
+    window->BringToFront();
+    h.Settle();
+    ASSERT_TRUE(h.app.GetActiveDocument() && h.app.GetActiveDocument()->IsSwfDocument()) << "the movie is in front";
+    EXPECT_EQ(selection->GetSelection().view, view) << "the Properties panel keeps the drawing";
+    EXPECT_EQ(selection->GetSelection().document, view->GetDocument());
+    EXPECT_EQ(scenes->GetController()->GetSketchView(), view) << "the Scene panel keeps its scenes";
+    EXPECT_EQ(scenes->GetSceneList()->GetTopLevelRows().size(), 1u);
+    EXPECT_FALSE(scenes->IsDisabled());
+
+    BackToMainWindow(h, drawing);
+    EXPECT_EQ(selection->GetSelection().view, view);
+    EXPECT_EQ(scenes->GetController()->GetSketchView(), view);
 }
 
 } // namespace
