@@ -43,6 +43,18 @@ TestMovieTab::Screens& InstalledScreens()
     return screens;
 }
 
+// Whether the movie is one of the application's open documents (a tab
+// another run of the application left is not).
+bool IsOpenMovie(const SwfDocument* movie)
+{
+    Application* app = Application::Get();
+    if (!app || !movie)
+        return false;
+    const auto& documents = app->GetDocuments();
+    return std::any_of(documents.begin(), documents.end(),
+                       [movie](const auto& document) { return document.get() == movie; });
+}
+
 PELLOWRect MainWindowFrame()
 {
     if (InstalledScreens().mainWindowFrame)
@@ -205,7 +217,8 @@ void TestMovieTab::SetBoundsAndInitLocation(int width, int height, const revozod
         // would leave the monitor): no window opens right over another.
         const TestMovieTab* newest = nullptr;
         for (const TestMovieTab* tab : LiveTabs())
-            if (tab != this && !tab->IsClosed() && tab->m_hasWindowFrame && tab->m_windowFrame.width > 0)
+            if (tab != this && !tab->IsClosed() && tab->m_hasWindowFrame && tab->m_windowFrame.width > 0 &&
+                IsOpenMovie(tab->m_document))
                 newest = tab;
         if (newest) {
             const PELLOWRect step{newest->m_windowFrame.x + kCascadeStep, newest->m_windowFrame.y + kCascadeStep,
