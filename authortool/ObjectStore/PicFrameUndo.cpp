@@ -121,7 +121,8 @@ void CPicFrameUndoItem::Apply()
     if (m_morphType != f->m_morphType)
         f->SetMorphType(m_morphType);
     f->SetKeyMode(m_keyMode);
-    f->m_actions.SetActionText(m_actionText);
+    // An editor showing the script shows the restored one.
+    f->m_actions.ReplaceActionText(m_actionText);
 
     const bool labelDiffers = m_label != f->m_label || m_labelType != f->m_labelType;
     if (SoundDiffers() || labelDiffers || EasesDiffer()) {

@@ -39,10 +39,11 @@ public:
     {
         return current ? dynamic_cast<T*>(nubraui::controls::FindViewByID(*current, name)) : nullptr;
     }
-    // Runs `user` on the dialog once it is on screen.
+    // Runs `user` on the dialog once it is on screen; a step still waiting
+    // when the test ends goes with it.
     void WhenShown(std::function<void(QDialog&)> user)
     {
-        auto* poll = new QTimer;
+        auto* poll = new QTimer(&m_waiting);
         poll->setInterval(20);
         QObject::connect(poll, &QTimer::timeout, [this, poll, user] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -59,6 +60,7 @@ public:
 
 private:
     UI_Dialog::Presenter* m_screen;
+    QObject m_waiting;
 };
 
 } // namespace kestotest
