@@ -1,12 +1,15 @@
 // Test entry point for every unit-test executable.
 //
-// CTest runs each test case in a process of its own, many at once. Each case gets
-// a scratch folder of its own, <root>/<Suite.Case>, created empty before the case
-// starts, so cases that clean their folder never disturb one another. The root is
-// KESTO_TEST_ROOT when the caller sets it, otherwise testroot/<executable> beside
-// the executable. HOME and the XDG folders point into the case's folder, so no
-// test can reach the user's real home folder (nor, without a session bus, the
-// user's secret service), and Qt runs offscreen.
+// CTest runs each test case in a process of its own, many at once, and two runs
+// of it may share a build. Each process takes a folder of its own, <root>/XXXXXX,
+// and each case in it a scratch folder of its own, <Suite.Case>, created empty
+// before the case starts, so cases that clean their folder never disturb one
+// another, nor another process running the same case. The root is KESTO_TEST_ROOT
+// when the caller sets it, otherwise testroot/<executable> beside the executable;
+// the process's folder goes when the process ends. HOME and the XDG folders point
+// into the case's folder, so no test can reach the user's real home folder (nor,
+// without a session bus, the user's secret service), and Qt runs offscreen.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -73,6 +76,16 @@ int main(int argc, char** argv)
             exe = std::filesystem::absolute(argv[0]);
         base = (exe.parent_path() / "testroot" / exe.filename()).string();
     }
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ScratchFolderPerTest(base));
-    return RUN_ALL_TESTS();
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);
+    std::string pattern = (std::filesystem::path(base) / "XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "cannot make a scratch folder in %s\n", base.c_str());
+        return 2;
+    }
+    const std::filesystem::path own = pattern;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ScratchFolderPerTest(own.string()));
+    const int status = RUN_ALL_TESTS();
+    std::filesystem::remove_all(own, ec);
+    return status;
 }

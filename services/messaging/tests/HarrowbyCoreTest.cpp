@@ -72,18 +72,23 @@ protected:
         }
     }
     messaging_test::ShortRuntimeDir m_dir;
+    messaging_test::KeepMessageSwitches m_switches;
 };
 
 } // namespace
 
-TEST_F(MessagingCore, SerialNumbersStartAtOneAndAGivenOneIsKept)
+TEST_F(MessagingCore, SerialNumbersFollowTheContextsNextOneAndAGivenOneIsKept)
 {
     Harrowby* main = Start("coreapp-1.0");
     ASSERT_NE(main, nullptr);
     EXPECT_FALSE(Harrowby::InitTerm::init(SoString("coreapp-1.0"), true));
     EXPECT_EQ(Str(main->getAppName()), "coreapp-1.0");
+    // The numbers belong to the process (1 in a new one): a context goes on
+    // from the last number handed out.
+    const unsigned long next = main->getContext()->peekNextSerialNumber();
+    EXPECT_GE(next, 1u);
     const unsigned long given[] = {0, 5, 0};
-    const unsigned long expected[] = {1, 5, 2};
+    const unsigned long expected[] = {next, 5, next + 1};
     for (int i = 0; i < 3; ++i) {
         Message m;
         m.target.assign("coreapp-1.0");

@@ -19,6 +19,7 @@ protected:
         Message::setCreateDigest(false);
         Message::setAuthentication(true);
     }
+    messaging_test::KeepMessageSwitches m_switches;
 };
 
 std::vector<std::string> Lines(const std::string& text)
