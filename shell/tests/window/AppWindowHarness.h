@@ -31,6 +31,7 @@
 #include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
+#include "Preferences/KSPreferences.h"
 #include "Library/panel/LibraryItemTree.h"
 #include "Library/panel/LibraryPanel.h"
 #include "TarvelPanels/TimelinePanel/TimelinePanel.h"
@@ -49,6 +50,18 @@
 #include "ui/pellow/front/PanelHostFront.h"
 
 namespace kestotest {
+
+// The preferences are a table of the process, read from the case's own
+// home folder. What the application and the harness read or wrote of them,
+// to the last colour put back, is written there and the table emptied, so
+// that the next case reads those of its own home.
+class PreferencesOfTheCase {
+public:
+    PreferencesOfTheCase() = default;
+    ~PreferencesOfTheCase() { kestoprocore::KSPreferences::WritePreferences(); }
+    PreferencesOfTheCase(const PreferencesOfTheCase&) = delete;
+    PreferencesOfTheCase& operator=(const PreferencesOfTheCase&) = delete;
+};
 
 // The process keeps one colour manager. The tools' fill and stroke colours
 // and the stroke's width that a test sets or picks go back to what they were
@@ -363,6 +376,8 @@ private:
         return toolkit != nullptr;
     }
 
+    // Emptied last.
+    PreferencesOfTheCase m_preferences;
     // Put back after the application has ended.
     ToolColoursBack m_colours;
     bool m_timelineFloated = false;
