@@ -364,8 +364,10 @@ endfunction()
 
 function(kesto_test name)
   # LOCK: a resource the program's tests hold while they run (ctest runs no
-  # two tests holding the same one at once).
-  cmake_parse_arguments(A "" "AREA;LOCK" "SOURCES;DEPENDS" ${ARGN})
+  # two tests holding the same one at once). PROCESS_PER_CASE: each case
+  # needs a process of its own; run whole, the program runs each as a child
+  # (see testing/TestMain.cpp).
+  cmake_parse_arguments(A "PROCESS_PER_CASE" "AREA;LOCK" "SOURCES;DEPENDS" ${ARGN})
   if(NOT A_AREA)
     _kesto_label(A_AREA)
   endif()
@@ -376,6 +378,9 @@ function(kesto_test name)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} kesto_test_main)
+  if(A_PROCESS_PER_CASE)
+    target_link_libraries(${name} PRIVATE kesto_test_process_per_case)
+  endif()
   _kesto_pch(${name} tests)
   # The test main gives every case its own scratch folder (KESTO_TEST_ROOT) and
   # runs Qt offscreen; see testing/TestMain.cpp.
