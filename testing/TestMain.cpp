@@ -8,7 +8,8 @@
 // when the caller sets it, otherwise testroot/<executable> beside the executable;
 // the process's folder goes when the process ends. HOME and the XDG folders point
 // into the case's folder, so no test can reach the user's real home folder (nor,
-// without a session bus, the user's secret service), and Qt runs offscreen.
+// without a session bus, the user's secret service), and Qt runs offscreen. What
+// a case changes of the environment goes back as it was when the case ends.
 //
 // A program whose cases each need a process of their own (a Java virtual
 // machine starts once in a process, with the class path of the case) links
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,10 +64,39 @@ public:
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, ec);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_environment = Environment();
+    }
+
+    // What a case set or took away of the process's environment is put back
+    // as the case found it, for the next case of the process.
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        const std::map<std::string, std::string> now = Environment();
+        for (const auto& [name, value] : now)
+            if (!m_environment.count(name))
+                unsetenv(name.c_str());
+        for (const auto& [name, value] : m_environment) {
+            const auto found = now.find(name);
+            if (found == now.end() || found->second != value)
+                setenv(name.c_str(), value.c_str(), 1);
+        }
     }
 
 private:
+    static std::map<std::string, std::string> Environment()
+    {
+        std::map<std::string, std::string> variables;
+        for (char** entry = environ; entry && *entry; ++entry) {
+            const std::string text = *entry;
+            const std::size_t equals = text.find('=');
+            if (equals != std::string::npos && equals > 0)
+                variables[text.substr(0, equals)] = text.substr(equals + 1);
+        }
+        return variables;
+    }
+
     std::string m_base;
+    std::map<std::string, std::string> m_environment;
 };
 
 // Runs the program again with `arguments`; its standard output goes to

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,16 +63,24 @@ struct ProbeSuite {
     }
 };
 
-class KestoUnitTestsTest : public ::testing::Test {
-protected:
+// The test mode starts once per process, as in the application, the probe
+// registered before the application's suites (its "document" comes first).
+class StartedOnce : public ::testing::Environment {
+public:
     void SetUp() override
     {
-        g_seen.clear();
         nubraunittesting::Initialize();
         nubraunittesting::TestRegistrar<ProbeSuite> probe;
         KestoUnitTests::Initialize();
     }
     void TearDown() override { KestoUnitTests::Terminate(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const gStartedOnce = ::testing::AddGlobalTestEnvironment(new StartedOnce);
+
+class KestoUnitTestsTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_seen.clear(); }
 
     bool Run(const std::vector<UTF16String>& arguments)
     {
@@ -229,9 +238,15 @@ TEST_F(KestoUnitTestsTest, AppTestInfoThroughTheConsole)
     EXPECT_EQ(text.rfind("Kesto Professional version: 13.0.1.808\nKesto Professional file size: ", 0), 0u) << text;
     EXPECT_EQ(text.substr(text.size() - 4), " MB\n");
     EXPECT_EQ(text.find("file size: 0.00 MB"), std::string::npos) << text;
-    KestoUnitTests::Terminate();
-    EXPECT_FALSE(revozodod::console::CommandRegistry::IsRegistered(PrintAppTestInfo::kName));
-    KestoUnitTests::Initialize();
+    // The end of the test mode takes the command away (in a process of its
+    // own: the suites are registered once per process).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            KestoUnitTests::Terminate();
+            std::exit(revozodod::console::CommandRegistry::IsRegistered(PrintAppTestInfo::kName) ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(KestoUnitTestsTest, TheBaseRestoresPromptsAndFontMappingAfterAFailure)
