@@ -373,7 +373,8 @@ function(kesto_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   _kesto_kind(${name} tests)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${KESTO_TEST_UNITY_BATCH_SIZE})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${KESTO_TEST_UNITY_BATCH_SIZE}
+    KESTO_TEST_PROGRAM TRUE)
   target_compile_options(${name} PRIVATE ${KESTO_WARNINGS} ${KESTO_TEST_OPTIONS})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")

@@ -5,10 +5,10 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/MasterHandlers.h"
+#include "testing/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -240,13 +240,10 @@ TEST_F(KestoUnitTestsTest, AppTestInfoThroughTheConsole)
     EXPECT_EQ(text.find("file size: 0.00 MB"), std::string::npos) << text;
     // The end of the test mode takes the command away (in a process of its
     // own: the suites are registered once per process).
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            KestoUnitTests::Terminate();
-            std::exit(revozodod::console::CommandRegistry::IsRegistered(PrintAppTestInfo::kName) ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    kestotest::InAFreshProcess([] {
+        KestoUnitTests::Terminate();
+        EXPECT_FALSE(revozodod::console::CommandRegistry::IsRegistered(PrintAppTestInfo::kName));
+    });
 }
 
 TEST_F(KestoUnitTestsTest, TheBaseRestoresPromptsAndFontMappingAfterAFailure)

@@ -1,6 +1,7 @@
 #include "Preferences/PemblyHelper.h"
 #include "Preferences/PemblyLoader.h"
 #include "Preferences/tests/UsageEventRecorder.h"
+#include "testing/FreshProcess.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -50,17 +52,10 @@ int Start(const char* folder)
 }
 
 // The loader keeps the library it once bound for the rest of the process:
-// a case that needs none bound runs its checks in a process of its own (the
-// test program started again for this case alone).
-void WithoutABoundLibrary(void (*checks)())
+// a case that needs none bound runs its checks in a process of its own.
+void WithoutABoundLibrary(const std::function<void()>& checks)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            checks();
-            std::exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    kestotest::InAFreshProcess(checks);
 }
 
 } // namespace
