@@ -2,7 +2,9 @@
 # order: scripts/run-test-programs) as well as one case per process.
 # State of the process that a case leaves behind must not reach the next:
 # a program that reaches the preference store empties its table after
-# every case (authortool/Preferences/tests/PreferencesPerCase.cpp).
+# every case (authortool/Preferences/tests/PreferencesPerCase.cpp), one that
+# reaches the script compiler forgets its message table
+# (authortool/ASCompilerShared/tests/MessagesPerCase.cpp).
 
 # Whether `target` links `wanted`, directly or through others (remembered
 # for each target asked about).
@@ -47,16 +49,22 @@ function(_kesto_reaches target wanted out)
   set(${out} ${answer} PARENT_SCOPE)
 endfunction()
 
-if(TARGET kesto_Preferences_percase)
-  _kesto_collect_targets("${CMAKE_SOURCE_DIR}" _kesto_all_targets)
-  foreach(_t IN LISTS _kesto_all_targets)
-    get_target_property(_is_test ${_t} KESTO_TEST_PROGRAM)
-    if(NOT _is_test)
+_kesto_collect_targets("${CMAKE_SOURCE_DIR}" _kesto_all_targets)
+foreach(_t IN LISTS _kesto_all_targets)
+  get_target_property(_is_test ${_t} KESTO_TEST_PROGRAM)
+  if(NOT _is_test)
+    continue()
+  endif()
+  foreach(_pair kesto_Preferences:kesto_Preferences_percase kesto_ASCompilerShared:kesto_ASCompilerShared_percase)
+    string(REPLACE ":" ";" _pair "${_pair}")
+    list(GET _pair 0 _library)
+    list(GET _pair 1 _percase)
+    if(NOT TARGET ${_percase})
       continue()
     endif()
-    _kesto_reaches(${_t} kesto_Preferences _reached)
+    _kesto_reaches(${_t} ${_library} _reached)
     if(_reached)
-      target_link_libraries(${_t} PRIVATE kesto_Preferences_percase)
+      target_link_libraries(${_t} PRIVATE ${_percase})
     endif()
   endforeach()
-endif()
+endforeach()

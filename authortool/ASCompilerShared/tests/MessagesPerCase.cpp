@@ -1,6 +1,7 @@
-// The compiler's message table is read once per process. Every case of this
-// program starts as the first of a process does: with no table read and no
-// file named for it, whatever catalogue the cases before it loaded.
+// Linked into a test program, this forgets the compiler's message table
+// after every case. The table is read once per process: every case starts
+// as the first of a process does, with no table read and no file named for
+// it, whatever catalogue the cases before it loaded.
 #include <gtest/gtest.h>
 
 #include "ASCompilerShared/AsMsgsInternal.h"
