@@ -953,11 +953,9 @@ bool IsInstalled()
 
 void EngineEnding()
 {
-    State& state = TheState();
-    state.infoArray.reset();
-    state.debuggerGlobal.reset();
-    state.paused = false;
-    state.pendingStep = -1;
+    // The debugger belongs to the script host whose engine ends: a host
+    // made later looks for the debugger's folder again.
+    TheState() = State{};
 }
 
 } // namespace jsdebugger

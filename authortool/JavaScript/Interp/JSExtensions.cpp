@@ -1195,7 +1195,9 @@ void PostGCShutdown()
     State& state = TheState();
     for (const Library& library : state.libraries)
         FreeLibrary(library.handle);
-    state.libraries.clear();
+    // The extensions were the ending engine's: a later engine finds and
+    // loads them again.
+    TheState() = State{};
 }
 
 JSObject* RegisterClass(JSContext* cx, JSObject* obj, JSObject* parentProto, const JS_ClassSpec* spec)

@@ -136,6 +136,20 @@ TEST_F(ScriptToolTest, MissingFunctionsFailSilentlyAndMarkedOnesAreNotCalledAgai
     EXPECT_EQ(m_output.text_, once);
 }
 
+// The error of a tool's failing call is its own: a tool opened after it,
+// whose script is empty or sound, opens.
+TEST_F(ScriptToolTest, AFailedCallLeavesNoErrorToTheNextToolOpened)
+{
+    auto broken = MakeTool("function mouseMove(p) { throw new Error('broken'); }\n");
+    view.GetPersistentDisplay().MoveTo(0, 0);
+    EXPECT_FALSE(broken->CallMouseMoveJS(&view, SPOINT{0, 0}));
+    for (const char* script : {"", "var fine = 1;\n"}) {
+        WriteTool("next.jsks", script);
+        CPluginTool next;
+        EXPECT_TRUE(next.OpenJsksDocument(CString::FromUtf8((m_toolsDir / "next.jsks").string()))) << script;
+    }
+}
+
 TEST_F(ScriptToolTest, ActivationRunsOnceAndAnAbortedDragLeavesNoBusyTask)
 {
     auto tool = MakeTool("var on = 0, off = 0, downs = 0, moves = 0;\n"
