@@ -29,6 +29,7 @@
 #include "SketchView/SymbolDialogs.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/manager/ColorManager.h"
+#include "ColorManagement/manager/tests/ToolColoursBack.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "Preferences/KSPreferences.h"
@@ -61,35 +62,6 @@ public:
     ~PreferencesOfTheCase() { kestoprocore::KSPreferences::WritePreferences(); }
     PreferencesOfTheCase(const PreferencesOfTheCase&) = delete;
     PreferencesOfTheCase& operator=(const PreferencesOfTheCase&) = delete;
-};
-
-// The process keeps one colour manager. The tools' fill and stroke colours
-// and the stroke's width that a test sets or picks go back to what they were
-// when it began, so that each test draws with the colours a first start has.
-class ToolColoursBack {
-public:
-    ToolColoursBack()
-    {
-        m_fillNone = theColorManager.GetFillColor(&m_fill);
-        m_strokeNone = theColorManager.GetStrokeColor(&m_stroke);
-        m_width = theColorManager.m_strokeLine.thickness;
-    }
-    ~ToolColoursBack()
-    {
-        CColorManager& colours = theColorManager;
-        colours.SetFillColor(m_fillNone, m_fill, true);
-        colours.SetStrokeColor(m_strokeNone, m_stroke, true);
-        colours.SetStrokeWidth([&] { SHAPE_LINE width = colours.m_strokeLine; width.thickness = static_cast<int16_t>(m_width); return width; }(), true, false, false);
-    }
-    ToolColoursBack(const ToolColoursBack&) = delete;
-    ToolColoursBack& operator=(const ToolColoursBack&) = delete;
-
-private:
-    TarvelColorDef m_fill{nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true};
-    TarvelColorDef m_stroke{nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true};
-    bool m_fillNone = false;
-    bool m_strokeNone = false;
-    int16_t m_width = 0;
 };
 
 class AppWindowHarness {
