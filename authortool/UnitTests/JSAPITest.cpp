@@ -114,7 +114,8 @@ void JSAPITest::DoScriptTest(const TestContext& ctx, bool textDocOnTop)
     // Scripts run only from a media folder the run was given, or the tree's own.
     const Dir& media = ResolveTestMediaDir();
     KS_UNITTEST_ASSERT_MSG(sUnitTestMediaDirFromPath ||
-                               media.FullPath() == TreeTestMediaDir(Dir::PackageDir()).FullPath(),
+                               media.FullPath() == TreeTestMediaDir(Dir::PackageDir()).FullPath() ||
+                               media.FullPath() == BuiltTreeTestMediaDir().FullPath(),
                            "scripts run only from a media folder given with -path or the tree's tst: "
                                << revozodod::utility::UTF16to8(media.FullPath()));
     // The scripts find their files through their own absolute address.

@@ -124,7 +124,7 @@ TEST_F(KestoUnitTestsTest, CommandLineChoosesMediaAndName)
         const std::string media =
             row.media ? row.media
                       : revozodod::utility::UTF16to8(
-                            ChooseTestMediaDir(revozodod::filesupport::Dir::PackageDir(),
+                            ChooseTestMediaDir(revozodod::filesupport::Dir::PackageDir(), BuiltTreeTestMediaDir(),
                                                revozodod::filesupport::Dir(u"/UnitTestMedia"))
                                 .FullPath());
         EXPECT_TRUE(sUnitTestMediaDirInitialized) << label;
