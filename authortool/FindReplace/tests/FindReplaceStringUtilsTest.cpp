@@ -136,17 +136,6 @@ TEST_F(StringUtilsTest, LinesAndColumns)
 TEST(FindReplaceCodeHistories, NewestFirstEachTextOnceTenAtMostAndAnEmptyReplaceKept)
 {
     kestoauth::FindReplaceCodeHeaderModel model;
-    // The histories are the application's (kept for the run): the case
-    // starts them empty and leaves them so.
-    struct Empty {
-        Empty() { Clear(); }
-        ~Empty() { Clear(); }
-        static void Clear()
-        {
-            kestoauth::FindReplaceCodeHeaderModel::m_findHistoryList.clear();
-            kestoauth::FindReplaceCodeHeaderModel::m_replaceHistoryList.clear();
-        }
-    } empty;
     for (int i = 1; i <= 11; ++i) {
         model.SetFindString(CString(std::u16string(u"find") + char16_t(u'a' + i - 1)));
         model.UpdateFindHistory();
