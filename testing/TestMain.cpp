@@ -9,7 +9,8 @@
 // the process's folder goes when the process ends. HOME and the XDG folders point
 // into the case's folder, so no test can reach the user's real home folder (nor,
 // without a session bus, the user's secret service), and Qt runs offscreen. What
-// a case changes of the environment goes back as it was when the case ends.
+// a case changes of the environment, and the program's own switches it sets,
+// go back as they were when the case ends.
 //
 // A program whose cases each need a process of their own (a Java virtual
 // machine starts once in a process, with the class path of the case) links
@@ -67,13 +68,16 @@ public:
         m_environment = Environment();
     }
 
-    // What a case set or took away of the process's environment is put back
-    // as the case found it, for the next case of the process.
+    // What a case changed or took away of the process's environment is put
+    // back as the case found it, for the next case of the process, and the
+    // program's own switches (KESTO_...) that it added go. Other variables
+    // added stay: libraries that live for the process (the web engine) set
+    // theirs once, on first use, and rely on them.
     void OnTestEnd(const ::testing::TestInfo&) override
     {
         const std::map<std::string, std::string> now = Environment();
         for (const auto& [name, value] : now)
-            if (!m_environment.count(name))
+            if (!m_environment.count(name) && name.rfind("KESTO_", 0) == 0)
                 unsetenv(name.c_str());
         for (const auto& [name, value] : m_environment) {
             const auto found = now.find(name);
