@@ -6,9 +6,10 @@
 // before the case starts, so cases that clean their folder never disturb one
 // another, nor another process running the same case. The root is KESTO_TEST_ROOT
 // when the caller sets it, otherwise testroot/<executable> beside the executable;
-// the process's folder goes when the process ends. HOME and the XDG folders point
-// into the case's folder, so no test can reach the user's real home folder (nor,
-// without a session bus, the user's secret service), and Qt runs offscreen. What
+// the process's folder goes when the process ends. HOME, the XDG folders and
+// TMPDIR point into the case's folder, so no test can reach the user's real home
+// folder (nor, without a session bus, the user's secret service) nor another
+// run's temporary files, and Qt runs offscreen. What
 // a case changes of the environment, and the program's own switches it sets,
 // go back as they were when the case ends.
 //
@@ -65,6 +66,11 @@ public:
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, ec);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        // The system's temporary folder is the case's too: a test that
+        // names a file there takes it from no other run of the case.
+        const std::filesystem::path temporary = dir / "tmp";
+        std::filesystem::create_directories(temporary, ec);
+        setenv("TMPDIR", temporary.c_str(), 1);
         m_environment = Environment();
     }
 
