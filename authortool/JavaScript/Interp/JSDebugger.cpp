@@ -52,10 +52,12 @@ struct State {
     int pendingOffset = 0;
 };
 
+// Made once and kept to the end of the process: the engine may end in an
+// exit handler, after the statics made later than it went.
 State& TheState()
 {
-    static State state;
-    return state;
+    static State* state = new State;
+    return *state;
 }
 
 fs::path Folder()

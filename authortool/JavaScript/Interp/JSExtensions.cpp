@@ -80,10 +80,12 @@ struct State {
     std::vector<HostClass> hostClasses;
 };
 
+// Made once and kept to the end of the process: the engine may end in an
+// exit handler, after the statics made later than it went.
 State& TheState()
 {
-    static State state;
-    return state;
+    static State* state = new State;
+    return *state;
 }
 
 void Output(const std::u16string& text)
