@@ -76,14 +76,15 @@ public:
 
     // What a case changed or took away of the process's environment is put
     // back as the case found it, for the next case of the process, and the
-    // program's own switches (KESTO_...) that it added go. Other variables
-    // added stay: libraries that live for the process (the web engine) set
-    // theirs once, on first use, and rely on them.
+    // program's own switches (KESTO_...) and the screen scale
+    // (QT_SCALE_FACTOR) that it added go. Other variables added stay:
+    // libraries that live for the process (the web engine) set theirs once,
+    // on first use, and rely on them.
     void OnTestEnd(const ::testing::TestInfo&) override
     {
         const std::map<std::string, std::string> now = Environment();
         for (const auto& [name, value] : now)
-            if (!m_environment.count(name) && name.rfind("KESTO_", 0) == 0)
+            if (!m_environment.count(name) && (name.rfind("KESTO_", 0) == 0 || name == "QT_SCALE_FACTOR"))
                 unsetenv(name.c_str());
         for (const auto& [name, value] : m_environment) {
             const auto found = now.find(name);
