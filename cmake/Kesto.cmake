@@ -394,6 +394,22 @@ function(kesto_test name)
     PROPERTIES LABELS "${A_AREA}" ${_lock})
 endfunction()
 
+# A listener that puts one store of the process back after every case
+# (its source registers it with the test main): linked into every test
+# program that reaches `OF`, directly or through other libraries (see
+# cmake/TestPrograms.cmake). An object library, so that the registration
+# is kept.
+function(kesto_test_per_case name)
+  cmake_parse_arguments(A "" "OF" "SOURCES" ${ARGN})
+  add_library(${name} OBJECT ${A_SOURCES})
+  _kesto_kind(${name} tests)
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
+    "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
+  target_compile_options(${name} PRIVATE ${KESTO_WARNINGS} ${KESTO_TEST_OPTIONS})
+  target_link_libraries(${name} PUBLIC ${A_OF} GTest::gtest)
+  set_property(GLOBAL APPEND PROPERTY KESTO_TEST_PER_CASE "${A_OF}:${name}")
+endfunction()
+
 # An area has one test executable (or a few, where tests need a process
 # set up differently: Qt on screen, a toolkit of their own): each part of the
 # area adds its tests to it here, so they share its unity batches and its one

@@ -1,10 +1,9 @@
 # Every test program runs whole (all its cases in one process, in any
 # order: scripts/run-test-programs) as well as one case per process.
 # State of the process that a case leaves behind must not reach the next:
-# a program that reaches the preference store empties its table after
-# every case (authortool/Preferences/tests/PreferencesPerCase.cpp), one that
-# reaches the script compiler forgets its message table
-# (authortool/ASCompilerShared/tests/MessagesPerCase.cpp).
+# each listener made by kesto_test_per_case (the preference table, the
+# script compiler's message table) is linked into every test program that
+# reaches its library.
 
 # Whether `target` links `wanted`, directly or through others (remembered
 # for each target asked about).
@@ -55,13 +54,11 @@ foreach(_t IN LISTS _kesto_all_targets)
   if(NOT _is_test)
     continue()
   endif()
-  foreach(_pair kesto_Preferences:kesto_Preferences_percase kesto_ASCompilerShared:kesto_ASCompilerShared_percase)
+  get_property(_per_case GLOBAL PROPERTY KESTO_TEST_PER_CASE)
+  foreach(_pair IN LISTS _per_case)
     string(REPLACE ":" ";" _pair "${_pair}")
     list(GET _pair 0 _library)
     list(GET _pair 1 _percase)
-    if(NOT TARGET ${_percase})
-      continue()
-    endif()
     _kesto_reaches(${_t} ${_library} _reached)
     if(_reached)
       target_link_libraries(${_t} PRIVATE ${_percase})
