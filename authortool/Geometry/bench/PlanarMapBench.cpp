@@ -279,38 +279,116 @@ void BM_SpikeAlongEdge(benchmark::State& state)
 }
 BENCHMARK(BM_SpikeAlongEdge)->Arg(60)->Arg(80)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// A path of n + 1 points zigzagging across the x axis from x = -3900 to
+// 3900 twips (or back), and the long edge it crosses n times: from x = -4000
+// to 4000 (or back), straight or bent.
+void ZigzagPath(PATH* path, int n, bool leftward)
+{
+    for (int i = 0; i <= n; ++i) {
+        const int k = leftward ? n - i : i;
+        const SPOINT p{-3900 + 7800 * k / n, k % 2 ? 50 : -20};   // paths are in twips
+        PathAddPoint(path, &p, 0, 0, n + 1);
+    }
+}
+
+CURVE LongEdge(bool bent, bool leftward)
+{
+    CURVE c = bent ? mergetest::CurveTw(-4000, 0, 0, 60, 4000, 0) : mergetest::LineTw(-4000, 0, 4000, 30);
+    if (leftward)
+        CurveReverse(&c);
+    return c;
+}
+
+// The timed part of the rows below, apart for counting its instructions.
+[[gnu::noinline]] void MergeTimed(SHAPE* s, PATH* path, const CURVE* c)
+{
+    if (path)
+        ShapeAddPath(s, path, 1, 0, 0);
+    else
+        mergetest::MergeCurve(s, *c, 1);
+}
+
 // One path of N short edges zigzagging across a long existing edge, straight
-// or bent, crossing it N times: the time per cut stays about the same as N
-// grows.
-void BM_ZigzagAcrossALongEdge(benchmark::State& state, bool bent)
+// or bent, crossing it N times, rightward or leftward: the time per cut
+// stays about the same as N grows.
+void BM_ZigzagAcrossALongEdge(benchmark::State& state, bool bent, bool leftward)
 {
     const int n = static_cast<int>(state.range(0));
     int64_t edges = 0;
+    uint32_t digest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         SHAPE s;
         InitStyles(&s);
-        mergetest::MergeCurve(&s, bent ? mergetest::CurveTw(-4000, 0, 0, 60, 4000, 0) : mergetest::LineTw(-4000, 0, 4000, 30), 1);
+        mergetest::MergeCurve(&s, LongEdge(bent, false), 1);
         PATH path;
-        for (int i = 0; i <= n; ++i) {
-            const SPOINT p{-3900 + 7800 * i / n, i % 2 ? 50 : -20};   // paths are in twips
-            PathAddPoint(&path, &p, 0, 0, n + 1);
-        }
+        ZigzagPath(&path, n, leftward);
         state.ResumeTiming();
-        ShapeAddPath(&s, &path, 1, 0, 0);
+        MergeTimed(&s, &path, nullptr);
         state.PauseTiming();
         edges = s.nEdges;
+        digest = mergetest::EdgeDigest(&s);
         PathFree(&path);
         ShapeFree(&s);
         state.ResumeTiming();
     }
     state.counters["edges"] = static_cast<double>(edges);
+    // The edges made: a change of speed must leave them as they were.
+    state.counters["digest"] = digest;
+    state.counters["us_per_cut"] = benchmark::Counter(static_cast<double>(n) * 1e-6,
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
     state.SetComplexityN(n);
 }
-BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, straight, false)
-    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, bent, true)
-    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, straight, false, false)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, bent, true, false)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, straight_leftward, false, true)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, bent_leftward, true, true)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The same long edge merged across the zigzag, which the shape holds: the
+// long edge is cut N times, each existing edge once.
+void BM_LongEdgeAcrossAZigzag(benchmark::State& state, bool bent, bool leftward)
+{
+    const int n = static_cast<int>(state.range(0));
+    int64_t edges = 0;
+    uint32_t digest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SHAPE s;
+        InitStyles(&s);
+        PATH path;
+        ZigzagPath(&path, n, false);
+        ShapeAddPath(&s, &path, 1, 0, 0);
+        PathFree(&path);
+        const CURVE c = LongEdge(bent, leftward);
+        state.ResumeTiming();
+        MergeTimed(&s, nullptr, &c);
+        state.PauseTiming();
+        edges = s.nEdges;
+        digest = mergetest::EdgeDigest(&s);
+        ShapeFree(&s);
+        state.ResumeTiming();
+    }
+    state.counters["edges"] = static_cast<double>(edges);
+    // The edges made: a change of speed must leave them as they were.
+    state.counters["digest"] = digest;
+    state.counters["us_per_cut"] = benchmark::Counter(static_cast<double>(n) * 1e-6,
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+    state.SetComplexityN(n);
+}
+BENCHMARK_CAPTURE(BM_LongEdgeAcrossAZigzag, straight, false, false)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_LongEdgeAcrossAZigzag, bent, true, false)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_LongEdgeAcrossAZigzag, straight_leftward, false, true)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_LongEdgeAcrossAZigzag, bent_leftward, true, true)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // A grid of N by N filled squares built from long lines; the contours of the
 // whole grid are traced from scratch, then the shape is simplified.
