@@ -279,26 +279,6 @@ void BM_SpikeAlongEdge(benchmark::State& state)
 }
 BENCHMARK(BM_SpikeAlongEdge)->Arg(60)->Arg(80)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// A path of n + 1 points zigzagging across the x axis from x = -3900 to
-// 3900 twips (or back), and the long edge it crosses n times: from x = -4000
-// to 4000 (or back), straight or bent.
-void ZigzagPath(PATH* path, int n, bool leftward)
-{
-    for (int i = 0; i <= n; ++i) {
-        const int k = leftward ? n - i : i;
-        const SPOINT p{-3900 + 7800 * k / n, k % 2 ? 50 : -20};   // paths are in twips
-        PathAddPoint(path, &p, 0, 0, n + 1);
-    }
-}
-
-CURVE LongEdge(bool bent, bool leftward)
-{
-    CURVE c = bent ? mergetest::CurveTw(-4000, 0, 0, 60, 4000, 0) : mergetest::LineTw(-4000, 0, 4000, 30);
-    if (leftward)
-        CurveReverse(&c);
-    return c;
-}
-
 // The timed part of the rows below, apart for counting its instructions.
 [[gnu::noinline]] void MergeTimed(SHAPE* s, PATH* path, const CURVE* c)
 {
@@ -308,24 +288,54 @@ CURVE LongEdge(bool bent, bool leftward)
         mergetest::MergeCurve(s, *c, 1);
 }
 
+// The index's work in the timed part, per cut.
+struct IndexWork {
+    uint64_t read = 0, written = 0;
+    void Before(SHAPE* s)
+    {
+        QTREE_INDEX_STATS stats;
+        QTreeIndexGetStats(&s->qtree, &stats);
+        read -= stats.cellsRead;
+        written -= stats.cellsWritten;
+    }
+    void After(SHAPE* s)
+    {
+        QTREE_INDEX_STATS stats;
+        QTreeIndexGetStats(&s->qtree, &stats);
+        read += stats.cellsRead;
+        written += stats.cellsWritten;
+    }
+    void Report(benchmark::State& state, int cuts) const
+    {
+        const double per = static_cast<double>(state.iterations()) * cuts;
+        state.counters["cells_read_per_cut"] = static_cast<double>(read) / per;
+        state.counters["cells_written_per_cut"] = static_cast<double>(written) / per;
+    }
+};
+
 // One path of N short edges zigzagging across a long existing edge, straight
-// or bent, crossing it N times, rightward or leftward: the time per cut
-// stays about the same as N grows.
+// or bent, crossing it N times, rightward or leftward
+// (mergetest::ZigzagPath, 4 twips a step: as dense whatever its length, so
+// that each cut finds the same around it): the time per cut stays about
+// the same as N grows.
 void BM_ZigzagAcrossALongEdge(benchmark::State& state, bool bent, bool leftward)
 {
     const int n = static_cast<int>(state.range(0));
     int64_t edges = 0;
     uint32_t digest = 0;
+    IndexWork work;
     for (auto _ : state) {
         state.PauseTiming();
         SHAPE s;
         InitStyles(&s);
-        mergetest::MergeCurve(&s, LongEdge(bent, false), 1);
+        mergetest::MergeCurve(&s, mergetest::ZigzagLongEdge(n, bent, false), 1);
         PATH path;
-        ZigzagPath(&path, n, leftward);
+        mergetest::ZigzagPath(&path, n, leftward);
+        work.Before(&s);
         state.ResumeTiming();
         MergeTimed(&s, &path, nullptr);
         state.PauseTiming();
+        work.After(&s);
         edges = s.nEdges;
         digest = mergetest::EdgeDigest(&s);
         PathFree(&path);
@@ -335,6 +345,7 @@ void BM_ZigzagAcrossALongEdge(benchmark::State& state, bool bent, bool leftward)
     state.counters["edges"] = static_cast<double>(edges);
     // The edges made: a change of speed must leave them as they were.
     state.counters["digest"] = digest;
+    work.Report(state, n);
     state.counters["us_per_cut"] = benchmark::Counter(static_cast<double>(n) * 1e-6,
                                                       benchmark::Counter::kIsIterationInvariantRate |
                                                           benchmark::Counter::kInvert);
@@ -356,18 +367,21 @@ void BM_LongEdgeAcrossAZigzag(benchmark::State& state, bool bent, bool leftward)
     const int n = static_cast<int>(state.range(0));
     int64_t edges = 0;
     uint32_t digest = 0;
+    IndexWork work;
     for (auto _ : state) {
         state.PauseTiming();
         SHAPE s;
         InitStyles(&s);
         PATH path;
-        ZigzagPath(&path, n, false);
+        mergetest::ZigzagPath(&path, n, false);
         ShapeAddPath(&s, &path, 1, 0, 0);
         PathFree(&path);
-        const CURVE c = LongEdge(bent, leftward);
+        const CURVE c = mergetest::ZigzagLongEdge(n, bent, leftward);
+        work.Before(&s);
         state.ResumeTiming();
         MergeTimed(&s, nullptr, &c);
         state.PauseTiming();
+        work.After(&s);
         edges = s.nEdges;
         digest = mergetest::EdgeDigest(&s);
         ShapeFree(&s);
@@ -376,6 +390,7 @@ void BM_LongEdgeAcrossAZigzag(benchmark::State& state, bool bent, bool leftward)
     state.counters["edges"] = static_cast<double>(edges);
     // The edges made: a change of speed must leave them as they were.
     state.counters["digest"] = digest;
+    work.Report(state, n);
     state.counters["us_per_cut"] = benchmark::Counter(static_cast<double>(n) * 1e-6,
                                                       benchmark::Counter::kIsIterationInvariantRate |
                                                           benchmark::Counter::kInvert);
