@@ -313,12 +313,14 @@ struct IndexWork {
     }
 };
 
-// One path of N short edges zigzagging across a long existing edge, straight
-// or bent, crossing it N times, rightward or leftward
-// (mergetest::ZigzagPath, 4 twips a step: as dense whatever its length, so
-// that each cut finds the same around it): the time per cut stays about
-// the same as N grows.
-void BM_ZigzagAcrossALongEdge(benchmark::State& state, bool bent, bool leftward)
+// A long edge cut N times by a zigzag (mergetest::ZigzagPath, 4 twips a
+// step: as dense whatever its length, so that each cut finds the same around
+// it), straight or bent, rightward or leftward: the zigzag merged across the
+// edge (zigzagLast: the path's N short edges each cut the long existing
+// edge), or the edge across the zigzag, which the shape holds (the long edge
+// is cut N times, each existing edge once). The time per cut stays about the
+// same as N grows.
+void CutsOfALongEdge(benchmark::State& state, bool zigzagLast, bool bent, bool leftward)
 {
     const int n = static_cast<int>(state.range(0));
     int64_t edges = 0;
@@ -328,12 +330,19 @@ void BM_ZigzagAcrossALongEdge(benchmark::State& state, bool bent, bool leftward)
         state.PauseTiming();
         SHAPE s;
         InitStyles(&s);
-        mergetest::MergeCurve(&s, mergetest::ZigzagLongEdge(n, bent, false), 1);
         PATH path;
-        mergetest::ZigzagPath(&path, n, leftward);
+        CURVE c{};
+        if (zigzagLast) {
+            mergetest::MergeCurve(&s, mergetest::ZigzagLongEdge(n, bent, false), 1);
+            mergetest::ZigzagPath(&path, n, leftward);
+        } else {
+            mergetest::ZigzagPath(&path, n, false);
+            ShapeAddPath(&s, &path, 1, 0, 0);
+            c = mergetest::ZigzagLongEdge(n, bent, leftward);
+        }
         work.Before(&s);
         state.ResumeTiming();
-        MergeTimed(&s, &path, nullptr);
+        MergeTimed(&s, zigzagLast ? &path : nullptr, &c);
         state.PauseTiming();
         work.After(&s);
         edges = s.nEdges;
@@ -351,6 +360,17 @@ void BM_ZigzagAcrossALongEdge(benchmark::State& state, bool bent, bool leftward)
                                                           benchmark::Counter::kInvert);
     state.SetComplexityN(n);
 }
+
+void BM_ZigzagAcrossALongEdge(benchmark::State& state, bool bent, bool leftward)
+{
+    CutsOfALongEdge(state, true, bent, leftward);
+}
+
+void BM_LongEdgeAcrossAZigzag(benchmark::State& state, bool bent, bool leftward)
+{
+    CutsOfALongEdge(state, false, bent, leftward);
+}
+
 BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, straight, false, false)
     ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, bent, true, false)
@@ -359,43 +379,6 @@ BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, straight_leftward, false, true)
     ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, bent_leftward, true, true)
     ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
-
-// The same long edge merged across the zigzag, which the shape holds: the
-// long edge is cut N times, each existing edge once.
-void BM_LongEdgeAcrossAZigzag(benchmark::State& state, bool bent, bool leftward)
-{
-    const int n = static_cast<int>(state.range(0));
-    int64_t edges = 0;
-    uint32_t digest = 0;
-    IndexWork work;
-    for (auto _ : state) {
-        state.PauseTiming();
-        SHAPE s;
-        InitStyles(&s);
-        PATH path;
-        mergetest::ZigzagPath(&path, n, false);
-        ShapeAddPath(&s, &path, 1, 0, 0);
-        PathFree(&path);
-        const CURVE c = mergetest::ZigzagLongEdge(n, bent, leftward);
-        work.Before(&s);
-        state.ResumeTiming();
-        MergeTimed(&s, nullptr, &c);
-        state.PauseTiming();
-        work.After(&s);
-        edges = s.nEdges;
-        digest = mergetest::EdgeDigest(&s);
-        ShapeFree(&s);
-        state.ResumeTiming();
-    }
-    state.counters["edges"] = static_cast<double>(edges);
-    // The edges made: a change of speed must leave them as they were.
-    state.counters["digest"] = digest;
-    work.Report(state, n);
-    state.counters["us_per_cut"] = benchmark::Counter(static_cast<double>(n) * 1e-6,
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
-    state.SetComplexityN(n);
-}
 BENCHMARK_CAPTURE(BM_LongEdgeAcrossAZigzag, straight, false, false)
     ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK_CAPTURE(BM_LongEdgeAcrossAZigzag, bent, true, false)

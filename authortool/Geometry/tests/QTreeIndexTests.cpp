@@ -122,6 +122,13 @@ protected:
         return SRECT{x - w / 2, x + w / 2, y - h / 2, y + h / 2};
     }
 
+    // A small rectangle anywhere.
+    static SRECT SmallRect(Rng& rng)
+    {
+        int32_t x = rng.Next(1 << 20), y = rng.Next(1 << 20);
+        return SRECT{x, x + rng.Next(3000), y, y + rng.Next(3000)};
+    }
+
     // A query box of moderate size, so that the index answers it.
     SRECT QueryRect(Rng& rng)
     {
@@ -192,12 +199,8 @@ TEST_F(QTreeIndexTest, QueriesFindEveryLinkedItemThroughAddsRemovalsAndRebuilds)
 TEST_F(QTreeIndexTest, MovingItemsAgainAndAgainKeepsTheIndexSmallAndExact)
 {
     Rng rng{29};
-    auto smallRect = [&rng] {
-        int32_t x = rng.Next(1 << 20), y = rng.Next(1 << 20);
-        return SRECT{x, x + rng.Next(3000), y, y + rng.Next(3000)};
-    };
     for (int i = 0; i < 3000; ++i)
-        Add(Make(i, smallRect()));
+        Add(Make(i, SmallRect(rng)));
     ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
     QTREE_INDEX_STATS first;
     QTreeIndexGetStats(&tree, &first);
@@ -205,7 +208,7 @@ TEST_F(QTreeIndexTest, MovingItemsAgainAndAgainKeepsTheIndexSmallAndExact)
         SCOPED_TRACE(round);
         for (const auto& it : items) {
             Remove(it.get());
-            it->r = smallRect();
+            it->r = SmallRect(rng);
             Add(it.get());
         }
         // Some taken out for good.
@@ -623,12 +626,8 @@ TEST_F(QTreeIndexTest, AStretchOfASegmentFindsWhatComesNearInItAndTellsWhereThat
 TEST_F(QTreeIndexTest, ItemsAddedAsWideAreMetByEveryQueryTillTooManyOrANewGrid)
 {
     Rng rng{61};
-    auto smallRect = [&rng] {
-        int32_t x = rng.Next(1 << 20), y = rng.Next(1 << 20);
-        return SRECT{x, x + rng.Next(3000), y, y + rng.Next(3000)};
-    };
     for (int i = 0; i < 300; ++i)
-        Add(Make(i, smallRect()));
+        Add(Make(i, SmallRect(rng)));
     ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
     QTREE_INDEX_STATS stats;
     QTreeIndexGetStats(&tree, &stats);
@@ -669,7 +668,7 @@ TEST_F(QTreeIndexTest, ItemsAddedAsWideAreMetByEveryQueryTillTooManyOrANewGrid)
     ExpectQueryCovers({SRECT{0, 1 << 20, 40000, 60000}});
     // A new grid puts them in their cells.
     for (int i = 0; i < 1500; ++i)
-        Add(Make(3000 + i, smallRect()));
+        Add(Make(3000 + i, SmallRect(rng)));
     QTreeIndexGetStats(&tree, &stats);
     EXPECT_EQ(0, stats.wideItems);
     EXPECT_EQ(LinkedCount(), stats.items);
@@ -682,19 +681,15 @@ TEST_F(QTreeIndexTest, ItemsAddedAsWideAreMetByEveryQueryTillTooManyOrANewGrid)
 TEST_F(QTreeIndexTest, TheIndexTellsWhatWasAddedSinceAndWhichItemASlotHolds)
 {
     Rng rng{83};
-    auto smallRect = [&rng] {
-        int32_t x = rng.Next(1 << 20), y = rng.Next(1 << 20);
-        return SRECT{x, x + rng.Next(3000), y, y + rng.Next(3000)};
-    };
     EXPECT_EQ(0u, QTreeIndexSerial(&tree));
     for (int i = 0; i < 200; ++i)
-        Add(Make(i, smallRect()));
+        Add(Make(i, SmallRect(rng)));
     ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
     EXPECT_NE(0u, QTreeIndexSerial(&tree));
     const uint64_t start = QTreeIndexLogAdds(&tree);
-    IndexItem* a = Make(500, smallRect());
-    IndexItem* b = Make(501, smallRect());
-    IndexItem* c = Make(502, smallRect());
+    IndexItem* a = Make(500, SmallRect(rng));
+    IndexItem* b = Make(501, SmallRect(rng));
+    IndexItem* c = Make(502, SmallRect(rng));
     Add(a);
     Add(b);
     Add(c);
@@ -729,7 +724,7 @@ TEST_F(QTreeIndexTest, TheIndexTellsWhatWasAddedSinceAndWhichItemASlotHolds)
     EXPECT_EQ(std::vector<void*>{b}, found);
     // So is everything once a new grid is chosen.
     for (int i = 0; i < 1500; ++i)
-        Add(Make(1000 + i, smallRect()));
+        Add(Make(1000 + i, SmallRect(rng)));
     EXPECT_FALSE(QTreeIndexAddedSince(&tree, later, &found));
     ASSERT_TRUE(QTreeIndexAddedSince(&tree, QTreeIndexLogAdds(&tree), &found));
 }
