@@ -220,6 +220,8 @@ TEST(SketchViewEdit, EditingAGradientFill)
     view.SetPage(&p.d.scene);
     // The selection tool edits fills only with its option on.
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    // The selection tool, whichever an earlier case of this process left.
+    tools->SetTool(tools->Gesture(), 0, 0, 0);
     ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Gesture()));
     tools->normalEditFill = false;
     view.EditFill(p.frame, p.gradient, nullptr, nullptr);

@@ -618,6 +618,8 @@ TEST(SketchViewSelection, TheEditedFillFollowsTheSelectedContourOrStroke)
     TestSketchView view;
     view.SetPage(&d.scene);
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    // The selection tool, whichever an earlier case of this process left.
+    tools->SetTool(tools->Gesture(), 0, 0, 0);
     ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Gesture()));
     const bool option = tools->normalEditFill;
     tools->normalEditFill = true;

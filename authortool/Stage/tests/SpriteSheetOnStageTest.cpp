@@ -187,6 +187,10 @@ TEST_F(SpriteSheetOnStage, AWholeSheetGoesThroughTheStageInTilesPastTwoThousandF
     // 2800 × 2100 pixels, and 40 × 30 below it (in the second row of tiles).
     CDocumentPage* big = RedClipSymbol(0xFFE01010u, 70);
     CDocumentPage* small = RedClipSymbol(0xFF1030E0u, 1);
+    // Names that put the big one first (symbols of one name would be
+    // placed in the order of their addresses).
+    big->SetLabel(u"Holder big");
+    small->SetLabel(u"Holder small");
     TexturePacker packer(&doc);
     packer.SetAllowTrimming(false);
     packer.SetBorderPadding(2);
