@@ -208,9 +208,17 @@ TEST_F(SpriteSheetOnStage, AWholeSheetGoesThroughTheStageInTilesPastTwoThousandF
     ASSERT_TRUE(sheet && sheet->BitsValid());
     ASSERT_GT(sheet->width(), 2048);
     ASSERT_GT(sheet->height(), 2048);
-    const SpriteSheetFrame& second = packer.Frames()[1];
-    int sx = 0, sy = 0, sw = 0, sh = 0;
-    second.GetPackedLocation(sx, sy, sw, sh);
+    // The small frame (the list of frames is in no order of its own).
+    int sx = 0, sy = 0, sw = 0;
+    for (const SpriteSheetFrame& frame : packer.Frames()) {
+        int x = 0, y = 0, w = 0, h = 0;
+        frame.GetPackedLocation(x, y, w, h);
+        if (sw == 0 || w < sw) {
+            sx = x;
+            sy = y;
+            sw = w;
+        }
+    }
     EXPECT_GE(sx, 2048) << "the small frame lies in a tile column of its own";
     sheet->LockBits();
     // Every frame shows its colour all over, also where the tiles meet.

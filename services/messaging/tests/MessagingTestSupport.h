@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,13 +24,38 @@
 namespace messaging_test {
 
 // The user's key and registry live under HOME: the tests keep theirs in a
-// folder of their own, shared by the test processes so that they agree on
-// it. The test runner gives every case a home of its own: a case that
-// messages takes this one again, and the process's key, read once, is read
-// from it before any case runs.
+// folder of their own, made once by a test process and handed to what it
+// starts (KESTO_MESSAGING_TEST_HOME), so that processes of one run agree on
+// it and simultaneous runs never share a registry; the process that made it
+// removes it as it exits. The test runner gives every case a home of its
+// own: a case that messages takes this one again, and the process's key,
+// read once, is read from it before any case runs.
+inline std::string PrivateHomeFolder()
+{
+    static const std::string folder = [] {
+        if (const char* given = std::getenv("KESTO_MESSAGING_TEST_HOME"); given && *given)
+            return std::string(given);
+        std::string made = "/tmp/khb-home-" + std::to_string(static_cast<unsigned long>(geteuid())) + "-" +
+                           std::to_string(static_cast<long>(getpid()));
+        mkdir(made.c_str(), 0700);
+        setenv("KESTO_MESSAGING_TEST_HOME", made.c_str(), 1);
+        static const pid_t maker = getpid();
+        static std::string removed;
+        removed = made;
+        std::atexit([] {
+            if (getpid() == maker) {
+                std::error_code ec;
+                std::filesystem::remove_all(removed, ec);
+            }
+        });
+        return made;
+    }();
+    return folder;
+}
+
 inline void UsePrivateHome()
 {
-    const std::string home = "/tmp/khb-home-" + std::to_string(static_cast<unsigned long>(geteuid()));
+    const std::string home = PrivateHomeFolder();
     mkdir(home.c_str(), 0700);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
