@@ -55,7 +55,9 @@ void DragMarker(AppWindowHarness& h, nubraui::controls::QtTreeScrollView& list, 
     QWidget* viewport = list.viewport();
     const int band = static_cast<int>(HistoryItemTree::kRowHeight) + 1;
     const int top = static_cast<int>(list.GetScrollPosition().y);
-    auto at = [&](int row) { return QPoint(10, row * band + band / 2 - top); };
+    auto at = [&](int row) {
+        return QPoint(10, static_cast<int>(HistoryItemTree::RowTop(static_cast<size_t>(row))) + band / 2 - top);
+    };
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at(from));
     const int step = from < to ? 1 : -1;
     for (int row = from + step; row != to + step; row += step) {

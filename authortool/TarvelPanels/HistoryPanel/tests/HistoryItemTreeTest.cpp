@@ -23,7 +23,7 @@ class Mouse {
 public:
     explicit Mouse(HistoryItemTree& list) : m_list(list) {}
     ~Mouse() { nubraui::ui::ScriptedKeyState::Get().Reset(); }
-    static PointF OnRow(int row, float x = 40) { return {x, row * kBand + kBand / 2}; }
+    static PointF OnRow(int row, float x = 40) { return {x, HistoryItemTree::RowTop(static_cast<size_t>(row)) + kBand / 2}; }
     void Press(PointF at, uint8_t modifiers = 0, int button = 1)
     {
         nubraui::ui::ScriptedKeyState::Get().SetMouseButtons(button == 1 ? 1 : 0);
@@ -60,9 +60,10 @@ TEST_F(HistoryTreeTest, PressesInTheSliderColumnMoveTheMarkerAndTheMarkerDrags)
         {"on the track: three back, and no drag", 5, 0, Mouse::OnRow(1, 10), 3, -1, 3, 0},
         {"the marker itself, at 25, to row 7 and back", 10, 5, Mouse::OnRow(4, 25), 7, 4, 3, 3},
         {"at 25 off the marker: a selection", 5, 0, Mouse::OnRow(2, 25), -1, -1, 0, 0},
-        {"the top of row 0, nothing done: before the first step", 3, 3, {10, 3}, -1, -1, 0, 0},
-        {"the top of row 0, three done: all undone", 3, 0, {10, 3}, -1, -1, 3, 0},
-        {"lower in row 0, nothing done: the first step redone", 3, 3, {10, 12}, -1, -1, 0, 1},
+        {"above row 0, nothing done: before the first step", 3, 3, {10, 3}, -1, -1, 0, 0},
+        {"the top of row 0, nothing done: before the first step", 3, 3, {10, HistoryItemTree::kTopMargin + 5}, -1, -1, 0, 0},
+        {"the top of row 0, three done: all undone", 3, 0, {10, HistoryItemTree::kTopMargin + 5}, -1, -1, 3, 0},
+        {"lower in row 0, nothing done: the first step redone", 3, 3, {10, HistoryItemTree::kTopMargin + 8}, -1, -1, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,8 +119,8 @@ TEST_F(HistoryTreeTest, PressesSelectStepsWithExtendAndToggle)
     mouse.Move(Mouse::OnRow(7));
     mouse.Release(Mouse::OnRow(7));
     EXPECT_EQ(selected(), (std::vector<unsigned>{5, 6, 7}));
-    mouse.Press({40, 10 * kBand + 5});
-    mouse.Release({40, 10 * kBand + 5});
+    mouse.Press({40, HistoryItemTree::RowTop(10) + 5});
+    mouse.Release({40, HistoryItemTree::RowTop(10) + 5});
     EXPECT_TRUE(selected().empty());
     EXPECT_EQ(list->GetAnchorItem(), -1);
     EXPECT_TRUE(ButtonsDisabled());
@@ -268,12 +269,12 @@ TEST_F(HistoryTreeTest, RowsDrawTheirStateTheMarkerAndTheRedX)
     // The red X over the step without a script, at the step's icon.
     const auto crosses = surface.Of("OverlayNorepeat");
     ASSERT_EQ(crosses.size(), 1u);
-    EXPECT_EQ(crosses[0].rect.top, 1 * kBand + 2);
+    EXPECT_EQ(crosses[0].rect.top, HistoryItemTree::RowTop(1) + 2);
     EXPECT_EQ(crosses[0].rect.left, 34);
     // The marker beside row 2, the last done step.
     const auto markers = surface.Of("Slider");
     ASSERT_EQ(markers.size(), 1u);
-    EXPECT_EQ(markers[0].rect.top, 2 * kBand);
+    EXPECT_EQ(markers[0].rect.top, HistoryItemTree::RowTop(2));
     EXPECT_EQ(markers[0].rect.left, 8);
     // Backgrounds: done, done, done, and the selected redo row.
     std::vector<nubraui::drawbot::ColorRGBA> backgrounds;
@@ -296,7 +297,8 @@ TEST_F(HistoryTreeTest, RowsDrawTheirStateTheMarkerAndTheRedX)
         EXPECT_TRUE(Same(text.color, nubraui::ui::GetColor(HistoryItemTree::kDisabledTextColor)));
     EXPECT_EQ(greyed.Of("OverlayNorepeat").at(0).alpha, 0.5f);
 
-    // Nothing done: the marker across the top edge of the first row.
+    // Nothing done: the marker across the top edge of the first row, its
+    // upper half above the row and still in the list.
     s.d.doc.Undo();
     s.d.doc.Undo();
     s.d.doc.Undo();
@@ -307,8 +309,9 @@ TEST_F(HistoryTreeTest, RowsDrawTheirStateTheMarkerAndTheRedX)
     list->UI_Draw(before);
     const auto top = before.Of("Slider");
     ASSERT_EQ(top.size(), 1u);
-    EXPECT_LT(top[0].rect.top, 0);
-    EXPECT_GT(top[0].rect.bottom, 0);
+    EXPECT_EQ((top[0].rect.top + top[0].rect.bottom) / 2, list->RowAt(0)->GetCellRect(0).y);
+    EXPECT_GE(top[0].rect.top, 0) << "nothing of it above the list";
+    EXPECT_LT(top[0].rect.top, list->RowAt(0)->GetCellRect(0).y);
 }
 
 TEST_F(HistoryTreeTest, OnlyTheRowsInViewAreDrawn)
