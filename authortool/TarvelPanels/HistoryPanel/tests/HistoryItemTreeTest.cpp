@@ -201,6 +201,86 @@ TEST_F(HistoryTreeTest, APointerOverARowGivesItTheTooltipOfTheMode)
     EXPECT_EQ(list->RowAt(0)->GetCellToolTipWidth(0), 400);
 }
 
+// A step nobody named has "???" for its texts: a pointer over it gives its
+// row no tooltip of that text, nor of "(???)", in any mode.
+TEST_F(HistoryTreeTest, APointerOverAStepWithoutANameGivesItNoTooltip)
+{
+    Step(TransactionDescriptor());
+    Step(kMove);
+    Build();
+    ASSERT_EQ(list->RowCount(), 2u);
+    ASSERT_EQ(controller->GetTransactionDescriptor(0)->GetUndoString().ToUtf8(), "???");
+    Mouse mouse(*list);
+    for (int mode = 0; mode < HistoryItemTree::kDisplayModes; ++mode) {
+        controller->HandleMenuCommands(tarvel::kHistoryViewDefault + static_cast<unsigned>(mode));
+        const std::u16string tip = HistoryItemTree::CleanTooltip(list->TooltipText(0));
+        SCOPED_TRACE(testing::Message() << "mode " << mode << ": " << CString(tip).ToUtf8());
+        EXPECT_TRUE(tip == u"\?\?\?" || tip == u"(\?\?\?)");
+        list->RowAt(0)->SetCellToolTip(0, u"", 0);
+        list->RowAt(1)->SetCellToolTip(0, u"", 0);
+        mouse.Move(Mouse::OnRow(0));
+        mouse.Move(Mouse::OnRow(1));
+        EXPECT_EQ(list->RowAt(0)->GetCellToolTip(0), u"");
+        EXPECT_EQ(list->RowAt(1)->GetCellToolTip(0), HistoryItemTree::CleanTooltip(list->TooltipText(1)));
+        EXPECT_FALSE(list->RowAt(1)->GetCellToolTip(0).empty());
+    }
+}
+
+// Dragged above the list, the marker scrolls it a row a tick and undoes a
+// step a tick; while an edit is open the ticks do nothing, and the button
+// let go ends the drag at the first tick after it.
+TEST_F(HistoryTreeTest, TheMarkerDraggedAboveTheListScrollsItAndTicksWaitForAnOpenEdit)
+{
+    for (int i = 0; i < 30; ++i)
+        Step(kMove);
+    Build();
+    nubraui::ui::UI_ScrollView scroll;
+    scroll.UI_SetSize(208, 5 * kBand);
+    list->UI_SetParent(&scroll);
+    scroll.SetContent(list);
+    list->RedrawMarkedItems();
+    list->MakeVisible(29);
+    const int top = list->GetTopIndex();
+    ASSERT_GT(top, 20);
+    Mouse mouse(*list);
+    mouse.Press(Mouse::OnRow(29, 25));
+    ASSERT_TRUE(list->GetInteractor().IsActive());
+    ASSERT_EQ(list->GetInteractor().GetKind(), tarvel::TreeScrollInteractor::kMarker);
+    EXPECT_DOUBLE_EQ(list->UI_GetTimerInterval(2), 0.05);
+    EXPECT_EQ(commands.undos, 0);
+    const float y = scroll.GetScrollPosition().y;
+    mouse.Move({10, y - 10});
+    const int afterMove = list->GetTopIndex();
+    const int undosAfterMove = commands.undos;
+    EXPECT_EQ(controller->GetUndoMarkerItemIndex(), 29 - undosAfterMove);
+    for (int tick = 1; tick <= 3; ++tick) {
+        list->UI_FireTimer(2);
+        EXPECT_EQ(list->GetTopIndex(), afterMove - tick) << tick;
+        EXPECT_EQ(commands.undos, undosAfterMove + tick);
+        EXPECT_EQ(controller->GetUndoMarkerItemIndex(), list->GetTopIndex()) << "the marker on the top row";
+        EXPECT_EQ(Applied(), 30 - commands.undos);
+    }
+
+    // An edit open on the page: the tick waits, even with the button up.
+    nubraui::ui::ScriptedKeyState::Get().SetMouseButtons(0);
+    {
+        TransactionBlock block(&s.d.scene);
+        block.BeginTransaction(CDocumentPage::kTransEdit, Descriptor(kMove));
+        const int topNow = list->GetTopIndex();
+        const int undosNow = commands.undos;
+        list->UI_FireTimer(2);
+        EXPECT_EQ(list->GetTopIndex(), topNow);
+        EXPECT_EQ(commands.undos, undosNow);
+        EXPECT_TRUE(list->GetInteractor().IsActive());
+        block.EndTransaction();
+    }
+    list->UI_FireTimer(2);
+    EXPECT_FALSE(list->GetInteractor().IsActive()) << "the button is up";
+    EXPECT_LT(list->UI_GetTimerInterval(2), 0);
+    list->UI_SetParent(nullptr);
+    scroll.SetContent(nullptr);
+}
+
 // What a row drawing asks for: its icons (by their bytes), the fills and
 // the texts with their colours.
 class RecordingSurface : public nubraui::drawbot::Drawbot {
