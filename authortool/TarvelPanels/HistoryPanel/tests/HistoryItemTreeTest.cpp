@@ -42,6 +42,33 @@ private:
 
 using HistoryTreeTest = HistoryFixture;
 
+// While it lives, the list stands in a scroll view five rows high,
+// scrolled to its last row.
+class FiveRowsHigh {
+public:
+    explicit FiveRowsHigh(HistoryItemTree& list) : m_list(list)
+    {
+        m_scroll.UI_SetSize(208, 5 * kBand);
+        m_list.UI_SetParent(&m_scroll);
+        m_scroll.SetContent(&m_list);
+        m_list.RedrawMarkedItems();
+        if (m_list.RowCount() > 0)
+            m_list.MakeVisible(static_cast<unsigned>(m_list.RowCount() - 1));
+    }
+    ~FiveRowsHigh()
+    {
+        m_list.UI_SetParent(nullptr);
+        m_scroll.SetContent(nullptr);
+    }
+    FiveRowsHigh(const FiveRowsHigh&) = delete;
+    FiveRowsHigh& operator=(const FiveRowsHigh&) = delete;
+    float ScrollTop() const { return m_scroll.GetScrollPosition().y; }
+
+private:
+    HistoryItemTree& m_list;
+    nubraui::ui::UI_ScrollView m_scroll;
+};
+
 // A press in the slider column moves the marker there; only a press on the
 // marker itself drags it.
 TEST_F(HistoryTreeTest, PressesInTheSliderColumnMoveTheMarkerAndTheMarkerDrags)
@@ -234,12 +261,7 @@ TEST_F(HistoryTreeTest, TheMarkerDraggedAboveTheListScrollsItAndTicksWaitForAnOp
     for (int i = 0; i < 30; ++i)
         Step(kMove);
     Build();
-    nubraui::ui::UI_ScrollView scroll;
-    scroll.UI_SetSize(208, 5 * kBand);
-    list->UI_SetParent(&scroll);
-    scroll.SetContent(list);
-    list->RedrawMarkedItems();
-    list->MakeVisible(29);
+    FiveRowsHigh shown(*list);
     const int top = list->GetTopIndex();
     ASSERT_GT(top, 20);
     Mouse mouse(*list);
@@ -248,7 +270,7 @@ TEST_F(HistoryTreeTest, TheMarkerDraggedAboveTheListScrollsItAndTicksWaitForAnOp
     ASSERT_EQ(list->GetInteractor().GetKind(), tarvel::TreeScrollInteractor::kMarker);
     EXPECT_DOUBLE_EQ(list->UI_GetTimerInterval(2), 0.05);
     EXPECT_EQ(commands.undos, 0);
-    const float y = scroll.GetScrollPosition().y;
+    const float y = shown.ScrollTop();
     mouse.Move({10, y - 10});
     const int afterMove = list->GetTopIndex();
     const int undosAfterMove = commands.undos;
@@ -277,8 +299,6 @@ TEST_F(HistoryTreeTest, TheMarkerDraggedAboveTheListScrollsItAndTicksWaitForAnOp
     list->UI_FireTimer(2);
     EXPECT_FALSE(list->GetInteractor().IsActive()) << "the button is up";
     EXPECT_LT(list->UI_GetTimerInterval(2), 0);
-    list->UI_SetParent(nullptr);
-    scroll.SetContent(nullptr);
 }
 
 // What a row drawing asks for: its icons (by their bytes), the fills and
@@ -427,16 +447,11 @@ TEST_F(HistoryTreeTest, TheTimerScrollsTheListWhileThePointerIsAboveIt)
     for (int i = 0; i < 30; ++i)
         Step(kMove);
     Build();
-    nubraui::ui::UI_ScrollView scroll;
-    scroll.UI_SetSize(208, 5 * kBand);
-    list->UI_SetParent(&scroll);
-    scroll.SetContent(list);
-    list->RedrawMarkedItems();
-    list->MakeVisible(29);
+    FiveRowsHigh shown(*list);
     const int top = list->GetTopIndex();
     ASSERT_GT(top, 20);
     Mouse mouse(*list);
-    const float y = scroll.GetScrollPosition().y;
+    const float y = shown.ScrollTop();
     mouse.Press({40, y + kBand / 2});
     ASSERT_TRUE(list->GetInteractor().IsActive());
     EXPECT_DOUBLE_EQ(list->UI_GetTimerInterval(1), 0.05);
@@ -451,8 +466,6 @@ TEST_F(HistoryTreeTest, TheTimerScrollsTheListWhileThePointerIsAboveIt)
     nubraui::ui::ScriptedKeyState::Get().SetMouseButtons(0);
     list->UI_FireTimer(1);
     EXPECT_FALSE(list->GetInteractor().IsActive());
-    list->UI_SetParent(nullptr);
-    scroll.SetContent(nullptr);
 }
 
 } // namespace
