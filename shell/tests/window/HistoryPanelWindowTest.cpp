@@ -165,6 +165,14 @@ TEST(HistoryPanelWindow, TheStepsOfThreeEditsUndoRedoReplayAndSaveFromThePanel)
             QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "history-panel.png").string()));
         nubraui::controls::QtTreeScrollView* rows = ShownList(list);
         ASSERT_TRUE(rows);
+        // It opens on the last step, the marker's row whole in view.
+        {
+            const float top = HistoryItemTree::RowTop(steps.size() - 1) - rows->GetScrollPosition().y;
+            EXPECT_GE(top, 0);
+            EXPECT_LE(top + HistoryItemTree::kRowHeight, rows->viewport()->height())
+                << "the marker's row ends at " << top + HistoryItemTree::kRowHeight << " of "
+                << rows->viewport()->height();
+        }
 
         // The marker to the move undoes the fill alone; to the rectangle,
         // the first of the edits, it undoes the selection and the move too;
