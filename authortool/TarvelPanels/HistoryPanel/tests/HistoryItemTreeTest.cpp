@@ -69,6 +69,25 @@ private:
     nubraui::ui::UI_ScrollView m_scroll;
 };
 
+// Thirty steps in a list five rows high, scrolled to the last one (`top`
+// is then the top row).
+class HistoryScrollTest : public HistoryTreeTest {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 30; ++i)
+            Step(kMove);
+        Build();
+        shown = std::make_unique<FiveRowsHigh>(*list);
+        top = list->GetTopIndex();
+        ASSERT_GT(top, 20);
+    }
+    void TearDown() override { shown.reset(); }
+
+    std::unique_ptr<FiveRowsHigh> shown;
+    int top = -1;
+};
+
 // A press in the slider column moves the marker there; only a press on the
 // marker itself drags it.
 TEST_F(HistoryTreeTest, PressesInTheSliderColumnMoveTheMarkerAndTheMarkerDrags)
@@ -256,21 +275,15 @@ TEST_F(HistoryTreeTest, APointerOverAStepWithoutANameGivesItNoTooltip)
 // Dragged above the list, the marker scrolls it a row a tick and undoes a
 // step a tick; while an edit is open the ticks do nothing, and the button
 // let go ends the drag at the first tick after it.
-TEST_F(HistoryTreeTest, TheMarkerDraggedAboveTheListScrollsItAndTicksWaitForAnOpenEdit)
+TEST_F(HistoryScrollTest, TheMarkerDraggedAboveTheListScrollsItAndTicksWaitForAnOpenEdit)
 {
-    for (int i = 0; i < 30; ++i)
-        Step(kMove);
-    Build();
-    FiveRowsHigh shown(*list);
-    const int top = list->GetTopIndex();
-    ASSERT_GT(top, 20);
     Mouse mouse(*list);
     mouse.Press(Mouse::OnRow(29, 25));
     ASSERT_TRUE(list->GetInteractor().IsActive());
     ASSERT_EQ(list->GetInteractor().GetKind(), tarvel::TreeScrollInteractor::kMarker);
     EXPECT_DOUBLE_EQ(list->UI_GetTimerInterval(2), 0.05);
     EXPECT_EQ(commands.undos, 0);
-    const float y = shown.ScrollTop();
+    const float y = shown->ScrollTop();
     mouse.Move({10, y - 10});
     const int afterMove = list->GetTopIndex();
     const int undosAfterMove = commands.undos;
@@ -442,16 +455,10 @@ TEST_F(HistoryTreeTest, TheColumnTakesTheWidthLessTwentyFive)
 
 // Held above the list during a selection drag, the pointer scrolls it a row
 // a tick; the button let go ends the drag at the next tick.
-TEST_F(HistoryTreeTest, TheTimerScrollsTheListWhileThePointerIsAboveIt)
+TEST_F(HistoryScrollTest, TheTimerScrollsTheListWhileThePointerIsAboveIt)
 {
-    for (int i = 0; i < 30; ++i)
-        Step(kMove);
-    Build();
-    FiveRowsHigh shown(*list);
-    const int top = list->GetTopIndex();
-    ASSERT_GT(top, 20);
     Mouse mouse(*list);
-    const float y = shown.ScrollTop();
+    const float y = shown->ScrollTop();
     mouse.Press({40, y + kBand / 2});
     ASSERT_TRUE(list->GetInteractor().IsActive());
     EXPECT_DOUBLE_EQ(list->UI_GetTimerInterval(1), 0.05);
