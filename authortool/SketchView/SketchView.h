@@ -1941,7 +1941,8 @@ public:
     void PasteText(const std::u16string& text);
     // Replays History steps from the clipboard: one step under its own
     // kind, several as one Paste of the clipboard's text; steps this
-    // process did not write run only after the user agrees.
+    // process did not write, or a text other than their scripts each
+    // followed by "\r", run only after the user agrees.
     void PasteHistorySteps(const std::vector<uint8_t>& payload);
     // Runs the step's script on the page as one step of its kind; false
     // when it may not run or no script runner is installed.

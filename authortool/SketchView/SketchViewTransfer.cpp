@@ -286,6 +286,16 @@ std::vector<uint8_t> WriteHistorySteps(const std::vector<const TransactionDescri
     return std::vector<uint8_t>(data, data + file.GetLength());
 }
 
+std::u16string HistoryStepsText(const std::vector<const TransactionDescriptor*>& steps)
+{
+    std::u16string text;
+    for (const TransactionDescriptor* step : steps) {
+        text += step->GetJavascript().Str();
+        text += u'\r';
+    }
+    return text;
+}
+
 namespace {
 ScriptRunner& Runner()
 {
@@ -638,11 +648,17 @@ void CSketchView::PasteHistorySteps(const std::vector<uint8_t>& payload)
     if (nubraui::clipboard::GetText(script) && !script.empty() && stageclipboard::ReadHistorySteps(payload, steps)) {
         TransactionDescriptor descriptor(kEditTransferPaste);
         descriptor.SetJavascript(CString(script));
-        // The clipboard's text may come from anywhere; it runs unasked only
-        // when every step was written by this process.
+        // The clipboard's text may come from anywhere, and any other program
+        // may offer records this process wrote beside a text of its own: it
+        // runs unasked only when every step was written by this process and
+        // the text is exactly what Copy Steps put beside them.
+        std::vector<const TransactionDescriptor*> read;
         bool outside = false;
-        for (const TransactionDescriptor& step : steps)
+        for (const TransactionDescriptor& step : steps) {
             outside = outside || step.IsScriptFromOutside();
+            read.push_back(&step);
+        }
+        outside = outside || script != stageclipboard::HistoryStepsText(read);
         if (steps.size() == 1)
             descriptor = steps.front();
         bool run = !outside;

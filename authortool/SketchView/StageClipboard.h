@@ -40,6 +40,10 @@ bool ReadHistorySteps(const std::vector<uint8_t>& payload, std::vector<Transacti
 // The "KsHd" payload of History steps, as ReadHistorySteps reads it: the
 // number of steps (4 bytes, little-endian), then each step's clip record.
 std::vector<uint8_t> WriteHistorySteps(const std::vector<const TransactionDescriptor*>& steps);
+// The clipboard text put beside a "KsHd" payload: each step's script
+// followed by "\r". The stage's Paste runs that text for several steps, so
+// a payload whose text is any other counts as not copied in this session.
+std::u16string HistoryStepsText(const std::vector<const TransactionDescriptor*>& steps);
 
 // Runs a step's script on a page; true when it ran. The script host
 // installs its runner while it lives; without one nothing runs.

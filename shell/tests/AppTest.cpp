@@ -12,6 +12,10 @@
 #include "Utility/TraceHost.h"
 #include "XKSBinding/KestoXKS.h"
 #include "ExtensionInstaller/ExtensionInstaller.h"
+#include "Utility/HarrowbyIdler.h"
+#include "Utility/Language.h"
+#include "services/messaging/ConnectorAppInfo.h"
+#include "services/messaging/PCDConnector.h"
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/DocumentPage.h"
@@ -384,6 +388,73 @@ TEST_F(AppTest, ManageExtensionsWithoutTheManagerOrItsInstallerSaysToInstallIt)
     EXPECT_EQ(alerts.texts, std::vector<std::u16string>{u"Install Corvane Sorvello to continue."});
     EXPECT_EQ(alerts.titles, std::vector<std::u16string>{u"Kesto Pro"});
     EXPECT_EQ(app->ManageExtensions(), veyra::kNotFound);
+    veyra::GetSettings() = saved;
+}
+
+// Help > Manage Extensions with the extension manager registered at the
+// version asked for: the manager starts with the interface locale as its
+// argument, the messaging it is found through started for it, and nothing
+// is shown.
+TEST_F(AppTest, ManageExtensionsStartsTheRegisteredManagerWithTheInterfaceLocale)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = kestotest::ScratchFolder("manager");
+    const veyra::Settings saved = veyra::GetSettings();
+    veyra::GetSettings().servicePath = (folder / "noservice" / "Veyra").string();
+    // The messaging endpoints' folder is short (socket paths are), and the
+    // messaging starts afresh in it.
+    CHarrowbyIdler::Get().Stop();
+    char runtime[] = "/tmp/kvl.XXXXXX";
+    ASSERT_TRUE(mkdtemp(runtime));
+    const char* runtimeBefore = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtimeBefore ? runtimeBefore : "";
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
+    const CString localeBefore = LangPicker::GetInstance().GetUILocale();
+    LangPicker::GetInstance().SetUILocale(CString(u"ja_JP"));
+
+    // The manager: an application folder at version 7.0 whose program
+    // writes down its arguments, registered under its specifier.
+    const fs::path manager = folder / "Sorvello.app";
+    fs::create_directories(manager);
+    std::ofstream(manager / "Sorvello") << "#!/bin/sh\n"
+                                           "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\"\n"
+                                           "mv \"$0.part\" \"$0.args\"\n";
+    fs::permissions(manager / "Sorvello", fs::perms::owner_all);
+    std::ofstream(manager / "version") << "7.0\n";
+    {
+        QvObjects::PCDConnector connector(QvObjects::SoString("kesto-13.0"), true, QvObjects::PCDConnector::kShared);
+        QvObjects::HBConnectorAppInfo record;
+        record.specifier.assign("sorvello-7.0");
+        record.path.assign(manager.c_str());
+        ASSERT_TRUE(connector.doRegisterApplication(record));
+    }
+    auto arguments = [&]() -> std::optional<std::string> {
+        for (int i = 0; i < 500; ++i) {
+            if (fs::exists(manager / "Sorvello.args")) {
+                std::ifstream in(manager / "Sorvello.args");
+                std::stringstream text;
+                text << in.rdbuf();
+                return text.str();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::nullopt;
+    };
+
+    kestotest::ScriptedAlertHandler alerts;
+    EXPECT_TRUE(RunCommand("Help.ManageExtensions"));
+    EXPECT_EQ(arguments(), std::optional<std::string>("ja_JP\n"));
+    EXPECT_TRUE(alerts.texts.empty());
+    EXPECT_TRUE(CHarrowbyIdler::Get().IsStarted());
+    fs::remove(manager / "Sorvello.args");
+    EXPECT_EQ(app->ManageExtensions(), 0);
+    EXPECT_EQ(arguments(), std::optional<std::string>("ja_JP\n"));
+
+    CHarrowbyIdler::Get().Stop();
+    LangPicker::GetInstance().SetUILocale(localeBefore);
+    setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    std::error_code error;
+    fs::remove_all(runtime, error);
     veyra::GetSettings() = saved;
 }
 

@@ -471,7 +471,7 @@ TEST(SketchViewTransfer, HistoryStepsReplayUnderTheirOwnKindOrAsOnePaste)
     };
     const Case cases[] = {
         {"one step", 1, 30, "one();"},
-        {"two steps", 2, 24, "clipboard text"},
+        {"two steps", 2, 24, "one();\rtwo();\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -485,8 +485,9 @@ TEST(SketchViewTransfer, HistoryStepsReplayUnderTheirOwnKindOrAsOnePaste)
         clip::Content content;
         content.data[stageclipboard::kHistoryDataType] = TransferHistoryPayload(steps);
         content.hasText = true;
-        content.text = u"clipboard text";
+        content.text = c.steps == 1 ? u"one();\r" : u"one();\rtwo();\r";
         clip::PutContent(content);
+        stagealerts::RecordingAlerts alerts;
         std::vector<std::pair<int, std::string>> ran;
         auto previous = stageclipboard::SetScriptRunner([&](const TransactionDescriptor& d, CDocumentPage*) {
             ran.emplace_back(d.GetEditType(), d.GetJavascript().ToUtf8());
@@ -494,6 +495,7 @@ TEST(SketchViewTransfer, HistoryStepsReplayUnderTheirOwnKindOrAsOnePaste)
         });
         s.view.HandleEditPaste(true, false);
         stageclipboard::SetScriptRunner(previous);
+        EXPECT_TRUE(alerts.calls.empty()) << "copied in this session: nothing to ask";
         ASSERT_EQ(1u, ran.size());
         EXPECT_EQ(c.expectedType, ran[0].first);
         EXPECT_EQ(c.expectedScript, ran[0].second);
@@ -501,8 +503,10 @@ TEST(SketchViewTransfer, HistoryStepsReplayUnderTheirOwnKindOrAsOnePaste)
 }
 
 // Steps this process never wrote came from outside, with a script of their
-// own or without one: the script that would run (the step's, or the
-// clipboard's text pasted with several steps) waits for the user's yes.
+// own or without one; so do steps it wrote beside a text that is not what
+// Copy Steps put with them (another program may pair the two): the script
+// that would run (the step's, or the clipboard's text pasted with several
+// steps) waits for the user's yes.
 TEST(SketchViewTransfer, HistoryStepsFromOutsideRunOnlyWhenTheUserAgrees)
 {
     // A payload of records named "Step" of type 30 with the given scripts.
@@ -529,23 +533,41 @@ TEST(SketchViewTransfer, HistoryStepsFromOutsideRunOnlyWhenTheUserAgrees)
         }
         return payload;
     };
+    // Records this process wrote, of type 30 with the given scripts.
+    auto ownPayloadOf = [](const std::vector<std::u16string>& scripts) {
+        std::vector<TransactionDescriptor> steps;
+        for (const std::u16string& script : scripts) {
+            TransactionDescriptor step(30);
+            step.SetJavascript(CString(script));
+            steps.push_back(step);
+        }
+        return TransferHistoryPayload(steps);
+    };
     struct Case {
         const char* name;
+        bool own;
         std::vector<std::u16string> scripts;
+        const char16_t* text;
     };
     const Case cases[] = {
-        {"one step with a script", {u"planted();"}},
-        {"two steps without scripts", {u"", u""}},
-        {"a script and an empty step", {u"", u"planted();"}},
+        {"one step with a script", false, {u"planted();"}, u"planted();"},
+        {"two steps without scripts", false, {u"", u""}, u"planted();"},
+        {"a script and an empty step", false, {u"", u"planted();"}, u"planted();"},
+        {"two steps of this session, another text", true, {u"one();", u"two();"}, u"planted();"},
+        {"their scripts and more", true, {u"one();", u"two();"}, u"one();\rtwo();\rplanted();\r"},
+        {"one script missing", true, {u"one();", u"two();"}, u"one();\r"},
+        {"no last line end", true, {u"one();", u"two();"}, u"one();\rtwo();"},
+        {"other line ends", true, {u"one();", u"two();"}, u"one();\r\ntwo();\r\n"},
+        {"one step of this session, another text", true, {u"one();"}, u"planted();\r"},
     };
     for (const Case& c : cases) {
         for (bool yes : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (yes ? ", yes" : ", no"));
             TransferScene s;
             clip::Content content;
-            content.data[stageclipboard::kHistoryDataType] = payloadOf(c.scripts);
+            content.data[stageclipboard::kHistoryDataType] = c.own ? ownPayloadOf(c.scripts) : payloadOf(c.scripts);
             content.hasText = true;
-            content.text = u"planted();";
+            content.text = c.text;
             clip::PutContent(content);
             stagealerts::RecordingAlerts alerts;
             alerts.yes = yes;

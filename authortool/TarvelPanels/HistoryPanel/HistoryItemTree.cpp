@@ -13,7 +13,6 @@
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Input.h"
 #include "nubraui/ui/Theme.h"
-#include "ui/UI_TarvelControls_Kesto/PathBar.h"
 
 namespace tarvel {
 
@@ -30,8 +29,8 @@ constexpr float kColumnInset = 25;
 // further on the marker itself.
 constexpr float kSliderColumn = 23;
 constexpr float kMarkerColumn = 28;
-// A press this close to the top of the first row stands for "before the
-// first step".
+// A press this close to the top of the first row (or above it) stands for
+// "before the first step".
 constexpr float kBeforeFirstStep = 6;
 // A drag without an interaction selects once past the icon.
 constexpr float kDragSelectX = 32;
@@ -158,9 +157,8 @@ int HistoryItemTree::IndexOf(const Row* row) const
 {
     if (!row)
         return -1;
-    // Rows stack one row height and a unit apart from the top.
     const RectF cell = row->GetCellRect(0);
-    const auto guess = static_cast<size_t>(std::max(0.0f, std::floor(cell.y / (kRowHeight + 1))));
+    const auto guess = static_cast<size_t>(std::max(0.0f, std::floor((cell.y - kTopMargin) / (kRowHeight + 1))));
     if (guess < m_rows.size() && m_rows[guess].get() == row)
         return static_cast<int>(guess);
     for (size_t i = 0; i < m_rows.size(); ++i)
@@ -289,7 +287,7 @@ void HistoryItemTree::StartSelectionEx(unsigned kind, unsigned item, PointF poin
 {
     if (kind == TreeScrollInteractor::kMarker) {
         int target = static_cast<int>(item);
-        if (item == 0 && point.y <= VisibleArea().y + kBeforeFirstStep)
+        if (item == 0 && point.y <= VisibleArea().y + kTopMargin + kBeforeFirstStep)
             target = -1;
         if (m_controller)
             m_controller->SetUndoState(m_controller->GetUndoIndexFromItemIndex(target));
@@ -366,7 +364,11 @@ void HistoryItemTree::MakeVisible(unsigned row)
         return;
     RectF cell = r->GetCellRect(0);
     cell.height = kRowHeight;
-    // The last row brings the margin under it along.
+    // The first and the last row bring the margin above or under them along.
+    if (row == 0) {
+        cell.y -= kTopMargin;
+        cell.height += kTopMargin;
+    }
     if (row + 1 == m_rows.size())
         cell.height += 5;
     const RectF viewed = VisibleArea();
@@ -398,9 +400,9 @@ void HistoryItemTree::GetWindowItems(int& top, int& bottom, int& count) const
     if (m_rows.empty() || viewed.height <= 0)
         return;
     const float band = kRowHeight + 1;
-    const int first = static_cast<int>(std::max(0.0f, std::floor(viewed.y / band)));
+    const int first = static_cast<int>(std::max(0.0f, std::floor((viewed.y - kTopMargin) / band)));
     const int last = std::min(static_cast<int>(m_rows.size()) - 1,
-                              static_cast<int>(std::ceil((viewed.y + viewed.height) / band)) - 1);
+                              static_cast<int>(std::ceil((viewed.y + viewed.height - kTopMargin) / band)) - 1);
     if (first > last)
         return;
     top = first;
@@ -438,7 +440,13 @@ void HistoryItemTree::RedrawMarkedItems()
 void HistoryItemTree::LayoutRows()
 {
     UI_MultiColumnTree::LayoutRows();
-    float height = GetContentHeight() + 5;
+    for (const auto& row : m_rows)
+        for (uint32_t c = 0; c < GetNumberOfColumns(); ++c) {
+            RectF cell = row->GetCellRect(c);
+            cell.y += kTopMargin;
+            row->SetCellRect(c, cell);
+        }
+    float height = kTopMargin + GetContentHeight() + 5;
     if (m_rows.empty())
         height = 10;
     float width = 10;
@@ -481,7 +489,7 @@ unsigned HistoryItemTree::ItemAt(PointF point) const
     const float band = kRowHeight + 1;
     if (point.y < 0)
         return kNoItem;
-    const auto index = static_cast<size_t>(std::floor(point.y / band));
+    const auto index = static_cast<size_t>(std::floor(std::max(0.0f, point.y - kTopMargin) / band));
     return index < m_rows.size() ? static_cast<unsigned>(index) : kNoItem;
 }
 
@@ -537,7 +545,7 @@ void HistoryItemTree::NotifyOfRowSingleClickDown(PointF point, uint8_t modifiers
     const RectF viewed = VisibleArea();
     const float left = viewed.x;
     bool onMarker = item != kNoItem && static_cast<int>(item) == marker;
-    if (item == 0 && marker == -1 && point.y <= viewed.y + kBeforeFirstStep)
+    if (item == 0 && marker == -1 && point.y <= viewed.y + kTopMargin + kBeforeFirstStep)
         onMarker = true;
     if (item != kNoItem && (point.x < left + kSliderColumn || (point.x < left + kMarkerColumn && onMarker))) {
         m_interactor.StartInteraction(TreeScrollInteractor::kMarker, modifiers, point, item);
@@ -733,16 +741,9 @@ void HistoryItemTree::DrawCellOfRow(nubraui::drawbot::Drawbot& drawbot, unsigned
     if (static_cast<int>(index) == marker) {
         DrawIcon(drawbot, "Slider", kestopro::kIconMd, {8, y, 18, h}, 1);
     } else if (marker == -1 && index == 0) {
-        // Before the first step: across the first row's top edge.
-        const unsigned scale = GetViewScaleFactor() >= 1.5 ? 2u : 1u;
-        float imageHeight = 0;
-        if (const auto icon = m_controller->GetMyIcon(
-                "Slider", kestopro::IconOptions(kestopro::kIconMd).SetScaleFactor(scale))) {
-            const unsigned fileScale = icon->fileName.find("@2x") != std::string::npos ? 2u : 1u;
-            imageHeight = nubraui_kesto::controls::EncodedImageSize(icon->bytes, fileScale).height;
-        }
-        const float half = std::floor(imageHeight / 2);
-        DrawIcon(drawbot, "Slider", kestopro::kIconMd, {8, y - half, 18, h + half}, 1);
+        // Before the first step: centred on the first row's top edge, its
+        // upper half in the margin above the row.
+        DrawIcon(drawbot, "Slider", kestopro::kIconMd, {8, y - kTopMargin, 18, 2 * kTopMargin}, 1);
     }
 }
 

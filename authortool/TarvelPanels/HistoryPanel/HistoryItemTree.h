@@ -98,6 +98,13 @@ public:
     using Row = nubraui::controls::UI_MultiColumnTreeRow;
     static constexpr float kRowHeight = 22;
     static constexpr unsigned kNoItem = static_cast<unsigned>(-1);
+    // Room above the first row for the upper half of the marker that
+    // stands before the first step, across that row's top edge. Presses
+    // there count as on the first row.
+    static constexpr float kTopMargin = 6;
+    // The top of a row in the list: rows stack one row height and a unit
+    // apart below the margin.
+    static constexpr float RowTop(size_t index) { return kTopMargin + static_cast<float>(index) * (kRowHeight + 1); }
 
     // Row status (GetItemData): a redo row; a step that can be replayed.
     static constexpr int kRedoRow = 1;

@@ -192,6 +192,10 @@ void HistoryPanel::LayoutControls()
         m_list->SetFrame({0, 0, bounds.width, bar});
         m_list->SetWidth();
         m_list->RedrawMarkedItems();
+        // The panel sized anew (first shown, or docked smaller) keeps the
+        // marker's row in view.
+        if (const int marker = m_controller ? m_controller->GetUndoMarkerItemIndex() : -1; marker >= 0)
+            m_list->MakeVisible(static_cast<unsigned>(marker));
     }
     const float y = bar + (kButtonBarHeight - kButtonSize) / 2;
     if (m_replay) {

@@ -251,12 +251,9 @@ void HistoryPanelController::CopySteps(const Selection& selection, bool warn)
     std::vector<const TransactionDescriptor*> steps;
     nubraui::clipboard::Content content;
     content.hasText = true;
-    for (unsigned row : selection) {
-        const TransactionDescriptor* step = GetTransactionDescriptor(static_cast<int>(row));
-        steps.push_back(step);
-        content.text += step->GetJavascript().Str();
-        content.text += u'\r';
-    }
+    for (unsigned row : selection)
+        steps.push_back(GetTransactionDescriptor(static_cast<int>(row)));
+    content.text = stageclipboard::HistoryStepsText(steps);
     content.data[stageclipboard::kHistoryDataType] = stageclipboard::WriteHistorySteps(steps);
     nubraui::clipboard::PutContent(content);
 }

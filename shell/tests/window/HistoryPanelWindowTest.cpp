@@ -1,11 +1,12 @@
 // The History panel in the whole main window, offscreen, on the Welcome
 // example: Window > History lists the steps of a rectangle drawn, moved and
-// given another fill; the marker dragged to the first row with the mouse
-// undoes to the rectangle's first place and dragged to the end redoes;
-// Replay of the move moves it again as a step of its own; Save As Command
-// writes the command the Commands menu lists; the display mode chosen in
-// the flyout menu is the one the next start shows, with the panel open
-// again from the workspace kept.
+// given another fill; the marker dragged with the mouse to the move undoes
+// the fill, to the first row undoes back to the rectangle's first place,
+// and to the end redoes; Replay of the move moves it again as a step of its
+// own; Save As Command writes the command the Commands menu lists, and
+// running it from there moves the rectangle once more; the display mode
+// chosen in the flyout menu is the one the next start shows, with the panel
+// open again from the workspace kept.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <QAbstractScrollArea>
@@ -54,7 +55,9 @@ void DragMarker(AppWindowHarness& h, nubraui::controls::QtTreeScrollView& list, 
     QWidget* viewport = list.viewport();
     const int band = static_cast<int>(HistoryItemTree::kRowHeight) + 1;
     const int top = static_cast<int>(list.GetScrollPosition().y);
-    auto at = [&](int row) { return QPoint(10, row * band + band / 2 - top); };
+    auto at = [&](int row) {
+        return QPoint(10, static_cast<int>(HistoryItemTree::RowTop(static_cast<size_t>(row))) + band / 2 - top);
+    };
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at(from));
     const int step = from < to ? 1 : -1;
     for (int row = from + step; row != to + step; row += step) {
@@ -75,16 +78,43 @@ bool FilledAt(CSketchView* view, SPOINT point)
     return target.contour != nullptr || target.obj != nullptr;
 }
 
-std::vector<int> Steps(CSketchDoc* doc)
+// The stage's colour at a page point (twips), as the screen shows it.
+QColor StageColour(AppWindowHarness& h, SPOINT twips)
+{
+    SketchViewPanel* stage = h.ActiveStage();
+    const QImage shot = stage->GetScrollView()->viewport()->grab().toImage();
+    const QPoint at = AppWindowHarness::ViewportPoint(*stage, twips) * shot.devicePixelRatio();
+    return QColor(shot.pixel(at));
+}
+bool Green(const QColor& colour)
+{
+    return colour.green() > 120 && colour.red() < 60 && colour.blue() < 60;
+}
+
+// The edit types of the done steps (oldest first), or of the undone ones
+// (the next to redo first).
+std::vector<int> Steps(CSketchDoc* doc, bool undone = false)
 {
     std::vector<TransactionDescriptor> undo, redo;
     int32_t out = 0;
     doc->GetUndoDescriptors(undo, redo, out);
     std::vector<int> types;
-    for (const TransactionDescriptor& step : undo)
+    for (const TransactionDescriptor& step : undone ? redo : undo)
         types.push_back(step.GetEditType());
     return types;
 }
+
+// The steps from the `from`th done one on.
+std::vector<int> From(const std::vector<int>& steps, size_t from)
+{
+    return std::vector<int>(steps.begin() + static_cast<long>(std::min(from, steps.size())), steps.end());
+}
+
+constexpr int kRectangle = 153;
+constexpr int kChangeSelection = 161;
+constexpr int kFillColor = 170;
+constexpr int kMove = 175;
+constexpr int kRunCommand = 6;
 
 TEST(HistoryPanelWindow, TheStepsOfThreeEditsUndoRedoReplayAndSaveFromThePanel)
 {
@@ -109,15 +139,15 @@ TEST(HistoryPanelWindow, TheStepsOfThreeEditsUndoRedoReplayAndSaveFromThePanel)
         h.DragStage(SPOINT{1600, 4100}, SPOINT{2200, 5000});
         EXPECT_FALSE(FilledAt(view, first));
         EXPECT_TRUE(FilledAt(view, second));
+        EXPECT_FALSE(Green(StageColour(h, second)));
         theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0.6f, 0, 1}, true), false);
         h.Settle();
+        EXPECT_TRUE(Green(StageColour(h, second))) << StageColour(h, second).name().toStdString();
+        // The drag of the fill not selected yet selects it first, as a step
+        // of its own.
         const std::vector<int> steps = Steps(doc);
-        ASSERT_GE(steps.size(), before + 3);
-        EXPECT_EQ(steps[before], 153) << "Rectangle";
-        const auto move = std::find_if(steps.begin() + static_cast<long>(before), steps.end(),
-                                       [](int type) { return type >= 175 && type <= 177; });
-        ASSERT_NE(move, steps.end()) << "Move";
-        const int moveRow = static_cast<int>(move - steps.begin());
+        ASSERT_EQ(From(steps, before), (std::vector<int>{kRectangle, kChangeSelection, kMove, kFillColor}));
+        const int moveRow = static_cast<int>(before) + 2;
 
         // Window > History shows them.
         ASSERT_TRUE(h.Choose({"Window", "History"}));
@@ -135,18 +165,38 @@ TEST(HistoryPanelWindow, TheStepsOfThreeEditsUndoRedoReplayAndSaveFromThePanel)
             QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "history-panel.png").string()));
         nubraui::controls::QtTreeScrollView* rows = ShownList(list);
         ASSERT_TRUE(rows);
+        // It opens on the last step, the marker's row whole in view.
+        {
+            const float top = HistoryItemTree::RowTop(steps.size() - 1) - rows->GetScrollPosition().y;
+            EXPECT_GE(top, 0);
+            EXPECT_LE(top + HistoryItemTree::kRowHeight, rows->viewport()->height())
+                << "the marker's row ends at " << top + HistoryItemTree::kRowHeight << " of "
+                << rows->viewport()->height();
+        }
 
-        // The marker to the first of the three edits and back to the end.
+        // The marker to the move undoes the fill alone; to the rectangle,
+        // the first of the edits, it undoes the selection and the move too;
+        // back at the end all three are done again.
         const int last = static_cast<int>(steps.size()) - 1;
         list->MakeVisible(static_cast<unsigned>(before));
-        DragMarker(h, *rows, last, static_cast<int>(before));
+        DragMarker(h, *rows, last, moveRow);
+        EXPECT_EQ(panel->GetController()->GetUndoMarkerItemIndex(), moveRow);
+        EXPECT_EQ(Steps(doc, true), (std::vector<int>{kFillColor}));
+        EXPECT_TRUE(FilledAt(view, second));
+        EXPECT_FALSE(Green(StageColour(h, second))) << "the fill it had";
+        DragMarker(h, *rows, moveRow, static_cast<int>(before));
         EXPECT_EQ(panel->GetController()->GetUndoMarkerItemIndex(), static_cast<int>(before));
+        EXPECT_EQ(From(Steps(doc), before), (std::vector<int>{kRectangle}));
+        EXPECT_EQ(Steps(doc, true), (std::vector<int>{kChangeSelection, kMove, kFillColor}));
         EXPECT_TRUE(FilledAt(view, first)) << "the rectangle at its first place";
         EXPECT_FALSE(FilledAt(view, second));
         DragMarker(h, *rows, static_cast<int>(before), last);
         EXPECT_EQ(panel->GetController()->GetUndoMarkerItemIndex(), last);
+        EXPECT_EQ(Steps(doc), steps);
+        EXPECT_TRUE(Steps(doc, true).empty());
         EXPECT_FALSE(FilledAt(view, first));
         EXPECT_TRUE(FilledAt(view, second));
+        EXPECT_TRUE(Green(StageColour(h, second)));
 
         // Replay of the move moves it again, as a Move step of its own.
         list->DeselectAllRows(true);
@@ -184,6 +234,16 @@ TEST(HistoryPanelWindow, TheStepsOfThreeEditsUndoRedoReplayAndSaveFromThePanel)
                                  "Nudge Twice.jsks";
         ASSERT_TRUE(fs::exists(command));
         EXPECT_TRUE(h.MenuItem({"Commands", "Nudge Twice"})) << "the Commands menu lists it";
+
+        // Chosen there, the command repeats the move as a step of its own,
+        // which Undo takes back.
+        ASSERT_TRUE(h.Choose({"Commands", "Nudge Twice"}));
+        EXPECT_TRUE(FilledAt(view, third)) << "moved again by the command";
+        EXPECT_FALSE(FilledAt(view, SPOINT{1500, 4600}));
+        EXPECT_EQ(From(Steps(doc), before), (std::vector<int>{kRectangle, kChangeSelection, kMove, kFillColor, kRunCommand}));
+        ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+        EXPECT_FALSE(FilledAt(view, third));
+        EXPECT_TRUE(FilledAt(view, second));
 
         // The flyout's View items switch the display mode.
         EXPECT_FALSE(panel->DoFlyoutMenuCommand(tarvel::kHistoryViewJavaScriptInPanel));

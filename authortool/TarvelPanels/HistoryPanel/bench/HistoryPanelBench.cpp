@@ -99,7 +99,7 @@ void BM_HistoryMarkerDrag100Rows(benchmark::State& state)
     }
     HistoryItemTree& list = *scene.list;
     const float band = HistoryItemTree::kRowHeight + 1;
-    auto at = [&](int row) { return nubraui::ui::PointF{10, row * band + band / 2}; };
+    auto at = [&](int row) { return nubraui::ui::PointF{10, HistoryItemTree::RowTop(static_cast<size_t>(row)) + band / 2}; };
     using nubraui::ui::MouseEvent;
     for (auto _ : state) {
         nubraui::ui::ScriptedKeyState::Get().SetMouseButtons(1);

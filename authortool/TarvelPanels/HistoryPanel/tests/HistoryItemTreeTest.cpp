@@ -23,7 +23,7 @@ class Mouse {
 public:
     explicit Mouse(HistoryItemTree& list) : m_list(list) {}
     ~Mouse() { nubraui::ui::ScriptedKeyState::Get().Reset(); }
-    static PointF OnRow(int row, float x = 40) { return {x, row * kBand + kBand / 2}; }
+    static PointF OnRow(int row, float x = 40) { return {x, HistoryItemTree::RowTop(static_cast<size_t>(row)) + kBand / 2}; }
     void Press(PointF at, uint8_t modifiers = 0, int button = 1)
     {
         nubraui::ui::ScriptedKeyState::Get().SetMouseButtons(button == 1 ? 1 : 0);
@@ -41,6 +41,52 @@ private:
 };
 
 using HistoryTreeTest = HistoryFixture;
+
+// While it lives, the list stands in a scroll view five rows high,
+// scrolled to its last row.
+class FiveRowsHigh {
+public:
+    explicit FiveRowsHigh(HistoryItemTree& list) : m_list(list)
+    {
+        m_scroll.UI_SetSize(208, 5 * kBand);
+        m_list.UI_SetParent(&m_scroll);
+        m_scroll.SetContent(&m_list);
+        m_list.RedrawMarkedItems();
+        if (m_list.RowCount() > 0)
+            m_list.MakeVisible(static_cast<unsigned>(m_list.RowCount() - 1));
+    }
+    ~FiveRowsHigh()
+    {
+        m_list.UI_SetParent(nullptr);
+        m_scroll.SetContent(nullptr);
+    }
+    FiveRowsHigh(const FiveRowsHigh&) = delete;
+    FiveRowsHigh& operator=(const FiveRowsHigh&) = delete;
+    float ScrollTop() const { return m_scroll.GetScrollPosition().y; }
+
+private:
+    HistoryItemTree& m_list;
+    nubraui::ui::UI_ScrollView m_scroll;
+};
+
+// Thirty steps in a list five rows high, scrolled to the last one (`top`
+// is then the top row).
+class HistoryScrollTest : public HistoryTreeTest {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 30; ++i)
+            Step(kMove);
+        Build();
+        shown = std::make_unique<FiveRowsHigh>(*list);
+        top = list->GetTopIndex();
+        ASSERT_GT(top, 20);
+    }
+    void TearDown() override { shown.reset(); }
+
+    std::unique_ptr<FiveRowsHigh> shown;
+    int top = -1;
+};
 
 // A press in the slider column moves the marker there; only a press on the
 // marker itself drags it.
@@ -60,9 +106,10 @@ TEST_F(HistoryTreeTest, PressesInTheSliderColumnMoveTheMarkerAndTheMarkerDrags)
         {"on the track: three back, and no drag", 5, 0, Mouse::OnRow(1, 10), 3, -1, 3, 0},
         {"the marker itself, at 25, to row 7 and back", 10, 5, Mouse::OnRow(4, 25), 7, 4, 3, 3},
         {"at 25 off the marker: a selection", 5, 0, Mouse::OnRow(2, 25), -1, -1, 0, 0},
-        {"the top of row 0, nothing done: before the first step", 3, 3, {10, 3}, -1, -1, 0, 0},
-        {"the top of row 0, three done: all undone", 3, 0, {10, 3}, -1, -1, 3, 0},
-        {"lower in row 0, nothing done: the first step redone", 3, 3, {10, 12}, -1, -1, 0, 1},
+        {"above row 0, nothing done: before the first step", 3, 3, {10, 3}, -1, -1, 0, 0},
+        {"the top of row 0, nothing done: before the first step", 3, 3, {10, HistoryItemTree::kTopMargin + 5}, -1, -1, 0, 0},
+        {"the top of row 0, three done: all undone", 3, 0, {10, HistoryItemTree::kTopMargin + 5}, -1, -1, 3, 0},
+        {"lower in row 0, nothing done: the first step redone", 3, 3, {10, HistoryItemTree::kTopMargin + 8}, -1, -1, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,8 +165,8 @@ TEST_F(HistoryTreeTest, PressesSelectStepsWithExtendAndToggle)
     mouse.Move(Mouse::OnRow(7));
     mouse.Release(Mouse::OnRow(7));
     EXPECT_EQ(selected(), (std::vector<unsigned>{5, 6, 7}));
-    mouse.Press({40, 10 * kBand + 5});
-    mouse.Release({40, 10 * kBand + 5});
+    mouse.Press({40, HistoryItemTree::RowTop(10) + 5});
+    mouse.Release({40, HistoryItemTree::RowTop(10) + 5});
     EXPECT_TRUE(selected().empty());
     EXPECT_EQ(list->GetAnchorItem(), -1);
     EXPECT_TRUE(ButtonsDisabled());
@@ -200,6 +247,73 @@ TEST_F(HistoryTreeTest, APointerOverARowGivesItTheTooltipOfTheMode)
     EXPECT_EQ(list->RowAt(0)->GetCellToolTipWidth(0), 400);
 }
 
+// A step nobody named has "???" for its texts: a pointer over it gives its
+// row no tooltip of that text, nor of "(???)", in any mode.
+TEST_F(HistoryTreeTest, APointerOverAStepWithoutANameGivesItNoTooltip)
+{
+    Step(TransactionDescriptor());
+    Step(kMove);
+    Build();
+    ASSERT_EQ(list->RowCount(), 2u);
+    ASSERT_EQ(controller->GetTransactionDescriptor(0)->GetUndoString().ToUtf8(), "???");
+    Mouse mouse(*list);
+    for (int mode = 0; mode < HistoryItemTree::kDisplayModes; ++mode) {
+        controller->HandleMenuCommands(tarvel::kHistoryViewDefault + static_cast<unsigned>(mode));
+        const std::u16string tip = HistoryItemTree::CleanTooltip(list->TooltipText(0));
+        SCOPED_TRACE(testing::Message() << "mode " << mode << ": " << CString(tip).ToUtf8());
+        EXPECT_TRUE(tip == u"\?\?\?" || tip == u"(\?\?\?)");
+        list->RowAt(0)->SetCellToolTip(0, u"", 0);
+        list->RowAt(1)->SetCellToolTip(0, u"", 0);
+        mouse.Move(Mouse::OnRow(0));
+        mouse.Move(Mouse::OnRow(1));
+        EXPECT_EQ(list->RowAt(0)->GetCellToolTip(0), u"");
+        EXPECT_EQ(list->RowAt(1)->GetCellToolTip(0), HistoryItemTree::CleanTooltip(list->TooltipText(1)));
+        EXPECT_FALSE(list->RowAt(1)->GetCellToolTip(0).empty());
+    }
+}
+
+// Dragged above the list, the marker scrolls it a row a tick and undoes a
+// step a tick; while an edit is open the ticks do nothing, and the button
+// let go ends the drag at the first tick after it.
+TEST_F(HistoryScrollTest, TheMarkerDraggedAboveTheListScrollsItAndTicksWaitForAnOpenEdit)
+{
+    Mouse mouse(*list);
+    mouse.Press(Mouse::OnRow(29, 25));
+    ASSERT_TRUE(list->GetInteractor().IsActive());
+    ASSERT_EQ(list->GetInteractor().GetKind(), tarvel::TreeScrollInteractor::kMarker);
+    EXPECT_DOUBLE_EQ(list->UI_GetTimerInterval(2), 0.05);
+    EXPECT_EQ(commands.undos, 0);
+    const float y = shown->ScrollTop();
+    mouse.Move({10, y - 10});
+    const int afterMove = list->GetTopIndex();
+    const int undosAfterMove = commands.undos;
+    EXPECT_EQ(controller->GetUndoMarkerItemIndex(), 29 - undosAfterMove);
+    for (int tick = 1; tick <= 3; ++tick) {
+        list->UI_FireTimer(2);
+        EXPECT_EQ(list->GetTopIndex(), afterMove - tick) << tick;
+        EXPECT_EQ(commands.undos, undosAfterMove + tick);
+        EXPECT_EQ(controller->GetUndoMarkerItemIndex(), list->GetTopIndex()) << "the marker on the top row";
+        EXPECT_EQ(Applied(), 30 - commands.undos);
+    }
+
+    // An edit open on the page: the tick waits, even with the button up.
+    nubraui::ui::ScriptedKeyState::Get().SetMouseButtons(0);
+    {
+        TransactionBlock block(&s.d.scene);
+        block.BeginTransaction(CDocumentPage::kTransEdit, Descriptor(kMove));
+        const int topNow = list->GetTopIndex();
+        const int undosNow = commands.undos;
+        list->UI_FireTimer(2);
+        EXPECT_EQ(list->GetTopIndex(), topNow);
+        EXPECT_EQ(commands.undos, undosNow);
+        EXPECT_TRUE(list->GetInteractor().IsActive());
+        block.EndTransaction();
+    }
+    list->UI_FireTimer(2);
+    EXPECT_FALSE(list->GetInteractor().IsActive()) << "the button is up";
+    EXPECT_LT(list->UI_GetTimerInterval(2), 0);
+}
+
 // What a row drawing asks for: its icons (by their bytes), the fills and
 // the texts with their colours.
 class RecordingSurface : public nubraui::drawbot::Drawbot {
@@ -268,12 +382,12 @@ TEST_F(HistoryTreeTest, RowsDrawTheirStateTheMarkerAndTheRedX)
     // The red X over the step without a script, at the step's icon.
     const auto crosses = surface.Of("OverlayNorepeat");
     ASSERT_EQ(crosses.size(), 1u);
-    EXPECT_EQ(crosses[0].rect.top, 1 * kBand + 2);
+    EXPECT_EQ(crosses[0].rect.top, HistoryItemTree::RowTop(1) + 2);
     EXPECT_EQ(crosses[0].rect.left, 34);
     // The marker beside row 2, the last done step.
     const auto markers = surface.Of("Slider");
     ASSERT_EQ(markers.size(), 1u);
-    EXPECT_EQ(markers[0].rect.top, 2 * kBand);
+    EXPECT_EQ(markers[0].rect.top, HistoryItemTree::RowTop(2));
     EXPECT_EQ(markers[0].rect.left, 8);
     // Backgrounds: done, done, done, and the selected redo row.
     std::vector<nubraui::drawbot::ColorRGBA> backgrounds;
@@ -296,7 +410,8 @@ TEST_F(HistoryTreeTest, RowsDrawTheirStateTheMarkerAndTheRedX)
         EXPECT_TRUE(Same(text.color, nubraui::ui::GetColor(HistoryItemTree::kDisabledTextColor)));
     EXPECT_EQ(greyed.Of("OverlayNorepeat").at(0).alpha, 0.5f);
 
-    // Nothing done: the marker across the top edge of the first row.
+    // Nothing done: the marker across the top edge of the first row, its
+    // upper half above the row and still in the list.
     s.d.doc.Undo();
     s.d.doc.Undo();
     s.d.doc.Undo();
@@ -307,8 +422,9 @@ TEST_F(HistoryTreeTest, RowsDrawTheirStateTheMarkerAndTheRedX)
     list->UI_Draw(before);
     const auto top = before.Of("Slider");
     ASSERT_EQ(top.size(), 1u);
-    EXPECT_LT(top[0].rect.top, 0);
-    EXPECT_GT(top[0].rect.bottom, 0);
+    EXPECT_EQ((top[0].rect.top + top[0].rect.bottom) / 2, list->RowAt(0)->GetCellRect(0).y);
+    EXPECT_GE(top[0].rect.top, 0) << "nothing of it above the list";
+    EXPECT_LT(top[0].rect.top, list->RowAt(0)->GetCellRect(0).y);
 }
 
 TEST_F(HistoryTreeTest, OnlyTheRowsInViewAreDrawn)
@@ -339,21 +455,10 @@ TEST_F(HistoryTreeTest, TheColumnTakesTheWidthLessTwentyFive)
 
 // Held above the list during a selection drag, the pointer scrolls it a row
 // a tick; the button let go ends the drag at the next tick.
-TEST_F(HistoryTreeTest, TheTimerScrollsTheListWhileThePointerIsAboveIt)
+TEST_F(HistoryScrollTest, TheTimerScrollsTheListWhileThePointerIsAboveIt)
 {
-    for (int i = 0; i < 30; ++i)
-        Step(kMove);
-    Build();
-    nubraui::ui::UI_ScrollView scroll;
-    scroll.UI_SetSize(208, 5 * kBand);
-    list->UI_SetParent(&scroll);
-    scroll.SetContent(list);
-    list->RedrawMarkedItems();
-    list->MakeVisible(29);
-    const int top = list->GetTopIndex();
-    ASSERT_GT(top, 20);
     Mouse mouse(*list);
-    const float y = scroll.GetScrollPosition().y;
+    const float y = shown->ScrollTop();
     mouse.Press({40, y + kBand / 2});
     ASSERT_TRUE(list->GetInteractor().IsActive());
     EXPECT_DOUBLE_EQ(list->UI_GetTimerInterval(1), 0.05);
@@ -368,8 +473,6 @@ TEST_F(HistoryTreeTest, TheTimerScrollsTheListWhileThePointerIsAboveIt)
     nubraui::ui::ScriptedKeyState::Get().SetMouseButtons(0);
     list->UI_FireTimer(1);
     EXPECT_FALSE(list->GetInteractor().IsActive());
-    list->UI_SetParent(nullptr);
-    scroll.SetContent(nullptr);
 }
 
 } // namespace

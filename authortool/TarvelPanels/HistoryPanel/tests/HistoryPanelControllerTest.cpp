@@ -382,8 +382,9 @@ TEST_F(HistoryControllerTest, TheRowsFollowTheViewAndItsDocument)
     ASSERT_EQ(list->RowCount(), 2u);
     EXPECT_EQ(panel->GetFollowedView(), &s.view);
 
-    kestopro::DocumentViewActivationChangedMessage script(nullptr);
-    controller->ListenToMessage(script);
+    // A script tab is active: the application announces a view without a
+    // stage.
+    app.NotifyDocumentViewActivationChanged(nullptr);
     EXPECT_FALSE(list->IsEnabled());
     EXPECT_EQ(list->RowCount(), 2u) << "kept while disabled";
     Step(kDelete);
@@ -404,6 +405,176 @@ TEST_F(HistoryControllerTest, TheRowsFollowTheViewAndItsDocument)
     controller->NotifyHistoryChanged(nullptr);
     EXPECT_EQ(list->RowCount(), 0u);
     EXPECT_EQ(controller->GetShownDocument(), nullptr);
+}
+
+// A drawing document of the test's own: its first scene, a stage view on
+// it and the document's view the application announces. When the document
+// closes, its stage lets go of the page as the document tabs do, after
+// whoever listened before it (`closing` tells what the panel had then).
+struct OtherDrawing : orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&> {
+    class View : public kestopro::DocumentView {
+    public:
+        View(kestopro::BaseDocument& document, CSketchView* view) : DocumentView(document), m_view(view) {}
+        bool IsKsDocumentView() const override { return true; }
+        bool IsTextDocumentView() const override { return false; }
+        CSketchView* GetSketchView() override { return m_view; }
+
+    private:
+        CSketchView* m_view;
+    };
+    OtherDrawing()
+    {
+        document->InitNewDocument(u"Other");
+        stage.SetPage(doc()->GetFirstPage());
+        ListenTo(kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster());
+    }
+    ~OtherDrawing() override
+    {
+        StopListening();
+        stage.SetPage(nullptr);
+        document.reset();
+    }
+    void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override
+    {
+        if (message.document != identity)
+            return;
+        if (closing)
+            closing();
+        stage.SetPage(nullptr);
+    }
+    CSketchDoc* doc() const { return document->GetSketchDoc(); }
+    void Step(EDIT_TYPE type)
+    {
+        CDocumentPage* page = doc()->GetFirstPage();
+        TransactionBlock block(page);
+        block.BeginTransaction(CDocumentPage::kTransEdit, HistoryScene::Descriptor(type));
+        doc()->SaveUndo();
+        doc()->SetFrameRate(12 << 16);
+        block.EndTransaction();
+    }
+    void Close() { document.reset(); }
+
+    std::unique_ptr<kestopro::KsDocument> document = std::make_unique<kestopro::KsDocument>(0);
+    // The document the message names (the pointer above is null by then).
+    const kestopro::BaseDocument* const identity = document.get();
+    sketchviewtest::TestSketchView stage;
+    View view{*document, &stage};
+    std::function<void()> closing;
+};
+
+// Another drawing's stage view the application announces as active is
+// followed, with that drawing's steps; the drawing shown closing empties
+// the rows, and one not shown changes nothing.
+TEST_F(HistoryControllerTest, AnotherDrawingBecomingActiveIsShownUntilItCloses)
+{
+    Steps({kRectangle, kMove});
+    Build();
+    ASSERT_EQ(list->RowCount(), 2u);
+    OtherDrawing other;
+    other.Step(kDelete);
+    active = &other.stage;
+    app.NotifyDocumentViewActivationChanged(&other.view);
+    EXPECT_EQ(panel->GetFollowedView(), &other.stage);
+    EXPECT_EQ(controller->GetShownDocument(), other.doc());
+    EXPECT_TRUE(list->IsEnabled());
+    ASSERT_EQ(list->RowCount(), 1u);
+    EXPECT_EQ(controller->GetTransactionDescriptor(0)->GetEditType(), kDelete);
+
+    // Back to the first drawing, and once more to the other one.
+    active = &s.view;
+    kestopro::KsDocument unshown(0);
+    OtherDrawing::View first(unshown, &s.view);
+    app.NotifyDocumentViewActivationChanged(&first);
+    EXPECT_EQ(controller->GetShownDocument(), &s.d.doc);
+    EXPECT_EQ(list->RowCount(), 2u);
+    active = &other.stage;
+    app.NotifyDocumentViewActivationChanged(&other.view);
+    ASSERT_EQ(list->RowCount(), 1u);
+
+    // A drawing not shown closes: nothing changes.
+    {
+        OtherDrawing third;
+        third.Step(kMove);
+        third.Close();
+    }
+    EXPECT_EQ(list->RowCount(), 1u);
+    EXPECT_EQ(controller->GetShownDocument(), other.doc());
+    // The shown one closes: no rows, nothing to do, from the document's
+    // message alone (its view still shows its page then).
+    size_t rows = 99;
+    const CSketchDoc* shown = other.doc();
+    bool buttonsOff = false, clearOn = true;
+    other.closing = [&] {
+        rows = list->RowCount();
+        shown = controller->GetShownDocument();
+        buttonsOff = ButtonsDisabled();
+        clearOn = MenuItemEnabled(tarvel::kHistoryClear);
+    };
+    other.Close();
+    EXPECT_EQ(rows, 0u);
+    EXPECT_EQ(shown, nullptr);
+    EXPECT_TRUE(buttonsOff);
+    EXPECT_FALSE(clearOn);
+    active = nullptr;
+    controller->UpdateInspector();
+    EXPECT_EQ(list->RowCount(), 0u);
+}
+
+// The followed view showing another page, and a step's descriptor changed
+// in place (a text step named anew as typing goes on), each refresh the
+// rows; another view's page changes nothing.
+TEST_F(HistoryControllerTest, ANewPageOfTheViewOrAStepDescribedAnewRefreshesTheRows)
+{
+    Steps({kRectangle, kMove, kDelete});
+    Build();
+    ASSERT_EQ(list->RowCount(), 3u);
+    CDocumentPage* second = s.AddScene(u"Scene 2");
+
+    // Steps dropped without a transaction: the rows are stale until told.
+    s.d.doc.FreeTransactions(1);
+    ASSERT_EQ(list->RowCount(), 3u);
+    sketchviewtest::TestSketchView elsewhere;
+    elsewhere.SetPage(second);
+    EXPECT_EQ(list->RowCount(), 3u) << "not the followed view";
+    elsewhere.SetPage(&s.d.scene);
+    s.view.SetPage(second);
+    EXPECT_EQ(list->RowCount(), 1u);
+    EXPECT_EQ(controller->GetTransactionDescriptor(0)->GetEditType(), kDelete);
+    s.view.SetPage(&s.d.scene);
+
+    Step(kMove);
+    ASSERT_EQ(list->RowCount(), 2u);
+    const std::string before = controller->GetTransactionDescriptor(1)->GetJavascript().ToUtf8();
+    s.d.doc.GetCurrentUndo()->m_descriptor.SetArguments(1, SPOINT{60, 80});
+    EXPECT_EQ(controller->GetTransactionDescriptor(1)->GetJavascript().ToUtf8(), before) << "not told yet";
+    ksadocmodel::messaging::GetTransactionDescriptorUpdatedMessageBroadcaster().BroadcastMessage({});
+    const std::string after = controller->GetTransactionDescriptor(1)->GetJavascript().ToUtf8();
+    EXPECT_NE(after, before);
+    EXPECT_NE(after.find("moveSelectionBy({x:3, y:4})"), std::string::npos) << before << " then " << after;
+}
+
+// While an undo runs, the ends of its transactions leave the rows alone:
+// they are made again once it is over, when the application is next idle.
+TEST_F(HistoryControllerTest, AnUndoOrRedoRefreshesTheRowsOnceItIsOver)
+{
+    Steps({kRectangle, kMove, kDelete});
+    Build();
+    ASSERT_EQ(controller->GetUndoMarkerItemIndex(), 2);
+    orrin::uisupport::IdleTaskQueue::Get().Clear();
+    for (bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "undo" : "redo");
+        const int before = controller->GetUndoMarkerItemIndex();
+        if (undo)
+            s.d.doc.Undo();
+        else
+            s.d.doc.Redo();
+        EXPECT_EQ(Applied(), undo ? 2 : 3);
+        EXPECT_EQ(controller->GetUndoMarkerItemIndex(), before) << "not while it ran";
+        EXPECT_EQ(orrin::uisupport::IdleTaskQueue::Get().GetCount(), 1u);
+        orrin::uisupport::IdleTaskQueue::Get().RunAll();
+        EXPECT_EQ(controller->GetUndoMarkerItemIndex(), undo ? 1 : 2);
+        EXPECT_EQ(list->GetItemData(2) & HistoryItemTree::kRedoRow, undo ? HistoryItemTree::kRedoRow : 0);
+    }
 }
 
 // The refresh after an undo waits until the undo is over, and a panel
