@@ -586,6 +586,10 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
 
     context.PostFlightPaste();
     ResolvePicObjXns(true);
+    // The pasted frames stand where keyframes stood: whoever shows one of
+    // those (the Actions panel's editor) looks at the rows again, and never
+    // keeps the script of a keyframe the paste took away.
+    ksadocmodel::messaging::GetLayerChangedMessageBroadcaster().BroadcastMessage({});
 }
 
 // ---------------------------------------------------------------------------

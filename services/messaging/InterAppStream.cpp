@@ -276,10 +276,11 @@ void InterAppStream::closeConnection(long index, bool keep) const
 void InterAppStream::queueTransmission(SoString* data) const
 {
     char* bytes = const_cast<char*>(data->c_str());
-    for (long i = 0; i < data->length(); ++i)
-        if (bytes[i] == 0)
-            bytes[i] = '\n';
     const long size = data->length();
+    char* const end = bytes + size;
+    for (char* zero = static_cast<char*>(std::memchr(bytes, 0, static_cast<std::size_t>(size))); zero;
+         zero = static_cast<char*>(std::memchr(zero + 1, 0, static_cast<std::size_t>(end - zero - 1))))
+        *zero = '\n';
     while (m_queue.length() > 0 && m_queuedBytes + size + m_messages.length() > kMaxBuffered) {
         SoString* oldest = m_queue.removeAt(0);
         m_queuedBytes -= oldest->length();

@@ -103,7 +103,12 @@ bool SoString::reserve(long needed, bool keep)
 {
     if (m_data && m_capacity > needed)
         return true;
-    const long capacity = (needed + 128) / 128 * 128;
+    // A string that keeps its text grows at least twofold: one assembled a
+    // chunk at a time (a megabyte transmission in 64 KB reads) is then
+    // copied a few times, not once a chunk.
+    long capacity = (needed + 128) / 128 * 128;
+    if (keep && m_data && m_capacity * 2 > capacity)
+        capacity = m_capacity * 2;
     char* data = static_cast<char*>(mallocHeap(static_cast<std::size_t>(capacity)));
     if (!data)
         return false;

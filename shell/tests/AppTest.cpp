@@ -1154,9 +1154,6 @@ TEST_F(AppTest, OneSecondAndMinuteTimers)
     EXPECT_EQ(pumps, 10 * 60);
 }
 
-// The messages of other applications wait while a script runs (a dialog
-// it shows turns the event loop) and while a document folder is read: the
-// pump's turn passes them by.
 // The first unsaved change of a registered document brings its recovery
 // copy a moment later, once however many changes come meanwhile; a
 // document no longer registered, or closed, gets none, and a script's run
@@ -1210,6 +1207,9 @@ TEST_F(AppTest, TheFirstUnsavedChangeBringsARecoveryCopyAMomentLater)
     app->StopAutoRecover(document);
 }
 
+// The messages of other applications wait while a script runs (a dialog
+// it shows turns the event loop) and while a document folder is read: the
+// pump's turn passes them by.
 TEST_F(AppTest, TheMessagePumpWaitsWhileAScriptRunsOrAFolderDocumentIsRead)
 {
     int pumps = 0;

@@ -11,7 +11,6 @@
 
 #include "ActionTextContainer/ActionTextContainer.h"
 #include "JavaScript/Utility/JSUtilities.h"
-#include "ksadocmodel/messaging/src/Messages.h"
 #include "Panels/AccessibleInfo.h"
 #include "mivrel/Time.h"
 
@@ -183,8 +182,7 @@ bool JSValToActionScript(JSContext* cx, JS::HandleValue value, CActionTextContai
     CString text;
     if (!JSValToCString(cx, value, text))
         return false;
-    container.SetActionText(text, false);
-    ksadocmodel::messaging::GetUpdateActionTextMessageBroadcaster().BroadcastMessage({&container, true});
+    container.ReplaceActionText(text, false);
     return true;
 }
 

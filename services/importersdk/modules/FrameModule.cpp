@@ -189,7 +189,7 @@ int ZNXInternalSetActionScript(CActionContainer* container, const char16_t* scri
     return Guarded([&] {
         container->SetActionMode(1);
         CString text = TextOf(script);
-        container->SetActionText(text, false);
+        container->ReplaceActionText(text, false);
         const auto type = static_cast<ACTIONTYPE>(actionType);
         CAuthASCompiler compiler(nullptr, nullptr, nullptr, kParsePlayerVersion, nullptr, type, kParseOptions, 0,
                                  true, nullptr);
@@ -207,7 +207,7 @@ int ZNXInternalSetActionScript(CActionContainer* container, const char16_t* scri
                 list.Add(statement);
             list.ValidateActions();
             const CString canonical = list.ToSource(0, 0);
-            container->SetActionText(canonical, false);
+            container->ReplaceActionText(canonical, false);
             list.DestroyActions();
         }
         tree->Release();

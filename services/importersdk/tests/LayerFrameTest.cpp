@@ -1,11 +1,13 @@
 // The layer and frame modules: layers counted from the top row, new rows
 // beside a reference, masks, names copied within the caller's buffer,
-// labels made unique, rotations, tweens and scripts.
+// labels made unique, rotations, tweens and scripts (which an editor showing
+// them hears of).
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "ObjectStore/PicPage.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "services/importersdk/tests/SdkFixture.h"
 
 namespace {
@@ -207,6 +209,46 @@ TEST(FrameModule, ScriptsAreKeptCheckedOrMadeCanonical)
     ASSERT_EQ(m->SetActionScript(doc.frame, "stop( ) ;gotoAndPlay(5)", ZNXFrameModule::kZNXNormalise), 0);
     EXPECT_EQ(doc.frame->Actions().GetActionText().ToUtf8(), "stop();\ngotoAndPlay(5);");
     EXPECT_EQ(m->SetActionScript(Stranger(), "stop();", ZNXFrameModule::kZNXKeepText), 5);
+}
+
+// A script an importer sets on the frame an editor shows reaches that
+// editor as a script's change, in its stored form, whether it is kept,
+// made canonical or does not parse.
+TEST(FrameModule, AScriptSetOnTheShownFrameReachesItsEditor)
+{
+    namespace msg = ksadocmodel::messaging;
+    struct Editor : orrin::messaging::Listener<const msg::UpdateActionTextMessage&> {
+        explicit Editor(CActionTextContainer* shown) : shown(shown)
+        {
+            msg::GetUpdateActionTextMessageBroadcaster().AddListener(*this);
+        }
+        void ListenToMessage(const msg::UpdateActionTextMessage& m) override
+        {
+            if (m.container == shown && m.fromScript)
+                text = m.container->GetActionText().ToUtf8();
+        }
+        CActionTextContainer* shown;
+        std::string text;
+    };
+    const struct {
+        const char* script;
+        ZNXFrameModule::ZNXASEditMode mode;
+        int result;
+        const char* shown;
+    } cases[] = {
+        {"stop();", ZNXFrameModule::kZNXKeepText, 0, "stop();"},
+        {"stop( ) ;gotoAndPlay(5)", ZNXFrameModule::kZNXNormalise, 0, "stop();\ngotoAndPlay(5);"},
+        {"if (", ZNXFrameModule::kZNXKeepText, 14, "if ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        SdkDocument doc;
+        int editorBuffer = 0;
+        doc.frame->Actions().SetLiveBuffer(&editorBuffer);
+        Editor editor(&doc.frame->Actions());
+        EXPECT_EQ(doc.frames->SetActionScript(doc.frame, c.script, c.mode), c.result);
+        EXPECT_EQ(editor.text, c.shown);
+    }
 }
 
 } // namespace

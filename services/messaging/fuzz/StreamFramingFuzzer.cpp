@@ -23,6 +23,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/messaging/InterAppStream.h"
@@ -38,8 +39,17 @@ struct Peer {
     int fd = -1;
     bool foreign = false;
     bool broken = false;  // a write did not go through whole: its transmission may come partly
-    std::string sent;
+    std::string sent;     // what went through, as the endpoint gives it (zero bytes as line ends)
 };
+
+// Bytes as the endpoint gives them: zero bytes turned into line ends.
+std::string AsGiven(std::string bytes)
+{
+    for (char* zero = static_cast<char*>(std::memchr(bytes.data(), 0, bytes.size())); zero;
+         zero = static_cast<char*>(std::memchr(zero + 1, 0, bytes.size() - (zero + 1 - bytes.data()))))
+        *zero = '\n';
+    return bytes;
+}
 
 // The endpoint, made once in a folder of its own.
 InterAppStream& Endpoint()
@@ -103,7 +113,7 @@ public:
                 for (size_t i = 0; i < length && m_at < m_size; ++i)
                     bytes += static_cast<char>(Byte());
                 if (peer)
-                    Write(*peer, bytes);
+                    Write(*peer, bytes, AsGiven(bytes));
                 break;
             }
             case 3: {
@@ -113,8 +123,12 @@ public:
                 // At most 8 MB of runs an input, so that each runs quickly.
                 length = std::min(length, m_runBudget);
                 m_runBudget -= length;
+                // (The run and the run as the endpoint gives it are kept in
+                // two buffers of the process: megabytes made afresh, or
+                // looked at byte by byte, would be most of the input's time
+                // under the sanitizers.)
                 if (peer)
-                    Write(*peer, std::string(length, fill));
+                    Write(*peer, Run(m_run, length, fill), Run(m_givenRun, length, fill == 0 ? '\n' : fill));
                 break;
             }
             case 4:
@@ -164,7 +178,15 @@ private:
             m_peers.push_back(peer);
     }
 
-    void Write(Peer& peer, const std::string& bytes)
+    static std::string_view Run(std::string& buffer, size_t length, char fill)
+    {
+        if (buffer.size() < length)
+            buffer.resize(length);
+        std::memset(buffer.data(), fill, length);
+        return std::string_view(buffer.data(), length);
+    }
+
+    void Write(Peer& peer, std::string_view bytes, std::string_view given)
     {
         if (peer.fd < 0 || peer.broken)
             return;
@@ -174,7 +196,7 @@ private:
             const size_t chunk = std::min<size_t>(bytes.size() - done, InterAppStream::kChunk);
             const ssize_t n = ::send(peer.fd, bytes.data() + done, chunk, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n == static_cast<ssize_t>(chunk)) {
-                peer.sent.append(bytes, done, chunk);
+                peer.sent.append(given.substr(done, chunk));
                 done += chunk;
                 continue;
             }
@@ -196,10 +218,7 @@ private:
         peer.fd = -1;
         if (peer.foreign || peer.broken)
             return;
-        std::string expected = peer.sent;
-        for (char& c : expected)
-            if (c == 0)
-                c = '\n';
+        const std::string& expected = peer.sent;
         if (static_cast<long>(expected.size()) <= InterAppStream::kMaxTransmission && !expected.empty())
             ++m_finished[expected];
     }
@@ -248,11 +267,7 @@ private:
         for (const Peer& peer : m_peers) {
             if (peer.foreign || !peer.broken)
                 continue;
-            std::string sent = peer.sent;
-            for (char& c : sent)
-                if (c == 0)
-                    c = '\n';
-            if (sent.compare(0, text.size(), text) == 0)
+            if (peer.sent.compare(0, text.size(), text) == 0)
                 return true;
         }
         return false;
@@ -277,6 +292,8 @@ private:
     int m_steps = 0;
     size_t m_runBudget = 8u << 20;
     std::vector<Peer> m_peers;
+    static inline std::string m_run;
+    static inline std::string m_givenRun;
     std::map<std::string, int> m_finished;
 };
 

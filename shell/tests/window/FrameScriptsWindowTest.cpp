@@ -4,7 +4,9 @@
 // first; a script's change reaches the panel's editor; a script typed by
 // hand survives the same edits; and a Commands script that sets frame
 // scripts, adds a layer and saves leaves a document that opens with them
-// and whose test movie traces them.
+// and whose test movie traces them. Frames pasted onto the keyframe the
+// panel shows bring their script into the editor and keep it through the
+// next timeline edits and into the saved document.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/OutputLines.h"
 
@@ -25,6 +27,7 @@
 #include "SketchView/SketchView.h"
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "ui/pellow/PanelManager.h"
 
 namespace framescriptswindow {
@@ -166,6 +169,90 @@ TEST(FrameScriptsWindow, TheActionsPanelShowsAScriptsChangeAndKeepsWhatTheUserTy
     EXPECT_EQ(panel->GetText(), "stop();");
     ASSERT_TRUE(h.Choose({"Insert", "Timeline", "Layer"}));
     EXPECT_EQ(first->Actions().GetActionText(), CString(u"stop();"));
+}
+
+// Save As through the file dialog, to the path.
+bool SaveAs(AppWindowHarness& h, const fs::path& path)
+{
+    auto previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {kestotest::U16(path)};
+            result.filterIndex = 0;
+            return result;
+        });
+    const bool chosen = h.Choose({"File", "Save As..."});
+    nubraui::dialogs::SetFileDialogBackend(previous);
+    return chosen;
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The panel shows a keyframe; frames copied from another layer are pasted
+// onto it (Edit > Timeline): the editor shows the pasted script, not the
+// one it showed before, and a layer added and a keyframe inserted after it
+// leave the pasted script on the frame, in the editor and in the saved
+// document.
+TEST(FrameScriptsWindow, FramesPastedOntoTheShownKeyframeBringTheirScriptAndKeepItThroughTheNextEdits)
+{
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    h.Key(Qt::Key_F9);
+    ActionscriptFrameTab* panel = ActionscriptFrameTab::FindOpenPanel();
+    ASSERT_TRUE(panel && panel->IsPanelVisible());
+    const fs::path folder = kestotest::ScratchFolder("frame-scripts-paste");
+    const fs::path script = folder / "two-layers.jsks";
+    WriteText(script, "var tl = ks.getDocumentDOM().getTimeline();\n"
+                      "tl.layers[0].frames[0].actionScript = 'trace(\"A\");';\n"
+                      "tl.addNewLayer('B', 'normal', false);\n"
+                      "tl.layers[tl.findLayerIndex('B')[0]].frames[0].actionScript = 'trace(\"B\");';\n");
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {script}));
+    CPicPage* content = view->GetPage()->GetContent();
+    ASSERT_EQ(content->GetNumLayers(), 2);
+    CPicLayer* a = content->GetLayerFromIndex(0);
+    CPicLayer* b = content->GetLayerFromIndex(1);
+    ASSERT_EQ(a->GetName(), CString(u"Layer 1"));
+    ASSERT_EQ(b->FindFrame(0)->Actions().GetActionText(), CString(u"trace(\"B\");"));
+
+    CScriptSelector::SelectKeyframe(view, b->FindFrame(0));
+    h.Settle();
+    ASSERT_TRUE(h.Choose({"Edit", "Timeline", "Copy Frames"}));
+    CScriptSelector::SelectKeyframe(view, a->FindFrame(0));
+    h.Settle();
+    ASSERT_EQ(panel->GetController()->GetShownContainer(), &a->FindFrame(0)->Actions());
+    ASSERT_EQ(panel->GetText(), "trace(\"A\");");
+    ASSERT_TRUE(h.Choose({"Edit", "Timeline", "Paste Frames"}));
+    ASSERT_EQ(a->FindFrame(0)->Actions().GetActionText(), CString(u"trace(\"B\");"));
+    EXPECT_EQ(panel->GetText(), "trace(\"B\");") << "the editor shows the pasted script";
+
+    // A layer added, then a keyframe inserted on the pasted frame's layer.
+    ASSERT_TRUE(h.Choose({"Insert", "Timeline", "Layer"}));
+    ASSERT_EQ(content->GetNumLayers(), 3);
+    EXPECT_EQ(a->FindFrame(0)->Actions().GetActionText(), CString(u"trace(\"B\");"));
+    CScriptSelector::SelectKeyframe(view, a->FindFrame(0));
+    h.Settle();
+    ASSERT_EQ(panel->GetController()->GetShownContainer(), &a->FindFrame(0)->Actions());
+    EXPECT_EQ(panel->GetText(), "trace(\"B\");");
+    view->SetActiveFrame(4);
+    h.Settle();
+    ASSERT_TRUE(h.Choose({"Insert", "Timeline", "Keyframe"}));
+    ASSERT_NE(a->FindFrame(4), a->FindFrame(0)) << "a keyframe at frame 5";
+    EXPECT_EQ(a->FindFrame(0)->Actions().GetActionText(), CString(u"trace(\"B\");"));
+    CScriptSelector::SelectKeyframe(view, a->FindFrame(0));
+    h.Settle();
+    EXPECT_EQ(panel->GetText(), "trace(\"B\");");
+
+    const fs::path saved = folder / "pasted" / "pasted.xks";
+    ASSERT_TRUE(SaveAs(h, saved));
+    const std::string dom = ReadText(saved.parent_path() / "DOMDocument.xml");
+    EXPECT_NE(dom.find("<![CDATA[trace(\"B\");]]>"), std::string::npos) << dom;
+    EXPECT_EQ(dom.find("trace(\"A\")"), std::string::npos) << dom;
 }
 
 // The road: a Commands script makes a document, sets two frame scripts,

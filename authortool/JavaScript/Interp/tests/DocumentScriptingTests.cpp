@@ -717,10 +717,18 @@ TEST_F(DocumentScriptTest, ValueEqualityAndScriptText)
         void ListenToMessage(const ksadocmodel::messaging::UpdateActionTextMessage& m) override { fromScript.push_back(m.fromScript); }
         std::vector<bool> fromScript;
     } heard;
+    // A container an editor shows is announced as set by a script; one no
+    // editor shows needs no word.
     CActionTextContainer container;
+    int editorBuffer = 0;
+    container.SetLiveBuffer(&editorBuffer);
     JS::RootedValue text(cx, JS::StringValue(JSUtility::NewString(cx, CString(u"stop();"))));
     ASSERT_TRUE(JSUtility::JSValToActionScript(cx, text, container));
     EXPECT_EQ(container.GetActionText(), CString(u"stop();"));
+    EXPECT_EQ(heard.fromScript, std::vector<bool>{true});
+    CActionTextContainer unshown;
+    ASSERT_TRUE(JSUtility::JSValToActionScript(cx, text, unshown));
+    EXPECT_EQ(unshown.GetActionText(), CString(u"stop();"));
     EXPECT_EQ(heard.fromScript, std::vector<bool>{true});
     JS::RootedValue back(cx);
     ASSERT_TRUE(JSUtility::ActionScriptToJSVal(cx, container, &back));
