@@ -57,7 +57,9 @@ struct EchoProcess {
         char templ[] = "/tmp/khbbench.XXXXXX";
         folder = mkdtemp(templ) ? templ : "";
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-        Harrowby::Message::setCreateDigest(false);
+        // Signed with the user's key, as the application sends: a receiver
+        // holding a key answers nothing unsigned.
+        Harrowby::Message::setCreateDigest(true);
         int ready[2];
         if (pipe(ready) != 0)
             return;
