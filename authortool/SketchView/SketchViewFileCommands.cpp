@@ -7,6 +7,7 @@
 #include "SketchView/SketchView.h"
 #include "AppMessages/SnapToObjectsMessage.h"
 #include "ImportExport/VideoImport.h"
+#include "SketchView/ImportVideoView_p.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
@@ -39,28 +40,6 @@ bool CSketchView::OnFileImportToLibrary()
     return FileImportProc(true, false);
 }
 
-namespace {
-
-// The view as the video import sees it.
-class ImportVideoView : public CVideoImport::ViewActions
-{
-public:
-    explicit ImportVideoView(CSketchView* view) : m_view(view) {}
-    CPicShape* Destination() override
-    {
-        CPicObj* parent = m_view->DestParent(false, false);
-        return parent && parent->IsPicShape() ? static_cast<CPicShape*>(parent) : nullptr;
-    }
-    CDocumentPage* Page() override { return m_view->GetPage(); }
-    void DeselectAll() override { m_view->SelectAll(false, false, false, nullptr, true); }
-    void CenterSelection() override { m_view->CenterSelection(); }
-
-private:
-    CSketchView* m_view;
-};
-
-} // namespace
-
 bool CSketchView::OnFileImportVideo()
 {
     if (!GetDocument() || !CVideoImport::HasWizard())
@@ -83,7 +62,7 @@ void CSketchView::OnSnapToGrid()
 {
     if (CSketchDoc* doc = GetDocument()) {
         doc->SnapToGrid(!doc->GetSnapToGrid());
-        KSPreferences::WriteProfileInt(u"GridGuide", u"Grid Snap", doc->GetSnapToGrid() ? 1 : 0);
+        KSPreferences::WriteProfileInt(u"GridGuide", u"Snap Grid", doc->GetSnapToGrid() ? 1 : 0);
     }
 }
 
@@ -91,7 +70,7 @@ void CSketchView::OnSnapToGuides()
 {
     if (CSketchDoc* doc = GetDocument()) {
         doc->SnapToGuides(!doc->GetSnapToGuides());
-        KSPreferences::WriteProfileInt(u"GridGuide", u"Guides Snap", doc->GetSnapToGuides() ? 1 : 0);
+        KSPreferences::WriteProfileInt(u"GridGuide", u"Snap Guides", doc->GetSnapToGuides() ? 1 : 0);
     }
 }
 

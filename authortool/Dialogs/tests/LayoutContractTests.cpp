@@ -422,7 +422,8 @@ const std::vector<Contract>& Contracts()
           {"UI_RADIO_EMBEDDED", "view"}, {"UI_RADIO_VIDEO", "view"}, {"UI_BTN_IMPORT", "button"},
           {"UI_BTN_UPDATE", "button"}, {"UI_BTN_EXPORT", "button"}, {"UI_TEXT_PATH", "static_text"},
           {"UI_TEXT_MOD", "static_text"}, {"UI_TEXT_SIZE", "static_text"}, {"UI_TEXT_DURATION", "static_text"},
-          {"UI_LABEL_SOURCE", "static_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+          {"UI_TEXT_CUEPOINTS", "static_text"}, {"UI_LABEL_SOURCE", "static_text"}, {"UI_OK", "button"},
+          {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         // The library path item dialog of the ActionScript 3 settings.
         // The Component Definition dialog (Return in a field does not close
