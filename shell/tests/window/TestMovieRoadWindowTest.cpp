@@ -248,6 +248,10 @@ TEST(TestMovieRoad, AWindowOpenedAgainAfterItsFirstClosedPlaysAndAnotherDocument
 // another), and each shows its own movie.
 TEST(TestMovieRoad, NewWindowsCascadeFromTheNewestAndEachShowsItsMovie)
 {
+    // The places earlier cases of this program left their movie windows at
+    // are kept by movie file, and their movies had these names too: this
+    // case's windows open where none was yet.
+    kestopro::TestMovieTab::ClearLastPositions();
     OutputLines output;
     AppWindowHarness h("kesto_shell_window_tests");
     const struct {
