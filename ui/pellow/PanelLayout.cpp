@@ -175,6 +175,35 @@ std::unique_ptr<ContainerStateInfo> PanelManager::CreatePanelContainerStateInfo(
     return KeepIn(addToState ? &GetOrMakeSavedContainerState() : nullptr, std::move(record), added);
 }
 
+namespace {
+
+// The root's docks in child order, except that the floating ones among
+// them come from the back to the front: the rebuild shows each frame in
+// front of those before it, so the next start stacks the floating panes
+// as they were left.
+std::vector<PELLOWWidgetRef> DocksFrontOrdered(PELLOWWidgetRef root)
+{
+    std::vector<PELLOWWidgetRef> docks = Children(root);
+    std::vector<std::size_t> places;
+    std::vector<std::pair<std::uint32_t, PELLOWWidgetRef>> floating;
+    for (std::size_t i = 0; i < docks.size(); ++i) {
+        std::int32_t anchor = -1;
+        std::uint32_t order = 0;
+        if (!PELLOWIsDock(docks[i]) || PELLOWDockGetAnchor(docks[i], &anchor) != kPellowOK ||
+            anchor != kPellowAnchorFloating || PELLOWDockGetFrontOrder(docks[i], &order) != kPellowOK)
+            continue;
+        places.push_back(i);
+        floating.emplace_back(order, docks[i]);
+    }
+    std::stable_sort(floating.begin(), floating.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t k = 0; k < places.size(); ++k)
+        docks[places[k]] = floating[k].second;
+    return docks;
+}
+
+} // namespace
+
 std::unique_ptr<ContainerState> PanelManager::CreateStateFromPanels()
 {
     auto state = std::make_unique<ContainerState>();
@@ -209,7 +238,7 @@ std::unique_ptr<ContainerState> PanelManager::CreateStateFromPanels()
     for (PELLOWWidgetRef root : roots) {
         if (!root)
             continue;
-        for (PELLOWWidgetRef dock : Children(root)) {
+        for (PELLOWWidgetRef dock : DocksFrontOrdered(root)) {
             // Windows of documents (a Test Movie window) are no panels.
             PellowWidgetKind dockKind = PellowWidgetKind::Dock;
             if (!PELLOWIsDock(dock) || (PELLOWWidgetGetKind(dock, &dockKind) == kPellowOK &&

@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -245,6 +246,7 @@ public:
     QSplitter* Splitter() const { return static_cast<QSplitter*>(widget()); }
     bool syncing = false;
     std::uint32_t appliedOrder = 0;
+    bool awaitingExpose = false;  // shown, not yet on screen
     QSize appliedSize;
     QPoint appliedOrigin{-100000, -100000};
 
@@ -272,6 +274,14 @@ protected:
         // A floating pane the user clicks comes to the front.
         if (event->type() == QEvent::WindowActivate && !syncing && isFloating())
             m_presenter.UserActivatedPane(m_pane);
+        // A window made again (one switching its surface for a view it
+        // shows) is mapped again over the panes raised before it: once it
+        // shows, they are stacked again.
+        if (event->type() == QEvent::WinIdChange && isFloating() && isVisible()) {
+            awaitingExpose = true;
+            if (QWindow* handle = windowHandle())
+                handle->installEventFilter(&m_presenter);
+        }
         return QDockWidget::event(event);
     }
 
@@ -303,6 +313,10 @@ QtPellowPresenter::QtPellowPresenter(QMainWindow* window) : m_window(window)
 
 QtPellowPresenter::~QtPellowPresenter()
 {
+    // Taking the screen apart is no choice of the user's: the tab widgets
+    // losing their pages must not choose other front tabs in the model,
+    // which the workspace saves after this.
+    m_syncing = true;
     PELLOWSetPresenter(nullptr);
     if (m_drawer)
         m_drawer->close();
@@ -551,6 +565,18 @@ void QtPellowPresenter::SyncGroup(PELLOWWidgetRef group, QTabWidget* tabs)
         tabs->setCurrentWidget(it->second);
 }
 
+// The room a pane's front palettes take in it now: the widest, and their
+// heights one above the other; empty when none shows.
+static QSize PalettesSize(QDockWidget* dock)
+{
+    QSize content(0, 0);
+    for (auto* tabs : dock->findChildren<QTabWidget*>())
+        if (tabs->isVisible() && tabs->currentWidget())
+            content = QSize(std::max(content.width(), tabs->currentWidget()->width()),
+                            content.height() + tabs->currentWidget()->height());
+    return content;
+}
+
 // Sizes a floating pane so that its front palettes get the model's size:
 // the frame, title and tab bars come on top.
 static void FitToPalettes(QDockWidget* dock, QSize size)
@@ -559,11 +585,7 @@ static void FitToPalettes(QDockWidget* dock, QSize size)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     dock->resize(size);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QSize content(0, 0);
-    for (auto* tabs : dock->findChildren<QTabWidget*>())
-        if (tabs->isVisible() && tabs->currentWidget())
-            content = QSize(std::max(content.width(), tabs->currentWidget()->width()),
-                            content.height() + tabs->currentWidget()->height());
+    const QSize content = PalettesSize(dock);
     if (content.isEmpty())
         return;
     dock->resize(dock->size() + (size - content));
@@ -662,6 +684,7 @@ void QtPellowPresenter::SyncPane(PELLOWWidgetRef dock, std::int32_t anchor, PELL
         PELLOWPoint origin;
         PELLOWDockGetPreferredOrigin(dock, &origin);
         const QPoint place(static_cast<int>(origin.x), static_cast<int>(origin.y) + 40 * indexInDock);
+        const bool wasShown = widget->isVisible();
         widget->setVisible(visible);
         if (visible) {
             PELLOWRect bounds;
@@ -677,10 +700,16 @@ void QtPellowPresenter::SyncPane(PELLOWWidgetRef dock, std::int32_t anchor, PELL
             }
             std::uint32_t order = 0;
             PELLOWDockGetFrontOrder(dock, &order);
-            if (order != widget->appliedOrder) {
+            if (order != widget->appliedOrder || !wasShown) {
                 widget->appliedOrder = order;
-                widget->raise();
+                m_restack = true;
             }
+            // The window system may map a new window over those raised
+            // before it: once it shows, the panes are stacked again.
+            if (!wasShown)
+                widget->awaitingExpose = true;
+            if (QWindow* handle = widget->windowHandle())
+                handle->installEventFilter(this);
         }
     }
     widget->syncing = false;
@@ -757,8 +786,57 @@ void QtPellowPresenter::OpenDrawer(PELLOWWidgetRef palette, QWidget* button)
     drawer->show();
 }
 
+void QtPellowPresenter::RestackFloatingPanes()
+{
+    m_restack = false;
+    std::vector<std::pair<std::uint32_t, PaneDock*>> shown;
+    for (const auto& [pane, entry] : m_panes) {
+        PELLOWWidgetRef dock = nullptr;
+        std::uint32_t order = 0;
+        if (!entry.dock->isVisible() || !entry.dock->isFloating() || PELLOWWidgetGetParent(pane, &dock) != kPellowOK ||
+            !PELLOWIsDock(dock))
+            continue;
+        PELLOWDockGetFrontOrder(dock, &order);
+        shown.emplace_back(order, entry.dock);
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_floatingStack.clear();
+    for (const auto& [order, dock] : shown) {
+        dock->raise();
+        m_floatingStack.push_back(dock);
+    }
+}
+
+std::vector<QDockWidget*> QtPellowPresenter::FloatingStack() const
+{
+    std::vector<QDockWidget*> stack;
+    for (const QPointer<QDockWidget>& dock : m_floatingStack)
+        if (dock && dock->isVisible())
+            stack.push_back(dock);
+    return stack;
+}
+
 bool QtPellowPresenter::eventFilter(QObject* object, QEvent* event)
 {
+    if (event->type() == QEvent::Expose && qobject_cast<QWindow*>(object)) {
+        for (auto& [pane, entry] : m_panes)
+            if (entry.dock->windowHandle() == object && entry.dock->awaitingExpose &&
+                static_cast<QWindow*>(object)->isExposed()) {
+                entry.dock->awaitingExpose = false;
+                if (!m_restackQueued) {
+                    m_restackQueued = true;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            m_restackQueued = false;
+                            if (PELLOWIsInitialized())
+                                RestackFloatingPanes();
+                        },
+                        Qt::QueuedConnection);
+                }
+            }
+        return QObject::eventFilter(object, event);
+    }
     // (The fit shares the window's height: a change of width alone leaves
     // it as it is.)
     if (object == m_window && event->type() == QEvent::Resize && !m_syncing && m_window->height() != m_fittedHeight)
@@ -827,6 +905,8 @@ void QtPellowPresenter::Sync()
             if (entry.iconic)
                 entry.iconic->hide();
         }
+    if (m_restack)
+        RestackFloatingPanes();
     SyncHostView(container);
     FitSideDocks();
     ApplyDockSizes();
@@ -1144,6 +1224,16 @@ void QtPellowPresenter::ApplyDockSizes()
                     keptDown.append(down[i]);
                     keptHeights.append(heights[i]);
                 }
+            // The model's extent is its palettes': the pane's title and tab
+            // bars come on top, as for a floating pane, or each start would
+            // give the palettes that much less than the last one left them.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            for (qsizetype i = 0; i < keptAcross.size(); ++i)
+                if (const QSize content = PalettesSize(keptAcross[i]); !content.isEmpty())
+                    keptWidths[i] += std::max(0, keptAcross[i]->width() - content.width());
+            for (qsizetype i = 0; i < keptDown.size(); ++i)
+                if (const QSize content = PalettesSize(keptDown[i]); !content.isEmpty())
+                    keptHeights[i] += std::max(0, keptDown[i]->height() - content.height());
             if (!keptAcross.isEmpty())
                 window->resizeDocks(keptAcross, keptWidths, Qt::Horizontal);
             if (!keptDown.isEmpty())
@@ -1235,8 +1325,11 @@ void QtPellowPresenter::UserActivatedPane(PELLOWWidgetRef pane)
     PELLOWWidgetBringToFront(dock);
     PELLOWDockGetFrontOrder(dock, &after);
     // Qt already raised it.
-    if (auto it = m_panes.find(pane); it != m_panes.end())
+    if (auto it = m_panes.find(pane); it != m_panes.end()) {
         it->second.dock->appliedOrder = after;
+        std::erase(m_floatingStack, QPointer<QDockWidget>(it->second.dock));
+        m_floatingStack.push_back(it->second.dock);
+    }
     UpdateOcclusion();
 }
 

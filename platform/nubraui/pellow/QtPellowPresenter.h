@@ -69,6 +69,9 @@ public:
     QToolBar* IconicBarOf(PELLOWWidgetRef pane) const;
     // The drawer open now, or null.
     QWidget* GetOpenDrawer() const { return m_drawer; }
+    // The floating panes shown, from the back to the front, as they were
+    // last stacked on screen (in the framework's front order).
+    std::vector<QDockWidget*> FloatingStack() const;
 
     // A popup menu of items (empty text with command 0: a separator) at a
     // point of a palette's view; answers the command chosen, 0 for none.
@@ -122,6 +125,9 @@ private:
     // changed; docked panes the sizes SyncPane gathered.
     void SyncWindowFrame(PELLOWWidgetRef container);
     void ApplyDockSizes();
+    // Raises the floating panes shown in the framework's front order, the
+    // frontmost last.
+    void RestackFloatingPanes();
     // Docked side tab groups whose palettes' least heights add up to more
     // than the window's height give up palette height so that every group
     // stays in the window (a palette given less scrolls its content). A
@@ -160,6 +166,9 @@ private:
     float m_appliedBrightness = -1;
     bool m_scheduled = false;
     bool m_syncing = false;
+    bool m_restack = false;
+    bool m_restackQueued = false;
+    std::vector<QPointer<QDockWidget>> m_floatingStack;
 };
 
 } // namespace nubraui::pellow

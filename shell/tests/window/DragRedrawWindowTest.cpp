@@ -535,14 +535,16 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRend
         // merges the lifted fill down: the fill's outline is cut where the
         // stroke crosses it, each piece on the quarter-pixel grid, and the
         // stroke is cut at its middle line. The bound is what that merge
-        // changes (at most 823 of 140,400 pixels, at the last move).
+        // changes (at most 824 pixels, at the last move): a count of the
+        // drawing's pixels, the same however much stage the view shows
+        // around it (840, six in a thousand of a 140,000-pixel view).
         const long off = PixelsDifferingBy(pictures[true].moved[i], pictures[false].moved[i], 2);
         std::printf("move %zu: %ld of %ld pixels differ\n", i, off, pixels);
         if (const char* dump = std::getenv("KESTO_DRAG_PART_DUMP")) {
             pictures[true].moved[i].save(QString::fromUtf8(dump) + QString("/stage-%1.png").arg(i));
             pictures[false].moved[i].save(QString::fromUtf8(dump) + QString("/draw-%1.png").arg(i));
         }
-        EXPECT_LE(off, pixels * 6 / 1000);
+        EXPECT_LE(off, 840);
         // The snap mark at the dragged point (the fill's middle, which the
         // press point snaps to) is drawn alike. The last move brings that
         // point onto the stroke's left end, which the stage snaps to and the

@@ -5,10 +5,17 @@
 // dialog's field commits the field before the dialog's default button acts
 // (or keeps to the field where the dialog says so). A gradient stop's alpha
 // in the Color panel, the fields of the dialogs that hold them, and the
-// panels' fields.
+// panels' fields. The number fields of Move Guide (a guide double-clicked
+// with the selection tool), of Oval and Rectangle Settings (an Alt-click
+// with the shape tool) and of Trace Bitmap (Modify > Bitmap on an imported
+// bitmap) reach what the dialog makes, held to their ranges.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/SketchDocStage.h"
+#include "ObjectStore/GuideLine.h"
+#include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
 #include "SketchView/SketchView.h"
 #include "TarvelPanels/ColorPanel.h"
@@ -23,6 +33,8 @@
 #include "TarvelPanels/TimelinePanel/TimelinePanel.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/ListControls.h"
+#include "nubraui/dialogs/MessageBox.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "shell/tests/window/FieldsWindowSupport.h"
 #include "shell/tests/window/NodeInput.h"
@@ -351,6 +363,255 @@ TEST(TypedFieldsWindow, DocumentSettingsTakesATypedWidthWithTwoDecimalsAndRefuse
     EXPECT_NE(alerts.texts.back().find(u"Please enter a number between"), std::u16string::npos);
     view->GetDocument()->GetPaperBounds(&paper);
     EXPECT_EQ(paper.xmax - paper.xmin, 12245);
+}
+
+// A click on a dialog's text field, its text selected as a user selects it
+// (Ctrl+A), the text typed, then the ending. Answers whether the click
+// reached the field.
+bool TypeIntoTextField(nubraui::controls::UI_TextEdit* field, const char* text, Ending ending, QWidget* window)
+{
+    if (!kestotest::ClickNode(field))
+        return false;
+    QApplication::processEvents();
+    QTest::keyClick(Focused(window), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Focused(window), text);
+    QTest::keyClick(Focused(window), ending == Ending::kTab ? Qt::Key_Tab : Qt::Key_Return);
+    QApplication::processEvents();
+    return true;
+}
+
+// The last step's script, empty without one.
+std::string LastStepScript(CSketchView* view)
+{
+    TransactionDescriptor step;
+    return view->GetDocument()->GetNextUndoDescriptor(step) ? CString(step.GetJavascript()).ToUtf8() : std::string();
+}
+
+// A guide double-clicked with the selection tool opens Move Guide; the
+// position typed in pixels (the document's ruler unit) and ended with
+// Return, or with Tab and then Return, is where the guide goes. A place
+// left of the stage is a position too (the field's minimum lets negative
+// numbers through; pixels go to the next whole pixel away from zero); a
+// text that is no number leaves the guide where it was.
+TEST(TypedFieldsWindow, MoveGuidePutsTheDoubleClickedGuideAtTheTypedPosition)
+{
+    AppWindowHarness h("kesto_shell_fields_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CPicPage* page = view->PageObj();
+    ASSERT_TRUE(page);
+    CGuideLine down(true, 6000);
+    page->AddGuide(down);
+    StageOf(*view->GetDocument()).ShowGuides(true);
+    StageOf(*view->GetDocument()).LockGuides(false);
+    h.Settle();
+    kestotest::ShownDialogs dialogs;
+    struct Case {
+        const char* what;
+        const char* typed;
+        Ending ending;
+        int32_t twips;
+    };
+    const Case cases[] = {
+        {"350 with Return", "350", Ending::kReturn, 7000},
+        {"left of the stage with Tab", "-25.5", Ending::kTab, -520},
+        {"two decimals with Return", "12.25", Ending::kReturn, 260},
+        {"no number", "abc", Ending::kReturn, 260},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(page->GetGuides().size(), 1u);
+        const int32_t at = page->GetGuides()[0].Location();
+        bool shown = false, closedByKey = false;
+        dialogs.WhenShown([&](QDialog& window) {
+            shown = true;
+            auto* field = dialogs.Control<nubraui::controls::UI_NumberEdit>("UI_INPUT_NUMBER");
+            EXPECT_TRUE(field);
+            if (!field || !TypeIntoTextField(field, c.typed, c.ending, &window))
+                return dialogs.current->RequestCancel();
+            if (c.ending == Ending::kTab) {
+                EXPECT_TRUE(window.isVisible()) << "Tab leaves the dialog open";
+                QTest::keyClick(Focused(&window), Qt::Key_Return);
+                QApplication::processEvents();
+            }
+            closedByKey = !window.isVisible();
+            if (!closedByKey)
+                dialogs.current->RequestCancel();
+        });
+        SketchViewPanel* stage = h.ActiveStage();
+        QTest::mouseDClick(stage->GetScrollView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           AppWindowHarness::ViewportPoint(*stage, SPOINT{at, 4000}));
+        h.Settle();
+        ASSERT_TRUE(shown) << "the double click on the guide opened Move Guide";
+        EXPECT_TRUE(closedByKey) << "Return reached OK";
+        ASSERT_EQ(page->GetGuides().size(), 1u);
+        EXPECT_EQ(page->GetGuides()[0].Location(), c.twips);
+    }
+}
+
+// An Alt-click with the oval or the rectangle tool asks Oval or Rectangle
+// Settings for the shape's size: the typed width, height and corner radius
+// (ended with Tab, the last with Return, which draws) are the shape's; a
+// width beyond 2000 pixels and a height below 1 are held at 2000 and 1.
+TEST(TypedFieldsWindow, TheShapeToolsSettingsDrawTheTypedSizesHeldToTheirRange)
+{
+    AppWindowHarness h("kesto_shell_fields_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    KSPreferences::WriteProfileInt(u"Pencil", u"Oval center", 1);
+    KSPreferences::WriteProfileInt(u"Pencil", u"Rectangle center", 1);
+    kestotest::ShownDialogs dialogs;
+    const SPOINT centre{5500, 4000};
+    // The fields typed in order, each but the last ended with Tab.
+    const auto answer = [&](std::vector<std::pair<const char*, const char*>> typed, bool& closed) {
+        dialogs.WhenShown([&, typed](QDialog& window) {
+            for (size_t i = 0; i < typed.size(); ++i) {
+                auto* field = dialogs.Control<nubraui::controls::UI_NumberEdit>(typed[i].first);
+                EXPECT_TRUE(field) << typed[i].first;
+                if (!field || !TypeIntoTextField(field, typed[i].second,
+                                                 i + 1 < typed.size() ? Ending::kTab : Ending::kReturn, &window))
+                    return dialogs.current->RequestCancel();
+            }
+            closed = !window.isVisible();
+            if (!closed)
+                dialogs.current->RequestCancel();
+        });
+    };
+
+    // The oval: 2500 by 0.5 pixels are held at 2000 by 1.
+    bool closed = false;
+    answer({{"UI_WIDTH", "2500"}, {"UI_HEIGHT", "0.5"}}, closed);
+    h.ClickStage(SPOINT{200, 200});
+    h.Key(Qt::Key_O);
+    size_t before = kestotest::UndoSteps(view);
+    h.ClickStage(centre, Qt::AltModifier);
+    EXPECT_TRUE(closed) << "Return in the last field drew the oval";
+    EXPECT_EQ(kestotest::UndoSteps(view), before + 1);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Pencil", u"Oval width", 0), 2000);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Pencil", u"Oval height", 0), 1);
+    h.Key(Qt::Key_V);
+    ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+    SRECT bounds;
+    view->SelectionBounds(&bounds, false);
+    EXPECT_NEAR(bounds.xmax - bounds.xmin, 2000 * 20, 40) << "2000 pixels wide, with its stroke";
+    EXPECT_NEAR(bounds.ymax - bounds.ymin, 20, 40) << "a pixel high, with its stroke";
+    ASSERT_TRUE(h.Choose({"Edit", "Clear"}));
+
+    // The rectangle: 120 by 80 pixels with corners of 15 around the click.
+    answer({{"UI_WIDTH", "120"}, {"UI_HEIGHT", "80"}, {"UI_ROUND", "15"}}, closed = false);
+    h.ClickStage(SPOINT{200, 200});
+    h.Key(Qt::Key_R);
+    before = kestotest::UndoSteps(view);
+    h.ClickStage(centre, Qt::AltModifier);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(kestotest::UndoSteps(view), before + 1);
+    EXPECT_NE(LastStepScript(view).find(", 15)"), std::string::npos) << LastStepScript(view);
+    h.Key(Qt::Key_V);
+    SketchViewPanel* stage = h.ActiveStage();
+    const QImage drawn = stage->GetScrollView()->viewport()->grab().toImage();
+    const auto at = [&](SCOORD x, SCOORD y) { return drawn.pixel(AppWindowHarness::ViewportPoint(*stage, {x, y})); };
+    const QRgb fill = at(centre.x, centre.y);
+    const QRgb paper = at(centre.x, 3200 - 200);
+    ASSERT_NE(fill, paper);
+    // 3 pixels inside and outside its left and right edges, inside its top
+    // edge, and a pixel and a half in from a corner, which the 15-pixel
+    // radius leaves out.
+    EXPECT_EQ(at(4300 + 60, centre.y), fill);
+    EXPECT_EQ(at(4300 - 60, centre.y), paper);
+    EXPECT_EQ(at(6700 - 60, centre.y), fill);
+    EXPECT_EQ(at(6700 + 60, centre.y), paper);
+    EXPECT_EQ(at(centre.x, 3200 + 60), fill);
+    EXPECT_EQ(at(4300 + 30, 3200 + 30), paper) << "the corner is rounded";
+}
+
+// While it lives, a message box shown over a dialog is read and closed
+// with its default button, as a user reads and dismisses it.
+class MessageBoxAnswers {
+public:
+    explicit MessageBoxAnswers(kestotest::ShownDialogs& dialogs)
+    {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, &dialogs] {
+            auto* box = dynamic_cast<nubraui::dialogs::UI_MessageBox*>(dialogs.current);
+            auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box || !shown || !shown->isVisible() || (m_closing && m_closing->isVisible()))
+                return;
+            m_closing = shown;
+            texts.push_back(box->GetText());
+            box->RequestDefault();
+        });
+        m_poll.start();
+    }
+
+    std::vector<std::u16string> texts;
+
+private:
+    QTimer m_poll;
+    QPointer<QDialog> m_closing;  // the box answered last, until it is gone
+};
+
+// Modify > Bitmap > Trace Bitmap on an imported bitmap: a colour threshold
+// or a minimum area typed outside its range says the range and is held to
+// it; the threshold typed last with Return traces the bitmap with it.
+TEST(TypedFieldsWindow, TraceBitmapTracesWithTheTypedThresholdHeldToItsRange)
+{
+    AppWindowHarness h("kesto_shell_fields_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    const std::filesystem::path png = kestotest::ScratchFolder("trace-fields") / "halves.png";
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 20; x < 40; ++x)
+            image.setPixel(x, y, qRgb(40, 40, 200));
+    ASSERT_TRUE(image.save(QString::fromStdString(png.string())));
+    ASSERT_TRUE(h.ChooseWithFiles({"File", "Import", "Import to Stage..."}, {png}));
+    CPicObj* bitmap = view->GetSingleSelectedObject(true);
+    ASSERT_TRUE(bitmap && bitmap->IsPicBitmap());
+
+    kestotest::ShownDialogs dialogs;
+    MessageBoxAnswers alerts(dialogs);
+    struct Held {
+        const char* field;
+        const char* typed;
+        const char* shown;
+        const char16_t* message;
+    };
+    bool shown = false, closedByKey = false;
+    dialogs.WhenShown([&](QDialog& window) {
+        shown = true;
+        for (const Held& held : {Held{"UI_EDIT_COLORTHRESHOLD", "600", "500", u"between 0 and 500"},
+                                 Held{"UI_EDIT_MINAREA", "0", "1", u"between 1 and 1000"},
+                                 Held{"UI_EDIT_MINAREA", "2000", "1000", u"between 1 and 1000"}}) {
+            SCOPED_TRACE(std::string(held.field) + " " + held.typed);
+            auto* field = dialogs.Control<nubraui::controls::UI_NumberEdit>(held.field);
+            EXPECT_TRUE(field);
+            alerts.texts.clear();
+            if (!field || !TypeIntoTextField(field, held.typed, Ending::kTab, &window))
+                return dialogs.current->RequestCancel();
+            EXPECT_EQ(field->GetText(), CString(held.shown).Str());
+            ASSERT_FALSE(alerts.texts.empty()) << "the range message";
+            EXPECT_NE(alerts.texts.front().find(held.message), std::u16string::npos);
+            EXPECT_TRUE(window.isVisible());
+        }
+        auto* threshold = dialogs.Control<nubraui::controls::UI_NumberEdit>("UI_EDIT_COLORTHRESHOLD");
+        if (!threshold || !TypeIntoTextField(threshold, "50", Ending::kReturn, &window))
+            return dialogs.current->RequestCancel();
+        closedByKey = !window.isVisible();
+        if (!closedByKey)
+            dialogs.current->RequestCancel();
+    });
+    const size_t before = kestotest::UndoSteps(view);
+    ASSERT_TRUE(h.Choose({"Modify", "Bitmap", "Trace Bitmap..."}));
+    h.Settle();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(closedByKey) << "Return traced";
+    EXPECT_EQ(kestotest::UndoSteps(view), before + 1) << "one Trace Bitmap step";
+    EXPECT_NE(LastStepScript(view).find("traceBitmap(50, 1000,"), std::string::npos) << LastStepScript(view);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Trace", u"Threshold", -1), 50);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Trace", u"MinPixels", -1), 1000);
+    CPicObj* traced = view->GetSingleSelectedObject(true);
+    EXPECT_FALSE(traced && traced->IsPicBitmap()) << "the bitmap became shapes";
 }
 
 } // namespace

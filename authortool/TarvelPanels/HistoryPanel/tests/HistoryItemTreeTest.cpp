@@ -1,9 +1,12 @@
 // The History panel's step list: presses and drags in the slider column
 // move the undo marker, presses elsewhere select steps, the display modes
-// and tooltips, the drawing of the rows, sizing and the auto-scroll timer.
+// and tooltips, the drawing of the rows, sizing and the auto-scroll timer;
+// the steps' pictures among the shipped resources.
 #include "TarvelPanels/HistoryPanel/tests/HistoryFixture.h"
 
 #include "AppResources/Icons.h"
+#include "AppResources/ResourceManager.h"
+#include "History/EditType.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Input.h"
 #include "nubraui/ui/SubView.h"
@@ -473,6 +476,58 @@ TEST_F(HistoryScrollTest, TheTimerScrollsTheListWhileThePointerIsAboveIt)
     nubraui::ui::ScriptedKeyState::Get().SetMouseButtons(0);
     list->UI_FireTimer(1);
     EXPECT_FALSE(list->GetInteractor().IsActive());
+}
+
+// The width and height a PNG file's header gives, zeros for no PNG.
+std::pair<unsigned, unsigned> PngSize(const std::vector<uint8_t>& bytes)
+{
+    static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()))
+        return {0, 0};
+    const auto at = [&](size_t i) {
+        return unsigned(bytes[i]) << 24 | unsigned(bytes[i + 1]) << 16 | unsigned(bytes[i + 2]) << 8 | bytes[i + 3];
+    };
+    return {at(16), at(20)};
+}
+
+// Every step type that shows a picture of its own finds it among the
+// shipped resources at the size it asks for, for the dark and the light
+// interface, at 1x and at 2x (twice as large), rather than another size's
+// picture or the plain step's.
+TEST(HistoryIcons, EveryStepTypesPictureShipsAtItsSizeForBothThemesAndScales)
+{
+    const kestopro::ResourceManager resources(kestopro::ResourceManager::FindResourceFolder());
+    kestopro::IconProvider icons(&resources);
+    std::vector<std::string> missing;
+    int pictured = 0;
+    for (const EditTypeInfo* row = gEditTypeInfo; row->editType != -1; ++row) {
+        if (!(row->typeFlags & kEditFlagPngIcon) || !row->iconName)
+            continue;
+        ++pictured;
+        for (int brightness : {0, 1}) {
+            std::pair<unsigned, unsigned> sizes[2];
+            for (unsigned scale : {1u, 2u}) {
+                const auto options = kestopro::IconOptions(static_cast<kestopro::IconSize>(row->iconSize))
+                                         .SetBrightness(brightness)
+                                         .SetScaleFactor(scale);
+                const std::string file = options.FileName(row->iconName);
+                const auto icon = icons.GetIcon(row->iconName, options);
+                sizes[scale - 1] = icon && icon->fileName == file ? PngSize(icon->bytes) : std::pair<unsigned, unsigned>{};
+                if (!sizes[scale - 1].first)
+                    missing.push_back(file);
+            }
+            if (sizes[0].first && sizes[1].first)
+                EXPECT_EQ(sizes[1], std::make_pair(2 * sizes[0].first, 2 * sizes[0].second))
+                    << row->iconName << " at 2x, light " << brightness;
+        }
+    }
+    EXPECT_GT(pictured, 100);
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    std::string list;
+    for (const std::string& file : missing)
+        list += " " + file;
+    EXPECT_TRUE(missing.empty()) << "not shipped:" << list;
 }
 
 } // namespace
