@@ -2045,6 +2045,11 @@ public:
     // Hands the bitmap's file to an application the user chooses and
     // watches it (AddToExternalEditList); false when nothing was opened.
     bool OnEditWith();
+    // The script's edit with the web graphics editor: the single selected
+    // bitmap's file goes to the primary editor when that is Bexley 2 or
+    // later (its command line hidden when asked) and is watched; false when
+    // nothing was opened (no such bitmap, no such editor, no file).
+    bool EditSelectedBitmapWithBexley(bool hidden);
 
     // ----- Drops (SketchViewDrop.cpp).
     // The dragged image's grab offset and size (document twips) while a

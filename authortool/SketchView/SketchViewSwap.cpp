@@ -2,6 +2,7 @@
 // three commands and the swaps their dialogs run on OK, each an undoable
 // step of the timeline the view shows. Also Edit With, which opens the
 // selected bitmap in another application.
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -180,6 +181,25 @@ bool CSketchView::OnEditWith()
         return false;
     auto item = std::make_unique<CLaunchAndEditLibraryItem>(this, bits);
     if (!item->OpenWithUserChosenEditor())
+        return false;
+    return AddToExternalEditList(item.release());
+}
+
+bool CSketchView::EditSelectedBitmapWithBexley(bool hidden)
+{
+    if (!CanEditWith())
+        return false;
+    CMediaBits* bits = static_cast<CPicBitmap*>(GetSingleSelectedObject(true))->GetBits();
+    if (!bits->ExtractFileForExternalEditing())
+        return false;
+    auto item = std::make_unique<CLaunchAndEditLibraryItem>(this, bits);
+    const CString file = item->GetFilePath();
+    LaunchAndEdit::EditorItem editor;
+    if (!LaunchAndEdit::GetPrimaryEditorForFile(file, editor) || file.IsEmpty() || editor.path.IsEmpty() ||
+        !std::filesystem::exists(std::filesystem::path(file.ToUtf8())))
+        return false;
+    if (!LaunchAndEdit::ApplicationIsBexley2(editor.path) ||
+        !LaunchAndEdit::OpenMediaWithBexley2(file, editor.path, item.get(), hidden))
         return false;
     return AddToExternalEditList(item.release());
 }

@@ -253,9 +253,10 @@ bool EditWithBexley(ScriptCall& call)
     bool hidden = false;
     if (!ReadArgs(call.cx, call.args, call.name, u"%*B", opt(hidden)))
         return false;
-    if (!ExportViewOf(call))
+    CSketchView* view = ExportViewOf(call);
+    if (!view)
         return false;
-    // No such editor is installed here for any file: nothing is opened.
+    call.args.rval().setBoolean(view->EditSelectedBitmapWithBexley(hidden));
     return true;
 }
 

@@ -5,10 +5,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "SketchView/LaunchAndEditLibraryItem.h"
 #include "Preferences/tests/UsageEventRecorder.h"
@@ -175,6 +178,74 @@ TEST(SketchViewEditWith, OnlyASingleBitmapCanBeEditedWith)
         if (!c.enabled) {
             EXPECT_FALSE(s.view.OnEditWith());
         }
+    }
+}
+
+// The script's edit with the web graphics editor: the selected bitmap's
+// file goes to a remembered Bexley of version 2.0 or later with its command
+// line and a response file, and is watched; another editor, an older
+// Bexley or no single bitmap opens nothing.
+TEST(SketchViewEditWith, TheScriptsWebEditorEditOpensOnlyInBexleyTwoAndWatchesTheFile)
+{
+    RememberedEditorBack remembered;
+    struct Case {
+        const char* name;
+        const char* application;  // in the stage's home: a folder with its version, or a program
+        const char* version;
+        bool hidden;
+        bool selected;
+        bool opens;
+    } cases[] = {
+        {"Bexley 2", "Bexley.app", "2.0", false, true, true},
+        {"Bexley 2, hidden", "Bexley.app", "2.1", true, true, true},
+        {"an older Bexley", "Bexley.app", "1.5", false, true, false},
+        {"another editor", "paint", nullptr, false, true, false},
+        {"nothing selected", "Bexley.app", "2.0", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditWithStage s;
+        const fs::path app = s.home / c.application;
+        if (c.version) {
+            fs::create_directories(app);
+            std::ofstream(app / "version") << c.version << "\n";
+            std::ofstream(app / "Bexley") << "#!/bin/sh\n";
+            fs::permissions(app / "Bexley", fs::perms::owner_all);
+        } else {
+            std::ofstream(app) << "#!/bin/sh\n";
+            fs::permissions(app, fs::perms::owner_all);
+        }
+        kestoprocore::KSPreferences::WriteProfileString(u"Vector", u"External Editor Path", app.u16string().c_str());
+        kestoprocore::KSPreferences::WriteProfileString(u"Vector", u"External Editor Name", u"Editor");
+        if (!c.selected)
+            s.view.DeselectAll();
+        std::vector<std::string> command;
+        int starts = 0;
+        auto starter = CLaunchAndEditLibraryItem::SetCommandStarter([&](const std::vector<std::string>& argv) {
+            ++starts;
+            command = argv;
+            return true;
+        });
+        RecordingAlerts alerts;
+        const bool opened = s.view.EditSelectedBitmapWithBexley(c.hidden);
+        CLaunchAndEditLibraryItem::SetCommandStarter(starter);
+        EXPECT_EQ(c.opens, opened);
+        EXPECT_EQ(c.opens ? 1 : 0, starts);
+        EXPECT_TRUE(alerts.texts.empty()) << "a script's edit asks nothing";
+        CLaunchAndEditList* list = s.view.GetExternalEditList();
+        EXPECT_EQ(c.opens ? 1u : 0u, list ? list->GetCount() : 0u);
+        if (!c.opens)
+            continue;
+        ASSERT_GE(command.size(), 3u);
+        EXPECT_EQ((app / "Bexley").string(), command[0]);
+        EXPECT_EQ(c.hidden, command[1] == "-hvhiddenmode");
+        EXPECT_EQ(s.item->GetSourcePath().ToUtf8(), command.back());
+        EXPECT_TRUE(fs::exists(fs::path(command.back()))) << "the editor gets a file of the pixels";
+        const auto response = std::find_if(command.begin(), command.end(), [](const std::string& word) {
+            return word.rfind("-hvresponsefile=", 0) == 0;
+        });
+        ASSERT_NE(response, command.end());
+        EXPECT_TRUE(fs::exists(response->substr(std::string("-hvresponsefile=").size())));
     }
 }
 
