@@ -1852,11 +1852,59 @@ PELLOWStatus PELLOWUserCloseTabPane(PELLOWWidgetRef pane)
     return kPellowOK;
 }
 
-PELLOWStatus PELLOWUserSelectTab(PELLOWWidgetRef palette)
+PELLOWStatus PELLOWUserSelectTab(PELLOWWidgetRef item)
 {
-    PELLOW_LIVE(palette);
-    PELLOW_CHECK(palette->parent && palette->parent->kind == PellowWidgetKind::TabGroup, kPellowErrBadParameter);
-    return PELLOWTabGroupChangeSelectedItem(palette->parent, palette);
+    PELLOW_LIVE(item);
+    PELLOW_CHECK(item->parent && item->parent->kind == PellowWidgetKind::TabGroup, kPellowErrBadParameter);
+    const PELLOWStatus status = PELLOWTabGroupChangeSelectedItem(item->parent, item);
+    if (status != kPellowOK || item->kind != PellowWidgetKind::Document)
+        return status;
+    PellowDictionary dictionary;
+    dictionary.values[PellowFourCC("iztg")] = {kTypeBool, true, 0, nullptr};
+    Dispatch(item, PellowFourCC("dctg"), &dictionary);
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWUserCloseDocument(PELLOWWidgetRef document, std::int32_t* answer)
+{
+    PELLOW_LIVE(document);
+    PELLOW_KIND(document, PellowWidgetKind::Document);
+    ++F().dispatchDepth;  // the document stays while its handlers run
+    const std::int32_t result = Dispatch(document, PellowFourCC("ddcl"), nullptr);
+    const bool stays = result == kPellowRefused || !Alive(document);
+    PellowWidget* parent = document->parent;
+    if (!stays) {
+        DestroyTree(document);
+        PruneEmpty(parent);
+    }
+    if (--F().dispatchDepth == 0) {
+        std::vector<PellowWidget*> dead;
+        dead.swap(F().graveyard);
+        for (PellowWidget* d : dead)
+            delete d;
+    }
+    if (answer)
+        *answer = result;
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWUserMoveDocument(PELLOWWidgetRef document, std::int32_t index)
+{
+    PELLOW_LIVE(document);
+    PELLOW_KIND(document, PellowWidgetKind::Document);
+    PellowWidget* group = document->parent;
+    PELLOW_CHECK(group && group->kind == PellowWidgetKind::TabGroup, kPellowErrBadParameter);
+    auto& items = group->children;
+    const auto at = std::find(items.begin(), items.end(), document);
+    const std::int32_t from = static_cast<std::int32_t>(at - items.begin());
+    const std::int32_t to = std::clamp(index, 0, static_cast<std::int32_t>(items.size()) - 1);
+    if (to != from) {
+        items.erase(at);
+        items.insert(items.begin() + to, document);
+        Changed(group);
+    }
+    Dispatch(document, PellowFourCC("dcmv"), nullptr);
+    return kPellowOK;
 }
 
 PELLOWStatus PELLOWUserFocusPalette(PELLOWWidgetRef palette)

@@ -26,6 +26,7 @@
 #include "shell/App.h"
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/pellow/front/PanelHostFront.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ TEST(TrackControlScreen, AGrabOfTheWelcomeExampleShowsItsRowAndThePlayhead)
     app->SetUIFront(front.get());
     app->Initialize();
     tarvel::InstallTrackControlServices();
-    auto host = std::make_unique<DocumentTabHost>(*app, front->GetMainWindow());
+    auto tabs = std::make_unique<DocumentTabServices>(*app);
+    auto panels = std::make_unique<pellowhost::PanelHostFront>(*app, front->GetMainWindow());
     front->GetMainWindow()->show();
     const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks";
     revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
@@ -91,8 +93,9 @@ TEST(TrackControlScreen, AGrabOfTheWelcomeExampleShowsItsRowAndThePlayhead)
     }
     CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
     app->CloseAllOpenDocuments(false);
-    host.reset();
     app->TerminateApplication();
+    panels.reset();
+    tabs.reset();
     app.reset();
     front.reset();
     toolkit.reset();

@@ -37,6 +37,10 @@ public:
         DocumentTarvelPanel::DoClose();
     }
     int closes = 0;
+    int left = 0;
+
+protected:
+    void CurrentPanelLeft() override { ++left; }
 };
 
 class DocumentTabBaseTest : public kestotest::AppFixture {
@@ -223,6 +227,62 @@ TEST_F(DocumentTabBaseTest, FocusMakesTheTabCurrentOnlyWhenCreatedAndForAClickOr
 
     tab->DoClose();
     EXPECT_EQ(tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel(), nullptr);
+}
+
+// A tab hears when it stops being the current one: another tab became
+// current, or it let its view go.
+TEST_F(DocumentTabBaseTest, TheTabThatStopsBeingCurrentIsTold)
+{
+    TabBaseDocument& one = AddDocument(u"Untitled-1");
+    TabBaseDocument& two = AddDocument(u"Untitled-2");
+    auto first = MakeTab(one);
+    auto second = MakeTab(two);
+    first->FinishCreate();
+    second->FinishCreate();
+    first->SetCurrentPanel();
+    first->SetCurrentPanel();
+    EXPECT_EQ(first->left, 0);
+    second->SetCurrentPanel();
+    EXPECT_EQ(first->left, 1);
+    EXPECT_EQ(second->left, 0);
+    first->DeactivateView();
+    EXPECT_EQ(first->left, 1) << "not current: nothing to let go";
+    second->DeactivateView();
+    EXPECT_EQ(second->left, 1);
+    EXPECT_EQ(tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel(), nullptr);
+}
+
+// The framework's tab activation makes the tab current also when the
+// keyboard focus is in it already (the toolkit moved it there as the tab
+// came to the front), and its document the active one.
+TEST_F(DocumentTabBaseTest, ActivatingATabThatHoldsTheFocusMakesItCurrent)
+{
+    TabBaseDocument& one = AddDocument(u"Untitled-1");
+    TabBaseDocument& two = AddDocument(u"Untitled-2");
+    auto first = MakeTab(one);
+    auto second = MakeTab(two);
+    first->FinishCreate();
+    second->FinishCreate();
+    second->UI_GainKeyboardFocus(3);
+    ASSERT_EQ(tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel(), second.get());
+    nubraui::ui::UI_SubView inside;
+    inside.UI_SetParent(first.get());
+    inside.UI_GainKeyboardFocus(0);
+    ASSERT_EQ(pellowhost::PellowWorkspaceUtil::GetFocusedTabPanel(), first.get());
+    EXPECT_EQ(tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel(), second.get());
+
+    PELLOWDictionaryRef dictionary = nullptr;
+    ASSERT_EQ(PELLOWDictionaryCreate(&dictionary), kPellowOK);
+    PELLOWDictionarySetBool(dictionary, PellowFourCC("iztg"), false);
+    EXPECT_EQ(first->HandleHostEvent(PellowFourCC("dctg"), nullptr, dictionary), 0);
+    EXPECT_EQ(tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel(), second.get()) << "no activation";
+    PELLOWDictionarySetBool(dictionary, PellowFourCC("iztg"), true);
+    EXPECT_EQ(first->HandleHostEvent(PellowFourCC("dctg"), nullptr, dictionary), 0);
+    PELLOWDictionaryDestroy(dictionary);
+    EXPECT_EQ(tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel(), first.get());
+    EXPECT_EQ(app->GetActiveDocument(), &one);
+    inside.UI_LoseKeyboardFocus();
+    inside.UI_SetParent(nullptr);
 }
 
 // Builds counting document tabs for the stage view type.
