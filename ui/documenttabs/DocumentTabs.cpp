@@ -7,6 +7,7 @@
 #include "AppDocuments/KsDocument.h"
 #include "AppDocuments/TextDocument.h"
 #include "kestopro/workspace/TarvelSketchView.h"
+#include "nubraui/ui/QtSubView.h"
 #include "shell/App.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/documenttabs/SketchViewPanel.h"
@@ -271,8 +272,14 @@ void DocumentTabServices::TitleChanged(TarvelSketchView* view)
 
 void DocumentTabServices::TakeFocus()
 {
-    if (SketchViewPanel* panel = ActivePanel())
-        panel->GetSketchView()->UI_GainKeyboardFocus(3);
-    else if (tarvel::DocumentTarvelPanel* tab = CurrentTab(); tab && !tab->IsClosed())
-        tab->UI_GainKeyboardFocus(3);
+    // The window's keyboard focus goes to the current tab's page (a stage
+    // tab is its own); a panel in a window of its own keeps its focus.
+    tarvel::DocumentTarvelPanel* tab = CurrentTab();
+    if (!tab || tab->IsClosed())
+        return;
+    QWidget* page = dynamic_cast<QWidget*>(tab);
+    if (!page)
+        page = nubraui::ui::QtScrollView::ViewOf(tab);
+    if (page)
+        page->setFocus(Qt::OtherFocusReason);
 }
