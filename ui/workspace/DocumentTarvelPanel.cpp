@@ -99,9 +99,14 @@ void DocumentTarvelPanel::ShowCurrentTabInWindowTitle()
     if (!workspace || !workspace->GetMainTopLevelWindow() ||
         (app && app->GetLaunchMode() == kestopro::kLaunchModeSilkTest))
         return;
+    // A tab in a window of its own (a Test Movie) leaves the main window
+    // naming what it shows.
+    DocumentTarvelPanel* current = s_currentDocViewPanel;
+    if (current && current->IsFloating())
+        return;
     std::u16string title = u"Kesto Pro";
     std::u16string label;
-    if (DocumentTarvelPanel* current = s_currentDocViewPanel; current && current->GetHostWidget() &&
+    if (current && current->GetHostWidget() &&
         PELLOWWidgetGetLabel(current->GetHostWidget(), 0, &label) == kPellowOK && !label.empty())
         title = label + u" - " + title;
     workspace->GetMainTopLevelWindow()->SetTitle(title);

@@ -3,7 +3,8 @@
 // document tab, turns the framework's tab events (close, activate) into
 // document operations, labels the tab with its name and tool tip, and closes
 // itself when its document goes away. The main window's title names the
-// current tab: "<label> - Kesto Pro", "Kesto Pro" while none is current.
+// current tab of the main window: "<label> - Kesto Pro", "Kesto Pro" while
+// none is current (a tab in a window of its own leaves it).
 #pragma once
 
 #include <string>

@@ -333,12 +333,18 @@ TEST_F(DocumentTabsOfADrawingTest, AddTabPutsTheTabOnANewDocumentInTheDocumentDo
     }
     ASSERT_EQ(PELLOWApplicationContainerGetDocumentDock(workspace->GetApplicationContainer(), &expected), kPellowOK);
     EXPECT_EQ(dock, expected);
+    EXPECT_FALSE(tab->IsFloating()) << "the document dock is the window's";
     EXPECT_EQ(Label(*tab, 0), u"");
     EXPECT_EQ(tarvel::GetDocumentPanelForBaseDocument(pellowhost::kStageViewTab, &document), tab.get());
     EXPECT_EQ(tarvel::GetDocumentPanelForBaseDocument(&document), tab.get());
     EXPECT_EQ(tarvel::GetDocumentViewForBaseDoc(&document), &document.GetView());
     EXPECT_EQ(tarvel::GetDocumentPanelForDocumentView(&document.GetView()), tab.get());
     EXPECT_EQ(tarvel::GetDocumentPanelForBaseDocument(nullptr), nullptr);
+    // One without a group floats in a window of its own.
+    const pellowhost::PanelRef floating =
+        pellowhost::PellowWorkspaceUtil::AddTab(workspace.get(), pellowhost::kStageViewTab, nullptr, true);
+    ASSERT_TRUE(floating);
+    EXPECT_TRUE(floating->IsFloating());
 }
 
 TEST_F(DocumentTabsOfADrawingTest, ANewDocumentTabClosesTheStartPageAtTheNextIdlePass)
