@@ -10,7 +10,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 #include "StageCommands/ViewCommandHandler.h"
