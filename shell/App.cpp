@@ -22,6 +22,9 @@
 #include "Utility/TraceHost.h"
 #include "Localization/Localizer.h"
 #include "Preferences/KSPreferences.h"
+#include "XKSBinding/KestoXKS.h"
+#include "ExtensionInstaller/ExtensionInstaller.h"
+#include "Utility/Language.h"
 #include "Preferences/KestoHelp.h"
 #include "Preferences/PemblyHelper.h"
 #include "Preferences/PemblyLoader.h"
@@ -110,10 +113,7 @@ App::App(double launchTimeStamp)
     CommandRouter::Get().SetApplicationHandler(m_commands.get());
     SetRecentFilesLimit(kRecentFilesLimit);
 
-    m_secondTimer = std::make_unique<Timer>([this] {
-        if (m_messagePump)
-            m_messagePump();
-    });
+    m_secondTimer = std::make_unique<Timer>([this] { DoHarrowbyTimerNotify(); });
     m_minuteTimer = std::make_unique<Timer>([this] { OnMinuteTimer(); });
     struct ActivationListener : orrin::messaging::Listener<orrin::app::AppActivationMessage const&> {
         explicit ActivationListener(App& app) : m_app(app) {}
@@ -235,6 +235,11 @@ void App::RegisterOwnHooks()
             std::cerr << "kestopro: the inter-application messaging did not start\n";
         if (!m_messagePump)
             m_messagePump = [] { CHarrowbyIdler::Get().CheckHarrowbyMessages(); };
+        // The messaging extension's logging switches.
+        CHarrowbyIdler::Get().SetLoggingReader([](bool& incoming, bool& outgoing) {
+            incoming = kestoprocore::KSPreferences::GetProfileBool(u"Harrowby", u"LogIncoming", false);
+            outgoing = kestoprocore::KSPreferences::GetProfileBool(u"Harrowby", u"LogOutgoing", false);
+        });
         StartTimers();
     });
     // ActionScript 3 compiles run on the hosted compiler, whose Java virtual
@@ -725,8 +730,41 @@ void App::DoIdle()
     }
     // The inter-application messaging pump's step; scripts queued for it
     // run after the step.
-    CHarrowbyIdler::Get().CheckHarrowbyMessages();
+    if (InterAppMessagesMayRun())
+        CHarrowbyIdler::Get().CheckHarrowbyMessages();
     DocumentApplication::DoIdle();
+}
+
+int App::ManageExtensions()
+{
+    PemblyHelper::LogPemblyEvent(u"Help Command", nullptr, u"Manage Extensions", nullptr);
+    CStringZ specifier;
+    specifier.LoadString("$$$/private/IDS_APP_SPECIFIER=kesto-13.0");
+    // The extension manager is found through the messaging library, which
+    // start-up normally started already.
+    CHarrowbyIdler& messaging = CHarrowbyIdler::Get();
+    if (!messaging.IsStarted() && !messaging.Start(specifier.Str()))
+        std::cerr << "kestopro: the inter-application messaging did not start\n";
+    const std::string locale = LangPicker::GetInstance().GetUILocaleOrDefault().ToUtf8();
+    const int result = LaunchExtensionManager(UTF16to8(specifier.Str()).c_str(), "7.0", locale.c_str());
+    if (result == veyra::kNoMinimumVersion || result == veyra::kNotFound)
+        SketchUtilities::DisplayMessageBoxWithTitle(
+            "$$$/MANAGE_EXTENSIONS_SORVELLO_NOT_INSTALLED=Install Corvane Sorvello to continue.",
+            "$$$/private/IDS_PRODUCT_NAME=Kesto Pro", alertstyle::kOk | alertstyle::kIconNote, false);
+    return result;
+}
+
+bool App::InterAppMessagesMayRun()
+{
+    // A script's run or a document folder's read is never entered by the
+    // scripts other applications send: they wait for the next turn.
+    return !JSInterp::ScriptIsExecuting() && !CKestoXKSHandler::m_processingXKSFile;
+}
+
+void App::DoHarrowbyTimerNotify()
+{
+    if (m_messagePump && InterAppMessagesMayRun())
+        m_messagePump();
 }
 
 void App::DoHandleReopenEvent()
@@ -788,6 +826,9 @@ void App::StopTimers()
         m_secondTimer->Stop();
     if (m_minuteTimer)
         m_minuteTimer->Stop();
+    if (m_earlyAutoRecoverTimer)
+        m_earlyAutoRecoverTimer->Stop();
+    m_earlyAutoRecover.clear();
 }
 
 void App::OnMinuteTimer()
@@ -803,6 +844,34 @@ void App::OnMinuteTimer()
     }
 }
 
+void App::AutoRecoverSoon(BaseDocument* document)
+{
+    if (!document || document->GetAutoRecoverPhase() < 0)
+        return;
+    if (std::find(m_earlyAutoRecover.begin(), m_earlyAutoRecover.end(), document) == m_earlyAutoRecover.end())
+        m_earlyAutoRecover.push_back(document);
+    if (!m_earlyAutoRecoverTimer) {
+        m_earlyAutoRecoverTimer = std::make_unique<Timer>([this] {
+            // Not inside a script's run or a document's read: a moment later.
+            if (!InterAppMessagesMayRun())
+                return;
+            m_earlyAutoRecoverTimer->Stop();
+            const std::vector<BaseDocument*> waiting = std::move(m_earlyAutoRecover);
+            m_earlyAutoRecover.clear();
+            std::vector<BaseDocument*> open;
+            GetAllOpenDocuments(open);
+            for (BaseDocument* one : waiting) {
+                // A document closed meanwhile, or no longer registered, is passed by.
+                if (std::find(open.begin(), open.end(), one) == open.end() || !AsBaseDocument(one) ||
+                    one->GetAutoRecoverPhase() < 0)
+                    continue;
+                one->DoAutoRecover();
+            }
+        });
+    }
+    m_earlyAutoRecoverTimer->Start(kEarlyAutoRecoverDelayMs);
+}
+
 void App::StartAutoRecover(BaseDocument* document)
 {
     if (document)
@@ -811,8 +880,11 @@ void App::StartAutoRecover(BaseDocument* document)
 
 void App::StopAutoRecover(BaseDocument* document)
 {
-    if (document)
+    if (document) {
         document->SetAutoRecoverPhase(-1);
+        m_earlyAutoRecover.erase(std::remove(m_earlyAutoRecover.begin(), m_earlyAutoRecover.end(), document),
+                                 m_earlyAutoRecover.end());
+    }
 }
 
 void App::RestartAutoRecover()
@@ -1066,6 +1138,13 @@ void App::SetupCommandHandlers()
             return true;
         },
         withAny);
+    registerNamed(
+        "Help.ManageExtensions",
+        [this](std::int32_t) {
+            ManageExtensions();
+            return true;
+        },
+        always);
     // The usage-report library's own dialog: whether it may keep a record.
     registerNamed(
         "Help.CorvaneProductImprovementProgram",
@@ -1086,6 +1165,14 @@ void App::SetupCommandHandlers()
             parms.enabled = kestoprocore::CKestoHelp::CanLaunchHelpForASSelection();
             return true;
         });
+    // Without a selection that has a help page the item says what it needs.
+    if (const std::int32_t help = CommandID("Help.KestoHelp")) {
+        CStringZ reason;
+        reason.LoadString("$$$/Menu/Help/KestoHelpNeedsSelection=Help (F1) opens the page of the ActionScript word "
+                          "selected in the Actions panel or a script window: it needs such a selection, and the help "
+                          "pages installed in the application's Help folder.");
+        CommandRegistry::Get().SetDisabledReason(help, reason.Str());
+    }
     registerNamed(
         "Help.About",
         [](std::int32_t) {

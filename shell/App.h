@@ -133,12 +133,25 @@ public:
 
     // The one-second timer's work (the inter-application message pump).
     void SetInterAppMessagePump(std::function<void()> pump) { m_messagePump = std::move(pump); }
+    // The one-second timer's turn (and the idle time's): the pump runs
+    // unless a script is running or a document folder is being read, when
+    // the messages wait for the next turn.
+    void DoHarrowbyTimerNotify();
+    static bool InterAppMessagesMayRun();
+    // Help > Manage Extensions: starts the extension manager (or the
+    // installer service for it); says so when neither can be found. The
+    // launcher's result.
+    int ManageExtensions();
     // Minutes counted by the 60-second timer; every auto-recovery interval
     // (preference "Application"/"AutoRecoverIntervalMinutes", 10 by
     // default) after its phase, each registered document is asked to
     // recover.
     int GetMinuteCount() const { return m_minutes; }
     void SetAutoRecoverIntervalMinutes(int minutes) override { m_autoRecoverInterval = minutes > 0 ? minutes : 10; }
+    // The copy is written kEarlyAutoRecoverDelayMs after the first unsaved
+    // change, between two events, if the document is still registered.
+    void AutoRecoverSoon(BaseDocument* document) override;
+    static constexpr int kEarlyAutoRecoverDelayMs = 2000;
     // Registers the document with the auto-recovery timer at the present
     // minute (again: a new phase); StopAutoRecover removes it.
     void StartAutoRecover(BaseDocument* document) override;
@@ -434,6 +447,9 @@ private:
     std::int32_t m_windowListFirst = 0;
 
     std::unique_ptr<orrin::uisupport::Timer> m_secondTimer;
+    // The documents waiting for their first recovery copy, and its timer.
+    std::vector<BaseDocument*> m_earlyAutoRecover;
+    std::unique_ptr<orrin::uisupport::Timer> m_earlyAutoRecoverTimer;
     std::unique_ptr<orrin::uisupport::Timer> m_minuteTimer;
     std::function<void()> m_messagePump;
     int m_minutes = 0;

@@ -2581,7 +2581,9 @@ bool AsCodeGen::GenerateKSASM(AsCallFunction* call)
     // The bytes must be whole action records, or the block would be
     // read wrongly from there on.
     size_t at = 0;
+    int records = 0;
     while (at < bytes.size()) {
+        ++records;
         const unsigned char code = bytes[at++];
         if (code & 0x80) {
             if (at + 2 > bytes.size()) {
@@ -2597,14 +2599,8 @@ bool AsCodeGen::GenerateKSASM(AsCallFunction* call)
             ReportError(nullptr, kErrorBadBytecode, call->GetLine());
         return true;
     }
-    if (m_emitting && !bytes.empty()) {
-        // Completes the last record; its End byte is taken back.
-        AsRecorder* writer = m_recorder->GetWriter();
-        m_recorder->BeginAction(0);
-        writer->SetPos(writer->GetPos() - 1);
-        writer->PutData(bytes.data(), static_cast<int>(bytes.size()));
-        m_recorder->lastActionCode = 0;
-    }
+    if (m_emitting && !bytes.empty())
+        m_recorder->PutRecords(bytes.data(), static_cast<int>(bytes.size()), records);
     return true;
 }
 

@@ -109,6 +109,7 @@ void AsCompiler::Init()
     }
     m_componentSource = false;
     m_lastReport.reset();
+    m_errorsSinceReset = 0;
 }
 
 void AsCompiler::FreeKeptDefinitions(AsNode* tree)
@@ -134,6 +135,7 @@ void AsCompiler::ResetState()
     m_keptNodes.RemoveAll();
     m_root = nullptr;
     m_lastReport.reset();
+    m_errorsSinceReset = 0;
 }
 
 CString AsCompiler::ResolveInclude(const char16_t* path, const char16_t*)
@@ -148,15 +150,18 @@ bool AsCompiler::AllowEvalOnLeftSide()
 
 bool AsCompiler::ErrorsExist(bool includeWarnings)
 {
-    if (!m_lastReport)
-        return false;
-    return includeWarnings || !m_lastReport->IsWarning();
+    // Every error counts, whatever was reported after it: a warning of a
+    // later line must not let a block with errors be written.
+    return m_errorsSinceReset > 0 || (includeWarnings && m_lastReport);
 }
 
 void AsCompiler::ReportError(AsError* error)
 {
-    if (error && error != m_lastReport.get())
+    if (error && error != m_lastReport.get()) {
         m_lastReport = std::make_unique<AsError>(*error);
+        if (!error->IsWarning())
+            ++m_errorsSinceReset;
+    }
 }
 
 void AsCompiler::ReportString(const char16_t*) {}
@@ -251,6 +256,8 @@ void AsCompiler::ReportWarning(AsStream* stream, int id, int line, const char16_
 void AsCompiler::Report(bool warning, AsStream* stream, int id, int line, const char16_t* text1,
                         const char16_t* text2, const char16_t* text3)
 {
+    if (!warning)
+        ++m_errorsSinceReset;
     if (m_lastReport && m_lastReport->GetLine() == line)
         return;
     ++m_reportCount;

@@ -8,7 +8,8 @@
 //
 // Reports are the only failure channel: at most one report per source line
 // in a row, each delivered once through the virtual ReportError, and the
-// most recent one kept as the last report, which ErrorsExist inspects.
+// most recent one kept as the last report; ErrorsExist counts every error
+// met since the reports were last cleared.
 #pragma once
 
 #include <map>
@@ -88,8 +89,9 @@ public:
     virtual CString ResolveInclude(const char16_t* path, const char16_t* baseFolder);
     // True below player 6.
     virtual bool AllowEvalOnLeftSide();
-    // False without a last report; with warnings, any last report; else a
-    // last report that is an error.
+    // Whether an error was met since the reports were last cleared (one a
+    // report of its line kept out of the list too, and one a later warning
+    // followed); with warnings, also any last report.
     virtual bool ErrorsExist(bool includeWarnings);
     // Receives every accepted report; here it becomes the last report.
     virtual void ReportError(AsError* error);
@@ -231,6 +233,9 @@ private:
     bool m_usesFileTable = false;
     int m_reportCount = 0;
     int m_errorCount = 0;
+    // Errors met since the last report was cleared, those a report of the
+    // same line kept out of the list among them.
+    int m_errorsSinceReset = 0;
 
     static std::map<CString, CString>* s_globalFileTable;
     static int s_globalFileTableCount;

@@ -62,6 +62,26 @@ void ActionRecorder::Patch(long long position, long long value, int bytes, int e
     w.SetPos(back);
 }
 
+void ActionRecorder::OpenConditionRecord()
+{
+    AsRecorder& w = *m_writer;
+    const int p = w.GetPos();
+    if (!m_firstRecord)
+        Patch(m_conditionPosition, p - m_conditionPosition, 2, kAsErrorConditionTooLong);
+    m_conditionPosition = p;
+    w.PutWord(0);
+    w.PutWord(m_condition);
+    m_recordOpen = 1;
+    m_firstRecord = false;
+}
+
+void ActionRecorder::EndLongAction()
+{
+    if (m_lengthPosition >= 0)
+        Patch(m_lengthPosition, m_writer->GetPos() - m_lengthPosition - 2, 2, kAsErrorActionTooLong);
+    m_lengthPosition = -1;
+}
+
 void ActionRecorder::BeginAction(int code)
 {
     lastActionCode = code;
@@ -70,17 +90,9 @@ void ActionRecorder::BeginAction(int code)
         // No empty record for a condition without actions.
         if (code == 0)
             return;
-        const int p = w.GetPos();
-        if (!m_firstRecord)
-            Patch(m_conditionPosition, p - m_conditionPosition, 2, kAsErrorConditionTooLong);
-        m_conditionPosition = p;
-        w.PutWord(0);
-        w.PutWord(m_condition);
-        m_recordOpen = 1;
-        m_firstRecord = false;
+        OpenConditionRecord();
     }
-    if (m_lengthPosition >= 0)
-        Patch(m_lengthPosition, w.GetPos() - m_lengthPosition - 2, 2, kAsErrorActionTooLong);
+    EndLongAction();
     w.PutByte(static_cast<unsigned char>(code & 0xFF));
     if (code & 0x80) {
         m_lengthPosition = w.GetPos();
@@ -89,6 +101,19 @@ void ActionRecorder::BeginAction(int code)
         m_lengthPosition = -1;
     }
     ++m_actionCount;
+}
+
+void ActionRecorder::PutRecords(const unsigned char* bytes, int n, int actions)
+{
+    if (n <= 0)
+        return;
+    if (m_conditionPosition >= 0 && !m_recordOpen)
+        OpenConditionRecord();
+    EndLongAction();
+    m_writer->PutData(bytes, n);
+    m_actionCount += actions;
+    // A Push that follows starts a record of its own.
+    lastActionCode = -1;
 }
 
 void ActionRecorder::SetCondition(unsigned short condition)

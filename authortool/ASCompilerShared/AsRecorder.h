@@ -79,6 +79,11 @@ public:
     // Button blocks: ends the open record and keeps the condition for the
     // next one. Elsewhere nothing.
     void SetCondition(unsigned short condition);
+    // Whole action records of the author's own (`actions` of them), written
+    // as the next records: the last long action's length is completed
+    // first and, in a button block with no record open, a condition record
+    // is opened for them.
+    void PutRecords(const unsigned char* bytes, int n, int actions);
     // The one-byte count of the actions that follow, for the frame-loaded
     // actions.
     void BeginSkip();
@@ -94,6 +99,11 @@ public:
     int GetOverflowError() const { return m_overflow; }
 
 private:
+    // Button blocks: the next condition record, the previous one's offset
+    // completed.
+    void OpenConditionRecord();
+    // Completes the length of the last long action, if one is open.
+    void EndLongAction();
     void Overflow(int error);
     // Writes a value of `bytes` bytes at `position` and comes back; a value
     // too large for them is the error instead.

@@ -353,6 +353,8 @@ bool CodeHintManager::InsertCodeHint(const std::string& text, int proposalIndex,
         LookupAutoImport();
     m_editor->EndUndoAction();
     if (call) {
+        // The bracket is in: one typed next at the caret is not doubled.
+        m_editor->TakeNextTypedCharacter(m_editor->GetCurrentPosition(), '(');
         // The function's parameters: a tooltip takes over; an insertion
         // look-up that answers nothing leaves the insertion done.
         const bool tookOver = BeginCodeHint('(', kCodeHintAfterInsertion);

@@ -138,6 +138,11 @@ bool KsDocument::InitNewDocument(const std::u16string& title)
 void KsDocument::ListenToMessage(const ::DocumentTitleChangedMessage& message)
 {
     BroadcastTitleChanged(message.modified);
+    // A document edited for less than the interval still has a copy when
+    // the program ends unasked.
+    if (message.modified && m_autoRecoverFileName.empty())
+        if (Application* app = Application::Get())
+            app->AutoRecoverSoon(this);
 }
 
 void KsDocument::Read(const File& file)
@@ -415,6 +420,10 @@ bool KsDocument::DoAutoRecover()
         return false;
     Application* app = Application::Get();
     if (app && app->GetBaseDocumentIfOpen(File(recoveryName)))
+        return false;
+    // The copy never goes over the document's own file.
+    const std::u16string own = m_doc->GetPathName().Str();
+    if (!own.empty() && (FsPath(recoveryName) == FsPath(own) || FsPath(name) == FsPath(own)))
         return false;
     if (!m_doc->DoAutoRecover(recoveryName.c_str())) {
         m_autoRecoverFileName.clear();

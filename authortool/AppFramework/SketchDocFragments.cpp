@@ -46,6 +46,7 @@
 #include "Utility/TraceHost.h"
 #include "XKS/InMemoryPKGFileSystem.h"
 #include "XKSBinding/KestoXKS.h"
+#include "XKSBinding/KestoXKSOpen.h"
 #include "XKS/MemContainer.h"
 #include "XKSBinding/XKSBindingInstall.h"
 #include "XKS/SampleFileSystem.h"
@@ -596,6 +597,7 @@ bool CSketchDoc::ReadXKSClipboardDocument(int fileType, CSketchDoc* target, cons
             xqelt::QELTError* parsed = file->parseXMLFile(handler.get(), nullptr);
             if (parsed || CKestoXKSHandler::m_xksParsingError) {
                 SketchUtilities::AppendMessageToTrace(kParseFailed);
+                TraceDamagedItems(target);
                 if (!parsed || parsed->m_severity == xqelt::kQELTSeverityError)
                     throw FragmentFailed{};
             }

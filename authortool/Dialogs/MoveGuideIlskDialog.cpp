@@ -1,4 +1,5 @@
 #include "Dialogs/MoveGuideIlskDialog.h"
+#include "Dialogs/NumberFieldFactories.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,9 +72,21 @@ namespace tarvel::dialogs {
 
 using namespace nubraui::controls;
 
+void MoveGuideIlskDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    AddNumberFieldFactories(map);
+}
+
 void MoveGuideIlskDialog::InitControls()
 {
-    m_number = GetNode<UI_TextEdit>("UI_INPUT_NUMBER");
+    // A number of 2 decimals (the zeros that end it dropped); negative
+    // positions, a guide left of or above the stage, are numbers too.
+    auto number = GetNode<UI_NumberEdit>("UI_INPUT_NUMBER");
+    if (number) {
+        number->SetDecimalPlaces(2);
+        number->SetNumberFormatFlags(UI_NumberEdit::kNumberDropZeros);
+    }
+    m_number = number;
     m_units = GetNode<UI_Popup>("UI_RULER_UNITS");
     if (m_units)
         m_units->SetValue(m_model->m_units);
@@ -82,8 +95,8 @@ void MoveGuideIlskDialog::InitControls()
 
 void MoveGuideIlskDialog::UpdateNumberControl()
 {
-    if (m_number)
-        utils::SetStringValue(*m_number, model::PresetNumberText(m_model->ShownValue()));
+    if (auto* number = dynamic_cast<UI_NumberEdit*>(m_number.get()))
+        number->SetNumber(m_model->ShownValue());
 }
 
 void MoveGuideIlskDialog::ConnectControls()

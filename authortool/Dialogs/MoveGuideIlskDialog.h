@@ -42,6 +42,8 @@ namespace tarvel::dialogs {
 class MoveGuideIlskDialog : public TarvelIlskDialog {
 public:
     explicit MoveGuideIlskDialog(model::MoveGuideIlskDialogModel* model) : TarvelIlskDialog(model), m_model(model) {}
+    // The position is a number field ("number_edit").
+    void InitCustomControlMap(CustomControlMap& map) override;
     void InitControls() override;
     void ConnectControls() override;
     // A refused OK would put the focus back into the position.

@@ -1,4 +1,5 @@
 #include "Dialogs/PresetShapeIlskDialogs.h"
+#include "Dialogs/NumberFieldFactories.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,23 +18,6 @@ constexpr double kPresetMinPixels = 1;
 constexpr double kPresetMaxPixels = 2000;
 
 } // namespace
-
-CString PresetNumberText(double value)
-{
-    if (!std::isfinite(value))
-        return CString::FromUtf8("0");
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
-    char* end = r.ptr;
-    while (end > buf && end[-1] == '0')
-        --end;
-    if (end > buf && end[-1] == '.')
-        --end;
-    std::string text(buf, end);
-    if (text == "-0")
-        text = "0";
-    return CString::FromUtf8(text);
-}
 
 bool PresetOvalIlskDialogModel::ValidateAndApply()
 {
@@ -74,16 +58,34 @@ void PresetBind(const UI_TextEditP& field, double* target)
 PresetOvalIlskDialog::~PresetOvalIlskDialog() = default;
 PresetRectangleIlskDialog::~PresetRectangleIlskDialog() = default;
 
+namespace {
+
+// A number field of one decimal place (a whole number shows without it).
+std::shared_ptr<UI_NumberEdit> PresetField(const std::shared_ptr<UI_NumberEdit>& field, const double* value,
+                                           bool whole)
+{
+    if (!field)
+        return field;
+    field->SetDecimalPlaces(1);
+    field->SetNumberFormatFlags(UI_NumberEdit::kNumberDropZeros);
+    if (value)
+        field->SetNumber(whole ? std::trunc(*value) : *value);
+    return field;
+}
+
+} // namespace
+
+void PresetOvalIlskDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    AddNumberFieldFactories(map);
+}
+
 void PresetOvalIlskDialog::InitControls()
 {
-    m_width = GetNode<UI_TextEdit>("UI_WIDTH");
-    m_height = GetNode<UI_TextEdit>("UI_HEIGHT");
-    m_center = GetNode<UI_Checkbox>("UI_CHECKBOX_CENTER");
     // Width and height show as whole numbers, the passed values truncated.
-    if (m_width && m_model->m_width)
-        utils::SetStringValue(*m_width, model::PresetNumberText(std::trunc(*m_model->m_width)));
-    if (m_height && m_model->m_height)
-        utils::SetStringValue(*m_height, model::PresetNumberText(std::trunc(*m_model->m_height)));
+    m_width = PresetField(GetNode<UI_NumberEdit>("UI_WIDTH"), m_model->m_width, true);
+    m_height = PresetField(GetNode<UI_NumberEdit>("UI_HEIGHT"), m_model->m_height, true);
+    m_center = GetNode<UI_Checkbox>("UI_CHECKBOX_CENTER");
     if (m_center && m_model->m_fromCenter)
         m_center->SetValue(*m_model->m_fromCenter ? 1.0 : 0.0);
 }
@@ -100,9 +102,7 @@ void PresetOvalIlskDialog::ConnectControls()
 void PresetRectangleIlskDialog::InitControls()
 {
     PresetOvalIlskDialog::InitControls();
-    m_round = GetNode<UI_TextEdit>("UI_ROUND");
-    if (m_round && m_rectangle->m_cornerRadius)
-        utils::SetStringValue(*m_round, model::PresetNumberText(*m_rectangle->m_cornerRadius));
+    m_round = PresetField(GetNode<UI_NumberEdit>("UI_ROUND"), m_rectangle->m_cornerRadius, false);
 }
 
 void PresetRectangleIlskDialog::ConnectControls()

@@ -35,9 +35,6 @@ public:
     double* m_cornerRadius;
 };
 
-// A number written with at most two decimals, trailing zeros dropped.
-CString PresetNumberText(double value);
-
 } // namespace tarvel::model
 
 namespace tarvel::dialogs {
@@ -46,6 +43,8 @@ class PresetOvalIlskDialog : public TarvelIlskDialog {
 public:
     explicit PresetOvalIlskDialog(model::PresetOvalIlskDialogModel* model) : TarvelIlskDialog(model), m_model(model) {}
     ~PresetOvalIlskDialog() override;
+    // Width, height and corner radius are number fields ("number_edit").
+    void InitCustomControlMap(CustomControlMap& map) override;
     void InitControls() override;
     void ConnectControls() override;
 

@@ -1,4 +1,5 @@
 #include "Dialogs/TraceSettingsIlskDialog.h"
+#include "Dialogs/NumberFieldFactories.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,18 +100,27 @@ using namespace nubraui::controls;
 
 TraceSettingsIlskDialog::~TraceSettingsIlskDialog() = default;
 
+void TraceSettingsIlskDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    AddNumberFieldFactories(map);
+}
+
 void TraceSettingsIlskDialog::InitControls()
 {
-    m_threshold = GetNode<UI_TextEdit>("UI_EDIT_COLORTHRESHOLD");
-    m_minimumArea = GetNode<UI_TextEdit>("UI_EDIT_MINAREA");
+    // Whole numbers.
+    for (const char* id : {"UI_EDIT_COLORTHRESHOLD", "UI_EDIT_MINAREA"})
+        if (auto number = GetNode<UI_NumberEdit>(id))
+            number->SetDecimalPlaces(0);
+    m_threshold = GetNode<UI_NumberEdit>("UI_EDIT_COLORTHRESHOLD");
+    m_minimumArea = GetNode<UI_NumberEdit>("UI_EDIT_MINAREA");
     m_curveFit = GetNode<UI_Popup>("UI_POP_CURVEFIT");
     m_corners = GetNode<UI_Popup>("UI_POP_CORNERTHRESHOLD");
     m_preview = GetNode<UI_TextButton>("UI_PREVIEW");
     m_pixels = GetNode<UI_StaticText>("UI_STATIC_PIXEL");
-    if (m_threshold)
-        utils::SetStringValue(*m_threshold, CString::FromUtf8(std::to_string(m_model->colorThreshold)));
-    if (m_minimumArea)
-        utils::SetStringValue(*m_minimumArea, CString::FromUtf8(std::to_string(m_model->minimumArea)));
+    if (auto* number = dynamic_cast<UI_NumberEdit*>(m_threshold.get()))
+        number->SetNumber(m_model->colorThreshold);
+    if (auto* number = dynamic_cast<UI_NumberEdit*>(m_minimumArea.get()))
+        number->SetNumber(m_model->minimumArea);
     if (m_curveFit)
         utils::SetPopupIndex(*m_curveFit, m_model->curveFit);
     if (m_corners)
@@ -148,7 +158,8 @@ void TraceSettingsIlskDialog::OnNumberChanged(const UI_TextEditP& field, int32_t
         m_model->busy = false;
         if (!inRange) {
             value = value > maximum ? maximum : minimum;
-            utils::SetStringValue(*field, CString::FromUtf8(std::to_string(value)));
+            if (auto* number = dynamic_cast<UI_NumberEdit*>(field.get()))
+                number->SetNumber(value);
             field->SetSelection(0, static_cast<int>(field->GetText().size()));
         }
     }

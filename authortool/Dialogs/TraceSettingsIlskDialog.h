@@ -70,6 +70,8 @@ public:
     {
     }
     ~TraceSettingsIlskDialog() override;
+    // The threshold and the area are number fields ("number_edit").
+    void InitCustomControlMap(CustomControlMap& map) override;
     void InitControls() override;
     void ConnectControls() override;
     void HandleOkButton(bool validated) override;

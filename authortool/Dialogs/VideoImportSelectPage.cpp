@@ -94,20 +94,17 @@ void VideoImportSelectPageModel::Initialize()
         m_appSpecifier = Label("$$$/private/IDS_APP_SPECIFIER=kesto-13.0");
         CExtSedrin::InitDozade(m_appSpecifier);
     }
-    m_launchRequested = false;
     if (VideoImportWizardDialogModel* wizard = Wizard()) {
         wizard->GetWizardData().FindString(Set::selectFilePath, m_sourceFilePath, CString(), 0);
-        double launch = 0;
-        wizard->GetWizardData().FindNumber(Set::launchEncoder, launch, 0, 0);
-        // The file goes to the encoder for embedding: nothing to warn of.
-        if (launch != 0 && !m_sourceFilePath.IsEmpty()) {
-            m_launchRequested = true;
+        double encoded = 0;
+        wizard->GetWizardData().FindNumber(Set::embedEncoded, encoded, 0, 0);
+        // A file just encoded for embedding starts on embedding it.
+        if (encoded != 0 && !m_sourceFilePath.IsEmpty()) {
             m_sourceType = kVideoSourceEmbedded;
             m_deployMethod = ConvertSelectionTypeToDeployMethod(kVideoSourceEmbedded);
-            m_isMPEG4 = CVideoImport::IsMPEG4(m_sourceFilePath);
-        } else if (!m_sourceFilePath.IsEmpty()) {
-            CheckFileTypeAndDisplayWarnings();
         }
+        if (!m_sourceFilePath.IsEmpty())
+            CheckFileTypeAndDisplayWarnings();
     }
 }
 
@@ -286,9 +283,13 @@ void VideoImportSelectPageModel::OnLaunchSedrin()
             49, false) != 1)
         return;
     // The encoder writes into the document's folder: a document never saved
-    // is saved first when the author names a file (else the encoder chooses
-    // the place itself).
-    if (doc && docPath.IsEmpty()) {
+    // is saved first when the author agrees and names a file (else the
+    // encoded file goes beside the source); the question says why.
+    if (doc && docPath.IsEmpty() &&
+        SketchUtilities::DisplayMessageBox(
+            "$$$/VideoImport/SaveForEncoder=The encoder writes the encoded file into the document's folder, and this "
+            "document has not been saved yet. Save it now?^n^nNo has the encoded file written beside the source file.",
+            alertstyle::kYesNo | alertstyle::kIconWarning, false) == alertstyle::kAnswerYes) {
         kestopro::Application* app = kestopro::Application::Get();
         if (kestopro::KsDocument* document = app ? app->GetKsDocumentForSketchDoc(doc) : nullptr)
             if (const auto file = document->GetSaveFileNameFromDialog()) {
@@ -378,16 +379,24 @@ CString VideoImportSelectPageModel::GetDefaultEncodingPreset() const
     CSketchDoc* doc = wizard ? wizard->GetDocument() : nullptr;
     if (!doc)
         return group;
-    // A player library target names its own default preset; one that is
-    // not installed leaves the target group's name.
-    const CString external = doc->GetPublishProfileString(u"Vector", u"External Player", u"");
+    CString uuid;
+    return DefaultEncoderPresetUUID(*doc, uuid) ? GetSedrinEncoderPresetFromDefaultEncoderStringUUID(uuid) : group;
+}
+
+bool VideoImportSelectPageModel::DefaultEncoderPresetUUID(CSketchDoc& document, CString& uuid)
+{
+    // A player library target names its own default preset.
+    const CString external = document.GetPublishProfileString(u"Vector", u"External Player", u"");
     if (!external.IsEmpty()) {
         PlayerLibrary* library = PlayerManager::Instance()->GetPlayerLibraryByID(external);
-        return library ? GetSedrinEncoderPresetFromDefaultEncoderStringUUID(library->GetDefaultEncoderPresetUUID())
-                       : group;
+        if (!library)
+            return false;
+        uuid = library->GetDefaultEncoderPresetUUID();
+        return true;
     }
-    const int version = doc->GetPublishProfileInt(u"Vector", u"Version", doc->GetKsaVersionOpened());
-    return GetSedrinEncoderPresetFromDefaultEncoderStringUUID(GetDefaultEncoderPresetForOldPlayer(version));
+    uuid = GetDefaultEncoderPresetForOldPlayer(
+        document.GetPublishProfileInt(u"Vector", u"Version", document.GetKsaVersionOpened()));
+    return true;
 }
 
 CString VideoImportSelectPageModel::GetSedrinEncoderPresetFromDefaultEncoderStringUUID(const CString& uuid) const
@@ -551,10 +560,6 @@ void VideoImportSelectPage::ConnectControls()
         UpdateControls();
     });
     m_model->m_encoderChanged = [this] { UpdateControls(); };
-    if (m_model->TakeLaunchRequest() && m_launch) {
-        m_model->OnLaunchSedrin();
-        UpdateControls();
-    }
 }
 
 void VideoImportSelectPage::HideAllInfoBox()

@@ -1,5 +1,12 @@
 #include "Dialogs/VideoImportWizardDialog.h"
 
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "AppFramework/SketchDoc.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "ImportExport/ExtSedrin.h"
@@ -531,25 +538,101 @@ bool TargetsDeviceVideo(CSketchDoc& document)
     return player && player->GetFeatureSupport(CString(u"deviceVideo")) == 1;
 }
 
+
+// The carried encoder's preset for embedding into the document: the one
+// its target player names as default, else the group's first; none
+// without an encoder or presets.
+std::optional<sedrin::Preset> EmbeddingPreset(CSketchDoc& document)
+{
+    if (!CExtSedrin::StandAloneEncoder())
+        InstallStandAloneEncoder(DefaultEncoderPresetFile());
+    const sedrin::StandAlone* carried = CExtSedrin::StandAloneEncoder();
+    if (!carried)
+        return std::nullopt;
+    const std::vector<sedrin::Preset> presets =
+        carried->PresetList(CString(LoadLocalizedText(CExtSedrin::kTargetFormatKey)).ToUtf8());
+    if (presets.empty())
+        return std::nullopt;
+    CString uuid;
+    if (model::VideoImportSelectPageModel::DefaultEncoderPresetUUID(document, uuid))
+        for (const sedrin::Preset& preset : presets)
+            if (CString::FromUtf8(preset.uuid).CompareNoCase(uuid.GetString()) == 0)
+                return preset;
+    return presets.front();
+}
+
 } // namespace
+
+CString EncodeForEmbedding(CSketchDoc& document, const CString& source, const sedrin::Preset& preset,
+                           const CString& folder)
+{
+    sedrin::StandAlone* carried = CExtSedrin::StandAloneEncoder();
+    if (!carried || !carried->Launch())
+        return CString();
+    // Embedded video plays at the document's frame rate.
+    const double rate = document.GetFrameRate() / 65536.0;
+    const int job = carried->Encode(preset.group, preset.name, source.ToUtf8(), folder.ToUtf8(), rate, nullptr);
+    const auto unreadable = [&](const std::string& why) {
+        CStringZ text;
+        text.ReplaceInString("$$$/VideoImport/EncodeFailed=The file @0 could not be encoded into FLV: @1", source,
+                             CString::FromUtf8(why));
+        SketchUtilities::DisplayMessageBox(text.Str().c_str(), alertstyle::kIconWarning, false);
+    };
+    if (job <= 0) {
+        unreadable("the encoder does not take the preset " + preset.name);
+        return CString();
+    }
+    std::shared_ptr<kestoprocore::ui::ProgressIndicator> progress =
+        kestoprocore::ui::GetProgressIndicator(LoadLocalizedText("$$$/VideoImport/Encoding=Encoding the video into FLV"), 0);
+    progress->SetRange(0, 100);
+    for (;;) {
+        const sedrin::Job state = carried->State(job);
+        if (state.state == sedrin::Job::kDone)
+            return CString::FromUtf8(state.output);
+        if (state.state == sedrin::Job::kCancelled)
+            return CString();
+        if (state.state == sedrin::Job::kFailed) {
+            unreadable(state.message);
+            return CString();
+        }
+        progress->SetPos(static_cast<int>(state.done * 100));
+        if (progress->CheckCancelButton())
+            carried->Cancel(job);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 int DoVideoImportWizardDialog(CSketchDoc* document, const CString& clipPath, bool flag, CWizardDataCollection& data,
                               CSedrinVideoImportEncoder& encoder, CString& resultPath)
 {
     // Into the library a video is embedded (or, for a device player,
     // bundled as it is); H.264 or MPEG-4 video is encoded into FLV before it
-    // is embedded: the author is asked, and Yes opens the wizard with the
-    // encoder launched on the file.
+    // is embedded: the author is asked, saying where the encoded file goes,
+    // and Yes encodes it and opens the wizard on the encoded file.
+    CString clip = clipPath;
     if (!flag && document && !clipPath.IsEmpty() && CVideoImport::NeedsEncodingToEmbed(clipPath) &&
         !TargetsDeviceVideo(*document)) {
-        if (SketchUtilities::DisplayMessageBox(CVideoImport::EncodeNowQuestion().c_str(),
+        const std::optional<sedrin::Preset> preset = EmbeddingPreset(*document);
+        if (!preset) {
+            SketchUtilities::DisplayMessageBox(CVideoImport::EncodeFirstText().c_str(), 0, false);
+            return 2;
+        }
+        const CString folder = CVideoImport::EncodedFileFolder(*document, clipPath);
+        const CString output = CString::FromUtf8(sedrin::OutputPathFor(clipPath.ToUtf8(), folder.ToUtf8(), preset->container));
+        const bool documentFolder = !document->GetPathName().IsEmpty();
+        if (SketchUtilities::DisplayMessageBox(CVideoImport::EncodeNowQuestion(output, documentFolder).c_str(),
                                                alertstyle::kYesNo | alertstyle::kIconWarning,
                                                false) != alertstyle::kAnswerYes)
             return 2;
-        data.ReplaceNumber(CVideoImport::SetStr::launchEncoder, 1, 0);
+        encoder.m_preset = CString::FromUtf8(preset->name);
+        encoder.m_destination = folder;
+        clip = EncodeForEmbedding(*document, clipPath, *preset, folder);
+        if (clip.IsEmpty())
+            return 2;
+        data.ReplaceNumber(CVideoImport::SetStr::embedEncoded, 1, 0);
     }
     auto model = std::make_unique<model::VideoImportWizardDialogModel>(
-        document, clipPath.IsEmpty() ? nullptr : clipPath.GetString(), flag, data, encoder, resultPath);
+        document, clip.IsEmpty() ? nullptr : clip.GetString(), flag, data, encoder, resultPath);
     auto dialog = std::make_unique<VideoImportWizardDialog>(model.get());
     dialog->Launch(u"VideoImportWizard", u"VideoImportWizard", nullptr);
     const int response = dialog->GetResponse();

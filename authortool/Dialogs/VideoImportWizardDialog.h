@@ -18,6 +18,9 @@
 
 class CEncoderPreset;
 class CSedrinVideoImportEncoder;
+namespace sedrin {
+struct Preset;
+}
 class CWizardDataCollection;
 namespace tarvel {
 class UI_RadioButton_Kesto;
@@ -108,6 +111,11 @@ public:
     // configuration's Encoders folder; the null identifier when the file is
     // missing or not of the expected shape.
     static CString GetDefaultEncoderPresetForOldPlayer(int playerVersion);
+    // The identifier of the preset the document's target player encodes
+    // with: its external player library's default, else the one of its
+    // player version's preset file. False when the external player library
+    // is not installed (the target group's name then stands for a preset).
+    static bool DefaultEncoderPresetUUID(CSketchDoc& document, CString& uuid);
     // The one model the polling timer serves.
     static VideoImportSelectPageModel* pTimerHandler;
     // Runs after each polling step (the page refreshes itself).
@@ -130,8 +138,6 @@ public:
     bool EncodePending() const { return m_encodePending; }
     const CString& FileToEncode() const { return m_fileToEncode; }
     const CString& OutputFolder() const { return m_outputFolder; }
-    // True once when the wizard was opened to launch the encoder on its file.
-    bool TakeLaunchRequest() { return std::exchange(m_launchRequested, false); }
 
 private:
     CString m_appSpecifier;
@@ -145,7 +151,6 @@ private:
     bool m_wasSedrinRunning = false;
     CString m_fileToEncode;
     CString m_outputFolder;
-    bool m_launchRequested = false;
 };
 
 class VideoImportEmbedPageModel : public TarvelWizardPageModel {
@@ -298,6 +303,13 @@ private:
 // `resultPath`), 2 otherwise.
 int DoVideoImportWizardDialog(CSketchDoc* document, const CString& clipPath, bool flag, CWizardDataCollection& data,
                               CSedrinVideoImportEncoder& encoder, CString& resultPath);
+
+// Encodes `source` for embedding into `document` with the carried encoder
+// and the preset, into `folder`, and waits for it with a progress bar that
+// can stop it: the encoded file's path, or empty when the encoding failed
+// (said in a message) or was stopped.
+CString EncodeForEmbedding(CSketchDoc& document, const CString& source, const sedrin::Preset& preset,
+                           const CString& folder);
 
 // Makes the video import use this wizard.
 void InstallVideoImportWizard();

@@ -283,9 +283,9 @@ long CExtSedrin::StartEncodePreset(const CString& appSpec, const CString& preset
 
 long CExtSedrin::SendExecuteScript(const CString& script, const long&)
 {
-    const CHarrowbyIdler& pump = CHarrowbyIdler::Get();
+    CHarrowbyIdler& pump = CHarrowbyIdler::Get();
     std::u16string text;
-    if (!pump.IsInitialized())
+    if (pump.NeedsInitScript())
         pump.GetHarrowbyInitString(text);
     text += script.Str();
     // The messaging layer always has a runner for scripts of no document

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -200,6 +202,44 @@ std::vector<std::string> MeasuringReplies(const CuePointsModel& model)
         calls.push_back(ReplyCall(measured.m_xmpCuePoints ? "onCuepointsXMP" : "onCuepoints",
                                   CuePointText(measured.m_cuePoints)));
     return calls;
+}
+
+std::u16string CuePointListOfFile(const CString& path)
+{
+    struct Read {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type time;
+        std::u16string list;
+    };
+    static std::mutex guard;
+    static std::map<std::string, Read> known;
+    const std::string file = path.ToUtf8();
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    const std::filesystem::file_time_type time = error ? std::filesystem::file_time_type()
+                                                       : std::filesystem::last_write_time(file, error);
+    ValueInfo value;
+    value.SetType(ValueInfo::kValueTypeVideoCuePoints);
+    if (path.IsEmpty() || error)
+        return value.ToString().Str();
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (const auto found = known.find(file);
+            found != known.end() && found->second.size == size && found->second.time == time)
+            return found->second.list;
+    }
+    CuePointsModel model;
+    model.SetWantCuepoints(true);
+    model.SetContentPath(path.Str().c_str());
+    if (DoFLVLoadDimDialog(model) == 1)
+        model.GetValue(value);
+    const std::u16string list = value.ToString().Str();
+    const std::lock_guard<std::mutex> lock(guard);
+    // A handful of files at a time: the ones a document shows.
+    if (known.size() >= 64)
+        known.clear();
+    known[file] = Read{size, time, list};
+    return list;
 }
 
 } // namespace tarvel::dialogs

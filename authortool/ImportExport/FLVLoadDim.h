@@ -24,4 +24,11 @@ int DoFLVLoadDimDialog(CuePointsModel& model);
 // that does not read. Nothing for an address other than a local file.
 std::vector<std::string> MeasuringReplies(const CuePointsModel& model);
 
+// The cue points of a local video file (its FLV metadata tag, or its XMP
+// packet, which stands for them) as a "Video Cue Points" parameter value
+// shows them: "[{name,time,kind},...]", or the "None" text without any
+// (also for a file that does not read). The file is read once for each
+// size and modification time it has.
+std::u16string CuePointListOfFile(const CString& path);
+
 } // namespace tarvel::dialogs

@@ -126,21 +126,6 @@ void StoreFileType(CMediaVideoStream& item, const CString& path)
     item.sourceContentType = type.contentType;
 }
 
-// The whole file for a device video, which the movie carries as it is;
-// false when it cannot be read or is larger than an item holds.
-bool ReadDeviceVideo(const CString& path, std::vector<uint8_t>& bytes)
-{
-    std::ifstream in(path.ToUtf8(), std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > CMediaVideoStream::kMaxDeviceVideoBytes)
-        return false;
-    bytes.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
-}
-
 CString FileBaseName(const CString& path)
 {
     CString folder, name, extension;
@@ -445,17 +430,50 @@ bool CVideoImport::NeedsEncodingToEmbed(const CString& path)
 std::u16string CVideoImport::EncodeFirstText()
 {
     return LoadLocalizedText("$$$/VideoImport/EncodeFirst=This file holds H.264 or MPEG-4 video, which cannot be "
-                             "embedded as it stands. Encode it into FLV first with the encoder this program carries: "
-                             "in File > Import > Import Video, choose the file, Launch Encoder, then Encode with a "
-                             "preset; Import then brings the encoded file in.");
+                             "embedded as it stands. Encode it into FLV first: File > Import > Import to Library "
+                             "encodes it with the encoder this program carries and embeds the encoded file.");
 }
 
-std::u16string CVideoImport::EncodeNowQuestion()
+std::u16string CVideoImport::EncodeNowQuestion(const CString& output, bool documentFolder)
 {
-    return LoadLocalizedText("$$$/VideoImport/EncodeNow=This file holds H.264 or MPEG-4 video, which cannot be "
-                             "embedded as it stands. Encode it into FLV first with the encoder this program carries? "
-                             "Yes opens Import Video with the encoder working on the file; when it is done, browse "
-                             "to the encoded file there and import it.");
+    const std::u16string path = output.Str();
+    const std::u16string where = LoadLocalizedText(
+        documentFolder ? "$$$/VideoImport/EncodeIntoDocumentFolder=The encoded file goes into the document's folder."
+                       : "$$$/VideoImport/EncodeBesideSource=The document has not been saved yet, so it has no folder "
+                         "of its own: the encoded file goes beside the source file. Once the document is saved, "
+                         "encoded files go into its folder.");
+    const std::u16string* values[10] = {&path, &where};
+    return ReplacePlaceholders(
+        LoadLocalizedText("$$$/VideoImport/EncodeNow=This file holds H.264 or MPEG-4 video, which cannot be embedded "
+                          "as it stands: it is encoded into FLV first, with the encoder this program carries. Encode "
+                          "it now into @0? Import Video then opens on the encoded file.^n^n@1"),
+        values);
+}
+
+CString CVideoImport::EncodedFileFolder(CSketchDoc& doc, const CString& source)
+{
+    const CString document = doc.GetPathName();
+    const CString& base = document.IsEmpty() ? source : document;
+    const int slash = base.ReverseFind(u'/');
+    return slash < 0 ? CString() : base.Left(slash + 1);
+}
+
+namespace {
+
+CVideoImport::ViewActions* s_stage = nullptr;
+
+} // namespace
+
+CVideoImport::StageScope::StageScope(ViewActions* view) : m_previous(std::exchange(s_stage, view)) {}
+
+CVideoImport::StageScope::~StageScope()
+{
+    s_stage = m_previous;
+}
+
+CVideoImport::ViewActions* CVideoImport::StageScope::Current()
+{
+    return s_stage;
 }
 
 bool CVideoImport::AddInstanceAlert(int frames)
@@ -573,13 +591,11 @@ bool CVideoImport::DeployMobileVideoEx(CSketchDoc& doc, const CString& path, Vie
     TransactionBlock block(page);
     try {
         block.BeginTransaction(kImportFlags, TransactionDescriptor(kImportToLibraryEdit));
-        std::vector<uint8_t> bytes;
-        std::unique_ptr<CMediaVideoStream> item;
-        if (!ReadDeviceVideo(path, bytes)) {
+        auto item = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kScriptVideo);
+        if (!item->ImportBundledDeviceVideo(path)) {
             block.AbortTransaction(nullptr);
             return false;
         }
-        item = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kScriptVideo);
         CString name = path;
         GetBaseFileName(name);
         MakeSymbolNameUnique(doc, item.get(), name);
@@ -588,15 +604,10 @@ bool CVideoImport::DeployMobileVideoEx(CSketchDoc& doc, const CString& path, Vie
         CMediaVideoStream* video = item.release(); // the document's from here
         importeditems::JoinLibrary(video);
         video->SetFullPathName(path.GetString(), false);
-        video->SetBundledDeviceVideo(path, std::move(bytes));
         CFileStatus status;
         if (SketchUtilities::GetFileStatus(path, status))
             video->SetModTime(status.m_mtime, true);
         video->SetIsBundledDeviceVideo(true);
-        // A new device video's bytes are written by the next save in either
-        // form.
-        video->contentModified = true;
-        video->xksContentModified = true;
         video->CreatePoster();
         ++video->contentRevision;
         page->SaveUndo();
@@ -652,6 +663,13 @@ bool CVideoImport::ImportFile(CSketchDoc& doc, CPicShape* target, const CString&
     const CString filePath = fromURL ? CString() : outputPath;
     switch (DeployMethodFromCollectionEx(&answers)) {
     case kDeployEmbed:
+        // An import into the library still places the video on the stage
+        // it was started from when the wizard says so.
+        if (!toStage && !view && StageScope::Current() && FindBool(&answers, SetStr::placeOnStage, true)) {
+            view = StageScope::Current();
+            if (CPicShape* stage = view->Destination())
+                target = stage;
+        }
         try {
             return DeployEmbeddedVideoFileEx(doc, target, filePath, &answers, view);
         } catch (const CUserCanceledException&) {

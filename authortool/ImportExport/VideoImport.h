@@ -44,9 +44,9 @@ public:
         static constexpr const char16_t* showHelpWhenDone = u"showhelpwhendone";
         // Reserved: nothing writes it and the import does not act on it.
         static constexpr const char16_t* matchFLVFrameRate = u"matchflvframerate";
-        // Set before the wizard opens: it embeds the chosen file and
-        // launches the encoder on it at once.
-        static constexpr const char16_t* launchEncoder = u"launchencoder";
+        // Set before the wizard opens on a file just encoded for embedding:
+        // the source page starts on embedding it.
+        static constexpr const char16_t* embedEncoded = u"embedencoded";
     };
     enum { kAudioSeparate = 0, kAudioIntegrated = 1, kAudioNone = 2 };
     enum { kImportIntoTimeline = 0, kImportIntoMovieClip = 1, kImportIntoGraphic = 2 };
@@ -79,6 +79,21 @@ public:
     static bool ImportFile(const CFileType& type, CPicShape* target, const CString& path);
     // The Import Video command: the wizard without a file chosen first.
     static bool WizardDialog(CSketchDoc& doc, ViewActions* view);
+    // While it lives, the stage view an import runs from: a video that the
+    // wizard places on the stage goes there when the import's own target
+    // is the holder page of an import into the library.
+    class StageScope
+    {
+    public:
+        explicit StageScope(ViewActions* view);
+        ~StageScope();
+        StageScope(const StageScope&) = delete;
+        StageScope& operator=(const StageScope&) = delete;
+        static ViewActions* Current();
+
+    private:
+        ViewActions* m_previous;
+    };
     // Runs the wizard and carries out its answers.
     static bool ImportFile(CSketchDoc& doc, CPicShape* target, const CString& path, bool toStage, bool* cancelled,
                            bool preview, ViewActions* view = nullptr);
@@ -99,8 +114,14 @@ public:
     // What an H.264 or MPEG-4 file needs before it is embedded: encoding
     // into FLV with the program's encoder.
     static std::u16string EncodeFirstText();
-    // The same need as a question: Yes encodes the file now.
-    static std::u16string EncodeNowQuestion();
+    // The same need as a question: Yes encodes the file now into `output`,
+    // which lies in the document's folder (`documentFolder`) or, for a
+    // document never saved, beside the source; the question says which and
+    // why.
+    static std::u16string EncodeNowQuestion(const CString& output, bool documentFolder);
+    // Where a file encoded for the document goes: the document's folder
+    // once it is saved, else the source's; ends with "/".
+    static CString EncodedFileFolder(CSketchDoc& doc, const CString& source);
     // A file of the MP4 family (H.264 video, or any file that begins with
     // an "ftyp" box) and no FLV file: it is encoded before it is embedded.
     static bool NeedsEncodingToEmbed(const CString& path);

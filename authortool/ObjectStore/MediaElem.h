@@ -52,6 +52,7 @@ public:
         kUpdateGone = 1,         // the item goes away: users drop it
         kUpdateSmoothing = 2,    // the smoothing setting changed
         kUpdateContent = 4,      // content or settings changed: users take them
+        kUpdateReloaded = 6,     // read again from its file: content and smoothing
     };
     static constexpr int kMaxStreamName = 31;
 

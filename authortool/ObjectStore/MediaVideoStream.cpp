@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/DocumentModel.h"
@@ -497,6 +500,30 @@ void CMediaVideoStream::SetBundledDeviceVideo(const CString& path, std::vector<u
 {
     m_deviceVideoPath = path;
     m_deviceVideoData = std::move(data);
+}
+
+bool CMediaVideoStream::ImportBundledDeviceVideo(const CString& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!path.IsEmpty()) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path.ToUtf8(), error))
+            return false;
+        std::ifstream in(path.ToUtf8(), std::ios::binary | std::ios::ate);
+        if (!in)
+            return false;
+        const std::streamoff size = in.tellg();
+        if (size < 0 || static_cast<uint64_t>(size) > kMaxDeviceVideoBytes)
+            return false;
+        bytes.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
+            return false;
+    }
+    SetBundledDeviceVideo(path, std::move(bytes));
+    contentModified = true;
+    xksContentModified = true;
+    return true;
 }
 
 CWizardDataCollection& CMediaVideoStream::ImportSettings()

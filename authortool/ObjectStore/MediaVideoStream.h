@@ -153,7 +153,11 @@ public:
     CString GetBundledDeviceVideoSrcPath() const { return m_deviceVideoPath; }
     const uint8_t* GetBundledDeviceVideoData(uint32_t& size) const;
     void SetBundledDeviceVideo(const CString& path, std::vector<uint8_t> data);
-    void ImportBundledDeviceVideo(const CString&) {}
+    // Reads the whole file as the device video the movie carries, and keeps
+    // its path; an empty path drops the device video. False, with the item
+    // left as it was, when the file cannot be read or holds more than
+    // kMaxDeviceVideoBytes. The next save writes the item's content again.
+    bool ImportBundledDeviceVideo(const CString& path);
     // The import settings (created on first use).
     CWizardDataCollection& ImportSettings();
     bool HasImportSettings() const { return m_settings != nullptr; }

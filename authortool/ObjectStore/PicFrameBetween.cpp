@@ -6,6 +6,7 @@
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicFrameAutoExpand.h"
 #include "ObjectStore/PicVideoStream.h"
@@ -178,9 +179,16 @@ void CPicFrame::ChildAdded(CPicObj* child)
 {
     m_keyObjectValid = false;
     CPicShape::ChildAdded(child);
-    // A video longer than the span may lengthen it; only inside an edit, so
-    // that neither reading a document nor undo and redo change a span.
-    if (!child || !child->IsPicVideoStream() || !TransactionBlock::GetCurrentTransBlock() || IsMotionObject())
+    // A video longer than the span may lengthen it; only inside an edit of
+    // this frame's document, so that neither reading a document nor undo
+    // and redo change a span, and a clipboard's or a drop's objects read
+    // into a scratch document are asked about once, where they land.
+    const TransactionBlock* edit = TransactionBlock::GetCurrentTransBlock();
+    if (!child || !child->IsPicVideoStream() || !edit || IsMotionObject())
+        return;
+    const CDocumentPage* edited = edit->GetPage();
+    const CDocumentPage* owner = OwnerPage();
+    if (!edited || !owner || edited->GetDocModel() != owner->GetDocModel())
         return;
     const CMediaVideoStream* video = static_cast<CPicVideoStream*>(child)->MediaVideoStream();
     const int frames = video ? video->CountFrames() : 0;

@@ -9,6 +9,8 @@
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace kestoprocore {
@@ -79,6 +81,15 @@ DesktopHelpClient::DesktopHelpClient(std::shared_ptr<UrlOpener> opener)
 int DesktopHelpClient::Initialize(const std::string& productId, const std::string& language)
 {
     m_language = language;
+    m_hasPages = false;
+    if (IsPageName(m_language)) {
+        using revozodod::filesupport::Dir;
+        const Dir help(Dir(Dir::AppDir(), revozodod::utility::UTF8to16(m_language)), u"Help");
+        std::error_code error;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(revozodod::utility::UTF16to8(help.FullPath()), error))
+            m_hasPages = m_hasPages || entry.path().extension() == ".html";
+    }
     return 0;
 }
 
@@ -163,7 +174,7 @@ bool CKestoHelp::LaunchHelpForASSelection()
 
 bool CKestoHelp::CanLaunchHelpForASSelection()
 {
-    return EditorOfferingHelp() != nullptr;
+    return EditorOfferingHelp() != nullptr && Client()->HasPages();
 }
 
 void CKestoHelp::SetHelpClient(std::unique_ptr<HelpClient> client)

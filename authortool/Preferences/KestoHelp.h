@@ -38,6 +38,8 @@ public:
     // 0 on success.
     virtual int Initialize(const std::string& productId, const std::string& language) = 0;
     virtual int DisplayPage(const std::string& topic) = 0;
+    // Whether the client has pages to show at all; by default it has.
+    virtual bool HasPages() const { return true; }
 };
 
 class DesktopHelpClient : public HelpClient {
@@ -45,10 +47,14 @@ public:
     explicit DesktopHelpClient(std::shared_ptr<UrlOpener> opener = nullptr);
     int Initialize(const std::string& productId, const std::string& language) override;
     int DisplayPage(const std::string& topic) override;
+    // Whether the language's help folder held a page when the client was
+    // initialised.
+    bool HasPages() const override { return m_hasPages; }
 
 private:
     std::shared_ptr<UrlOpener> m_opener;
     std::string m_language;
+    bool m_hasPages = false;
 };
 
 // The script editor whose selection may have a help page.
@@ -75,7 +81,8 @@ public:
     static bool LaunchHelp(const CString& topic);
     // Help for the active script editor's selection; false without one.
     static bool LaunchHelpForASSelection();
-    // Whether LaunchHelpForASSelection has an editor whose selection may have help.
+    // Whether LaunchHelpForASSelection has an editor whose selection may
+    // have help, and the help client has pages to show.
     static bool CanLaunchHelpForASSelection();
 
     // Replaces the help client (null: the desktop client); resets initialisation.

@@ -1,70 +1,22 @@
 #include "SketchView/LaunchAndEditLibraryItem.h"
-#include "Preferences/PemblyHelper.h"
 
 #include <chrono>
 #include <filesystem>
 #include <utility>
 
-#include "SketchView/PrimaryEditor.h"
-#include "SketchView/SketchView.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
-#include "Utility/ChildProcess.h"
-#include "Utility/Localizer.h"
-#include "nubraui/dialogs/FileDialogs.h"
+#include "SketchView/SketchView.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Starts the program as a process of its own (never through a shell), its
-// only argument the file; it is reaped when it ends.
-bool SpawnEditor(const std::u16string& program, const std::u16string& file)
-{
-    return utility::StartProgram(fs::path(program).string(), {fs::path(file).string()}, false);
-}
-
-CLaunchAndEditLibraryItem::Starter& TheStarter()
-{
-    static CLaunchAndEditLibraryItem::Starter starter = SpawnEditor;
-    return starter;
-}
-
-bool SpawnEditorCommand(const std::vector<std::string>& command)
-{
-    if (command.empty())
-        return false;
-    return utility::StartProgram(command.front(), std::vector<std::string>(command.begin() + 1, command.end()), true);
-}
-
-CLaunchAndEditLibraryItem::CommandStarter& TheCommandStarter()
-{
-    static CLaunchAndEditLibraryItem::CommandStarter starter = SpawnEditorCommand;
-    return starter;
-}
-
 } // namespace
 
 CLaunchAndEditLibraryItem::CommandStarter CLaunchAndEditLibraryItem::SetCommandStarter(CommandStarter starter)
 {
-    return std::exchange(TheCommandStarter(), starter ? std::move(starter) : CommandStarter(SpawnEditorCommand));
-}
-
-bool CLaunchAndEditLibraryItem::OpenWithPrimaryEditor()
-{
-    if (m_path.IsEmpty())
-        return false;
-    LaunchAndEdit::Application editor;
-    if (!LaunchAndEdit::GetPrimaryEditorForFile(m_path.Str(), editor))
-        return false;
-    const std::u16string event = u"Launch & Edit with Primary Editor  " + editor.name;
-    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, event.c_str(), nullptr);
-    const std::vector<std::string> command = LaunchAndEdit::CommandForFile(editor, m_path.Str());
-    return !command.empty() && TheCommandStarter()(command);
-}
-
-CLaunchAndEditLibraryItem::Starter CLaunchAndEditLibraryItem::SetStarter(Starter starter)
-{
-    return std::exchange(TheStarter(), starter ? std::move(starter) : Starter(SpawnEditor));
+    return LaunchAndEdit::SetCommandStarter(std::move(starter));
 }
 
 CLaunchAndEditLibraryItem::CLaunchAndEditLibraryItem(CSketchView* view, CMediaElem* item)
@@ -73,42 +25,82 @@ CLaunchAndEditLibraryItem::CLaunchAndEditLibraryItem(CSketchView* view, CMediaEl
     m_seen = FileTime();
 }
 
-int64_t CLaunchAndEditLibraryItem::FileTime() const
+bool CLaunchAndEditLibraryItem::OpenWithPrimaryEditor()
 {
-    std::error_code error;
-    const auto time = fs::last_write_time(fs::path(m_path.Str()), error);
-    if (error)
-        return 0;
-    return std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch()).count();
+    return LaunchAndEdit::OpenMediaWithPrimaryEditor(GetFilePath(), this);
 }
 
 bool CLaunchAndEditLibraryItem::OpenWithUserChosenEditor()
 {
-    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, u"Launch & Edit with Chosen Editor", nullptr);
-    if (m_path.IsEmpty())
-        return false;
-    nubraui::dialogs::FileDialogRequest request;
-    request.title = LoadLocalizedText("$$$/IDS_CHOOSE_EDITOR=Choose an Application to Edit With");
-    const nubraui::dialogs::FileDialogResult chosen = nubraui::dialogs::OS_FileOpenDialog(request);
-    if (!chosen.chosen || chosen.paths.empty() || chosen.paths.front().empty())
-        return false;
-    return TheStarter()(chosen.paths.front(), m_path.Str());
+    return LaunchAndEdit::OpenMediaWithUserChosenEditor(GetFilePath(), this);
+}
+
+bool CLaunchAndEditLibraryItem::OpenWithKalloway()
+{
+    return LaunchAndEdit::OpenMediaWithKalloway(GetFilePath());
+}
+
+int64_t CLaunchAndEditLibraryItem::FileTime() const
+{
+    return FileTimeOf(m_path);
 }
 
 bool CLaunchAndEditLibraryItem::FileModified()
 {
+    if (!m_responseFilePath.IsEmpty())
+        return CLaunchAndEditItem::FileModified();
     const int64_t now = FileTime();
     return now != 0 && now != m_seen;
 }
 
 bool CLaunchAndEditLibraryItem::Update()
 {
-    m_seen = FileTime();
-    return m_view && m_item && m_view->ReloadLibraryMedia(m_item, m_path);
+    bool result = true;
+    if (!m_responseFilePath.IsEmpty()) {
+        const int state = ScanBexleyResponseFile();
+        switch (state) {
+        case kResponseUnreadable:
+        case kResponseError:
+        case kResponseCancelled: return false;
+        case kResponseDone: result = false; break;
+        case kResponseUpdated:
+            if (const int64_t time = FileTimeOf(m_responseFilePath))
+                m_responseFileTime = time;
+            break;
+        default: return true;
+        }
+    }
+    if (!m_item)
+        return result;
+    // The file changed since the item last took it (the pending reload).
+    const int64_t now = FileTime();
+    if (now != 0 && now != m_seen) {
+        if (!m_view || !m_view->ReloadLibraryMedia(m_item, m_path))
+            result = false;
+        else
+            m_view->InvalidateDocRect(nullptr, false, false);
+        m_seen = now;
+    }
+    return result;
 }
 
 bool CLaunchAndEditLibraryItem::Equals(CLaunchAndEditItem* other)
 {
-    auto* same = dynamic_cast<CLaunchAndEditLibraryItem*>(other);
-    return same && same->m_item == m_item;
+    return other && other->IsLibraryItem() && other->References(m_item);
+}
+
+void CLaunchAndEditLibraryItem::RemoveTempImageLink()
+{
+    if (!m_item || !m_item->IsMediaBits())
+        return;
+    auto* bits = static_cast<CMediaBits*>(m_item);
+    if (!bits->tempImageLink)
+        return;
+    bits->tempImageLink = false;
+    const CString path = bits->GetAbsPathName();
+    std::error_code error;
+    if (!path.IsEmpty() && fs::exists(fs::path(path.ToUtf8()), error)) {
+        fs::remove(fs::path(path.ToUtf8()), error);
+        bits->SetFullPathName(u"", false);
+    }
 }

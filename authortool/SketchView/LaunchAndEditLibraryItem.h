@@ -1,6 +1,7 @@
-// A library media item opened in an application the user chooses: the
-// item watches the file it handed out and, when that file changes, the
-// stage view reloads the item from it.
+// A library media item opened in another application: the item watches the
+// file it handed out (and the response file of an editor that reports
+// back) and, when that file changes, the stage view reloads the item from
+// it.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SketchView/LaunchAndEdit.h"
 #include "SketchView/LaunchAndEditList.h"
 
 class CMediaElem;
@@ -19,29 +21,29 @@ public:
     // `item`'s file is ready for editing (ExtractFileForExternalEditing).
     CLaunchAndEditLibraryItem(CSketchView* view, CMediaElem* item);
 
-    // Asks for the editing application (an Open dialog) and starts it on
-    // the file, the file its only argument; false when the choice was
-    // cancelled or the application could not start.
-    bool OpenWithUserChosenEditor();
+    // The primary editor, or an editor the user chooses when there is none
+    // (LaunchAndEdit::OpenMediaWithPrimaryEditor); an editor the user
+    // chooses; the audio editor (nothing is started). True when it opened.
+    bool OpenWithPrimaryEditor() override;
+    bool OpenWithUserChosenEditor() override;
+    bool OpenWithKalloway() override;
 
     CString GetFilePath() override { return m_path; }
+    // The response file's time when there is one, else the file's.
     bool FileModified() override;
-    // Reloads the item through the view; false (done) when it could not.
+    // Follows the response file's state, reloads the item when its file
+    // changed; false (done) when the editor finished or failed or the
+    // reload failed.
     bool Update() override;
     bool Equals(CLaunchAndEditItem* other) override;
     bool References(void* item) override { return item == m_item; }
     bool IsLibraryItem() override { return true; }
+    // A bitmap exported to a temporary PNG file for editing forgets it and
+    // the file goes.
+    void RemoveTempImageLink() override;
 
-    // Starts `program` on `file` without a shell; replaced in tests.
-    using Starter = std::function<bool(const std::u16string& program, const std::u16string& file)>;
-    static Starter SetStarter(Starter starter);
-
-    // Opens the file in the desktop's default editor for its type
-    // (LaunchAndEdit::GetPrimaryEditorForFile); false when none is named
-    // or it could not start.
-    bool OpenWithPrimaryEditor();
     // Starts a command line (program first) without a shell; replaced in tests.
-    using CommandStarter = std::function<bool(const std::vector<std::string>& command)>;
+    using CommandStarter = LaunchAndEdit::CommandStarter;
     static CommandStarter SetCommandStarter(CommandStarter starter);
 
 private:

@@ -169,6 +169,9 @@ std::string MimeTypeForFile(const std::u16string& file)
         {".png", "image/png"},   {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"}, {".gif", "image/gif"},
         {".bmp", "image/bmp"},   {".tif", "image/tiff"}, {".tiff", "image/tiff"}, {".webp", "image/webp"},
         {".svg", "image/svg+xml"},
+        {".wav", "audio/x-wav"}, {".mp3", "audio/mpeg"}, {".aif", "audio/x-aiff"}, {".aiff", "audio/x-aiff"},
+        {".aifc", "audio/x-aiff"}, {".ogg", "audio/ogg"}, {".oga", "audio/ogg"}, {".flac", "audio/flac"},
+        {".au", "audio/basic"}, {".snd", "audio/basic"},
     };
     for (const auto& [ext, type] : kTypes)
         if (extension == ext)
@@ -176,7 +179,7 @@ std::string MimeTypeForFile(const std::u16string& file)
     return {};
 }
 
-bool GetPrimaryEditorForFile(const std::u16string& file, Application& application)
+bool GetDesktopEditorForFile(const std::u16string& file, Application& application)
 {
     const std::string type = MimeTypeForFile(file);
     if (type.empty())
@@ -197,6 +200,11 @@ bool GetPrimaryEditorForFile(const std::u16string& file, Application& applicatio
         }
     }
     return false;
+}
+
+bool ReadDesktopEntry(const std::u16string& entryFile, Application& application)
+{
+    return PrimaryEditorReadEntry(revozodod::utility::UTF16to8(entryFile), application);
 }
 
 std::vector<std::string> SplitDesktopCommand(const std::string& line)

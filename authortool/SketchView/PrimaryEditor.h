@@ -14,12 +14,16 @@ struct Application {
     std::vector<std::string> command;    // its command line, split into arguments
 };
 
-// The type of a file by its extension ("image/png"); empty when unknown.
+// The type of a file by its extension ("image/png", "audio/x-wav"); empty
+// when unknown.
 std::string MimeTypeForFile(const std::u16string& file);
 
 // The default editor for `file`'s type; false when none is named or its
 // entry cannot be read.
-bool GetPrimaryEditorForFile(const std::u16string& file, Application& application);
+bool GetDesktopEditorForFile(const std::u16string& file, Application& application);
+// The application a desktop entry file describes; false when it cannot be
+// read, is hidden or names no command.
+bool ReadDesktopEntry(const std::u16string& entryFile, Application& application);
 
 // The program and its arguments that open `file` in `application`: the
 // command's file and address codes replaced by the file, every other code

@@ -1768,8 +1768,11 @@ public:
     void UpdateExternallyModifiedLibraryMedia(CSketchDoc* doc);
     // Reloads a bitmap item's pixels and size from an image file (PNG, JPEG
     // or GIF, through UpdateBitmap; the item keeps its name, source path
-    // and identity), or a sound item's samples from a sound file; false, the item unchanged, when the file is missing or cannot be
-    // read as that kind, and for a sound holding MP3 data (not read back).
+    // and identity), or a sound item's samples from a sound file; a read
+    // item counts as changed (content and since the last save) and its
+    // users are told (kUpdateReloaded). False, the item unchanged, when the
+    // file is missing or cannot be read as that kind, and for a sound
+    // holding MP3 data (not read back).
     static bool ReloadLibraryMedia(CMediaElem* item, const CString& source);
     // Reads a bitmap or sound item again from its source file, resolved
     // against `documentPath` (an item of a document folder does not copy the

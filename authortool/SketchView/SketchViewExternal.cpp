@@ -94,6 +94,8 @@ struct CSketchView::ExternalEdits : msg::ConstListener<msg::MediaElemDestructedM
             list.DeleteItemReferencing(static_cast<CLibraryItem*>(m.elem));
     }
     void ListenToMessage(const msg::RemoveTempImageLinkMessage&) override { list.RemoveTempImageLink(); }
+    // The view releases its temporary images when it goes.
+    ~ExternalEdits() override { list.RemoveTempImageLink(); }
     CLaunchAndEditList list;
 };
 
@@ -168,17 +170,9 @@ bool ReloadSoundItem(CMediaSound* item, const CString& source)
     return UpdateSound(item, source);
 }
 
-} // namespace
-
-bool CSketchView::ReloadLibraryMedia(CMediaElem* item, const CString& source)
+// A bitmap item's pixels from an image file.
+bool ReloadBitmapItem(CMediaBits* bits, const CString& source)
 {
-    if (!item || source.IsEmpty())
-        return false;
-    if (item->IsMediaSound())
-        return ReloadSoundItem(static_cast<CMediaSound*>(item), source);
-    if (!item->IsMediaBits())
-        return false;
-    auto* bits = static_cast<CMediaBits*>(item);
     // The file is read into a scratch item first: the item keeps its own
     // name, source path and identity, and a file that does not decode
     // changes nothing.
@@ -198,10 +192,27 @@ bool CSketchView::ReloadLibraryMedia(CMediaElem* item, const CString& source)
     bits->xDensity = scratch.xDensity;
     bits->yDensity = scratch.yDensity;
     bits->compressionKind = scratch.compressionKind;
-    bits->contentModified = true;
-    bits->xksContentModified = true;
     bits->Release();
-    bits->Update(CMediaElem::kUpdateContent);
+    return true;
+}
+
+} // namespace
+
+bool CSketchView::ReloadLibraryMedia(CMediaElem* item, const CString& source)
+{
+    if (!item || source.IsEmpty())
+        return false;
+    bool read = false;
+    if (item->IsMediaSound())
+        read = ReloadSoundItem(static_cast<CMediaSound*>(item), source);
+    else if (item->IsMediaBits())
+        read = ReloadBitmapItem(static_cast<CMediaBits*>(item), source);
+    if (!read)
+        return false;
+    // Changed (also since the last save), and its users take it again.
+    item->contentModified = true;
+    item->xksContentModified = true;
+    item->Update(CMediaElem::kUpdateReloaded);
     return true;
 }
 
@@ -224,9 +235,6 @@ bool CSketchView::UpdateLibraryMediaFromSource(CMediaElem* item, const CString& 
     item->updatingFromSource = false;
     if (!read)
         return false;
-    item->contentModified = true;
-    item->xksContentModified = true;
-    item->Update(item->IsMediaBits() ? 6 : 4);
     // The stage keeps what it drew of the instances until it is drawn again.
     if (CSketchView* view = applicationviews::ViewOf(dynamic_cast<CSketchDoc*>(item->GetDocModel())))
         view->InvalidateDocRect(nullptr, false, false);
@@ -260,12 +268,9 @@ void CSketchView::UpdateExternallyModifiedLibraryMedia(CSketchDoc* doc)
         item->updatingFromSource = true;
         const bool reloaded = ReloadLibraryMedia(item, CString::FromUtf8(source.string()));
         if (reloaded) {
-            item->contentModified = true;
-            item->xksContentModified = true;
             // The item now holds the file as it is (its time rounded up to
             // whole seconds): the file is read once.
             item->SetModTime(CTime((sourceTime + 999999) / 1000000), false);
-            item->Update(item->IsMediaBits() ? 6 : 4);
         }
         item->updatingFromSource = false;
     }

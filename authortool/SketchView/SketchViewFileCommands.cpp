@@ -7,6 +7,7 @@
 #include "SketchView/SketchView.h"
 #include "AppMessages/SnapToObjectsMessage.h"
 #include "ImportExport/VideoImport.h"
+#include "SketchView/ImportVideoView_p.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
@@ -38,28 +39,6 @@ bool CSketchView::OnFileImportToLibrary()
 {
     return FileImportProc(true, false);
 }
-
-namespace {
-
-// The view as the video import sees it.
-class ImportVideoView : public CVideoImport::ViewActions
-{
-public:
-    explicit ImportVideoView(CSketchView* view) : m_view(view) {}
-    CPicShape* Destination() override
-    {
-        CPicObj* parent = m_view->DestParent(false, false);
-        return parent && parent->IsPicShape() ? static_cast<CPicShape*>(parent) : nullptr;
-    }
-    CDocumentPage* Page() override { return m_view->GetPage(); }
-    void DeselectAll() override { m_view->SelectAll(false, false, false, nullptr, true); }
-    void CenterSelection() override { m_view->CenterSelection(); }
-
-private:
-    CSketchView* m_view;
-};
-
-} // namespace
 
 bool CSketchView::OnFileImportVideo()
 {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "SketchView/LaunchAndEditLibraryItem.h"
-#include "SketchView/PrimaryEditor.h"
+#include "SketchView/LaunchAndEdit.h"
 #include "SketchView/SketchView.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
@@ -53,11 +53,16 @@ bool CSketchView::OnUpdateEditWithPrimaryEditor(CString& text)
 {
     text = CString(LoadLocalizedText("$$$/IDS_EDIT=Edit with Tovani"));
     CMediaBits* bits = HandOffSingleEditableBitmap(this);
-    LaunchAndEdit::Application editor;
-    if (!bits || !LaunchAndEdit::GetPrimaryEditorForFile(HandOffEditedFile(bits), editor))
+    if (!bits)
         return false;
+    LaunchAndEdit::EditorItem editor;
+    if (!LaunchAndEdit::GetPrimaryEditorForFile(CString(HandOffEditedFile(bits)), editor)) {
+        // Without an editor for the type the command asks for one.
+        text = CString(LoadLocalizedText("$$$/IDS_EDIT_WITH_CHOOSE=Edit with..."));
+        return true;
+    }
     text = CString(LoadLocalizedText("$$$/IDS_EDIT_WITH=Edit with @0"));
-    text.Replace(u"@0", editor.name.c_str());
+    text.Replace(u"@0", editor.name.GetString());
     return true;
 }
 
@@ -142,7 +147,7 @@ bool CSketchView::ExecuteHarrowbyScript(const CString& script, const CString& fi
             return false;
     }
     std::u16string text;
-    if (!pump.IsInitialized()) {
+    if (pump.NeedsInitScript()) {
         pump.GetHarrowbyInitString(text);
         pump.SetInitialized();
     }

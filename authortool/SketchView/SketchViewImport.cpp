@@ -14,6 +14,7 @@
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
+#include "SketchView/ImportVideoView_p.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ImportExport/ImportFile.h"
@@ -418,6 +419,9 @@ bool CSketchView::DoNonSequentialMultipleFileImportWithoutUndo(const std::vector
         return false;
     if (!m_bitmapFillImport)
         SelectAll(false, false, true, nullptr, false);
+    // A video imported into the library may still be placed on this stage.
+    ImportVideoView stage(this);
+    const CVideoImport::StageScope videoStage(&stage);
     auto progress = kestoprocore::ui::GetProgressIndicator("$$$/IDS_IMPORTING=Importing", kProgressOptions);
     progress->SetRange(0, 100 * static_cast<int>(files.size()));
     int failures = 0;

@@ -10,6 +10,7 @@
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
 #include "Dialogs/CustomControlAdapters.h"
+#include "Dialogs/NumberFieldFactories.h"
 #include "Dialogs/SwatchColors.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -26,6 +27,7 @@
 #include "Utility/Localizer.h"
 #include "Utility/Units.h"
 #include "mivrel/Exceptions.h"
+#include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Dialog.h"
 #include "ui/UI_TarvelControls_Kesto/AnchorModeButtonGroup.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
@@ -363,21 +365,17 @@ const char* const sImageNames[9] = {"AnchorTopLeft",    "AnchorTopCenter", "Anch
 
 namespace {
 
-constexpr int kFieldDecimals = 2;
-
-// A number for a field: two decimals, trailing zeros dropped.
-CString FieldText(double value)
+// The size and rate fields: numbers of 2 decimals, 4 while typed in place,
+// kept within their range, no unit after them (the unit is a label of its
+// own).
+void SetUpNumberField(UI_HotTextNumber& field, double minimum, double maximum)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    std::string s = text;
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0')
-            s.pop_back();
-        if (!s.empty() && s.back() == '.')
-            s.pop_back();
-    }
-    return CString::FromUtf8(s);
+    field.SetFormatFlags(UI_HotTextNumber::kFormatClampToRange);
+    field.SetDecimalPlaces(2);
+    field.SetEditDecimalPlaces(4);
+    field.SetIncrement(1);
+    field.SetMaximum(maximum);
+    field.SetMinimum(minimum);
 }
 
 } // namespace
@@ -386,6 +384,7 @@ DocumentSetupIlskDialog::~DocumentSetupIlskDialog() = default;
 
 void DocumentSetupIlskDialog::InitCustomControlMap(CustomControlMap& map)
 {
+    AddNumberFieldFactories(map);
     map["swatch"] = custom_controls::SwatchAdapterFactory;
     map["placeholder"] = custom_controls::AnchorModeButtonGroupAdapterFactory;
 }
@@ -393,12 +392,12 @@ void DocumentSetupIlskDialog::InitCustomControlMap(CustomControlMap& map)
 void DocumentSetupIlskDialog::InitControls()
 {
     m_units = GetNode<UI_Popup>("UI_POP_UNITS");
-    m_width = GetNode<UI_TextEdit>("UI_EDIT_WIDTH");
+    m_width = GetNode<UI_HotTextNumber>("UI_EDIT_WIDTH");
     // Return in the size fields commits the number; it does not close the
     // dialog (the window is the one the layout's nodes lie in).
     if (UI_Dialog* window = EnclosingDialog(m_width.get()))
         window->SetTextEditReturnClosesDialog(false);
-    m_height = GetNode<UI_TextEdit>("UI_EDIT_HEIGHT");
+    m_height = GetNode<UI_HotTextNumber>("UI_EDIT_HEIGHT");
     m_unit = GetNode<UI_StaticText>("UI_UNIT");
     m_multiply = GetNode<UI_StaticText>("UI_MULTIPLY");
     m_match = GetNode<UI_TextButton>("UI_BTN_MATCHCONTENTS");
@@ -406,10 +405,16 @@ void DocumentSetupIlskDialog::InitControls()
     m_allLayers = GetNode<UI_Checkbox>("UI_CB_LAYER");
     m_anchors = GetNode<AnchorModeButtonGroup>("UI_LINEBORDER_PICBTN_ANCHOR");
     m_swatch = GetNode<KestoColorSwatchButton>("UI_SWATCH_STAGECOLOR");
-    m_frameRate = GetNode<UI_TextEdit>("UI_EDIT_FRAMERATE");
+    m_frameRate = GetNode<UI_HotTextNumber>("UI_EDIT_FRAMERATE");
     m_makeDefault = GetNode<UI_TextButton>("UI_BTN_MAKEDEFAULT");
     if (m_multiply)
         m_multiply->SetText(LoadLocalizedText("$$$/private/Dialog/NewDocument/Setup/Multiply= x"));
+    // Width and height take their unit's range in UpdateWHOnUnits.
+    for (UI_HotTextNumber* field : {m_width.get(), m_height.get()})
+        if (field)
+            SetUpNumberField(*field, 1, 8192);
+    if (m_frameRate)
+        SetUpNumberField(*m_frameRate, model::kMinFrameRate, model::kMaxFrameRate);
     if (m_units)
         utils::SetPopupIndex(*m_units, 0);
     if (m_anchors) {
@@ -435,7 +440,7 @@ void DocumentSetupIlskDialog::UpdateControls()
     if (m_units)
         utils::SetPopupIndex(*m_units, m_model->unitType);
     if (m_frameRate)
-        utils::SetStringValue(*m_frameRate, FieldText(m_model->frameRate));
+        m_frameRate->SetNumber(m_model->frameRate);
     if (m_width)
         m_width->SetEnabled(m_model->widthEnabled);
     if (m_height)
@@ -453,14 +458,20 @@ void DocumentSetupIlskDialog::UpdateWHOnUnits()
 {
     if (m_unit)
         utils::SetStringValue(*m_unit, model::DocumentSetupModel::UnitLabel(m_model->unitType));
+    // The unit's display range, the maximum first.
+    for (UI_HotTextNumber* field : {m_width.get(), m_height.get()})
+        if (field) {
+            field->SetMaximum(model::DocumentSetupModel::FieldMaximum(m_model->unitType));
+            field->SetMinimum(model::DocumentSetupModel::FieldMinimum(m_model->unitType));
+        }
 }
 
 void DocumentSetupIlskDialog::UpdateWidthHeight()
 {
     if (m_width)
-        utils::SetStringValue(*m_width, FieldText(m_model->stageWidth / m_model->twipsPerUnit));
+        m_width->SetNumber(m_model->stageWidth / m_model->twipsPerUnit);
     if (m_height)
-        utils::SetStringValue(*m_height, FieldText(m_model->stageHeight / m_model->twipsPerUnit));
+        m_height->SetNumber(m_model->stageHeight / m_model->twipsPerUnit);
 }
 
 void DocumentSetupIlskDialog::OnUnitChanged()
@@ -473,13 +484,10 @@ void DocumentSetupIlskDialog::OnUnitChanged()
 void DocumentSetupIlskDialog::OnSizeChanged(bool width)
 {
     const auto& field = width ? m_width : m_height;
-    double shown = 0;
-    if (!field || !utils::GetTypedNumber(*field, kFieldDecimals, shown))
+    if (!field || field->IsValueUnknown())
         return;
-    // The field's display range, in the unit.
-    shown = std::clamp(shown, model::DocumentSetupModel::FieldMinimum(m_model->unitType),
-                       model::DocumentSetupModel::FieldMaximum(m_model->unitType));
-    const auto twips = static_cast<int32_t>(std::trunc(shown * m_model->twipsPerUnit));
+    // The field keeps the value within its unit's display range.
+    const auto twips = static_cast<int32_t>(std::trunc(field->GetNumber() * m_model->twipsPerUnit));
     (width ? m_model->stageWidth : m_model->stageHeight) = twips;
     if (m_scaleContent && !m_scaleContent->IsEnabled())
         m_scaleContent->SetEnabled(true);
@@ -524,9 +532,8 @@ void DocumentSetupIlskDialog::OnAnchorClicked(UI_ControlChangedMessage* message)
 
 void DocumentSetupIlskDialog::OnFrameRateChanged()
 {
-    double rate = 0;
-    if (m_frameRate && utils::GetTypedNumber(*m_frameRate, kFieldDecimals, rate))
-        m_model->frameRate = std::clamp(rate, model::kMinFrameRate, model::kMaxFrameRate);
+    if (m_frameRate && !m_frameRate->IsValueUnknown())
+        m_model->frameRate = std::clamp(m_frameRate->GetNumber(), model::kMinFrameRate, model::kMaxFrameRate);
 }
 
 void DocumentSetupIlskDialog::OnColorChanged()

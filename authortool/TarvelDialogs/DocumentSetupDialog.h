@@ -19,6 +19,10 @@
 
 class CSketchView;
 
+namespace nubraui::controls {
+class UI_HotTextNumber;
+}
+
 namespace tarvel {
 class AnchorModeButtonGroup;
 class KestoColorSwatchButton;
@@ -125,7 +129,7 @@ private:
 
     model::DocumentSetupModel* m_model;
     std::shared_ptr<nubraui::controls::UI_Popup> m_units;
-    nubraui::controls::UI_TextEditP m_width, m_height, m_frameRate;
+    std::shared_ptr<nubraui::controls::UI_HotTextNumber> m_width, m_height, m_frameRate;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_unit, m_multiply;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_match, m_makeDefault;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_scaleContent, m_allLayers;

@@ -141,8 +141,8 @@ ChosenSWC CheckChosenSWC(const CString& path)
     if (!zip.Open(path))
         return ChosenSWC::kAccepted;
     std::string head;
-    // Three bytes tell the signature; nothing more is inflated.
-    if (!zip.UnzipPrefix(CString(u"library.swf"), 3, head) || head.empty() || head[0] != 'Z')
+    // The signature's bytes; nothing more is inflated.
+    if (!zip.UnzipPrefix(CString(u"library.swf"), kChosenSWCSignatureBytes, head) || head.empty() || head[0] != 'Z')
         return ChosenSWC::kAccepted;
     return head == "ZWS" ? ChosenSWC::kLZMACompressed : ChosenSWC::kDamaged;
 }

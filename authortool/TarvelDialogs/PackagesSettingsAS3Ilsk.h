@@ -6,6 +6,7 @@
 // "AS3Settings".
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +53,8 @@ void AddAS3SettingsControlFactories(CustomControlMap& map);
 // first bytes are inflated; a file that is no zip archive, has no such
 // entry or an empty one is accepted.
 enum class ChosenSWC { kAccepted, kLZMACompressed, kDamaged };
+// How many of the movie's first bytes the check inflates: its signature.
+inline constexpr std::size_t kChosenSWCSignatureBytes = 3;
 ChosenSWC CheckChosenSWC(const CString& path);
 // Checks a chosen SWC; a refused one is told (the LZMA message or the
 // damaged one) and answers true.

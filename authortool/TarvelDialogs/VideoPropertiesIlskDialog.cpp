@@ -10,6 +10,7 @@
 #include "AppFramework/SketchDocModel.h"
 #include "Alerts/Alerts.h"
 #include "Dialogs/CustomControlAdapters.h"
+#include "ImportExport/FLVLoadDim.h"
 #include "ImportExport/FileType.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryTransaction.h"
@@ -384,10 +385,11 @@ void VideoPropertiesIlskDialog::InitControls()
     m_mod = GetNode<UI_StaticText>("UI_TEXT_MOD");
     m_size = GetNode<UI_StaticText>("UI_TEXT_SIZE");
     m_duration = GetNode<UI_StaticText>("UI_TEXT_DURATION");
+    m_cuePoints = GetNode<UI_StaticText>("UI_TEXT_CUEPOINTS");
     m_sourceLabel = GetNode<UI_ControlView>("UI_LABEL_SOURCE");
     // Every control of the layout is needed, of its kind.
     if (!m_symbol || !m_bundle || !m_export || !m_embeddedRadio || !m_videoRadio || !m_ok || !m_cancel || !m_import ||
-        !m_update || !m_exportButton || !m_path || !m_mod || !m_size || !m_duration || !m_sourceLabel)
+        !m_update || !m_exportButton || !m_path || !m_mod || !m_size || !m_duration || !m_cuePoints || !m_sourceLabel)
         throw std::runtime_error(mediatexts::Localized(
             "$$$/revozodod/utility/Error/InvalidTypeConversion=Invalid type conversion.").ToUtf8());
     UpdateControls();
@@ -471,6 +473,7 @@ void VideoPropertiesIlskDialog::Update()
         }
         for (UI_StaticText* text : {m_mod.get(), m_size.get(), m_duration.get()})
             utils::ShowCtrl(*text, info);
+        ShowCuePoints(info);
     } else {
         utils::CheckCtrl(*m_embeddedRadio, false);
         utils::CheckCtrl(*m_videoRadio, true);
@@ -494,6 +497,7 @@ void VideoPropertiesIlskDialog::Update()
         utils::ShowCtrl(*m_mod, info);
         utils::ShowCtrl(*m_size, info);
         utils::ShowCtrl(*m_duration, false);
+        ShowCuePoints(info);
     }
     m_embeddedRadio->UpdateDisabledState();
     utils::EnableCtrl(*m_embeddedRadio, true);
@@ -503,6 +507,17 @@ void VideoPropertiesIlskDialog::Update()
     utils::ShowCtrl(*m_export, m.m_isDeviceVideo);
     utils::EnableCtrl(*m_path, source);
     EnableOKButton();
+}
+
+void VideoPropertiesIlskDialog::ShowCuePoints(bool shown)
+{
+    if (shown) {
+        const CString list(dialogs::CuePointListOfFile(Resolved(DocumentPath(*m_model), m_model->m_videoSourcePath)));
+        const CString text = mediatexts::WithValues("$$$/VideoProperties/CuePoints=Cue points: @0", {list.Str()});
+        utils::SetStringValue(*m_cuePoints, text);
+        m_cuePoints->SetToolTip(text.Str(), 400);
+    }
+    utils::ShowCtrl(*m_cuePoints, shown);
 }
 
 void VideoPropertiesIlskDialog::EnableOKButton()
@@ -611,12 +626,18 @@ void VideoPropertiesIlskDialog::OnImportButton()
     }
     const CString path(chosen.paths.front().c_str());
     if (!m.m_isEmbedded) {
-        m.m_videoSourcePath = path;
-        if (!path.IsEmpty()) {
-            const CString resolved = Resolved(DocumentPath(m), path);
-            video->ImportBundledDeviceVideo(resolved);
+        // The movie carries the file as it is: it is read now, and a file
+        // that does not read leaves the source as it was.
+        const CString resolved = Resolved(DocumentPath(m), path);
+        if (!path.IsEmpty() && video->ImportBundledDeviceVideo(resolved)) {
+            m.m_videoSourcePath = path;
             SetFileModTime(*video, resolved);
             Focus(m_ok, kFocusAfterFileDialog);
+        } else if (!path.IsEmpty()) {
+            alerts::ShowCaution("$$$/IDS_IMPORTFILE_MISCERR=One or more files were not imported because there were "
+                                "problems reading them.",
+                                0);
+            Focus(m_import, kFocusAfterFileDialog);
         }
         Update();
         return;
@@ -688,11 +709,14 @@ void VideoPropertiesIlskDialog::OnUpdateButton()
                                     0);
             }
         }
-    } else {
-        video->ImportBundledDeviceVideo(resolved);
+    } else if (video->ImportBundledDeviceVideo(resolved)) {
         SetFileModTime(*video, resolved);
         m.m_videoSourcePath = resolved;
         Focus(m_ok, kFocusAfterFileDialog);
+    } else {
+        alerts::ShowCaution("$$$/IDS_IMPORTFILE_MISCERR=One or more files were not imported because there were "
+                            "problems reading them.",
+                            0);
     }
     Update();
 }

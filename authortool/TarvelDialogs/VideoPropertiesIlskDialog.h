@@ -95,6 +95,8 @@ public:
     void UpdateControls();
     void Update();
     void EnableOKButton();
+    // The source file's cue points under its other facts, or hidden.
+    void ShowCuePoints(bool shown);
 
     void OnSymbolChanged();
     void OnEmbeddedRadio();
@@ -121,6 +123,8 @@ private:
     std::shared_ptr<nubraui::controls::UI_StaticText> m_mod;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_size;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_duration;
+    // The cue points of the source file, shown with its other facts.
+    std::shared_ptr<nubraui::controls::UI_StaticText> m_cuePoints;
     std::shared_ptr<nubraui::controls::UI_ControlView> m_sourceLabel;
 };
 

@@ -1018,6 +1018,9 @@ void ColorPanel::HandleColorChanged(bool fromPicker)
             gradientEditor->SetCurrentBulbColor(Pack(preview, -1), true);
             m_suspended = false;
         } else {
+            // The stop chosen (or changed) in the bar is what the next edit
+            // of a field starts from, its alpha included.
+            m_controller->m_currentColor = stop;
             colorPicker->SetInitColor(preview);
             if (alphaEdit) {
                 const int percent = ColorController::PercentFromAlphaByte(stop.rgb.alpha);

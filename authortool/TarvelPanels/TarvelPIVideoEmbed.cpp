@@ -11,6 +11,7 @@
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "Dialogs/SwapLibraryItemDialog.h"
+#include "ImportExport/FLVLoadDim.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "Utility/Localizer.h"
 #include "mivrel/Exceptions.h"
@@ -40,6 +41,14 @@ std::u16string U16(const std::string& text) { return revozodod::utility::UTF8to1
 bool PIVideoEmbedModel::IsEmbedded(const CMediaVideoStream& item)
 {
     return item.mediaType != CMediaVideoStream::kScriptVideo && item.scriptVideo == 0;
+}
+
+CString PIVideoEmbedModel::CuePointFile(CMediaVideoStream& item)
+{
+    const CString bundled = item.GetBundledDeviceVideoSrcPath();
+    if (!bundled.IsEmpty())
+        return bundled;
+    return IsEmbedded(item) && !item.GetSourcePath().IsEmpty() ? item.GetAbsPathName() : CString();
 }
 
 std::u16string PIVideoEmbedModel::FileNameOf(const std::u16string& path)
@@ -146,6 +155,10 @@ void PIVideoEmbedHeaderSection::InitControls(nubraui::ui::UI_NodeBuilder& builde
     sourceLabel = builder.GetTypedControlForID<controls::UI_StaticText>("UI_SOURCE_LABEL");
     infoText = builder.GetTypedControlForID<controls::UI_StaticText>("UI_SOURCE_DESC");
     typeText = builder.GetTypedControlForID<controls::UI_StaticText>("UI_VIDEO_TYPE");
+    cuePointsText = builder.GetTypedControlForID<controls::UI_StaticText>("UI_CUE_POINTS");
+    // A list of cue points wraps onto a second line; the tooltip holds it whole.
+    if (cuePointsText)
+        cuePointsText->SetMultiLine(true);
     if (proxyButton)
         proxyButton->SetPictureButtonImage("Video", kestopro::kIconMd);
 }
@@ -153,7 +166,7 @@ void PIVideoEmbedHeaderSection::InitControls(nubraui::ui::UI_NodeBuilder& builde
 PIVideoEmbedHeaderController::PIVideoEmbedHeaderController(PIVideoEmbedHeaderSection* section)
     : PISectionController(section, 0), m_name(section->nameField), m_swap(section->swapButton),
       m_symbolName(section->symbolNameText), m_source(section->sourceText), m_sourceLabel(section->sourceLabel),
-      m_info(section->infoText), m_type(section->typeText)
+      m_info(section->infoText), m_type(section->typeText), m_cuePoints(section->cuePointsText)
 {
 }
 
@@ -184,7 +197,8 @@ void PIVideoEmbedHeaderController::ShowHideItems()
 {
     for (controls::UI_View* c : {static_cast<controls::UI_View*>(m_source.get()),
                                  static_cast<controls::UI_View*>(m_sourceLabel.get()),
-                                 static_cast<controls::UI_View*>(m_info.get())})
+                                 static_cast<controls::UI_View*>(m_info.get()),
+                                 static_cast<controls::UI_View*>(m_cuePoints.get())})
         PIPositionController::ShowCtrl(c, false);
     if (m_model->video) {
         CMediaVideoStream* item = m_model->video->MediaVideoStream();
@@ -192,6 +206,7 @@ void PIVideoEmbedHeaderController::ShowHideItems()
         PIPositionController::ShowCtrl(m_source.get(), true);
         PIPositionController::ShowCtrl(m_sourceLabel.get(), true);
         PIPositionController::ShowCtrl(m_info.get(), embedded);
+        PIPositionController::ShowCtrl(m_cuePoints.get(), item && !PIVideoEmbedModel::CuePointFile(*item).IsEmpty());
     }
     const bool one = !m_model->multiple;
     PIPositionController::EnableCtrl(m_swap.get(), one);
@@ -208,6 +223,16 @@ void PIVideoEmbedHeaderController::PutSettingsToUI()
         SetText(m_symbolName.get(), library.Str());
         SetText(m_source.get(), {});
         SetText(m_info.get(), {});
+        // The cue points of the video's file (its metadata or XMP packet).
+        const CString cueFile = PIVideoEmbedModel::CuePointFile(*item);
+        if (!cueFile.IsEmpty()) {
+            const std::u16string list = dialogs::CuePointListOfFile(cueFile);
+            const std::u16string* values[10] = {&list};
+            SetText(m_cuePoints.get(),
+                    ReplacePlaceholders(LoadLocalizedText("$$$/PIVideo/CuePoints=Cue points: @0"), values));
+            if (m_cuePoints)
+                m_cuePoints->SetToolTip(m_cuePoints->GetText());
+        }
         CString path = item->GetBundledDeviceVideoSrcPath();
         const bool bundled = !path.IsEmpty();
         if (!bundled)

@@ -1,6 +1,7 @@
 // The video instance header of the Properties panel: the video icon, the
 // instance name, Swap, the library item's name, the video's kind, source
-// and, for embedded video, its size, length and amount of data.
+// and, for embedded video, its size, length and amount of data; and the
+// cue points of the video's file.
 #pragma once
 
 #include <memory>
@@ -45,6 +46,10 @@ public:
     // The file name of a source path: after its last backslash, else its
     // last slash.
     static std::u16string FileNameOf(const std::u16string& path);
+    // The file whose cue points the header lists: the device video's
+    // source, else the embedded video's source resolved against the
+    // document; empty for a linked video without a file.
+    static CString CuePointFile(CMediaVideoStream& item);
 
     CPicVideoStream* video = nullptr;
     bool multiple = false;
@@ -69,7 +74,8 @@ private:
     PIVideoEmbedModel* m_model = nullptr;
     std::shared_ptr<UI_AutoGhostTextEdit_Kesto> m_name;
     std::shared_ptr<UI_TextButton_Kesto> m_swap;
-    std::shared_ptr<nubraui::controls::UI_StaticText> m_symbolName, m_source, m_sourceLabel, m_info, m_type;
+    std::shared_ptr<nubraui::controls::UI_StaticText> m_symbolName, m_source, m_sourceLabel, m_info, m_type,
+        m_cuePoints;
 };
 
 class PIVideoEmbedHeaderSection : public PISectionHeader {
@@ -94,7 +100,8 @@ public:
     std::shared_ptr<UI_PictureButton_Kesto> proxyButton;
     std::shared_ptr<UI_AutoGhostTextEdit_Kesto> nameField;
     std::shared_ptr<UI_TextButton_Kesto> swapButton;
-    std::shared_ptr<nubraui::controls::UI_StaticText> symbolNameText, sourceText, sourceLabel, infoText, typeText;
+    std::shared_ptr<nubraui::controls::UI_StaticText> symbolNameText, sourceText, sourceLabel, infoText, typeText,
+        cuePointsText;
 
 private:
     std::unique_ptr<PIVideoEmbedHeaderController> m_controller;

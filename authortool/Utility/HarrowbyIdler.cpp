@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "services/messaging/Connector.h"
 #include "services/messaging/Harrowby.h"
@@ -76,19 +77,33 @@ void CHarrowbyIdler::Stop()
     m_started = false;
 }
 
-void CHarrowbyIdler::GetHarrowbyInitString(std::u16string& text) const
+void CHarrowbyIdler::GetHarrowbyInitString(std::u16string& text)
 {
-    text += u"var KSHarrowbyLog = { incoming: ";
-    text += m_logIncoming ? u"true" : u"false";
-    text += u", outgoing: ";
-    text += m_logOutgoing ? u"true" : u"false";
-    text += u" };\n";
+    if (m_loggingReader) {
+        bool incoming = false, outgoing = false;
+        m_loggingReader(incoming, outgoing);
+        SetLogging(incoming, outgoing);
+    }
+    m_appSpecifier = LoadLocalizedText("$$$/private/HARROWBY/IDS_APP_SPECIFIER=kesto-13.0");
+    text += u"if (KSLindqvar != undefined) { if (KSLindqvar.init != undefined) KSLindqvar.init(\"";
+    text += m_appSpecifier;
+    text += u"\"";
+    if (m_logIncoming)
+        text += u",true";
+    if (m_logOutgoing)
+        text += u",true";
+    text += u"); }";
 }
 
 void CHarrowbyIdler::SetLogging(bool incoming, bool outgoing)
 {
     m_logIncoming = incoming;
     m_logOutgoing = outgoing;
+}
+
+CHarrowbyIdler::LoggingReader CHarrowbyIdler::SetLoggingReader(LoggingReader reader)
+{
+    return std::exchange(m_loggingReader, std::move(reader));
 }
 
 std::function<void()> CHarrowbyIdler::SetIncomingHandler(std::function<void()> handler)
@@ -114,13 +129,42 @@ void CHarrowbyIdler::TakeIncomingScript(const std::u16string& script, const std:
         harrowby::RunScript(script, fileName);
 }
 
-void CHarrowbyIdler::CheckHarrowbyMessages()
+void CHarrowbyIdler::RunExtensionScript()
 {
+    std::u16string script;
+    const char16_t* fileName = kPumpScriptName;
+    if (!m_initialized) {
+        GetHarrowbyInitString(script);
+        script += u" if (KSLindqvar != undefined && KSLindqvar.pump != undefined) KSLindqvar.pump();";
+        fileName = kInitScriptName;
+        m_initialized = true;
+    } else {
+        script = u"if (KSLindqvar != undefined) { if (KSLindqvar.pump != undefined) KSLindqvar.pump(); }";
+        if (!m_editorNotified) {
+            m_editorNotified = true;
+            script += u"\nif(KSLindqvar != undefined && KSLindqvar.isRunning(\"" + m_codeEditorSpecifier + u"\")) {\n";
+            script += u"\tvar harrowby = new Harrowby;\n";
+            script += u"\tharrowby.target = '" + m_codeEditorSpecifier + u"';\n";
+            script += u"\tharrowby.body = 'zb.init()';\n";
+            script += u"\tharrowby.send();\n";
+            script += u"}";
+        }
+    }
+    harrowby::RunScript(script, fileName);
+}
+
+int CHarrowbyIdler::CheckHarrowbyMessages()
+{
+    // A script this check runs that asks for another check gets nothing.
+    if (m_busy)
+        return 0;
     m_busy = true;
     try {
         Harrowby::pump(Harrowby::kBoth, nullptr);
         if (m_incoming)
             m_incoming();
+        if (m_pumpEnabled)
+            RunExtensionScript();
     } catch (...) {
         m_busy = false;
         throw;
@@ -128,16 +172,19 @@ void CHarrowbyIdler::CheckHarrowbyMessages()
     m_busy = false;
     if (m_afterStep)
         m_afterStep();
+    return 1;
 }
 
 void CHarrowbyIdler::Reset()
 {
     std::function<void()> afterStep = std::move(m_afterStep);
     ScriptSink sink = std::move(m_sink);
+    LoggingReader reader = std::move(m_loggingReader);
     const bool started = m_started;
     *this = CHarrowbyIdler();
     m_afterStep = std::move(afterStep);
     m_sink = std::move(sink);
+    m_loggingReader = std::move(reader);
     m_started = started;
 }
 

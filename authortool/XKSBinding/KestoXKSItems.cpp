@@ -790,28 +790,39 @@ wadr::QELTErrorPtr CKestoXKSHandler::addInclude(CStr href, int symbolType, bool 
     }
     ++gIncludeDepth;
     const CString hrefText = CString::FromUtf8(href);
-    CKestoXKSHandler nested(m_pModel, m_pXKSFile, false, m_bClipboardDocument, hrefText.GetString());
     const std::string target = std::string(wadrel::names::kLibraryRoot) + href;
     // Why the read stopped, when it did.
     std::optional<std::string> failure;
-    try {
-        xqelt::QELTError* e = m_pXKSFile ? m_pXKSFile->parseXMLFile(&nested, target.c_str()) : nullptr;
-        if (e) {
-            const char* message = e->m_message ? e->m_message : "";
-            if (e->m_severity == xqelt::kQELTSeverityError) {
-                std::printf("XKS Reader - Error - %s\n\n", message);
-                failure = message;
-                throw e;
+    {
+        // The nested handler goes before a failed read's item is emptied
+        // below: the objects and the layer it still holds may lie in that
+        // item's content, which its end looks at.
+        CKestoXKSHandler nested(m_pModel, m_pXKSFile, false, m_bClipboardDocument, hrefText.GetString());
+        try {
+            xqelt::QELTError* e = m_pXKSFile ? m_pXKSFile->parseXMLFile(&nested, target.c_str()) : nullptr;
+            if (e) {
+                const char* message = e->m_message ? e->m_message : "";
+                if (e->m_severity == xqelt::kQELTSeverityError) {
+                    std::printf("XKS Reader - Error - %s\n\n", message);
+                    failure = message;
+                    throw e;
+                }
+                if (e->m_severity == xqelt::kQELTSeverityNonFatal)
+                    std::printf("XKS Reader - Non-Fatal Error - %s\n\n", message);
+                else
+                    std::printf("XKS Reader - Warning - %s\n\n", message);
             }
-            if (e->m_severity == xqelt::kQELTSeverityNonFatal)
-                std::printf("XKS Reader - Non-Fatal Error - %s\n\n", message);
-            else
-                std::printf("XKS Reader - Warning - %s\n\n", message);
+        } catch (...) {
+            m_xksParsingError = true;
+            if (!failure)
+                failure = std::string();
         }
-    } catch (...) {
-        m_xksParsingError = true;
-        if (!failure)
-            failure = std::string();
+        if (nested.HasVeldsparText())
+            m_bHasVeldsparText = true;
+        if (nested.HasArmature())
+            m_bHasArmature = true;
+        if (nested.HasDelayedSymbols())
+            m_bHasDelayedSymbols = true;
     }
     --gIncludeDepth;
     if (failure) {
@@ -839,12 +850,6 @@ wadr::QELTErrorPtr CKestoXKSHandler::addInclude(CStr href, int symbolType, bool 
                             : (why.rfind(target, 0) == 0 ? why : target + ": " + why)));
         }
     }
-    if (nested.HasVeldsparText())
-        m_bHasVeldsparText = true;
-    if (nested.HasArmature())
-        m_bHasArmature = true;
-    if (nested.HasDelayedSymbols())
-        m_bHasDelayedSymbols = true;
     return nullptr;
 }
 

@@ -57,6 +57,20 @@ void LoadEverySymbolLeftForLater(CDocumentModel* doc, wadr::CXKSFile* file)
 
 }  // namespace
 
+void TraceDamagedItems(CDocumentModel* doc)
+{
+    CLibraryController* controller = GetLibraryController(doc);
+    if (!controller)
+        return;
+    for (CLibraryItem* item : controller->GetItems()) {
+        if (!item->IsLibraryDocumentPage())
+            continue;
+        const auto* page = static_cast<const CDocumentPage*>(item);
+        if (page->IsContentDamaged() && !page->GetDamageReason().IsEmpty())
+            SketchUtilities::AppendMessageToTrace(page->GetDamageReason().GetString());
+    }
+}
+
 void ReadXKSIntoDocument(CDocumentModel* doc, wadr::CXKSFile* file, const CString& containerPath, bool folder,
                          float version, XKSReadResult& out)
 {
@@ -68,6 +82,7 @@ void ReadXKSIntoDocument(CDocumentModel* doc, wadr::CXKSFile* file, const CStrin
     const bool quietRead = !e && !CKestoXKSHandler::m_xksParsingError && !handler->SawScannedEvent();
     if (e || CKestoXKSHandler::m_xksParsingError) {
         SketchUtilities::AppendMessageToTrace(kLoadDamaged);
+        TraceDamagedItems(doc);
         out.parseError = true;
         CheckRecord(e);
     }

@@ -44,6 +44,10 @@ bool CloseXKSContainer(wadr::CXKSFile* file);
 void ReadXKSIntoDocument(CDocumentModel* doc, wadr::CXKSFile* file, const CString& containerPath, bool folder,
                          float version, XKSReadResult& out);
 
+// Writes to the Output panel, a line each, why the document's symbols that
+// a read left damaged could not be read: the file and where it stopped.
+void TraceDamagedItems(CDocumentModel* doc);
+
 // Loads a symbol left for later (CDocumentPage::LoadFromXKS) from the
 // document's own folder or package, or from the document being read while a
 // read runs. False when the document or the symbol's file cannot be read.

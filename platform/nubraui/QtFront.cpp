@@ -421,6 +421,15 @@ void QtFront::Impl::Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model)
             QAction* action = qmenu->addAction(MenuText(parms.itemText));
             action->setData(item.commandID);
             action->setEnabled(parms.enabled && item.commandID != 0);
+            // A disabled item says why, where its command tells.
+            if (!action->isEnabled() && item.commandID != 0)
+                if (const std::u16string reason =
+                        orrin::uisupport::CommandRegistry::Get().GetDisabledReason(item.commandID);
+                    !reason.empty()) {
+                    // As rich text, which the tooltip wraps.
+                    action->setToolTip(QStringLiteral("<p>%1</p>").arg(ToQString(reason).toHtmlEscaped()));
+                    qmenu->setToolTipsVisible(true);
+                }
             if (parms.checked) {
                 action->setCheckable(true);
                 action->setChecked(true);

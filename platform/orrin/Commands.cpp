@@ -119,6 +119,20 @@ void CommandRegistry::LoadFromXml(std::string_view xml, const std::string& resou
     ++m_generation;
 }
 
+void CommandRegistry::SetDisabledReason(std::int32_t id, std::u16string reason)
+{
+    if (reason.empty())
+        m_disabledReasons.erase(id);
+    else
+        m_disabledReasons[id] = std::move(reason);
+}
+
+std::u16string CommandRegistry::GetDisabledReason(std::int32_t id) const
+{
+    auto it = m_disabledReasons.find(id);
+    return it == m_disabledReasons.end() ? std::u16string() : it->second;
+}
+
 bool CommandRegistry::RegisterCommand(const std::u16string& name, std::int32_t id)
 {
     if (name.empty() || id < 1 || id >= kFirstSyntheticCommandID)
@@ -150,6 +164,7 @@ void CommandRegistry::Clear()
     m_ids.clear();
     m_names.clear();
     m_shortcuts.clear();
+    m_disabledReasons.clear();
     ++m_generation;
 }
 

@@ -75,11 +75,18 @@ public:
     // registry cleared): an id looked up by name holds while this does.
     std::uint64_t GetGeneration() const { return m_generation; }
 
+    // Why a command may be unavailable, which its menu item shows as its
+    // tooltip while it is disabled ("" to take the reason away; empty when
+    // none was given).
+    void SetDisabledReason(std::int32_t id, std::u16string reason);
+    std::u16string GetDisabledReason(std::int32_t id) const;
+
 private:
     std::uint64_t m_generation = 1;
     std::unordered_map<std::u16string, std::int32_t> m_ids;
     std::map<std::int32_t, std::u16string> m_names;
     std::map<std::int32_t, std::u16string> m_shortcuts;
+    std::map<std::int32_t, std::u16string> m_disabledReasons;
 };
 
 // The id of one named command for code that asks it often (command

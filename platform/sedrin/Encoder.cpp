@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <system_error>
@@ -66,6 +68,79 @@ EncodeOutcome Failure(int error, std::string message)
     outcome.error = error;
     outcome.message = std::move(message);
     return outcome;
+}
+
+// The largest XMP packet carried over.
+constexpr size_t kMaxXmpPacket = 4u << 20;
+
+void PutBigEndian(std::string& out, uint64_t value, int bytes)
+{
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+// The script tag "onXMPData" whose "liveXML" is `xmp`, with the tag size
+// that follows every FLV tag.
+std::string XmpDataTag(const std::string& xmp)
+{
+    std::string body;
+    body.push_back(2);  // a string: the handler's name
+    PutBigEndian(body, 9, 2);
+    body += "onXMPData";
+    body.push_back(8);  // an array of one named value
+    PutBigEndian(body, 1, 4);
+    PutBigEndian(body, 7, 2);
+    body += "liveXML";
+    if (xmp.size() <= 0xFFFF) {
+        body.push_back(2);
+        PutBigEndian(body, xmp.size(), 2);
+    } else {
+        body.push_back(12);  // a long string
+        PutBigEndian(body, xmp.size(), 4);
+    }
+    body += xmp;
+    body += std::string("\0\0\x09", 3);
+    std::string tag;
+    tag.push_back(18);
+    PutBigEndian(tag, body.size(), 3);
+    tag.append(7, '\0');  // time 0, stream 0
+    tag += body;
+    PutBigEndian(tag, 11 + body.size(), 4);
+    return tag;
+}
+
+// Puts the XMP data tag into the FLV file at `path` after its first tag
+// when that is a script tag (the metadata the muxer wrote), else before
+// every tag; the file is written anew beside it and then takes its place.
+bool AddXmpDataTag(const std::string& path, const std::string& xmp)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // The header (9 bytes) and the size of no tag before the first.
+    constexpr size_t kFirstTag = 13;
+    if (bytes.size() < kFirstTag || bytes.compare(0, 3, "FLV") != 0)
+        return false;
+    size_t at = kFirstTag;
+    if (bytes.size() >= kFirstTag + 11 && static_cast<uint8_t>(bytes[kFirstTag]) == 18) {
+        const auto byte = [&](size_t i) { return static_cast<size_t>(static_cast<uint8_t>(bytes[i])); };
+        const size_t length = byte(kFirstTag + 1) << 16 | byte(kFirstTag + 2) << 8 | byte(kFirstTag + 3);
+        if (kFirstTag + 11 + length + 4 <= bytes.size())
+            at = kFirstTag + 11 + length + 4;
+    }
+    bytes.insert(at, XmpDataTag(xmp));
+    const std::string part = path + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush())
+            return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(part, path, error);
+    if (error)
+        std::filesystem::remove(part, error);
+    return !error;
 }
 
 class Encoding {
@@ -142,6 +217,8 @@ private:
     std::string m_notice;
     bool m_cancelled = false;
     std::string m_fault;
+    // The source's XMP packet (its markers and cue points); empty without.
+    std::string m_xmp;
 };
 
 EncodeOutcome Encoding::OpenSource()
@@ -151,11 +228,17 @@ EncodeOutcome Encoding::OpenSource()
     // Local files only: a source never makes the demuxers open a network
     // address or another file it names.
     av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "export_xmp", "1", 0);
     const int opened = avformat_open_input(&input, m_request.source.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0)
         return Failure(kEncodeFailed, m_request.source + " cannot be read: " + AvError(opened));
     m_input.reset(input);
+    if (const AVDictionaryEntry* xmp = av_dict_get(input->metadata, "xmp", nullptr, 0); xmp && xmp->value) {
+        const size_t length = strnlen(xmp->value, kMaxXmpPacket + 1);
+        if (length <= kMaxXmpPacket)
+            m_xmp.assign(xmp->value, length);
+    }
     if (const int found = avformat_find_stream_info(input, nullptr); found < 0)
         return Failure(kEncodeFailed, m_request.source + " cannot be read: " + AvError(found));
     const AVCodec* decoderCodec = nullptr;
@@ -732,6 +815,10 @@ EncodeOutcome Encoding::Run()
         }
     }
     m_output.reset();
+    if (ok && !m_xmp.empty() && m_request.preset.container == "flv" && !AddXmpDataTag(m_request.destination, m_xmp)) {
+        m_fault = m_request.destination + " cannot be written";
+        ok = false;
+    }
     if (!ok) {
         std::filesystem::remove(m_request.destination, error);
         if (m_cancelled)

@@ -4,7 +4,9 @@
 // MP4 file. The source's first sound stream goes with it, resampled for
 // the container's sound encoder: MP3 in FLV where this machine has an MP3
 // encoder, else ADPCM, Nellymoser or AAC; AAC in MP4. Sound that cannot be
-// decoded or encoded is left out, and the outcome says so.
+// decoded or encoded is left out, and the outcome says so. The source's XMP
+// packet (its markers and cue points, up to 4 MB) goes into an FLV file as
+// an "onXMPData" script tag after the metadata tag.
 #pragma once
 
 #include <functional>

@@ -493,6 +493,13 @@ void HarrowbyThread::runLocked()
             p = next;
             if (!message.error.isEmpty())
                 continue;
+            // A question whose digest does not hold (or that carries none
+            // while this process has a key) is not answered: pings set
+            // forwarding and read the library's state.
+            if (Message::getAuthentication() && message.isRejected()) {
+                HarrowbyUtils::logText(SoString(HarrowbyData::kRejected));
+                continue;
+            }
             message.timestamp = HarrowbyUtils::getTimeSeconds();
             if (MsgHandler* main = findHandler(SoString(HB_MAIN))) {
                 SoString answer;

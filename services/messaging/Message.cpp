@@ -374,7 +374,11 @@ const char* Message::readFromString(const char* text)
             const SoString computed = HarrowbyUtils::getMD5(SoString(digestStart, bodyEnd - digestStart));
             digestStatus.assign(computed == expected ? "" : "REJECTED");
         } else {
-            digestStatus.assign("");
+            // A receiver that holds a key takes only what was signed with
+            // it: a message without a digest line (or with another kind of
+            // digest, which it cannot check) is refused like a wrong one.
+            // Without a key of its own it has nothing to check against.
+            digestStatus.assign(HarrowbyUtils::hasKey() ? "REJECTED" : "");
         }
     }
     p = bodyEnd;

@@ -428,16 +428,37 @@ SoString keyedDigest(const std::string& key, const SoString& text)
     return out;
 }
 
+namespace {
+
+// The user's key, read or made once for the home folder (again only when
+// the process names another home, as a test does).
+std::string userKey()
+{
+    static std::mutex lock;
+    static bool read = false;
+    static std::string readHome;
+    static std::string key;
+    const char* value = std::getenv("HOME");
+    const std::string home = value ? value : "";
+    std::lock_guard<std::mutex> guard(lock);
+    if (!read || home != readHome) {
+        key = home.empty() ? std::string() : readOrMakeKey(home + "/.corvane", "md5", nullptr);
+        readHome = home;
+        read = true;
+    }
+    return key;
+}
+
+} // namespace
+
 SoString getMD5(const SoString& text)
 {
-    static std::once_flag once;
-    static std::string key;
-    std::call_once(once, [] {
-        const char* home = std::getenv("HOME");
-        if (home && *home)
-            key = readOrMakeKey(std::string(home) + "/.corvane", "md5", nullptr);
-    });
-    return keyedDigest(key, text);
+    return keyedDigest(userKey(), text);
+}
+
+bool hasKey()
+{
+    return !userKey().empty();
 }
 
 void setClock(long (*seconds)())

@@ -53,6 +53,9 @@ SoString getSenderID();
 // a leading zero, as the digest line carries it), or the empty text when
 // the process has no key.
 SoString getMD5(const SoString& text);
+// The process holds a usable key of the user's (its messages carry a
+// digest, and it refuses those that carry no valid one).
+bool hasKey();
 // Replaces the clock in seconds (null: the system's).
 void setClock(long (*seconds)());
 

@@ -9,6 +9,9 @@
 #include "AppFramework/SketchDocKinds.h"
 
 #include "JavaScript/Interp/JSInterp.h"
+#include "Utility/TraceHost.h"
+#include "XKSBinding/KestoXKS.h"
+#include "ExtensionInstaller/ExtensionInstaller.h"
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/DocumentPage.h"
@@ -362,6 +365,26 @@ TEST_F(AppTest, MenuItemsWithoutAHandlerAreDisabledAndAboutShowsTheVersion)
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_EQ(revozodod::utility::UTF16to8(alerts.texts[0]).rfind("Kesto Pro " KESTO_VERSION "\n", 0), 0u)
         << revozodod::utility::UTF16to8(alerts.texts[0]);
+}
+
+// Help > Manage Extensions where neither the extension manager is
+// registered nor the installer service is there to install it: the user is
+// told to install it.
+TEST_F(AppTest, ManageExtensionsWithoutTheManagerOrItsInstallerSaysToInstallIt)
+{
+    const veyra::Settings saved = veyra::GetSettings();
+    veyra::GetSettings().servicePath = (kestotest::ScratchFolder("noservice") / "Veyra").string();
+    EnablementParms manage;
+    manage.commandID = app->CommandID("Help.ManageExtensions");
+    ASSERT_GT(manage.commandID, 0);
+    EXPECT_TRUE(CommandRouter::Get().UpdateEnablement(manage));
+    EXPECT_TRUE(manage.enabled);
+    kestotest::ScriptedAlertHandler alerts;
+    EXPECT_TRUE(RunCommand("Help.ManageExtensions"));
+    EXPECT_EQ(alerts.texts, std::vector<std::u16string>{u"Install Corvane Sorvello to continue."});
+    EXPECT_EQ(alerts.titles, std::vector<std::u16string>{u"Kesto Pro"});
+    EXPECT_EQ(app->ManageExtensions(), veyra::kNotFound);
+    veyra::GetSettings() = saved;
 }
 
 TEST_F(AppTest, RecentFilesAreKeptBetweenRuns)
@@ -1058,6 +1081,87 @@ TEST_F(AppTest, OneSecondAndMinuteTimers)
     app->TerminateApplication();
     ManualTimerBackend::Get().Advance(120000);
     EXPECT_EQ(pumps, 10 * 60);
+}
+
+// The messages of other applications wait while a script runs (a dialog
+// it shows turns the event loop) and while a document folder is read: the
+// pump's turn passes them by.
+// The first unsaved change of a registered document brings its recovery
+// copy a moment later, once however many changes come meanwhile; a
+// document no longer registered, or closed, gets none, and a script's run
+// puts the copy off until it ends.
+TEST_F(AppTest, TheFirstUnsavedChangeBringsARecoveryCopyAMomentLater)
+{
+    app->SetInterAppMessagePump([] {});
+    struct Recovering : kestotest::FakeDocument {
+        using kestotest::FakeDocument::FakeDocument;
+        int recovered = 0;
+        bool DoAutoRecover() override
+        {
+            ++recovered;
+            return true;
+        }
+    };
+    auto* document = static_cast<Recovering*>(app->AddDocument(std::make_unique<Recovering>(std::nullopt, u"r")));
+    auto* unregistered = static_cast<Recovering*>(app->AddDocument(std::make_unique<Recovering>(std::nullopt, u"u")));
+    auto* stopped = static_cast<Recovering*>(app->AddDocument(std::make_unique<Recovering>(std::nullopt, u"s")));
+    app->StartAutoRecover(document);
+    app->StartAutoRecover(stopped);
+    app->AutoRecoverSoon(document);
+    app->AutoRecoverSoon(unregistered);
+    app->AutoRecoverSoon(stopped);
+    app->StopAutoRecover(stopped);
+    ManualTimerBackend::Get().Advance(App::kEarlyAutoRecoverDelayMs / 2);
+    app->AutoRecoverSoon(document);
+    ManualTimerBackend::Get().Advance(App::kEarlyAutoRecoverDelayMs - 1);
+    EXPECT_EQ(document->recovered, 0);
+    ManualTimerBackend::Get().Advance(1);
+    EXPECT_EQ(document->recovered, 1);
+    EXPECT_EQ(unregistered->recovered, 0);
+    EXPECT_EQ(stopped->recovered, 0);
+    ManualTimerBackend::Get().Advance(10 * App::kEarlyAutoRecoverDelayMs);
+    EXPECT_EQ(document->recovered, 1) << "once";
+    // While a script runs the copy waits.
+    app->AutoRecoverSoon(document);
+    struct Turning : kestoprocore::trace::TraceHandler {
+        void HandleAppendString(const std::u16string&) override
+        {
+            ManualTimerBackend::Get().Advance(3 * App::kEarlyAutoRecoverDelayMs);
+        }
+    } turning;
+    kestoprocore::trace::TraceHandler* previous = kestoprocore::trace::InstallMasterTraceHandler(&turning);
+    JSInterp::ExecuteScript(JSInterp::GetInstance()->GetFirstScope(), u"ks.trace('turn');", CString(u"turn.jsks"), 1,
+                            CString(), nullptr);
+    kestoprocore::trace::InstallMasterTraceHandler(previous);
+    EXPECT_EQ(document->recovered, 1);
+    ManualTimerBackend::Get().Advance(App::kEarlyAutoRecoverDelayMs);
+    EXPECT_EQ(document->recovered, 2);
+    app->StopAutoRecover(document);
+}
+
+TEST_F(AppTest, TheMessagePumpWaitsWhileAScriptRunsOrAFolderDocumentIsRead)
+{
+    int pumps = 0;
+    app->SetInterAppMessagePump([&] { ++pumps; });
+    ManualTimerBackend::Get().Advance(2000);
+    EXPECT_EQ(pumps, 2);
+    CKestoXKSHandler::m_processingXKSFile = true;
+    ManualTimerBackend::Get().Advance(3000);
+    CKestoXKSHandler::m_processingXKSFile = false;
+    EXPECT_EQ(pumps, 2);
+    // The trace of a running script turns the timer.
+    struct Turning : kestoprocore::trace::TraceHandler {
+        void HandleAppendString(const std::u16string&) override { ManualTimerBackend::Get().Advance(3000); }
+    } turning;
+    kestoprocore::trace::TraceHandler* previous = kestoprocore::trace::InstallMasterTraceHandler(&turning);
+    JSInterp* host = JSInterp::GetInstance();
+    ASSERT_TRUE(host);
+    JSInterp::ExecuteScript(host->GetFirstScope(), u"ks.trace('turn');", CString(u"turn.jsks"), 1, CString(),
+                            nullptr);
+    kestoprocore::trace::InstallMasterTraceHandler(previous);
+    EXPECT_EQ(pumps, 2);
+    ManualTimerBackend::Get().Advance(1000);
+    EXPECT_EQ(pumps, 3);
 }
 
 TEST_F(AppTest, StartUpRunsItsStepsInOrder)

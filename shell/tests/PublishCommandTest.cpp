@@ -337,6 +337,23 @@ TEST(PublishCommand, ADocumentWithAnUnreadableSymbolFailsToPublish)
     }
 }
 
+// A symbol read at opening whose file ends inside an attribute of a shape
+// in its timeline: the reader stops with objects of the symbol still open
+// (it once freed them under the symbol's reader and crashed).
+TEST(PublishCommand, ASymbolCutInsideItsTimelineFailsToPublishNamingItsFile)
+{
+    Scratch scratch;
+    const fs::path fixture =
+        fs::path(KESTO_EXAMPLES_DIR).parent_path() / "shell" / "tests" / "fixtures" / "damaged-library-item";
+    fs::copy(fixture, scratch.path / "halflib", fs::copy_options::recursive);
+    const fs::path out = scratch.path / "halflib.swf";
+    const auto [code, text] = Publish({(scratch.path / "halflib" / "halflib.xks").string(), out.string()});
+    EXPECT_EQ(code, 1) << text;
+    EXPECT_NE(text.find("the scene or item \"Ball\" could not be read: LIBRARY/Ball.xml line 2"), std::string::npos)
+        << text;
+    EXPECT_FALSE(fs::exists(out));
+}
+
 // The address space this process has mapped ("VmSize"), or the most it
 // has had mapped ("VmPeak"), in bytes (0 when unknown).
 uint64_t MappedBytes(const char* field = "VmSize:")

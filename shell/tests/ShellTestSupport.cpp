@@ -32,9 +32,10 @@ ScriptedAlertHandler::~ScriptedAlertHandler()
     kestoprocore::alerts::InstallMasterAlertHandler(m_previous);
 }
 
-int ScriptedAlertHandler::ShowAlert(const std::u16string& text, const std::u16string&, unsigned style)
+int ScriptedAlertHandler::ShowAlert(const std::u16string& text, const std::u16string& title, unsigned style)
 {
     texts.push_back(text);
+    titles.push_back(title);
     flags.push_back(style);
     if (answers.empty())
         return 0;

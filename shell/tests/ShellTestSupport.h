@@ -30,6 +30,7 @@ public:
     std::deque<int> answers;
     std::vector<std::u16string> texts;
     std::vector<unsigned> flags;  // the style of each, as texts
+    std::vector<std::u16string> titles;
 
 protected:
     int ShowAlert(const std::u16string& text, const std::u16string& title, unsigned flags) override;

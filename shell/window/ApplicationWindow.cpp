@@ -35,6 +35,7 @@
 #include "TarvelDialogs/NewDocumentIlskDialog.h"
 #include "TarvelDialogs/PackagesSettingsAS3Ilsk.h"
 #include "TarvelDialogs/PreferencesDialog.h"
+#include "TarvelDialogs/SyncedSettingsHooks.h"
 #include "TarvelDialogs/DocumentSetupDialog.h"
 #include "Dialogs/StageSettingsIlskDialogs.h"
 #include "TarvelDialogs/PublishSettingsController.h"
@@ -236,45 +237,12 @@ void InstallSettingsSync(App& app)
             SketchUtilities::GetConfigurationPath("$$$/private/IDS_SHORTCUTS_FOLDER=Shortcuts", false,
                                                   SketchUtilities::kUserConfig)
                 .Str()));
-        SyncPrefs::ApplyHooks hooks;
+        // Settings taken from the cloud reach the active document and the
+        // application as their dialogs apply them.
+        SyncPrefs::ApplyHooks hooks =
+            tarvel::dialogs::MakeSyncedSettingsHooks([&app] { return app.GetActiveSketchView(); });
         hooks.loadKeyMappings = [&app](const CString&) { app.LoadKeyboardShortcuts(); };
         hooks.quitWarning = [&app] { return tarvel::dialogs::DoSyncQuittingKestoWarningDialog(app.GetActiveSketchView()); };
-        // Settings taken from the cloud reach the active document: its
-        // defaults read again, then applied as their dialogs apply them.
-        const auto activeView = [&app]() -> CSketchView* {
-            CSketchView* view = app.GetActiveSketchView();
-            return view && view->GetDocument() ? view : nullptr;
-        };
-        hooks.gridGuideApplied = [activeView] {
-            CSketchView* view = activeView();
-            if (!view)
-                return;
-            view->GetDocument()->LoadDefaults();
-            tarvel::model::GridSetupIlskDialogModel grid(view);
-            grid.Initialize();
-            grid.ValidateAndApply();
-            tarvel::model::GuidesSetupIlskDialogModel guides(view);
-            guides.Initialize();
-            guides.ValidateAndApply();
-            tarvel::model::SnapAlignIlskDialogModel snap(view);
-            snap.Initialize();
-            snap.ValidateAndApply();
-        };
-        hooks.documentApplied = [activeView] {
-            CSketchView* view = activeView();
-            if (!view)
-                return;
-            view->GetDocument()->LoadDefaults();
-            tarvel::model::DocumentSetupModel document(view);
-            document.Initialize();
-            document.ValidateAndApply();
-            view->GetDocument()->GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{});
-        };
-        hooks.applicationApplied = [&app] {
-            tarvel::model::PreferencesDialogModel preferences(app.GetActiveSketchView(), tarvel::model::kPrefPageGeneral);
-            preferences.Initialize();
-            preferences.ValidateAndApply();
-        };
         SyncPrefs::SyncEngineImpl::SetApplyHooks(std::move(hooks));
         CloudSyncFile::ReadXMLSync();
         SyncPrefs::SyncEngineImpl::GetInstance();

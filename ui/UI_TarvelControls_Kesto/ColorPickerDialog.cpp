@@ -1,5 +1,8 @@
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 
+#include <optional>
+
+#include "ColorManagement/ColorDef.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/manager/ColorManager.h"
 
@@ -176,10 +179,37 @@ std::int32_t ColorPickerCommand::CommandID() const
     return colorPicker.Get();
 }
 
+namespace {
+
+// The colour the tools draw with, the fill's or the stroke's as they have
+// chosen: a solid one, or a gradient's first stop; none for no colour.
+std::optional<ColorRGBA> ToolsColor()
+{
+    CColorManager& colours = theColorManager;
+    CColorDef current;
+    const bool none = colours.TargetIsStroke() ? colours.GetStrokeColor(&current) : colours.GetFillColor(&current);
+    if (none)
+        return std::nullopt;
+    const SHAPE_FILL& fill = *current.GetShapeFill();
+    if (fill.style == SHAPE_FILL::fillSolid)
+        return TarvelColorDef::ToColorRGBA(current);
+    if ((fill.style & SHAPE_FILL::fillGradientBit) && fill.gradCount > 0) {
+        const SRGB stop = fill.colorArray[0];
+        return ColorRGBA{stop.rgb.red / 255.0f, stop.rgb.green / 255.0f, stop.rgb.blue / 255.0f, stop.rgb.alpha / 255.0f};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 bool ColorPickerCommand::DoHandleCommand(std::int32_t id)
 {
     if (id == 0 || id != CommandID())
         return false;
+    // The dialog starts at the colour the tools draw with, else at the one
+    // it last returned.
+    if (const std::optional<ColorRGBA> current = ToolsColor())
+        m_color = *current;
     // OK gives the colour to the fill or the stroke, whichever the tools
     // have chosen, as the swatches do: new drawing and the selection take it.
     if (RunColorPickerDialog(m_color)) {

@@ -69,8 +69,9 @@ private:
 bool RunColorPickerDialog(ColorRGBA& color);
 
 // The "Color Picker..." command (Window.ColorPicker): opens the dialog on
-// the colour it last returned; OK makes it the fill colour, or the stroke
-// colour while the tools have the stroke chosen.
+// the tools' current fill colour, or stroke colour while the tools have the
+// stroke chosen (the colour it last returned when that one is none); OK
+// makes the picked one that colour.
 class ColorPickerCommand : public orrin::uisupport::CommandAttachment {
 public:
     bool DoHandleCommand(std::int32_t id) override;

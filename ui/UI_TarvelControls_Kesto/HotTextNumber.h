@@ -50,50 +50,27 @@ public:
     // heard while it is set was typed or stepped with the keys.
     bool ScrubFinished() const { return m_scrubFinished; }
 
-    // Typing: a focused field takes digits, a point and a minus sign into
-    // an edit buffer shown in place of the number; Return (or Tab, or the
-    // focus leaving) commits it (phase 0, then 1 and 2 when the value
-    // differs), Escape gives it up. A click that does not drag opens the
-    // shown value for typing; the first key typed then replaces it.
-    bool IsEditingInPlace() const { return m_inPlace; }
-    const std::u16string& GetEditBuffer() const { return m_buffer; }
-    void StartTyping(const std::u16string& text);
-    bool CommitTyping();
-    void CancelTyping();
-
-    // Whether the shown value is selected: the next key typed replaces it.
-    bool IsValueSelected() const { return m_inPlace && m_replace; }
-
-    std::u16string GetDisplayText() const override;
-    bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
-    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
-    // The focused field takes Return, Escape, Tab and what it types before
-    // the window's shortcuts (the stage's Return plays, '-' picks a tool).
-    bool UI_WantsKeyBeforeShortcuts(const nubraui::ui::KeyboardEvent& key) override;
+    // Typing is the toolkit field's (StartTyping, CommitTyping,
+    // CancelTyping): a typed value is phase 0, then 1 and 2 when it differs.
+    // The focus leaving mid-scrub gives the scrub up where
+    // SetCancelsOnFocusLoss asks it.
     void UI_FocusChanged(bool focused) override;
 
 protected:
     bool UpdateValueFromEdit(double typed) override;
+    void MouseScrubBegins() override { StartScrubbing(); }
+    void MouseScrubEnds() override { FinishScrubbing(); }
+    void ArrowStepBegins() override;
 
 private:
     void Send(int phase);
 
     InteractiveHandler m_interactive;
-    std::u16string m_buffer;
     bool m_beingScrubbed = false;
     bool m_scrubFinished = true;
     bool m_cancelsOnFocusLoss = false;
     double m_scrubStart = 0;
     bool m_scrubStartUnknown = false;
-    bool m_inPlace = false;
-    bool m_replace = false;
-    // The character the last key-down typed, which its character event
-    // repeats (0: none).
-    char16_t m_typedByPress = 0;
-    // A press that has not moved far enough to scrub yet.
-    bool m_pressed = false;
-    float m_pressX = 0;
-    nubraui::ui::PointF m_pressAt{0, 0};
 };
 
 } // namespace tarvel

@@ -3,6 +3,7 @@
 // dialogs give these controls widgets and never call these.
 #include <memory>
 
+#include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
@@ -98,12 +99,64 @@ bool PressField(controls::UI_TextEdit& field, const ui::MouseEvent& mouse, bool&
     return true;
 }
 
+bool WholeTextSelected(const controls::UI_TextEdit& field)
+{
+    return !field.GetText().empty() && field.GetSelectionStart() == 0 &&
+           field.GetSelectionEnd() >= static_cast<int>(field.GetText().size());
+}
+
+// The field's text with what is typed, pasted or cut: in place of the whole
+// text when it is selected, else at its end.
+void ReplaceSelected(controls::UI_TextEdit& field, const std::u16string& typed)
+{
+    const std::u16string text = WholeTextSelected(field) ? typed : field.GetText() + typed;
+    field.UI_UserEditedText(text);
+    field.SetSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
+}
+
+// Control (or Command) with A selects the whole text, C and X copy (and cut)
+// the selected text, V pastes, Z gives up what was typed: on the field, not
+// on the window's menus.
+bool EditField(controls::UI_TextEdit& field, char letter, bool& typing, std::u16string& before)
+{
+    if (!typing && letter != 'c') {
+        typing = true;
+        before = field.GetText();
+    }
+    const std::u16string text = field.GetText();
+    switch (letter) {
+    case 'a': field.UI_UserSelected(0, static_cast<int>(text.size())); break;
+    case 'c':
+    case 'x':
+        if (WholeTextSelected(field)) {
+            clipboard::PutText(text);
+            if (letter == 'x')
+                ReplaceSelected(field, {});
+        }
+        break;
+    case 'v':
+        if (std::u16string pasted; clipboard::GetText(pasted))
+            // One line: what follows a line break stays out.
+            ReplaceSelected(field, pasted.substr(0, pasted.find_first_of(u"\r\n")));
+        break;
+    case 'z':
+        typing = false;
+        field.SetText(before);
+        break;
+    default: break;
+    }
+    field.Changed();
+    return true;
+}
+
 // Typed characters edit the text, Backspace removes the last, Return
-// commits, Escape gives the edit up.
+// commits, Escape gives the edit up; the editing keys act on the field.
 bool TypeInField(controls::UI_TextEdit& field, const ui::KeyboardEvent& key, bool& typing, std::u16string& before)
 {
     if (field.GetViewPeer())
         return false;
+    if (const char letter = nubraui::ui::TextEditingLetter(key); letter && field.IsEnabled())
+        return EditField(field, letter, typing, before);
     if (!field.IsEnabled() || key.GetAction() != ui::KeyboardEvent::kPress)
         return typing && key.GetAction() == ui::KeyboardEvent::kChar;
     if (!typing) {
@@ -123,10 +176,11 @@ bool TypeInField(controls::UI_TextEdit& field, const ui::KeyboardEvent& key, boo
         field.SetText(before);
         return true;
     case ui::kKeyBackspace: {
-        std::u16string text = field.GetText();
+        std::u16string text = WholeTextSelected(field) ? std::u16string() : field.GetText();
         if (!text.empty())
             text.pop_back();
         field.UI_UserEditedText(text);
+        field.SetSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
         return true;
     }
     default:
@@ -138,17 +192,19 @@ bool TypeInField(controls::UI_TextEdit& field, const ui::KeyboardEvent& key, boo
         return false;
     if (c < 0x20 || c == 0x7F)
         return true;
-    field.UI_UserEditedText(field.GetText() + c);
+    ReplaceSelected(field, std::u16string(1, c));
     return true;
 }
 
 // A field being typed in takes the keys it types and ends the edit with
-// before the window's shortcuts: Return, Enter, Tab, Escape, Backspace and
-// characters without Control or Command.
+// before the window's shortcuts: Return, Enter, Tab, Escape, Backspace,
+// characters without Control or Command, and the editing keys.
 bool FieldWantsKey(const controls::UI_TextEdit& field, const ui::KeyboardEvent& key)
 {
     if (field.GetViewPeer() || !field.IsEnabled())
         return false;
+    if (nubraui::ui::TextEditingLetter(key))
+        return true;
     return utils::FieldTakesKeyFirst(key, true, [](const ui::KeyboardEvent& typed) { return typed.IsPrintable(); });
 }
 

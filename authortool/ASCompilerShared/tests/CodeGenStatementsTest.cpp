@@ -2,6 +2,7 @@
 // hand-made action bytes, and whole blocks through the compiler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,14 @@ TEST(CodeGenStatements, HandlersOfButtonsAndClips)
         {"a release handler", 8, kActionButton, u"on (release) { gotoAndPlay(2); }", "00 00 08 00 81 02 00 01 00 06 00"},
         {"press and release", 6, kActionButton, u"on (press, release) { stop(); }", "00 00 0C 00 07 00"},
         {"a key press", 6, kActionButton, u"on (keyPress \"<Left>\") { stop(); }", "00 00 00 02 07 00"},
+        {"inline bytes first in a handler", 5, kActionButton, u"on (press) { __bytecode__(\"07\"); }",
+         "00 00 04 00 07 00"},
+        {"inline bytes first in the second handler", 5, kActionButton,
+         u"on (release) { stop(); } on (press) { __bytecode__(\"07\"); }", "06 00 08 00 07 00 00 00 04 00 07 00"},
+        {"inline bytes after a long action in a handler", 6, kActionButton,
+         u"on (press) { gotoAndPlay(2); __bytecode__(\"07\"); }", "00 00 04 00 81 02 00 01 00 06 07 00"},
+        {"inline bytes first in a clip event", 6, kActionClipEvents, u"onClipEvent (load) { __bytecode__(\"07\"); }",
+         "00 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"},
         {"enterFrame at 5: 16-bit flags", 5, kActionClipEvents, u"onClipEvent (enterFrame) { stop(); }",
          "00 00 02 00 02 00 02 00 00 00 07 00 00 00"},
         {"enterFrame at 6: 32-bit flags", 6, kActionClipEvents, u"onClipEvent (enterFrame) { stop(); }",
@@ -122,6 +131,14 @@ TEST(CodeGenStatements, HandlersOfButtonsAndClips)
     Host host(5, kActionClipEvents);
     EXPECT_EQ(host.Compile(u"on (press) { stop(); }"), "00 00 00 00 00 00");
     EXPECT_EQ(host.reports, std::vector<int>{1027});
+    // Errors followed by a warning of an earlier line (the last report):
+    // the block is still refused, not written with statements outside any
+    // handler.
+    Host as2(5, kActionClipEvents, 0, 2);
+    EXPECT_EQ(as2.Compile(u"o\nswitch){c\n"), "00 00 00 00 00 00");
+    ASSERT_FALSE(as2.warningFlags.empty());
+    EXPECT_TRUE(as2.warningFlags.back()) << "the last report is a warning";
+    EXPECT_NE(std::find(as2.warningFlags.begin(), as2.warningFlags.end(), false), as2.warningFlags.end());
 }
 
 }  // namespace codegen_statements_test

@@ -117,7 +117,12 @@ TEST(CompileContext, SourceLinesComeFromTheStreamsText)
     EXPECT_EQ(U8(context.GetLastReport()->GetFile()), "/c/inc.as");
     EXPECT_TRUE(context.GetLastReport()->IsWarning());
     EXPECT_TRUE(context.ErrorsExist(true));
-    EXPECT_FALSE(context.ErrorsExist(false)) << "only the last report counts";
+    EXPECT_TRUE(context.ErrorsExist(false)) << "the errors before the last report count";
+    // Warnings alone are no errors.
+    Context warned;
+    warned.ReportWarning(&blank, 1000, 1);
+    EXPECT_TRUE(warned.ErrorsExist(true));
+    EXPECT_FALSE(warned.ErrorsExist(false));
 }
 
 TEST(CompileContext, VersionsOfAParse)

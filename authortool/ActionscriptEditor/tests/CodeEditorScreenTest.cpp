@@ -474,12 +474,32 @@ TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPane
     h.Settle();
     EXPECT_EQ(panel->GetText(), "var s = new Sprite") << "the completion and its import in one step";
 
+    // "Math.", then "rou" and Return: round with its call's bracket; the
+    // bracket typed next, out of habit, is not doubled.
+    kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
+    panel->InitializeText("");
+    panel->GetEditor()->SetSelection(0, 0);
+    Type(editor, "Math.");
+    h.Settle();
+    ASSERT_TRUE(kestoauth::CodeHintManager::Instance()->GetList());
+    Type(editor, "rou");
+    PressReturn(editor);
+    h.Settle();
+    ASSERT_EQ(panel->GetText(), "Math.round(");
+    Type(editor, "(");
+    h.Settle();
+    EXPECT_EQ(panel->GetText(), "Math.round(");
+    Type(editor, "x)");
+    EXPECT_EQ(panel->GetText(), "Math.round(x)");
+
     // F1 pressed in the editor, the caret on a word: the help page of what
     // the word names, Sprite's from the code model, a keyword's from the map.
     kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
     std::vector<std::string> pages;
     kestoprocore::CKestoHelp::SetHelpClient(std::make_unique<codeeditortest::HelpPages>(pages));
     kestoprocore::CKestoHelp::Initialize();
+    // The menus follow the help that has pages now at their next update.
+    h.Settle();
     const struct {
         const char* text;
         int caret;

@@ -294,6 +294,38 @@ TEST_F(CodeHintTest, AListAnswerShowsItsRowsAndInsertsWithItsImportAsOneUndoStep
     EXPECT_FALSE(Editor()->IsToolTipActive());
 }
 
+// A proposal accepted with its call's bracket: the bracket a user types
+// next at the caret (out of habit) is not doubled; typed after anything
+// else, or at another place, a bracket goes in as usual.
+TEST_F(CodeHintTest, TheBracketTypedRightAfterAnAcceptedCallIsNotDoubled)
+{
+    service->answers["getCompletionProposals"] = "a[round(x : Number) : Number]#0|a[random() : Number]#0|";
+    struct Case {
+        const char* typed;
+        const char* text;
+    };
+    for (const Case& c : {Case{"(", "Math.round("}, Case{"(1", "Math.round(1"}, Case{"x(", "Math.round(x()"}}) {
+        SCOPED_TRACE(c.typed);
+        hints->DestroyCodeHint(true);
+        Load("Math");
+        Type(".ro");
+        ASSERT_TRUE(hints->GetList());
+        Key(Qt::Key_Return, "\r");
+        ASSERT_EQ(container->GetText(), "Math.round(");
+        Type(c.typed);
+        EXPECT_EQ(container->GetText(), c.text);
+    }
+    // Moved away and back: a bracket typed there is the user's own.
+    hints->DestroyCodeHint(true);
+    Load("Math");
+    Type(".ro");
+    Key(Qt::Key_Return, "\r");
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Right);
+    Type("(");
+    EXPECT_EQ(container->GetText(), "Math.round(()");
+}
+
 // The import's offset counts characters: with text of several bytes a
 // character before it, the import goes in at the byte of that character,
 // and one Undo takes it back with the completion.

@@ -16,26 +16,32 @@
 
 namespace fuzzdocument {
 
+// Loads and lets go the content of every media item of an opened document
+// and, with `pages`, of every scene and symbol.
+inline void LoadEveryItem(CSketchDoc& doc, bool pages)
+{
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(&doc); item; item = item->nextMedia) {
+        try {
+            item->AddRef();
+            item->Release();
+        } catch (const CException&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (pages)
+        for (CDocumentPage* list : {doc.GetFirstPage(), doc.GetFirstSymbol()})
+            for (CDocumentPage* page = list; page; page = page->GetNextPage()) {
+                page->AddRef();
+                page->Release();
+            }
+}
+
 inline void OpenLoadAndClose(const std::filesystem::path& path, bool pages)
 {
     CSketchDoc doc;
     CSketchDoc::g_bSuppressForcedAlerts = true;
-    if (doc.OnOpenDocument(CString::FromUtf8(path.string()).GetString())) {
-        for (CMediaElem* item = MediaDocument::GetFirstMedia(&doc); item; item = item->nextMedia) {
-            try {
-                item->AddRef();
-                item->Release();
-            } catch (const CException&) {
-            } catch (const std::bad_alloc&) {
-            }
-        }
-        if (pages)
-            for (CDocumentPage* list : {doc.GetFirstPage(), doc.GetFirstSymbol()})
-                for (CDocumentPage* page = list; page; page = page->GetNextPage()) {
-                    page->AddRef();
-                    page->Release();
-                }
-    }
+    if (doc.OnOpenDocument(CString::FromUtf8(path.string()).GetString()))
+        LoadEveryItem(doc, pages);
     doc.OnCloseDocument(false);
     doc.DeleteContents();
 }

@@ -485,6 +485,51 @@ TEST_F(VrexService, NoPlayerOnThePortEndsTheSessionWithTheConnectError)
     EXPECT_TRUE(RunUntil([] { return !CVrexDebugManager::Instance()->IsInUse(); }));
 }
 
+// A player that announces a message longer than any message can be (the
+// debugger once took memory for all of it and ran out) ends the session at
+// once as having sent a damaged message, whether the service connected to
+// it or it came to the player port of a launch.
+TEST_F(VrexService, APlayerAnnouncingAMessageLongerThanAnyEndsTheSessionAsDamaged)
+{
+    const struct {
+        const char* what;
+        unsigned long long length;
+        bool launch;
+    } cases[] = {
+        {"2 GiB to a player that waits", 1ull << 31, false},
+        {"the longest a length can say", 0xFFFFFFFFull, false},
+        {"a byte over the limit", (16ull << 20) + 1, false},
+        {"2 GiB from a launched player", 1ull << 31, true},
+    };
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        alerts.shown.clear();
+        const std::string scenario = "module 1 " + folder.string() + ";;Main.as\nannounce " +
+                                     std::to_string(c.length) + "\nstep 1 3 0 Main/frame1\ntrace never\n";
+        if (c.launch) {
+            const std::string movie = Path("Main.swf");
+            std::ofstream(movie) << "movie";
+            host.env = s_env;
+            host.scenario = scenario;
+            manager->SetVREXInUse(true, nullptr);
+            CVrexDebugManager::ThreadManager()->StartVREXServer(true, CString::FromUtf8(movie).Str(), u"",
+                                                                manager->GetAllBreakpointsXML().Str(), 0, true,
+                                                                nullptr);
+        } else {
+            const int port = StartPeer(scenario);
+            ASSERT_GT(port, 0);
+            manager->DebugOnDevice(port);
+        }
+        EXPECT_TRUE(RunUntil([&] { return !alerts.shown.empty(); }));
+        EXPECT_EQ(alerts.shown, (std::vector<std::string>{
+                                    "The debug player sent a damaged message. Debug session will terminate."}));
+        EXPECT_TRUE(RunUntil([&] { return !manager->IsInUse(); }));
+        EXPECT_EQ(output.Text().find("never"), std::string::npos) << output.Text();
+        host.scenario.clear();
+    }
+}
+
 // Opening "this" brings its members from the player; a member or a local
 // the user edits has the new value when it is asked for again.
 TEST_F(VrexService, OpenedMembersAndEditedValuesComeFromThePlayer)

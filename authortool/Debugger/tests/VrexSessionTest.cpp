@@ -129,7 +129,7 @@ TEST_F(VrexSession, TheServicesStatesErrorsAndCommandsActAsTheirIdsSay)
     EXPECT_FALSE(manager->CanStop() || manager->CanPause() || manager->CanStepOver() || manager->CanStepOut());
 
     // Ids 1 and 13 and unknown error codes do nothing.
-    for (int id : {1, 13, 16 + 7, 40})
+    for (int id : {1, 13, 16 + 8, 40})
         manager->PostNotification(id, std::string("x"));
     host.RunAll();
     EXPECT_TRUE(alerts.shown.empty());

@@ -68,6 +68,8 @@ constexpr int kErrorConnectFailed = 3;
 constexpr int kErrorSwfNotFound = 4;
 constexpr int kErrorNotDebugSwf = 5;
 constexpr int kErrorJavaException = 6;
+// The player sent a message longer than any message can be.
+constexpr int kErrorDamagedMessage = 7;
 
 // The variables' display options of the preference section "Debugger" as
 // the service's bits: hexadecimal 1, qualified names 2, constants 4,

@@ -262,6 +262,10 @@ void CVrexDebugManager::HandleErrorMessage(int code, const CString& text)
         EndSessionWithError(
             "$$$/IDS_DEBUG_ERROR_7=Unexpected Java exception encountered. Debug session will terminate.");
         break;
+    case kErrorDamagedMessage:
+        EndSessionWithError("$$$/IDS_DEBUG_ERROR_DAMAGED_MESSAGE=The debug player sent a damaged message. Debug "
+                            "session will terminate.");
+        break;
     default:
         break;
     }

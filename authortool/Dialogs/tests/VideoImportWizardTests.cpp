@@ -27,6 +27,8 @@
 #include "orrin/Timers.h"
 #include <optional>
 #include "mp4/tests/Mp4Boxes.h"
+#include "sedrin/tests/SourceVideo.h"
+#include "Dialogs/tests/RecordedMessages.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
@@ -644,6 +646,75 @@ TEST(VideoImportSelectPageModel, TheTargetsDefaultPresetIsTheOneAskedFor)
         page.TimerFunc();
         EXPECT_EQ(page.GetDefaultEncodingPreset().ToUtf8(), c.preset);
     }
+}
+
+// A progress bar whose cancel button is found pressed at once.
+class StoppingProgress : public kestoprocore::ui::ProgressIndicator {
+public:
+    bool CheckCancelButton() override { return true; }
+};
+
+class StoppingProgressFactory : public kestoprocore::ui::ProgressIndicatorFactory {
+public:
+    std::shared_ptr<kestoprocore::ui::ProgressIndicator> CreateProgressIndicator(const std::u16string&,
+                                                                                 unsigned) override
+    {
+        return std::make_shared<StoppingProgress>();
+    }
+};
+
+// Encoding for embedding with the carried encoder: a video gives the FLV
+// file in the folder asked for, at the document's frame rate; a file that
+// holds no video says why and gives none; a stop leaves no file.
+TEST(VideoImportEncoding, AVideoIsEncodedIntoTheFolderOrSaysWhyOrStops)
+{
+    const fs::path folder = Root() / "encoding";
+    fs::create_directories(folder / "out");
+    const fs::path take = folder / "take.mp4";
+    ASSERT_TRUE(sedrintest::WriteSourceVideo(take.string(), 160, 120, 250, 25));
+    const fs::path notes = folder / "notes.mp4";
+    std::ofstream(notes) << "no video";
+    const fs::path presets = folder / "presets.txt";
+    std::ofstream(presets) << "[Small]\nuuid = 5A3C1E20-7B4D-4E61-9F02-1C2D3E4F5A61\ngroup = FLV\ncontainer = flv\n"
+                              "codec = flv\nsize = 160x120\nbitrate = 200\nframerate = 15\n";
+    ASSERT_TRUE(dialogs::InstallStandAloneEncoder(CString::FromUtf8(presets.string())));
+    const sedrin::Preset preset = CExtSedrin::StandAloneEncoder()->PresetList("FLV").front();
+    const HeldDocument held = TargetedDocument(10, u"");
+    const struct {
+        const char* what;
+        fs::path source;
+        bool stop;
+        std::string encoded;  // empty: none
+        const char* says;     // the message's start; empty: none
+    } cases[] = {
+        {"a video", take, false, (folder / "out" / "take.flv").string(), ""},
+        {"no video", notes, false, "", "The file " },
+        {"stopped", take, true, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogtest::RecordedMessages messages;
+        if (c.stop)
+            kestoprocore::ui::SetProgressIndicatorFactory(std::make_unique<StoppingProgressFactory>());
+        const CString encoded = dialogs::EncodeForEmbedding(*held, CString::FromUtf8(c.source.string()), preset,
+                                                            CString::FromUtf8((folder / "out").string() + "/"));
+        kestoprocore::ui::SetProgressIndicatorFactory(nullptr);
+        EXPECT_EQ(encoded.ToUtf8(), c.encoded);
+        if (*c.says) {
+            ASSERT_EQ(messages.Texts().size(), 1u);
+            EXPECT_EQ(messages.Texts()[0].rfind(c.says + c.source.string() + " could not be encoded into FLV: ", 0), 0u)
+                << messages.Texts()[0];
+        } else {
+            EXPECT_TRUE(messages.Texts().empty());
+        }
+    }
+    // Only the one video was written, at the document's 24 frames a second.
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(folder / "out"))
+        written.push_back(entry.path().filename().string());
+    EXPECT_EQ(written, std::vector<std::string>{"take.flv"});
+    EXPECT_NEAR(sedrintest::ReadVideoFacts((folder / "out" / "take.flv").string()).frameRate, 24, 0.01);
+    CExtSedrin::InstallStandAlone(nullptr);
 }
 
 // ----- The wizard on its layout.

@@ -7,6 +7,7 @@
 
 #include "FindReplace/FindReplaceStringUtils.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "Utility/MasterHandlers.h"
 
 namespace {
 
@@ -99,6 +100,49 @@ TEST_F(StringUtilsTest, ARunawayExpressionIsStopped)
     EXPECT_EQ(outcome, strings::PatternOutcome::kSearched);
     host->SetQuietHardLimit(std::nullopt);
     host->SetQuietMode(false);
+}
+
+// A user's search with a pattern that backtracks without end (the search
+// dialogs' case: someone to ask, the runaway question after its limit) is
+// stopped at the pattern search limit without asking: every text searched
+// would otherwise hold the program until the question and ask it again.
+TEST_F(StringUtilsTest, AUsersRunawayExpressionIsStoppedWithoutAQuestion)
+{
+    struct Questions : kestoprocore::alerts::AlertHandler {
+        Questions() : previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+        ~Questions() override { kestoprocore::alerts::InstallMasterAlertHandler(previous); }
+        int ShowAlert(const std::u16string&, const std::u16string&, unsigned) override
+        {
+            ++asked;
+            return alertstyle::kAnswerNo;
+        }
+        kestoprocore::alerts::AlertHandler* previous;
+        int asked = 0;
+    } questions;
+    JSInterp* host = JSInterp::GetInstance();
+    const uint32_t runaway = host->GetRunawayTimeLimit();
+    // The engine looks at the clock once in 300 ms: the first look of a
+    // search past its limit stops it, before the question's time.
+    host->SetRunawayTimeLimit(1000);
+    JSInterp::SetPatternSearchLimit(100);
+    JSInterp::SetWatchdogPeriod(300);
+    const CString text(u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!");
+    for (const char16_t* pattern : {u"(a+)+$", u"^(a?){40}a{40}$", u"(.*a){20}$"}) {
+        SCOPED_TRACE(CString(pattern).ToUtf8());
+        int start = 0, end = 0;
+        strings::PatternOutcome outcome = strings::PatternOutcome::kSearched;
+        EXPECT_FALSE(strings::MatchString(text, CString(pattern), true, false, true, start, end, &outcome));
+        EXPECT_EQ(outcome, strings::PatternOutcome::kStopped);
+    }
+    EXPECT_EQ(questions.asked, 0);
+    // A search that ends in time finds as always.
+    int start = 0, end = 0;
+    strings::PatternOutcome outcome = strings::PatternOutcome::kStopped;
+    EXPECT_TRUE(strings::MatchString(text, CString(u"a+!"), true, false, true, start, end, &outcome));
+    EXPECT_EQ(outcome, strings::PatternOutcome::kSearched);
+    JSInterp::SetPatternSearchLimit(JSInterp::kPatternSearchLimitMs);
+    JSInterp::SetWatchdogPeriod(250);
+    host->SetRunawayTimeLimit(runaway);
 }
 
 TEST_F(StringUtilsTest, LinesAndColumns)

@@ -5,6 +5,7 @@
 #include "ImportExport/CuePointsModel.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -312,18 +313,7 @@ TEST(FlvMetadata, MeasuringAFileGivesItsCuePointsMergedWithTheComponents)
 
 namespace {
 
-// An XMP packet of one track whose properties are `track` (a frame rate or
-// none) and whose markers are `markers`.
-std::string XmpPacket(const std::string& track, const std::string& markers)
-{
-    return "<?xpacket begin=\"\"?>\n<x:meta xmlns:x=\"urn:example:meta\">"
-           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-           "<rdf:Description rdf:about=\"\" xmlns:dm=\"urn:example:dynamic-media/\">"
-           "<dm:Tracks><rdf:Bag><rdf:li rdf:parseType=\"Resource\">" +
-           track + "<dm:markers><rdf:Seq>" + markers +
-           "</rdf:Seq></dm:markers></rdf:li></rdf:Bag></dm:Tracks>"
-           "</rdf:Description></rdf:RDF></x:meta>\n<?xpacket end=\"w\"?>";
-}
+using sedrintest::XmpPacket;
 
 const char* const kMarkers =
     // Written as elements, with two parameters.
@@ -406,18 +396,8 @@ TEST(FlvMetadata, MeasuringAnMp4ReadsTheCuePointsOfItsXmpPacket)
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     ASSERT_GT(bytes.size(), 100u);
-    const std::string xmp = XmpPacket("<dm:frameRate>f30</dm:frameRate>", kMarkers);
-    const uint8_t kind[16] = {0xBE, 0x7A, 0xCF, 0xCB, 0x97, 0xA9, 0x42, 0xE8,
-                              0x9C, 0x71, 0x99, 0x94, 0x91, 0xE3, 0xAF, 0xAC};
-    const uint32_t boxSize = static_cast<uint32_t>(8 + sizeof kind + xmp.size());
-    std::vector<uint8_t> withXmp = bytes;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        withXmp.push_back(static_cast<uint8_t>(boxSize >> shift));
-    for (char c : std::string("uuid"))
-        withXmp.push_back(static_cast<uint8_t>(c));
-    withXmp.insert(withXmp.end(), kind, kind + sizeof kind);
-    withXmp.insert(withXmp.end(), xmp.begin(), xmp.end());
-    const CString path = importtest::WriteScratchFile("cues.mp4", withXmp);
+    const CString path = importtest::WriteScratchFile("cues.mp4", bytes);
+    ASSERT_TRUE(sedrintest::AppendXmpPacket(path.ToUtf8(), XmpPacket("<dm:frameRate>f30</dm:frameRate>", kMarkers)));
 
     tarvel::CuePointsModel model;
     model.SetWantCuepoints(true);
@@ -505,4 +485,36 @@ TEST(FlvMetadata, AnFlvFilesXmpDataTagGivesItsCuePoints)
     EXPECT_EQ(Describe(model.m_cuePoints),
               (std::vector<std::string>{"500 early 0 0", "1500 intro & more 1 0 lang=en title=A, b"}));
     EXPECT_EQ(model.m_width, 64) << "the stream's own size";
+}
+
+// A file's cue points as a parameter value shows them: an FLV file's
+// metadata tag, an MP4 file's XMP packet, and "None" for a file without
+// any or one that is not there; a file written anew is read anew.
+TEST(FlvMetadata, TheListOfAFilesCuePoints)
+{
+    const std::string plain = CString(importtest::WriteScratchFile("listed-plain.mp4", {})).ToUtf8();
+    ASSERT_TRUE(sedrintest::WriteSourceVideo(plain, 64, 48, 10, 10));
+    const std::string marked = CString(importtest::WriteScratchFile("listed-marked.mp4", {})).ToUtf8();
+    std::filesystem::copy_file(plain, marked, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(sedrintest::AppendXmpPacket(marked, XmpPacket("<dm:frameRate>f30</dm:frameRate>", kMarkers)));
+    const CString flv = importtest::WriteScratchFile("listed.flv", FlvWithMetadata(MetadataBody()));
+    const struct {
+        const char* what;
+        CString path;
+        const char* list;
+    } cases[] = {
+        {"an FLV file's metadata tag", flv, "[{chapter, one,00:00:01.063,Navigation},{cue,00:00:02.500,Event}]"},
+        {"an MP4 file's XMP packet", CString::FromUtf8(marked),
+         "[{early,00:00:00.500,Event},{intro & more,00:00:01.500,Navigation}]"},
+        {"no cue points", CString::FromUtf8(plain), "None"},
+        {"no file", CString::FromUtf8(plain + ".gone"), "None"},
+        {"no path", CString(), "None"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CString(tarvel::dialogs::CuePointListOfFile(c.path)).ToUtf8(), c.list);
+    }
+    // The FLV file written again without its cue points.
+    std::filesystem::copy_file(plain, flv.ToUtf8(), std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(CString(tarvel::dialogs::CuePointListOfFile(flv)).ToUtf8(), "None");
 }

@@ -206,7 +206,13 @@ TEST_F(ExtSedrinTest, EncodeRequestEscapesValuesForBothLevels)
 
 TEST_F(ExtSedrinTest, TheMessagingSetUpGoesFirstUntilThePumpRanIt)
 {
+    // Without the messaging extension nothing goes first.
     CHarrowbyIdler::Get().Reset();
+    CExtSedrin::SendExecuteScript(CString(u"w();"), 0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].script, "w();");
+    sent.clear();
+    CHarrowbyIdler::Get().SetPumpEnabled(true);
     CExtSedrin::SendExecuteScript(CString(u"x();"), 0);
     ASSERT_EQ(sent.size(), 1u);
     std::u16string init;

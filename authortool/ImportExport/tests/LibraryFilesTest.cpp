@@ -191,7 +191,7 @@ TEST(LibraryFiles, FilesThatDoNotReadSayWhyAndLeaveNoSymbol)
         {"s.mp3", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}, reading},
         {"v.flv", {'F', 'L', 'V', 1, 5, 0, 0, 0, 9}, reading},
         {"clip.mp4", {0, 0, 0, 16, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 2, 0},
-         "Encode it into FLV first with the encoder this program carries"},
+         "Encode it into FLV first: File > Import > Import to Library encodes it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

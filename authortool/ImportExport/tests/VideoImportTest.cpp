@@ -287,6 +287,72 @@ TEST_F(VideoImportTest, TheWizardsAnswersAreCarriedOut)
     EXPECT_EQ(Names(d).size(), 1u);
 }
 
+// The stage view an import runs from, as the import sees it.
+class StageForTest : public CVideoImport::ViewActions
+{
+public:
+    explicit StageForTest(ImportDocument& d) : m_d(d) {}
+    CPicShape* Destination() override { return m_d.frame; }
+    CDocumentPage* Page() override { return m_d.scene; }
+    void DeselectAll() override {}
+    void CenterSelection() override { ++centred; }
+    int centred = 0;
+
+private:
+    ImportDocument& m_d;
+};
+
+// An import into the library (its target a temporary holder page) places
+// the embedded video on the stage it runs from when the wizard says so;
+// without that answer, or without a stage, the stage stays empty.
+TEST_F(VideoImportTest, AnImportIntoTheLibraryPlacesOnTheStageAsTheWizardSays)
+{
+    static CString flv;
+    flv = WriteFlv("clip.flv", 24, true, false);
+    static bool place = true;
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool toStage, CWizardDataCollection& answers,
+                                   CSedrinVideoImportEncoder&, CString& out) {
+        EXPECT_FALSE(toStage);
+        answers = EmbedAnswers("clip", CVideoImport::kAudioNone, CVideoImport::kImportIntoTimeline, place);
+        out = flv;
+        return 1;
+    });
+    const struct {
+        const char* what;
+        bool place;
+        bool stage;
+        bool placed;
+    } cases[] = {
+        {"placed", true, true, true},
+        {"not placed", false, true, false},
+        {"no stage", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportDocument into;
+        auto* holder = new CDocumentPage(into.doc);
+        holder->SetTemporary(true);
+        holder->Create(into.doc, true);
+        into.doc->AddSymbol(holder, nullptr, true);
+        place = c.place;
+        StageForTest stage(into);
+        {
+            const CVideoImport::StageScope scope(c.stage ? &stage : nullptr);
+            EXPECT_TRUE(CVideoImport::ImportFile(CFileType(flv), holder->DefaultLayer(), flv));
+        }
+        EXPECT_EQ(CVideoImport::StageScope::Current(), nullptr);
+        ASSERT_EQ(Names(into), std::vector<std::string>{"clip"});
+        CPicObj* placed = into.frame->GetFirstChild();
+        EXPECT_EQ(placed != nullptr, c.placed);
+        if (c.placed) {
+            ASSERT_TRUE(placed->IsPicVideoStream());
+            EXPECT_TRUE(placed->IsSelected());
+            EXPECT_EQ(into.frame->GetDuration(), static_cast<Video*>(into.Media().front())->CountFrames());
+            EXPECT_EQ(stage.centred, 1);
+        }
+    }
+}
+
 // A progress whose cancel button is found pressed from the second look on.
 class CancellingProgress : public kestoprocore::ui::ProgressIndicator
 {
@@ -426,6 +492,19 @@ TEST_F(VideoImportTest, OtherwiseTheTimelineAsksInsideAnEdit)
         EXPECT_EQ(asked, item->CountFrames());
         EXPECT_EQ(d.frame->GetDuration(), yes ? item->CountFrames() : 1);
     }
+    // Inside an edit of another document (a paste or a drop that reads its
+    // objects into a scratch document first) nothing is asked.
+    ImportDocument other;
+    asked = 0;
+    answer = true;
+    {
+        TransactionBlock block(d.scene);
+        block.BeginTransaction(256, TransactionDescriptor(273));
+        other.frame->AddChild(item->MakePicObj(), CPicObj::kLast);
+        block.EndTransaction();
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(other.frame->GetDuration(), 1);
     picframe::SetAddFramesQuestion(previous);
 }
 
@@ -492,7 +571,7 @@ TEST_F(VideoImportTest, AFileThatGivesNothingSaysSoAndChangesNothing)
         // Not FLV at all: the reading message; H.264 video, which is never
         // embedded as it stands: what it needs, encoding first.
         {"damaged.flv", {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07}, "problems reading them"},
-        {"clip.mp4", mp4test::AvcFile(77), "Encode it into FLV first with the encoder this program carries"},
+        {"clip.mp4", mp4test::AvcFile(77), "Encode it into FLV first: File > Import > Import to Library encodes it"},
         // An FLV file the reader takes nothing of: its own message only.
         {"empty.flv", {'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0, 0, 0}, "unsupported audio codec"},
     };

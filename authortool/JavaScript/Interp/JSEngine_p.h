@@ -48,6 +48,9 @@ struct RunState {
     bool allowPopups = false;
     bool messageOfLinkScriptsShown = false;
     bool lastRunFailed = false;
+    // While a pattern search runs as the outermost run: how long it may run
+    // (milliseconds) before it is stopped without a question; 0 otherwise.
+    uint32_t searchLimit = 0;
 };
 RunState& Run();
 

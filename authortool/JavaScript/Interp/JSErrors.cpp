@@ -3,6 +3,7 @@
 // go under a header naming what ran. A watchdog thread interrupts the
 // running script periodically so that the host can ask the user whether
 // a script that has been running for long should go on.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -196,6 +197,17 @@ bool InterruptCallback(JSContext* cx)
         s_inQuestion = false;
     }
     const uint32_t elapsed = JSInterp::GetTickCount() - Run().tickStart;
+    // A pattern search of its own asks nothing: it is stopped at its limit
+    // (or a quiet run's, when that comes first), with no error of its own.
+    if (Run().searchLimit != 0) {
+        uint32_t limit = Run().searchLimit;
+        if (host->GetQuietMode() && host->GetQuietHardLimit() != 0)
+            limit = std::min(limit, host->GetQuietHardLimit());
+        if (elapsed <= limit)
+            return true;
+        JS_ClearPendingException(cx);
+        return false;
+    }
     if (host->GetQuietMode()) {
         const uint32_t hard = host->GetQuietHardLimit();
         if (hard == 0 || elapsed <= hard)

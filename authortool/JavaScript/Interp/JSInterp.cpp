@@ -1138,8 +1138,15 @@ int JSInterp::SearchRegExp(const CString& text, const CString& source, const CSt
         return -2;
     const bool outermost = Run().depth == 0;
     RunDepth depth;
-    if (outermost)
+    // The search's own limit, only while it runs.
+    struct SearchLimit {
+        uint32_t previous = Run().searchLimit;
+        ~SearchLimit() { Run().searchLimit = previous; }
+    } limit;
+    if (outermost) {
         RestartRunawayClock();
+        Run().searchLimit = std::max<uint32_t>(GetPatternSearchLimit(), 1);
+    }
     JS::RootedObject global(cx, HostGlobal());
     JSAutoRealm realm(cx, global);
     const CString literal(u"/" + source.Str() + u"/" + flags.Str());
@@ -1147,6 +1154,26 @@ int JSInterp::SearchRegExp(const CString& text, const CString& source, const CSt
     if (stopped && outermost)
         ClearErrors(cx);
     return found;
+}
+
+namespace {
+
+uint32_t& PatternSearchLimitSlot()
+{
+    static uint32_t limit = JSInterp::kPatternSearchLimitMs;
+    return limit;
+}
+
+}  // namespace
+
+void JSInterp::SetPatternSearchLimit(uint32_t ms)
+{
+    PatternSearchLimitSlot() = ms;
+}
+
+uint32_t JSInterp::GetPatternSearchLimit()
+{
+    return PatternSearchLimitSlot();
 }
 
 bool JSInterp::LastRunFailed()

@@ -453,9 +453,17 @@ public:
     // watches it (JSUtility::DoRegExp gives the answers). `stopped` tells
     // that the search was stopped (by the user or the time limit) and found
     // nothing for that reason, `emptyAt` the index of an empty match that
-    // made the answer -1 (else -1). -2 without a host or an engine.
+    // made the answer -1 (else -1). -2 without a host or an engine. A search
+    // of its own (no script runs) is stopped without a question once it has
+    // run for the pattern search limit: an expression that backtracks
+    // without end must not hold the program for the runaway question's
+    // time, once for every text searched.
     static int SearchRegExp(const CString& text, const CString& source, const CString& flags, int start,
                             unsigned long& matchLength, bool& stopped, int& emptyAt);
+    // The pattern search limit in milliseconds (1000 by default).
+    static constexpr uint32_t kPatternSearchLimitMs = 1000;
+    static void SetPatternSearchLimit(uint32_t ms);
+    static uint32_t GetPatternSearchLimit();
 
     // Whether the last outermost run failed.
     static bool LastRunFailed();

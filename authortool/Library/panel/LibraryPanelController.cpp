@@ -2,6 +2,8 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
+#include "SketchView/LaunchAndEdit.h"
+#include "SketchView/LaunchAndEditLibraryItem.h"
 #include "Alerts/Alerts.h"
 #include "Dialogs/LinkagePropertiesDialog.h"
 #include "Dialogs/SharedLibraryURLDialog.h"
@@ -652,10 +654,27 @@ bool LibraryPanelController::EditSelectedItemWithPrimaryEditorEnabled(CString& l
     CLibraryItem* item = GetSingleSelectedItem();
     if (!item)
         return false;
-    // No outside editor is known yet: media stay "Edit" and off.
-    if (item->IsEditableWithExternalEditor())
+    if (!item->IsEditableWithExternalEditor())
+        return EditSelectedItemEnabled();
+    auto* media = dynamic_cast<CMediaElem*>(item);
+    LaunchAndEdit::EditorItem editor;
+    if (!media || !LaunchAndEdit::GetPrimaryEditorForFile(media->GetAbsPathName(), editor))
         return false;
-    return EditSelectedItemEnabled();
+    label = LoadLocalizedText("$$$/IDS_EDIT_WITH=Edit with @0").c_str();
+    label.Replace(u"@0", editor.name.GetString());
+    return true;
+}
+
+bool LibraryPanelController::EditSelectedItemWithExternalEditorEnabled()
+{
+    CLibraryItem* item = GetSingleSelectedItem();
+    return EditableLibrary() && NoDialog() && item && item->IsEditableWithExternalEditor();
+}
+
+bool LibraryPanelController::EditSelectedItemWithKallowayEnabled()
+{
+    CLibraryItem* item = GetSingleSelectedItem();
+    return EditableLibrary() && NoDialog() && item && item->IsEditableWithKalloway();
 }
 
 bool LibraryPanelController::RenameEnabled()
@@ -691,6 +710,8 @@ bool LibraryPanelController::IsCommandEnabled(unsigned id, CString* label)
     case kLibraryProps: return EditableLibrary() && NoDialog();
     case kEdit: return EditSelectedItemEnabled();
     case kPrimaryEditor: return EditSelectedItemWithPrimaryEditorEnabled(text);
+    case kEditWith: return EditSelectedItemWithExternalEditorEnabled();
+    case kEditWithKalloway: return EditSelectedItemWithKallowayEnabled();
     case kEditClass: return EditSelectedItemClassEnabled();
     case kProperties: return EditPropertiesEnabled();
     case kLinkage: return EditLinkageEnabled();
@@ -860,6 +881,8 @@ bool LibraryPanelController::MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, C
     case kLibraryProps: dialogs::DoSharedLibraryURLDialog(Document()); break;
     case kEdit: EditSelectedItem(); break;
     case kPrimaryEditor: EditSelectedItemWithPrimaryEditor(); break;
+    case kEditWith: EditSelectedItemWithExternalEditor(); break;
+    case kEditWithKalloway: EditSelectedItemWithKalloway(); break;
     case kUpdate: UpdateSelectedItems(); break;
     case kPlay: PlayOrStop(); break;
     case kExpandFolder:
@@ -1136,6 +1159,49 @@ void LibraryPanelController::EditSelectedItem()
         SelectAndRevealItem(item);
         SetFocusToLibraryItemTree();
     }
+}
+
+void LibraryPanelController::EditSelectedItemInAnotherApplication(Opener opener)
+{
+    CLibraryItem* item = GetSingleSelectedItem();
+    if (!item)
+        return;
+    auto* media = dynamic_cast<CMediaElem*>(item);
+    CSketchView* view = StageViewFor(Document());
+    if (media && view && media->ExtractFileForExternalEditing()) {
+        // The active stage view watches what opened and takes it back.
+        auto watch = std::make_unique<CLaunchAndEditLibraryItem>(view, media);
+        if ((watch.get()->*opener)())
+            view->AddToExternalEditList(watch.release());
+    }
+    SelectAndRevealItem(item);
+    SetFocusToLibraryItemTree();
+}
+
+void LibraryPanelController::EditSelectedItemWithExternalEditor()
+{
+    CLibraryItem* item = GetSingleSelectedItem();
+    if (item && item->IsEditableWithExternalEditor())
+        EditSelectedItemInAnotherApplication(&CLaunchAndEditItem::OpenWithUserChosenEditor);
+}
+
+void LibraryPanelController::EditSelectedItemWithKalloway()
+{
+    CLibraryItem* item = GetSingleSelectedItem();
+    if (item && item->IsEditableWithKalloway())
+        EditSelectedItemInAnotherApplication(&CLaunchAndEditItem::OpenWithKalloway);
+}
+
+void LibraryPanelController::EditSelectedItemWithPrimaryEditor()
+{
+    CLibraryItem* item = GetSingleSelectedItem();
+    if (!item)
+        return;
+    if (!item->IsEditableWithExternalEditor()) {
+        EditSelectedItem();
+        return;
+    }
+    EditSelectedItemInAnotherApplication(&CLaunchAndEditItem::OpenWithPrimaryEditor);
 }
 
 void LibraryPanelController::UpdateSelectedItems()

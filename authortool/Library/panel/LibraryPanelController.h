@@ -24,6 +24,7 @@
 
 class CSketchDoc;
 class CSketchView;
+class CLaunchAndEditItem;
 struct DocumentTitleChangedMessage;
 struct LibraryFilterChangedMessage;
 namespace kestopro {
@@ -187,6 +188,8 @@ public:
     bool GenerateSpriteSheetEnabled();
     bool PlaySelectedItemEnabled(CString& label);
     bool EditSelectedItemWithPrimaryEditorEnabled(CString& label);
+    bool EditSelectedItemWithExternalEditorEnabled();
+    bool EditSelectedItemWithKallowayEnabled();
     bool RenameEnabled();
     bool NewItemEnabled();
     bool SelectUnusedItemsEnabled();
@@ -211,8 +214,13 @@ public:
     void DuplicateSelectedItem();
     void MoveSelectedItemsToFolder();
     void EditSelectedItem();
-    // No outside editor is known yet: the item is edited in place.
-    void EditSelectedItemWithPrimaryEditor() { EditSelectedItem(); }
+    // The selected media item's file in another application, which the
+    // active stage view watches: the primary editor (an item that is no
+    // media is edited as by Edit), an editor the user chooses, the audio
+    // editor. The item is selected and revealed afterwards.
+    void EditSelectedItemWithPrimaryEditor();
+    void EditSelectedItemWithExternalEditor();
+    void EditSelectedItemWithKalloway();
     void UpdateSelectedItems();
     void PlayOrStop();
     void ExpandCollapseSelectedFolder();
@@ -256,6 +264,10 @@ public:
     TLibraryItemID TargetFolder() const;
 
 private:
+    // The one selected media item's file made ready and opened by `opener`;
+    // the watch goes to the stage view when it opened.
+    using Opener = bool (CLaunchAndEditItem::*)();
+    void EditSelectedItemInAnotherApplication(Opener opener);
     // Several items selected; whether the edit of several items takes them;
     // that edit run (Linkage: `linkageOnly`).
     bool SeveralItemsSelected();

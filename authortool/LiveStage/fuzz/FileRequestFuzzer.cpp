@@ -3,15 +3,19 @@
 // the document, a link inside and a link out, a folder, a file beside the
 // document's folder and component libraries in their folder and outside.
 // The input is one URL per line (at most eight), each asked on the byte path
-// with the stage movie playing from a configuration folder. What comes back
-// for a file must be the whole content of a file under the document's
-// folder or the component folder, never of one outside them.
+// with the stage movie playing from a configuration folder whose URL is
+// fixed, "file:///stage-movie/StagePlayer.swf", so that an input can name a
+// file relative to the movie ("file:///stage-movie/data.txt") whatever the
+// scratch folder of the process is. What comes back for a file must be the
+// whole content of a file under the document's folder or the component
+// folder, never of one outside them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -128,6 +132,10 @@ private:
     fs::path m_root;
 };
 
+// The stage movie's URL: the player asks for files beside it by URLs
+// under its folder.
+constexpr char kMovieURL[] = "file:///stage-movie/StagePlayer.swf";
+
 void CheckAnswer(const void* bytes, unsigned long length)
 {
     if (!bytes) {
@@ -157,8 +165,21 @@ KESTO_FUZZ_TARGET(kesto_Stage_file_request_fuzzer)(const uint8_t* data, size_t s
     Source source(place.root);
     StageRequestServer server;
     server.SetSource(&source);
-    server.SetPlace(CString::FromUtf8("file://" + (place.root / "config" / "StagePlayer.swf").string()),
-                    CString::FromUtf8((place.root / "config").string() + "/"));
+    server.SetPlace(CString::FromUtf8(kMovieURL), CString::FromUtf8((place.root / "config").string() + "/"));
+    // Files beside the document are served by URLs under the movie's
+    // folder, or nothing this target asks is ever answered.
+    static const bool reachable = [&server] {
+        for (const auto& [url, content] : {std::pair{"file:///stage-movie/data.txt", kInside[1]},
+                                           std::pair{"file:///stage-movie/sub/inner.txt", kInside[2]}}) {
+            unsigned long length = 0;
+            const void* bytes = server.RequestBytes(url, length);
+            if (!bytes || std::string(static_cast<const char*>(bytes), length) != content)
+                return false;
+        }
+        return true;
+    }();
+    if (!reachable)
+        std::abort();
     const std::string text(reinterpret_cast<const char*>(data), size);
     size_t at = 0;
     for (int n = 0; n < 8 && at <= text.size(); ++n) {

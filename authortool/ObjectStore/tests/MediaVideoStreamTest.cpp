@@ -436,6 +436,46 @@ TEST_F(MediaVideoStreamTest, ContentFileRoundTripsAndRefusesDamage)
     EXPECT_EQ(apart.CountFrames(), 0);
 }
 
+// A device video's file is read whole with its path, and the next save
+// writes the item again; an empty path drops it; a file that cannot be read
+// (missing, a folder) leaves the item as it was.
+TEST_F(MediaVideoStreamTest, ImportBundledDeviceVideoReadsTheWholeFile)
+{
+    const fs::path folder = fs::temp_directory_path() / ("device-video-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path file = folder / "phone.3gp";
+    std::ofstream(file, std::ios::binary) << std::string("ftyp3gp4\0device bytes", 21);
+    const struct {
+        const char* what;
+        fs::path path;
+        bool read;
+        uint32_t size;   // the item's device video afterwards
+        std::string kept;
+    } cases[] = {
+        {"a file", file, true, 21, file.string()},
+        {"a missing file", folder / "gone.3gp", false, 2, "old.3gp"},
+        {"a folder", folder, false, 2, "old.3gp"},
+        {"no path", fs::path(), true, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Video item(Video::kScriptVideo);
+        item.SetBundledDeviceVideo(CString(u"old.3gp"), {7, 7});
+        EXPECT_EQ(item.ImportBundledDeviceVideo(CString(c.path.u16string())), c.read);
+        EXPECT_EQ(item.GetBundledDeviceVideoSize(), c.size);
+        EXPECT_EQ(item.GetBundledDeviceVideoSrcPath().ToUtf8(), c.kept);
+        EXPECT_EQ(item.contentModified, c.read);
+        EXPECT_EQ(item.xksContentModified, c.read);
+        if (c.read && c.size) {
+            uint32_t size = 0;
+            const uint8_t* data = item.GetBundledDeviceVideoData(size);
+            ASSERT_TRUE(data);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), std::string("ftyp3gp4\0device bytes", 21));
+        }
+    }
+    fs::remove_all(folder);
+}
+
 // Frames a clip cannot hold: a node standing for more frames than a
 // timeline has, beyond one node a frame. Both stored forms refuse them
 // before the frame players build anything for them.

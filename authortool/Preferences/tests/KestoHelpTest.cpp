@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -154,6 +155,40 @@ TEST_F(KestoHelpTest, DesktopClientOpensPagesAndAddressesAsOneArgument)
 
     opener->result = false;
     EXPECT_EQ(client.DisplayPage("start"), 2);
+}
+
+// Help is offered for a script selection only when there are pages to show:
+// the desktop client counts the language's installed pages when it starts.
+TEST_F(KestoHelpTest, HelpForASelectionNeedsInstalledPages)
+{
+    auto opener = std::make_shared<FakeOpener>();
+    auto client = std::make_unique<kestoprocore::DesktopHelpClient>(opener);
+    ASSERT_EQ(client->Initialize("Kesto_13", "en_US"), 0);
+    EXPECT_FALSE(client->HasPages()) << "no Help folder";
+    const std::string page = m_app + "/en_US/Help/HELPID_AS_STOP.html";
+    revozodod::filesupport::File(revozodod::utility::UTF8to16(page)).Parent().Create();
+    std::ofstream(m_app + "/en_US/Help/notes.txt") << "not a page";
+    ASSERT_EQ(client->Initialize("Kesto_13", "en_US"), 0);
+    EXPECT_FALSE(client->HasPages()) << "a folder without pages";
+    std::ofstream(page) << "<html></html>";
+    EXPECT_FALSE(client->HasPages()) << "counted when it starts";
+    ASSERT_EQ(client->Initialize("Kesto_13", "en_US"), 0);
+    EXPECT_TRUE(client->HasPages());
+
+    struct Offering : kestoprocore::ScriptSelectionHelp {
+        bool CanOfferHelpForSelection() const override { return true; }
+        bool ShowHelpForSelection() override { return true; }
+    };
+    static Offering editor;
+    CKestoHelp::SetActiveScriptEditorProvider([]() -> kestoprocore::ScriptSelectionHelp* { return &editor; });
+    CKestoHelp::SetHelpClient(std::move(client));
+    CKestoHelp::Initialize();
+    EXPECT_TRUE(CKestoHelp::CanLaunchHelpForASSelection());
+    std::filesystem::remove_all(m_app + "/en_US/Help");
+    CKestoHelp::SetHelpClient(std::make_unique<kestoprocore::DesktopHelpClient>(opener));
+    CKestoHelp::Initialize();
+    EXPECT_FALSE(CKestoHelp::CanLaunchHelpForASSelection()) << "an editor, but no pages";
+    CKestoHelp::SetActiveScriptEditorProvider(nullptr);
 }
 
 TEST_F(KestoHelpTest, UrlOpenerRefusesControlCharacters)

@@ -43,7 +43,7 @@ KESTO_FUZZ_TARGET(kesto_AppFramework_primary_editor_fuzzer)(const uint8_t* data,
 
     for (const char16_t* file : {u"/tmp/picture.png", u"/tmp/tone.wav", u"/tmp/with space.jpg"}) {
         LaunchAndEdit::Application application;
-        if (!LaunchAndEdit::GetPrimaryEditorForFile(file, application))
+        if (!LaunchAndEdit::GetDesktopEditorForFile(file, application))
             continue;
         const std::vector<std::string> command = LaunchAndEdit::CommandForFile(application, file);
         if (command.empty() || command.front().empty())

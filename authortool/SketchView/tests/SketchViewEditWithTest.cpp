@@ -21,6 +21,8 @@
 #include "ObjectStore/PicShape.h"
 #include "SketchViewFixture.h"
 #include "nubraui/dialogs/FileDialogs.h"
+#include "ObjectStore/tests/TimelineFixture.h"
+#include "Preferences/KSPreferences.h"
 
 namespace {
 
@@ -62,8 +64,20 @@ struct EditWithStage {
     }
 };
 
+// The editor remembered by a choice is put back as it was.
+struct RememberedEditorBack {
+    CString path = kestoprocore::KSPreferences::GetProfileString(u"Vector", u"External Editor Path", u"");
+    CString name = kestoprocore::KSPreferences::GetProfileString(u"Vector", u"External Editor Name", u"");
+    ~RememberedEditorBack()
+    {
+        kestoprocore::KSPreferences::WriteProfileString(u"Vector", u"External Editor Path", path.GetString());
+        kestoprocore::KSPreferences::WriteProfileString(u"Vector", u"External Editor Name", name.GetString());
+    }
+};
+
 TEST(SketchViewEditWith, TheChosenApplicationGetsTheBitmapsFileAndTheFileIsWatched)
 {
+    RememberedEditorBack remembered;
     struct Case {
         const char* name;
         bool choose;
@@ -76,36 +90,57 @@ TEST(SketchViewEditWith, TheChosenApplicationGetsTheBitmapsFileAndTheFileIsWatch
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        kestoprocore::KSPreferences::WriteProfileString(u"Vector", u"External Editor Path", u"");
+        kestoprocore::KSPreferences::WriteProfileString(u"Vector", u"External Editor Name", u"");
         EditWithStage s;
         ASSERT_TRUE(s.view.CanEditWith());
+        nubraui::dialogs::FileDialogRequest asked;
         auto dialogs = nubraui::dialogs::SetFileDialogBackend(
-            [&](nubraui::dialogs::FileDialogKind kind, const nubraui::dialogs::FileDialogRequest&) {
+            [&](nubraui::dialogs::FileDialogKind kind, const nubraui::dialogs::FileDialogRequest& request) {
                 nubraui::dialogs::FileDialogResult result;
                 EXPECT_EQ(kind, nubraui::dialogs::FileDialogKind::kOpen);
+                asked = request;
                 result.chosen = c.choose;
                 if (c.choose)
                     result.paths = {u"/opt/paint/bin/paint"};
                 return result;
             });
-        std::u16string program, file;
+        std::vector<std::string> command;
         int starts = 0;
-        auto starter = CLaunchAndEditLibraryItem::SetStarter([&](const std::u16string& p, const std::u16string& f) {
+        auto starter = CLaunchAndEditLibraryItem::SetCommandStarter([&](const std::vector<std::string>& argv) {
             ++starts;
-            program = p;
-            file = f;
+            command = argv;
             return c.starts;
         });
         kestotest::UsageEventRecorder usage;
+        RecordingAlerts alerts;
         EXPECT_EQ(c.watched == 1, s.view.OnEditWith());
         EXPECT_EQ(usage.Names(), std::vector<std::string>{"Launch & Edit with Chosen Editor"});
-        CLaunchAndEditLibraryItem::SetStarter(starter);
+        CLaunchAndEditLibraryItem::SetCommandStarter(starter);
         nubraui::dialogs::SetFileDialogBackend(dialogs);
+        EXPECT_EQ(asked.title, u"Select External Editor");
+        ASSERT_EQ(asked.filters.size(), 1u);
+        EXPECT_EQ(asked.filters[0].description, u"All Files");
+        EXPECT_EQ(asked.filters[0].extension, u"*");
+        EXPECT_EQ(asked.initialFolder, fs::is_directory("/usr/bin") ? u"/usr/bin/" : u"");
         EXPECT_EQ(c.choose ? 1 : 0, starts);
         if (c.choose) {
-            EXPECT_EQ(u"/opt/paint/bin/paint", program);
-            EXPECT_EQ(s.item->GetSourcePath().Str(), file);
-            EXPECT_TRUE(fs::exists(fs::path(file))) << "the editor gets a file of the pixels";
+            ASSERT_EQ(command.size(), 2u);
+            EXPECT_EQ("/opt/paint/bin/paint", command[0]);
+            EXPECT_EQ(s.item->GetSourcePath().ToUtf8(), command[1]);
+            EXPECT_TRUE(fs::exists(fs::path(command[1]))) << "the editor gets a file of the pixels";
         }
+        // Only an editor that started is remembered; one that did not says so.
+        const bool remembers = c.choose && c.starts;
+        EXPECT_EQ(kestoprocore::KSPreferences::GetProfileString(u"Vector", u"External Editor Path", u""),
+                  CString(remembers ? u"/opt/paint/bin/paint" : u""));
+        EXPECT_EQ(kestoprocore::KSPreferences::GetProfileString(u"Vector", u"External Editor Name", u""),
+                  CString(remembers ? u"paint" : u""));
+        EXPECT_EQ(alerts.texts, c.choose && !c.starts
+                                    ? std::vector<std::u16string>{u"Unable to launch /opt/paint/bin/paint.\n"
+                                                                  u"Please be sure that this application exists and "
+                                                                  u"that there is enough memory to run it."}
+                                    : std::vector<std::u16string>{});
         CLaunchAndEditList* list = s.view.GetExternalEditList();
         EXPECT_EQ(c.watched, list ? list->GetCount() : 0u);
     }

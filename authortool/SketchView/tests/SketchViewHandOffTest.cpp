@@ -17,6 +17,8 @@
 #include "SketchView/LaunchAndEditLibraryItem.h"
 #include "Preferences/tests/UsageEventRecorder.h"
 #include "SketchView/PrimaryEditor.h"
+#include "Preferences/KSPreferences.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/PenTool.h"
@@ -104,15 +106,15 @@ TEST(PrimaryEditor, TheDefaultApplicationOfTheFilesTypeIsFoundAndGivenTheFile)
 {
     HandOffDesktop desktop;
     LaunchAndEdit::Application editor;
-    EXPECT_FALSE(LaunchAndEdit::GetPrimaryEditorForFile(u"/tmp/leaf.png", editor)) << "no list names an editor";
+    EXPECT_FALSE(LaunchAndEdit::GetDesktopEditorForFile(u"/tmp/leaf.png", editor)) << "no list names an editor";
     desktop.AddPngEditor();
-    ASSERT_TRUE(LaunchAndEdit::GetPrimaryEditorForFile(u"/tmp/Leaf.PNG", editor)) << "a missing entry is passed over";
+    ASSERT_TRUE(LaunchAndEdit::GetDesktopEditorForFile(u"/tmp/Leaf.PNG", editor)) << "a missing entry is passed over";
     EXPECT_EQ(u"Pixel Pad", editor.name);
     EXPECT_EQ((desktop.root / "share/applications/pixelpad.desktop").u16string(), editor.path);
     EXPECT_EQ((std::vector<std::string>{"pixelpad", "--edit", "/tmp/a b.png"}),
               LaunchAndEdit::CommandForFile(editor, u"/tmp/a b.png"));
-    EXPECT_FALSE(LaunchAndEdit::GetPrimaryEditorForFile(u"/tmp/leaf.gif", editor)) << "no editor for GIF files";
-    EXPECT_FALSE(LaunchAndEdit::GetPrimaryEditorForFile(u"/tmp/leaf", editor)) << "no type";
+    EXPECT_FALSE(LaunchAndEdit::GetDesktopEditorForFile(u"/tmp/leaf.gif", editor)) << "no editor for GIF files";
+    EXPECT_FALSE(LaunchAndEdit::GetDesktopEditorForFile(u"/tmp/leaf", editor)) << "no type";
 
     // The user's own list wins over the shared one; a hidden entry and an
     // id naming a folder do not count.
@@ -120,8 +122,8 @@ TEST(PrimaryEditor, TheDefaultApplicationOfTheFilesTypeIsFoundAndGivenTheFile)
     desktop.Write("share/applications/mimeapps.list", "[Default Applications]\nimage/jpeg=pixelpad.desktop\n");
     desktop.Write("config/mimeapps.list",
                   "[Default Applications]\nimage/png=sketch.desktop;../applications/pixelpad.desktop\n");
-    EXPECT_FALSE(LaunchAndEdit::GetPrimaryEditorForFile(u"/tmp/leaf.png", editor));
-    ASSERT_TRUE(LaunchAndEdit::GetPrimaryEditorForFile(u"/tmp/leaf.jpg", editor));
+    EXPECT_FALSE(LaunchAndEdit::GetDesktopEditorForFile(u"/tmp/leaf.png", editor));
+    ASSERT_TRUE(LaunchAndEdit::GetDesktopEditorForFile(u"/tmp/leaf.jpg", editor));
     EXPECT_EQ(u"Pixel Pad", editor.name);
 }
 
@@ -134,7 +136,7 @@ TEST(PrimaryEditor, MalformedTextInDesktopFilesAndFileNamesIsReplacedNotThrown)
     desktop.Write("data/applications/bad.desktop", "[Desktop Entry]\nName=Pad \xff\xfe\nExec=pad %f\n");
     desktop.Write("config/mimeapps.list", "[Default Applications]\nimage/png=bad.desktop\n");
     LaunchAndEdit::Application editor;
-    ASSERT_TRUE(LaunchAndEdit::GetPrimaryEditorForFile(u"/tmp/leaf.png", editor));
+    ASSERT_TRUE(LaunchAndEdit::GetDesktopEditorForFile(u"/tmp/leaf.png", editor));
     EXPECT_EQ(editor.name, u"Pad \uFFFD\uFFFD");
     const std::u16string lone = u"/tmp/a\xD800.png";
     const std::vector<std::string> command = LaunchAndEdit::CommandForFile(editor, lone);
@@ -230,21 +232,38 @@ TEST(SketchViewHandOff, EditWithThePrimaryEditorNamesTheEditorAndWatchesTheFile)
     }
 }
 
-TEST(SketchViewHandOff, WithoutASingleBitmapOrAnEditorTheRowReadsEditWithTovaniAndIsOff)
+// Without a single editable bitmap the row reads "Edit with Tovani" and is
+// off; with one but no editor for its type the row asks for one, and the
+// editor chosen and started is remembered: the next time the row names it
+// and opens the file in it at once.
+TEST(SketchViewHandOff, WithoutASingleBitmapTheRowIsOffAndWithoutAnEditorItAsksForOne)
 {
     HandOffDesktop desktop;
     HandOffBitmapStage s;
     auto* second = new CPicBitmap;
     second->SetBits(s.item);
     s.frame->AddChild(second, CPicObj::kLast);
+    const CString path = kestoprocore::KSPreferences::GetProfileString(u"Vector", u"External Editor Path", u"");
+    const CString name = kestoprocore::KSPreferences::GetProfileString(u"Vector", u"External Editor Name", u"");
+    kestoprocore::KSPreferences::WriteProfileString(u"Vector", u"External Editor Path", u"");
+    kestoprocore::KSPreferences::WriteProfileString(u"Vector", u"External Editor Name", u"");
+    // A program of its own the user picks.
+    const fs::path program = desktop.root / "bin" / "Tovani Dunmere5.5" / "tovani";
+    fs::create_directories(program.parent_path());
+    desktop.Write(program.lexically_relative(desktop.root), "#!/bin/sh\n");
     struct Case {
         const char* name;
         bool editor;
         std::vector<CPicObj*> selected;
+        bool enabled;
+        const char16_t* text;
+        int dialogs;  // choices asked for by the row's command
+        size_t watched;
     } cases[] = {
-        {"two bitmaps", true, {s.bitmap, second}},
-        {"nothing selected", true, {}},
-        {"no editor for the type", false, {s.bitmap}},
+        {"two bitmaps", true, {s.bitmap, second}, false, u"Edit with Tovani", 0, 0},
+        {"nothing selected", true, {}, false, u"Edit with Tovani", 0, 0},
+        {"no editor for the type", false, {s.bitmap}, true, u"Edit with...", 1, 1},
+        {"the editor chosen before", false, {s.bitmap}, true, u"Edit with Tovani Dunmere5.5", 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,18 +275,40 @@ TEST(SketchViewHandOff, WithoutASingleBitmapOrAnEditorTheRowReadsEditWithTovaniA
         for (CPicObj* object : c.selected)
             object->Select(true, true);
         CString text(u"stale");
-        EXPECT_FALSE(s.view.OnUpdateEditWithPrimaryEditor(text));
-        EXPECT_EQ(u"Edit with Tovani", text.Str());
-        int starts = 0;
-        auto starter = CLaunchAndEditLibraryItem::SetCommandStarter([&](const std::vector<std::string>&) {
-            ++starts;
+        EXPECT_EQ(s.view.OnUpdateEditWithPrimaryEditor(text), c.enabled);
+        EXPECT_EQ(c.text, text.Str());
+        int dialogs = 0;
+        auto chooser = nubraui::dialogs::SetFileDialogBackend(
+            [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& request) {
+                ++dialogs;
+                EXPECT_EQ(request.title, u"Select External Editor");
+                nubraui::dialogs::FileDialogResult result;
+                result.chosen = true;
+                result.paths = {program.u16string()};
+                return result;
+            });
+        std::vector<std::string> command;
+        auto starter = CLaunchAndEditLibraryItem::SetCommandStarter([&](const std::vector<std::string>& argv) {
+            command = argv;
             return true;
         });
         s.view.OnEditWithPrimaryEditor();
         CLaunchAndEditLibraryItem::SetCommandStarter(starter);
-        EXPECT_EQ(0, starts);
-        EXPECT_TRUE(!s.view.GetExternalEditList() || s.view.GetExternalEditList()->GetCount() == 0);
+        nubraui::dialogs::SetFileDialogBackend(chooser);
+        EXPECT_EQ(dialogs, c.dialogs);
+        if (c.enabled) {
+            ASSERT_EQ(command.size(), 2u);
+            EXPECT_EQ(command[0], program.string());
+        } else {
+            EXPECT_TRUE(command.empty());
+        }
+        const size_t watched = s.view.GetExternalEditList() ? s.view.GetExternalEditList()->GetCount() : 0;
+        EXPECT_EQ(watched, c.watched);
     }
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileString(u"Vector", u"External Editor Name", u""),
+              CString(u"Tovani Dunmere5.5"));
+    kestoprocore::KSPreferences::WriteProfileString(u"Vector", u"External Editor Path", path.GetString());
+    kestoprocore::KSPreferences::WriteProfileString(u"Vector", u"External Editor Name", name.GetString());
 }
 
 // The scripts run and the trace lines written while it lives; the queue,
@@ -327,10 +368,18 @@ TEST(SketchViewHarrowby, AQueueOfWaitingScriptsIsTriedNewestFirstAndKeepsTheOrde
     EXPECT_TRUE(CSketchView::HarrowbyAppConfigCalled());
 }
 
+// Once the messaging extension is loaded the first script sent carries its
+// set-up; without the extension nothing goes in front (the set-up names
+// what is not there).
 TEST(SketchViewHarrowby, TheFirstScriptSentCarriesTheMessagingSetUp)
 {
     HandOffScripts s;
     CHarrowbyIdler::Get().Reset();
+    EXPECT_TRUE(CSketchView::ExecuteHarrowbyScript(CString(u"alone();"), CString(u"tempScript"), false, false));
+    EXPECT_EQ((Texts{u"alone();"}), s.ran);
+    s.ran.clear();
+    s.names.clear();
+    CHarrowbyIdler::Get().SetPumpEnabled(true);
     EXPECT_TRUE(CSketchView::ExecuteHarrowbyScript(CString(u"one();"), CString(u"tempScript"), false, false));
     EXPECT_TRUE(CSketchView::ExecuteHarrowbyScript(CString(u"two();"), CString(u"tempScript"), false, false));
     std::u16string setUp;

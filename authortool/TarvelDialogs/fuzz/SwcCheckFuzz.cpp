@@ -1,8 +1,8 @@
 // Feeds an arbitrary file to the settings dialogs' SWC check, as if the
 // user had chosen it in the SWC chooser: nothing may hang or crash, only
-// the first bytes of "library.swf" are read, and a refusal means an archive
-// whose movie really starts with 'Z': LZMA-compressed for the signature
-// "ZWS", damaged for anything else.
+// the signature's bytes of "library.swf" are read, and a refusal means an
+// archive whose movie really starts with 'Z': LZMA-compressed for the
+// signature "ZWS", damaged for anything else.
 #include "TarvelDialogs/PackagesSettingsAS3Ilsk.h"
 #include "minizip/ZipArchive.h"
 #include "testing/FuzzTarget.h"
@@ -32,11 +32,15 @@ KESTO_FUZZ_TARGET(fuzz_as3_swc_check)(const uint8_t* data, size_t size)
     const CString path = CString::FromUtf8(name);
     using tarvel::dialogs::ChosenSWC;
     const ChosenSWC answer = tarvel::dialogs::CheckChosenSWC(path);
+    // The same bytes read again as the check reads them: a stream that
+    // breaks after them reads the same way (reading further could fail
+    // where the check's read did not).
     CZipFile zip;
     std::string head;
-    const bool read = zip.Open(path) && zip.UnzipPrefix(CString(u"library.swf"), 8, head);
+    const std::size_t limit = tarvel::dialogs::kChosenSWCSignatureBytes;
+    const bool read = zip.Open(path) && zip.UnzipPrefix(CString(u"library.swf"), limit, head);
     unlink(name);
-    if (head.size() > 8)
+    if (head.size() > limit)
         std::abort();
     // Refused only for a movie starting with 'Z'; LZMA-compressed only for
     // the whole signature, damaged for anything else.

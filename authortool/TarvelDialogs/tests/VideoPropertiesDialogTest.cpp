@@ -513,3 +513,83 @@ TEST(VideoPropertiesDialog, UpdateResolvesARelativeSourceBesideTheDocument)
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     EXPECT_GT(frames, 0) << "the frames of the file beside the document";
 }
+
+// A device video's Import and Update read the file into the item at once:
+// OK keeps its bytes (a second OK after Update, the changed file's); a file
+// that does not read says so and keeps the source; Cancel takes the
+// imported bytes back.
+TEST(VideoPropertiesDialog, ADeviceVideosImportAndUpdateReadTheFile)
+{
+    VideoStage s;
+    ASSERT_TRUE(kestotest::AddTestPlayers(
+        "BundleDevicePlayer", R"(<player id="BundleDevicePlayer" name="Bundle Device" version="10" minasversion="1">)"
+                              R"(<path builtin="true"/><feature name="deviceVideo" supported="true"/></player>)"));
+    s.d.doc.WritePublishProfileString(u"Vector", u"External Player", CString(u"BundleDevicePlayer"));
+    CMediaVideoStream* video = s.Object(u"phone");
+    const fs::path file = Scratch() / "phone.3gp";
+    const auto write = [&](const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; };
+    const auto held = [&] {
+        uint32_t size = 0;
+        const uint8_t* data = video->GetBundledDeviceVideoData(size);
+        return data ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+    };
+    const std::string first(2048, 'a'), second(5120, 'b');
+    write(first);
+    const struct {
+        const char* what;
+        const char* action;     // "import", "update" or "import missing"
+        bool ok;                // OK, else Cancel
+        std::string rewritten;  // the file's bytes before the action (empty: kept)
+        std::string during;     // the item's device video in the dialog
+        const char* sizeText;
+        std::string after;      // the item's device video after the dialog
+        size_t messages;
+    } cases[] = {
+        {"Import, OK", "import", true, "", first, "2.0 Kb of video data", first, 0},
+        {"Update after the file changed, OK", "update", true, second, second, "5.0 Kb of video data", second, 0},
+        {"Import of a missing file", "import missing", true, "", second, "5.0 Kb of video data", second, 1},
+        {"Import, Cancel", "import", false, "third", "third", "0.0 Kb of video data", second, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.rewritten.empty())
+            write(c.rewritten);
+        FileChooser chooser;
+        chooser.paths = {CString::FromUtf8((std::string(c.action) == "import missing" ? Scratch() / "gone.3gp" : file)
+                                               .string())
+                             .Str()};
+        Messages messages;
+        std::string during;
+        std::string sizeText;
+        dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+            auto* bundle = Find<UI_Checkbox>(window, "UI_CHECKBOX_BUNDLE");
+            auto* import = Find<UI_TextButton>(window, "UI_BTN_IMPORT");
+            auto* update = Find<UI_TextButton>(window, "UI_BTN_UPDATE");
+            auto* size = Find<UI_StaticText>(window, "UI_TEXT_SIZE");
+            ASSERT_TRUE(bundle && import && update && size);
+            if (bundle->GetValue() == 0)
+                bundle->UI_UserChangedValue(1);
+            if (std::string(c.action) == "update") {
+                ASSERT_TRUE(update->IsEnabled());
+                update->Click();
+            } else {
+                import->Click();
+            }
+            during = held();
+            sizeText = CString(size->GetText()).ToUtf8();
+            if (c.ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+        });
+        EXPECT_EQ(tarvel::dialogs::DoVideoPropertiesIlskDialog(&s.d.doc, *video, video), c.ok ? 1 : 2);
+        ASSERT_EQ(messages.Texts().size(), c.messages);
+        if (c.messages)
+            EXPECT_NE(messages.Texts()[0].find("problems reading them"), std::string::npos);
+        EXPECT_EQ(during, c.during);
+        EXPECT_EQ(sizeText, c.sizeText) << "the shown size follows the bytes read";
+        EXPECT_EQ(held(), c.after);
+        EXPECT_TRUE(video->GetIsBundledDeviceVideo());
+        EXPECT_EQ(video->GetBundledDeviceVideoSrcPath().ToUtf8(), file.string());
+    }
+}

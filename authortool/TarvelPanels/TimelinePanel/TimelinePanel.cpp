@@ -15,6 +15,7 @@
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
+#include "nubraui/controls/ColorControls.h"
 
 namespace tarvel {
 
@@ -359,8 +360,35 @@ bool TarvelTimelinePanel::UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::P
     return pellowhost::PellowPanel::UI_DoCursor(node, point, modifiers);
 }
 
+nubraui::controls::UI_View* TarvelTimelinePanel::FocusedChild() const
+{
+    const nubraui::ui::UI_SubView* focus = nubraui::ui::UI_SubView::UI_GetKeyboardFocus();
+    if (!focus || IsDisabled())
+        return nullptr;
+    for (const auto& [id, node] : m_childNodes)
+        if (node == focus && node != m_trackControl.get())
+            return node;
+    return nullptr;
+}
+
+bool TarvelTimelinePanel::UI_WantsKeyBeforeShortcuts(const nubraui::ui::KeyboardEvent& event)
+{
+    nubraui::controls::UI_View* child = FocusedChild();
+    return child && child->UI_WantsKeyBeforeShortcuts(event);
+}
+
+bool TarvelTimelinePanel::UI_TakesTabKey() const
+{
+    auto* field = dynamic_cast<nubraui::controls::UI_HotTextNumber*>(FocusedChild());
+    return field && field->IsEditingInPlace();
+}
+
 bool TarvelTimelinePanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event)
 {
+    if (nubraui::controls::UI_View* child = FocusedChild(); child && child->UI_DoKeyboardEvent(child, event)) {
+        UI_Invalidate();
+        return true;
+    }
     if (m_trackControl && !IsDisabled() && m_trackControl->UI_DoKeyboardEvent(m_trackControl.get(), event))
         return true;
     return pellowhost::PellowPanel::UI_DoKeyboardEvent(node, event);

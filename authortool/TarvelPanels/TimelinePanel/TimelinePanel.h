@@ -68,7 +68,11 @@ public:
     // Over the track control its cursors, elsewhere the panel's.
     bool UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF point, uint8_t modifiers) override;
     // Keys go to the track control (its open name field).
+    // Keys go first to the status bar's field that has the keyboard (a
+    // number being typed), then to the track control.
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event) override;
+    bool UI_WantsKeyBeforeShortcuts(const nubraui::ui::KeyboardEvent& event) override;
+    bool UI_TakesTabKey() const override;
     void FinishCreate() override;
     pellowhost::ITabType GetID() const override { return kID; }
     void PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu) override;
@@ -104,6 +108,8 @@ public:
     TarvelTrackControl* GetTrackControl() const { return m_trackControl.get(); }
     // The child controls over the track control, by node id.
     nubraui::controls::UI_View* FindChild(const std::string& id) const;
+    // The layout's control that has the keyboard focus, or null.
+    nubraui::controls::UI_View* FocusedChild() const;
     // The layout's root: the controls drawn over the track control.
     nubraui::controls::UI_View* GetChildRoot() const { return m_childRoot.get(); }
     CSketchView* GetCurrentView() const { return m_currentView; }

@@ -661,23 +661,23 @@ TEST_F(DocPiFixture, TheDocumentSettingsDialogShowsAndTakesTheUnitsValues)
         nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
             ++runs;
             using namespace nubraui::controls;
-            auto* width = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_EDIT_WIDTH"));
+            auto* width = dynamic_cast<UI_HotTextNumber*>(FindViewByID(window, "UI_EDIT_WIDTH"));
             auto* unit = dynamic_cast<UI_StaticText*>(FindViewByID(window, "UI_UNIT"));
             auto* units = dynamic_cast<UI_Popup*>(FindViewByID(window, "UI_POP_UNITS"));
             auto* scale = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_CB_SCALECONTENT"));
             auto* layers = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_CB_LAYER"));
             auto* anchors = dynamic_cast<tarvel::AnchorModeButtonGroup*>(FindViewByID(window, "UI_LINEBORDER_PICBTN_ANCHOR"));
-            auto* rate = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_EDIT_FRAMERATE"));
+            auto* rate = dynamic_cast<UI_HotTextNumber*>(FindViewByID(window, "UI_EDIT_FRAMERATE"));
             ASSERT_TRUE(width && unit && units && scale && layers && anchors && rate);
             EXPECT_FALSE(window.GetTextEditReturnClosesDialog()) << "Return in a field only commits it";
-            EXPECT_EQ(width->GetText(), u"550");
+            EXPECT_EQ(width->GetDisplayText(), u"550.00");
             EXPECT_EQ(unit->GetText(), u"px");
             EXPECT_FALSE(scale->IsEnabled());
             // Inches: the same twips shown in the new unit.
             units->UI_UserChangedValue(0);
-            EXPECT_EQ(width->GetText(), u"7.64");
+            EXPECT_EQ(width->GetDisplayText(), u"7.64");
             EXPECT_EQ(unit->GetText(), u"\"");
-            width->UI_UserEditedText(u"7.64");
+            width->UI_UserCommittedText(u"7.64");
             EXPECT_TRUE(scale->IsEnabled()) << "a typed size offers scaling";
             EXPECT_EQ(scale->GetValue(), 0);
             EXPECT_FALSE(anchors->IsEnabled());
@@ -689,7 +689,7 @@ TEST_F(DocPiFixture, TheDocumentSettingsDialogShowsAndTakesTheUnitsValues)
             anchors->GetButtons()[4]->UI_UserChangedValue(1);
             EXPECT_EQ(anchors->mSelectedPos, -1);
             anchors->GetButtons()[0]->UI_UserChangedValue(1);
-            rate->UI_UserEditedText(u"30");
+            rate->UI_UserCommittedText(u"30");
             if (ok)
                 window.RequestDefault();
             else

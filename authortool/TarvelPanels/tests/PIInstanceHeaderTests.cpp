@@ -157,7 +157,7 @@ struct InstHdrVideoFixture : InstHdrFixture {
         section->nameField = std::make_shared<UI_AutoGhostTextEdit_Kesto>();
         section->swapButton = std::make_shared<UI_TextButton_Kesto>();
         for (auto* text : {&section->symbolNameText, &section->sourceText, &section->sourceLabel, &section->infoText,
-                           &section->typeText})
+                           &section->typeText, &section->cuePointsText})
             *text = std::make_shared<nubraui::controls::UI_StaticText>();
         section->CreateController();
         section->ConnectControls();
@@ -200,6 +200,9 @@ TEST_F(InstHdrVideoFixture, EmbeddedAndLinkedVideoShowTheirKindSourceAndInformat
     EXPECT_EQ(section->infoText->GetText(), u"320 x 240 pixels, 10.05 seconds, 3.0 Kb of video data");
     EXPECT_TRUE(section->infoText->IsVisible());
     EXPECT_EQ(section->symbolNameText->GetText(), u"Clip");
+    // The source file's cue points: its file is not there, so none.
+    EXPECT_EQ(section->cuePointsText->GetText(), u"Cue points: None");
+    EXPECT_TRUE(section->cuePointsText->IsVisible());
 
     first->SetSelected(false);
     Select({second});
@@ -208,6 +211,7 @@ TEST_F(InstHdrVideoFixture, EmbeddedAndLinkedVideoShowTheirKindSourceAndInformat
     EXPECT_EQ(section->sourceText->GetText(), u"None (external video)");
     EXPECT_FALSE(section->infoText->IsVisible());
     EXPECT_TRUE(section->sourceText->IsVisible());
+    EXPECT_FALSE(section->cuePointsText->IsVisible()) << "a linked video without a file has no cue points";
 
     Select({first, second});
     section->GetController()->UpdateInspector();

@@ -3,6 +3,7 @@
 // Free of Qt like the other control nodes.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,15 @@ drawbot::ColorRGBA HSBToRGB(double hue, double saturation, double brightness);
 // Interactive changes: every scrub step and a committed edit send kind 1
 // (kChangeEditing) with the new value; the end of a scrub or edit sends
 // kind 2 (kChangeCommitted).
+//
+// Typing: the focused field takes the characters of a number (digits, the
+// point, the decimal comma, the minus sign; hexadecimal digits and '#' for
+// a hexadecimal field) into an edit buffer shown in place of the number;
+// Return, Enter, Tab or the focus leaving commits it, Escape gives it up. A
+// click that does not drag opens the shown value for typing, selected: the
+// first key typed replaces it. Control (or Command) with A selects the
+// value, with C, X and V copies, cuts and pastes it, with Z gives up what
+// was typed: these act on the field, not on the window's menus.
 class UI_HotTextNumber : public UI_InteractiveControlView {
 public:
     enum FormatFlags : unsigned {
@@ -51,6 +61,10 @@ public:
     double GetMaximum() const { return m_maximum; }
     void SetDecimalPlaces(int places);
     int GetDecimalPlaces() const { return m_decimals; }
+    // The decimal places of the value a click opens for typing (-1: those
+    // shown).
+    void SetEditDecimalPlaces(int places) { m_editDecimals = places < 0 ? -1 : std::min(places, 10); }
+    int GetEditDecimalPlaces() const { return m_editDecimals < 0 ? m_decimals : m_editDecimals; }
     // The step of one scrub pixel and of the arrow keys.
     void SetIncrement(double increment) { m_increment = increment; }
     double GetIncrement() const { return m_increment; }
@@ -65,9 +79,12 @@ public:
     void SetValueUnknown() { m_unknown = true; Changed(); }
     bool IsValueUnknown() const { return m_unknown; }
 
-    // The text shown: the number with its decimals (or hexadecimal digits),
-    // then the unit label when shown; empty while unknown.
+    // The text shown: while typing, the edit buffer and the caret ('|');
+    // otherwise FormatValue().
     virtual std::u16string GetDisplayText() const;
+    // The number with its decimals (or hexadecimal digits), then the unit
+    // label when shown; empty while unknown.
+    virtual std::u16string FormatValue() const;
 
     // Scrubbing: the value moves by `pixels` increments (ten times as much
     // with Shift, bit 1 of the modifiers); every step that changes the value
@@ -75,8 +92,9 @@ public:
     void BeginScrub();
     void ScrubBy(float pixels, uint8_t modifiers = 0);
     void EndScrub();
-    // Stops a scrub without reporting its end (the owner gives it up).
-    void AbandonScrub() { m_scrubbing = false; }
+    // Stops a scrub without reporting its end (the owner gives it up); the
+    // mouse still held starts no new one.
+    void AbandonScrub() { m_scrubbing = false; m_pressed = false; }
     bool IsScrubbing() const { return m_scrubbing; }
 
     // In-place edit: the user's text is read as a number (hexadecimal with
@@ -87,11 +105,35 @@ public:
     bool UI_UserCommittedText(const std::u16string& text);
     void CancelInPlaceEdit() { m_editing = false; }
 
-    // Arrow keys step by the increment (Up/Right up, Down/Left down).
+    // Typing in place (see the class comment): the buffer is read with
+    // UI_UserCommittedText when it is committed.
+    bool IsEditingInPlace() const { return m_inPlace; }
+    const std::u16string& GetEditBuffer() const { return m_buffer; }
+    void StartTyping(const std::u16string& text);
+    // Answers whether the buffer was read as a number.
+    bool CommitTyping();
+    void CancelTyping();
+    // Whether the shown value is selected: the next key typed replaces it.
+    bool IsValueSelected() const { return m_inPlace && m_replace; }
+    // Whether the character is one a number of this field is typed with.
+    bool TypesCharacter(char16_t c) const;
+    // The text the field's editing keys work on: the buffer while typing,
+    // else the shown value.
+    std::u16string GetEditedText() const { return m_inPlace ? m_buffer : FormatValue(); }
+
+    // Typing, Return, Tab, Escape and Backspace while typing, and the arrow
+    // keys, which step by the increment (Up/Right up, Down/Left down).
     bool UI_DoKeyboardEvent(ui::UI_Node* node, const ui::KeyboardEvent& key) override;
-    // A press starts a scrub, moves step it by their horizontal distance,
-    // the release ends it.
+    // A press that moves starts a scrub, moves step it by their horizontal
+    // distance, the release ends it; a press released where it was opens
+    // the value for typing.
     bool UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse) override;
+    // The focused field takes Return, Enter, Escape, what it types and,
+    // while typing, Tab and Backspace before the window's shortcuts (the
+    // stage's Return plays, '-' picks a tool).
+    bool UI_WantsKeyBeforeShortcuts(const ui::KeyboardEvent& key) override;
+    // Typing ends with the focus, as with Return.
+    void UI_FocusChanged(bool focused) override;
     // The shown text, vertically centred, in the hot-text ink (a panel of
     // another background may give its own).
     void UI_Draw(drawbot::Drawbot& drawbot) override;
@@ -106,21 +148,43 @@ protected:
     virtual bool UpdateValueFromEdit(double typed) { return UserSet(typed, 0); }
     // Sets the value as the user's (kind 1); answers whether it changed.
     bool UserSet(double value, uint8_t modifiers);
+    // A press has moved far enough to scrub, and the release that ends that
+    // scrub: by default BeginScrub and EndScrub.
+    virtual void MouseScrubBegins() { BeginScrub(); }
+    virtual void MouseScrubEnds() { EndScrub(); }
+    // An arrow key is about to step the value.
+    virtual void ArrowStepBegins() {}
 
 private:
     double Constrain(double value) const;
+    // The text-editing key of a press (Control or Command with A, C, X, V,
+    // and Z while typing): its letter, else 0.
+    char EditingKey(const ui::KeyboardEvent& key) const;
+    bool DoEditingKey(char letter);
 
     unsigned m_formatFlags;
     std::optional<drawbot::ColorRGBA> m_ink;
     double m_minimum = 0;
     double m_maximum = 100;
     int m_decimals = 0;
+    int m_editDecimals = -1;
     double m_increment = 1;
     std::u16string m_unit;
     bool m_unknown = false;
     bool m_scrubbing = false;
     bool m_editing = false;
     float m_scrubX = 0;
+    // Typing in place.
+    std::u16string m_buffer;
+    bool m_inPlace = false;
+    bool m_replace = false;
+    // The character the last key-down typed, which its character event
+    // repeats (0: none).
+    char16_t m_typedByPress = 0;
+    // A press that has not moved far enough to scrub yet.
+    bool m_pressed = false;
+    ui::PointF m_pressAt{0, 0};
+    int m_pressModifiers = 0;
 };
 using UI_HotTextNumberP = std::shared_ptr<UI_HotTextNumber>;
 

@@ -58,9 +58,11 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 
 namespace nubraui::controls {
@@ -94,6 +96,24 @@ QFont FontOf(const TextFont& face)
 QFont FontOfView(const UI_View& node)
 {
     return FontOf(node.GetFont());
+}
+
+// A view that only holds others (a layout's row, column or page) draws
+// nothing and takes no mouse.
+bool IsPlainContainer(const UI_View& node)
+{
+    return typeid(node) == typeid(UI_View) && !node.GetChildren().empty();
+}
+
+// A plain container none of whose views is shown (a page of a stack whose
+// controls are hidden) is not shown either, so that it does not lie over the
+// page that is shown and take its clicks.
+bool HoldsNothingShown(const UI_View& node)
+{
+    if (!IsPlainContainer(node))
+        return false;
+    return std::none_of(node.GetChildren().begin(), node.GetChildren().end(),
+                        [](const UI_ViewP& child) { return child->IsVisible() && !HoldsNothingShown(*child); });
 }
 
 // What every peer does: follow the node's frame, visibility, enabled state
@@ -134,7 +154,13 @@ public:
         const RectF frame = m_placedByRoot ? m_node->GetRootFrame() : m_node->GetFrame();
         m_widget->setGeometry(static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)),
                               static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
-        m_widget->setVisible(m_node->IsVisible());
+        const bool wasHidden = m_widget->isHidden();
+        m_widget->setVisible(m_node->IsVisible() && !HoldsNothingShown(*m_node));
+        // A container around the node may now hold something shown, or
+        // nothing any more.
+        if (wasHidden != m_widget->isHidden())
+            if (UI_View* outer = m_node->GetParentView(); outer && IsPlainContainer(*outer) && outer->GetViewPeer())
+                outer->GetViewPeer()->PeerSync();
         m_widget->setEnabled(m_node->IsEnabled());
         m_widget->setFont(FontOfView(*m_node));
         const std::u16string& tip = m_node->GetToolTip();
@@ -241,8 +267,14 @@ int16_t ToolkitKeyCode(const QKeyEvent& event)
     case Qt::Key_Left: return ui::kKeyLeft;
     case Qt::Key_Right: return ui::kKeyRight;
     case Qt::Key_Print: return ui::kKeyPrintScreen;
-    default: return -1;
+    default: break;
     }
+    // A letter with Control or Command (a text-editing key of a field, or a
+    // menu's shortcut) has the input model's code.
+    if ((event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && event.key() >= Qt::Key_A &&
+        event.key() <= Qt::Key_Z)
+        return ui::KeyCodeForQtKey(event.key());
+    return -1;
 }
 
 // A Qt key press as the toolkit's key-down (for keys with a code) and
@@ -320,9 +352,38 @@ protected:
     }
     void enterEvent(QEnterEvent*) override { Hover(true); }
     void leaveEvent(QEvent*) override { Hover(false); }
+    // A node that takes a key before the window's shortcuts (a number field
+    // being typed in takes Return and its digits) gets it as a key press.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride && Node()) {
+            const auto& key = static_cast<const QKeyEvent&>(*event);
+            const QString text = key.text();
+            const char16_t character = text.isEmpty() ? 0 : static_cast<char16_t>(text.at(0).unicode());
+            const ui::KeyboardEvent press(ui::KeyboardEvent::kPress, character, ToolkitKeyCode(key), character >= 32,
+                                          false, Modifiers(key.modifiers()));
+            if (Node()->UI_WantsKeyBeforeShortcuts(press)) {
+                event->accept();
+                return true;
+            }
+        }
+        return QWidget::event(event);
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (!Key(event, ui::KeyboardEvent::kPress))
+        const bool used = Key(event, ui::KeyboardEvent::kPress);
+        // Return in a number field commits what was typed, as in a text
+        // field; the dialog's default button then acts, unless the window
+        // keeps Return to its fields.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            dynamic_cast<UI_HotTextNumber*>(Node())) {
+            if (UI_Dialog* dialog = EnclosingDialog(Node()); dialog && dialog->GetTextEditReturnClosesDialog())
+                event->ignore();
+            else
+                event->accept();
+            return;
+        }
+        if (!used)
             QWidget::keyPressEvent(event);
     }
     void focusInEvent(QFocusEvent* event) override

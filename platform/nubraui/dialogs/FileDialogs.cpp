@@ -104,8 +104,18 @@ FileDialogResult OS_FileOpenDialog(const FileDialogRequest& request)
 
 std::u16string FilterText(const FileFilter& filter)
 {
-    if (filter.description.find(u"(*") != std::u16string::npos)
-        return filter.description;
+    // The toolkit reads a description's own patterns separated by blanks:
+    // "(*.flv;*.f4v)" and "(*.aif,*.aiff)" would each be one pattern that no
+    // file matches.
+    const size_t own = filter.description.rfind(u"(*");
+    if (own != std::u16string::npos) {
+        std::u16string text = filter.description;
+        const size_t end = std::min(text.find(u')', own), text.size());
+        for (size_t i = own; i < end; ++i)
+            if (text[i] == u';' || text[i] == u',')
+                text[i] = u' ';
+        return text;
+    }
     std::u16string patterns;
     size_t start = 0;
     while (start <= filter.extension.size()) {

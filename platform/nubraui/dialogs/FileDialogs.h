@@ -69,7 +69,9 @@ FileDialogResult OS_FileOpenDialog(const FileDialogRequest& request);
 // The filter text the toolkit shows: the description, with " (*.ext)"
 // added when the description has no pattern of its own. An extension list
 // separated by ";" gives one pattern each ("jpg;jpeg": "(*.jpg *.jpeg)");
-// the extension "*" matches every file.
+// the extension "*" matches every file. A description's own patterns are
+// separated by blanks, as the toolkit reads them ("(*.flv;*.f4v)" is shown
+// as "(*.flv *.f4v)").
 std::u16string FilterText(const FileFilter& filter);
 
 // ----- The folder chooser: one existing folder.

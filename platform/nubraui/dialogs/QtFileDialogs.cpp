@@ -4,8 +4,13 @@
 #include "nubraui/ui/SubView.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
+#include <QAbstractItemView>
 #include <QFileDialog>
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QLineEdit>
 #include <QStringList>
 
 namespace nubraui::dialogs {
@@ -28,12 +33,50 @@ QWidget* ParentWindow(const FileDialogRequest& request)
     return QApplication::activeWindow();
 }
 
+// While the name field shows its list of names, a click on one of the
+// dialog's buttons (Open, Cancel) closes the list and presses the button:
+// the list would take the click for itself, and a full path typed would
+// need Open twice.
+class ButtonsThroughNameList : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* list = qobject_cast<QWidget*>(watched);
+        if (!list || event->type() != QEvent::MouseButtonPress)
+            return false;
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (list->rect().contains(press->position().toPoint()))
+            return false;
+        auto* dialog = qobject_cast<QWidget*>(parent());
+        const QPoint global = press->globalPosition().toPoint();
+        QWidget* under = dialog ? dialog->childAt(dialog->mapFromGlobal(global)) : nullptr;
+        auto* button = qobject_cast<QAbstractButton*>(under);
+        if (!button || !button->isEnabled() || press->button() != Qt::LeftButton)
+            return false;
+        list->hide();
+        button->click();
+        return true;
+    }
+};
+
+void LetButtonsThroughTheNameList(QFileDialog& dialog)
+{
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (QCompleter* completer = name ? name->completer() : nullptr)
+        if (QAbstractItemView* list = completer->popup())
+            list->installEventFilter(new ButtonsThroughNameList(&dialog));
+}
+
 FileDialogResult RunQtDialog(FileDialogKind kind, const FileDialogRequest& request)
 {
     QFileDialog dialog(ParentWindow(request), ToQ(request.title));
     // The toolkit's own dialog looks the same everywhere and can be driven
     // by tests on the offscreen platform.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    LetButtonsThroughTheNameList(dialog);
     if (kind == FileDialogKind::kSaveAs) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -83,6 +126,7 @@ FolderChooserResult RunQtFolderChooser(const FolderChooserRequest& request)
 {
     QFileDialog dialog(QApplication::activeWindow(), ToQ(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    LetButtonsThroughTheNameList(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);

@@ -120,6 +120,10 @@ TEST(FileDialogs, IndexesAreClampedAndSaveNamesGetTheFiltersExtensionUnlessTheyE
     EXPECT_EQ(FilterText(kXks), kXks.description);
     EXPECT_EQ(FilterText({u"JPEG Image", u"jpg;jpeg"}), u"JPEG Image (*.jpg *.jpeg)");
     EXPECT_EQ(FilterText({u"Everything", u"*"}), u"Everything (*)");
+    // A description's own patterns, separated as the toolkit reads them.
+    EXPECT_EQ(FilterText({u"Video (*.flv;*.f4v)", u"flv;f4v"}), u"Video (*.flv *.f4v)");
+    EXPECT_EQ(FilterText({u"AIFF Sound (*.aif,*.aiff)", u"aif;aiff"}), u"AIFF Sound (*.aif *.aiff)");
+    EXPECT_EQ(FilterText({u"All Files (*.*)", u"*"}), u"All Files (*.*)");
 }
 
 TEST(FolderChooser, AnswersTheBackendsFolderWithoutTrailingSlashOrNothing)

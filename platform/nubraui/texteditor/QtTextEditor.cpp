@@ -350,6 +350,10 @@ protected:
             break;
         }
         QPointer<EditorWidget> self(this);
+        // A key that moves the caret or edits ends what a completion's
+        // bracket would take of the next typing.
+        if (m_node && key != Key::kCharacter && key != Key::kOther)
+            m_node->TakeNextTypedCharacter(-1, 0);
         if (m_node && m_node->CompletionKeyBefore(key, character)) {
             event->accept();
             return;

@@ -1552,8 +1552,18 @@ void UI_TextEditor::CharAdded(int character)
     m_inCharAdded = false;
 }
 
+void UI_TextEditor::TakeNextTypedCharacter(int position, int character)
+{
+    m_takenCharacter = character;
+    m_takenAt = position;
+}
+
 bool UI_TextEditor::OverTypeCharacter(int character)
 {
+    const int taken = std::exchange(m_takenCharacter, 0);
+    if (taken != 0 && character == taken && !HasSelection() && GetCurrentPosition() == m_takenAt &&
+        GetCharBefore(m_takenAt) == taken)
+        return true;
     if (!m_autoCloseBraces || m_autoClosed.empty() || GetReadOnly() || HasSelection()) {
         m_autoClosed.clear();
         return false;

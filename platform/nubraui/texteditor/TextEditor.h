@@ -382,6 +382,11 @@ public:
     // one closing braces put there (after what was typed between them on
     // their line) moves the caret past it instead (true: the component
     // inserts nothing).
+    // A character typed at `position` right after the text that already
+    // ends in it there (a completion that put in a call's opening bracket)
+    // is taken by it: typed next at that place, it inserts nothing. Any
+    // other character typed first, or a character typed elsewhere, ends it.
+    void TakeNextTypedCharacter(int position, int character);
     bool OverTypeCharacter(int character);
     // The component closes: the close hooks run and the engine goes. Once.
     void Close();
@@ -450,6 +455,10 @@ private:
     bool m_inCharAdded = false;
     // Where the closing braces put in stand, innermost last.
     std::vector<int> m_autoClosed;
+    // The character the text before `m_takenAt` ends in, which the next
+    // typing at that place does not repeat (0: none).
+    int m_takenCharacter = 0;
+    int m_takenAt = -1;
 };
 
 } // namespace nubratexteditor

@@ -248,4 +248,25 @@ void SetTickSource(std::function<uint32_t()> source) { TickSource() = std::move(
 int GetViewScaleFactor() { return s_viewScaleFactor; }
 void SetViewScaleFactor(int factor) { s_viewScaleFactor = factor; }
 
+
+char TextEditingLetter(const KeyboardEvent& key)
+{
+    if (key.GetAction() != KeyboardEvent::kPress || !(key.GetModifiers() & (kModControl | kModCommand)) ||
+        (key.GetModifiers() & (kModShift | kModOption)))
+        return 0;
+    char letter = 0;
+    switch (key.GetKeyCode()) {
+    case kKeyA: letter = 'a'; break;
+    case kKeyC: letter = 'c'; break;
+    case kKeyX: letter = 'x'; break;
+    case kKeyV: letter = 'v'; break;
+    case kKeyZ: letter = 'z'; break;
+    default: return 0;
+    }
+    const char16_t c = key.GetCharacter();
+    const bool consistent = c == 0 || c == static_cast<char16_t>(letter) || c == static_cast<char16_t>(letter - 32) ||
+                            c == static_cast<char16_t>(letter - 'a' + 1);
+    return consistent ? letter : 0;
+}
+
 } // namespace nubraui::ui

@@ -36,8 +36,10 @@ enum Modifier : uint8_t {
 enum KeyCode : int16_t {
     kKeyA = 0,
     kKeyG = 5,
+    kKeyZ = 6,
     kKeyX = 7,
     kKeyC = 8,
+    kKeyV = 9,
     kKeyY = 16,
     kKeyU = 32,
     kKeyReturn = 36,
@@ -161,6 +163,12 @@ private:
     bool m_autoRepeat = false;
     uint8_t m_modifiers = 0;
 };
+
+// The text-editing key a press is, for a field with the keyboard: Control
+// (or Command) alone with A, C, X, V or Z gives that letter ('a', 'c', 'x',
+// 'v', 'z'), anything else 0. The key code tells the letter; a character
+// the press carries is the letter's own or its control character.
+char TextEditingLetter(const KeyboardEvent& key);
 
 class UI_Node;
 

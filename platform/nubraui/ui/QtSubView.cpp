@@ -741,8 +741,18 @@ void QtScrollView::focusInEvent(QFocusEvent* event)
 void QtScrollView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    if (m_content)
-        m_content->UI_LoseKeyboardFocus();
+    if (!m_content)
+        return;
+    // A control the content draws itself (it has no screen side of its own)
+    // that has the keyboard loses it too when a click or Tab takes the focus
+    // to another widget, so that what it was typing ends; the window losing
+    // the focus, or a menu opening, leaves it focused.
+    const Qt::FocusReason reason = event->reason();
+    UI_SubView* focused = UI_SubView::UI_GetKeyboardFocus();
+    if (focused && focused != m_content && !focused->UI_GetPeer() &&
+        (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+        focused->UI_LoseKeyboardFocus();
+    m_content->UI_LoseKeyboardFocus();
 }
 
 bool QtScrollView::focusNextPrevChild(bool next)

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -270,6 +272,57 @@ TEST(SedrinEncoder, DamagedTimeStampsKeepTheProgressInRangeAndAStopWorks)
             EXPECT_LT(calls, 5) << "the encoding ended by itself before a stop was asked";
         }
         fs::remove(out, ignored);
+    }
+}
+
+// A source with an XMP packet (a box of the XMP kind after its movie): an
+// FLV output carries the packet whole in an "onXMPData" script tag right
+// after its metadata tag and still reads with all its frames; an MP4 output
+// and a source without a packet get none.
+TEST(SedrinEncoder, TheSourcesXmpPacketGoesIntoAnFlvOutput)
+{
+    const fs::path folder = Scratch();
+    const fs::path marked = folder / "marked.mp4";
+    fs::copy_file(Source(folder), marked, fs::copy_options::overwrite_existing);
+    // Long enough for the tag's long-string form as well.
+    const std::string packet = sedrintest::XmpPacket(
+        "<dm:frameRate>f25</dm:frameRate>",
+        "<rdf:li dm:startTime=\"12\" dm:name=\"intro\" dm:cuePointType=\"Event\"/>" + std::string(70000, ' '));
+    ASSERT_TRUE(sedrintest::AppendXmpPacket(marked.string(), packet));
+    const struct {
+        const char* what;
+        fs::path source;
+        sedrin::Preset preset;
+        bool carried;
+    } cases[] = {
+        {"FLV", marked, MakePreset("flv", "flv", 160, 120, 15), true},
+        {"MP4", marked, MakePreset("mp4", "mpeg4", 160, 120, 15), false},
+        {"no packet", Source(folder), MakePreset("flv", "flv", 160, 120, 15), false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path out = folder / ("xmp" + std::to_string(++n) + "." + c.preset.container);
+        std::error_code ignored;
+        fs::remove(out, ignored);
+        const sedrin::EncodeOutcome outcome = sedrin::Encode({c.source.string(), out.string(), c.preset, 0}, {});
+        ASSERT_EQ(outcome.error, sedrin::kEncodeOK) << outcome.message;
+        std::ifstream in(out, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t tag = bytes.find("onXMPData");
+        EXPECT_EQ(tag != std::string::npos, c.carried);
+        EXPECT_EQ(bytes.find(packet) != std::string::npos, c.carried);
+        if (c.carried && tag != std::string::npos) {
+            // The metadata tag first, this one next: a script tag (18).
+            ASSERT_EQ(bytes.compare(0, 3, "FLV"), 0);
+            EXPECT_EQ(static_cast<uint8_t>(bytes[13]), 18);
+            EXPECT_LT(bytes.find("onMetaData"), tag);
+            EXPECT_EQ(static_cast<uint8_t>(bytes[tag - 3 - 11]), 18);
+        }
+        const sedrintest::VideoFacts facts = sedrintest::ReadVideoFacts(out.string());
+        ASSERT_TRUE(facts.read);
+        EXPECT_NEAR(facts.frames, 30, 1);
+        EXPECT_EQ(outcome.framesWritten, facts.frames);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -216,6 +218,34 @@ VideoFacts ReadVideoFacts(const std::string& path)
     }
     avformat_close_input(&input);
     return facts;
+}
+
+bool AppendXmpPacket(const std::string& path, const std::string& packet)
+{
+    // A "uuid" box of the XMP kind: its size, "uuid", the kind's 16 bytes.
+    static const uint8_t kKind[16] = {0xBE, 0x7A, 0xCF, 0xCB, 0x97, 0xA9, 0x42, 0xE8,
+                                      0x9C, 0x71, 0x99, 0x94, 0x91, 0xE3, 0xAF, 0xAC};
+    const uint32_t size = static_cast<uint32_t>(8 + sizeof kKind + packet.size());
+    std::string box;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        box.push_back(static_cast<char>(size >> shift));
+    box += "uuid";
+    box.append(reinterpret_cast<const char*>(kKind), sizeof kKind);
+    box += packet;
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(box.data(), static_cast<std::streamsize>(box.size()));
+    return static_cast<bool>(out.flush());
+}
+
+std::string XmpPacket(const std::string& track, const std::string& markers)
+{
+    return "<?xpacket begin=\"\"?>\n<x:meta xmlns:x=\"urn:example:meta\">"
+           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:dm=\"urn:example:dynamic-media/\">"
+           "<dm:Tracks><rdf:Bag><rdf:li rdf:parseType=\"Resource\">" +
+           track + "<dm:markers><rdf:Seq>" + markers +
+           "</rdf:Seq></dm:markers></rdf:li></rdf:Bag></dm:Tracks>"
+           "</rdf:Description></rdf:RDF></x:meta>\n<?xpacket end=\"w\"?>";
 }
 
 } // namespace sedrintest

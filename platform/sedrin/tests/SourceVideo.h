@@ -18,6 +18,16 @@ enum class Sound {
 bool WriteSourceVideo(const std::string& path, int width, int height, int frames, int rate,
                       Sound sound = Sound::kNone);
 
+// Appends a box of the XMP kind holding `packet` to the MP4 file at `path`
+// (after its movie, where an editor leaves one): false when it cannot be
+// written.
+bool AppendXmpPacket(const std::string& path, const std::string& packet);
+
+// An XMP packet of one track whose properties are `track` (such as
+// "<dm:frameRate>f25</dm:frameRate>", or none) and whose markers are
+// `markers` (rdf:li elements).
+std::string XmpPacket(const std::string& track, const std::string& markers);
+
 // Whether this machine's libavcodec has the encoder of this name.
 bool HasEncoder(const std::string& name);
 

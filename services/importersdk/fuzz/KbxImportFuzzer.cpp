@@ -12,18 +12,6 @@
 #include "services/importersdk/modules/Modules.h"
 #include "testing/FuzzTarget.h"
 
-// The first text field has the font manager read the system's font
-// configuration on its worker thread, where the configuration library
-// keeps memory of its own until the process ends; that memory is not this
-// program's leak. (A program of its own only: the replaying program runs
-// without the leak check.)
-#if !defined(KESTO_FUZZ_REPLAY)
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-#endif
-
 namespace kbxfuzz {
 
 // What the import added to the library, which the test document does not

@@ -51,7 +51,7 @@ struct Recorder : Harrowby::MsgHandler {
 
 class MessagingCore : public ::testing::Test {
 protected:
-    void SetUp() override { Message::setCreateDigest(false); }
+    void SetUp() override { Message::setCreateDigest(true); }
     void TearDown() override
     {
         Harrowby::InitTerm::term();
@@ -82,15 +82,21 @@ TEST_F(MessagingCore, SerialNumbersStartAtOneAndAGivenOneIsKept)
     ASSERT_NE(main, nullptr);
     EXPECT_FALSE(Harrowby::InitTerm::init(SoString("coreapp-1.0"), true));
     EXPECT_EQ(Str(main->getAppName()), "coreapp-1.0");
+    // The process's context numbers on from what an earlier start of the
+    // same process sent (one in a fresh process); a given number is kept.
     const unsigned long given[] = {0, 5, 0};
-    const unsigned long expected[] = {1, 5, 2};
+    unsigned long first = 0;
     for (int i = 0; i < 3; ++i) {
         Message m;
         m.target.assign("coreapp-1.0");
         m.body.assign("x");
         m.serialNumber = given[i];
         EXPECT_TRUE(main->send(m, false, 0, nullptr));
-        EXPECT_EQ(m.serialNumber, expected[i]);
+        if (i == 0) {
+            first = m.serialNumber;
+            EXPECT_GE(first, 1u);
+        }
+        EXPECT_EQ(m.serialNumber, i == 1 ? 5u : first + (i == 2 ? 1 : 0));
     }
     // Delivered locally, in order.
     EXPECT_EQ(main->incoming().count(), 3);
@@ -189,19 +195,48 @@ TEST_F(MessagingCore, ARejectedMessageIsAnsweredAndNeverHandled)
     ASSERT_NE(main, nullptr);
     Harrowby* side = Harrowby::createInstance(SoString("side-1.0"), true);
     ASSERT_NE(side, nullptr);
-    int handled = 0;
-    delete main->changeHandler(new Recorder("Tavrune", HB_INVALID_MESSAGE_NUMBER, &handled));
-    int replies = 0;
-    std::string body, code;
-    delete side->changeHandler(new Recorder("Error", 9, &replies, &body, &code));
-    const std::string text = "@HB>MD5:not-the-digest\n@HB>Version:2.05\nTarget:coreapp-1.0\nSender:side-1.0\n"
-                             "Response-Request:Error\nSerial-Number:9\nContent-Length:6\n\nscript";
-    ASSERT_TRUE(side->stream()->send(SoString("coreapp-1.0"), SoString(text.c_str())));
-    PumpFor(300);
-    EXPECT_EQ(handled, 0);
-    EXPECT_EQ(replies, 1);
-    EXPECT_EQ(body, "ERROR: MESSAGE REJECTED");
-    EXPECT_EQ(code, "53");
+    const std::string rest = "@HB>Version:2.05\nTarget:coreapp-1.0\nSender:side-1.0\n"
+                             "Response-Request:Error Result\nSerial-Number:9\nContent-Length:6\n\nscript";
+    // A receiver with a key of the user's takes only what that key signed;
+    // one without a key (no home folder) has nothing to check and takes
+    // what carries no digest.
+    struct Case {
+        const char* what;
+        std::string text;
+        bool receiverHasKey;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a wrong digest", "@HB>MD5:not-the-digest\n" + rest, true, true},
+        {"no digest line", rest, true, true},
+        {"a digest of another kind only", "@HB>Digest:0123\n" + rest, true, true},
+        {"the user's digest", "@HB>MD5:" + Str(HarrowbyUtils::getMD5(SoString(rest.c_str()))) + "\n" + rest, true,
+         false},
+        {"no digest line, the receiver without a key", rest, false, false},
+    };
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.receiverHasKey)
+            setenv("HOME", "", 1);
+        int handled = 0;
+        delete main->changeHandler(new Recorder("Tavrune", HB_INVALID_MESSAGE_NUMBER, &handled));
+        int errors = 0, results = 0;
+        std::string body, code;
+        delete side->changeHandler(new Recorder("Error", 9, &errors, &body, &code));
+        delete side->changeHandler(new Recorder("Result", 9, &results));
+        ASSERT_TRUE(side->stream()->send(SoString("coreapp-1.0"), SoString(c.text.c_str())));
+        PumpFor(300);
+        setenv("HOME", savedHome.c_str(), 1);
+        EXPECT_EQ(handled, c.refused ? 0 : 1);
+        EXPECT_EQ(errors, c.refused ? 1 : 0);
+        EXPECT_EQ(results, c.refused ? 0 : 1);
+        if (c.refused) {
+            EXPECT_EQ(body, "ERROR: MESSAGE REJECTED");
+            EXPECT_EQ(code, "53");
+        }
+    }
 }
 
 TEST_F(MessagingCore, AMessageForATargetThatStaysDownExpiresAfterTenMinutes)
@@ -240,7 +275,7 @@ TEST_F(MessagingCore, AMessageForATargetThatStaysDownExpiresAfterTenMinutes)
 TEST_F(MessagingCore, AScriptSentToAnotherProcessIsAnsweredWithItsResult)
 {
     Child child([](const std::function<void()>& ready, int stop) {
-        Message::setCreateDigest(false);
+        Message::setCreateDigest(true);
         if (!Harrowby::InitTerm::init(SoString("childapp-1.0"), true))
             _exit(6);
         Harrowby* self = Harrowby::get(nullptr);

@@ -100,6 +100,21 @@ TEST_F(MessagingThread, QuestionsGetTheirAnswers)
     EXPECT_NE(Ask("pingapp-1.0", "INFO").find("/pingapp-1.0/thread;1;Thread;pingapp-1.0#thread;"), std::string::npos);
 }
 
+// A question that is not signed with the user's key is not answered: it
+// could make the application forward every message it gets to another.
+TEST_F(MessagingThread, AnUnsignedQuestionIsNotAnswered)
+{
+    ASSERT_NE(Start("pingapp-1.0"), nullptr);
+    // (The first question sets the switches from the registry.)
+    EXPECT_EQ(Ask("pingapp-1.0", "STATUS", 2), "IDLE");
+    Message::setCreateDigest(false);
+    EXPECT_EQ(Ask("pingapp-1.0", "FWDMESSAGES=watcher-1.0", 1), "Timeout");
+    EXPECT_EQ(Ask("pingapp-1.0", "STATUS", 1), "Timeout");
+    Message::setCreateDigest(true);
+    EXPECT_EQ(Harrowby::get(nullptr)->findHandler(SoString("FWDMESSAGES"), ~0UL), nullptr);
+    EXPECT_EQ(Ask("pingapp-1.0", "STATUS", 2), "IDLE");
+}
+
 TEST_F(MessagingThread, ATargetWithoutAnEndpointIsAnsweredWithoutWaiting)
 {
     ASSERT_NE(Start("pingapp-1.0"), nullptr);

@@ -19,6 +19,12 @@ protected:
         Message::setCreateDigest(false);
         Message::setAuthentication(true);
     }
+    // The switches are the process's: the other tests' messages are signed.
+    void TearDown() override
+    {
+        Message::setCreateDigest(true);
+        Message::setAuthentication(true);
+    }
 };
 
 std::vector<std::string> Lines(const std::string& text)

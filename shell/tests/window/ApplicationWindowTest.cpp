@@ -15,8 +15,10 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/manager/ColorManager.h"
+#include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "StageCommands/ViewCommandHandler.h"
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "AppDocuments/KsDocument.h"
 #include "LiveStage/LiveStageDocument.h"
@@ -33,16 +35,21 @@
 #include "ui/tabs/front/TestMovieWindows.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "shell/tests/window/OutputLines.h"
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
 
 #include <QColor>
 #include <QImage>
 #include <QKeySequence>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -360,11 +367,13 @@ TEST(ApplicationWindow, NothingEnabledDoesNothing)
     ASSERT_TRUE(runCommand);
     EXPECT_TRUE(runCommand->isEnabled());
 
-    // The Color Picker's OK gives its colour to the fill.
+    // The Color Picker's OK gives its colour to the fill: red picked.
     // (The dialog is driven as a script, off screen.)
     theColorManager.SetFillFocus();
     auto* presenter = nubraui::controls::UI_Dialog::SetPresenter(nullptr);
     nubraui::controls::UI_Dialog::SetScriptedModalDriver([](nubraui::controls::UI_Dialog& dialog) {
+        if (auto* picker = dynamic_cast<kestopro::ColorPickerDialog_Kesto*>(&dialog))
+            picker->SetColor(nubraui::drawbot::ColorRGBA{1, 0, 0, 1});
         dialog.RequestDefault();
     });
     ASSERT_TRUE(h.Choose({"Window", "Color Picker..."}));
@@ -740,6 +749,93 @@ TEST(ApplicationWindow, AnUnreadableDocumentIsReportedWithTheReadersReason)
         EXPECT_NE(said.find("An error occurred opening file"), std::string::npos) << said;
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
     }
+}
+
+// A document whose symbol read at opening ends inside an attribute of a
+// shape in its timeline (the reader stops with the symbol's objects still
+// open; it once freed them under the reader and took the program down with
+// every open document): File > Open opens what can be read, the Output
+// panel says the document is damaged and which file stopped where, the
+// symbol stays unread, and the drawing already open keeps its unsaved work.
+TEST(ApplicationWindow, ADocumentWithASymbolCutInsideItsTimelineOpensSayingWhichFileIsDamaged)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-open-cut-symbol");
+    const fs::path fixture =
+        fs::path(KESTO_EXAMPLES_DIR).parent_path() / "shell" / "tests" / "fixtures" / "damaged-library-item";
+    fs::copy(fixture, folder / "halflib", fs::copy_options::recursive);
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CSketchDoc* drawing = view->GetDocument();
+    h.Draw(Qt::Key_R, {2000, 2000}, {5000, 4000});
+    const std::string drawn = StageObjects(view);
+    ASSERT_FALSE(drawn.empty());
+    ASSERT_TRUE(drawing->IsModified());
+
+    std::vector<kestopro::BaseDocument*> before;
+    h.app.GetAllOpenDocuments(before);
+    ASSERT_EQ(before.size(), 1u);
+
+    kestotest::OutputLines output;
+    ASSERT_TRUE(h.Open(folder / "halflib" / "halflib.xks"));
+    ASSERT_TRUE(h.ActiveStage());
+    CSketchDoc* opened = h.ActiveStage()->GetSketchView()->GetDocument();
+    ASSERT_NE(opened, drawing);
+    EXPECT_EQ(output.Count("Could not load scene into memory. Your document may be damaged."), 1u);
+    const std::vector<std::string> reasons = output.Containing("LIBRARY/Ball.xml line 2:");
+    ASSERT_EQ(reasons.size(), 1u) << output.lines.size();
+    EXPECT_EQ(reasons[0].rfind("LIBRARY/Ball.xml line 2:", 0), 0u) << reasons[0];
+    CLibraryItem* ball = LibraryOf(*opened).LibraryGetHandle(CString(u"Ball"), 15, nullptr);
+    ASSERT_TRUE(ball && ball->IsLibraryDocumentPage());
+    EXPECT_TRUE(static_cast<CDocumentPage*>(ball)->IsContentDamaged());
+    EXPECT_FALSE(opened->IsModified());
+
+    // The drawing is still open with its rectangle, unsaved.
+    std::vector<kestopro::BaseDocument*> documents;
+    h.app.GetAllOpenDocuments(documents);
+    EXPECT_EQ(documents.size(), 2u);
+    EXPECT_NE(std::find(documents.begin(), documents.end(), before[0]), documents.end());
+    EXPECT_TRUE(drawing->IsModified());
+    EXPECT_EQ(StageObjects(view), drawn);
+}
+
+// The same damage in a clipboard package that another program put on the
+// clipboard (a symbol read with the package whose file stops inside its
+// timeline): Edit > Paste pastes nothing, neither objects nor library
+// items, and the Output panel says which file of the package is damaged.
+TEST(ApplicationWindow, PastingAPackageWithASymbolCutInsideItsTimelinePastesNothingAndSaysWhy)
+{
+    const fs::path package = fs::path(KESTO_EXAMPLES_DIR).parent_path() / "authortool" / "XKS" / "fuzz" /
+                             "paste-corpus" / "include-stops-in-timeline.ksa";
+    std::string bytes;
+    {
+        std::ifstream in(package, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(bytes.empty());
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    auto* data = new QMimeData;
+    data->setData(QString::fromStdString(nubraui::clipboard::MimeTypeOf("Kesto11Picture")),
+                  QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
+    h.Settle();
+
+    kestotest::OutputLines output;
+    ASSERT_TRUE(h.Choose({"Edit", "Paste in Center"}));
+    EXPECT_EQ(StageObjects(view), "");
+    std::vector<CLibraryItem*> items;
+    doc->BuildLibraryItemList(items, 15);
+    EXPECT_TRUE(items.empty()) << items.size();
+    EXPECT_EQ(output.Count("Kesto can not parse this document."), 1u);
+    const std::vector<std::string> reasons = output.Containing("LIBRARY/art/Star.xml line 2:");
+    ASSERT_EQ(reasons.size(), 1u) << output.lines.size();
+    EXPECT_EQ(reasons[0].rfind("LIBRARY/art/Star.xml line 2:", 0), 0u) << reasons[0];
+    QGuiApplication::clipboard()->clear();
 }
 
 } // namespace

@@ -38,6 +38,7 @@
 #include "sedrin/tests/SourceVideo.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "shell/tests/window/ShownDialogs.h"
+#include "shell/tests/window/VideoWizardDriver.h"
 #include "Components/PropertyInstance.h"
 #include "ObjectStore/PicSymbol.h"
 #include "TarvelPanels/PIComponentParameters.h"
@@ -76,92 +77,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using kestotest::AppWindowHarness;
+using kestotest::AnswerFileDialogsWith;
+using kestotest::WizardDriver;
 using nubraui::controls::UI_Dialog;
-
-// Drives the modal windows while it lives: the video import wizard is
-// answered on screen, control by control.
-class WizardDriver {
-public:
-    explicit WizardDriver(std::function<void(WizardDriver&)> drive)
-        : m_presenter(UI_Dialog::SetPresenter(nullptr))
-    {
-        m_previous = UI_Dialog::SetScriptedModalDriver([this, drive](UI_Dialog& window) {
-            if (!nubraui::controls::FindViewByID(window, "UI_KESTORADIO_VIDIMP_SEDRIN_SELECT_FILE")) {
-                // A window the wizard opens (the encoder's information).
-                ++others;
-                window.RequestDefault();
-                return;
-            }
-            m_window = &window;
-            ++runs;
-            drive(*this);
-            m_window = nullptr;
-        });
-    }
-    ~WizardDriver()
-    {
-        UI_Dialog::SetScriptedModalDriver(m_previous);
-        UI_Dialog::SetPresenter(m_presenter);
-    }
-    template <class T>
-    T* Find(const char* name)
-    {
-        return m_window ? dynamic_cast<T*>(nubraui::controls::FindViewByID(*m_window, name)) : nullptr;
-    }
-    void Click(const char* name)
-    {
-        auto* button = Find<nubraui::controls::UI_TextButton>(name);
-        ASSERT_TRUE(button) << name;
-        ASSERT_TRUE(button->IsEnabled()) << name;
-        button->Click();
-    }
-    void Next() { Click("UI_OK"); }
-    void Radio(const char* name)
-    {
-        auto* radio = Find<nubraui::controls::UI_InteractiveControlView>(name);
-        ASSERT_TRUE(radio) << name;
-        radio->UI_UserChangedValue(1);
-    }
-    void Box(const char* name, bool on)
-    {
-        auto* box = Find<nubraui::controls::UI_Checkbox>(name);
-        ASSERT_TRUE(box) << name;
-        box->UI_UserChangedValue(on ? 1 : 0);
-    }
-    void Type(const char* name, const std::u16string& text)
-    {
-        auto* field = Find<nubraui::controls::UI_TextEdit>(name);
-        ASSERT_TRUE(field) << name;
-        field->UI_UserEditedText(text);
-    }
-    bool NextEnabled() { return Find<nubraui::controls::UI_TextButton>("UI_OK")->IsEnabled(); }
-    std::u16string NextText() { return Find<nubraui::controls::UI_TextButton>("UI_OK")->GetText(); }
-    std::u16string CurrentFile()
-    {
-        return Find<nubraui::controls::UI_StaticText>("IDC_VIDIMP_SEDRIN_SELECT_FILE_CURRENT")->GetText();
-    }
-    bool Shown(const char* name) { return Find<nubraui::controls::UI_View>(name)->IsVisibleInTree(); }
-    void Cancel() { m_window->RequestCancel(); }
-    int runs = 0;
-    int others = 0;
-
-private:
-    UI_Dialog::Presenter* m_presenter;
-    UI_Dialog::ScriptedDriver m_previous;
-    UI_Dialog* m_window = nullptr;
-};
-
-// Every file dialog chooses `file` until the backend returned is put back.
-nubraui::dialogs::FileDialogBackend AnswerFileDialogsWith(const fs::path& file)
-{
-    return nubraui::dialogs::SetFileDialogBackend(
-        [file](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-            nubraui::dialogs::FileDialogResult result;
-            result.chosen = true;
-            result.paths = {kestotest::U16(file)};
-            return result;
-        });
-}
 
 // Twelve screen-video frames of 64 by 48: red, turning blue frame by frame.
 fs::path WriteClip(const fs::path& path)
@@ -419,18 +337,8 @@ TEST(ImportVideoWindow, AnH264FileForMobileDevicesBecomesADeviceVideo)
     CSketchView* view = h.ActiveStage()->GetSketchView();
     CSketchDoc* doc = view->GetDocument();
     // Mobile devices are the deployment of a device player's target.
-    PlayerManager* players = PlayerManager::Instance();
-    players->GetPlayerLibraries();
     const CString device(u"ImportVideoDevicePlayer");
-    if (!players->GetPlayerLibraryByID(device)) {
-        auto library = std::make_unique<PlayerLibrary>(players);
-        library->m_id = device;
-        library->m_name = CString(u"Device Test Player");
-        library->m_version = 10;
-        library->m_asVersion = 2;
-        library->SetFeatureAvailable(CString(u"deviceVideo"), 1);
-        players->AddPlayerLibrary(std::move(library));
-    }
+    kestotest::InstallDeviceVideoPlayer(device);
     doc->WritePublishProfileString(u"Vector", u"External Player", device);
     bool offered = false;
     bool chosen = false;
@@ -939,8 +847,9 @@ TEST(ImportVideoWindow, TheSkinPageShowsASkinsSizeAndColourThroughTheWebPlayer)
 }
 }  // namespace
 
-// A video the player cannot play: Launch hands it to the stand-alone
-// encoder and clears the wizard's file; once the presets reached the
+// A video the player cannot play: Launch, which asks to save the untitled
+// document and says why, hands it to the stand-alone encoder and clears the
+// wizard's file; once the presets reached the
 // document and four seconds passed, it is encoded with the default preset
 // of the document's player (the one that keeps the source's size) at the
 // document's frame rate for embedding, and the author browses to the
@@ -959,10 +868,14 @@ TEST(ImportVideoWindow, ALaunchedEncoderEncodesTheFileForTheAuthorToImport)
 
     fs::path browsed = source;
     int saveAsked = 0;
+    // The MP4 browsed to for embedding is said to be no FLV file; the first
+    // launch asks to save the untitled document, Yes, then the Save As is
+    // declined; the second launch asks again, No.
+    alerts.answers = {1, alertstyle::kAnswerYes, alertstyle::kAnswerNo};
     auto previousFiles = nubraui::dialogs::SetFileDialogBackend(
         [&](nubraui::dialogs::FileDialogKind kind, const nubraui::dialogs::FileDialogRequest&) {
             nubraui::dialogs::FileDialogResult result;
-            // The launch offers to save the untitled document: declined.
+            // The launch's Save As: declined.
             if (kind == nubraui::dialogs::FileDialogKind::kSaveAs) {
                 ++saveAsked;
                 return result;
@@ -1019,7 +932,7 @@ TEST(ImportVideoWindow, ALaunchedEncoderEncodesTheFileForTheAuthorToImport)
     nubraui::dialogs::SetFileDialogBackend(previousFiles);
     ASSERT_TRUE(ran);
     EXPECT_EQ(afterLaunch, " ");
-    EXPECT_EQ(saveAsked, 2);
+    EXPECT_EQ(saveAsked, 1);
     EXPECT_FALSE(secondEncode);
     // Not before the fifth tick.
     EXPECT_GE(ticksBeforeEncode, 5);
@@ -1037,16 +950,27 @@ TEST(ImportVideoWindow, ALaunchedEncoderEncodesTheFileForTheAuthorToImport)
     EXPECT_EQ(video->height, 120);
     // Two seconds at the document's rate.
     EXPECT_NEAR(video->CountFrames(), 2 * documentRate, 1);
-    // The one message: the MP4 browsed to for embedding is no FLV.
-    ASSERT_EQ(alerts.texts.size(), 1u);
+    // The MP4 browsed to for embedding is no FLV; each launch says why it
+    // would save the document.
+    ASSERT_EQ(alerts.texts.size(), 3u);
     EXPECT_NE(CString(alerts.texts.front()).ToUtf8().find("for embedded video. Please select an FLV file."), std::string::npos)
         << CString(alerts.texts.front()).ToUtf8();
+    for (size_t i : {1u, 2u}) {
+        const std::string asked = CString(alerts.texts[i]).ToUtf8();
+        EXPECT_NE(asked.find("The encoder writes the encoded file into the document's folder, and this document has "
+                             "not been saved yet. Save it now?"),
+                  std::string::npos)
+            << asked;
+        EXPECT_NE(asked.find("No has the encoded file written beside the source file."), std::string::npos) << asked;
+        EXPECT_TRUE(alerts.flags[i] & alertstyle::kYesNo);
+    }
 }
 
 // Import to Library of an H.264 file: the file cannot be embedded as it
-// stands, so the message says it is encoded first and offers it; Yes opens
-// the video import wizard on the file with the encoder launched on it, the
-// preselected preset keeping the source's 160 by 120.
+// stands, so the message says it is encoded first and offers it; Yes
+// encodes it with the preset of the document's player that keeps the
+// source's 160 by 120 and opens the video import wizard on the encoded
+// file; the wizard cancelled, nothing is in the library.
 TEST(ImportVideoWindow, ImportToLibraryOfAnMp4OffersToEncodeItAtItsOwnSize)
 {
     const fs::path folder = kestotest::ScratchFolder("import-library-mp4");
@@ -1056,56 +980,40 @@ TEST(ImportVideoWindow, ImportToLibraryOfAnMp4OffersToEncodeItAtItsOwnSize)
     AppWindowHarness h("kesto_shell_import_tests");
     ASSERT_TRUE(h.Choose({"File", "New..."}));
     CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
-    auto previousFiles = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-            return nubraui::dialogs::FileDialogResult{};  // the untitled document stays unsaved
-        });
-    // No: nothing opens, nothing is imported, nothing more is said.
+    // No: nothing opens, nothing is encoded or imported, nothing more is said.
     {
         WizardDriver unasked([](WizardDriver& w) { w.Cancel(); });
         alerts.answers = {alertstyle::kAnswerNo};
         ASSERT_TRUE(h.ChooseWithFiles({"File", "Import", "Import to Library..."}, {source}));
         EXPECT_EQ(unasked.runs, 0);
         EXPECT_EQ(alerts.texts.size(), 1u);
+        EXPECT_FALSE(fs::exists(folder / "clip.flv"));
         EXPECT_FALSE(MediaDocument::GetFirstMedia(doc));
         alerts.texts.clear();
         alerts.flags.clear();
     }
     alerts.answers = {alertstyle::kAnswerYes};
-    std::string fileShown, preset, encodedPath;
+    std::string fileShown, preset;
     {
         WizardDriver wizard([&](WizardDriver& w) {
             fileShown = CString(w.CurrentFile()).ToUtf8();
             auto* page = tarvel::model::VideoImportSelectPageModel::pTimerHandler;
             ASSERT_TRUE(page);
-            const int before = CExtSedrin::LastEncodeJob();
-            for (int i = 0; i < 600 && encodedPath.empty(); ++i) {
-                page->TimerFunc();
-                if (CExtSedrin::LastEncodeJob() != before) {
-                    const sedrin::Job job = CExtSedrin::EncodeJob(CExtSedrin::LastEncodeJob());
-                    if (job.state != sedrin::Job::kQueued && job.state != sedrin::Job::kRunning)
-                        encodedPath = job.output;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
             preset = page->Wizard()->GetEncoder().m_preset.ToUtf8();
             w.Cancel();
         });
         ASSERT_TRUE(h.ChooseWithFiles({"File", "Import", "Import to Library..."}, {source}));
         EXPECT_EQ(wizard.runs, 1);
     }
-    nubraui::dialogs::SetFileDialogBackend(previousFiles);
-    ASSERT_FALSE(alerts.texts.empty());
+    ASSERT_EQ(alerts.texts.size(), 1u);
     const std::string asked = CString(alerts.texts.front()).ToUtf8();
-    EXPECT_NE(asked.find("cannot be embedded as it stands. Encode it into FLV first with the encoder this program "
-                         "carries?"),
+    EXPECT_NE(asked.find("cannot be embedded as it stands: it is encoded into FLV first, with the encoder this "
+                         "program carries. Encode it now into " + (folder / "clip.flv").string() + "?"),
               std::string::npos)
         << asked;
     EXPECT_TRUE(alerts.flags.front() & alertstyle::kYesNo) << asked;
-    // The wizard's file went to the encoder.
-    EXPECT_EQ(fileShown, " ");
+    EXPECT_EQ(fileShown, (folder / "clip.flv").string()) << "the wizard opens on the encoded file";
     EXPECT_EQ(preset, "FLV - H.263 at the source's size, 24 fps (700 kbit/s)");
-    EXPECT_EQ(encodedPath, (folder / "clip.flv").string());
     ASSERT_TRUE(fs::exists(folder / "clip.flv"));
     tarvel::CuePointsModel measured;
     measured.SetWantDimensions(true);
@@ -1113,7 +1021,7 @@ TEST(ImportVideoWindow, ImportToLibraryOfAnMp4OffersToEncodeItAtItsOwnSize)
     ASSERT_EQ(tarvel::dialogs::DoFLVLoadDimDialog(measured), 1);
     EXPECT_EQ(measured.m_width, 160);
     EXPECT_EQ(measured.m_height, 120);
-    // Nothing is in the library until the author imports the encoded file.
+    // The wizard cancelled, nothing is in the library.
     EXPECT_FALSE(MediaDocument::GetFirstMedia(doc));
 }
 

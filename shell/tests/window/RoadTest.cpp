@@ -6,6 +6,7 @@
 // reopen and publish. The movie holds the button placed with its name and
 // the tween's moves, and Debian's independent reader parses it.
 #include "shell/tests/window/AppWindowHarness.h"
+#include "shell/tests/window/LibraryDrop.h"
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
@@ -94,27 +95,6 @@ CLibraryItem* ItemNamed(CSketchDoc* doc, const char* name)
     return LibraryOf(*doc).LibraryGetHandle(CString(name), 15, nullptr);
 }
 
-// A drag loop of this application that drops what the drag carries on a
-// stage at one point.
-class DropOnStage : public nubraui::controls::OutgoingDrag {
-public:
-    DropOnStage(nubraui::ui::UI_SubView* target, nubraui::ui::PointF at) : m_target(target), m_at(at)
-    {
-        m_data.fromThisApplication = true;
-    }
-    void PutAsBytes(const std::string& type, const std::vector<uint8_t>& bytes) override { m_data.data[type] = bytes; }
-    void SetDragImage(const nubraui::drawbot::BufferImageP&, nubraui::ui::PointF) override {}
-    int DoDragAndDrop(int allowed) override
-    {
-        return m_target->UI_DoDrop(m_at, m_data) ? allowed : nubraui::controls::kDropOperationNone;
-    }
-
-private:
-    nubraui::ui::UI_SubView* m_target;
-    nubraui::ui::PointF m_at;
-    nubraui::ui::UI_SubView::DropData m_data;
-};
-
 TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
 {
     const fs::path folder = kestotest::ScratchFolder("road");
@@ -151,7 +131,6 @@ TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
     ASSERT_TRUE(timeline);
     tarvel::TarvelTrackControl* track = timeline->GetTrackControl();
     ASSERT_TRUE(track);
-    using nubraui::ui::MouseEvent;
     ASSERT_GT(track->mFrameGridRect.width, 30 * track->mFrameWidth);
     h.ClickFrame(19);
     h.Key(Qt::Key_F6);
@@ -224,22 +203,9 @@ TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
     ASSERT_TRUE(h.Choose({"Insert", "Timeline", "Layer"}));
     h.ClickFrame(0);
     ASSERT_EQ(view->ActiveFrame(), 0);
-    tarvel::LibraryPanel* library = AppWindowHarness::Library();
-    ASSERT_TRUE(library);
     CLibraryItem* buttonItem = ItemNamed(doc, "Go Button");
     ASSERT_TRUE(buttonItem);
-    nubraui::ui::PointF at;
-    ASSERT_TRUE(h.RevealLibraryRow(buttonItem, &at));
-    const QPoint dropAt = AppWindowHarness::ViewportPoint(*stage, SPOINT{6000, 5000});
-    auto drags = nubraui::controls::SetDragFactory([&](const nubraui::ui::MouseEvent&) {
-        return std::make_unique<DropOnStage>(stage->GetSketchView(),
-                                             nubraui::ui::PointF{float(dropAt.x()), float(dropAt.y())});
-    });
-    library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kPress, 1, 1, at, 0));
-    library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kMove, 1, 0, {at.x + 20, at.y + 10}, 0));
-    library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kRelease, 1, 1, {at.x + 20, at.y + 10}, 0));
-    nubraui::controls::SetDragFactory(drags);
-    h.Settle();
+    ASSERT_TRUE(kestotest::DragLibraryItemToStage(h, buttonItem, SPOINT{6000, 5000}));
     CPicSymbol* button = nullptr;
     CPicFrame* buttonFrame = view->ActiveLayer() ? view->ActiveLayer()->FindFrame(0) : nullptr;
     for (CPicObj* c = buttonFrame ? buttonFrame->GetFirstChild() : nullptr; c; c = c->GetNext())

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+
+#include <optional>
 #include <QTimer>
 #include <QImage>
 #include <QWidget>
@@ -62,6 +64,7 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "Dialogs/LinkagePropertiesModel.h"
 #include "Preferences/KSPreferences.h"
+#include "SketchView/LaunchAndEditLibraryItem.h"
 #include "ImportExport/SoundSettings.h"
 #include "ObjectStore/SwfPage.h"
 #include "Dialogs/FontEmbeddingIlskDialog.h"
@@ -3912,6 +3915,147 @@ TEST_F(LibraryPanelCommands, TheTreesDeleteAndFindKeysDeleteTheRowsAndGoToTheSea
     EXPECT_TRUE(panel->GetTree()->UI_DoKeyboardEvent(
         panel->GetTree(), KeyboardEvent(KeyboardEvent::kPress, u'f', 3, true, false, nubraui::ui::kModCommand)));
     EXPECT_TRUE(panel->IsSearchFocused());
+}
+
+// A picture and a sound of the library go to other applications from the
+// options commands: Edit with... asks for the application (a program of the
+// test's own) and starts it on the item's file, which the stage view then
+// watches; the choice is remembered, so the picture's primary editor entry
+// names it afterwards and opens the file in it; Edit with Kalloway is there
+// for sounds and starts nothing; a symbol has neither.
+TEST_F(LibraryPanelCommands, MediaGoToAnotherApplicationFromTheOptionsCommands)
+{
+    const fs::path scratch = fs::path(std::getenv("KESTO_TEST_ROOT") ? std::getenv("KESTO_TEST_ROOT")
+                                                                      : fs::temp_directory_path().c_str()) /
+                             "edit-with";
+    fs::remove_all(scratch);
+    fs::create_directories(scratch / "desktop");
+    // No desktop lists an editor during the test.
+    struct Env {
+        const char* name;
+        std::optional<std::string> old;
+    };
+    std::vector<Env> saved;
+    for (const char* name : {"XDG_CONFIG_DIRS", "XDG_DATA_DIRS"}) {
+        const char* old = std::getenv(name);
+        saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        setenv(name, (scratch / "desktop").c_str(), 1);
+    }
+    const CString savedPath = kestoprocore::KSPreferences::GetProfileString(u"Vector", u"External Editor Path", u"");
+    const CString savedName = kestoprocore::KSPreferences::GetProfileString(u"Vector", u"External Editor Name", u"");
+    kestoprocore::KSPreferences::WriteProfileString(u"Vector", u"External Editor Path", u"");
+    kestoprocore::KSPreferences::WriteProfileString(u"Vector", u"External Editor Name", u"");
+    const fs::path program = scratch / "Sketchpad" / "sketchpad";
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\n";
+    fs::permissions(program, fs::perms::owner_all);
+
+    // A picture and a sound dropped into the library.
+    fs::copy_file(fs::path(KESTO_SOURCE_RESOURCES_DIR) / "png" / "ActionScriptComponent_Sm.png", scratch / "pic.png");
+    {
+        std::string wav = "RIFF";
+        const auto put = [&](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                wav += static_cast<char>((v >> (8 * i)) & 0xff);
+        };
+        put(36 + 200, 4);
+        wav += "WAVEfmt ";
+        put(16, 4), put(1, 2), put(1, 2), put(11025, 4), put(22050, 4), put(2, 2), put(16, 2);
+        wav += "data";
+        put(200, 4);
+        wav.append(200, '\0');
+        std::ofstream(scratch / "voice.wav", std::ios::binary) << wav;
+    }
+    nubraui::ui::UI_SubView::DropData files;
+    files.files = {CString::FromUtf8((scratch / "pic.png").string()).GetString(),
+                   CString::FromUtf8((scratch / "voice.wav").string()).GetString()};
+    ASSERT_TRUE(panel->UI_DoDrop({60, panel->UI_GetLocalRectF().height - tarvel::LibraryPanel::kButtonsHeight - 4},
+                                 files));
+    CLibraryItem* pic = CommandsItemNamed(tween, "pic.png");
+    CLibraryItem* voice = CommandsItemNamed(tween, "voice.wav");
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    ASSERT_TRUE(pic && voice && ball);
+    panel->Sync();
+    const auto state = [&](unsigned id) {
+        CCmdUI record(id, u"kept");
+        EXPECT_TRUE(commands->MFCSHim_UnifiedOrrinCmdDispatch(id, &record));
+        return std::make_pair(record.IsEnabled(), record.GetText());
+    };
+    using State = std::pair<bool, std::u16string>;
+    struct Case {
+        const char* name;
+        CLibraryItem* item;
+        State editWith, kalloway, primary;
+    };
+    const Case before[] = {
+        {"a picture", pic, {true, u"kept"}, {false, u"kept"}, {false, u"Edit"}},
+        {"a sound", voice, {true, u"kept"}, {true, u"kept"}, {false, u"Edit"}},
+        {"a symbol", ball, {false, u"kept"}, {false, u"kept"}, {true, u"Edit"}},
+    };
+    for (const Case& c : before) {
+        SCOPED_TRACE(c.name);
+        Select({c.item});
+        EXPECT_EQ(state(Commands::kEditWith), c.editWith);
+        EXPECT_EQ(state(Commands::kEditWithKalloway), c.kalloway);
+        EXPECT_EQ(state(Commands::kPrimaryEditor), c.primary);
+    }
+
+    std::vector<std::vector<std::string>> started;
+    auto starter = CLaunchAndEditLibraryItem::SetCommandStarter([&](const std::vector<std::string>& argv) {
+        started.push_back(argv);
+        return true;
+    });
+    int asked = 0;
+    auto dialogs = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& request) {
+            ++asked;
+            EXPECT_EQ(request.title, u"Select External Editor");
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {program.u16string()};
+            return result;
+        });
+    CSketchView* view = h->app.GetActiveSketchView();
+    ASSERT_TRUE(view);
+    const auto watched = [&] { return view->GetExternalEditList() ? view->GetExternalEditList()->GetCount() : 0u; };
+    Select({voice});
+    commands->HandleMenuCommands(Commands::kEditWith);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(started.size(), 1u);
+    // The file made ready for editing: the document's working copy of it.
+    const std::string voiceFile = dynamic_cast<CMediaElem*>(voice)->GetAbsPathName().ToUtf8();
+    EXPECT_EQ(started[0], (std::vector<std::string>{program.string(), voiceFile}));
+    EXPECT_EQ(fs::path(voiceFile).filename(), "voice.wav");
+    EXPECT_TRUE(fs::exists(voiceFile));
+    EXPECT_EQ(watched(), 1u);
+    EXPECT_EQ(tree->GetSingleSelectedItem(), voice);
+    commands->HandleMenuCommands(Commands::kEditWithKalloway);
+    EXPECT_EQ(started.size(), 1u) << "nothing is started for the audio editor";
+    EXPECT_EQ(watched(), 2u);
+    // The picture's primary editor is the one chosen.
+    Select({pic});
+    EXPECT_EQ(state(Commands::kPrimaryEditor), State(true, u"Edit with sketchpad"));
+    commands->HandleMenuCommands(Commands::kPrimaryEditor);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1].front(), program.string());
+    EXPECT_EQ(watched(), 3u);
+    // A symbol goes nowhere.
+    Select({ball});
+    commands->HandleMenuCommands(Commands::kEditWith);
+    EXPECT_EQ(started.size(), 2u);
+    EXPECT_EQ(watched(), 3u);
+
+    nubraui::dialogs::SetFileDialogBackend(dialogs);
+    CLaunchAndEditLibraryItem::SetCommandStarter(starter);
+    kestoprocore::KSPreferences::WriteProfileString(u"Vector", u"External Editor Path", savedPath.GetString());
+    kestoprocore::KSPreferences::WriteProfileString(u"Vector", u"External Editor Name", savedName.GetString());
+    for (const Env& e : saved) {
+        if (e.old)
+            setenv(e.name, e.old->c_str(), 1);
+        else
+            unsetenv(e.name);
+    }
 }
 
 TEST_F(LibraryPanelCommands, TheSixOwnUpdateHandlersFillTheirRecordsByTheirRules)

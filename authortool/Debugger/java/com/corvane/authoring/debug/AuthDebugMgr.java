@@ -6,6 +6,7 @@ import java.lang.reflect.Field;
 import java.net.InetAddress;
 import java.net.InetSocketAddress;
 import java.net.ServerSocket;
+import java.net.Socket;
 import java.net.URI;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
@@ -42,7 +43,8 @@ public class AuthDebugMgr {
         VARIABLES = 6, MEMBERS = 7, EXPANDED_MEMBERS = 8, END_SESSION = 9, CONTROL_STATE = 10, LAUNCHING = 11,
         BREAKPOINT_NOT_SET = 12;
     // Error codes.
-    static final int LAUNCH_FAILED = 0, SOCKET_IN_USE = 1, CONNECT_FAILED = 3, JAVA_EXCEPTION = 6;
+    static final int LAUNCH_FAILED = 0, SOCKET_IN_USE = 1, CONNECT_FAILED = 3, JAVA_EXCEPTION = 6,
+        DAMAGED_MESSAGE = 7;
     // Variable display flags (the program's bits).
     static final int SHOW_HEX = 1, SHOW_QUALIFIED = 2, SHOW_CONSTANTS = 4, SHOW_STATICS = 8, SHOW_INACCESSIBLE = 16;
 
@@ -80,7 +82,10 @@ public class AuthDebugMgr {
     private volatile ServerSocket listener;
     // Held while the port is opened and while an end closes it.
     private final Object portTurn = new Object();
-    private volatile boolean connecting;
+    // The connection being made to a player that waits (closed to end the attempt).
+    private volatile Socket connecting;
+    // The player sent a message longer than a message can be: the session ends.
+    private volatile boolean damaged;
     // The session's first breakpoints went to the player: changes go there at once.
     private boolean breakpointsSet;
     private final List<Object> sources = new ArrayList<>();
@@ -235,12 +240,12 @@ public class AuthDebugMgr {
             program.destroy();
         if (session != null || program != null)
             reportEnd();
-        Object sessions = manager;
-        if (sessions != null && connecting) {
+        Socket attempt = connecting;
+        if (attempt != null) {
             try {
-                DebuggerApi.call("SessionManager", sessions, "stopConnecting");
-            } catch (Exception e) {
-                // Nothing was waiting.
+                attempt.close();
+            } catch (IOException e) {
+                // Closed already.
             }
         }
         post(() -> {});
@@ -314,9 +319,7 @@ public class AuthDebugMgr {
         try {
             manager = DebuggerApi.call("Bootstrap", null, "sessionManager");
             if (mode == Mode.CONNECT) {
-                connecting = true;
                 session = connect(port);
-                connecting = false;
             } else if (mode == Mode.LOCAL && !launchCommand.isEmpty()) {
                 if (debug && !listen(true))
                     return;
@@ -347,14 +350,17 @@ public class AuthDebugMgr {
                 resumeIfStopped();
             eventLoop();
         } catch (Exception e) {
-            if (!ending)
+            if (!ending && !damaged)
                 reportError(JAVA_EXCEPTION, String.valueOf(e));
         } finally {
             // A session that was made always ends with its end report (the
             // program's own end when it asked for it, else the player went),
-            // and so does a run the service launched.
+            // and so does a run the service launched; a damaged message is
+            // said first.
             boolean made = session != null || launched != null;
             close();
+            if (damaged && !ending)
+                reportError(DAMAGED_MESSAGE, "The debug player sent a damaged message");
             if (made)
                 reportEnd();
         }
@@ -389,19 +395,82 @@ public class AuthDebugMgr {
             program.waitFor(100, TimeUnit.MILLISECONDS);
     }
 
+    /**
+     * A session with a player that waits on the loopback port: the service
+     * connects (a player that is not there yet gets a few seconds) and hands
+     * the checked connection to the session manager as the player its port
+     * accepts, so that the player's messages are checked as a launched
+     * player's are.
+     */
     private Object connect(int port) {
+        IOException failure = null;
+        PlayerWire.CheckedSocket socket = null;
+        for (int attempt = 0; attempt < CONNECT_ATTEMPTS && socket == null && !ending; attempt++) {
+            PlayerWire.CheckedSocket trying = new PlayerWire.CheckedSocket(this::damagedMessage);
+            connecting = trying;
+            try {
+                if (ending)
+                    break;
+                trying.connect(new InetSocketAddress(InetAddress.getLoopbackAddress(), port), CONNECT_TIMEOUT_MS);
+                socket = trying;
+            } catch (IOException e) {
+                failure = e;
+                try {
+                    trying.close();
+                    if (!ending)
+                        Thread.sleep(CONNECT_WAIT_MS);
+                } catch (IOException | InterruptedException ignored) {
+                    // Closed, or ended.
+                }
+            } finally {
+                connecting = null;
+            }
+        }
+        if (socket == null) {
+            if (!ending)
+                reportError(CONNECT_FAILED, failure == null || failure.getMessage() == null
+                    ? String.valueOf(failure) : failure.getMessage());
+            return null;
+        }
         try {
-            // A player that is not there yet gets a few seconds.
-            setPreference("PREF_CONNECT_TIMEOUT", CONNECT_TIMEOUT_MS);
-            setPreference("PREF_CONNECT_WAIT_INTERVAL", CONNECT_WAIT_MS);
-            setPreference("PREF_CONNECT_RETRY_ATTEMPTS", CONNECT_ATTEMPTS);
-            return DebuggerApi.call("SessionManager", manager, "connect",
-                new Class<?>[] {int.class, DebuggerApi.type("IProgress")}, port, null);
+            if (!handOver(socket))
+                return null;
+            return accept();
         } catch (Exception e) {
             if (!ending)
                 reportError(CONNECT_FAILED, e.getMessage() == null ? String.valueOf(e) : e.getMessage());
             return null;
+        } finally {
+            stopListening();
         }
+    }
+
+    /** Gives the session manager the connection as its port's next player; false when the session ended. */
+    private boolean handOver(PlayerWire.CheckedSocket socket) throws Exception {
+        Field field = serverSocketField();
+        if (field == null) {
+            socket.close();
+            reportError(JAVA_EXCEPTION, "The debugger's session manager has no player port");
+            return false;
+        }
+        synchronized (portTurn) {
+            if (ending) {
+                socket.close();
+                return false;
+            }
+            ServerSocket port = new PlayerWire.CheckedServerSocket(socket);
+            synchronized (AuthDebugMgr.class) {
+                field.set(manager, port);
+            }
+            listener = port;
+            return true;
+        }
+    }
+
+    /** The player's connection met a damaged message (called on the thread reading it). */
+    private void damagedMessage() {
+        damaged = true;
+        post(() -> {});
     }
 
     /**
@@ -420,7 +489,7 @@ public class AuthDebugMgr {
         synchronized (portTurn) {
             if (ending)
                 return false;
-            ServerSocket socket = new ServerSocket();
+            ServerSocket socket = new PlayerWire.CheckedServerSocket(this::damagedMessage);
             try {
                 socket.setReuseAddress(true);
                 final int port = playerPort;
@@ -516,7 +585,7 @@ public class AuthDebugMgr {
     private void waitForSources() throws Exception {
         long end = System.currentTimeMillis() + SOURCES_TIMEOUT_MS;
         Class<?> sessionType = DebuggerApi.type("Session");
-        while (!ending) {
+        while (!ending && !damaged) {
             sources.clear();
             boolean complete = true;
             Object[] swfs = (Object[]) DebuggerApi.call("Session", session, "getSwfs");
@@ -565,6 +634,8 @@ public class AuthDebugMgr {
             Runnable command = commands.poll(20, TimeUnit.MILLISECONDS);
             if (command != null)
                 command.run();
+            if (damaged)
+                return;
             drainEvents();
             if (!isConnected()) {
                 drainEvents();

@@ -34,6 +34,8 @@ import java.util.TreeSet;
  *   var NAME KIND VALUE      a local of the step: KIND number, boolean or string
  *   this CLASS               the class of "this" in every frame
  *   member NAME KIND VALUE   a member of "this" (KIND as for a local)
+ *   announce LENGTH          after its version the player sends the header of a trace of LENGTH bytes
+ *                            (an unsigned 32-bit number) and nothing more, until the debugger goes
  * </pre>
  * The movie runs the steps in order. A resume runs on to the next step with
  * a breakpoint, a step into to the next step, a step over to the next at the
@@ -76,6 +78,8 @@ public final class PlayerPeer implements Runnable {
     private final Map<Integer, TreeSet<Integer>> recordedLines = new TreeMap<>();
     private final List<String[]> members = new ArrayList<>();
     private String thisClass = "Object";
+    // The length of the trace announced after the version, or -1.
+    private long announced = -1;
     private final Socket socket;
     private final String moviePath;
     private InputStream in;
@@ -114,6 +118,9 @@ public final class PlayerPeer implements Runnable {
                     movieScripts.put(Integer.parseInt(m[0]), m.length > 1 ? m[1] : "");
                     break;
                 }
+                case "announce":
+                    announced = Long.parseLong(rest.strip());
+                    break;
                 case "step": {
                     String[] s = rest.split(" ", 4);
                     last = new Step();
@@ -243,6 +250,17 @@ public final class PlayerPeer implements Runnable {
             in = new BufferedInputStream(socket.getInputStream());
             out = socket.getOutputStream();
             send(IN_VERSION, new Message().dword(11).bytes(4));
+            if (announced >= 0) {
+                ByteArrayOutputStream header = new ByteArrayOutputStream();
+                Message.putDWord(header, (int) announced);
+                Message.putDWord(header, IN_TRACE);
+                out.write(header.toByteArray());
+                out.flush();
+                while (in.read() >= 0) {
+                    // Until the debugger goes.
+                }
+                return;
+            }
             announceMovie();
             // Stopped at the start until the debugger has set its breakpoints.
             send(IN_ASK_BREAKPOINTS, new Message());
