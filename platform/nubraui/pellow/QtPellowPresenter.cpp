@@ -398,7 +398,7 @@ void QtPellowPresenter::WidgetChanged(PELLOWWidgetRef widget)
             PELLOWWidgetGetLabel(widget, 0, &label);
             PELLOWWidgetGetLabel(widget, 2, &tip);
             for (const auto& [group, tabs] : m_documentGroups)
-                if (const int at = tabs->indexOf(page->second.page); at >= 0) {
+                if (const int at = tabs ? tabs->indexOf(page->second.page) : -1; at >= 0) {
                     tabs->setTabText(at, QString::fromStdU16String(label));
                     tabs->setTabToolTip(at, QString::fromStdU16String(tip));
                 }
@@ -1357,7 +1357,7 @@ QTabWidget* QtPellowPresenter::DocumentTabsOf(PELLOWWidgetRef group) const
 {
     for (const auto& [shown, tabs] : m_documentGroups)
         if (shown == group)
-            return tabs;
+            return tabs.data();
     return nullptr;
 }
 
@@ -1416,7 +1416,7 @@ void QtPellowPresenter::DropDocumentPage(PELLOWWidgetRef document)
         return;
     const bool applying = std::exchange(m_applyingDocuments, true);
     for (const auto& [group, tabs] : m_documentGroups)
-        if (const int at = tabs->indexOf(page); at >= 0)
+        if (const int at = tabs ? tabs->indexOf(page) : -1; at >= 0)
             tabs->removeTab(at);
     page->hide();
     page->setParent(nullptr);
@@ -1428,6 +1428,8 @@ void QtPellowPresenter::DropDocumentPage(PELLOWWidgetRef document)
 
 void QtPellowPresenter::ReleaseDocumentTabs(QTabWidget* tabs)
 {
+    if (!tabs)
+        return;
     const bool applying = std::exchange(m_applyingDocuments, true);
     // Pages of documents elsewhere now keep their pages.
     while (tabs->count() > 0) {
@@ -1459,7 +1461,7 @@ void QtPellowPresenter::SyncDocumentArea(PELLOWWidgetRef container)
                         groups.push_back(group);
     // The first group shows in the first tab widget, each other in one of
     // its own beside it.
-    std::vector<std::pair<PELLOWWidgetRef, QTabWidget*>> shown;
+    std::vector<std::pair<PELLOWWidgetRef, QPointer<QTabWidget>>> shown;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         QTabWidget* tabs = i == 0 ? m_documentTabs.data() : DocumentTabsOf(groups[i]);
         if (!tabs || (i > 0 && tabs == m_documentTabs)) {
@@ -1469,7 +1471,7 @@ void QtPellowPresenter::SyncDocumentArea(PELLOWWidgetRef container)
         shown.emplace_back(groups[i], tabs);
     }
     for (const auto& entry : m_documentGroups) {
-        QTabWidget* tabs = entry.second;
+        QTabWidget* tabs = entry.second.data();
         if (std::none_of(shown.begin(), shown.end(), [tabs](const auto& kept) { return kept.second == tabs; }))
             ReleaseDocumentTabs(tabs);
     }

@@ -183,7 +183,8 @@ private:
     };
     QPointer<QWidget> m_documentArea;
     QPointer<QTabWidget> m_documentTabs;
-    std::vector<std::pair<PELLOWWidgetRef, QTabWidget*>> m_documentGroups;  // in order, the first's m_documentTabs
+    // In order, the first's m_documentTabs (the window may take them along).
+    std::vector<std::pair<PELLOWWidgetRef, QPointer<QTabWidget>>> m_documentGroups;
     std::map<PELLOWWidgetRef, DocumentPage> m_documentPages;
     // The presenter changes the document tab widgets itself: what they
     // report meanwhile is none of the user's doing.
