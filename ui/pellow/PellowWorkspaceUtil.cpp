@@ -119,8 +119,8 @@ void ToggleTabState(PellowWorkspace* workspace, ITabType type)
         else
             manager.ShowPanel(tab, PanelManager::kShow, true);
     }
-    // Adding a tab of a type needs the document tabs, which are not panels
-    // yet.
+    // A document tab comes with its document, which the application opens
+    // in it: none is made from the type alone.
     (void)workspace;
 }
 
@@ -255,8 +255,12 @@ PanelRef AddTab(PellowWorkspace* workspace, ITabType type, PELLOWWidgetRef targe
         kestopro::Application::AddIdleTask([] { CloseStartPage(PellowWorkspace::Get()); });
     }
     PanelRef panel = PanelManager::Instance().ConstructTabPanel(type, host);
-    if (!panel)
+    if (!panel) {
+        // No empty tab stays behind.
+        if (type != kStartPageTab)
+            PELLOWWidgetDestroy(host);
         return nullptr;
+    }
     panel->AdoptHostWidget(host);
     panel->Initialize();
     if (type != kStartPageTab) {

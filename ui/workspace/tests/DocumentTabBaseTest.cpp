@@ -347,6 +347,18 @@ TEST_F(DocumentTabsOfADrawingTest, AddTabPutsTheTabOnANewDocumentInTheDocumentDo
     EXPECT_TRUE(floating->IsFloating());
 }
 
+// A type the factory makes no tab of leaves no empty document (nor its
+// pane) in the document dock, where it would show as an empty tab.
+TEST_F(DocumentTabsOfADrawingTest, ATabTheFactoryDoesNotMakeLeavesNoDocumentBehind)
+{
+    PELLOWWidgetRef dock = nullptr;
+    ASSERT_EQ(PELLOWApplicationContainerGetDocumentDock(workspace->GetApplicationContainer(), &dock), kPellowOK);
+    EXPECT_FALSE(pellowhost::PellowWorkspaceUtil::AddTab(workspace.get(), pellowhost::kScriptTab, nullptr, false));
+    std::uint16_t panes = 7;
+    ASSERT_EQ(PELLOWWidgetGetChildCount(dock, &panes), kPellowOK);
+    EXPECT_EQ(panes, 0);
+}
+
 TEST_F(DocumentTabsOfADrawingTest, ANewDocumentTabClosesTheStartPageAtTheNextIdlePass)
 {
     orrin::uisupport::IdleTaskQueue::Get().Clear();
