@@ -364,18 +364,24 @@ endfunction()
 
 function(kesto_test name)
   # LOCK: a resource the program's tests hold while they run (ctest runs no
-  # two tests holding the same one at once).
-  cmake_parse_arguments(A "" "AREA;LOCK" "SOURCES;DEPENDS" ${ARGN})
+  # two tests holding the same one at once). PROCESS_PER_CASE: each case
+  # needs a process of its own; run whole, the program runs each as a child
+  # (see testing/TestMain.cpp).
+  cmake_parse_arguments(A "PROCESS_PER_CASE" "AREA;LOCK" "SOURCES;DEPENDS" ${ARGN})
   if(NOT A_AREA)
     _kesto_label(A_AREA)
   endif()
   add_executable(${name} ${A_SOURCES})
   _kesto_kind(${name} tests)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${KESTO_TEST_UNITY_BATCH_SIZE})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${KESTO_TEST_UNITY_BATCH_SIZE}
+    KESTO_TEST_PROGRAM TRUE)
   target_compile_options(${name} PRIVATE ${KESTO_WARNINGS} ${KESTO_TEST_OPTIONS})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} kesto_test_main)
+  if(A_PROCESS_PER_CASE)
+    target_link_libraries(${name} PRIVATE kesto_test_process_per_case)
+  endif()
   _kesto_pch(${name} tests)
   # The test main gives every case its own scratch folder (KESTO_TEST_ROOT) and
   # runs Qt offscreen; see testing/TestMain.cpp.
@@ -386,6 +392,22 @@ function(kesto_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${A_AREA}" ${_lock})
+endfunction()
+
+# A listener that puts one store of the process back after every case
+# (its source registers it with the test main): linked into every test
+# program that reaches `OF`, directly or through other libraries (see
+# cmake/TestPrograms.cmake). An object library, so that the registration
+# is kept.
+function(kesto_test_per_case name)
+  cmake_parse_arguments(A "" "OF" "SOURCES" ${ARGN})
+  add_library(${name} OBJECT ${A_SOURCES})
+  _kesto_kind(${name} tests)
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
+    "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
+  target_compile_options(${name} PRIVATE ${KESTO_WARNINGS} ${KESTO_TEST_OPTIONS})
+  target_link_libraries(${name} PUBLIC ${A_OF} GTest::gtest)
+  set_property(GLOBAL APPEND PROPERTY KESTO_TEST_PER_CASE "${A_OF}:${name}")
 endfunction()
 
 # An area has one test executable (or a few, where tests need a process

@@ -37,6 +37,14 @@ int CActionTextContainer::SetActionText(const CString& text, bool quiet)
     return m_length;
 }
 
+int CActionTextContainer::ReplaceActionText(const CString& text, bool quiet)
+{
+    const int length = SetActionText(text, quiet);
+    if (m_liveBuffer)
+        msg::GetUpdateActionTextMessageBroadcaster().BroadcastMessage(msg::UpdateActionTextMessage{this, true});
+    return length;
+}
+
 const CString& CActionTextContainer::GetActionText()
 {
     if (m_liveBuffer && m_syncState == kLiveEdited) {

@@ -30,6 +30,10 @@ public:
     // Stores the text; unless quiet, a change between empty and not empty is
     // announced. Answers the new length.
     int SetActionText(const CString& text, bool quiet = false);
+    // Stores a text that comes from elsewhere than the editor (a script, an
+    // undo, a replace, a paste): as SetActionText, and an editor that holds
+    // the container's buffer is told to show the new text.
+    int ReplaceActionText(const CString& text, bool quiet = false);
     // The text; while the editor holds edits not copied back, it is asked
     // to copy them first.
     const CString& GetActionText();

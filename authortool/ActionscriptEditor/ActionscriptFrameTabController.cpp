@@ -141,8 +141,11 @@ void ActionscriptFrameTabController::PostActionContainerChange()
 
 void ActionscriptFrameTabController::UpdateActionContainerFromEditor(CActionTextContainer* container)
 {
-    // Only the shown container's script is in the editor.
-    if (!container || container != m_shown)
+    // Only the shown container's script is in the editor, and only what the
+    // user typed there since the text was last stored goes back: a buffer
+    // the user left alone may be older than the container (a script, an
+    // undo or a replace set the text since), and is never written over it.
+    if (!container || container != m_shown || container->GetSyncState() != CActionTextContainer::kLiveEdited)
         return;
     bool quiet = true;
     if (m_shown->IsActionContainerPicFrame()) {

@@ -4,11 +4,14 @@
 // It follows the active stage view (the bound view) and shows the action
 // container of that view's active keyframe (frameSelectionUtil's
 // GetActiveFrame). Whenever the shown container changes, the outgoing
-// script (text, breakpoints, selection, scroll position) is first saved
-// into its container and then the incoming one is loaded, with the editor's
-// text-modified broadcaster held off: a switch is no edit. Each container
-// keeps its own editor document, so coming back to a keyframe finds its
-// text with its own undo history.
+// script (what the user typed since its text was last stored, breakpoints,
+// selection, scroll position) is first saved into its container and then
+// the incoming one is loaded, with the editor's text-modified broadcaster
+// held off: a switch is no edit. The editor never stores a text the user
+// did not type: a text set from elsewhere (a script, an undo, a replace)
+// reaches the editor and stays. Each container keeps its own editor
+// document, so coming back to a keyframe finds its text with its own undo
+// history.
 //
 // The script also reaches the document whenever anything reads a container
 // whose buffer was edited (the container asks through an

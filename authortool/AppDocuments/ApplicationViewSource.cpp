@@ -49,6 +49,9 @@ void InstallApplicationViewSource()
     source.showsNoStage = +[](const DocumentViewActivationChangedMessage& message) {
         return message.GetView() && !message.GetSketchView();
     };
+    source.showsMovie = +[](const DocumentViewActivationChangedMessage& message) {
+        return message.GetView() && message.GetView()->IsSwfDocumentView();
+    };
     applicationviews::SetSource(source);
 }
 

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "AppFramework/DocumentServices.h"
 #include "AppFramework/FileKinds.h"
@@ -78,6 +79,25 @@ constexpr uint32_t kTempStorageMode = 0x04011012;
 bool FileIsReadOnly(const CString& path)
 {
     return SketchUtilities::FileExists(path) && SketchUtilities::IsFileLocked(path);
+}
+
+// Where the grid's and guides' snapping defaults of new documents are kept:
+// the stage's snapping switches and the Grid, Guides and Snap Align
+// dialogs write "Snap Grid" and "Snap Guides". An earlier edition kept
+// them under "Grid Snap" and "Guides Snap" alone; those are read once, the
+// first time after it, into the keys of now.
+constexpr char16_t kSnapKeysMoved[] = u"Snap Keys Moved";
+
+void MoveOldSnapKeys()
+{
+    if (KSPreferences::GetProfileInt(u"GridGuide", kSnapKeysMoved, 0) != 0)
+        return;
+    for (const auto& [from, to] : {std::pair{u"Grid Snap", u"Snap Grid"}, std::pair{u"Guides Snap", u"Snap Guides"}}) {
+        const int old = KSPreferences::GetProfileInt(u"GridGuide", from, -1);
+        if (old >= 0)
+            KSPreferences::WriteProfileInt(u"GridGuide", to, old != 0 ? 1 : 0);
+    }
+    KSPreferences::WriteProfileInt(u"GridGuide", kSnapKeysMoved, 1);
 }
 
 }  // namespace
@@ -492,7 +512,8 @@ void CSketchDoc::LoadDefaults()
         static_cast<uint32_t>(KSPreferences::GetProfileInt(u"Document", u"Back Color", static_cast<int>(m_backgroundColor.all)));
     m_gridColor.all =
         static_cast<uint32_t>(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Color", static_cast<int>(m_gridColor.all)));
-    m_snapToGrid = KSPreferences::GetProfileInt(u"GridGuide", u"Grid Snap", m_snapToGrid) != 0;
+    MoveOldSnapKeys();
+    m_snapToGrid = KSPreferences::GetProfileInt(u"GridGuide", u"Snap Grid", m_snapToGrid) != 0;
     m_gridOver = KSPreferences::GetProfileBool(u"GridGuide", u"Grid Over", false);
     KSPreferences::WriteProfileBool(u"GridGuide", u"Grid Over", m_gridOver);
     // The key holds the accuracy plus one; a stored 0 (or less) gives 1.
@@ -502,7 +523,7 @@ void CSketchDoc::LoadDefaults()
         KSPreferences::GetProfileInt(u"GridGuide", u"Guides Color", static_cast<int>(m_guidesColor.all)));
     m_guidesVisible = KSPreferences::GetProfileInt(u"GridGuide", u"Guides Visible", m_guidesVisible) != 0;
     m_guidesLocked = KSPreferences::GetProfileInt(u"GridGuide", u"Guides Locked", m_guidesLocked) != 0;
-    m_snapToGuides = KSPreferences::GetProfileInt(u"GridGuide", u"Guides Snap", m_snapToGuides) != 0;
+    m_snapToGuides = KSPreferences::GetProfileInt(u"GridGuide", u"Snap Guides", m_snapToGuides) != 0;
     m_guidesSnapAccuracy = KSPreferences::GetProfileInt(u"GridGuide", u"Guides Snap Accuracy", m_guidesSnapAccuracy);
     m_snapToObjects = KSPreferences::GetProfileBool(u"GridGuide", u"Snap Objects", m_snapToObjects);
     KSPreferences::WriteProfileBool(u"GridGuide", u"Snap Objects", m_snapToObjects);

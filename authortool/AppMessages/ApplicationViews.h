@@ -45,6 +45,9 @@ struct Source {
     // Whether an activation brings a view in front that shows no stage (a
     // script's, say); an activation of no view does not.
     bool (*showsNoStage)(const Activation& activation) = nullptr;
+    // Whether an activation brings a played movie in front (a Test Movie
+    // window's): the panels that follow the stage keep what they showed.
+    bool (*showsMovie)(const Activation& activation) = nullptr;
 };
 
 inline Source& SourceSlot()
@@ -105,6 +108,12 @@ inline bool ShowsNoStage(const Activation& activation)
 {
     const Source& source = SourceSlot();
     return source.showsNoStage && source.showsNoStage(activation);
+}
+
+inline bool ShowsMovie(const Activation& activation)
+{
+    const Source& source = SourceSlot();
+    return source.showsMovie && source.showsMovie(activation);
 }
 
 // Tells `changed` of each new stage view in front while it lives (null: an

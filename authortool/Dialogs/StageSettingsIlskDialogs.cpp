@@ -130,6 +130,8 @@ void GridSetupIlskDialogModel::executeSaveDefault()
     KSPreferences::WriteProfileBool(kGridDefaultsSection, u"Grid Over", m_showOverObjs);
     KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Grid Color", static_cast<int>(m_gridColor.all));
     KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Grid Snap", m_snapToGrid ? 1 : 0);
+    // New documents read the key the stage's switch writes.
+    KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Snap Grid", m_snapToGrid ? 1 : 0);
     // One higher, so that no stored value reads back as the default.
     KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Grid Snap Accuracy", m_snapAccuracy + 1);
 }
@@ -236,6 +238,8 @@ void GuidesSetupIlskDialogModel::executeSaveDefault()
     KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Guides Visible", m_showGuides ? 1 : 0);
     KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Guides Locked", m_lockGuides ? 1 : 0);
     KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Guides Snap", m_snapToGuides ? 1 : 0);
+    // New documents read the key the stage's switch writes.
+    KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Snap Guides", m_snapToGuides ? 1 : 0);
     KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Guides Color", static_cast<int>(m_guidesColor.all));
 }
 
@@ -356,8 +360,7 @@ void SnapAlignIlskDialogModel::ExecuteSaveDefault()
     using kestoprocore::KSPreferences;
     const char16_t* section = kGridDefaultsSection;
     KSPreferences::WriteProfileInt(section, u"Snap Align", m_snapAlign ? 1 : 0);
-    // New documents read the grid's and guides' own keys; the older pair
-    // is written too, for readers that still look there.
+    // The grid's and guides' own keys, and those new documents read.
     KSPreferences::WriteProfileInt(section, u"Grid Snap", m_snapToGrid ? 1 : 0);
     KSPreferences::WriteProfileInt(section, u"Guides Snap", m_snapToGuides ? 1 : 0);
     KSPreferences::WriteProfileInt(section, u"Snap Grid", m_snapToGrid ? 1 : 0);

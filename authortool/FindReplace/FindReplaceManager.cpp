@@ -13,6 +13,8 @@
 #include "FindReplace/FindReplaceObjects_p.h"
 #include "FindReplace/FindReplaceMovieBrowser.h"
 #include "Library/LibraryController.h"
+#include "Library/LibraryTransaction.h"
+#include "AppFramework/SketchDocModel.h"
 #include "MFCInfrastructure/ObserverLink.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
@@ -50,6 +52,19 @@ constexpr char kSearching[] = "$$$/IDS_FINDREPLACE_SEARCHING=Searching...";
 constexpr char kUpdating[] = "$$$/IDS_FINDREPLACE_UPDATING=Updating internal database...";
 constexpr char kFound[] = "$$$/IDS_FINDREPLACE_FOUNDX=Found @0 items.";
 constexpr char kFoundReplaced[] = "$$$/IDS_FINDREPLACE_FOUNDXREPLACED=Found and replaced @0 items.";
+// What a code or text search that found nothing looked through.
+constexpr char kSearchedText[] =
+    "$$$/IDS_FINDREPLACE_SEARCHED_TEXT=Text searches @0; frame scripts are searched by Code.";
+constexpr char kKindTextFields[] = "$$$/IDS_FINDREPLACE_KIND_TEXTFIELDS=text fields";
+constexpr char kKindNames[] = "$$$/IDS_FINDREPLACE_KIND_NAMES=frame labels, layer names and component parameters";
+constexpr char kSearchedNothing[] =
+    "$$$/IDS_FINDREPLACE_SEARCHED_NONE=Text searches nothing while both of its options are off.";
+constexpr char kSearchedCode[] =
+    "$$$/IDS_FINDREPLACE_SEARCHED_CODE=Code searches frame scripts; text on the stage is searched by Text.";
+// The name of a Replace All's step in the history and the Edit menu.
+constexpr char kReplaceAllStep[] = "$$$/IDS_FINDREPLACE_REPLACEALL_STEP=Replace All";
+// A Replace All is one step of the kind that modifies the document.
+constexpr EDIT_TYPE kReplaceAllEditType = 277;
 constexpr char kPatternStopped[] =
     "$$$/IDS_FINDREPLACE_PATTERNSTOPPED=The search was stopped: the expression ran too long.";
 
@@ -146,6 +161,8 @@ void FindReplaceManager::Initialize()
     ResetResume();
     m_libraryNames.clear();
     m_searchType = std::clamp(kestoprocore::KSPreferences::GetProfileInt(kPrefSection, kPrefType, kSearchText), 0, 7);
+    if (m_searchType == kSearchCode || m_searchType == kSearchText)
+        m_lastTypedType = m_searchType;
     m_searchContext =
         std::clamp(kestoprocore::KSPreferences::GetProfileInt(kPrefSection, kPrefContext, kContextDocument), 0, 3);
     m_sections->searchType.SetValue(m_searchType);
@@ -584,9 +601,37 @@ void FindReplaceManager::EndStep(bool replaced)
     }
 }
 
+CString FindReplaceManager::SearchedKinds() const
+{
+    // A stopped expression is the reason by itself (the status says so).
+    if (m_patternStopped)
+        return CString();
+    if (m_searchType == kSearchCode)
+        return CurrentDrawing() ? Text(kSearchedCode) : CString();
+    if (m_searchType != kSearchText || !m_textOptionsModel)
+        return CString();
+    const bool fields = m_textOptionsModel->m_textFieldContents;
+    const bool names = m_textOptionsModel->m_framesLayersParameters;
+    if (!fields && !names)
+        return Text(kSearchedNothing);
+    CString kinds = fields ? Text(kKindTextFields) : CString();
+    if (names)
+        kinds += (fields ? CString(u", ") : CString()) + Text(kKindNames);
+    std::u16string text = LoadLocalizedText(kSearchedText);
+    const size_t at = text.find(u"@0");
+    if (at != std::u16string::npos)
+        text.replace(at, 2, kinds.Str());
+    return CString(text);
+}
+
 void FindReplaceManager::NothingFound()
 {
-    Message(kNothingFound);
+    // What the search looked through follows: a text search does not read
+    // frame scripts, nor a code search the stage's text.
+    CString text = Text(kNothingFound);
+    if (const CString searched = SearchedKinds(); !searched.IsEmpty())
+        text += CString(u"\n") + searched;
+    m_environment->ShowMessage(text);
     ResetIterator();
     InitialFocus();
 }
@@ -787,27 +832,62 @@ void FindReplaceManager::DoReplaceAll()
     // style kept, nor anything without a stage view to replace on.
     int replaced = 0;
     const auto replaceAllHere = [&] {
-        while (FindNextItem()) {
-            const int row = static_cast<int>(m_log.size()) - 1;
-            m_result->SetSelectedRowIndex(row);
-            m_result->MakeRowVisible(row);
-            // The list is not rebuilt in between: the replacers keep the
-            // resume position in step with their change.
-            ReplaceCurrentItem();
-            if (m_replaceChanged)
-                ++replaced;
+        // The replacements of a drawing are one step of its history, whatever
+        // pages they change (frame scripts, text, colours, symbols); those of
+        // a script document one edit of its editor.
+        std::optional<CLibraryTransaction> step;
+        CSketchDoc* drawing = CurrentDrawing();
+        if (drawing) {
+            TransactionDescriptor descriptor(kReplaceAllEditType);
+            descriptor.SetUndoString(Text(kReplaceAllStep));
+            step.emplace(ModelOf(drawing), descriptor);
         }
+        kestopro::BaseDocument* script = drawing ? nullptr : m_currentDocument;
+        if (script)
+            m_environment->GroupScriptEdits(script, true);
+        int here = 0;
+        try {
+            while (FindNextItem()) {
+                const int row = static_cast<int>(m_log.size()) - 1;
+                m_result->SetSelectedRowIndex(row);
+                m_result->MakeRowVisible(row);
+                // The list is not rebuilt in between: the replacers keep the
+                // resume position in step with their change.
+                ReplaceCurrentItem();
+                if (m_replaceChanged)
+                    ++here;
+            }
+        } catch (CException* e) {
+            // A replacement that failed takes the whole step back.
+            delete e;
+            here = 0;
+            if (step)
+                step->Abort();
+        } catch (CException&) {
+            here = 0;
+            if (step)
+                step->Abort();
+        }
+        if (script)
+            m_environment->GroupScriptEdits(script, false);
+        // A Replace All that changed nothing leaves no step (what its
+        // navigations recorded is the state as it still is).
+        if (step && here == 0)
+            step->Discard();
+        replaced += here;
     };
     if (m_result) {
-        // Each replacement stays a step of its own; the replaced fields,
-        // labels, names and shapes are recomputed once, after the last (a
-        // recoloured shape's edit is closed within its own step).
+        // The replaced fields, labels, names and shapes are recomputed once,
+        // after the last replacement (a recoloured shape's edit is closed as
+        // its page's part of the step ends).
         std::optional<CDocumentPage::UpdateHold> hold;
         if (m_holdStepUpdates && (m_searchType == kSearchText || m_searchType == kSearchFont ||
                                   m_searchType == kSearchColor))
             hold.emplace();
         m_holdingUpdates = hold.has_value();
+        m_replacingAll = true;
         EveryDocument(replaceAllHere);
+        m_replacingAll = false;
         m_holdingUpdates = false;
         hold.reset();
         m_result->ForceLayout();
@@ -866,6 +946,7 @@ void FindReplaceManager::SetSearchType(int type)
     if (type == m_searchType || type < 0 || type > kSearchBitmap)
         return;
     m_searchType = type;
+    CarryTypedTexts(type);
     if (m_sections) {
         m_sections->searchType.SetValue(type);
         m_sections->UpdateCurrentSubSections(type);
@@ -875,6 +956,31 @@ void FindReplaceManager::SetSearchType(int type)
         m_fontHeaderModel->UpdateFontMenu();
     RefreshLibrary();
     UpdateButtonStatus();
+}
+
+void FindReplaceManager::CarryTypedTexts(int type)
+{
+    if (type != kSearchCode && type != kSearchText)
+        return;
+    // What was typed into the find and replace fields of the code or text
+    // search last shown stays in the fields of the one shown now (an empty
+    // field leaves the other's text, a code text from its history say).
+    if (m_codeHeaderModel && m_textHeaderModel && m_lastTypedType != type) {
+        const auto carry = [](const CString& from, const CString& to, const auto& set) {
+            if (!from.IsEmpty() && from != to)
+                set(from);
+        };
+        FindReplaceCodeHeaderModel& code = *m_codeHeaderModel;
+        FindReplaceTextHeaderModel& text = *m_textHeaderModel;
+        if (type == kSearchCode) {
+            carry(text.FindString(), code.FindString(), [&](const CString& s) { code.SetFindString(s); });
+            carry(text.m_replaceText, code.m_replaceString, [&](const CString& s) { code.SetReplaceString(s); });
+        } else {
+            carry(code.FindString(), text.FindString(), [&](const CString& s) { text.SetFindString(s); });
+            carry(code.m_replaceString, text.m_replaceText, [&](const CString& s) { text.SetReplaceText(s); });
+        }
+    }
+    m_lastTypedType = type;
 }
 
 void FindReplaceManager::SetSearchContext(int context)

@@ -3,7 +3,7 @@
 // over them, the matchers of the eight search types (code, text, fonts,
 // colours, symbols, sounds, videos, bitmaps), the log whose entries are the
 // rows of the results list, navigation to a match, and replacing one match
-// or all of them, each replacement one undoable step.
+// (one undoable step) or all of them (one step of each document changed).
 //
 // One engine per panel; the panel owns it and binds it to its sections (the
 // plain models of FindReplaceModels.h). The engine is reachable through
@@ -112,6 +112,10 @@ public:
     // Replaces characters [start, end) of that text as one undoable edit;
     // false when nothing was changed.
     virtual bool ReplaceScriptText(kestopro::BaseDocument* document, int start, int end, const CString& text) = 0;
+    // The replacements of a Replace All in a script or text document
+    // between a begin and an end are one edit of its editor, which one
+    // Undo takes back (nothing by default).
+    virtual void GroupScriptEdits(kestopro::BaseDocument* /*document*/, bool /*begin*/) {}
     // Brings the document's tab to the front and makes it active.
     virtual void BringToFront(kestopro::BaseDocument* document) = 0;
     // The document's tab, when it is the active one, takes the keyboard
@@ -120,10 +124,10 @@ public:
     // Selects characters [start, end) of a script or text document's text
     // in its editor and scrolls them into view; false without an editor.
     virtual bool SelectScriptText(kestopro::BaseDocument* document, int start, int end) { return false; }
-    // Shows the Actions panel (focused on its first tab) over the frame's
-    // script and selects characters [start, end) of it; false without the
-    // panel.
-    virtual bool SelectFrameScriptText(CPicFrame* frame, int start, int end) { return false; }
+    // Shows the Actions panel over the frame's script and selects
+    // characters [start, end) of it, its editor taking the keyboard focus
+    // when `focus` says so; false without the panel.
+    virtual bool SelectFrameScriptText(CPicFrame* frame, int start, int end, bool focus) { return false; }
     // Shows the Timeline panel when none is shown, for a layer or frames
     // selected in it.
     virtual void ShowTimeline() {}
@@ -247,6 +251,9 @@ private:
     bool BeginStep();
     void EndStep(bool replaced);
     void NothingFound();
+    // What a code or text search looks through, as the message of a search
+    // that found nothing says it (empty for the other types).
+    CString SearchedKinds() const;
     void EveryDocument(const std::function<void()>& search);
     // The end of Find All and Replace All: the count (of `key`) or "No
     // items found." in the status text.
@@ -263,6 +270,10 @@ private:
     void SetStatus(const CString& text);
     void Message(const char* key);
     void UpdateButtonStatus();
+    // The code and text searches share what the user typed: switching to
+    // one of them from the other (directly or through another type) shows
+    // the other's find and replace texts.
+    void CarryTypedTexts(int type);
     void CheckSearchContextPopup();
     void CheckSearchTypePopup();
     void RefreshLibrary();
@@ -320,8 +331,12 @@ private:
     int32_t m_paramIndex = 0;
     int32_t m_valueIndex = 0;
     int32_t m_searchType = kSearchText;
+    // Code or text, whichever of the two was shown last.
+    int32_t m_lastTypedType = kSearchText;
     int32_t m_searchContext = kContextDocument;
     bool m_batchRunning = false;
+    // A Replace All is running: its navigations take no keyboard focus.
+    bool m_replacingAll = false;
     bool m_holdStepUpdates = true;
     // A Replace All is holding its steps' page updates now.
     bool m_holdingUpdates = false;

@@ -255,9 +255,7 @@ bool FindReplaceManager::ReplaceCurrentCode(FindReplaceNavPoint& entry)
             const CString next = code.Left(start) + replacement + code.Mid(start + length);
             changed = EditPage(frame, kEditChangeFrame, [&] {
                 frame->SaveUndo();
-                frame->Actions().SetActionText(next, false);
-                ksadocmodel::messaging::GetUpdateActionTextMessageBroadcaster().BroadcastMessage(
-                    {&frame->Actions(), true});
+                frame->Actions().ReplaceActionText(next, false);
             });
         }
     }

@@ -252,7 +252,7 @@ void FindReplaceManager::NavigateTo(FindReplaceNavPoint& entry, bool edit)
         auto* frame = static_cast<CPicFrame*>(object);
         int start = 0, end = 0;
         if (CodeRange(frame->Actions().GetActionText(), entry, start, end))
-            m_environment->SelectFrameScriptText(frame, start, end);
+            m_environment->SelectFrameScriptText(frame, start, end, !m_replacingAll);
         return;
     }
     if (ITextBehavior* text = object->GetTextBehavior()) {

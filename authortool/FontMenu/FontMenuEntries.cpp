@@ -14,9 +14,15 @@ namespace {
 
 using nubraui::drawbot::ColorRGBA;
 
-std::map<uint32_t, std::unique_ptr<CFontInfo>>& Instances()
+// An entry's place: the whole 32-bit key, then whether it is a style entry
+// and whether it holds the English name (keys are command ids, which may
+// lie past 16 bits).
+constexpr uint64_t kStyleEntry = uint64_t(1) << 32;
+constexpr uint64_t kEnglishEntry = uint64_t(1) << 33;
+
+std::map<uint64_t, std::unique_ptr<CFontInfo>>& Instances()
 {
-    static auto* map = new std::map<uint32_t, std::unique_ptr<CFontInfo>>;
+    static auto* map = new std::map<uint64_t, std::unique_ptr<CFontInfo>>;
     return *map;
 }
 
@@ -85,9 +91,9 @@ CFontInfo* CFontInfo::GetFontInfoInstance(uint32_t key, const CString& name, boo
     // The entries go with the font manager whose keys they hold.
     static const bool releasedWithManager = (FontaroFontManager::SetPreviewEntriesRelease(&DeleteAllInstances), true);
     (void)releasedWithManager;
-    uint32_t composite = key + (style ? 0x10000u : 0u);
+    uint64_t composite = uint64_t(key) | (style ? kStyleEntry : 0);
     if (kestoprocore::KSPreferences::GetProfileBool(u"Application", u"EnglishFontNames", false))
-        composite |= 0x20000u;
+        composite |= kEnglishEntry;
     auto& slot = Instances()[composite];
     if (!slot)
         slot.reset(new CFontInfo(key, name, style));
@@ -117,7 +123,7 @@ void CFontInfo::InvalidateMappedKeys()
     if (!manager)
         return;
     for (auto& [composite, info] : Instances()) {
-        const uint32_t key = composite & 0xFFFF;
+        const uint32_t key = static_cast<uint32_t>(composite);
         if (manager->IsGenericFont(key) || manager->IsMissingFont(key) || manager->IsSharedFont(key))
             info->Forget();
     }

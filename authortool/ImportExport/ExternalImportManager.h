@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "ImportExport/ExternalImporterInterface.h"
+#include "services/importersdk/include/ExternalImporterInterface.h"
 #include "services/importersdk/context/ImportContext.h"
 #include "mivrel/String.h"
 

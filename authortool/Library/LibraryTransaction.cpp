@@ -1,23 +1,36 @@
 #include "Library/LibraryTransaction.h"
 
 #include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/DocumentPage.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 
 CLibraryTransaction::CLibraryTransaction(CDocumentModel* doc, int kind) : m_doc(doc)
 {
-    CDocumentPage* page = doc ? doc->GetUndoContext() : nullptr;
+    Open(kind, nullptr);
+}
+
+CLibraryTransaction::CLibraryTransaction(CDocumentModel* doc, const TransactionDescriptor& descriptor) : m_doc(doc)
+{
+    Open(CDocumentPage::kTransEdit, &descriptor);
+}
+
+void CLibraryTransaction::Open(int kind, const TransactionDescriptor* descriptor)
+{
+    CDocumentPage* page = m_doc ? m_doc->GetUndoContext() : nullptr;
     m_block = std::make_unique<TransactionBlock>(page);
-    if (!doc || CUndoTransaction::theUndo || CUndoTransaction::m_undoDisabled)
+    if (!m_doc || CUndoTransaction::theUndo || CUndoTransaction::m_undoDisabled)
         return;
     m_transaction = new CUndoTransaction(page);
-    m_transaction->m_doc = SketchDocOf(doc);
+    m_transaction->m_doc = SketchDocOf(m_doc);
     m_transaction->m_kind = kind;
     // A named library edit is named in the history and the Edit menu; the
     // plain library change stays unnamed (it joins the next step).
-    if (const EditTypeInfo* info = FindEditTypeInfo(static_cast<EDIT_TYPE>(kind));
-        info && !(info->typeFlags & kEditFlagPhantom))
+    if (descriptor)
+        m_transaction->m_descriptor = *descriptor;
+    else if (const EditTypeInfo* info = FindEditTypeInfo(static_cast<EDIT_TYPE>(kind));
+             info && !(info->typeFlags & kEditFlagPhantom))
         m_transaction->m_descriptor = TransactionDescriptor(static_cast<EDIT_TYPE>(kind));
     CUndoTransaction::theUndo = m_transaction;
 }
@@ -49,6 +62,16 @@ void CLibraryTransaction::Abort()
         m_transaction->Apply();
         CUndoTransaction::theUndo = nullptr;
     }
+    delete m_transaction;
+    m_transaction = nullptr;
+}
+
+void CLibraryTransaction::Discard()
+{
+    if (!m_transaction)
+        return;
+    if (CUndoTransaction::theUndo == m_transaction)
+        CUndoTransaction::theUndo = nullptr;
     delete m_transaction;
     m_transaction = nullptr;
 }

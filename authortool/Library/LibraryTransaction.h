@@ -9,6 +9,7 @@
 class CDocumentModel;
 class CUndoTransaction;
 class TransactionBlock;
+class TransactionDescriptor;
 
 class CLibraryTransaction
 {
@@ -17,13 +18,21 @@ public:
     static const int kModifyLibrary = 249;
 
     CLibraryTransaction(CDocumentModel* doc, int kind = kModifyLibrary);
+    // A step named by `descriptor` for an edit of several pages at once (a
+    // Replace All): each page's edit inside the scope joins it.
+    CLibraryTransaction(CDocumentModel* doc, const TransactionDescriptor& descriptor);
     CLibraryTransaction(const CLibraryTransaction&) = delete;
     CLibraryTransaction& operator=(const CLibraryTransaction&) = delete;
     ~CLibraryTransaction();
 
     void Abort();
+    // Drops what was recorded without replaying it: for a scope that changed
+    // nothing, whose record holds only states as they still are.
+    void Discard();
 
 private:
+    void Open(int kind, const TransactionDescriptor* descriptor);
+
     CDocumentModel* m_doc;
     std::unique_ptr<TransactionBlock> m_block;
     CUndoTransaction* m_transaction = nullptr;  // set when this scope opened it

@@ -225,7 +225,7 @@ int* CActionContainer::GetBreakpoints(int& count) const
 
 void CActionContainer::CopyActions(CActionContainer& other)
 {
-    SetActionText(other.GetActionText(), false);
+    ReplaceActionText(other.GetActionText(), false);
 }
 
 bool ActionsEqual(CActionContainer& a, CActionContainer& b)

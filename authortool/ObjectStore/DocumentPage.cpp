@@ -727,9 +727,10 @@ int CDocumentPage::BeginDocTransaction(int type, const TransactionDescriptor& de
     if (type == kTransNothing)
         return open ? open->m_id : -1;
 
-    // A step open on no page's behalf (a library step, which files itself):
-    // this page's edit is part of it.
-    if (open && open->GetPage() && open->GetPage() != this && open->GetPage()->m_depth == 0 &&
+    // A step open on no page's behalf (a library step or a Replace All,
+    // which files itself): this page's edit is part of it, the edits of the
+    // page it was opened on too (that page has no edit open of its own).
+    if (open && open->GetPage() && (open->GetPage() == this || open->GetPage()->m_depth == 0) &&
         type != kTransUndo && type != kTransRedo) {
         m_joinedStep = open;
         // The page's date moves with the edit (the step's Undo, filed by its

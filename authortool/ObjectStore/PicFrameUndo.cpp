@@ -121,7 +121,8 @@ void CPicFrameUndoItem::Apply()
     if (m_morphType != f->m_morphType)
         f->SetMorphType(m_morphType);
     f->SetKeyMode(m_keyMode);
-    f->m_actions.SetActionText(m_actionText);
+    // An editor showing the script shows the restored one.
+    f->m_actions.ReplaceActionText(m_actionText);
 
     const bool labelDiffers = m_label != f->m_label || m_labelType != f->m_labelType;
     if (SoundDiffers() || labelDiffers || EasesDiffer()) {
@@ -177,8 +178,13 @@ void CPicFrameUndoItem::Apply()
 CHintsUndoItem::CHintsUndoItem(CPicFrame* frame) : m_frame(frame)
 {
     if (CObList* hints = frame->GetHints())
-        for (POSITION pos = hints->GetHeadPosition(); pos;)
-            m_hints.push_back(new CMorphHintItem(static_cast<CMorphHintItem*>(hints->GetNext(pos))));
+        for (POSITION pos = hints->GetHeadPosition(); pos;) {
+            const auto* hint = static_cast<CMorphHintItem*>(hints->GetNext(pos));
+            auto* saved = new CMorphHintItem(hint);
+            saved->usable = hint->usable;
+            saved->tag = hint->tag;
+            m_hints.push_back(saved);
+        }
 }
 
 CHintsUndoItem::~CHintsUndoItem()
@@ -190,6 +196,22 @@ CHintsUndoItem::~CHintsUndoItem()
 void CHintsUndoItem::Apply()
 {
     m_frame->SaveHintUndo();
+    // As many hints as were saved: the saved values go back into them, so
+    // that whoever holds a hint (a drag moving the hints of its edges
+    // through its trial steps) keeps a live one.
+    CObList* hints = m_frame->GetHints();
+    if (hints && static_cast<std::size_t>(hints->GetCount()) == m_hints.size()) {
+        POSITION pos = hints->GetHeadPosition();
+        for (const CMorphHintItem* saved : m_hints) {
+            auto* hint = static_cast<CMorphHintItem*>(hints->GetNext(pos));
+            hint->startPoint = saved->startPoint;
+            hint->endPoint = saved->endPoint;
+            hint->selected = saved->selected;
+            hint->usable = saved->usable;
+            hint->tag = saved->tag;
+        }
+        return;
+    }
     m_frame->DeleteHints();
     for (CMorphHintItem* hint : m_hints) {
         auto* copy = new CMorphHintItem(hint);

@@ -271,8 +271,9 @@ bool SceneModel::DeleteScenePrompted(CDocumentPage* page)
     if (!doc || !page)
         return false;
     if (!nubraui::ui::IsCommandKeyDown()) {
+        // The key held to bypass it is Ctrl on this platform.
         const int answer = SketchUtilities::DisplayMessageBox(
-            "$$$/IDS_DELETE_SCENE_MAC=Are you sure you want to delete the selected scene? ^n(Press Command when "
+            "$$$/IDS_DELETE_SCENE=Are you sure you want to delete the selected scene? ^n(Press Ctrl when "
             "clicking the Delete button to bypass this alert.)",
             alertstyle::kOkCancel | alertstyle::kIconWarning, false);
         if (answer != alertstyle::kAnswerOk)

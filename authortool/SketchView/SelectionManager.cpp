@@ -413,6 +413,10 @@ void SelectionManager::SetActiveView(CSketchView* view)
 
 void SelectionManager::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
 {
+    // A Test Movie window in front leaves the selection of the drawing as
+    // it was: the panels showing it keep it.
+    if (applicationviews::ShowsMovie(message))
+        return;
     SetActiveView(applicationviews::ActivatedView(message));
 }
 

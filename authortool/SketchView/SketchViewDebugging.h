@@ -44,6 +44,11 @@ public:
     virtual void SetVayloTarget(CSketchView* /*view*/) {}
     virtual void ConfigurePlayerPath(const CString* /*relative*/) {}
     virtual bool UseVREX(CSketchView* /*view*/) { return false; }
+    // Whether a debug player is there to run a session on; without one the
+    // movie plays as Test Movie plays it, and once it has started the
+    // debugger says why nothing stops (once a run).
+    virtual bool HasDebugPlayer() { return true; }
+    virtual void TellNoDebugPlayer() {}
     virtual void SetVREXInUse(bool /*inUse*/, CSketchView* /*view*/) {}
     virtual void BeginDebugSession(CSketchView* /*view*/) {}
     virtual void DebugVayloMovie(CSketchView* /*view*/, const CString& /*target*/, const VayloLaunchInfo& /*info*/) {}

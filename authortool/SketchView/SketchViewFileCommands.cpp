@@ -62,7 +62,7 @@ void CSketchView::OnSnapToGrid()
 {
     if (CSketchDoc* doc = GetDocument()) {
         doc->SnapToGrid(!doc->GetSnapToGrid());
-        KSPreferences::WriteProfileInt(u"GridGuide", u"Grid Snap", doc->GetSnapToGrid() ? 1 : 0);
+        KSPreferences::WriteProfileInt(u"GridGuide", u"Snap Grid", doc->GetSnapToGrid() ? 1 : 0);
     }
 }
 
@@ -70,7 +70,7 @@ void CSketchView::OnSnapToGuides()
 {
     if (CSketchDoc* doc = GetDocument()) {
         doc->SnapToGuides(!doc->GetSnapToGuides());
-        KSPreferences::WriteProfileInt(u"GridGuide", u"Guides Snap", doc->GetSnapToGuides() ? 1 : 0);
+        KSPreferences::WriteProfileInt(u"GridGuide", u"Snap Guides", doc->GetSnapToGuides() ? 1 : 0);
     }
 }
 

@@ -351,10 +351,16 @@ bool CSketchView::DoDebugMovie(unsigned code, signed char abortIfErrors, signed 
         } else if ((!custom || players->IsCustomPlayerBuiltInPlayer(doc)) && TheTestMovieRunner()) {
             // (A custom player without a script object that is not built in
             // has nothing to run it.)
-            const bool session = Debugger().UseVREX(this);
+            // Without a debug player the movie plays as Test Movie plays it,
+            // except that one with compile errors plays nothing, as a
+            // session would refuse it.
+            const bool player = Debugger().HasDebugPlayer();
+            const bool session = Debugger().UseVREX(this) && player;
             if (session)
                 Debugger().SetVREXInUse(true, this);
-            ran = TheTestMovieRunner()(this, nullptr, abortIfErrors, clearOutput);
+            ran = TheTestMovieRunner()(this, nullptr, player ? abortIfErrors : true, clearOutput);
+            if (ran && !player)
+                Debugger().TellNoDebugPlayer();
             if (session && ran)
                 Debugger().BeginDebugSession(this);
             else if (session)

@@ -19,6 +19,7 @@
 #include "revozodod/UTF.h"
 #include "Application/Application.h"
 #include "AppDocuments/Documents.h"
+#include "AppMessages/ApplicationViews.h"
 #include "AppResources/Icons.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/ButtonPlacard.h"
@@ -442,6 +443,9 @@ void SceneController::MoveScene(CDocumentPage* page, CDocumentPage* before)
 
 void SceneController::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
 {
+    // A Test Movie window in front: the scenes of the drawing stay.
+    if (applicationviews::ShowsMovie(message))
+        return;
     SetSketchView(message.GetSketchView());
 }
 
@@ -558,9 +562,11 @@ bool ScenePanel::BuildControls(const std::string& layout)
     try {
         nubraui::ui::UI_NodeBuilder builder(layout, "scenepanel");
         m_root = builder.Build(nullptr, controls, &ScenePanel::InstantiateCustomControl);
+        // The list's drop support and the buttons' strip are in place before
+        // the controls are shown: the list's widget takes drops from then on.
+        InitControls(builder, controls);
         SetHostedControls({m_root});
         LayoutControls();
-        InitControls(builder, controls);
     } catch (const revozodod::Exception& error) {
         kestoprocore::trace::TraceHost::Get().AppendLine(
             revozodod::utility::UTF8to16(std::string("scenepanel: ") + error.what()));

@@ -234,6 +234,9 @@ void PITextHeaderController::TextTypeControlChanged()
     const int item = GetPopupIndex(*m_type);
     PutSettingsToUI();
     m_model->OnTextType(item);
+    // The instance name follows the type at once (a dynamic or input text
+    // has one), not only when the panel is next brought up to date.
+    SyncInfo();
 }
 
 void PITextHeaderController::InstanceNameEditChanged()

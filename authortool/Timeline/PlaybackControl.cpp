@@ -1,14 +1,18 @@
 #include "Timeline/PlaybackControl.h"
 
-#include "SketchView/SketchView.h"
-#include "Timeline/TrackControl.h"
 #include "Utility/Localizer.h"
 #include "nubraui/controls/PictureControls.h"
+#include "orrin/Commands.h"
 
 namespace tarvel {
 
-const char* const PlaybackControl::kButtonIDs[kButtonCount] = {"PlaybackStop", "PlaybackFirst", "PlaybackBack",
-                                                               "PlaybackPlay", "PlaybackNext",  "PlaybackLast"};
+const char* const PlaybackControl::kButtonIDs[kButtonCount] = {"FirstButton", "BackButton", "PlayButton",
+                                                               "NextButton", "LastButton"};
+const char* const PlaybackControl::kButtonIcons[kButtonCount] = {"FirstFrame", "PreviousFrame", "Play", "NextFrame",
+                                                                 "LastFrame"};
+const char16_t* const PlaybackControl::kButtonCommands[kButtonCount] = {
+    u"Control.Rewind", u"Control.StepBackwardOneFrame", u"Control.Play", u"Control.StepForwardOneFrame",
+    u"Control.GoToEnd"};
 
 namespace {
 
@@ -54,15 +58,16 @@ void PlaybackControl::ShowOnPlayButton(const char* icon, const char* toolTipKey)
     play->Redraw();
 }
 
-void PlaybackControl::InitControls(const TimelineNodes& nodes, TarvelTrackControl* control)
+void PlaybackControl::InitControls(const TimelineNodes& nodes)
 {
-    mControl = control;
     for (int i = 0; i < kButtonCount; ++i) {
         const auto it = nodes.find(kButtonIDs[i]);
         mButtons[i] = it == nodes.end() ? nullptr : dynamic_cast<nubraui::controls::UI_PictureButton*>(it->second);
-        if (mButtons[i])
-            mButtons[i]->NotifyWhenChanged(
-                [this, i](nubraui::controls::UI_ControlChangedMessage*) { Press(static_cast<Button>(i)); });
+        if (!mButtons[i])
+            continue;
+        mButtons[i]->SetImageBaseName(kButtonIcons[i]);
+        mButtons[i]->NotifyWhenChanged(
+            [this, i](nubraui::controls::UI_ControlChangedMessage*) { Press(static_cast<Button>(i)); });
     }
     EnableControls(false);
 }
@@ -77,21 +82,16 @@ void PlaybackControl::EnableControls(bool enabled)
 
 void PlaybackControl::Press(Button button)
 {
-    CSketchView* view = mControl ? mControl->GetView() : nullptr;
-    if (!view)
-        return;
-    // The Control menu's own operations: the steps stop playback first and
+    // The Control menu's own commands: the steps stop playback first and
     // keep to the loop range and, with all scenes played, go on across the
     // scenes.
-    switch (button) {
-    case kStop: view->OnVCRStop(); break;
-    case kFirst: view->OnVCRRewind(); break;
-    case kBack: view->OnVCRStepBack(); break;
-    case kPlay: view->OnVCRPlay(); break;
-    case kNext: view->OnVCRStepForward(); break;
-    case kLast: view->OnVCRFastForward(); break;
-    default: break;
-    }
+    if (button < 0 || button >= kButtonCount)
+        return;
+    // The command chain as the application walks it for its menus: the
+    // current handler and its parents, then the application's handler,
+    // which hands the Control commands to the active stage view.
+    if (const std::int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(kButtonCommands[button]))
+        orrin::uisupport::CommandRouter::Get().HandleCommand(id);
 }
 
 } // namespace tarvel

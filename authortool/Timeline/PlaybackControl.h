@@ -1,7 +1,8 @@
-// The playback buttons under the layer list: stop, first frame, previous
-// frame, play, next frame, last frame. Each runs the Control menu's command
-// on the track control's stage view. While any stage view plays, Play shows
-// Pause.
+// The playback buttons under the frame grid: first frame, previous frame,
+// play or pause, next frame, last frame. Each runs the Control menu's
+// command of the same name through the command registry and the command
+// chain, which hand it to the active stage view. While any stage view
+// plays, Play shows Pause.
 #pragma once
 
 #include "SketchView/SketchViewMessages.h"
@@ -10,17 +11,18 @@
 
 namespace tarvel {
 
-class TarvelTrackControl;
-
 class PlaybackControl : public nubraui::controls::UI_View,
                         public orrin::messaging::Listener<const kestopro::messaging::ViewPlayMessage&> {
 public:
     PlaybackControl();
     ~PlaybackControl() override;
 
-    enum Button { kStop, kFirst, kBack, kPlay, kNext, kLast, kButtonCount };
-    // The node ids of the six buttons, in Button order.
+    enum Button { kFirst, kBack, kPlay, kNext, kLast, kButtonCount };
+    // The node ids of the five buttons, their icons and the commands they
+    // run, in Button order.
     static const char* const kButtonIDs[kButtonCount];
+    static const char* const kButtonIcons[kButtonCount];
+    static const char16_t* const kButtonCommands[kButtonCount];
 
     bool DrawsOwnChildren() const override { return true; }
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override { DrawChildren(drawbot); }
@@ -29,11 +31,11 @@ public:
         return DispatchMouseToChild(event);
     }
 
-    // Finds the buttons among the nodes and connects them to the control's
-    // view.
-    void InitControls(const TimelineNodes& nodes, TarvelTrackControl* control);
+    // Finds the buttons among the nodes (a missing one is left out), gives
+    // each its icon and connects it to its command.
+    void InitControls(const TimelineNodes& nodes);
     void EnableControls(bool enabled);
-    // What a button does to the control's view.
+    // Runs the button's command (nothing without a handler for it).
     void Press(Button button);
     nubraui::controls::UI_PictureButton* GetButton(Button button) const { return mButtons[button]; }
     // A view started playing (Play becomes Pause) or stopped (back to Play).
@@ -46,7 +48,6 @@ private:
     void ShowOnPlayButton(const char* icon, const char* toolTipKey);
 
     nubraui::controls::UI_PictureButton* mButtons[kButtonCount] = {};
-    TarvelTrackControl* mControl = nullptr;
 };
 
 } // namespace tarvel

@@ -73,7 +73,7 @@ void TarvelTrackControl::InitControls(const TimelineNodes& nodes)
         mStatusWindow->InitControls(nodes, this);
     mPlaybackControl = FindNode<PlaybackControl>(nodes, "PlaybackControl");
     if (mPlaybackControl)
-        mPlaybackControl->InitControls(nodes, this);
+        mPlaybackControl->InitControls(nodes);
     SetScrollBars(FindNode<nubraui::controls::UI_ScrollBar>(nodes, "HorzScrollBar"),
                   FindNode<nubraui::controls::UI_ScrollBar>(nodes, "VertScrollBar"));
     F4_CalcTimelineRects();

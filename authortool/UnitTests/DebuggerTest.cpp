@@ -1,6 +1,7 @@
 #include "UnitTests/DebuggerTest.h"
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -263,12 +264,30 @@ void DebuggerTest::DebugExternalScripts(const TestContext& ctx)
 
 void DebuggerTest::DebugMovie(CSketchDoc* theSketchDoc)
 {
-    mNotificationCount = CVrexDebugManager::Instance()->NotificationCount();
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    mNotificationCount = manager->NotificationCount();
     kestopro::App* app = kestopro::App::GetApp();
     CSketchView* viewToDebug = app ? app->GetSketchViewForSketchDoc(theSketchDoc) : nullptr;
     KS_UNITTEST_ASSERT(viewToDebug);
+    // The session needs a debug player, which the program does not bring.
+    KS_UNITTEST_ASSERT_MSG(manager->CheckForStandalonePlayer(),
+                           "no debug player is installed at " << manager->PlayerPath().ToUtf8());
+    // Debug Movie publishes the movie beside the document: it goes when
+    // the case ends, so that the media folder stays as it was.
+    const std::filesystem::path document(CString(theSketchDoc->GetPathName()).ToUtf8());
+    const std::filesystem::path movie = document.parent_path() / (document.stem().string() + ".swf");
+    std::error_code ec;
+    if (!std::filesystem::exists(movie, ec))
+        mPublishedMovies.push_back(movie);
     viewToDebug->OnControlDebugMovie();
     KS_UNITTEST_ASSERT(WaitForDebuggerMessages(5));
+}
+
+DebuggerTest::~DebuggerTest()
+{
+    std::error_code ec;
+    for (const std::filesystem::path& movie : mPublishedMovies)
+        std::filesystem::remove(movie, ec);
 }
 
 void DebuggerTest::PumpPendingEvents()

@@ -9,6 +9,9 @@
 // movie).
 #pragma once
 
+#include <filesystem>
+#include <vector>
+
 #include "selftest/harness/KestoTestSuites.h"
 
 class CSketchDoc;
@@ -19,7 +22,8 @@ class DebuggerTest : public KestoUnitTestBase {
 public:
     static constexpr const char* kSuiteName = "vrex";
     static nubraunittesting::Test* CreateTest();
-    ~DebuggerTest() override = default;
+    // Removes the movies the case's Debug Movie published.
+    ~DebuggerTest() override;
 
     void DebugExternalScripts(const nubraunittesting::TestContext& ctx);
     void DebugFrameScripts(const nubraunittesting::TestContext& ctx);
@@ -33,6 +37,7 @@ private:
     void DebugMovie(CSketchDoc* theSketchDoc);
     static void PumpPendingEvents();
     int mNotificationCount = 0;
+    std::vector<std::filesystem::path> mPublishedMovies;
 };
 
 } // namespace KestoUnitTests

@@ -47,15 +47,28 @@ int CompilerFlags(CSketchDoc* sketchDoc)
     return static_cast<int>(exporter.as3Flags);
 }
 
+// The named item of the data, of the type the routine checks for; the
+// checks fail in the routine's name.
 template <class Item>
-const Item* DataItemOf(CSketchDoc* sketchDoc, const char16_t* name, int32_t type)
+const Item* DataItemOf(const CPersistentData* data, const char16_t* name, int32_t type, const char* typeCondition,
+                       const char* routine)
 {
-    const CPersistentData* data = sketchDoc->GetPersistentData();
-    KS_UNITTEST_ASSERT(data != NULL);
+    if (data == NULL)
+        ThrowTestFailure("data != NULL", __FILE__, __LINE__, routine);
     const CPersistentDataItem* item = data->GetDataItem(CString(name));
-    KS_UNITTEST_ASSERT(item != NULL);
-    KS_UNITTEST_ASSERT_MSG(item->GetType() == type, "type " << item->GetType());
+    if (item == NULL)
+        ThrowTestFailure("item != NULL", __FILE__, __LINE__, routine);
+    if (item->GetType() != type)
+        ThrowTestFailure(typeCondition, __FILE__, __LINE__, routine);
     return static_cast<const Item*>(item);
+}
+
+// A check of a data routine, failing with the condition's text as the
+// routine spells it.
+void CheckData(bool holds, const char* condition, int line, const char* routine)
+{
+    if (!holds)
+        ThrowTestFailure(condition, __FILE__, line, routine);
 }
 
 } // namespace
@@ -101,7 +114,8 @@ void JSAPITest::DoScriptTest(const TestContext& ctx, bool textDocOnTop)
     // Scripts run only from a media folder the run was given, or the tree's own.
     const Dir& media = ResolveTestMediaDir();
     KS_UNITTEST_ASSERT_MSG(sUnitTestMediaDirFromPath ||
-                               media.FullPath() == TreeTestMediaDir(Dir::PackageDir()).FullPath(),
+                               media.FullPath() == TreeTestMediaDir(Dir::PackageDir()).FullPath() ||
+                               media.FullPath() == BuiltTreeTestMediaDir().FullPath(),
                            "scripts run only from a media folder given with -path or the tree's tst: "
                                << revozodod::utility::UTF16to8(media.FullPath()));
     // The scripts find their files through their own absolute address.
@@ -128,7 +142,7 @@ void JSAPITest::SetupDocumentToTest(bool textDocOnTop)
     app->OpenDocument(nullptr, false);
     m_doc = app->GetActiveDocument();
     KS_UNITTEST_ASSERT(m_doc != NULL);
-    KS_UNITTEST_ASSERT(m_doc->IsKsDocument());
+    KS_UNITTEST_ASSERT_TEXT(m_doc->IsKsDocument(), "doc->IsKsDocument()");
     m_sketchDoc = static_cast<kestopro::KsDocument*>(m_doc)->GetSketchDoc();
     KS_UNITTEST_ASSERT(m_sketchDoc != NULL);
     JSInterp* host = JSInterp::GetInstance();
@@ -154,50 +168,97 @@ void JSAPITest::RunJSKSAndTestResult(const char16_t* script, const char16_t* exp
     CString returnString;
     JSInterp::ExecuteScript(m_jsksDoc, script, CString(), 0, CString(), &returnString, kPermissions);
     const CString result(expected);
-    const bool same = ignoreCase ? returnString.CompareNoCase(result.GetString()) == 0 : returnString == result;
-    KS_UNITTEST_ASSERT_MSG(same, (ignoreCase ? "returnString.CompareNoCase(result)== 0"
-                                             : "returnString.Compare(result)== 0")
-                                     << " : " << CString(script).ToUtf8() << " gave \"" << returnString.ToUtf8() << "\", not \"" << result.ToUtf8() << "\"");
+    const bool same = ignoreCase ? returnString.CompareNoCase(result.GetString()) == 0 : returnString.Compare(result) == 0;
+    if (!same) {
+        // What the script gave goes to the trace; the failure is the check's.
+        nubraunittesting::TestDriver::Instance().Context().TraceOut()
+            << u"  the script gave \"" << returnString.Str() << u"\", not \"" << result.Str() << u"\"\n";
+    }
+    const char* condition = ignoreCase ? "returnString.CompareNoCase(result)== 0" : "returnString.Compare(result)== 0";
+    KS_UNITTEST_ASSERT_TEXT_MSG(same, condition, CString(script).ToUtf8());
 }
 
 void JSAPITest::TestIntegerData(const char16_t* name, int value)
 {
-    const auto* item = DataItemOf<CIntegerPersistentData>(m_sketchDoc, name, CPersistentDataItem::kInteger);
-    KS_UNITTEST_ASSERT(item->GetValue() == value);
+    jsapidata::TestIntegerData(m_sketchDoc->GetPersistentData(), name, value);
 }
 
 void JSAPITest::TestDoubleData(const char16_t* name, double value)
 {
-    const auto* item = DataItemOf<CDoublePersistentData>(m_sketchDoc, name, CPersistentDataItem::kDouble);
-    KS_UNITTEST_ASSERT(item->GetValue() == value);
+    jsapidata::TestDoubleData(m_sketchDoc->GetPersistentData(), name, value);
 }
 
 void JSAPITest::TestStringData(const char16_t* name, const char16_t* value)
 {
-    const auto* item = DataItemOf<CStringPersistentData>(m_sketchDoc, name, CPersistentDataItem::kString);
-    KS_UNITTEST_ASSERT(item->GetValue() == CString(value));
+    jsapidata::TestStringData(m_sketchDoc->GetPersistentData(), name, value);
 }
 
 void JSAPITest::TestIntegerArrayData(const char16_t* name, const int* values, unsigned long count)
 {
-    const auto* item = DataItemOf<CIntegerArrayPersistentData>(m_sketchDoc, name, CPersistentDataItem::kIntegerArray);
-    KS_UNITTEST_ASSERT_MSG(item->GetData().size() == count, "item->m_nInts == len");
-    KS_UNITTEST_ASSERT(std::memcmp(item->GetData().data(), values, count * sizeof(int32_t)) == 0);
+    jsapidata::TestIntegerArrayData(m_sketchDoc->GetPersistentData(), name, values, count);
 }
 
 void JSAPITest::TestDoubleArrayData(const char16_t* name, const double* values, unsigned long count)
 {
-    const auto* item = DataItemOf<CDoubleArrayPersistentData>(m_sketchDoc, name, CPersistentDataItem::kDoubleArray);
-    KS_UNITTEST_ASSERT_MSG(item->GetData().size() == count, "item->m_nDoubles == len");
-    KS_UNITTEST_ASSERT(std::memcmp(item->GetData().data(), values, count * sizeof(double)) == 0);
+    jsapidata::TestDoubleArrayData(m_sketchDoc->GetPersistentData(), name, values, count);
 }
 
 void JSAPITest::TestByteArrayData(const char16_t* name, const void* bytes, unsigned long length)
 {
-    const auto* item = DataItemOf<CByteArrayPersistentData>(m_sketchDoc, name, CPersistentDataItem::kByteArray);
-    KS_UNITTEST_ASSERT_MSG(item->GetData().size() == length, "item->m_nBytes == len");
-    KS_UNITTEST_ASSERT(std::memcmp(item->GetData().data(), bytes, length) == 0);
+    jsapidata::TestByteArrayData(m_sketchDoc->GetPersistentData(), name, bytes, length);
 }
+
+namespace jsapidata {
+
+void TestIntegerData(const CPersistentData* data, const char16_t* name, int val)
+{
+    const auto* item = DataItemOf<CIntegerPersistentData>(data, name, CPersistentDataItem::kInteger,
+                                                          "item->Type() == TYPE_INTEGER", __func__);
+    CheckData(item->GetValue() == val, "item->m_value == val", __LINE__, __func__);
+}
+
+void TestDoubleData(const CPersistentData* data, const char16_t* name, double val)
+{
+    const auto* item = DataItemOf<CDoublePersistentData>(data, name, CPersistentDataItem::kDouble,
+                                                         "item->Type() == TYPE_DOUBLE", __func__);
+    CheckData(item->GetValue() == val, "item->m_value == val", __LINE__, __func__);
+}
+
+void TestStringData(const CPersistentData* data, const char16_t* name, const char16_t* val)
+{
+    const auto* item = DataItemOf<CStringPersistentData>(data, name, CPersistentDataItem::kString,
+                                                         "item->Type() == TYPE_STRING", __func__);
+    CheckData(item->GetValue().Compare(val) == 0, "item->m_value.Compare(val) == 0", __LINE__, __func__);
+}
+
+void TestIntegerArrayData(const CPersistentData* data, const char16_t* name, const int* vals, unsigned long len)
+{
+    const auto* item = DataItemOf<CIntegerArrayPersistentData>(data, name, CPersistentDataItem::kIntegerArray,
+                                                               "item->Type() == TYPE_INTEGER_ARRAY", __func__);
+    CheckData(item->GetData().size() == len, "item->m_nInts == len", __LINE__, __func__);
+    CheckData(std::memcmp(item->GetData().data(), vals, len * sizeof(int32_t)) == 0,
+              "memcmp(item->m_ints, vals, len * sizeof(LONG)) == 0", __LINE__, __func__);
+}
+
+void TestDoubleArrayData(const CPersistentData* data, const char16_t* name, const double* vals, unsigned long len)
+{
+    const auto* item = DataItemOf<CDoubleArrayPersistentData>(data, name, CPersistentDataItem::kDoubleArray,
+                                                              "item->Type() == TYPE_DOUBLE_ARRAY", __func__);
+    CheckData(item->GetData().size() == len, "item->m_nDoubles == len", __LINE__, __func__);
+    CheckData(std::memcmp(item->GetData().data(), vals, len * sizeof(double)) == 0,
+              "memcmp(item->m_doubles, vals, len * sizeof(double)) == 0", __LINE__, __func__);
+}
+
+void TestByteArrayData(const CPersistentData* data, const char16_t* name, const void* val, unsigned long len)
+{
+    const auto* item = DataItemOf<CByteArrayPersistentData>(data, name, CPersistentDataItem::kByteArray,
+                                                            "item->Type() == TYPE_BYTE_ARRAY", __func__);
+    CheckData(item->GetData().size() == len, "item->m_nBytes == len", __LINE__, __func__);
+    CheckData(std::memcmp(item->GetData().data(), val, len) == 0, "memcmp(item->m_bytes, val, len) == 0", __LINE__,
+              __func__);
+}
+
+} // namespace jsapidata
 
 void JSAPITest::DoDocumentTest(const TestContext&, bool textDocOnTop)
 {
@@ -236,16 +297,19 @@ void JSAPITest::DoDocumentTest(const TestContext&, bool textDocOnTop)
     RunJSKSAndTestResult(u"ks.getDocumentDOM().getDebugForSwf()", u"false", true);
     RunJSKS(u"ks.getDocumentDOM().setDebugForSwf(true, false)");
     RunJSKSAndTestResult(u"ks.getDocumentDOM().getDebugForSwf()", u"true", true);
-    KS_UNITTEST_ASSERT(m_sketchDoc->IsModified() == false);
+    KS_UNITTEST_ASSERT_TEXT(m_sketchDoc->IsModified() == false, "sketchDoc->IsModified() == FALSE");
     RunJSKS(u"ks.getDocumentDOM().setDebugForSwf(false)");
     RunJSKSAndTestResult(u"ks.getDocumentDOM().getDebugForSwf()", u"false", true);
-    KS_UNITTEST_ASSERT(m_sketchDoc->IsModified() == true);
+    KS_UNITTEST_ASSERT_TEXT(m_sketchDoc->IsModified() == true, "sketchDoc->IsModified() == TRUE");
 
     // The compiler flags: all three on in a new document.
     int flags = CompilerFlags(m_sketchDoc);
-    KS_UNITTEST_ASSERT((flags & kASCFlagCoach) == kASCFlagCoach);
-    KS_UNITTEST_ASSERT((flags & kASCFlagStrict) == kASCFlagStrict);
-    KS_UNITTEST_ASSERT((flags & kASCFlagAutoDeclare) == kASCFlagAutoDeclare);
+    KS_UNITTEST_ASSERT_TEXT((flags & kASCFlagCoach) == kASCFlagCoach,
+                            "(flags & AuthASC::kASCFlagCoach) == AuthASC::kASCFlagCoach");
+    KS_UNITTEST_ASSERT_TEXT((flags & kASCFlagStrict) == kASCFlagStrict,
+                            "(flags & AuthASC::kASCFlagStrict) == AuthASC::kASCFlagStrict");
+    KS_UNITTEST_ASSERT_TEXT((flags & kASCFlagAutoDeclare) == kASCFlagAutoDeclare,
+                            "(flags & AuthASC::kASCFlagAutoDeclare) == AuthASC::kASCFlagAutoDeclare");
     static constexpr const char16_t* kModes[] = {u"as3WarningsMode", u"as3StrictMode", u"as3AutoDeclare"};
     auto property = [](const char16_t* name, const char16_t* assign) {
         return std::u16string(u"ks.getDocumentDOM().") + name + assign;
@@ -257,9 +321,12 @@ void JSAPITest::DoDocumentTest(const TestContext&, bool textDocOnTop)
     for (const char16_t* mode : kModes)
         RunJSKSAndTestResult(property(mode, u"").c_str(), u"false", true);
     flags = CompilerFlags(m_sketchDoc);
-    KS_UNITTEST_ASSERT((flags & kASCFlagCoach) != kASCFlagCoach);
-    KS_UNITTEST_ASSERT((flags & kASCFlagStrict) != kASCFlagStrict);
-    KS_UNITTEST_ASSERT((flags & kASCFlagAutoDeclare) != kASCFlagAutoDeclare);
+    KS_UNITTEST_ASSERT_TEXT((flags & kASCFlagCoach) != kASCFlagCoach,
+                            "(flags & AuthASC::kASCFlagCoach) != AuthASC::kASCFlagCoach");
+    KS_UNITTEST_ASSERT_TEXT((flags & kASCFlagStrict) != kASCFlagStrict,
+                            "(flags & AuthASC::kASCFlagStrict) != AuthASC::kASCFlagStrict");
+    KS_UNITTEST_ASSERT_TEXT((flags & kASCFlagAutoDeclare) != kASCFlagAutoDeclare,
+                            "(flags & AuthASC::kASCFlagAutoDeclare) != AuthASC::kASCFlagAutoDeclare");
 
     // Document data of every type, each replacing the item of that name.
     RunJSKSAndTestResult(u"ks.getDocumentDOM().documentHasData(\"myData\")", u"false", true);
@@ -292,16 +359,17 @@ void JSAPITest::DoDocumentTest(const TestContext&, bool textDocOnTop)
     }
     RunJSKSAndTestResult(u"ks.getDocumentDOM().documentHasData(\"myData\")", u"true", true);
     RunJSKS(u"ks.getDocumentDOM().removeDataFromDocument(\"myData\")");
-    KS_UNITTEST_ASSERT(m_sketchDoc->GetPersistentData() == NULL ||
-                       m_sketchDoc->GetPersistentData()->GetDataItem(CString(u"myData")) == NULL);
+    KS_UNITTEST_ASSERT_TEXT(m_sketchDoc->GetPersistentData() == NULL ||
+                                m_sketchDoc->GetPersistentData()->GetDataItem(CString(u"myData")) == NULL,
+                            "sketchDoc->GetPersistentData()->GetDataItem(_T(\"myData\")) == NULL");
     RunJSKSAndTestResult(u"ks.getDocumentDOM().documentHasData(\"myData\")", u"false", true);
 
     // The frame rate, undone by one undo.
     RunJSKSAndTestResult(u"ks.getDocumentDOM().frameRate", u"24", true);
     RunJSKS(u"ks.getDocumentDOM().frameRate = 12");
-    KS_UNITTEST_ASSERT(m_sketchDoc->GetFrameRate() == IntToFixed(12));
+    KS_UNITTEST_ASSERT_TEXT(m_sketchDoc->GetFrameRate() == IntToFixed(12), "sketchDoc->GetFrameRate() == IntToFixed(12)");
     m_sketchDoc->Undo();
-    KS_UNITTEST_ASSERT(m_sketchDoc->GetFrameRate() == IntToFixed(24));
+    KS_UNITTEST_ASSERT_TEXT(m_sketchDoc->GetFrameRate() == IntToFixed(24), "sketchDoc->GetFrameRate() == IntToFixed(24)");
 }
 
 } // namespace KestoUnitTests

@@ -6,6 +6,7 @@
 
 #include "selftest/harness/KestoTestSuites.h"
 
+class CPersistentData;
 class CSketchDoc;
 class JsksDoc;
 
@@ -52,5 +53,17 @@ private:
     CSketchDoc* m_sketchDoc = nullptr;
     JsksDoc* m_jsksDoc = nullptr;
 };
+
+// The data checks of the document cases on a document's persistent data
+// (what the fixture's routines of the same names check of its drawing):
+// each fails at its first check that does not hold, with that check's text.
+namespace jsapidata {
+void TestIntegerData(const CPersistentData* data, const char16_t* name, int val);
+void TestDoubleData(const CPersistentData* data, const char16_t* name, double val);
+void TestStringData(const CPersistentData* data, const char16_t* name, const char16_t* val);
+void TestIntegerArrayData(const CPersistentData* data, const char16_t* name, const int* vals, unsigned long len);
+void TestDoubleArrayData(const CPersistentData* data, const char16_t* name, const double* vals, unsigned long len);
+void TestByteArrayData(const CPersistentData* data, const char16_t* name, const void* val, unsigned long len);
+} // namespace jsapidata
 
 } // namespace KestoUnitTests

@@ -214,7 +214,8 @@ void PerformanceTest::OpenAndCloseFile(const TestContext& context, File file)
 
 void PerformanceTest::SaveAsFiles(const TestContext& context)
 {
-    const Dir outputFolder = GetTestDir("SaveAsOutput");
+    // In the run's output folder: the media folder stays as it was.
+    const Dir outputFolder = GetTestOutputDir(u"SaveAsOutput");
     try {
         if (outputFolder.Exists())
             outputFolder.Delete();
@@ -247,11 +248,18 @@ void PerformanceTest::PublishFiles(const TestContext& context)
 
 void PerformanceTest::PublishFile(const TestContext& context, File testFile)
 {
-    const auto start = std::chrono::steady_clock::now();
-    KS_UNITTEST_ASSERT_MSG(KestoUnitTests::compileKSA(testFile.FullPath()),
-                           "Failed to compile: " << UTF16to8(testFile.FullPath()));
-    const Dir folder(testFile.FullPath().substr(0, testFile.FullPath().rfind(u'/')));
+    // The movie goes to the run's output folder, in the folders the
+    // document has below "Performance": the media folder stays as it was.
+    const UTF16String media = GetTestDir("Performance").FullPath() + u"/";
+    const UTF16String& path = testFile.FullPath();
+    UTF16String relative = path.rfind(media, 0) == 0 ? path.substr(media.size()) : testFile.GetName();
+    relative = relative.substr(0, relative.rfind(u'/') == UTF16String::npos ? 0 : relative.rfind(u'/') + 1);
+    const Dir folder(GetTestOutputDir(u"Performance").FullPath() + (relative.empty() ? u"" : u"/" + relative));
+    std::error_code ec;
+    std::filesystem::create_directories(UTF16to8(folder.FullPath()), ec);
     const File testSWF(folder, testFile.GetTitle() + u".swf");
+    const auto start = std::chrono::steady_clock::now();
+    KS_UNITTEST_ASSERT_MSG(KestoUnitTests::compileKSA(path, testSWF), "Failed to compile: " << UTF16to8(path));
     KS_UNITTEST_ASSERT_MSG(testSWF.Exists(), "File missing: " << UTF16to8(testSWF.FullPath()));
     DisplayMessageInConsoleWithElapsedTime(context, Since(start), WithName(u"Publish file: ", testFile));
 }

@@ -27,7 +27,8 @@ constexpr const char* kMediaFolder = "SpriteSheetGeneration";
 File GetTestFile(const CString& extension, long index)
 {
     static const UTF16String prefix = u"test";
-    const Dir media = GetTestDir(kMediaFolder);
+    // In the run's output folder: the media folder stays as it was.
+    const Dir media = GetTestOutputDir(revozodod::utility::AsciiToUTF16(kMediaFolder));
     if (!media.Exists())
         media.Create();
     const Dir output(media.FullPath() + u"/TestOutput");

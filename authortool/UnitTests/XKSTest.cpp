@@ -73,6 +73,7 @@ nubraunittesting::Test* XKSTest::CreateTest()
     suite->AddTest(new KsTestCase<XKSTest>("timelineVideo", &XKSTest::TimelineVideo));
     suite->AddTest(new KsTestCase<XKSTest>("serializeWarning", &XKSTest::SerializeWarning));
     suite->AddTest(new KsTestCase<XKSTest>("delayload", &XKSTest::DelayLoad));
+    suite->AddTest(new KsTestCase<XKSTest>("TVNImporters", &XKSTest::TVNImporters));
     suite->AddTest(new KsTestCase<XKSTest>("colorEdit", &XKSTest::colorEdit));
     suite->AddTest(new KsTestCase<XKSTest>("convertSymbols", &XKSTest::convertSymbols));
     suite->AddTest(new KsTestCase<XKSTest>("imageAsset", &XKSTest::imageAsset));
@@ -274,6 +275,12 @@ void XKSTest::TimelineVideo(const TestContext& ctx)
 {
     // An embedded video with its sound, placed on the timeline.
     DoKSASaveAsAndDiff(ctx, "video", "timeline_video.ksa", false, false);
+}
+
+void XKSTest::TVNImporters(const TestContext& ctx)
+{
+    // A document whose content came through an importer plug-in.
+    DoKSASaveAsAndDiff(ctx, "TVNImporters", "tvn_sample.ksa", false, false);
 }
 
 void XKSTest::imageAsset(const TestContext& ctx)

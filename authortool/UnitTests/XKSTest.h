@@ -25,6 +25,7 @@ public:
     void CustomEase(const nubraunittesting::TestContext& context);
     void SaveAs(const nubraunittesting::TestContext& context);
     void TimelineVideo(const nubraunittesting::TestContext& context);
+    void TVNImporters(const nubraunittesting::TestContext& context);
     void SerializeWarning(const nubraunittesting::TestContext& context);
     void imageAsset(const nubraunittesting::TestContext& context);
     void maskFrames(const nubraunittesting::TestContext& context);

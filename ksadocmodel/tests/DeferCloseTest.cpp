@@ -1,5 +1,5 @@
 // Deferred-close guards and their factory. The factory is installed for the
-// whole process, so the test without a factory comes first.
+// whole process: the test that installs one takes it out again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -45,8 +45,7 @@ private:
     Log* m_log;
 };
 
-// Made before the installed factory and so destroyed after it: the factory
-// left installed at exit still has its log.
+// The logs of the factories the tests install.
 Log first;
 Log second;
 
@@ -95,6 +94,16 @@ TEST(DeferCloseTest, InstalledFactoryMakesTheGuards)
     ksadocmodel::GetDeferClose(FakeDoc(3));
     EXPECT_EQ(second.made, (std::vector<CSketchDoc*>{FakeDoc(3)}));
     EXPECT_EQ(first.made.size(), 3u);
+
+    // None at all: the installed one is deleted and the guards are the base's.
+    std::unique_ptr<DeferCloseFactory> none;
+    ksadocmodel::SetDeferCloseFactory(none);
+    EXPECT_EQ(second.factoriesDeleted, 1);
+    const auto guard = ksadocmodel::GetDeferClose(FakeDoc(4));
+    ASSERT_NE(guard, nullptr);
+    const auto& given = *guard;
+    EXPECT_EQ(typeid(given), typeid(DeferClose));
+    EXPECT_EQ(second.made.size(), 1u);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace nubraunittesting {
 
@@ -63,6 +65,53 @@ private:
     UTF16String m_wanted;
     UTF16String m_path;
     Test* m_found = nullptr;
+};
+
+// The first suite below a test (the test itself left out) whose own name
+// is `wanted`, looked for level by level; its whole name in `path`.
+class SubSuiteFinder : public TestVisitor {
+public:
+    explicit SubSuiteFinder(UTF16String wanted) : m_wanted(std::move(wanted)) {}
+
+    Test* Find(Test& root, const UTF16String& rootPath, UTF16String& path)
+    {
+        m_level = {{&root, rootPath}};
+        while (!m_level.empty()) {
+            std::vector<std::pair<Test*, UTF16String>> level;
+            level.swap(m_level);
+            for (auto& [test, at] : level) {
+                m_at = at;
+                test->Accept(*this);
+                if (m_found) {
+                    path = m_foundPath;
+                    return m_found;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    void VisitCase(TestCaseBase&) override {}
+    void VisitSuite(TestSuite& suite) override
+    {
+        for (std::size_t i = 0; i < suite.GetTestCount() && !m_found; ++i) {
+            Test& child = suite.GetTest(i);
+            const UTF16String childPath = m_at + u"/" + child.GetName();
+            if (child.GetName() == m_wanted && dynamic_cast<TestSuite*>(&child)) {
+                m_found = &child;
+                m_foundPath = childPath;
+            } else {
+                m_level.emplace_back(&child, childPath);
+            }
+        }
+    }
+
+private:
+    UTF16String m_wanted;
+    UTF16String m_at;
+    std::vector<std::pair<Test*, UTF16String>> m_level;
+    Test* m_found = nullptr;
+    UTF16String m_foundPath;
 };
 
 // Runs every case below a test, each reported under its whole name.
@@ -197,14 +246,30 @@ TestDriver::Result TestDriver::Run(const UTF16String& name)
     Result result;
     const std::size_t slash = name.find(u'/');
     const UTF16String root = name.substr(0, slash);
+    UTF16String whole = name;
     Test* top = root.empty() ? nullptr : TestRegistry::FindInstalled(root);
-    Test* test = top ? Finder(name).Find(*top, root) : nullptr;
+    if (!top && !root.empty()) {
+        // No suite of the process has that name: a suite inside one that
+        // has it is found by its own name ("scene" for "panel/scene").
+        for (const UTF16String& registered : TestRegistry::RegisteredNames()) {
+            Test* installed = TestRegistry::FindInstalled(registered);
+            UTF16String path;
+            if (Test* inner = installed ? SubSuiteFinder(root).Find(*installed, registered, path) : nullptr) {
+                (void)inner;
+                top = installed;
+                whole = path + (slash == UTF16String::npos ? UTF16String() : name.substr(slash));
+                break;
+            }
+        }
+    }
+    const UTF16String topName = whole.substr(0, whole.find(u'/'));
+    Test* test = top ? Finder(whole).Find(*top, topName) : nullptr;
     if (!test) {
         m_context.TraceOut() << u"FAIL " << name << u": no test of that name\n";
         return result;
     }
     result.found = true;
-    Runner(m_context, result).RunAt(*test, name);
+    Runner(m_context, result).RunAt(*test, whole);
     return result;
 }
 

@@ -165,12 +165,29 @@ bool Execute(const std::vector<UTF16String>& arguments, std::ostream& out, std::
     }
     LineFlushedStream trace(out);
     trace << u"Test media folder: " << ResolveTestMediaDir().FullPath() << u"\n";
+    // A folder that is not there is said, with where the run looked.
+    if (!ResolveTestMediaDir().Exists()) {
+        trace << u"The test media folder is missing";
+        if (sUnitTestMediaDirFromPath) {
+            trace << u" (given with -path)";
+        } else {
+            trace << u"; looked in:";
+            for (const revozodod::filesupport::Dir& folder :
+                 TestMediaCandidates(revozodod::filesupport::Dir::PackageDir(), BuiltTreeTestMediaDir(),
+                                     revozodod::filesupport::Dir(u"/UnitTestMedia")))
+                trace << u" " << folder.FullPath();
+            trace << u" (give the folder with -path)";
+        }
+        trace << u"\n";
+    }
     nubraunittesting::TestDriver::Result result;
     {
         UnattendedRun unattended(trace);
         nubraunittesting::TestDriver& driver = nubraunittesting::TestDriver::Instance();
         driver.Context().SetTraceOut(trace);
         result = driver.Run(name);
+        // What the run made outside the media folder goes with it.
+        EndTestOutput();
     }
     // A name that runs nothing is a failure, and so is a case that ended by
     // anything but a counted check.

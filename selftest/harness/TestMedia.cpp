@@ -51,11 +51,32 @@ Dir TreeTestMediaDir(const Dir& packageDir)
     return Dir(up, u"tst");
 }
 
-Dir ChooseTestMediaDir(const Dir& packageDir, const Dir& sharedDir)
+Dir BuiltTreeTestMediaDir()
+{
+#ifdef KESTO_BUILT_TREE
+    return Dir(Dir(revozodod::utility::UTF8to16(KESTO_BUILT_TREE)), u"tst");
+#else
+    return Dir();
+#endif
+}
+
+std::vector<Dir> TestMediaCandidates(const Dir& packageDir, const Dir& builtTreeDir, const Dir& sharedDir)
+{
+    std::vector<Dir> candidates{TreeTestMediaDir(packageDir)};
+    if (!builtTreeDir.FullPath().empty())
+        candidates.push_back(builtTreeDir);
+    candidates.push_back(sharedDir);
+    candidates.push_back(Dir(packageDir, u"UnitTestMedia"));
+    return candidates;
+}
+
+Dir ChooseTestMediaDir(const Dir& packageDir, const Dir& builtTreeDir, const Dir& sharedDir)
 {
     const Dir tst = TreeTestMediaDir(packageDir);
     if (tst.Exists())
         return tst;
+    if (!builtTreeDir.FullPath().empty() && builtTreeDir.Exists())
+        return builtTreeDir;
     if (IsTrustedFolder(sharedDir))
         return sharedDir;
     return Dir(packageDir, u"UnitTestMedia");
@@ -64,10 +85,61 @@ Dir ChooseTestMediaDir(const Dir& packageDir, const Dir& sharedDir)
 const Dir& ResolveTestMediaDir()
 {
     if (!sUnitTestMediaDirInitialized) {
-        sUnitTestMediaDir = ChooseTestMediaDir(Dir::PackageDir(), Dir(u"/UnitTestMedia"));
+        sUnitTestMediaDir = ChooseTestMediaDir(Dir::PackageDir(), BuiltTreeTestMediaDir(), Dir(u"/UnitTestMedia"));
         sUnitTestMediaDirInitialized = true;
     }
     return sUnitTestMediaDir;
+}
+
+namespace {
+
+// The run's own output folder ("" until first used) and whether it was
+// made here (and so goes at the end of the run).
+UTF8String& RunOutputFolder()
+{
+    static UTF8String folder;
+    return folder;
+}
+
+bool& RunOutputFolderIsScratch()
+{
+    static bool scratch = false;
+    return scratch;
+}
+
+} // namespace
+
+Dir GetTestOutputDir(const UTF16String& subFolder)
+{
+    UTF8String& folder = RunOutputFolder();
+    if (folder.empty()) {
+        if (const char* given = std::getenv("KESTO_SUITE_OUTPUT"); given && *given) {
+            folder = given;
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);
+        } else {
+            std::error_code ec;
+            const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+            UTF8String pattern = (ec ? UTF8String("/tmp") : temp.string()) + "/kesto-suite-output.XXXXXX";
+            if (::mkdtemp(pattern.data())) {
+                folder = pattern;
+                RunOutputFolderIsScratch() = true;
+            }
+        }
+    }
+    const Dir output(U16(folder));
+    return subFolder.empty() ? output : Dir(output, subFolder);
+}
+
+void EndTestOutput()
+{
+    UTF8String& folder = RunOutputFolder();
+    if (!folder.empty() && RunOutputFolderIsScratch()) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    folder.clear();
+    RunOutputFolderIsScratch() = false;
 }
 
 Dir GetTestDir(const UTF16String& subFolder)
@@ -97,6 +169,12 @@ void OpenFile(const nubraunittesting::TestContext& context, const char* fileName
 
 bool compileKSA(const UTF16String& path)
 {
+    const File documentFile(path);
+    return compileKSA(path, File(documentFile.Parent(), documentFile.GetTitle() + u".swf"));
+}
+
+bool compileKSA(const UTF16String& path, const File& swfFile)
+{
     // A document of the kind opened without being shown: no tab, no view,
     // no question when it goes.
     CSketchDoc document(4);
@@ -104,9 +182,7 @@ bool compileKSA(const UTF16String& path)
     document.SetPathName(path.c_str(), true);
     if (!document.OnOpenDocument(path.c_str()))
         return false;
-    const File documentFile(path);
-    const File movie(documentFile.Parent(), documentFile.GetTitle() + u".swf");
-    const bool written = compileKSA(&document, movie);
+    const bool written = compileKSA(&document, swfFile);
     document.FreeTransactions(0);
     return written;
 }

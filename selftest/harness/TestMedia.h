@@ -23,17 +23,35 @@ using revozodod::filesupport::File;
 
 // The media folder, or its sub-folder of that name ("a/b" reaches deeper)
 // when the name is not empty. Without "-path" the folder is found once:
-// "tst" five folders above the package folder, else "/UnitTestMedia" when
-// it is owned by the user or root and writable by nobody else, else
+// "tst" five folders above the package folder, else the "tst" folder of
+// the tree the program was built from, else "/UnitTestMedia" when it is
+// owned by the user or root and writable by nobody else, else
 // "UnitTestMedia" in the package folder. Nothing is created or tested.
 Dir GetTestDir(const UTF16String& subFolder);
 Dir GetTestDir(const char* subFolder);
 // The tree's own media folder: "tst" five folders above the package folder.
 Dir TreeTestMediaDir(const Dir& packageDir);
-// The media folder of a package folder, with the shared folder to fall back on.
-Dir ChooseTestMediaDir(const Dir& packageDir, const Dir& sharedDir);
+// The "tst" folder of the tree the program was built from (empty when the
+// build did not say).
+Dir BuiltTreeTestMediaDir();
+// The folders looked at without "-path", in order; the first of the first
+// three that is there is the media folder, else the last.
+std::vector<Dir> TestMediaCandidates(const Dir& packageDir, const Dir& builtTreeDir, const Dir& sharedDir);
+// The media folder of a package folder, with the tree the program was
+// built from and the shared folder to fall back on.
+Dir ChooseTestMediaDir(const Dir& packageDir, const Dir& builtTreeDir, const Dir& sharedDir);
 // The media folder (finding it first when it is not known yet).
 const Dir& ResolveTestMediaDir();
+
+// Where the suites write what they make (copies, movies, data files), so
+// that a run leaves the media folder as it found it: the folder that
+// KESTO_SUITE_OUTPUT names (kept, for a script that looks at what a run
+// made), else a scratch folder of the run, made on first use and removed
+// with everything in it by EndTestOutput. The sub-folder of that name when
+// the name is not empty (not created).
+Dir GetTestOutputDir(const UTF16String& subFolder);
+// Removes the run's scratch output folder, if one was made.
+void EndTestOutput();
 
 // Opens a media file as an application document; a missing file fails.
 void OpenFile(const nubraunittesting::TestContext& context, const UTF16String& fileName, const UTF16String& subFolder);
@@ -42,6 +60,8 @@ void OpenFile(const nubraunittesting::TestContext& context, const char* fileName
 // Opens the document file apart from the user interface and publishes it
 // as "<title>.swf" beside it.
 bool compileKSA(const UTF16String& path);
+// The same, the movie written to `swfFile`.
+bool compileKSA(const UTF16String& path, const File& swfFile);
 // Publishes an open document to the file with its own settings.
 bool compileKSA(CSketchDoc* document, const File& swfFile);
 

@@ -5,6 +5,7 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/MasterHandlers.h"
+#include "testing/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -62,16 +63,24 @@ struct ProbeSuite {
     }
 };
 
-class KestoUnitTestsTest : public ::testing::Test {
-protected:
+// The test mode starts once per process, as in the application, the probe
+// registered before the application's suites (its "document" comes first).
+class StartedOnce : public ::testing::Environment {
+public:
     void SetUp() override
     {
-        g_seen.clear();
         nubraunittesting::Initialize();
         nubraunittesting::TestRegistrar<ProbeSuite> probe;
         KestoUnitTests::Initialize();
     }
     void TearDown() override { KestoUnitTests::Terminate(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const gStartedOnce = ::testing::AddGlobalTestEnvironment(new StartedOnce);
+
+class KestoUnitTestsTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_seen.clear(); }
 
     bool Run(const std::vector<UTF16String>& arguments)
     {
@@ -115,7 +124,7 @@ TEST_F(KestoUnitTestsTest, CommandLineChoosesMediaAndName)
         const std::string media =
             row.media ? row.media
                       : revozodod::utility::UTF16to8(
-                            ChooseTestMediaDir(revozodod::filesupport::Dir::PackageDir(),
+                            ChooseTestMediaDir(revozodod::filesupport::Dir::PackageDir(), BuiltTreeTestMediaDir(),
                                                revozodod::filesupport::Dir(u"/UnitTestMedia"))
                                 .FullPath());
         EXPECT_TRUE(sUnitTestMediaDirInitialized) << label;
@@ -229,9 +238,12 @@ TEST_F(KestoUnitTestsTest, AppTestInfoThroughTheConsole)
     EXPECT_EQ(text.rfind("Kesto Professional version: 13.0.1.808\nKesto Professional file size: ", 0), 0u) << text;
     EXPECT_EQ(text.substr(text.size() - 4), " MB\n");
     EXPECT_EQ(text.find("file size: 0.00 MB"), std::string::npos) << text;
-    KestoUnitTests::Terminate();
-    EXPECT_FALSE(revozodod::console::CommandRegistry::IsRegistered(PrintAppTestInfo::kName));
-    KestoUnitTests::Initialize();
+    // The end of the test mode takes the command away (in a process of its
+    // own: the suites are registered once per process).
+    kestotest::InAFreshProcess([] {
+        KestoUnitTests::Terminate();
+        EXPECT_FALSE(revozodod::console::CommandRegistry::IsRegistered(PrintAppTestInfo::kName));
+    });
 }
 
 TEST_F(KestoUnitTestsTest, TheBaseRestoresPromptsAndFontMappingAfterAFailure)

@@ -50,30 +50,44 @@ TEST(TestMediaTest, TheFolderFoundWithoutPath)
     const fs::path package = root / "a" / "b" / "c" / "d" / "e" / "pkg";
     fs::create_directories(package);
     const fs::path shared = root / "shared";
+    const fs::path built = root / "tree" / "tst";
     struct Row {
         const char* what;
         bool tst;
+        bool builtTree;
         int sharedMode; // -1: no shared folder
         fs::path chosen;
     };
     const Row rows[] = {
-        {"tst five above", true, 0755, root / "a" / "tst"},
-        {"the shared folder", false, 0755, shared},
-        {"shared, group-writable", false, 0775, package / "UnitTestMedia"},
-        {"shared, writable by others", false, 0757, package / "UnitTestMedia"},
-        {"none", false, -1, package / "UnitTestMedia"},
+        {"tst five above", true, true, 0755, root / "a" / "tst"},
+        {"the tree the program was built from", false, true, 0755, built},
+        {"the shared folder", false, false, 0755, shared},
+        {"shared, group-writable", false, false, 0775, package / "UnitTestMedia"},
+        {"shared, writable by others", false, false, 0757, package / "UnitTestMedia"},
+        {"none", false, false, -1, package / "UnitTestMedia"},
     };
     for (const Row& row : rows) {
         fs::remove_all(root / "a" / "tst");
         fs::remove_all(shared);
+        fs::remove_all(built);
         if (row.tst)
             fs::create_directories(root / "a" / "tst");
+        if (row.builtTree)
+            fs::create_directories(built);
         if (row.sharedMode >= 0) {
             fs::create_directories(shared);
             chmod(shared.c_str(), static_cast<mode_t>(row.sharedMode));
         }
-        EXPECT_EQ(U8(ChooseTestMediaDir(D(package), D(shared)).FullPath()), row.chosen.string()) << row.what;
+        EXPECT_EQ(U8(ChooseTestMediaDir(D(package), D(built), D(shared)).FullPath()), row.chosen.string()) << row.what;
     }
+    // What a run without "-path" names when none is there, in that order.
+    std::vector<std::string> looked;
+    for (const Dir& folder : TestMediaCandidates(D(package), D(built), D(shared)))
+        looked.push_back(U8(folder.FullPath()));
+    EXPECT_EQ(looked, (std::vector<std::string>{(root / "a" / "tst").string(), built.string(), shared.string(),
+                                                (package / "UnitTestMedia").string()}));
+    // This program's build names its own tree.
+    EXPECT_EQ(U8(BuiltTreeTestMediaDir().FullPath()), (fs::path(KESTO_TREE) / "tst").string());
 }
 
 TEST(TestMediaTest, ListingFilesByExtension)

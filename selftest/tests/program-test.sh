@@ -5,8 +5,10 @@ set -u
 program=$1 tree=$2
 work=$(mktemp -d) || exit 2
 trap 'rm -rf -- "$work"' EXIT
-export KESTO_HOME_ROOT="$work/home" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-    XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen
+# As a user runs it: a fresh home and the program's own configuration.
+unset KESTO_HOME_ROOT XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME KESTO_APP_DIR KESTO_TEST_ROOT
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen
 failures=0
 fail() {
     echo "FAIL: $*" >&2
@@ -26,6 +28,22 @@ timeout 300 "$program" UnitTest -path "$tree/tst" panel >"$work/out" 2>"$work/er
 status=$?
 [ "$status" -eq 0 ] || fail "panel: exit status $status"
 [ "$(tail -n 1 "$work/err")" = 0 ] || fail "panel: last error line $(tail -n 1 "$work/err")"
+
+# A suite inside another is found by its own name when no suite of the
+# program has it: "scene" runs "panel/scene".
+timeout 300 "$program" UnitTest -path "$tree/tst" scene >"$work/out" 2>"$work/err" </dev/null
+status=$?
+[ "$status" -eq 0 ] || fail "scene: exit status $status: $(grep '^FAIL' "$work/out")"
+[ "$(grep -c '^PASS panel/scene/' "$work/out")" -eq 6 ] || fail "scene: $(grep '^PASS\|^FAIL' "$work/out")"
+timeout 300 "$program" UnitTest -path "$tree/tst" scene/Files >"$work/out" 2>"$work/err" </dev/null
+grep -qx 'PASS panel/scene/Files' "$work/out" || fail "scene/Files: $(grep '^PASS\|^FAIL' "$work/out")"
+
+# Without "-path" a program of the build takes the media of its tree; a
+# folder given that is not there is said so.
+timeout 300 "$program" UnitTest nosuchsuite >"$work/out" 2>"$work/err" </dev/null
+grep -qx "Test media folder: $tree/tst" "$work/out" || fail "no -path: $(head -n 2 "$work/out")"
+timeout 300 "$program" UnitTest -path "$work/none" nosuchsuite >"$work/out" 2>"$work/err" </dev/null
+grep -qx "The test media folder is missing (given with -path)" "$work/out" || fail "missing: $(head -n 2 "$work/out")"
 
 # The console command of any run, here one without a window.
 cp -r "$tree/examples/Shapes" "$work/Shapes"

@@ -2,9 +2,9 @@
 # usage: spritesheet-suite-test.sh PROGRAM MEDIA
 # The suite "spritesheet" with two data formats installed (in file order
 # the reverse of their ids, both writing "txt"): each writes its own file
-# TestOutput/test_<i>.txt, numbered in ascending id order, holding the
-# frame of the first scene. The media is copied first, so the output
-# folders are made on demand in a copy.
+# TestOutput/test_<i>.txt in the run's output folder, numbered in ascending
+# id order, holding the frame of the first scene; the media folder stays as
+# it was.
 set -u
 program=$1 media=$2
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kesto-spritesheet.XXXXXX") || exit 2
@@ -24,6 +24,8 @@ function frameExport(f) { return [f.id, f.frame.w, f.frame.h, f.sourceSize.w, f.
 function endExport(sheet) { return "end $2\n"; }
 JS
 done
+cp -R "$scratch/media" "$scratch/before"
+KESTO_SUITE_OUTPUT="$scratch/output" \
 KESTO_HOME_ROOT="$scratch/home" HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" \
 XDG_RUNTIME_DIR="$scratch" QT_QPA_PLATFORM=offscreen timeout --kill-after=10 600 \
     "$program" UnitTest -path "$scratch/media" spritesheet >"$scratch/out" 2>"$scratch/err" </dev/null
@@ -33,7 +35,13 @@ if ! grep -q '^PASS spritesheet/exportlayout' "$scratch/out" || [ "$(tail -n 1 "
     cat "$scratch/out" "$scratch/err" >&2
     exit 1
 fi
-output="$scratch/media/SpriteSheetGeneration/TestOutput"
+# The files go to the run's output folder; the media folder stays as it was.
+if ! diff -r "$scratch/before" "$scratch/media" >/dev/null; then
+    echo "the run changed the media folder" >&2
+    diff -r "$scratch/before" "$scratch/media" >&2
+    exit 1
+fi
+output="$scratch/output/SpriteSheetGeneration/TestOutput"
 for pair in "0 alpha" "1 zeta"; do
     set -- $pair
     file="$output/test_$1.txt"

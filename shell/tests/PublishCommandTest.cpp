@@ -51,6 +51,7 @@
 #include "shell/tests/ComponentsMovie.h"
 #include "shell/examples/ExamplesGenerator.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
+#include "testing/FreshProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -646,25 +647,29 @@ TEST(ProgramCommandLine, HelpAndVersionNeedNoDisplayAndAWindowSaysItNeedsOne)
 
 TEST(Examples, RegenerateAsCommitted)
 {
-    for (const std::string& name : kestoexamples::ExampleNames()) {
-        SCOPED_TRACE(name);
-        const fs::path committed = fs::path(KESTO_EXAMPLES_DIR) / name;
-        ASSERT_TRUE(fs::is_directory(committed)) << "run make_examples on examples/";
-        const auto want = Snapshot(committed);
-        const auto got = Snapshot(GeneratedExamples() / name);
-        std::set<std::string> names;
-        for (const auto& [file, bytes] : want)
-            names.insert(file);
-        for (const auto& [file, bytes] : got)
-            names.insert(file);
-        for (const std::string& file : names) {
-            const auto w = want.find(file);
-            const auto g = got.find(file);
-            ASSERT_TRUE(w != want.end()) << file << " is not committed";
-            ASSERT_TRUE(g != got.end()) << file << " is not generated";
-            EXPECT_TRUE(w->second == g->second) << file << " differs";
+    // Written as make_examples writes them, by a process that no other case
+    // touched (the players and settings a case adds are the process's).
+    kestotest::InAFreshProcess([&] {
+        for (const std::string& name : kestoexamples::ExampleNames()) {
+            SCOPED_TRACE(name);
+            const fs::path committed = fs::path(KESTO_EXAMPLES_DIR) / name;
+            ASSERT_TRUE(fs::is_directory(committed)) << "run make_examples on examples/";
+            const auto want = Snapshot(committed);
+            const auto got = Snapshot(GeneratedExamples() / name);
+            std::set<std::string> names;
+            for (const auto& [file, bytes] : want)
+                names.insert(file);
+            for (const auto& [file, bytes] : got)
+                names.insert(file);
+            for (const std::string& file : names) {
+                const auto w = want.find(file);
+                const auto g = got.find(file);
+                ASSERT_TRUE(w != want.end()) << file << " is not committed";
+                ASSERT_TRUE(g != got.end()) << file << " is not generated";
+                EXPECT_TRUE(w->second == g->second) << file << " differs";
+            }
         }
-    }
+    });
 }
 
 // Every example publishes into the very movie it published into before: a
@@ -2094,64 +2099,68 @@ TEST(Examples, ConsoleLinesOfAPublishRunListThePublishCache)
 // python3-yaswfp reads.
 TEST(Examples, TheShippedTemplatesRegenerateAsCommittedAndPublish)
 {
-    const auto entries = [](const fs::path& zip) {
-        std::map<std::string, std::string> out;
-        std::vector<CZipArchive::ListedEntry> listed;
-        EXPECT_TRUE(CZipArchive::ListEntries(revozodod::filesupport::File(zip.u16string()), listed, 64)) << zip;
-        CZipFile file;
-        EXPECT_TRUE(file.Open(CString::FromUtf8(zip.string()))) << zip;
-        // As the examples are compared: the stamps and the bin/ caches of
-        // the time of writing left out.
-        static const std::regex stamps(R"re(\b(itemID|lastModified|itemValue1|mediaValue1|sourceLastImported)="[^"]*")re");
-        for (const CZipArchive::ListedEntry& entry : listed) {
-            if (entry.name.rfind("bin/", 0) == 0)
-                continue;
-            std::string& bytes = out[entry.name];
-            if (!entry.name.empty() && entry.name.back() != '/') {
-                EXPECT_TRUE(file.UnzipToBytes(CString::FromUtf8(entry.name), bytes)) << entry.name;
-                bytes = std::regex_replace(bytes, stamps, "$1=\"*\"");
+    // Written as make_examples writes them, by a process that no other case
+    // touched (the players and settings a case adds are the process's).
+    kestotest::InAFreshProcess([&] {
+        const auto entries = [](const fs::path& zip) {
+            std::map<std::string, std::string> out;
+            std::vector<CZipArchive::ListedEntry> listed;
+            EXPECT_TRUE(CZipArchive::ListEntries(revozodod::filesupport::File(zip.u16string()), listed, 64)) << zip;
+            CZipFile file;
+            EXPECT_TRUE(file.Open(CString::FromUtf8(zip.string()))) << zip;
+            // As the examples are compared: the stamps and the bin/ caches of
+            // the time of writing left out.
+            static const std::regex stamps(R"re(\b(itemID|lastModified|itemValue1|mediaValue1|sourceLastImported)="[^"]*")re");
+            for (const CZipArchive::ListedEntry& entry : listed) {
+                if (entry.name.rfind("bin/", 0) == 0)
+                    continue;
+                std::string& bytes = out[entry.name];
+                if (!entry.name.empty() && entry.name.back() != '/') {
+                    EXPECT_TRUE(file.UnzipToBytes(CString::FromUtf8(entry.name), bytes)) << entry.name;
+                    bytes = std::regex_replace(bytes, stamps, "$1=\"*\"");
+                }
             }
-        }
-        return out;
-    };
-    Scratch scratch;
-    std::ostringstream err;
-    ASSERT_TRUE(kestoexamples::WriteTemplates((scratch.path / "templates").string(), err)) << err.str();
-    const std::map<std::string, std::pair<int, int>> sizes = {
-        {"Leaderboard", {728, 90}}, {"Skyscraper", {160, 600}}, {"Phone Portrait", {480, 800}}};
-    ASSERT_EQ(kestoexamples::TemplatePaths().size(), sizes.size());
-    for (const std::string& path : kestoexamples::TemplatePaths()) {
-        SCOPED_TRACE(path);
-        const fs::path committed = fs::path(KESTO_TEMPLATES_DIR) / path;
-        const std::string name = fs::path(path).stem().string();
-        const auto want = entries(committed);
-        const auto got = entries(scratch.path / "templates" / path);
-        std::set<std::string> names;
-        for (const auto& [entry, bytes] : want)
-            names.insert(entry);
-        for (const auto& [entry, bytes] : got)
-            names.insert(entry);
-        for (const std::string& entry : names) {
-            ASSERT_TRUE(want.count(entry)) << entry << " is not committed: run make_examples";
-            ASSERT_TRUE(got.count(entry)) << entry << " is not generated";
-            EXPECT_TRUE(want.at(entry) == got.at(entry)) << entry << " differs: run make_examples";
-        }
-        EXPECT_TRUE(want.count(name + ".xks")) << "the main file is named after the package";
-        const std::string dom = want.count("DOMDocument.xml") ? want.at("DOMDocument.xml") : std::string();
-        EXPECT_NE(dom.find("documentText2=\"A "), std::string::npos) << "a description is kept";
+            return out;
+        };
+        Scratch scratch;
+        std::ostringstream err;
+        ASSERT_TRUE(kestoexamples::WriteTemplates((scratch.path / "templates").string(), err)) << err.str();
+        const std::map<std::string, std::pair<int, int>> sizes = {
+            {"Leaderboard", {728, 90}}, {"Skyscraper", {160, 600}}, {"Phone Portrait", {480, 800}}};
+        ASSERT_EQ(kestoexamples::TemplatePaths().size(), sizes.size());
+        for (const std::string& path : kestoexamples::TemplatePaths()) {
+            SCOPED_TRACE(path);
+            const fs::path committed = fs::path(KESTO_TEMPLATES_DIR) / path;
+            const std::string name = fs::path(path).stem().string();
+            const auto want = entries(committed);
+            const auto got = entries(scratch.path / "templates" / path);
+            std::set<std::string> names;
+            for (const auto& [entry, bytes] : want)
+                names.insert(entry);
+            for (const auto& [entry, bytes] : got)
+                names.insert(entry);
+            for (const std::string& entry : names) {
+                ASSERT_TRUE(want.count(entry)) << entry << " is not committed: run make_examples";
+                ASSERT_TRUE(got.count(entry)) << entry << " is not generated";
+                EXPECT_TRUE(want.at(entry) == got.at(entry)) << entry << " differs: run make_examples";
+            }
+            EXPECT_TRUE(want.count(name + ".xks")) << "the main file is named after the package";
+            const std::string dom = want.count("DOMDocument.xml") ? want.at("DOMDocument.xml") : std::string();
+            EXPECT_NE(dom.find("documentText2=\"A "), std::string::npos) << "a description is kept";
 
-        const fs::path movie = scratch.path / (name + ".swf");
-        const auto [code, text] = Publish({committed.string(), movie.string()});
-        ASSERT_EQ(code, 0) << text;
-        const std::string bytes = ReadFile(movie);
-        CSwfReader reader;
-        std::unique_ptr<CSwf> swf =
-            reader.Read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true);
-        ASSERT_TRUE(swf);
-        const auto [width, height] = sizes.at(name);
-        EXPECT_EQ(swf->m_frameRect.xmax - swf->m_frameRect.xmin, width * 20);
-        EXPECT_EQ(swf->m_frameRect.ymax - swf->m_frameRect.ymin, height * 20);
-        if (const auto items = YaswfpTagItems(movie))
-            EXPECT_FALSE(items->empty()) << "python3-yaswfp reads its tags";
-    }
+            const fs::path movie = scratch.path / (name + ".swf");
+            const auto [code, text] = Publish({committed.string(), movie.string()});
+            ASSERT_EQ(code, 0) << text;
+            const std::string bytes = ReadFile(movie);
+            CSwfReader reader;
+            std::unique_ptr<CSwf> swf =
+                reader.Read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true);
+            ASSERT_TRUE(swf);
+            const auto [width, height] = sizes.at(name);
+            EXPECT_EQ(swf->m_frameRect.xmax - swf->m_frameRect.xmin, width * 20);
+            EXPECT_EQ(swf->m_frameRect.ymax - swf->m_frameRect.ymin, height * 20);
+            if (const auto items = YaswfpTagItems(movie))
+                EXPECT_FALSE(items->empty()) << "python3-yaswfp reads its tags";
+        }
+    });
 }

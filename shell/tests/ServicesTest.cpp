@@ -42,6 +42,9 @@ protected:
         LangPicker::GetInstance().SetUILocale(CString::FromUtf8("en_US"));
         appDir = kestotest::ScratchFolder("appdir");
         setenv("KESTO_APP_DIR", appDir.c_str(), 1);
+        // The application makes the font manager as it starts: one an
+        // earlier case of the process left goes first.
+        FontaroFontManagerBase::DeleteInstance();
     }
 
     void TearDown() override

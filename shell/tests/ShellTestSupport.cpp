@@ -121,6 +121,9 @@ void AppFixture::SetUp()
 void AppFixture::TearDown()
 {
     app.reset();
+    // The preferences are a table of the process, read from the case's own
+    // home folder: written there and emptied, the next case reads its own.
+    kestoprocore::KSPreferences::WritePreferences();
     orrin::uisupport::CommandHandlerBase::SetCurrentCommandHandler(nullptr);
     orrin::uisupport::ManualTimerBackend::Get().Reset();
 }

@@ -52,6 +52,7 @@ protected:
 TEST_F(ShortcutsTest, MenusShowTheCommandTablesShortcuts)
 {
     EXPECT_EQ(MenuShortcut("File.New"), u"Ctrl+N");
+    EXPECT_EQ(MenuShortcut("Edit.FindAndReplace"), u"Ctrl+F");
     EXPECT_EQ(MenuShortcut("File.Quit"), u"Ctrl+Q");
     EXPECT_EQ(MenuShortcut("Edit.Redo"), u"Ctrl+Y");
     EXPECT_EQ(MenuShortcut("View.ZoomIn"), u"Ctrl+=");
@@ -65,14 +66,14 @@ TEST_F(ShortcutsTest, TheUsersSetChangesTheCommandsItLists)
     UseSet(u"Mine", R"(<ShortcutSet>
         <Shortcut command="File.New" keys="Ctrl+Alt+N"/>
         <Shortcut command="Edit.Redo" keys=""/>
-        <Shortcut command="Edit.FindNext" keys="Ctrl+F"/>
+        <Shortcut command="Edit.FindNext" keys="Ctrl+Alt+F"/>
       </ShortcutSet>)");
     app->LoadKeyboardShortcuts();
     EXPECT_TRUE(alerts.texts.empty());
     EXPECT_EQ(orrin::uisupport::KeyCommandManager::Get().GetCurrentSetName(), u"Mine");
     EXPECT_EQ(MenuShortcut("File.New"), u"Ctrl+Alt+N");
     EXPECT_EQ(MenuShortcut("Edit.Redo"), u"");
-    EXPECT_EQ(MenuShortcut("Edit.FindNext"), u"Ctrl+F");
+    EXPECT_EQ(MenuShortcut("Edit.FindNext"), u"Ctrl+Alt+F");
     EXPECT_EQ(MenuShortcut("File.Save"), u"Ctrl+S");  // not listed: the command table's
 }
 

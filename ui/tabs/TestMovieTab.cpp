@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "AppFramework/SketchDocStage.h"
 #include "Preferences/KSPreferences.h"
@@ -29,10 +30,29 @@ std::map<std::u16string, PELLOWPoint>& LastPositionMap()
     return positions;
 }
 
+// The tabs that exist, the newest last.
+std::vector<TestMovieTab*>& LiveTabs()
+{
+    static std::vector<TestMovieTab*> tabs;
+    return tabs;
+}
+
 TestMovieTab::Screens& InstalledScreens()
 {
     static TestMovieTab::Screens screens;
     return screens;
+}
+
+// Whether the movie is one of the application's open documents (a tab
+// another run of the application left is not).
+bool IsOpenMovie(const SwfDocument* movie)
+{
+    Application* app = Application::Get();
+    if (!app || !movie)
+        return false;
+    const auto& documents = app->GetDocuments();
+    return std::any_of(documents.begin(), documents.end(),
+                       [movie](const auto& document) { return document.get() == movie; });
 }
 
 PELLOWRect MainWindowFrame()
@@ -90,10 +110,12 @@ void OpaquePlayerInstance::OpenMovie(const revozodod::filesupport::File& file)
 TestMovieTab::TestMovieTab(pellowhost::ITabType tabType, std::u16string name, PELLOWWidgetRef hostView)
     : DocumentTarvelPanel(tabType, std::move(name), hostView, false)
 {
+    LiveTabs().push_back(this);
 }
 
 TestMovieTab::~TestMovieTab()
 {
+    std::erase(LiveTabs(), this);
     AttachView(nullptr);
     m_holder.reset();
 }
@@ -190,6 +212,23 @@ void TestMovieTab::SetBoundsAndInitLocation(int width, int height, const revozod
         const int frameW = static_cast<int>(frame.width), frameH = static_cast<int>(frame.height);
         rect.x = static_cast<float>(frameX + frameW / 2 - width / 2);
         rect.y = static_cast<float>(frameY + frameH / 2 - height / 2);
+        // With another movie's window open, this one opens a step down and
+        // to the right of the newest of them (back at the centre where that
+        // would leave the monitor): no window opens right over another.
+        const TestMovieTab* newest = nullptr;
+        for (const TestMovieTab* tab : LiveTabs())
+            if (tab != this && !tab->IsClosed() && tab->m_hasWindowFrame && tab->m_windowFrame.width > 0 &&
+                IsOpenMovie(tab->m_document))
+                newest = tab;
+        if (newest) {
+            const PELLOWRect step{newest->m_windowFrame.x + kCascadeStep, newest->m_windowFrame.y + kCascadeStep,
+                                  rect.width, rect.height};
+            const PELLOWRect monitor = MonitorOf(step);
+            if (step.x + step.width <= monitor.x + monitor.width && step.y + step.height <= monitor.y + monitor.height) {
+                rect.x = step.x;
+                rect.y = step.y;
+            }
+        }
     }
     // Kept on its monitor; a window wholly off it gets no bounds.
     // The floating window's frame around the movie.

@@ -1,7 +1,8 @@
 // The tab that plays a published or opened movie: it shows the movie of a
 // SWF document in a movie view running the Test Movie player, opens with the
-// size of the stage (at least 150 wide), centred on the main window or where
-// the same movie's window was last, kept on its monitor. The screen front
+// size of the stage (at least 150 wide), centred on the main window (a step
+// down and to the right of the newest other movie window that is open) or
+// where the same movie's window was last, kept on its monitor. The screen front
 // shows it in a window of its own and reports where that window is.
 #pragma once
 
@@ -37,6 +38,9 @@ class TestMovieTab : public tarvel::DocumentTarvelPanel, public SwfMovieTab {
 public:
     static constexpr int kMinMovieWidth = 150;
     static constexpr int kMinMovieHeight = 1;
+    // How far down and to the right of the newest open movie window a new
+    // one opens.
+    static constexpr float kCascadeStep = 24;
 
     TestMovieTab(pellowhost::ITabType tabType, std::u16string name, PELLOWWidgetRef hostView);
     ~TestMovieTab() override;

@@ -66,7 +66,7 @@ class HostedCompiler : public ::testing::Test {
   void Start(std::vector<std::string> jars = {}) {
     if (UnderSanitizer())
       GTEST_SKIP() << "the runtime's signal handling and the sanitizers do not mix";
-    ASSERT_FALSE(JavaVMSupport::IsRunning()) << "one machine per process: run the tests through ctest";
+    ASSERT_FALSE(JavaVMSupport::IsRunning()) << "one machine per process: each case runs in a process of its own";
     // The program's folder: the player class library and our archives.
     setenv("KESTO_APP_DIR", KESTO_APP_FOLDER, 1);
     jars.push_back(kBin + "/asc_authoring.jar");

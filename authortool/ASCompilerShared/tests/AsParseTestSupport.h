@@ -479,7 +479,8 @@ public:
 };
 
 // Every message from 1000 to 1399 reads "%1|%2|%3", so that a report's
-// message shows its texts. Once per process (each test runs in its own).
+// message shows its texts (the table is read once: the first catalogue of
+// a case stays for the case).
 inline void UseArgumentCatalogue()
 {
     std::u16string xml = u"<messages>";

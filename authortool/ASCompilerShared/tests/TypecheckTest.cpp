@@ -8,6 +8,7 @@
 
 #include "AsParseTestSupport.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,23 +33,27 @@ void AddClasses(MemoryPackages& packages)
     packages.Add(u"Hidden", u"class Hidden { private function Hidden() {} static function create() { return new Hidden(); } }");
 }
 
-// A class file compiled and checked on its own (not an archive build).
-Reports CheckClassFile(const char16_t* name, const char16_t* text, AsNode** tree = nullptr,
-                       MemoryPackages* shared = nullptr)
+// The tree of a class file and the context that holds it (and, while it
+// lives, the compiler's shared file table).
+struct ParsedClass {
+    std::unique_ptr<ParseContext> context;
+    AsNode* tree = nullptr;
+};
+
+// A class file compiled and checked on its own (not an archive build); its
+// tree is kept in `parsed` when given.
+Reports CheckClassFile(const char16_t* name, const char16_t* text, ParsedClass* parsed = nullptr)
 {
-    MemoryPackages own;
-    MemoryPackages& packages = shared ? *shared : own;
+    MemoryPackages packages;
     AddClasses(packages);
-    static ParseContext* context = nullptr;
-    delete context;
-    context = new ParseContext;
-    context->SetPackageManager(&packages);
-    context->SetCurrentFileName(MemoryPackages::PathOf(CString(name)));
-    context->SetClassName(CString(name));
-    AsNode* root = context->Parse(text, kActionClassFile, 7, 2);
-    if (tree)
-        *tree = root;
-    return context->Reports();
+    ParsedClass own;
+    ParsedClass& out = parsed ? *parsed : own;
+    out.context = std::make_unique<ParseContext>();
+    out.context->SetPackageManager(&packages);
+    out.context->SetCurrentFileName(MemoryPackages::PathOf(CString(name)));
+    out.context->SetClassName(CString(name));
+    out.tree = out.context->Parse(text, kActionClassFile, 7, 2);
+    return out.context->Reports();
 }
 
 struct Case {
@@ -176,19 +181,19 @@ TEST(Typecheck, RewritesInsideClasses)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(CString(c.text).ToUtf8());
-        AsNode* tree = nullptr;
-        EXPECT_EQ(CheckClassFile(u"C", c.text, &tree), Reports{});
-        EXPECT_EQ(MethodBody(tree, c.method), c.body);
+        ParsedClass parsed;
+        EXPECT_EQ(CheckClassFile(u"C", c.text, &parsed), Reports{});
+        EXPECT_EQ(MethodBody(parsed.tree, c.method), c.body);
     }
 }
 
 TEST(Typecheck, ClassLevelInitialisersGoThroughThePrototype)
 {
     asctest::UseArgumentCatalogue();
-    AsNode* tree = nullptr;
-    EXPECT_EQ(CheckClassFile(u"C", u"class C { var a:Number; var b:Function = f; function f() {} }", &tree),
+    ParsedClass parsed;
+    EXPECT_EQ(CheckClassFile(u"C", u"class C { var a:Number; var b:Function = f; function f() {} }", &parsed),
               Reports{});
-    auto* list = dynamic_cast<AsList*>(tree);
+    auto* list = dynamic_cast<AsList*>(parsed.tree);
     ASSERT_NE(list, nullptr);
     auto* node = dynamic_cast<AsClass*>(list->GetElement(0));
     ASSERT_NE(node, nullptr);

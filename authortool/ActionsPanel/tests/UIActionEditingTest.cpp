@@ -46,7 +46,9 @@ constexpr char16_t kMessages[] = uR"(<?xml version="1.0" encoding="UTF-8"?>
 class UIActionEditingTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    // The message table is read once per case (the first catalogue of a
+    // case stays for the case).
+    void SetUp() override
     {
         kestopro::InitParserFactory();
         AsMsgsInternal::LoadMessages(kMessages);

@@ -14,6 +14,8 @@
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
+#include <functional>
+
 namespace actionspaneltest {
 namespace {
 
@@ -344,6 +346,50 @@ TEST_F(BoundPanelTest, AScriptSetFromOutsideShowsAtOnceAndTheContainerAsksForEdi
     EXPECT_EQ(first->Actions().GetActionText(), CString(u"// gotoAndPlay(2);"));
     Select({CFrameSelection(layer, 5, 1)});
     EXPECT_EQ(panel->GetText(), "stop();");
+}
+
+// The shown script changed by a writer other than the editor: a switch to
+// another keyframe keeps the writer's text, and the writers that tell
+// editors have the editor show it at once. What the user typed before goes
+// to the frame first, and what the user types afterwards goes too.
+TEST_F(BoundPanelTest, TheEditorNeverWritesBackATextTheUserDidNotType)
+{
+    const struct {
+        const char* writer;
+        std::function<void(CActionContainer&)> write;
+        bool shownAtOnce;
+    } cases[] = {
+        {"stored without a word", [](CActionContainer& c) { c.SetActionText(CString(u"gotoAndPlay(2);"), false); },
+         false},
+        {"replaced", [](CActionContainer& c) { c.ReplaceActionText(CString(u"gotoAndPlay(2);")); }, true},
+        {"copied from another script",
+         [](CActionContainer& c) {
+             CActionContainer source;
+             source.SetActionText(CString(u"gotoAndPlay(2);"), true);
+             c.CopyActions(source);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writer);
+        Select({CFrameSelection(layer, 0, 1)});
+        ASSERT_EQ(Controller().GetShownContainer(), &first->Actions());
+        Editor().SetCurrentPosition(0);
+        Type("// ");
+        ASSERT_EQ(first->Actions().GetActionText(), CString(u"// stop();")) << "typed text goes first";
+        c.write(first->Actions());
+        EXPECT_EQ(panel->GetText() == "gotoAndPlay(2);", c.shownAtOnce);
+        Select({CFrameSelection(layer, 6, 1)});
+        EXPECT_EQ(first->Actions().GetActionText(), CString(u"gotoAndPlay(2);")) << "a switch keeps it";
+        Select({CFrameSelection(layer, 0, 1)});
+        EXPECT_EQ(panel->GetText(), "gotoAndPlay(2);");
+        // Typed afterwards: it goes to the frame.
+        Editor().SetCurrentPosition(0);
+        Type("play();");
+        Select({CFrameSelection(layer, 6, 1)});
+        EXPECT_EQ(first->Actions().GetActionText(), CString(u"play();gotoAndPlay(2);"));
+        ScriptDocument::Script(first, u"stop();");
+    }
 }
 
 TEST_F(BoundPanelTest, AShownContainerThatGoesWithoutAWordIsLetGoOf)

@@ -54,6 +54,7 @@
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
+#include "testing/FreshProcess.h"
 
 namespace {
 
@@ -327,48 +328,52 @@ TEST(CodeEditorScreen, TheGutterDrawsTheBreakpointAndTheStoppedLine)
 
 TEST(CodeEditorScreen, TypingADotInTheActionsPanelShowsTheHintListOnScreen)
 {
-    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallActionsPanelOnQt);
-    std::shared_ptr<kestoauth::ActionscriptFrameTab> panel;
-    QWidget* editor = OpenHelloAS3Editor(h, panel);
-    ASSERT_TRUE(editor);
-    kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::Instance();
-    auto connection = std::make_unique<codemodeltest::RecordingConnection>();
-    connection->answers["getCompletionProposals"] =
-        "b[charAt(index : Number) : String]#0|a[length : int]|b[indexOf(val : String) : int]#0|";
-    model->SetConnection(std::move(connection));
-    model->SetCurrentFile(u"HelloAS3.ksa.as");
-    pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(panel.get(), true, false);
-    panel->FocusChanged(3);
-    h.Settle();
-    panel->InitializeText("var s:String = \"a\";\n");
-    panel->GetEditor()->SetSelection(21, 21);
-    Type(editor, "s.");
-    h.Settle();
+    // The code model and the hint manager are the application's, made once:
+    // a process of its own, as the program starts them.
+    kestotest::InAFreshProcess([&] {
+        kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallActionsPanelOnQt);
+        std::shared_ptr<kestoauth::ActionscriptFrameTab> panel;
+        QWidget* editor = OpenHelloAS3Editor(h, panel);
+        ASSERT_TRUE(editor);
+        kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::Instance();
+        auto connection = std::make_unique<codemodeltest::RecordingConnection>();
+        connection->answers["getCompletionProposals"] =
+            "b[charAt(index : Number) : String]#0|a[length : int]|b[indexOf(val : String) : int]#0|";
+        model->SetConnection(std::move(connection));
+        model->SetCurrentFile(u"HelloAS3.ksa.as");
+        pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(panel.get(), true, false);
+        panel->FocusChanged(3);
+        h.Settle();
+        panel->InitializeText("var s:String = \"a\";\n");
+        panel->GetEditor()->SetSelection(21, 21);
+        Type(editor, "s.");
+        h.Settle();
 
-    kestoauth::UI_CodeHintList* list = kestoauth::CodeHintManager::Instance()->GetList();
-    ASSERT_TRUE(list);
-    EXPECT_TRUE(list->IsShown());
-    EXPECT_EQ(list->GetTree().CountRows(false), 3u);
-    // Its window, over the editor below the caret, shows the rows.
-    QWidget* popup = ShownPopup();
-    ASSERT_TRUE(popup);
-    EXPECT_EQ(popup->size(), QSize(300, 150));
-    EXPECT_GT(CountInk(SaveGrabs(*popup, "code-hint"), QRect(20, 2, 200, 54)), 60) << "the labels of the three rows";
+        kestoauth::UI_CodeHintList* list = kestoauth::CodeHintManager::Instance()->GetList();
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(list->IsShown());
+        EXPECT_EQ(list->GetTree().CountRows(false), 3u);
+        // Its window, over the editor below the caret, shows the rows.
+        QWidget* popup = ShownPopup();
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(popup->size(), QSize(300, 150));
+        EXPECT_GT(CountInk(SaveGrabs(*popup, "code-hint"), QRect(20, 2, 200, 54)), 60) << "the labels of the three rows";
 
-    // "l" picks length, Return inserts it; one Undo takes it back.
-    Type(editor, "l");
-    EXPECT_EQ(list->GetController().GetSelectedRow(), 2) << "the rows sorted: charAt, indexOf, length";
-    PressReturn(editor);
-    h.Settle();
-    EXPECT_EQ(panel->GetText(), "var s:String = \"a\";\ns.length");
-    EXPECT_FALSE(popup->isVisible());
-    QAction* undo = h.FindMenuItem(QStringLiteral("Edit"), [](QAction* a) { return a->text().startsWith("Undo"); });
-    ASSERT_TRUE(undo);
-    undo->trigger();
-    h.Settle();
-    EXPECT_EQ(panel->GetText(), "var s:String = \"a\";\ns.l");
+        // "l" picks length, Return inserts it; one Undo takes it back.
+        Type(editor, "l");
+        EXPECT_EQ(list->GetController().GetSelectedRow(), 2) << "the rows sorted: charAt, indexOf, length";
+        PressReturn(editor);
+        h.Settle();
+        EXPECT_EQ(panel->GetText(), "var s:String = \"a\";\ns.length");
+        EXPECT_FALSE(popup->isVisible());
+        QAction* undo = h.FindMenuItem(QStringLiteral("Edit"), [](QAction* a) { return a->text().startsWith("Undo"); });
+        ASSERT_TRUE(undo);
+        undo->trigger();
+        h.Settle();
+        EXPECT_EQ(panel->GetText(), "var s:String = \"a\";\ns.l");
 
-    CloseWithActionsPanel(h, panel);
+        CloseWithActionsPanel(h, panel);
+    });
 }
 
 // Waits until the code-model service has read the frame's project (its
@@ -391,169 +396,173 @@ bool WaitForCodeModelCache()
 // members, on screen.
 TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPanel)
 {
-    // The program's folder of the build: its configuration holds the Java classes.
-    setenv("KESTO_APP_DIR", KESTO_APP_FOLDER, 1);
-    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
-        InstallActionsPanelOnQt();
-        kestoauth::RegisterCodeEditorServices(*kestopro::App::GetApp());
-    });
-    std::shared_ptr<kestoauth::ActionscriptFrameTab> panel;
-    QWidget* editor = OpenHelloAS3Editor(h, panel);
-    ASSERT_TRUE(editor);
-    kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::Instance();
-    ASSERT_TRUE(model->GetConnection()) << "the service class is on the program's Java class path";
-    ASSERT_TRUE(model->codeModelEnabled);
-    // A click into the editor gives it the focus: the hints then serve it.
-    kestoauth::CodeHintManager::Instance()->UpdateActiveEditor(nullptr);
-    QFocusEvent click(QEvent::FocusIn, Qt::MouseFocusReason);
-    QApplication::sendEvent(editor, &click);
-    h.Settle();
-    ASSERT_TRUE(WaitForCodeModelCache());
+    // The service starts a Java virtual machine, once in a process, and the
+    // code model it connects is the application's: a process of its own.
+    kestotest::InAFreshProcess([&] {
+        // The program's folder of the build: its configuration holds the Java classes.
+        setenv("KESTO_APP_DIR", KESTO_APP_FOLDER, 1);
+        kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
+            InstallActionsPanelOnQt();
+            kestoauth::RegisterCodeEditorServices(*kestopro::App::GetApp());
+        });
+        std::shared_ptr<kestoauth::ActionscriptFrameTab> panel;
+        QWidget* editor = OpenHelloAS3Editor(h, panel);
+        ASSERT_TRUE(editor);
+        kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::Instance();
+        ASSERT_TRUE(model->GetConnection()) << "the service class is on the program's Java class path";
+        ASSERT_TRUE(model->codeModelEnabled);
+        // A click into the editor gives it the focus: the hints then serve it.
+        kestoauth::CodeHintManager::Instance()->UpdateActiveEditor(nullptr);
+        QFocusEvent click(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(editor, &click);
+        h.Settle();
+        ASSERT_TRUE(WaitForCodeModelCache());
 
-    // Each text, typed after what the frame holds, lists rows with these labels.
-    struct Case {
-        const char* before;
-        const char* typed;
-        std::vector<std::u16string> labels;
-    } const cases[] = {
-        {"", "this.", {u"addChild(child:DisplayObject) : DisplayObject", u"gotoAndStop(frame:Object, scene:String = ...) : void"}},
-        {"var s:Sprite = new Sprite();\n", "s.", {u"addChild(child:DisplayObject) : DisplayObject", u"graphics : Graphics"}},
-        {"var t:String = \"a\";\n", "t.", {u"length : int", u"charAt(index:Number = ...) : String"}},
-    };
-    for (const Case& c : cases) {
+        // Each text, typed after what the frame holds, lists rows with these labels.
+        struct Case {
+            const char* before;
+            const char* typed;
+            std::vector<std::u16string> labels;
+        } const cases[] = {
+            {"", "this.", {u"addChild(child:DisplayObject) : DisplayObject", u"gotoAndStop(frame:Object, scene:String = ...) : void"}},
+            {"var s:Sprite = new Sprite();\n", "s.", {u"addChild(child:DisplayObject) : DisplayObject", u"graphics : Graphics"}},
+            {"var t:String = \"a\";\n", "t.", {u"length : int", u"charAt(index:Number = ...) : String"}},
+        };
+        for (const Case& c : cases) {
+            kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
+            panel->InitializeText(c.before);
+            const int end = static_cast<int>(std::string(c.before).size());
+            panel->GetEditor()->SetSelection(end, end);
+            Type(editor, QString::fromUtf8(c.typed));
+            h.Settle();
+            kestoauth::UI_CodeHintList* list = kestoauth::CodeHintManager::Instance()->GetList();
+            ASSERT_TRUE(list) << c.typed;
+            EXPECT_TRUE(list->IsShown());
+            std::vector<std::u16string> shown;
+            for (const auto& item : list->GetModel().GetItems())
+                shown.push_back(item->GetLabel(0));
+            for (const std::u16string& label : c.labels)
+                EXPECT_NE(std::find(shown.begin(), shown.end(), label), shown.end())
+                    << c.typed << " " << std::string(label.begin(), label.end()) << " among " << shown.size() << " rows";
+        }
+        // The last list on screen: its window and, on a real screen such as Xvfb, the whole screen.
+        QWidget* popup = ShownPopup();
+        ASSERT_TRUE(popup);
+        EXPECT_GT(CountInk(SaveGrabs(*popup, "code-model"), QRect(20, 2, 200, 54)), 60) << "the labels of the first rows";
+
+        // "le" and Return insert length; one Undo of the application takes it back.
+        Type(editor, "le");
+        PressReturn(editor);
+        h.Settle();
+        EXPECT_EQ(panel->GetText(), "var t:String = \"a\";\nt.length");
+        QAction* undo = h.FindMenuItem(QStringLiteral("Edit"), [](QAction* a) { return a->text().startsWith("Undo"); });
+        ASSERT_TRUE(undo);
+        undo->trigger();
+        h.Settle();
+        EXPECT_EQ(panel->GetText(), "var t:String = \"a\";\nt.le");
+
+        // The hint command after "new Spr" lists the player's Sprite; accepting
+        // it adds its import at the top of the frame, and one Undo takes both.
         kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
-        panel->InitializeText(c.before);
-        const int end = static_cast<int>(std::string(c.before).size());
-        panel->GetEditor()->SetSelection(end, end);
-        Type(editor, QString::fromUtf8(c.typed));
+        panel->InitializeText("var s = new Spr");
+        panel->GetEditor()->SetSelection(15, 15);
+        kestoauth::CodeHintManager::Instance()->ShowCodeHint();
         h.Settle();
         kestoauth::UI_CodeHintList* list = kestoauth::CodeHintManager::Instance()->GetList();
-        ASSERT_TRUE(list) << c.typed;
-        EXPECT_TRUE(list->IsShown());
+        ASSERT_TRUE(list);
         std::vector<std::u16string> shown;
         for (const auto& item : list->GetModel().GetItems())
             shown.push_back(item->GetLabel(0));
-        for (const std::u16string& label : c.labels)
-            EXPECT_NE(std::find(shown.begin(), shown.end(), label), shown.end())
-                << c.typed << " " << std::string(label.begin(), label.end()) << " among " << shown.size() << " rows";
-    }
-    // The last list on screen: its window and, on a real screen such as Xvfb, the whole screen.
-    QWidget* popup = ShownPopup();
-    ASSERT_TRUE(popup);
-    EXPECT_GT(CountInk(SaveGrabs(*popup, "code-model"), QRect(20, 2, 200, 54)), 60) << "the labels of the first rows";
-
-    // "le" and Return insert length; one Undo of the application takes it back.
-    Type(editor, "le");
-    PressReturn(editor);
-    h.Settle();
-    EXPECT_EQ(panel->GetText(), "var t:String = \"a\";\nt.length");
-    QAction* undo = h.FindMenuItem(QStringLiteral("Edit"), [](QAction* a) { return a->text().startsWith("Undo"); });
-    ASSERT_TRUE(undo);
-    undo->trigger();
-    h.Settle();
-    EXPECT_EQ(panel->GetText(), "var t:String = \"a\";\nt.le");
-
-    // The hint command after "new Spr" lists the player's Sprite; accepting
-    // it adds its import at the top of the frame, and one Undo takes both.
-    kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
-    panel->InitializeText("var s = new Spr");
-    panel->GetEditor()->SetSelection(15, 15);
-    kestoauth::CodeHintManager::Instance()->ShowCodeHint();
-    h.Settle();
-    kestoauth::UI_CodeHintList* list = kestoauth::CodeHintManager::Instance()->GetList();
-    ASSERT_TRUE(list);
-    std::vector<std::u16string> shown;
-    for (const auto& item : list->GetModel().GetItems())
-        shown.push_back(item->GetLabel(0));
-    EXPECT_NE(std::find(shown.begin(), shown.end(), u"Sprite - kesto.display"), shown.end()) << shown.size() << " rows";
-    Type(editor, "ite");
-    PressReturn(editor);
-    h.Settle();
-    EXPECT_EQ(panel->GetText(), "import kesto.display.Sprite;\nvar s = new Sprite");
-    undo->trigger();
-    h.Settle();
-    EXPECT_EQ(panel->GetText(), "var s = new Sprite") << "the completion and its import in one step";
-
-    // "Math.", then "rou" and Return: round with its call's bracket; the
-    // bracket typed next, out of habit, is not doubled.
-    kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
-    panel->InitializeText("");
-    panel->GetEditor()->SetSelection(0, 0);
-    Type(editor, "Math.");
-    h.Settle();
-    ASSERT_TRUE(kestoauth::CodeHintManager::Instance()->GetList());
-    Type(editor, "rou");
-    PressReturn(editor);
-    h.Settle();
-    ASSERT_EQ(panel->GetText(), "Math.round(");
-    Type(editor, "(");
-    h.Settle();
-    EXPECT_EQ(panel->GetText(), "Math.round(");
-    Type(editor, "x)");
-    EXPECT_EQ(panel->GetText(), "Math.round(x)");
-
-    // F1 pressed in the editor, the caret on a word: the help page of what
-    // the word names, Sprite's from the code model, a keyword's from the map.
-    kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
-    std::vector<std::string> pages;
-    kestoprocore::CKestoHelp::SetHelpClient(std::make_unique<codeeditortest::HelpPages>(pages));
-    kestoprocore::CKestoHelp::Initialize();
-    // The menus follow the help that has pages now at their next update.
-    h.Settle();
-    const struct {
-        const char* text;
-        int caret;
-        const char* page;
-    } helped[] = {
-        {"var s:Sprite = new Sprite();", 8, "HELPID_AS_CLASS_SPRITE"},
-        {"stop();", 2, "HELPID_AS_STOP"},
-    };
-    for (const auto& c : helped) {
-        panel->InitializeText(c.text);
-        panel->GetEditor()->SetSelection(c.caret, c.caret);
-        pages.clear();
-        QTest::keyClick(editor, Qt::Key_F1);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), u"Sprite - kesto.display"), shown.end()) << shown.size() << " rows";
+        Type(editor, "ite");
+        PressReturn(editor);
         h.Settle();
-        EXPECT_EQ(pages, std::vector<std::string>{c.page}) << c.text;
-    }
-    // The Help menu's item that F1 runs is enabled while the editor offers help.
-    QAction* helpItem = h.FindMenuItem(QStringLiteral("Help"), [](QAction* a) { return a->text().contains("Kesto Pro Help"); });
-    ASSERT_TRUE(helpItem);
-    EXPECT_TRUE(helpItem->isEnabled());
-    kestoprocore::CKestoHelp::SetHelpClient(nullptr);
-    kestoprocore::CKestoHelp::Initialize();
+        EXPECT_EQ(panel->GetText(), "import kesto.display.Sprite;\nvar s = new Sprite");
+        undo->trigger();
+        h.Settle();
+        EXPECT_EQ(panel->GetText(), "var s = new Sprite") << "the completion and its import in one step";
 
-    // An accepted hint goes into the frame: a copy saved and opened again
-    // holds it, and the program publishes the copy.
-    kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
-    panel->InitializeText("var t:String = \"a\";\n");
-    panel->GetEditor()->SetSelection(20, 20);
-    Type(editor, "t.le");
-    PressReturn(editor);
-    h.Settle();
-    const std::string accepted = "var t:String = \"a\";\nt.length";
-    ASSERT_EQ(panel->GetText(), accepted);
-    const fs::path scratch = fs::temp_directory_path() / ("kesto-codehint-" + std::to_string(::getpid()));
-    const fs::path copy = scratch / "HelloAS3" / "HelloAS3.xks";
-    fs::create_directories(copy.parent_path());
-    fs::copy_file(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3" / "Main.as", copy.parent_path() / "Main.as");
-    ASSERT_TRUE(h.app.GetActiveSketchView());
-    ASSERT_TRUE(h.app.GetActiveSketchView()->GetDocument()->OnSaveDocument(CString::FromUtf8(copy.string()).GetString()));
-    h.app.CloseAllOpenDocuments(false);
-    h.Settle();
-    h.Open(copy);
-    h.Settle();
-    ASSERT_TRUE(h.app.GetActiveSketchView());
-    EXPECT_EQ(panel->GetText(), accepted) << "the frame's script as saved";
-    const fs::path movie = scratch / "HelloAS3.swf";
-    const std::string command =
-        std::string("'") + KESTO_PROGRAM + "' --publish '" + copy.string() + "' '" + movie.string() + "' > /dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_TRUE(fs::exists(movie));
+        // "Math.", then "rou" and Return: round with its call's bracket; the
+        // bracket typed next, out of habit, is not doubled.
+        kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
+        panel->InitializeText("");
+        panel->GetEditor()->SetSelection(0, 0);
+        Type(editor, "Math.");
+        h.Settle();
+        ASSERT_TRUE(kestoauth::CodeHintManager::Instance()->GetList());
+        Type(editor, "rou");
+        PressReturn(editor);
+        h.Settle();
+        ASSERT_EQ(panel->GetText(), "Math.round(");
+        Type(editor, "(");
+        h.Settle();
+        EXPECT_EQ(panel->GetText(), "Math.round(");
+        Type(editor, "x)");
+        EXPECT_EQ(panel->GetText(), "Math.round(x)");
 
-    CloseWithActionsPanel(h, panel);
-    std::error_code ignored;
-    fs::remove_all(scratch, ignored);
+        // F1 pressed in the editor, the caret on a word: the help page of what
+        // the word names, Sprite's from the code model, a keyword's from the map.
+        kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
+        std::vector<std::string> pages;
+        kestoprocore::CKestoHelp::SetHelpClient(std::make_unique<codeeditortest::HelpPages>(pages));
+        kestoprocore::CKestoHelp::Initialize();
+        // The menus follow the help that has pages now at their next update.
+        h.Settle();
+        const struct {
+            const char* text;
+            int caret;
+            const char* page;
+        } helped[] = {
+            {"var s:Sprite = new Sprite();", 8, "HELPID_AS_CLASS_SPRITE"},
+            {"stop();", 2, "HELPID_AS_STOP"},
+        };
+        for (const auto& c : helped) {
+            panel->InitializeText(c.text);
+            panel->GetEditor()->SetSelection(c.caret, c.caret);
+            pages.clear();
+            QTest::keyClick(editor, Qt::Key_F1);
+            h.Settle();
+            EXPECT_EQ(pages, std::vector<std::string>{c.page}) << c.text;
+        }
+        // The Help menu's item that F1 runs is enabled while the editor offers help.
+        QAction* helpItem = h.FindMenuItem(QStringLiteral("Help"), [](QAction* a) { return a->text().contains("Kesto Pro Help"); });
+        ASSERT_TRUE(helpItem);
+        EXPECT_TRUE(helpItem->isEnabled());
+        kestoprocore::CKestoHelp::SetHelpClient(nullptr);
+        kestoprocore::CKestoHelp::Initialize();
+
+        // An accepted hint goes into the frame: a copy saved and opened again
+        // holds it, and the program publishes the copy.
+        kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
+        panel->InitializeText("var t:String = \"a\";\n");
+        panel->GetEditor()->SetSelection(20, 20);
+        Type(editor, "t.le");
+        PressReturn(editor);
+        h.Settle();
+        const std::string accepted = "var t:String = \"a\";\nt.length";
+        ASSERT_EQ(panel->GetText(), accepted);
+        const fs::path scratch = fs::temp_directory_path() / ("kesto-codehint-" + std::to_string(::getpid()));
+        const fs::path copy = scratch / "HelloAS3" / "HelloAS3.xks";
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3" / "Main.as", copy.parent_path() / "Main.as");
+        ASSERT_TRUE(h.app.GetActiveSketchView());
+        ASSERT_TRUE(h.app.GetActiveSketchView()->GetDocument()->OnSaveDocument(CString::FromUtf8(copy.string()).GetString()));
+        h.app.CloseAllOpenDocuments(false);
+        h.Settle();
+        h.Open(copy);
+        h.Settle();
+        ASSERT_TRUE(h.app.GetActiveSketchView());
+        EXPECT_EQ(panel->GetText(), accepted) << "the frame's script as saved";
+        const fs::path movie = scratch / "HelloAS3.swf";
+        const std::string command =
+            std::string("'") + KESTO_PROGRAM + "' --publish '" + copy.string() + "' '" + movie.string() + "' > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_TRUE(fs::exists(movie));
+
+        CloseWithActionsPanel(h, panel);
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    });
 }
 
 TEST(CodeEditorScreen, TheInvalidSelectionPromptShowsOnce)

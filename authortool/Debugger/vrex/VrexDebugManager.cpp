@@ -85,6 +85,8 @@ public:
         CVrexDebugManager::Instance()->ConfigurePlayerPath(relative);
     }
     bool UseVREX(CSketchView* view) override { return CVrexDebugManager::Instance()->UseVREX(view); }
+    bool HasDebugPlayer() override { return CVrexDebugManager::Instance()->CheckForStandalonePlayer(); }
+    void TellNoDebugPlayer() override { CVrexDebugManager::Instance()->TellNoDebugPlayer(); }
     void SetVREXInUse(bool inUse, CSketchView* view) override { CVrexDebugManager::Instance()->SetVREXInUse(inUse, view); }
     void BeginDebugSession(CSketchView* view) override { CVrexDebugManager::Instance()->BeginDebugSession(view); }
     void DebugVayloMovie(CSketchView* view, const CString& target, const VayloLaunchInfo& info) override
@@ -331,6 +333,20 @@ bool CVrexDebugManager::CheckForStandalonePlayer() const
 {
     std::error_code error;
     return !m_playerPath.IsEmpty() && std::filesystem::exists(std::filesystem::path(m_playerPath.ToUtf8()), error);
+}
+
+void CVrexDebugManager::TellNoDebugPlayer()
+{
+    // Once a run: why nothing stops at a breakpoint, in the Output panel.
+    if (!m_toldNoDebugPlayer) {
+        m_toldNoDebugPlayer = true;
+        CStringZ text;
+        text.ReplaceInString("$$$/IDS_DEBUG_NO_DEBUG_PLAYER=No debug player is installed, so the movie plays as in "
+                             "Test Movie, with its traces and errors here. Stopping at breakpoints needs a debug "
+                             "player; it is looked for at @0.",
+                             m_playerPath);
+        OutputLine(text.GetString());
+    }
 }
 
 bool CVrexDebugManager::PreCheckBeginDebugSession(bool skipCompileChecks)

@@ -146,6 +146,10 @@ public:
 
     // ---- State -------------------------------------------------------------
     bool UseVREX(CSketchView* view) const { return view != nullptr; }
+    // Without a debug player at the player path: the first time a line of
+    // the Output panel says that the movie plays as in Test Movie and where
+    // the player is looked for.
+    void TellNoDebugPlayer();
     void SetVREXInUse(bool inUse, CSketchView* view);
     bool IsInUse() const { return m_inUse; }
     bool IsDebugSessionInProgress() const { return m_inUse; }
@@ -282,6 +286,7 @@ private:
     bool m_remote = false;
     std::atomic<bool> m_suppressNextError{false};
     bool m_runOnly = false;
+    bool m_toldNoDebugPlayer = false;
     CString m_playerPath;
     int m_notificationCount = 0;
     int m_pendingCommand = 0;

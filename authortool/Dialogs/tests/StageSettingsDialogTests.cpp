@@ -135,6 +135,7 @@ TEST(GridSetupModel, SaveDefaultWritesTheSevenKeysOnlyForValidSpacings)
     EXPECT_TRUE(KSPreferences::GetProfileBool(u"GridGuide", u"Grid Over", false));
     EXPECT_EQ(static_cast<uint32_t>(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Color", 0)), 0xFF102030u);
     EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Snap", 0), 1);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Snap Grid", 0), 1) << "the key new documents read";
     EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Snap Accuracy", 0), 3) << "one above the index";
     EXPECT_EQ(s.Stage().GetPaperType(), 0) << "the document is not changed";
 }
@@ -351,6 +352,7 @@ TEST(GuidesSetupModel, OkAppliesEverythingAndNeverRefuses)
     EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Guides Visible", 9), 0);
     EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Guides Locked", 9), 1);
     EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Guides Snap", 9), 0);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Snap Guides", 9), 0) << "the key new documents read";
     EXPECT_EQ(static_cast<uint32_t>(KSPreferences::GetProfileInt(u"GridGuide", u"Guides Color", 0)), 0xFF00FF00u);
 
     tarvel::model::GuidesSetupIlskDialogModel none(nullptr);

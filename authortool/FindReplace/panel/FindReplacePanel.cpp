@@ -68,6 +68,15 @@ public:
         editor.EndUndoAction();
         return true;
     }
+    void GroupScriptEdits(kestopro::BaseDocument* document, bool begin) override
+    {
+        if (TextDocumentView* view = ScriptView(document)) {
+            if (begin)
+                view->GetEditor()->BeginUndoAction();
+            else
+                view->GetEditor()->EndUndoAction();
+        }
+    }
     bool SelectScriptText(kestopro::BaseDocument* document, int start, int end) override
     {
         TextDocumentView* view = ScriptView(document);
@@ -77,7 +86,7 @@ public:
         view->SetSelection(range);
         return true;
     }
-    bool SelectFrameScriptText(CPicFrame* frame, int start, int end) override
+    bool SelectFrameScriptText(CPicFrame* frame, int start, int end, bool focus) override
     {
         if (!frame)
             return false;
@@ -96,7 +105,7 @@ public:
         std::pair<int, int> range;
         if (tab->GetTextString() != script || !EditorRange(script, start, end, range))
             return false;
-        if (const auto& editor = tab->GetEditor())
+        if (const auto& editor = tab->GetEditor(); editor && focus)
             editor->UI_GainKeyboardFocus(3);
         tab->SetSelection(range);
         return true;

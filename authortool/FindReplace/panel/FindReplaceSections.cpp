@@ -1294,6 +1294,8 @@ void FindReplaceSearchResultSection::InitControls(nubraui::ui::UI_NodeBuilder& b
     tree.SetSupportMultipleSelections(false);
     tree.SetDrawGridLines(true, false);
     tree.SetWantsKeyboardFocus(true);
+    // The columns stay where they are.
+    tree.SetAllowColumnMovingByUser(false, true);
     nubraui::controls::UI_MultiColumnTreeHeaderRow* header = tree.GetHeaderRow() ? tree.GetHeaderRow()
                                                                                  : tree.CreateHeaderRow();
     while (tree.GetNumberOfColumns() < 4)

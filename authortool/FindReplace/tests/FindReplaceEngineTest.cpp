@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -306,7 +307,7 @@ protected:
 // ---------------------------------------------------------------------------
 // Text
 
-TEST_F(FindReplaceEngineTest, ALabelGivesTwoMatchesAndReplaceAllMakesEachAStep)
+TEST_F(FindReplaceEngineTest, ALabelGivesTwoMatchesAndReplaceAllIsOneStep)
 {
     Drawing d(u"Movie");
     d.Frame()->SetLabel(CString(u"ab ab"), CPicFrame::kLabelName);
@@ -354,11 +355,17 @@ TEST_F(FindReplaceEngineTest, ALabelGivesTwoMatchesAndReplaceAllMakesEachAStep)
     engine->DoReplaceAll();
     EXPECT_EQ(d.Frame()->GetLabel(), CString(u"x x"));
     EXPECT_EQ(Status(), "Found and replaced 2 items.");
-    EXPECT_EQ(d.Steps(), 2);
-    d.view->HandleEditUndo();
-    EXPECT_EQ(d.Frame()->GetLabel(), CString(u"x ab"));
+    // One step, named for the Edit menu, that one Undo takes back whole.
+    ASSERT_EQ(d.Steps(), 1);
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    d.doc->GetUndoDescriptors(undo, redo, out);
+    EXPECT_EQ(undo.back().GetUndoString(), CString(u"Replace All"));
     d.view->HandleEditUndo();
     EXPECT_EQ(d.Frame()->GetLabel(), CString(u"ab ab"));
+    EXPECT_EQ(d.Steps(), 0);
+    d.view->HandleEditRedo();
+    EXPECT_EQ(d.Frame()->GetLabel(), CString(u"x x"));
 }
 
 // Replace All on `d` (its engine set up by `set`), holding the steps' page
@@ -760,7 +767,8 @@ TEST_F(FindReplaceEngineTest, FindNextWithNothingThenAtTheEnd)
     Open({&d});
     Search(FindReplaceManager::kSearchText, u"zz");
     engine->DoFindNext();
-    EXPECT_EQ(env->messages, (Strings{"No items found."}));
+    EXPECT_EQ(env->messages, (Strings{"No items found.\nText searches text fields, frame labels, layer names and "
+                                      "component parameters; frame scripts are searched by Code."}));
     EXPECT_EQ(sections.results.GetRowCount(), 0);
 
     env->messages.clear();
@@ -832,7 +840,8 @@ TEST_F(FindReplaceEngineTest, ReplaceGoesOnInTheNextDocument)
     engine->DoReplace();
     EXPECT_EQ(env->messages, (Strings{"The end of of the selected search context was reached.\nThe search will "
                                       "continue from the beginning.",
-                                      "No items found."}));
+                                      "No items found.\nText searches text fields, frame labels, layer names and "
+                                      "component parameters; frame scripts are searched by Code."}));
 }
 
 // With the current document closed, the next document of a Replace in all
@@ -969,10 +978,13 @@ TEST_F(FindReplaceEngineTest, ShapeColoursGiveAFillRowThenAStrokeRow)
     EXPECT_EQ(FillColors(both), std::vector<uint32_t>{kBlue});
     EXPECT_EQ(StrokeColors(both), std::vector<uint32_t>(4, kBlue));
     EXPECT_EQ(FillColors(three), std::vector<uint32_t>(3, kBlue));
-    // A step per replacement, over the selections of the two rows shown.
-    EXPECT_EQ(d.Types(), (std::vector<int>{12, 12, 170, 95, 170}));
+    // One step over the selections of the two rows shown; its Undo gives
+    // both shapes their colours back.
+    EXPECT_EQ(d.Types(), (std::vector<int>{12, 12, 277}));
     d.view->HandleEditUndo();
     EXPECT_EQ(FillColors(three), std::vector<uint32_t>(3, kRed));
+    EXPECT_EQ(FillColors(both), std::vector<uint32_t>{kRed});
+    EXPECT_EQ(StrokeColors(both), std::vector<uint32_t>(4, kRed));
 }
 
 // A shape edited since its areas were last worked out (after the panel
@@ -1137,9 +1149,7 @@ TEST_F(FindReplaceEngineTest, RichTextIsSearchedAndReplacedButHasNoFontOrColourR
     engine->DoReplaceAll();
     EXPECT_EQ(Status(), "Found and replaced 2 items.");
     EXPECT_EQ(richText(), "one xyz\rtwo xyz");
-    EXPECT_EQ(d.Steps(), 2);
-    d.view->HandleEditUndo();
-    EXPECT_EQ(richText(), "one xyz\rtwo ab");
+    EXPECT_EQ(d.Steps(), 1);
     d.view->HandleEditUndo();
     EXPECT_EQ(richText(), "one ab\rtwo ab");
     d.doc->FreeTransactions(0);
@@ -1618,9 +1628,63 @@ TEST_F(FindReplaceEngineTest, FrameScriptsAreSearchedAndReplaced)
     Search(FindReplaceManager::kSearchCode, u"hello", u"bye");
     engine->DoReplaceAll();
     EXPECT_EQ(d.Frame()->Actions().GetActionText(), CString(u"trace(\"bye\");\nvar a = 1;\nbye();"));
-    EXPECT_EQ(d.Steps(), 2);
+    EXPECT_EQ(d.Steps(), 1);
     d.view->HandleEditUndo();
-    EXPECT_EQ(d.Frame()->Actions().GetActionText(), CString(u"trace(\"bye\");\nvar a = 1;\nhello();"));
+    EXPECT_EQ(d.Frame()->Actions().GetActionText(), CString(u"trace(\"hello\");\nvar a = 1;\nhello();"));
+}
+
+// Replace All over the scene, a symbol's timeline and frame scripts of
+// both, in two open documents: one step in each document's history, whose
+// Undo takes all of that document's replacements back; a Replace All that
+// changes nothing leaves no step.
+TEST_F(FindReplaceEngineTest, ReplaceAllIsOneStepOfEachDocumentOverAllItsPages)
+{
+    Drawing one(u"One"), two(u"Two");
+    CPicText* sceneText = one.AddText(u"ab");
+    CDocumentPage* symbol = one.AddSymbol(u"Clip");
+    CPicText* symbolText = one.AddText(u"ab", one.Frame(symbol));
+    one.Frame(symbol)->Actions().SetActionText(CString(u"ab();"), true);
+    one.Frame()->Actions().SetActionText(CString(u"ab(ab);"), true);
+    CPicText* otherText = two.AddText(u"ab");
+    for (Drawing* d : {&one, &two})
+        d->doc->FreeTransactions(0);
+    Open({&one, &two});
+    engine->SetSearchContext(FindReplaceManager::kContextAllDocuments);
+    const struct {
+        int type;
+        std::function<std::string()> state;
+        const char* replaced;
+        const char* original;
+    } cases[] = {
+        {FindReplaceManager::kSearchText,
+         [&] { return TextOf(sceneText).ToUtf8() + TextOf(symbolText).ToUtf8() + TextOf(otherText).ToUtf8(); },
+         "x\rx\rx\r", "ab\rab\rab\r"},
+        {FindReplaceManager::kSearchCode,
+         [&] {
+             return one.Frame()->Actions().GetActionText().ToUtf8() + "|" +
+                    one.Frame(symbol)->Actions().GetActionText().ToUtf8();
+         },
+         "x(x);|x();", "ab(ab);|ab();"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Search(c.type, u"ab", u"x");
+        engine->DoReplaceAll();
+        EXPECT_EQ(c.state(), c.replaced);
+        EXPECT_EQ(one.Steps(), 1);
+        EXPECT_EQ(two.Steps(), c.type == FindReplaceManager::kSearchText ? 1 : 0);
+        one.view->HandleEditUndo();
+        two.view->HandleEditUndo();
+        EXPECT_EQ(c.state(), c.original) << "one Undo in each document";
+        EXPECT_EQ(one.Steps(), 0);
+        // Nothing to replace: no step.
+        Search(c.type, u"zz", u"x");
+        engine->DoReplaceAll();
+        EXPECT_EQ(one.Steps(), 0);
+        EXPECT_EQ(two.Steps(), 0);
+        for (Drawing* d : {&one, &two})
+            d->doc->FreeTransactions(0);
+    }
 }
 
 // A frame script's row replaced after the search moved on to another frame

@@ -104,6 +104,22 @@ FindReplacePanel* ShowPanelOn(kestotest::MainWindowHarness& h, const char* examp
     return panel && panel->GetResultTree() ? panel : nullptr;
 }
 
+// The panel's preferences as a first start has them (text search in the
+// current document, OPTIONS and RESULT closed) and no code texts used yet,
+// whatever an earlier test of this process left.
+void FirstStartPreferences()
+{
+    kestoauth::FindReplaceCodeHeaderModel::m_findHistoryList.clear();
+    kestoauth::FindReplaceCodeHeaderModel::m_replaceHistoryList.clear();
+    using kestoprocore::KSPreferences;
+    KSPreferences::WriteProfileInt(kestoauth::kFindReplacePrefSection, u"FindReplaceSearchType",
+                                   kestoauth::FindReplaceManager::kSearchText);
+    KSPreferences::WriteProfileInt(kestoauth::kFindReplacePrefSection, u"FindReplaceSearchContext",
+                                   kestoauth::FindReplaceManager::kContextDocument);
+    for (const char16_t* section : {u"frSearchContext", u"frSearchResult"})
+        KSPreferences::WriteProfileInt(kestoauth::kFindReplacePrefSection, section, 0);
+}
+
 // The application ends and the toolkit's fronts and the panel class go.
 void EndHarness(kestotest::MainWindowHarness& h)
 {
@@ -415,6 +431,7 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
 // back.
 TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
 {
+    FirstStartPreferences();
     const fs::path folder = MakeFolder("findreplace-ui");
     ASSERT_FALSE(folder.empty());
     std::ofstream(folder / "Script.as") << "trace(1);\n// \u00e9t\u00e9 trace\ntrace(2);\n";
@@ -501,8 +518,10 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
         h.Settle();
         EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\nlog(2);\n");
         view->HandleEditUndo();
-        EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\ntrace(2);\n")
-            << "each replacement is one step of the editor";
+        EXPECT_EQ(view->GetTextString(), u"trace(1);\n// \u00e9t\u00e9 trace\ntrace(2);\n")
+            << "the replacements are one step of the editor";
+        view->HandleEditRedo();
+        EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\nlog(2);\n");
         // The strings used are offered again, the newest first (the empty
         // replace text the panel started with after them).
         EXPECT_EQ(panel->GetCodeFindPopup()->GetItems(), std::vector<std::u16string>{u"trace"});
@@ -558,6 +577,7 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
 // of the chosen one.
 TEST(FindReplacePanelUi, TheSymbolSearchListsTheLibrarySymbols)
 {
+    FirstStartPreferences();
     nubraui::controls::InstallQtControlHosts();
     kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
     {
@@ -1244,6 +1264,7 @@ TEST(FindReplacePanelUi, TheResultListShowsItsColumnTitlesAndTheirBordersResizeT
                 << "column " << column;
         }
         EXPECT_FALSE(titles->sectionsMovable()) << "the user cannot move the columns";
+        EXPECT_FALSE(tree.IsColumnMovingByUserAllowed());
         EXPECT_FALSE(titles->isSortIndicatorShown()) << "the rows keep the engine's order";
         // The rows start below the titles.
         const QWidget* scroll = titles->parentWidget()->findChild<QWidget*>(QStringLiteral("treeScrollView"));
@@ -1309,6 +1330,7 @@ float Stacked(FindReplacePanel& panel)
 // the right, its palette the height of its sections.
 void ExpectFindAndReplaceOpensDockedIn(const char* workspace)
 {
+    FirstStartPreferences();
     using Sections = kestoauth::FindReplaceSectionContainer;
     const fs::path app = MakeFolder("findreplace-app");
     ASSERT_FALSE(app.empty());
@@ -1386,6 +1408,7 @@ TEST(FindReplacePanel, APaletteFitsItsSectionsDockedAndGrowsOnlyByTheOverflowFlo
 // that share one header (symbol, sound, video, bitmap).
 TEST(FindReplacePanelUi, EveryChangeOfSearchTypeFitsTheFloatingPaletteToTheStack)
 {
+    FirstStartPreferences();
     using Manager = kestoauth::FindReplaceManager;
     nubraui::controls::InstallQtControlHosts();
     kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
@@ -1578,6 +1601,7 @@ TEST(FindReplacePanelUi, AFrameScriptMatchIsSelectedInTheActionsPanel)
 // keeps to the bottom edge of the dock's share.
 TEST(FindReplacePanelUi, DockedThePaletteTakesTheHeightOfTheSections)
 {
+    FirstStartPreferences();
     using Sections = kestoauth::FindReplaceSectionContainer;
     nubraui::controls::InstallQtControlHosts();
     kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
@@ -1615,6 +1639,7 @@ TEST(FindReplacePanelUi, DockedThePaletteTakesTheHeightOfTheSections)
 // to that; it is greyed while no document is open.
 TEST(FindReplacePanelUi, WithNothingStoredThePanelTakesItsLeastSizeAndIsGreyedWithoutADocument)
 {
+    FirstStartPreferences();
     using Sections = kestoauth::FindReplaceSectionContainer;
     nubraui::controls::InstallQtControlHosts();
     kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });

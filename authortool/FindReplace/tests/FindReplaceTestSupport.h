@@ -83,7 +83,7 @@ public:
         selections.push_back({document, start, end, holds ? *holds : 0});
         return true;
     }
-    bool SelectFrameScriptText(CPicFrame* frame, int start, int end) override
+    bool SelectFrameScriptText(CPicFrame* frame, int start, int end, bool) override
     {
         selections.push_back({frame, start, end, holds ? *holds : 0});
         return true;

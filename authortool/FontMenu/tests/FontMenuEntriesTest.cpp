@@ -5,6 +5,7 @@
 #include "FontManagement/FontMap.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "Preferences/KSPreferences.h"
+#include "orrin/Commands.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,28 @@ TEST_F(FontMenuEntriesTest, ChangedMappingsAreMeasuredAgainOnceInvalidated)
     EXPECT_EQ(missing->GetSampleSizeWidth(), sansWidth) << "the substitute's sample";
     EXPECT_STREQ(sans->GetTypeIconName(), "TrueType");
     EXPECT_EQ(sans->GetSampleSizeWidth(), sansWidth);
+}
+
+// Font keys are command ids: a manager made after many ids went to other
+// commands has keys past 16 bits, and its entries are kept and forgotten
+// by the whole key.
+TEST_F(FontMenuEntriesTest, KeysPastSixteenBitsKeepEntriesOfTheirOwn)
+{
+    orrin::uisupport::SyntheticCmdMgr::Get().ReserveCmdRange(0x10000);
+    fonttest::ManagedFonts later;
+    manager = dynamic_cast<FontaroFontManager*>(later.Manager());
+    ASSERT_NE(manager, nullptr);
+    const uint32_t key = manager->RegisterFontName(u"Nowhere Sans");
+    ASSERT_GT(key, 0xFFFFu);
+    CFontInfo* missing = CFontInfo::GetFontInfoInstance(key, u"Nowhere Sans", false);
+    EXPECT_NE(CFontInfo::GetFontInfoInstance(key - 0x10000, u"Other", true), missing)
+        << "another key's style entry";
+    CFontInfo* sans = Entry(u"DejaVu Sans");
+    const int sansWidth = sans->GetSampleSizeWidth();
+    CFontMap::GetInstance()->AddFont(u"Nowhere Sans", u"DejaVu Sans", 0);
+    CFontInfo::InvalidateMappedKeys();
+    EXPECT_STREQ(missing->GetTypeIconName(), "TrueType");
+    EXPECT_EQ(missing->GetSampleSizeWidth(), sansWidth);
 }
 
 TEST_F(FontMenuEntriesTest, SizesIconsAndReservedIds)

@@ -15,9 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+#include <stdlib.h>
+
 #include "ObjectStore/GorvikFile.h"
 #include "Utility/HarrowbyIdler.h"
+#include "services/messaging/Connector.h"
 #include "services/messaging/Harrowby.h"
+#include "services/messaging/Specifier.h"
 #include "services/messaging/MessageQueue.h"
 #include "mp4/MP4File.h"
 #include "mp4/MP4FileIO.h"
@@ -243,6 +248,47 @@ TEST_F(ExtSedrinTest, TheLinkCountsItsUsersAndLaunchesOnlyWhileInitialised)
     EXPECT_EQ(CExtSedrin::ReleaseDozade(), 0);
     EXPECT_EQ(CExtSedrin::RefCount(), 0);
     EXPECT_EQ(CExtSedrin::ReleaseDozade(), -1);
+}
+
+// An encoder installed beside the program (a program the messaging
+// registry names "sedrin"; here the messaging library's peer, which serves
+// under the name it is launched with): the link launches it and then finds
+// it running.
+TEST(ExtSedrinLaunch, AnInstalledEncoderIsLaunchedAndThenRuns)
+{
+    // Endpoints in a short folder of the case's own (socket paths are
+    // bounded), the registry in the case's home.
+    char runtime[] = "/tmp/ksedrin.XXXXXX";
+    ASSERT_NE(::mkdtemp(runtime), nullptr);
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
+    ASSERT_EQ(std::system((std::string("'") + HARROWBY_PEER_PATH + "' register sedrin '" + HARROWBY_PEER_PATH + "'")
+                              .c_str()),
+              0);
+    CExtSedrin::InstallStandAlone(nullptr);
+    CHarrowbyIdler::Get().Reset();
+    CHarrowbyIdler::Get().SetInitialized();
+    ASSERT_TRUE(CHarrowbyIdler::Get().Start(u"kesto-13.0"));
+    const CString app;
+    EXPECT_EQ(CExtSedrin::InitDozade(app), 0);
+    EXPECT_FALSE(CExtSedrin::IsSedrinLaunched(app));
+    EXPECT_EQ(CExtSedrin::LaunchStandAlone(app), 1);
+    bool running = false;
+    for (int i = 0; i < 100 && !running; ++i) {
+        running = CExtSedrin::IsSedrinLaunched(app);
+        if (!running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(running) << "the launched encoder never ran";
+    // Launched once: a second launch finds it running.
+    EXPECT_EQ(CExtSedrin::LaunchStandAlone(app), 1);
+    if (QvObjects::HarrowbyConnector* connector = QvObjects::HarrowbyConnector::get())
+        if (const unsigned long pid = connector->getProcessID(QvObjects::Harrowby::Specifier("sedrin", true)))
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+    EXPECT_EQ(CExtSedrin::ReleaseDozade(), 0);
+    CHarrowbyIdler::Get().Reset();
+    CHarrowbyIdler::Get().Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(runtime, ec);
 }
 
 TEST(SedrinVideoImportEncoder, KeepsTheDocumentsWholeFrameRate)

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "ImportExport/ExternalImporterInterface.h"
+#include "ExternalImporterInterface.h"
 
 namespace {
 

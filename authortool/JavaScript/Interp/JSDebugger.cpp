@@ -52,10 +52,12 @@ struct State {
     int pendingOffset = 0;
 };
 
+// Made once and kept to the end of the process: the engine may end in an
+// exit handler, after the statics made later than it went.
 State& TheState()
 {
-    static State state;
-    return state;
+    static State* state = new State;
+    return *state;
 }
 
 fs::path Folder()
@@ -953,11 +955,9 @@ bool IsInstalled()
 
 void EngineEnding()
 {
-    State& state = TheState();
-    state.infoArray.reset();
-    state.debuggerGlobal.reset();
-    state.paused = false;
-    state.pendingStep = -1;
+    // The debugger belongs to the script host whose engine ends: a host
+    // made later looks for the debugger's folder again.
+    TheState() = State{};
 }
 
 } // namespace jsdebugger

@@ -80,10 +80,12 @@ struct State {
     std::vector<HostClass> hostClasses;
 };
 
+// Made once and kept to the end of the process: the engine may end in an
+// exit handler, after the statics made later than it went.
 State& TheState()
 {
-    static State state;
-    return state;
+    static State* state = new State;
+    return *state;
 }
 
 void Output(const std::u16string& text)
@@ -1195,7 +1197,9 @@ void PostGCShutdown()
     State& state = TheState();
     for (const Library& library : state.libraries)
         FreeLibrary(library.handle);
-    state.libraries.clear();
+    // The extensions were the ending engine's: a later engine finds and
+    // loads them again.
+    TheState() = State{};
 }
 
 JSObject* RegisterClass(JSContext* cx, JSObject* obj, JSObject* parentProto, const JS_ClassSpec* spec)

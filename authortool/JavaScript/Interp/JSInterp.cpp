@@ -526,6 +526,9 @@ bool JSInterp::CompileScripts(JsksDoc* scope, CString* errors)
         return false;
     if (scope->GetScriptPath().IsEmpty())
         return true;
+    // Only this script's errors count (an empty one has none), not those an
+    // earlier call left.
+    ClearErrors(Context());
     CString text;
     if (ReadScriptFile(scope->GetScriptPath(), text) && !text.IsEmpty()) {
         RunDepth depth;
@@ -545,6 +548,7 @@ bool JSInterp::CompileAdditionalScript(JsksDoc* scope, const CString& path, CStr
         return false;
     if (path.IsEmpty())
         return true;
+    ClearErrors(Context());
     CString text;
     if (ReadScriptFile(path, text) && !text.IsEmpty()) {
         CString base = path;

@@ -490,8 +490,10 @@ bool AddPathsToParent(std::vector<PATH*>& contours, CPicShape* parent, CDocument
         if (a.pt.x == z.pt.x && a.pt.y == z.pt.y && contour->nPoints > 1)
             closed = true;
     }
-    if (first)
+    if (first) {
+        block.EndTransaction();
         return true;
+    }
     if (closed && !noStroke) {
         const SCOORD smaller = std::min(bounds.xmax - bounds.xmin, bounds.ymax - bounds.ymin);
         if (stroke.thickness > smaller)
@@ -539,6 +541,7 @@ bool AddPathsToParent(std::vector<PATH*>& contours, CPicShape* parent, CDocument
     }
     ShapeFree(&shape);
     parent->MergeChildren(true);
+    block.EndTransaction();
     return true;
 }
 

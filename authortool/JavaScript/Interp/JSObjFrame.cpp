@@ -20,6 +20,7 @@
 #include "JavaScript/Interp/JSObjMotion.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSPropertyNames.h"
+#include "JavaScript/Utility/JSScriptUtilities.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
@@ -263,14 +264,10 @@ bool Apply(ScriptCall& call, CPicFrame* frame, CSketchDoc* doc, int tinyid, JS::
         frame->SetBookmark(index == 3);
         return true;
     }
-    case kActionScript: {
-        CString text;
-        if (!JSUtility::JSValToCString(call.cx, value, text))
-            return false;
+    case kActionScript:
         frame->SaveUndo();
-        frame->Actions().SetActionText(text);
-        return true;
-    }
+        // An Actions panel showing the script shows the new one.
+        return JSUtility::JSValToActionScript(call.cx, value, frame->Actions());
     case kTweenType: {
         const int index = JSUtility::GetIndexFromStringArray(call.cx, value, frame_tweenTypeStringArray);
         if (index < 0)

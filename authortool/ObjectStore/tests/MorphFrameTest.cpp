@@ -242,6 +242,45 @@ TEST(MorphFrame, HintsFollowTheEdgesAndVerticesUnderThem)
     EXPECT_EQ(LocateMovingHints(nullptr, false), nullptr);
 }
 
+// Undoing a move of the hints puts their places back into the same hints
+// (a drag that holds them moves them again in its next step) with their
+// tags and their use; redoing moves them again.
+TEST(MorphFrame, AnUndoneHintMoveKeepsTheHintsAndAllTheyHold)
+{
+    gAssistant.Update();
+    TweenLayer l;
+    bool limit = false;
+    l.first->AddNewShapeHint(limit);
+    CMorphHintItem* hint = HintAt(l.first, 0);
+    hint->startPoint = SPOINT{0, 25};
+    hint->tag = 7;
+    hint->usable = true;
+    CObList* list = LocateMovingHints(l.first, false);
+    ASSERT_NE(list, nullptr);
+    l.t.Begin();
+    const MATRIX shift{fixed1, 0, 0, fixed1, 1000, 0};
+    TransformMorphHints(l.first, list, &shift);
+    l.t.End();
+    EXPECT_EQ(hint->startPoint.x, 1000);
+    l.t.scene.Undo();
+    ASSERT_EQ(HintCount(l.first), 1);
+    EXPECT_EQ(HintAt(l.first, 0), hint) << "the same hint";
+    EXPECT_EQ(hint->startPoint.x, 0);
+    EXPECT_EQ(hint->tag, 7u);
+    EXPECT_TRUE(hint->usable);
+    // The drag's next step moves the hint it holds, the frame's own.
+    l.t.Begin();
+    TransformMorphHints(l.first, list, &shift);
+    l.t.End();
+    EXPECT_EQ(HintAt(l.first, 0)->startPoint.x, 1000);
+    l.t.scene.Undo();
+    l.t.scene.Redo();
+    EXPECT_EQ(HintAt(l.first, 0), hint);
+    EXPECT_EQ(hint->startPoint.x, 1000);
+    EXPECT_EQ(hint->tag, 7u);
+    DeleteMovingHints(&list);
+}
+
 TEST(MorphFrame, TheFrameRecordKeepsTheTween)
 {
     gAssistant.Update();

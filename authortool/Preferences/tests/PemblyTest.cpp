@@ -1,6 +1,7 @@
 #include "Preferences/PemblyHelper.h"
 #include "Preferences/PemblyLoader.h"
 #include "Preferences/tests/UsageEventRecorder.h"
+#include "testing/FreshProcess.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -49,16 +51,25 @@ int Start(const char* folder)
     return CorvanePemblyInitialize("OSTWYN", "Kesto", "13.0.1", "808", "en_US", 0, 0, folder, nullptr);
 }
 
+// The loader keeps the library it once bound for the rest of the process:
+// a case that needs none bound runs its checks in a process of its own.
+void WithoutABoundLibrary(const std::function<void()>& checks)
+{
+    kestotest::InAFreshProcess(checks);
+}
+
 } // namespace
 
 TEST(PemblyLoader, RefusesMissingProductTextsAndAFolderWithoutTheLibrary)
 {
-    MachineSwitch("");
-    EXPECT_EQ(CorvanePemblyInitialize(nullptr, "Kesto", "", "", "", 0, 0, Frameworks(), nullptr), -4);
-    EXPECT_EQ(CorvanePemblyInitialize("OSTWYN", "", "", "", "", 0, 0, Frameworks(), nullptr), -5);
-    // Neither the given folder nor the test program's own "Frameworks" holds it.
-    EXPECT_EQ(Start(std::getenv("KESTO_TEST_ROOT")), -1);
-    EXPECT_EQ(CorvanePemblyGetLogHandle(), nullptr);
+    WithoutABoundLibrary([] {
+        MachineSwitch("");
+        EXPECT_EQ(CorvanePemblyInitialize(nullptr, "Kesto", "", "", "", 0, 0, Frameworks(), nullptr), -4);
+        EXPECT_EQ(CorvanePemblyInitialize("OSTWYN", "", "", "", "", 0, 0, Frameworks(), nullptr), -5);
+        // Neither the given folder nor the test program's own "Frameworks" holds it.
+        EXPECT_EQ(Start(std::getenv("KESTO_TEST_ROOT")), -1);
+        EXPECT_EQ(CorvanePemblyGetLogHandle(), nullptr);
+    });
 }
 
 TEST(PemblyLoader, BindsTheLibraryFromAFolderWithATrailingSlashAndEndsIt)
@@ -78,55 +89,59 @@ TEST(PemblyLoader, BindsTheLibraryFromAFolderWithATrailingSlashAndEndsIt)
 // starts the library and records the user's answer.
 TEST(PemblyLoader, AMachineSwitchedOffDefersTheStartUntilTheDialog)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    MachineSwitch("Other=3\nEnabled=0\n");
-    ASSERT_EQ(Start(Frameworks()), 0);
-    EXPECT_EQ(CorvanePemblyGetLogHandle(), nullptr);
+    WithoutABoundLibrary([] {
+        int argc = 1;
+        char name[] = "test";
+        char* argv[] = {name, nullptr};
+        QApplication app(argc, argv);
+        MachineSwitch("Other=3\nEnabled=0\n");
+        ASSERT_EQ(Start(Frameworks()), 0);
+        EXPECT_EQ(CorvanePemblyGetLogHandle(), nullptr);
 
-    std::string asked;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        asked = box->text().toStdString() + " " + box->informativeText().toStdString();
-        box->button(QMessageBox::Yes)->click();
+        std::string asked;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            asked = box->text().toStdString() + " " + box->informativeText().toStdString();
+            box->button(QMessageBox::Yes)->click();
+        });
+        EXPECT_EQ(CorvanePemblyDisplayOptInOutDialog(0), 0);
+        EXPECT_NE(asked.find("Nothing is sent anywhere"), std::string::npos) << asked;
+        EXPECT_EQ(ReadFile(RecordFolder() / "Settings"), "OptIn=1\n");
+        PemblyLogSession* handle = CorvanePemblyGetLogHandle();
+        ASSERT_NE(handle, nullptr);
+
+        // Opted in: events and data groups are kept, one line each, and no text
+        // can start a line of its own.
+        uint32_t group = 0;
+        UTLogEvent(handle, "Sketch Command", nullptr, "Saving\nforged line", 0, 0);
+        UTNewDataGroup(handle, "Sketch Command", "Count", "Fonts", &group, 0, 0);
+        UTAddToGroup(handle, group, "Count", "12");
+        const std::string log = ReadFile(RecordFolder() / "Events.log");
+        EXPECT_NE(log.find("\tSketch Command\t\tSaving forged line\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("\tgroup " + std::to_string(group) + "\tCount\t12\n"), std::string::npos) << log;
+        EXPECT_EQ(fs::status(RecordFolder() / "Events.log").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+
+        // No: nothing more is kept.
+        QTimer::singleShot(0, [] { qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->button(QMessageBox::No)->click(); });
+        CorvanePemblyDisplayOptInOutDialog(0);
+        EXPECT_EQ(ReadFile(RecordFolder() / "Settings"), "OptIn=0\n");
+        UTLogEvent(handle, "Sketch Command", nullptr, "After no", 0, 0);
+        EXPECT_EQ(ReadFile(RecordFolder() / "Events.log").find("After no"), std::string::npos);
+        CorvanePemblyTerminate();
     });
-    EXPECT_EQ(CorvanePemblyDisplayOptInOutDialog(0), 0);
-    EXPECT_NE(asked.find("Nothing is sent anywhere"), std::string::npos) << asked;
-    EXPECT_EQ(ReadFile(RecordFolder() / "Settings"), "OptIn=1\n");
-    PemblyLogSession* handle = CorvanePemblyGetLogHandle();
-    ASSERT_NE(handle, nullptr);
-
-    // Opted in: events and data groups are kept, one line each, and no text
-    // can start a line of its own.
-    uint32_t group = 0;
-    UTLogEvent(handle, "Sketch Command", nullptr, "Saving\nforged line", 0, 0);
-    UTNewDataGroup(handle, "Sketch Command", "Count", "Fonts", &group, 0, 0);
-    UTAddToGroup(handle, group, "Count", "12");
-    const std::string log = ReadFile(RecordFolder() / "Events.log");
-    EXPECT_NE(log.find("\tSketch Command\t\tSaving forged line\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("\tgroup " + std::to_string(group) + "\tCount\t12\n"), std::string::npos) << log;
-    EXPECT_EQ(fs::status(RecordFolder() / "Events.log").permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
-
-    // No: nothing more is kept.
-    QTimer::singleShot(0, [] { qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->button(QMessageBox::No)->click(); });
-    CorvanePemblyDisplayOptInOutDialog(0);
-    EXPECT_EQ(ReadFile(RecordFolder() / "Settings"), "OptIn=0\n");
-    UTLogEvent(handle, "Sketch Command", nullptr, "After no", 0, 0);
-    EXPECT_EQ(ReadFile(RecordFolder() / "Events.log").find("After no"), std::string::npos);
-    CorvanePemblyTerminate();
 }
 
 TEST(PemblyHelper, WithoutTheLibraryNothingIsLoggedAndTheStartIsNotRetried)
 {
-    MachineSwitch("");
-    EXPECT_FALSE(PemblyHelper::InitializePembly());
-    EXPECT_FALSE(PemblyHelper::InitializePembly());
-    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, u"Nothing", nullptr);
-    PemblyHelper::TerminatePembly();
+    WithoutABoundLibrary([] {
+        MachineSwitch("");
+        EXPECT_FALSE(PemblyHelper::InitializePembly());
+        EXPECT_FALSE(PemblyHelper::InitializePembly());
+        PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, u"Nothing", nullptr);
+        PemblyHelper::TerminatePembly();
+    });
 }
 
 TEST(PemblyHelper, TurnsEachCallIntoEventsAndGroups)

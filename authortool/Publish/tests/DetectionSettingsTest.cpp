@@ -5,10 +5,15 @@
 #include "Publish/DetectionSettings.h"
 #include "Publish/tests/HtmlTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
+#include "testing/FreshProcess.h"
 
 namespace {
 
 using namespace htmltests;
+
+// The store of the versions table is made once per process, with the
+// detection folder of its first use, and reads the table once: the cases
+// that read it run in a process of their own, as a first use.
 
 std::string Version(const char* key, const char* revisions)
 {
@@ -41,83 +46,91 @@ CVersionInfo Info(int key, int player, int major, int minor, int internal)
 
 TEST(DetectionSettings, TheVersionsFileGivesOneEntryPerVersionInFileOrder)
 {
-    CVersionInfoList list;
-    EXPECT_FALSE(CDetectionAssets::GetSingleton().LoadVersionInfoListFromDisk(&list)) << "no file yet";
-    WriteVersions(Version("10", Revisions(10, 2, 152, 0).c_str()) +
-                  // No player revision: the key is it; an update version is not kept.
-                  Version(" 7 ", "<major_revision>0</major_revision><update_version>5</update_version>") +
-                  Version("9", Revisions(9, 0, 124, 0).c_str()) +
-                  Version("10", Revisions(10, 0, 1, 0).c_str()) + "<other>3</other>\n");
-    ASSERT_TRUE(CDetectionAssets::GetSingleton().LoadVersionInfoListFromDisk(&list));
-    const std::vector<CVersionInfo> expected = {Info(10, 10, 2, 152, 0), Info(7, 7, 0, 0, 0), Info(9, 9, 0, 124, 0),
-                                                Info(10, 10, 0, 1, 0)};
-    EXPECT_EQ(list.entries, expected);
-    EXPECT_EQ(list.GetVersionInfo(10), Info(10, 10, 2, 152, 0)) << "the first of a key";
-    EXPECT_EQ(list.GetVersionInfo(8), CVersionInfo()) << "all zeros, the key too";
+    kestotest::InAFreshProcess([] {
+        CVersionInfoList list;
+        EXPECT_FALSE(CDetectionAssets::GetSingleton().LoadVersionInfoListFromDisk(&list)) << "no file yet";
+        WriteVersions(Version("10", Revisions(10, 2, 152, 0).c_str()) +
+                      // No player revision: the key is it; an update version is not kept.
+                      Version(" 7 ", "<major_revision>0</major_revision><update_version>5</update_version>") +
+                      Version("9", Revisions(9, 0, 124, 0).c_str()) +
+                      Version("10", Revisions(10, 0, 1, 0).c_str()) + "<other>3</other>\n");
+        ASSERT_TRUE(CDetectionAssets::GetSingleton().LoadVersionInfoListFromDisk(&list));
+        const std::vector<CVersionInfo> expected = {Info(10, 10, 2, 152, 0), Info(7, 7, 0, 0, 0), Info(9, 9, 0, 124, 0),
+                                                    Info(10, 10, 0, 1, 0)};
+        EXPECT_EQ(list.entries, expected);
+        EXPECT_EQ(list.GetVersionInfo(10), Info(10, 10, 2, 152, 0)) << "the first of a key";
+        EXPECT_EQ(list.GetVersionInfo(8), CVersionInfo()) << "all zeros, the key too";
 
-    // The table read stays for the run; another folder is read on its own.
-    WriteVersions("");
-    CVersionInfoList again;
-    again.InitializeFromDisk();
-    EXPECT_EQ(again.entries, expected);
-    const fs::path elsewhere = Scratch() / "other" / "PlayerVersions.xml";
-    WriteFile(elsewhere, "<kesto_player_info><version>11</version></kesto_player_info>");
-    auto other = CDetectionAssets::GetSingleton().CreatePlayerVersionFromDisk(
-        CString::FromUtf8(elsewhere.parent_path().string() + "/"));
-    ASSERT_TRUE(other);
-    EXPECT_EQ(other->entries, std::vector<CVersionInfo>{Info(11, 11, 0, 0, 0)});
-    WriteFile(elsewhere, "<kesto_player_info><version>");
-    EXPECT_FALSE(CDetectionAssets::GetSingleton().CreateVersionInfoListFromDisk(
-        CString::FromUtf8(elsewhere.parent_path().string() + "/")))
-        << "no XML, no list";
+        // The table read stays for the run; another folder is read on its own.
+        WriteVersions("");
+        CVersionInfoList again;
+        again.InitializeFromDisk();
+        EXPECT_EQ(again.entries, expected);
+        const fs::path elsewhere = Scratch() / "other" / "PlayerVersions.xml";
+        WriteFile(elsewhere, "<kesto_player_info><version>11</version></kesto_player_info>");
+        auto other = CDetectionAssets::GetSingleton().CreatePlayerVersionFromDisk(
+            CString::FromUtf8(elsewhere.parent_path().string() + "/"));
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->entries, std::vector<CVersionInfo>{Info(11, 11, 0, 0, 0)});
+        WriteFile(elsewhere, "<kesto_player_info><version>");
+        EXPECT_FALSE(CDetectionAssets::GetSingleton().CreateVersionInfoListFromDisk(
+            CString::FromUtf8(elsewhere.parent_path().string() + "/")))
+            << "no XML, no list";
+    });
 }
 
 TEST(DetectionSettings, AProfileStringGoesBothWaysOverTheTable)
 {
-    WriteVersions(Version("10", Revisions(10, 2, 152, 0).c_str()) + Version("9", Revisions(9, 0, 124, 0).c_str()));
-    CVersionInfoList list;
-    list.InitializeFromDisk();
-    EXPECT_EQ(list.GenerateProfileString(), CString(u"10,2,152,0;9,0,124,0;"));
-    CVersionInfoList read;
-    read.InitializeFromProfileString(u"10,2,152,0;9,0,124,0;");
-    EXPECT_EQ(read.entries, list.entries);
-    EXPECT_EQ(CVersionInfoList().GenerateProfileString(), CString());
-    CVersionInfoList unchanged = list;
-    unchanged.InitializeFromProfileString(u"");
-    EXPECT_EQ(unchanged.entries, list.entries);
+    kestotest::InAFreshProcess([] {
+        WriteVersions(Version("10", Revisions(10, 2, 152, 0).c_str()) + Version("9", Revisions(9, 0, 124, 0).c_str()));
+        CVersionInfoList list;
+        list.InitializeFromDisk();
+        EXPECT_EQ(list.GenerateProfileString(), CString(u"10,2,152,0;9,0,124,0;"));
+        CVersionInfoList read;
+        read.InitializeFromProfileString(u"10,2,152,0;9,0,124,0;");
+        EXPECT_EQ(read.entries, list.entries);
+        EXPECT_EQ(CVersionInfoList().GenerateProfileString(), CString());
+        CVersionInfoList unchanged = list;
+        unchanged.InitializeFromProfileString(u"");
+        EXPECT_EQ(unchanged.entries, list.entries);
+    });
 }
 
 TEST(DetectionSettings, StoredChoicesUpdateTheTableAndOthersGoInFront)
 {
-    WriteVersions(Version("10", Revisions(10, 2, 152, 0).c_str()));
-    struct Case {
-        const char16_t* text;
-        std::vector<CVersionInfo> entries;
-    };
-    const Case cases[] = {
-        {u"10,2,200,7;", {Info(10, 10, 2, 200, 7)}},
-        {u"11,1,0,0;", {Info(11, 11, 1, 0, 0), Info(10, 10, 2, 152, 0)}},
-        {u"12,0,0,0;", {Info(10, 10, 2, 152, 0)}},
-        {u"8,0,1,0;;7,0,2,0;", {Info(7, 7, 0, 2, 0), Info(8, 8, 0, 1, 0), Info(10, 10, 2, 152, 0)}},
-        {u"x,2;", {Info(0, 0, 2, 0, 0), Info(10, 10, 2, 152, 0)}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(CString(c.text).ToUtf8());
-        CVersionInfoList list;
-        list.InitializeFromProfileString(c.text);
-        EXPECT_EQ(list.entries, c.entries);
-    }
+    kestotest::InAFreshProcess([] {
+        WriteVersions(Version("10", Revisions(10, 2, 152, 0).c_str()));
+        struct Case {
+            const char16_t* text;
+            std::vector<CVersionInfo> entries;
+        };
+        const Case cases[] = {
+            {u"10,2,200,7;", {Info(10, 10, 2, 200, 7)}},
+            {u"11,1,0,0;", {Info(11, 11, 1, 0, 0), Info(10, 10, 2, 152, 0)}},
+            {u"12,0,0,0;", {Info(10, 10, 2, 152, 0)}},
+            {u"8,0,1,0;;7,0,2,0;", {Info(7, 7, 0, 2, 0), Info(8, 8, 0, 1, 0), Info(10, 10, 2, 152, 0)}},
+            {u"x,2;", {Info(0, 0, 2, 0, 0), Info(10, 10, 2, 152, 0)}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(CString(c.text).ToUtf8());
+            CVersionInfoList list;
+            list.InitializeFromProfileString(c.text);
+            EXPECT_EQ(list.entries, c.entries);
+        }
+    });
 }
 
 TEST(DetectionSettings, WithoutAVersionsFileOnlyTheProfilesEntriesStayInReverseOrder)
 {
-    CVersionInfoList list;
-    list.InitializeFromProfileString(u"10,2,152,0;9,0,124,0;12,0,0,0;");
-    EXPECT_EQ(list.entries, (std::vector<CVersionInfo>{Info(9, 9, 0, 124, 0), Info(10, 10, 2, 152, 0)}));
-    CDetectionSettings settings;
-    settings.InitializeToLatestVersions();
-    EXPECT_TRUE(settings.versions.entries.empty());
-    EXPECT_EQ(settings.GetVersionInfo(), CVersionInfo());
+    kestotest::InAFreshProcess([] {
+        CVersionInfoList list;
+        list.InitializeFromProfileString(u"10,2,152,0;9,0,124,0;12,0,0,0;");
+        EXPECT_EQ(list.entries, (std::vector<CVersionInfo>{Info(9, 9, 0, 124, 0), Info(10, 10, 2, 152, 0)}));
+        CDetectionSettings settings;
+        settings.InitializeToLatestVersions();
+        EXPECT_TRUE(settings.versions.entries.empty());
+        EXPECT_EQ(settings.GetVersionInfo(), CVersionInfo());
+    });
 }
 
 TEST(DetectionSettings, PageNamesFollowTheDocumentsName)
@@ -179,17 +192,19 @@ TEST(DetectionSettings, SetVersionsUpdatesTheEntryOfTheVersionOrAddsOne)
 
 TEST(DetectionSettings, TheShippedVersionsFileReachesTheLocalDataFolder)
 {
-    const fs::path shipped = Scratch() / "app" / "Common" / "First Run" / "Detection" / "PlayerVersions.xml";
-    setenv("KESTO_APP_DIR", (Scratch() / "app").c_str(), 1);
-    EXPECT_FALSE(CDetectionAssets::InstallShippedVersionsFile(false)) << "nothing shipped";
-    WriteFile(shipped, "<kesto_player_info>" + Version("10", Revisions(10, 2, 152, 0).c_str()) + "</kesto_player_info>");
-    EXPECT_TRUE(CDetectionAssets::InstallShippedVersionsFile(false));
-    EXPECT_FALSE(CDetectionAssets::InstallShippedVersionsFile(false)) << "one is there";
-    EXPECT_TRUE(CDetectionAssets::InstallShippedVersionsFile(true)) << "a new first-run copy replaces it";
-    CVersionInfoList list;
-    list.InitializeFromDisk();
-    EXPECT_EQ(list.entries, std::vector<CVersionInfo>{Info(10, 10, 2, 152, 0)});
-    unsetenv("KESTO_APP_DIR");
+    kestotest::InAFreshProcess([] {
+        const fs::path shipped = Scratch() / "app" / "Common" / "First Run" / "Detection" / "PlayerVersions.xml";
+        setenv("KESTO_APP_DIR", (Scratch() / "app").c_str(), 1);
+        EXPECT_FALSE(CDetectionAssets::InstallShippedVersionsFile(false)) << "nothing shipped";
+        WriteFile(shipped, "<kesto_player_info>" + Version("10", Revisions(10, 2, 152, 0).c_str()) + "</kesto_player_info>");
+        EXPECT_TRUE(CDetectionAssets::InstallShippedVersionsFile(false));
+        EXPECT_FALSE(CDetectionAssets::InstallShippedVersionsFile(false)) << "one is there";
+        EXPECT_TRUE(CDetectionAssets::InstallShippedVersionsFile(true)) << "a new first-run copy replaces it";
+        CVersionInfoList list;
+        list.InitializeFromDisk();
+        EXPECT_EQ(list.entries, std::vector<CVersionInfo>{Info(10, 10, 2, 152, 0)});
+        unsetenv("KESTO_APP_DIR");
+    });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Publish/PubHtmlProperties.h"
 #include "Publish/tests/HtmlTestSupport.h"
 #include "Publish/tests/SectionTestSupport.h"
+#include "testing/FreshProcess.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ TEST_F(HtmlTest, TheSizeFollowsTheStageWhileTheUnitsMatchTheMovie)
 TEST_F(HtmlTest, AProfilesTemplateIsTakenOnlyWithItsPath)
 {
     htmltests::WriteFile(htmltests::HtmlFolder() / "Default.html", htmltests::Template("Standard"));
-    CHtmlTemplateList::Instance();
+    // The program's list, read from this case's folder.
+    CHtmlTemplateList::ReloadInstance();
     const CString standard = CString::FromUtf8((htmltests::HtmlFolder() / "Default.html").string());
     struct Case {
         const char16_t* stored;
@@ -129,49 +131,53 @@ TEST_F(HtmlTest, SavingLeavesTheKeysOfTheOtherSections)
 
 TEST_F(HtmlTest, TheVariablesAreTheTwentyFourKeysInOrder)
 {
-    CPubHtmlProperties section;
-    section.Init(&doc);
-    section.Load();
-    EXPECT_EQ(section.GetSectionNameID(), CString(kHtml));
-    std::list<CString> names;
-    section.GetVariablesList(names);
-    ASSERT_EQ(names.size(), 24u);
-    EXPECT_EQ(names.front(), CString(u"VersionDetectionIfAvailable"));
-    EXPECT_EQ(*std::next(names.begin()), CString(u"VersionInfo"));
-    EXPECT_EQ(names.back(), CString(u"showTagWarnMsg"));
-    struct Case {
-        const char16_t* name;
-        const char16_t* set;
-        const char16_t* get;
-    };
-    const Case cases[] = {
-        {u"Loop", u"0", u"0"},        {u"Loop", u"7", u"1"},         {u"Quality", u"2", u"2"},
-        {u"Scale", u" 3x", u"3"},     {u"TemplateFileName", u" t.htm ", u" t.htm "},
-        {u"VersionInfo", u"11,1,0,0;", u"11,1,0,0;"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(CString(c.name).ToUtf8());
-        ASSERT_EQ(section.SetVariable(c.name, c.set, nullptr, 0), 1);
-        EXPECT_EQ(Variable(section, c.name), CString(c.get));
-    }
-    CString value;
-    signed char markup = 0;
-    EXPECT_EQ(section.GetVariable(u"NoSuch", value, markup), 0);
-    EXPECT_EQ(section.SetVariable(u"width", u"1", nullptr, 0), 0) << "names are compared exactly";
+    // "VersionInfo" reads the player versions table, which a process reads
+    // once, from the folder of its first use.
+    kestotest::InAFreshProcess([&] {
+        CPubHtmlProperties section;
+        section.Init(&doc);
+        section.Load();
+        EXPECT_EQ(section.GetSectionNameID(), CString(kHtml));
+        std::list<CString> names;
+        section.GetVariablesList(names);
+        ASSERT_EQ(names.size(), 24u);
+        EXPECT_EQ(names.front(), CString(u"VersionDetectionIfAvailable"));
+        EXPECT_EQ(*std::next(names.begin()), CString(u"VersionInfo"));
+        EXPECT_EQ(names.back(), CString(u"showTagWarnMsg"));
+        struct Case {
+            const char16_t* name;
+            const char16_t* set;
+            const char16_t* get;
+        };
+        const Case cases[] = {
+            {u"Loop", u"0", u"0"},        {u"Loop", u"7", u"1"},         {u"Quality", u"2", u"2"},
+            {u"Scale", u" 3x", u"3"},     {u"TemplateFileName", u" t.htm ", u" t.htm "},
+            {u"VersionInfo", u"11,1,0,0;", u"11,1,0,0;"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(CString(c.name).ToUtf8());
+            ASSERT_EQ(section.SetVariable(c.name, c.set, nullptr, 0), 1);
+            EXPECT_EQ(Variable(section, c.name), CString(c.get));
+        }
+        CString value;
+        signed char markup = 0;
+        EXPECT_EQ(section.GetVariable(u"NoSuch", value, markup), 0);
+        EXPECT_EQ(section.SetVariable(u"width", u"1", nullptr, 0), 0) << "names are compared exactly";
 
-    // Every key written by Save reads back into another section.
-    section.SetVariable(u"Units", u"1", nullptr, 0);
-    section.SetVariable(u"Width", u"640", nullptr, 0);
-    section.SetVariable(u"UsingDefaultContentFilename", u"0", nullptr, 0);
-    section.SetVariable(u"ContentFilename", u"inside.html", nullptr, 0);
-    section.SetVariable(u"VersionDetectionIfAvailable", u"1", nullptr, 0);
-    section.SetVariable(u"TemplateFileName", u"/t/page.htm", nullptr, 0);
-    section.Save();
-    CPubHtmlProperties next;
-    next.Init(&doc);
-    next.Load();
-    for (const CString& name : names)
-        EXPECT_EQ(Variable(next, name.GetString()), Variable(section, name.GetString())) << name.ToUtf8();
+        // Every key written by Save reads back into another section.
+        section.SetVariable(u"Units", u"1", nullptr, 0);
+        section.SetVariable(u"Width", u"640", nullptr, 0);
+        section.SetVariable(u"UsingDefaultContentFilename", u"0", nullptr, 0);
+        section.SetVariable(u"ContentFilename", u"inside.html", nullptr, 0);
+        section.SetVariable(u"VersionDetectionIfAvailable", u"1", nullptr, 0);
+        section.SetVariable(u"TemplateFileName", u"/t/page.htm", nullptr, 0);
+        section.Save();
+        CPubHtmlProperties next;
+        next.Init(&doc);
+        next.Load();
+        for (const CString& name : names)
+            EXPECT_EQ(Variable(next, name.GetString()), Variable(section, name.GetString())) << name.ToUtf8();
+    });
 }
 
 TEST_F(HtmlTest, TheCheckIsOnlyActiveForPlayersAfterThree)

@@ -216,8 +216,8 @@ TEST(SketchViewContextMenu, SnapSwitchesTwiceRestoreTheDocumentAndThePreference)
         std::function<void(CSketchView&)> toggle;
         std::function<bool(CSketchDoc&)> state;
     } cases[] = {
-        {u"Grid Snap", [](CSketchView& v) { v.OnSnapToGrid(); }, [](CSketchDoc& d) { return d.GetSnapToGrid(); }},
-        {u"Guides Snap", [](CSketchView& v) { v.OnSnapToGuides(); }, [](CSketchDoc& d) { return d.GetSnapToGuides(); }},
+        {u"Snap Grid", [](CSketchView& v) { v.OnSnapToGrid(); }, [](CSketchDoc& d) { return d.GetSnapToGrid(); }},
+        {u"Snap Guides", [](CSketchView& v) { v.OnSnapToGuides(); }, [](CSketchDoc& d) { return d.GetSnapToGuides(); }},
         {u"Snap Pixel", [](CSketchView& v) { v.OnSnapToPixel(); }, [](CSketchDoc& d) { return d.GetSnapToPixels() != 0; }},
         {u"Snap Align", [](CSketchView& v) { v.OnSnapAlign(); }, [](CSketchDoc& d) { return d.GetSnapAlign(); }},
     };
@@ -234,6 +234,39 @@ TEST(SketchViewContextMenu, SnapSwitchesTwiceRestoreTheDocumentAndThePreference)
         EXPECT_EQ(c.state(s.d.doc), first);
         EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", c.key, -1), first ? 1 : 0);
     }
+}
+
+// The keys an earlier edition kept the grid's and guides' snapping under
+// are read once into the keys of now; afterwards only those count.
+TEST(SketchViewContextMenu, TheOldSnapKeysAreReadOnceIntoTheNewOnes)
+{
+    using kestoprocore::KSPreferences;
+    // The keys as they were, given back at the end (-2: not there; a new
+    // document then reads them as it would without them).
+    const char16_t* keys[] = {u"Grid Snap", u"Guides Snap", u"Snap Grid", u"Snap Guides", u"Snap Keys Moved"};
+    std::vector<int> before;
+    for (const char16_t* key : keys)
+        before.push_back(KSPreferences::GetProfileInt(u"GridGuide", key, -2));
+    // Stale new keys (an earlier Save Default) and newer old ones.
+    KSPreferences::WriteProfileInt(u"GridGuide", u"Snap Keys Moved", 0);
+    KSPreferences::WriteProfileInt(u"GridGuide", u"Snap Grid", 0);
+    KSPreferences::WriteProfileInt(u"GridGuide", u"Snap Guides", 1);
+    KSPreferences::WriteProfileInt(u"GridGuide", u"Grid Snap", 1);
+    KSPreferences::WriteProfileInt(u"GridGuide", u"Guides Snap", 0);
+    CSketchDoc first;
+    first.LoadDefaults();
+    EXPECT_TRUE(first.GetSnapToGrid());
+    EXPECT_FALSE(first.GetSnapToGuides());
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Snap Grid", -1), 1);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Snap Guides", -1), 0);
+    // Read once: a later value of an old key no longer counts.
+    KSPreferences::WriteProfileInt(u"GridGuide", u"Grid Snap", 0);
+    CSketchDoc second;
+    second.LoadDefaults();
+    EXPECT_TRUE(second.GetSnapToGrid());
+    const int fresh[] = {0, 1, 0, 1, 1};
+    for (size_t i = 0; i < std::size(keys); ++i)
+        KSPreferences::WriteProfileInt(u"GridGuide", keys[i], before[i] == -2 ? fresh[i] : before[i]);
 }
 
 // Hide edges flips without a redraw when nothing is selected, and redraws

@@ -222,7 +222,9 @@ TEST(SketchViewTestTargets, TheOwnWindowTargetsRunTheRunnerAndBrowserWithoutAPag
     t.runs.clear();
     EXPECT_TRUE(t.view.OnControlDebugMovieKesto());
     EXPECT_EQ(t.runs, kMovie);
-    EXPECT_EQ(t.aborts, (std::vector<bool>{false, false})) << "the commands never abort on errors";
+    // Test Movie plays a movie with compile errors; Debug Movie without a
+    // debug player refuses one, as a session would.
+    EXPECT_EQ(t.aborts, (std::vector<bool>{false, true}));
     EXPECT_EQ(t.Remembered(u"DebugMovieChecked"), "KestoPro");
     // The own debug player is looked for where it belongs: not there, the
     // session does not start.

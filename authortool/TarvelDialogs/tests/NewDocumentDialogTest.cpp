@@ -449,7 +449,7 @@ TEST_F(NewDocumentDialog, ASizeOutOfRangeKeepsTheTabAndRefusesOKWithTheFocusOnIt
         window.RequestCancel();
     });
     EXPECT_EQ(run.dialog.GetResponse(), 0);
-    EXPECT_GE(alerts.texts.size(), 2u);
+    ASSERT_GE(alerts.texts.size(), 2u);
     EXPECT_EQ(U8(alerts.texts[0]), "Please enter a number between 1 and 8192 px.");
 }
 

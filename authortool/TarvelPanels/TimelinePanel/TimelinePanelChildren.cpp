@@ -113,9 +113,6 @@ void TimelineButton::UI_Draw(Drawbot& d)
         d.FillPath(arrow, ink);
         break;
     }
-    case kStop:
-        d.FillRect({cx - 4, cy - 4, cx + 4, cy + 4}, ink);
-        break;
     case kPause:
         d.FillRect({cx - 4, cy - 4, cx - 1, cy + 4}, ink);
         d.FillRect({cx + 1, cy - 4, cx + 4, cy + 4}, ink);
@@ -176,13 +173,12 @@ void DressTimelineControls(const nubraui::ui::UI_ControlIdMap& ids)
         {"TimelineAddMotionGuide", TimelineButton::kGuide, "tl_P_NewGuideLayer_Sm_N", kestopro::kIconNone},
         {"TimelineNewFolder", TimelineButton::kFolder, "Folder", kestopro::kIconXs},
         {"TimelineDelete", TimelineButton::kDelete, "Delete", kestopro::kIconXs},
-        // The playback buttons.
-        {"PlaybackStop", TimelineButton::kStop, "Stop", kestopro::kIconXs},
-        {"PlaybackFirst", TimelineButton::kFirst, "First", kestopro::kIconXs},
-        {"PlaybackBack", TimelineButton::kBack, "Back", kestopro::kIconXs},
-        {"PlaybackPlay", TimelineButton::kPlay, "Play", kestopro::kIconXs},
-        {"PlaybackNext", TimelineButton::kNext, "Next", kestopro::kIconXs},
-        {"PlaybackLast", TimelineButton::kLast, "Last", kestopro::kIconXs},
+        // The playback buttons, their icons wide (drawn signs without them).
+        {"FirstButton", TimelineButton::kFirst, "FirstFrame", kestopro::kIconWide},
+        {"BackButton", TimelineButton::kBack, "PreviousFrame", kestopro::kIconWide},
+        {"PlayButton", TimelineButton::kPlay, "Play", kestopro::kIconWide},
+        {"NextButton", TimelineButton::kNext, "NextFrame", kestopro::kIconWide},
+        {"LastButton", TimelineButton::kLast, "LastFrame", kestopro::kIconWide},
         // The status bar's mode buttons and its marker menu.
         {"TimelineCenterFrame", TimelineButton::kCentre, "CenterFrame", kestopro::kIconXs},
         {"TimelineLoopControl", TimelineButton::kLoop, "Loop", kestopro::kIconWide},

@@ -16,7 +16,7 @@ namespace tarvel {
 class TimelineButton : public UI_PictureButton_Kesto {
 public:
     enum Sign { kEye, kLock, kOutline, kNewLayer, kGuide, kFolder, kDelete, kCentre, kLoop, kOnion, kOnionOutline,
-                kMultiple, kOnionModify, kStop, kFirst, kBack, kPlay, kNext, kLast, kPause, kNoSign };
+                kMultiple, kOnionModify, kFirst, kBack, kPlay, kNext, kLast, kPause, kNoSign };
     TimelineButton() = default;
     explicit TimelineButton(Sign sign) : m_sign(sign) {}
     Sign GetSign() const { return m_sign; }

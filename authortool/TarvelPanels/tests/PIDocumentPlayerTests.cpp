@@ -22,6 +22,7 @@
 #include "Publish/PubSwfProperties.h"
 #include "Utility/DialogHandler.h"
 #include "TestMovie/PlayerManager.h"
+#include "testing/FreshProcess.h"
 #include "TestMovie/tests/TestPlayers.h"
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/PlayerClasses.h"
@@ -91,25 +92,29 @@ struct PlayerPiFixture : ::testing::Test {
 
 TEST_F(PlayerPiFixture, WithoutADocumentThePopupsHoldTheNullItemAndOnlyTheLabelIsOn)
 {
-    manager.GetSelection().document = nullptr;
-    manager.GetSelection().view = nullptr;
-    for (int i = 0; i < 3; ++i)
-        Refresh();
-    EXPECT_EQ(section->asVersionPopup->GetItems(), std::vector<std::u16string>{u"-"});
-    EXPECT_EQ(section->asVersionPopup->GetValue(), 0);
-    EXPECT_TRUE(section->targetPopup->GetItems().empty());
-    EXPECT_EQ(section->classField->GetText(), u"");
-    EXPECT_EQ(section->profileNameText->GetText(), u"");
-    for (nubraui::controls::UI_View* control : std::vector<nubraui::controls::UI_View*>{
-             section->classField.get(), section->profileNameText.get(),
-          section->targetPopup.get(), section->asVersionPopup.get(), section->editClassButton.get(),
-          section->settingsButton.get(), section->vayloSettingsButton.get(), section->asSettingsButton.get()})
-        EXPECT_FALSE(control->IsEnabled());
-    EXPECT_TRUE(section->asVersionLabel->IsEnabled());
-    EXPECT_EQ(section->classField->m_minPlayerVersion, 9);
-    EXPECT_EQ(section->classField->m_minScriptVersion, 3);
-    EXPECT_EQ(section->asSettingsButton->m_minScriptVersion, 2);
-    EXPECT_EQ(section->vayloSettingsButton->m_minPlayerVersion, 11);
+    // The application's players, as a first read of the Players folder
+    // gives them (the manager keeps every library it read for the run).
+    kestotest::InAFreshProcess([&] {
+        manager.GetSelection().document = nullptr;
+        manager.GetSelection().view = nullptr;
+        for (int i = 0; i < 3; ++i)
+            Refresh();
+        EXPECT_EQ(section->asVersionPopup->GetItems(), std::vector<std::u16string>{u"-"});
+        EXPECT_EQ(section->asVersionPopup->GetValue(), 0);
+        EXPECT_TRUE(section->targetPopup->GetItems().empty());
+        EXPECT_EQ(section->classField->GetText(), u"");
+        EXPECT_EQ(section->profileNameText->GetText(), u"");
+        for (nubraui::controls::UI_View* control : std::vector<nubraui::controls::UI_View*>{
+                 section->classField.get(), section->profileNameText.get(),
+              section->targetPopup.get(), section->asVersionPopup.get(), section->editClassButton.get(),
+              section->settingsButton.get(), section->vayloSettingsButton.get(), section->asSettingsButton.get()})
+            EXPECT_FALSE(control->IsEnabled());
+        EXPECT_TRUE(section->asVersionLabel->IsEnabled());
+        EXPECT_EQ(section->classField->m_minPlayerVersion, 9);
+        EXPECT_EQ(section->classField->m_minScriptVersion, 3);
+        EXPECT_EQ(section->asSettingsButton->m_minScriptVersion, 2);
+        EXPECT_EQ(section->vayloSettingsButton->m_minPlayerVersion, 11);
+    });
 }
 
 TEST_F(PlayerPiFixture, EveryScriptVersionShowsAsTheOneItemAndChoosingItKeepsVersionThree)
@@ -134,28 +139,32 @@ TEST_F(PlayerPiFixture, EveryScriptVersionShowsAsTheOneItemAndChoosingItKeepsVer
 
 TEST_F(PlayerPiFixture, ATargetLibraryIsListedAndChoosingItWritesTheProfile)
 {
-    // A description without an id is dropped: only the other is listed.
-    ASSERT_TRUE(kestotest::AddTestPlayers("tablet-1", R"(<player id="tablet-1" name="Tablet Player" version="11">
-        <path builtin="true"/></player><player name="No Identifier"><path builtin="true"/></player>)"));
-    t.doc.WritePublishProfileInt(u"Vector", u"Version", 13);
-    Refresh();
-    // Only described players are offered: no numbered player of old.
-    EXPECT_EQ(section->targetPopup->GetItems(), std::vector<std::u16string>{u"Tablet Player"});
-    EXPECT_EQ(section->targetPopup->GetValue(), -1) << "the document targets no library yet";
-    EXPECT_TRUE(section->targetPopup->IsEnabled());
+    // The application's players, as a first read of the Players folder
+    // gives them (the manager keeps every library it read for the run).
+    kestotest::InAFreshProcess([&] {
+        // A description without an id is dropped: only the other is listed.
+        ASSERT_TRUE(kestotest::AddTestPlayers("tablet-1", R"(<player id="tablet-1" name="Tablet Player" version="11">
+            <path builtin="true"/></player><player name="No Identifier"><path builtin="true"/></player>)"));
+        t.doc.WritePublishProfileInt(u"Vector", u"Version", 13);
+        Refresh();
+        // Only described players are offered: no numbered player of old.
+        EXPECT_EQ(section->targetPopup->GetItems(), std::vector<std::u16string>{u"Tablet Player"});
+        EXPECT_EQ(section->targetPopup->GetValue(), -1) << "the document targets no library yet";
+        EXPECT_TRUE(section->targetPopup->IsEnabled());
 
-    int deviceMenus = 0;
-    kestoauth::CodeModelManager* codeModel = kestoauth::CodeModelManager::Instance();
-    const int classPaths = codeModel->GetClassPathChangeCount();
-    GetDocumentPublishHooks().updateDeviceListMenu = [&] { ++deviceMenus; };
-    section->targetPopup->UI_UserChose(0);
-    EXPECT_EQ(codeModel->GetClassPathChangeCount(), classPaths + 1);
-    EXPECT_EQ(deviceMenus, 1);
-    GetDocumentPublishHooks() = {};
-    kestoauth::CodeModelManager::Terminate();
-    EXPECT_EQ(t.doc.GetPublishProfileString(u"Vector", u"External Player", u"").Str(), u"tablet-1");
-    EXPECT_EQ(t.doc.GetPublishProfileInt(u"Vector", u"Version", 0), 11);
-    EXPECT_EQ(section->targetPopup->GetValue(), 0) << "the refresh selects the new target";
+        int deviceMenus = 0;
+        kestoauth::CodeModelManager* codeModel = kestoauth::CodeModelManager::Instance();
+        const int classPaths = codeModel->GetClassPathChangeCount();
+        GetDocumentPublishHooks().updateDeviceListMenu = [&] { ++deviceMenus; };
+        section->targetPopup->UI_UserChose(0);
+        EXPECT_EQ(codeModel->GetClassPathChangeCount(), classPaths + 1);
+        EXPECT_EQ(deviceMenus, 1);
+        GetDocumentPublishHooks() = {};
+        kestoauth::CodeModelManager::Terminate();
+        EXPECT_EQ(t.doc.GetPublishProfileString(u"Vector", u"External Player", u"").Str(), u"tablet-1");
+        EXPECT_EQ(t.doc.GetPublishProfileInt(u"Vector", u"Version", 0), 11);
+        EXPECT_EQ(section->targetPopup->GetValue(), 0) << "the refresh selects the new target";
+    });
 }
 
 // A target chosen in the section reaches the code model: the new player's
@@ -334,27 +343,31 @@ TEST(PlayerPiIdentifier, TheClassCheckRefusesPathCharactersQuotesNulAndControlsA
 
 TEST(PlayerTargetSwitch, ALibraryABuiltInPlayerOrANameAndTheScriptVersionFollows)
 {
-    ASSERT_TRUE(kestotest::AddTestPlayers(
-        "tablet-1", R"(<player id="tablet-1" name="Tablet Player" version="11"><path builtin="true"/></player>)"));
-    struct Case {
-        const char16_t* name;
-        int asBefore;
-        const char16_t* external;
-        int version;
-        int asAfter;
-    };
-    for (const Case& c : {Case{u"Tablet Player", 1, u"tablet-1", 11, 3}, Case{u"Tablet Player", 3, u"tablet-1", 11, 3},
-                          Case{u"Kesto Player 9", 3, u"", 9, 3}, Case{u"Kesto Player 5", 3, u"", 5, 1},
-                          Case{u"Kesto Player 10", 2, u"Kesto Player 10", 10, 2}, Case{u"TABLET-1", 1, u"TABLET-1", 10, 1}}) {
-        SCOPED_TRACE(CString(c.name).ToUtf8());
-        CPubSwfProperties settings;
-        settings.actionScriptVersion = c.asBefore;
-        tarvel::dialogs::SwitchToPlayerTarget(&settings, CString(c.name));
-        EXPECT_EQ(settings.externalPlayer, CString(c.external));
-        EXPECT_EQ(settings.version, c.version);
-        EXPECT_EQ(settings.actionScriptVersion, c.asAfter);
-    }
-    tarvel::dialogs::SwitchToPlayerTarget(nullptr, CString(u"Tablet Player"));
+    // The application's players, as a first read of the Players folder
+    // gives them (the manager keeps every library it read for the run).
+    kestotest::InAFreshProcess([&] {
+        ASSERT_TRUE(kestotest::AddTestPlayers(
+            "tablet-1", R"(<player id="tablet-1" name="Tablet Player" version="11"><path builtin="true"/></player>)"));
+        struct Case {
+            const char16_t* name;
+            int asBefore;
+            const char16_t* external;
+            int version;
+            int asAfter;
+        };
+        for (const Case& c : {Case{u"Tablet Player", 1, u"tablet-1", 11, 3}, Case{u"Tablet Player", 3, u"tablet-1", 11, 3},
+                              Case{u"Kesto Player 9", 3, u"", 9, 3}, Case{u"Kesto Player 5", 3, u"", 5, 1},
+                              Case{u"Kesto Player 10", 2, u"Kesto Player 10", 10, 2}, Case{u"TABLET-1", 1, u"TABLET-1", 10, 1}}) {
+            SCOPED_TRACE(CString(c.name).ToUtf8());
+            CPubSwfProperties settings;
+            settings.actionScriptVersion = c.asBefore;
+            tarvel::dialogs::SwitchToPlayerTarget(&settings, CString(c.name));
+            EXPECT_EQ(settings.externalPlayer, CString(c.external));
+            EXPECT_EQ(settings.version, c.version);
+            EXPECT_EQ(settings.actionScriptVersion, c.asAfter);
+        }
+        tarvel::dialogs::SwitchToPlayerTarget(nullptr, CString(u"Tablet Player"));
+    });
 }
 
 } // namespace

@@ -205,9 +205,9 @@ TEST(PITextUi, TypeNameSizeAndAlignmentAreOneStepEachAndSurviveBothFormats)
 
         // Dynamic Text, the name, 24 points, centred.
         header->typePopup->UI_UserChose(1);
+        EXPECT_TRUE(header->nameField->IsVisible()) << "a dynamic text carries a name, shown at once";
         settle();
         ASSERT_EQ(text->GetTextType(), 1);
-        settleUntil([&] { return header->nameField->IsVisible(); });
         EXPECT_TRUE(header->nameField->IsVisible()) << "a dynamic text carries a name";
         header->nameField->SetText(u"score");
         static_cast<tarvel::PITextHeaderController*>(header->GetController())->InstanceNameEditChanged();

@@ -20,6 +20,7 @@
 #include "VideoCapture/PlayerCapture.h"
 #include "TestMovie/PlayerManager.h"
 #include "Utility/MasterHandlers.h"
+#include "testing/FreshProcess.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -121,6 +122,9 @@ struct Progress : CPlayerCapture::CProgressCallback {
     void End() override { ++ends; }
 };
 
+// The scripted player takes the capture player's id only before the
+// capture enters its own, which a process does once: each case runs in a
+// process of its own.
 class PlayerCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -166,160 +170,170 @@ protected:
 
 TEST_F(PlayerCaptureTest, BitmapRecordHoldsTheBufferSizesAndRowBytes)
 {
-    struct Case {
-        std::int32_t width, height;
-        bool accepted;
-        std::int32_t rowBytes;
-    };
-    const Case cases[] = {{100, 50, true, 448}, {16, 1, true, 64}, {1, 1, true, 64},   {550, 400, true, 2240},
-                          {0, 10, false, 0},    {10, -1, false, 0}, {16385, 1, false, 0}, {1, 16385, false, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    kestotest::InAFreshProcess([&] {
+        struct Case {
+            std::int32_t width, height;
+            bool accepted;
+            std::int32_t rowBytes;
+        };
+        const Case cases[] = {{100, 50, true, 448}, {16, 1, true, 64}, {1, 1, true, 64},   {550, 400, true, 2240},
+                              {0, 10, false, 0},    {10, -1, false, 0}, {16385, 1, false, 0}, {1, 16385, false, 0}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+            CPlayerCapture capture;
+            const CPlayerCapture::Settings settings = SettingsOf(c.width, c.height);
+            ASSERT_EQ(capture.Initialize(&settings), c.accepted);
+            if (!c.accepted)
+                continue;
+            const QXBitmap& b = capture.GetBitmap();
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(&b);
+            EXPECT_EQ(sizeof(QXBitmap), 48u);
+            EXPECT_EQ(b.rowBytes, c.rowBytes);
+            EXPECT_EQ(CPlayerCapture::RowBytesFor(c.width), c.rowBytes);
+            EXPECT_EQ(b.bits, capture.GetPixels());
+            EXPECT_EQ(b.width, c.width);
+            EXPECT_EQ(b.height, c.height);
+            EXPECT_EQ(b.bitsPerPixel, 32);
+            EXPECT_EQ(b.pixelFormat, 8);
+            for (std::size_t i : {0u, 8u, 15u, 40u, 41u, 43u})
+                EXPECT_EQ(bytes[i], 0) << i;
+        }
+        // 100 by 50: 22,400 bytes, every one zero until drawn.
         CPlayerCapture capture;
-        const CPlayerCapture::Settings settings = SettingsOf(c.width, c.height);
-        ASSERT_EQ(capture.Initialize(&settings), c.accepted);
-        if (!c.accepted)
-            continue;
-        const QXBitmap& b = capture.GetBitmap();
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&b);
-        EXPECT_EQ(sizeof(QXBitmap), 48u);
-        EXPECT_EQ(b.rowBytes, c.rowBytes);
-        EXPECT_EQ(CPlayerCapture::RowBytesFor(c.width), c.rowBytes);
-        EXPECT_EQ(b.bits, capture.GetPixels());
-        EXPECT_EQ(b.width, c.width);
-        EXPECT_EQ(b.height, c.height);
-        EXPECT_EQ(b.bitsPerPixel, 32);
-        EXPECT_EQ(b.pixelFormat, 8);
-        for (std::size_t i : {0u, 8u, 15u, 40u, 41u, 43u})
-            EXPECT_EQ(bytes[i], 0) << i;
-    }
-    // 100 by 50: 22,400 bytes, every one zero until drawn.
-    CPlayerCapture capture;
-    const CPlayerCapture::Settings settings = SettingsOf(100, 50);
-    ASSERT_TRUE(capture.Initialize(&settings));
-    const auto* pixels = reinterpret_cast<const std::uint8_t*>(capture.GetPixels());
-    EXPECT_EQ(std::count(pixels, pixels + 22400, 0), 22400);
+        const CPlayerCapture::Settings settings = SettingsOf(100, 50);
+        ASSERT_TRUE(capture.Initialize(&settings));
+        const auto* pixels = reinterpret_cast<const std::uint8_t*>(capture.GetPixels());
+        EXPECT_EQ(std::count(pixels, pixels + 22400, 0), 22400);
+    });
 }
 
 TEST_F(PlayerCaptureTest, FillBackgroundWritesOneWordEverywhere)
 {
-    for (const bool transparent : {false, true}) {
-        CPlayerCapture capture;
-        CPlayerCapture::Settings settings = SettingsOf(10, 3);
-        settings.transparent = transparent ? 1 : 0;
-        ASSERT_TRUE(capture.Initialize(&settings));
-        capture.FillBackground(0x12, 0x34, 0x56);
-        capture.FillBackground(255, 0, 0);
-        const std::size_t words = static_cast<std::size_t>(capture.GetBitmap().rowBytes / 4) * 3;
-        const std::uint32_t expected = transparent ? 0u : 0xFFFF0000u;
-        EXPECT_EQ(std::count(capture.GetPixels(), capture.GetPixels() + words, expected),
-                  static_cast<std::ptrdiff_t>(words));
-        void* bits = nullptr;
-        EXPECT_EQ(capture.QXA_LockBits(&bits), kQXNoError);
-        EXPECT_EQ(bits, capture.GetPixels());
-    }
+    kestotest::InAFreshProcess([&] {
+        for (const bool transparent : {false, true}) {
+            CPlayerCapture capture;
+            CPlayerCapture::Settings settings = SettingsOf(10, 3);
+            settings.transparent = transparent ? 1 : 0;
+            ASSERT_TRUE(capture.Initialize(&settings));
+            capture.FillBackground(0x12, 0x34, 0x56);
+            capture.FillBackground(255, 0, 0);
+            const std::size_t words = static_cast<std::size_t>(capture.GetBitmap().rowBytes / 4) * 3;
+            const std::uint32_t expected = transparent ? 0u : 0xFFFF0000u;
+            EXPECT_EQ(std::count(capture.GetPixels(), capture.GetPixels() + words, expected),
+                      static_cast<std::ptrdiff_t>(words));
+            void* bits = nullptr;
+            EXPECT_EQ(capture.QXA_LockBits(&bits), kQXNoError);
+            EXPECT_EQ(bits, capture.GetPixels());
+        }
+    });
 }
 
 TEST_F(PlayerCaptureTest, PlayersUpTo11Point5AreRefusedWithTheMessage)
 {
-    struct Case {
-        std::int32_t version;
-        bool captures;
-    };
-    for (const Case c : {Case{0x000B0005, false}, Case{0x000A0000, false}, Case{0x000B0006, true}}) {
-        SCOPED_TRACE(c.version);
-        g_script.version = c.version;
-        alerts.shown.clear();
-        EXPECT_EQ(CPlayerCapture::CanCaptureVideo(), c.captures);
-        EXPECT_TRUE(alerts.shown.empty());  // the enabler shows nothing
-        CPlayerCapture capture;
-        const CPlayerCapture::Settings settings = SettingsOf(8, 8);
-        EXPECT_EQ(capture.Initialize(&settings), c.captures);
-        ASSERT_EQ(alerts.shown.size(), c.captures ? 0u : 1u);
-        if (!c.captures) {
-            EXPECT_EQ(alerts.shown[0],
-                      u"This version of brimlet.dll does not support QuickTime export (requires 11.6+).");
+    kestotest::InAFreshProcess([&] {
+        struct Case {
+            std::int32_t version;
+            bool captures;
+        };
+        for (const Case c : {Case{0x000B0005, false}, Case{0x000A0000, false}, Case{0x000B0006, true}}) {
+            SCOPED_TRACE(c.version);
+            g_script.version = c.version;
+            alerts.shown.clear();
+            EXPECT_EQ(CPlayerCapture::CanCaptureVideo(), c.captures);
+            EXPECT_TRUE(alerts.shown.empty());  // the enabler shows nothing
+            CPlayerCapture capture;
+            const CPlayerCapture::Settings settings = SettingsOf(8, 8);
+            EXPECT_EQ(capture.Initialize(&settings), c.captures);
+            ASSERT_EQ(alerts.shown.size(), c.captures ? 0u : 1u);
+            if (!c.captures) {
+                EXPECT_EQ(alerts.shown[0],
+                          u"This version of brimlet.dll does not support QuickTime export (requires 11.6+).");
+            }
         }
-    }
+    });
 }
 
 TEST_F(PlayerCaptureTest, FrameCountedCaptureStopsAtTheLimitOrTheLastFrame)
 {
-    struct Case {
-        std::uint32_t limit;
-        std::int32_t holdAt;
-        std::int32_t clockStopsAfter;
-        int steps;
-        const char* logStart;
-        bool cancelled;
-    };
-    const Case cases[] = {
-        {0, 1 << 30, 1 << 30, 10, "Starting Frame-Counted Capture to 10 Frames\n", false},   // the whole movie
-        {25, 1 << 30, 1 << 30, 10, "Starting Frame-Counted Capture to 25 Frames\n", false},  // past its end
-        {4, 1 << 30, 1 << 30, 4, "Starting Frame-Counted Capture to 4 Frames\n", false},
-        {0, 1 << 30, 3, 4, "Starting Frame-Counted Capture to 10 Frames\n", false},  // the clock stopped
-        {0, 2, 1 << 30, 60, "Starting Frame-Counted Capture to 10 Frames\n", true},  // held: runs until cancelled
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.limit);
-        g_script = Script();
-        g_script.scripted = true;
-        g_script.holdAt = c.holdAt;
-        g_script.clockStopsAfter = c.clockStopsAfter;
-        CPlayerCapture capture;
-        const CPlayerCapture::Settings settings = SettingsOf(8, 8, 0, c.limit);
-        ASSERT_TRUE(capture.Initialize(&settings));
-        capture.SetLogFile(CString::FromUtf8((folder / "log.txt").string()));
-        Progress progress;
-        progress.cancelAt = c.cancelled ? 30 : SIZE_MAX;
-        EXPECT_EQ(capture.DoCapture(progress), !c.cancelled);
-        EXPECT_EQ(g_script.steps, c.steps);
-        EXPECT_EQ(progress.starts, 1);
-        EXPECT_EQ(progress.ends, 1);
-        const std::string log = ReadLog();
-        EXPECT_EQ(log.rfind(std::string(c.logStart) + "Frame Number\tDesired Capture Time\tActual Captured Time\n0\t0.100\n",
-                            0),
-                  0u)
-            << log;
-        EXPECT_NE(log.find("Frame-Counted Capture Done at Time "), std::string::npos);
-    }
+    kestotest::InAFreshProcess([&] {
+        struct Case {
+            std::uint32_t limit;
+            std::int32_t holdAt;
+            std::int32_t clockStopsAfter;
+            int steps;
+            const char* logStart;
+            bool cancelled;
+        };
+        const Case cases[] = {
+            {0, 1 << 30, 1 << 30, 10, "Starting Frame-Counted Capture to 10 Frames\n", false},   // the whole movie
+            {25, 1 << 30, 1 << 30, 10, "Starting Frame-Counted Capture to 25 Frames\n", false},  // past its end
+            {4, 1 << 30, 1 << 30, 4, "Starting Frame-Counted Capture to 4 Frames\n", false},
+            {0, 1 << 30, 3, 4, "Starting Frame-Counted Capture to 10 Frames\n", false},  // the clock stopped
+            {0, 2, 1 << 30, 60, "Starting Frame-Counted Capture to 10 Frames\n", true},  // held: runs until cancelled
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.limit);
+            g_script = Script();
+            g_script.scripted = true;
+            g_script.holdAt = c.holdAt;
+            g_script.clockStopsAfter = c.clockStopsAfter;
+            CPlayerCapture capture;
+            const CPlayerCapture::Settings settings = SettingsOf(8, 8, 0, c.limit);
+            ASSERT_TRUE(capture.Initialize(&settings));
+            capture.SetLogFile(CString::FromUtf8((folder / "log.txt").string()));
+            Progress progress;
+            progress.cancelAt = c.cancelled ? 30 : SIZE_MAX;
+            EXPECT_EQ(capture.DoCapture(progress), !c.cancelled);
+            EXPECT_EQ(g_script.steps, c.steps);
+            EXPECT_EQ(progress.starts, 1);
+            EXPECT_EQ(progress.ends, 1);
+            const std::string log = ReadLog();
+            EXPECT_EQ(log.rfind(std::string(c.logStart) + "Frame Number\tDesired Capture Time\tActual Captured Time\n0\t0.100\n",
+                                0),
+                      0u)
+                << log;
+            EXPECT_NE(log.find("Frame-Counted Capture Done at Time "), std::string::npos);
+        }
+    });
 }
 
 TEST_F(PlayerCaptureTest, TimedCaptureLogsEachIntervalAndReportsProgress)
 {
-    g_script.scripted = true;
-    g_script.stepMs = 41;
-    CPlayerCapture capture;
-    const CPlayerCapture::Settings settings = SettingsOf(8, 8, 1, 1000, 24);
-    ASSERT_TRUE(capture.Initialize(&settings));
-    capture.SetLogFile(CString::FromUtf8((folder / "log.txt").string()));
-    Progress progress;
-    EXPECT_TRUE(capture.DoCapture(progress));
-    // Steps until the clock passes one second: 0, 41, ... 984, 1025.
-    EXPECT_EQ(g_script.steps, 25);
-    const std::string log = ReadLog();
-    EXPECT_EQ(log.rfind("Starting Timed Capture to 1.000 Seconds\n"
-                        "Frame Number\tDesired Capture Time\tActual Captured Time\n"
-                        "0\t0.041\t0.041\n1\t0.082\t0.082\n",
-                        0),
-              0u)
-        << log;
-    EXPECT_NE(log.find("\n24\t1.025\t1.025\nTimed Capture Done at Time 1.025\n"), std::string::npos) << log;
-    // Every 200 ms of the clock, from where the step began.
-    ASSERT_FALSE(progress.updates.empty());
-    EXPECT_FLOAT_EQ(progress.updates[0], 16.4f);
+    kestotest::InAFreshProcess([&] {
+        g_script.scripted = true;
+        g_script.stepMs = 41;
+        CPlayerCapture capture;
+        const CPlayerCapture::Settings settings = SettingsOf(8, 8, 1, 1000, 24);
+        ASSERT_TRUE(capture.Initialize(&settings));
+        capture.SetLogFile(CString::FromUtf8((folder / "log.txt").string()));
+        Progress progress;
+        EXPECT_TRUE(capture.DoCapture(progress));
+        // Steps until the clock passes one second: 0, 41, ... 984, 1025.
+        EXPECT_EQ(g_script.steps, 25);
+        const std::string log = ReadLog();
+        EXPECT_EQ(log.rfind("Starting Timed Capture to 1.000 Seconds\n"
+                            "Frame Number\tDesired Capture Time\tActual Captured Time\n"
+                            "0\t0.041\t0.041\n1\t0.082\t0.082\n",
+                            0),
+                  0u)
+            << log;
+        EXPECT_NE(log.find("\n24\t1.025\t1.025\nTimed Capture Done at Time 1.025\n"), std::string::npos) << log;
+        // Every 200 ms of the clock, from where the step began.
+        ASSERT_FALSE(progress.updates.empty());
+        EXPECT_FLOAT_EQ(progress.updates[0], 16.4f);
 
-    // A frame rate below one is taken as one; a refused export runs no loop.
-    g_script = Script();
-    g_script.scripted = true;
-    g_script.exportFails = true;
-    CPlayerCapture refused;
-    const CPlayerCapture::Settings slow = SettingsOf(8, 8, 1, 1000, 0);
-    ASSERT_TRUE(refused.Initialize(&slow));
-    Progress none;
-    EXPECT_FALSE(refused.DoCapture(none));
-    EXPECT_EQ(g_script.steps, 0);
-    EXPECT_EQ(none.ends, 0);
+        // A frame rate below one is taken as one; a refused export runs no loop.
+        g_script = Script();
+        g_script.scripted = true;
+        g_script.exportFails = true;
+        CPlayerCapture refused;
+        const CPlayerCapture::Settings slow = SettingsOf(8, 8, 1, 1000, 0);
+        ASSERT_TRUE(refused.Initialize(&slow));
+        Progress none;
+        EXPECT_FALSE(refused.DoCapture(none));
+        EXPECT_EQ(g_script.steps, 0);
+        EXPECT_EQ(none.ends, 0);
+    });
 }
 
 // A two-frame movie of 64 by 48 pixels at 10 frames a second on a red
@@ -343,34 +357,36 @@ std::vector<std::uint8_t> TinyMovie()
 
 TEST_F(PlayerCaptureTest, CapturePlayerWritesAMovieLibavformatReads)
 {
-    const fs::path swf = folder / "tiny.swf";
-    {
-        const std::vector<std::uint8_t> bytes = TinyMovie();
-        std::ofstream out(swf, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    const fs::path mov = folder / "tiny.mov";
-    CPlayerCapture capture;
-    const CPlayerCapture::Settings settings = SettingsOf(64, 48, 0, 0, 10);
-    ASSERT_TRUE(capture.Initialize(&settings));
-    capture.LoadSWF(CString::FromUtf8(swf.string()));
-    capture.SetOutputPath(CString::FromUtf8(mov.string()));
-    Progress progress;
-    ASSERT_TRUE(capture.DoCapture(progress));
-    // The last frame drawn: the movie's red background, opaque.
-    EXPECT_EQ(capture.GetPixels()[0], 0xFFFF0000u);
+    kestotest::InAFreshProcess([&] {
+        const fs::path swf = folder / "tiny.swf";
+        {
+            const std::vector<std::uint8_t> bytes = TinyMovie();
+            std::ofstream out(swf, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        const fs::path mov = folder / "tiny.mov";
+        CPlayerCapture capture;
+        const CPlayerCapture::Settings settings = SettingsOf(64, 48, 0, 0, 10);
+        ASSERT_TRUE(capture.Initialize(&settings));
+        capture.LoadSWF(CString::FromUtf8(swf.string()));
+        capture.SetOutputPath(CString::FromUtf8(mov.string()));
+        Progress progress;
+        ASSERT_TRUE(capture.DoCapture(progress));
+        // The last frame drawn: the movie's red background, opaque.
+        EXPECT_EQ(capture.GetPixels()[0], 0xFFFF0000u);
 
-    AVFormatContext* format = nullptr;
-    ASSERT_EQ(avformat_open_input(&format, mov.string().c_str(), nullptr, nullptr), 0);
-    ASSERT_GE(avformat_find_stream_info(format, nullptr), 0);
-    ASSERT_EQ(format->nb_streams, 1u);
-    const AVCodecParameters* video = format->streams[0]->codecpar;
-    EXPECT_EQ(video->codec_type, AVMEDIA_TYPE_VIDEO);
-    EXPECT_EQ(video->codec_id, AV_CODEC_ID_MPEG4);
-    EXPECT_EQ(video->width, 64);
-    EXPECT_EQ(video->height, 48);
-    EXPECT_EQ(format->streams[0]->nb_frames, 2);
-    avformat_close_input(&format);
+        AVFormatContext* format = nullptr;
+        ASSERT_EQ(avformat_open_input(&format, mov.string().c_str(), nullptr, nullptr), 0);
+        ASSERT_GE(avformat_find_stream_info(format, nullptr), 0);
+        ASSERT_EQ(format->nb_streams, 1u);
+        const AVCodecParameters* video = format->streams[0]->codecpar;
+        EXPECT_EQ(video->codec_type, AVMEDIA_TYPE_VIDEO);
+        EXPECT_EQ(video->codec_id, AV_CODEC_ID_MPEG4);
+        EXPECT_EQ(video->width, 64);
+        EXPECT_EQ(video->height, 48);
+        EXPECT_EQ(format->streams[0]->nb_frames, 2);
+        avformat_close_input(&format);
+    });
 }
 
 } // namespace playercapturetest

@@ -315,6 +315,10 @@ TEST_F(ArrowScript, ShapeHintsOnTheMovedEdgesFollowTheSelection)
     ASSERT_TRUE(ShapeHasSelection(&first->shape));
     s.Run("down 200,175; move 210,175; move 250,175; move 300,175; up 300,175");
     EXPECT_EQ(s.UndoTypes().back(), 175) << s.History();
+    // The drag's steps may put the frame's hints back as copies: the hint
+    // is read again.
+    ASSERT_NE(first->GetHints(), nullptr);
+    hint = static_cast<CMorphHintItem*>(first->GetHints()->GetHead());
     EXPECT_EQ(hint->startPoint.x, 4000);
     EXPECT_EQ(hint->startPoint.y, 3500);
     s.Doc()->Undo();

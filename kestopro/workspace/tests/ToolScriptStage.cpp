@@ -77,8 +77,20 @@ std::string ClassOf(CPicObj* object)
 
 } // namespace
 
+namespace {
+
+// The stages alive (a case may make another stage for a while).
+int& LiveStages()
+{
+    static int count = 0;
+    return count;
+}
+
+} // namespace
+
 ToolScriptStage::ToolScriptStage()
 {
+    ++LiveStages();
     ObjectStoreClassInit();
     ScriptedKeyState::Get().Reset();
     SetTickSource([this] { return m_clock; });
@@ -111,6 +123,10 @@ ToolScriptStage::~ToolScriptStage()
     ::SetActiveSketchView(nullptr);
     m_view.reset();
     m_document.reset();
+    // The tools and their settings are the process's: when the last stage
+    // goes, the next one makes them anew.
+    if (--LiveStages() == 0)
+        CKestoToolManager::DeleteInstance();
     ScriptedKeyState::Get().Reset();
     SetTickSource(nullptr);
     std::error_code ignored;

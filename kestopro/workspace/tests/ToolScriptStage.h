@@ -18,6 +18,7 @@
 // decides between taps and drags as it does in the application.
 #pragma once
 
+#include "ColorManagement/manager/tests/ToolColoursBack.h"
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -95,6 +96,9 @@ private:
     void Step(const std::vector<std::string>& words);
     void Mouse(nubraui::ui::MouseEvent::Action action, SPOINT point, uint8_t modifiers, int clicks);
 
+    // The colour manager's fill, stroke and width go back when the stage
+    // does.
+    kestotest::ToolColoursBack m_colours;
     std::unique_ptr<nubraui::ui::UI_ScrollView> m_scroll;
     std::unique_ptr<kestopro::KsDocument> m_document;
     std::unique_ptr<TarvelSketchView> m_view;

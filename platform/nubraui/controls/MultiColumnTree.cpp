@@ -556,8 +556,14 @@ std::pair<float, float> UI_MultiColumnTree::GetHorizontalScrollValue() const
 void UI_MultiColumnTree::OffsetScroll(float dx, float dy)
 {
     if (ui::UI_ScrollView* scroll = UI_GetScrollViewAncestor()) {
+        // The rows never leave the top and left edges: a tree scrolls only
+        // across what does not fit (rows fewer than the view holds stay
+        // where they are, a drag's scrolling included).
         const PointF position = scroll->GetScrollPosition();
-        scroll->ScrollTo({position.x - dx, position.y - dy});
+        const RectF visible = scroll->UI_GetLocalRectF(false);
+        const PointF content = scroll->GetContentSize();
+        scroll->ScrollTo({std::clamp(position.x - dx, 0.0f, std::max(0.0f, content.x - visible.width)),
+                          std::clamp(position.y - dy, 0.0f, std::max(0.0f, content.y - visible.height))});
     }
 }
 
@@ -784,10 +790,20 @@ UI_MultiColumnTreeHeaderRow* UI_MultiColumnTree::CreateHeaderRow()
 {
     if (!m_header) {
         m_header = std::make_unique<UI_MultiColumnTreeHeaderRow>(*this);
+        m_header->SetAllowUserColumnMove(m_columnMovingByUser);
         for (size_t i = 0; i < m_columns.size(); ++i)
             m_header->AddColumnId();
     }
     return m_header.get();
+}
+
+void UI_MultiColumnTree::SetAllowColumnMovingByUser(bool allow, bool redraw)
+{
+    m_columnMovingByUser = allow;
+    if (m_header)
+        m_header->SetAllowUserColumnMove(allow);
+    if (redraw)
+        Redraw();
 }
 
 namespace {

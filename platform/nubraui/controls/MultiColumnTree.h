@@ -282,6 +282,11 @@ public:
     // columns added later get theirs.
     UI_MultiColumnTreeHeaderRow* CreateHeaderRow();
     UI_MultiColumnTreeHeaderRow* GetHeaderRow() const { return m_header.get(); }
+    // Whether the user may drag the columns to other places (no unless
+    // allowed): the header row, made now or later, follows; `redraw` draws
+    // the shown header again.
+    void SetAllowColumnMovingByUser(bool allow, bool redraw);
+    bool IsColumnMovingByUserAllowed() const { return m_columnMovingByUser; }
     // Orders the child rows of every parent, and the top-level rows, by
     // `less`, keeping the order of rows it finds equal.
     void SortRows(const std::function<bool(UI_MultiColumnTreeRow*, UI_MultiColumnTreeRow*)>& less);
@@ -372,6 +377,7 @@ private:
     bool m_dragSent = false;
     bool m_doubleClickPassesNewEditor = false;
     bool m_multipleSelections = true;
+    bool m_columnMovingByUser = false;
     std::unique_ptr<UI_MultiColumnTreeHeaderRow> m_header;
     RowVisibilityCallback m_rowVisibility;
     UI_ViewP m_inlineView;

@@ -28,6 +28,30 @@ namespace nubraui::controls {
 
 namespace {
 
+// The horizontal bar of a tree: while it carries the tree's inline view it
+// asks for at least that view's height, so that the row the scroll area
+// lays out for it (from the bar's size hint) holds the view whole.
+class InlineViewScrollBar : public QScrollBar {
+public:
+    InlineViewScrollBar() : QScrollBar(Qt::Horizontal) {}
+    void SetLeastHeight(int height)
+    {
+        if (height == m_least)
+            return;
+        m_least = height;
+        updateGeometry();
+    }
+    QSize sizeHint() const override
+    {
+        QSize hint = QScrollBar::sizeHint();
+        hint.setHeight(std::max(hint.height(), m_least));
+        return hint;
+    }
+
+private:
+    int m_least = 0;
+};
+
 class MimeDragData : public DragData {
 public:
     explicit MimeDragData(const QMimeData* data) : m_data(data) {}
@@ -241,6 +265,7 @@ QtTreeScrollView::QtTreeScrollView(UI_MultiColumnTree* tree, QWidget* parent) : 
 {
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    setHorizontalScrollBar(new InlineViewScrollBar);
     if (tree)
         TreeViews()[tree] = this;
     SyncInlineView();
@@ -296,7 +321,10 @@ void QtTreeScrollView::SyncInlineView()
         delete m_inline;
         m_inline = nullptr;
     }
+    auto* bar = dynamic_cast<InlineViewScrollBar*>(horizontalScrollBar());
     if (!view) {
+        if (bar)
+            bar->SetLeastHeight(0);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         return;
     }
@@ -308,9 +336,9 @@ void QtTreeScrollView::SyncInlineView()
     m_inline->setObjectName(QStringLiteral("treeInlineView"));
     MakeControlWidget(*view, m_inline);
     m_inline->setFixedWidth(std::max(1, static_cast<int>(std::lround(view->GetFrame().width))));
-    // The bar is as high as the view it carries.
-    horizontalScrollBar()->setFixedHeight(std::max(horizontalScrollBar()->sizeHint().height(),
-                                                   static_cast<int>(std::lround(view->GetFrame().height))));
+    // The bar's row is as high as the view it carries.
+    if (bar)
+        bar->SetLeastHeight(static_cast<int>(std::lround(view->GetFrame().height)));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     addScrollBarWidget(m_inline, Qt::AlignLeft);
 }

@@ -759,6 +759,14 @@ void Player::Loaded(int, int, int, double) {}
 void Player::FirstFrame()
 {
     m_running = true;
+    // The first frame shows wherever the window opened: the view is laid
+    // out again, as a move of its window would lay it out, so that the
+    // page's surface is drawn into a window that came up over another.
+    if (m_view && m_host) {
+        m_view->resize(m_view->width(), m_view->height() + 1);
+        Fit();
+        m_view->update();
+    }
 }
 
 void Player::Trace(const QByteArray& text)

@@ -59,6 +59,7 @@ protected:
     {
         Terminate();
         DemoSuite::sRegistered = false;
+        DemoSuite::sCreated = 0;
     }
     std::string Trace() const { return revozodod::utility::UTF16to8(m_trace.str()); }
     revozodod::oUTF16StringStream m_trace;
@@ -92,6 +93,13 @@ TEST_F(UnitTestingTest, WholeNamesSelectWhatRuns)
         {u"demo/two", false, 0, 0, 0, "FAIL demo/two: no test of that name\n"},
         {u"DEMO", false, 0, 0, 0, "FAIL DEMO: no test of that name\n"},
         {u"demo/inner/two/x", false, 0, 0, 0, "FAIL demo/inner/two/x: no test of that name\n"},
+        // No suite of the process has the name: a suite inside one has it.
+        {u"inner", true, 1, 1, 0,
+         "two TESTCASE - PASSED\nPASS demo/inner/two\nFAIL demo/inner/bad: check failed\n"},
+        {u"inner/two", true, 1, 0, 0, "two TESTCASE - PASSED\nPASS demo/inner/two\n"},
+        {u"inner/none", false, 0, 0, 0, "FAIL inner/none: no test of that name\n"},
+        {u"two", false, 0, 0, 0, "FAIL two: no test of that name\n"},  // a case, not a suite
+        {u"INNER", false, 0, 0, 0, "FAIL INNER: no test of that name\n"},
     };
     for (const Row& row : rows) {
         m_trace.clear();

@@ -72,11 +72,12 @@ protected:
         }
     }
     messaging_test::ShortRuntimeDir m_dir;
+    messaging_test::KeepMessageSwitches m_switches;
 };
 
 } // namespace
 
-TEST_F(MessagingCore, SerialNumbersStartAtOneAndAGivenOneIsKept)
+TEST_F(MessagingCore, SerialNumbersFollowTheContextsNextOneAndAGivenOneIsKept)
 {
     Harrowby* main = Start("coreapp-1.0");
     ASSERT_NE(main, nullptr);

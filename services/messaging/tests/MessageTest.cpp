@@ -19,12 +19,7 @@ protected:
         Message::setCreateDigest(false);
         Message::setAuthentication(true);
     }
-    // The switches are the process's: the other tests' messages are signed.
-    void TearDown() override
-    {
-        Message::setCreateDigest(true);
-        Message::setAuthentication(true);
-    }
+    messaging_test::KeepMessageSwitches m_switches;
 };
 
 std::vector<std::string> Lines(const std::string& text)

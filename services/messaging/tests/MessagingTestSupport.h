@@ -16,14 +16,37 @@
 #include <string>
 #include <thread>
 
+#include "services/messaging/Message.h"
 #include "services/messaging/Runtime.h"
+#include "services/messaging/Setup.h"
 
 namespace messaging_test {
+
+// The user's key and registry live under HOME: the tests keep theirs in a
+// folder of their own, shared by the test processes so that they agree on
+// it. The test runner gives every case a home of its own: a case that
+// messages takes this one again, and the process's key, read once, is read
+// from it before any case runs.
+inline void UsePrivateHome()
+{
+    const std::string home = "/tmp/khb-home-" + std::to_string(static_cast<unsigned long>(geteuid()));
+    mkdir(home.c_str(), 0700);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (home + "/system").c_str(), 1);
+}
+
+inline const bool gPrivateHome = [] {
+    UsePrivateHome();
+    QvObjects::HarrowbyUtils::getMD5(QvObjects::SoString());
+    return true;
+}();
 
 struct ShortRuntimeDir {
     std::string path;
     ShortRuntimeDir()
     {
+        UsePrivateHome();
         char templ[] = "/tmp/khb.XXXXXX";
         if (mkdtemp(templ))
             path = templ;
@@ -37,16 +60,21 @@ struct ShortRuntimeDir {
     std::string endpoint(const std::string& name) const { return path + "/kestopro-harrowby/" + name; }
 };
 
-// The user's key and registry live under HOME: the tests keep theirs in a folder of
-// their own, shared by the test processes so that they agree on it.
-inline const bool gPrivateHome = [] {
-    const std::string home = "/tmp/khb-home-" + std::to_string(static_cast<unsigned long>(geteuid()));
-    mkdir(home.c_str(), 0700);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (home + "/system").c_str(), 1);
-    return true;
-}();
+// The message switches of the process (authentication, digests), put back
+// as they were when the test ends.
+struct KeepMessageSwitches {
+    bool authentication = QvObjects::Harrowby::Message::getAuthentication();
+    bool digest = !QvObjects::HarrowbyData::MessageGlobals::get() ||
+                  QvObjects::HarrowbyData::MessageGlobals::get()->getCreateDigest();
+    KeepMessageSwitches() = default;
+    KeepMessageSwitches(const KeepMessageSwitches&) = delete;
+    KeepMessageSwitches& operator=(const KeepMessageSwitches&) = delete;
+    ~KeepMessageSwitches()
+    {
+        QvObjects::Harrowby::Message::setAuthentication(authentication);
+        QvObjects::Harrowby::Message::setCreateDigest(digest);
+    }
+};
 
 inline long gFakeSeconds = 0;
 inline long FakeSeconds()

@@ -115,6 +115,10 @@ protected:
     {
         while (BRStartCount() > 0)
             ASSERT_EQ(BRTerm(), 0);
+        // Block debugging is a switch of the process, which a start with
+        // the option turned on: off again once no block lives.
+        if (BRLiveBlockCount() == 0)
+            EXPECT_EQ(BRBlockDebugSuiteProcs().SetBlockDebugEnabled(0), 0);
         unsetenv("KESTO_SAMPLE_PLUGIN_LOG");
         unsetenv("KESTO_SAMPLE_PLUGIN_STARTUP");
     }

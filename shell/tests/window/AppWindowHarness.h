@@ -29,8 +29,10 @@
 #include "SketchView/SymbolDialogs.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/manager/ColorManager.h"
+#include "ColorManagement/manager/tests/ToolColoursBack.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
+#include "Preferences/KSPreferences.h"
 #include "Library/panel/LibraryItemTree.h"
 #include "Library/panel/LibraryPanel.h"
 #include "TarvelPanels/TimelinePanel/TimelinePanel.h"
@@ -50,33 +52,16 @@
 
 namespace kestotest {
 
-// The process keeps one colour manager. The tools' fill and stroke colours
-// and the stroke's width that a test sets or picks go back to what they were
-// when it began, so that each test draws with the colours a first start has.
-class ToolColoursBack {
+// The preferences are a table of the process, read from the case's own
+// home folder. What the application and the harness read or wrote of them,
+// to the last colour put back, is written there and the table emptied, so
+// that the next case reads those of its own home.
+class PreferencesOfTheCase {
 public:
-    ToolColoursBack()
-    {
-        m_fillNone = theColorManager.GetFillColor(&m_fill);
-        m_strokeNone = theColorManager.GetStrokeColor(&m_stroke);
-        m_width = theColorManager.m_strokeLine.thickness;
-    }
-    ~ToolColoursBack()
-    {
-        CColorManager& colours = theColorManager;
-        colours.SetFillColor(m_fillNone, m_fill, true);
-        colours.SetStrokeColor(m_strokeNone, m_stroke, true);
-        colours.SetStrokeWidth([&] { SHAPE_LINE width = colours.m_strokeLine; width.thickness = static_cast<int16_t>(m_width); return width; }(), true, false, false);
-    }
-    ToolColoursBack(const ToolColoursBack&) = delete;
-    ToolColoursBack& operator=(const ToolColoursBack&) = delete;
-
-private:
-    TarvelColorDef m_fill{nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true};
-    TarvelColorDef m_stroke{nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true};
-    bool m_fillNone = false;
-    bool m_strokeNone = false;
-    int16_t m_width = 0;
+    PreferencesOfTheCase() = default;
+    ~PreferencesOfTheCase() { kestoprocore::KSPreferences::WritePreferences(); }
+    PreferencesOfTheCase(const PreferencesOfTheCase&) = delete;
+    PreferencesOfTheCase& operator=(const PreferencesOfTheCase&) = delete;
 };
 
 class AppWindowHarness {
@@ -363,6 +348,8 @@ private:
         return toolkit != nullptr;
     }
 
+    // Emptied last.
+    PreferencesOfTheCase m_preferences;
     // Put back after the application has ended.
     ToolColoursBack m_colours;
     bool m_timelineFloated = false;

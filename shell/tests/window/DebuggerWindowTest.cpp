@@ -22,6 +22,7 @@
 #include "Debugger/panels/StackFrame.h"
 #include "Debugger/panels/VariablesPanel.h"
 #include "Debugger/vrex/VrexDebugManager.h"
+#include "TarvelPanels/ConsolePanel.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/pellow/PanelManager.h"
 
@@ -191,5 +192,68 @@ TEST(DebuggerWindow, ABreakpointInALowerLayersFrameScriptStopsOnThatScriptsLine)
 
     ASSERT_TRUE(h.Choose({"Debug", "End"}));
     EXPECT_TRUE(SettleUntil(h, [] { return !CVrexDebugManager::Instance()->IsInUse(); }));
+    unsetenv("KESTO_APP_DIR");
+}
+
+namespace {
+
+// The items of Debug > Debug Movie that debug in the application (its
+// first two), by their texts.
+QStringList DebugInApplicationItems(kestotest::AppWindowHarness& h)
+{
+    QStringList texts;
+    QMenu* debug = h.Menu(QStringLiteral("Debug"));
+    if (!debug)
+        return texts;
+    Q_EMIT debug->aboutToShow();
+    for (QAction* item : debug->actions())
+        if (item->menu() && item->text() == QStringLiteral("Debug Movie")) {
+            Q_EMIT item->menu()->aboutToShow();
+            for (QAction* each : item->menu()->actions())
+                if (!each->isSeparator() && texts.size() < 2)
+                    texts.push_back(each->text());
+        }
+    return texts;
+}
+
+} // namespace
+
+// Without a debug player (none beside the program) both Debug Movie items
+// play the movie as Test Movie does, its trace in the Output panel, with
+// no message box; the Output panel says once why nothing stops at a
+// breakpoint and where the player is looked for.
+TEST(DebuggerWindow, WithoutADebugPlayerDebugMoviePlaysAsTestMovieAndSaysSoOnce)
+{
+    ASSERT_EQ(setenv("KESTO_APP_DIR", KESTO_PROGRAM_DIR, 1), 0);
+    const fs::path folder = kestotest::ScratchFolder("debugger-no-player");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Hello", folder / "Hello", fs::copy_options::recursive);
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::OutputLines output;
+    kestotest::AppWindowHarness h("kesto_shell_debugger_tests");
+    ASSERT_TRUE(h.Open(folder / "Hello" / "Hello.xks"));
+    const QStringList items = DebugInApplicationItems(h);
+    ASSERT_EQ(items.size(), 2);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(items[run].toStdString());
+        const size_t traced = output.Count("hello");
+        h.Window()->activateWindow();
+        QApplication::setActiveWindow(h.Window());
+        h.Settle();
+        ASSERT_TRUE(h.Choose({"Debug", "Debug Movie", items[run]}));
+        EXPECT_TRUE(SettleUntil(h, [&] { return output.Count("hello") > traced; })) << "the movie plays and traces";
+        EXPECT_FALSE(CVrexDebugManager::Instance()->IsInUse()) << "no session without a player";
+        // The first run's Output panel shows the line beside the trace (the
+        // export's clearing of the panel came before it).
+        if (run == 0) {
+            ASSERT_TRUE(kestoauth::ConsolePanel::GetInstance());
+            EXPECT_NE(kestoauth::ConsolePanel::GetInstance()->GetOutput().find(u"Stopping at breakpoints"),
+                      std::u16string::npos);
+        }
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << (alerts.texts.empty() ? "" : CString(alerts.texts[0].c_str()).ToUtf8());
+    const std::vector<std::string> said = output.Containing("Stopping at breakpoints needs a debug player");
+    ASSERT_EQ(said.size(), 1u) << "said once";
+    EXPECT_NE(said[0].find("/Players/Debug/Kesto Player Debugger.app"), std::string::npos) << said[0];
+
     unsetenv("KESTO_APP_DIR");
 }

@@ -25,6 +25,7 @@
 #include "nubraui/controls/Controls.h"
 #include "AppDocuments/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "testing/FreshProcess.h"
 
 namespace {
 
@@ -336,73 +337,77 @@ TEST(PublishSettingsWindow, AnOutputOutsideTheDocumentsFolderIsAskedAboutOnceAft
 // never saved gives its title as its address.
 TEST(PublishSettingsWindow, ATargetWithASettingsDialogShowsPlayerSettingsWhichRunsIt)
 {
-    const fs::path configuration =
-        CString(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig)).ToUtf8();
-    ASSERT_FALSE(configuration.empty());
-    fs::create_directories(configuration / "External Libraries");
-    fs::copy_file(KESTO_TEST_EXTENSION, configuration / "External Libraries" / "My-Ext.so",
-                  fs::copy_options::overwrite_existing);
-    fs::create_directories(configuration / "Players");
-    std::ofstream(configuration / "Players" / "Settings.xml")
-        << "<players><player id=\"SettingsTarget\" version=\"13\" asversion=\"3\" minasversion=\"3\">"
-           "<name>Settings Target</name><path platform=\"LINUX\">SettingsTarget.so</path>"
-           "<publishobject><publishobject2 id=\"My\" version=\"1.5\" intversion=\"15\"/></publishobject>"
-           "</player></players>";
-    const fs::path scratch = kestotest::ScratchFolder("publish-player-settings");
-    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", scratch / "Shapes", fs::copy_options::recursive);
-    AppWindowHarness h("kesto_shell_window_tests");
-    ASSERT_TRUE(SketchDoc(h.Open(scratch / "Shapes" / "Shapes.xks")));
-    JsksDoc* scope = JSInterp::GetInstance()->GetFirstScope();
-    ASSERT_TRUE(scope);
-    CString result;
-    JSInterp::ExecuteScript(scope,
-                            u"My.OpenSettingDialog = function (d, m, v) { My.opened = [d, m, v].join(' | '); };"
-                            u"typeof My.OpenSettingDialog",
-                            CString(u"settings.jsks"), 1, CString(), &result);
-    ASSERT_EQ(result.ToUtf8(), "function") << "the extension is loaded";
+    // The players are read once in a process, from the Players folders of its
+    // first look: this case's own folder is read in a process of its own.
+    kestotest::InAFreshProcess([&] {
+        const fs::path configuration =
+            CString(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig)).ToUtf8();
+        ASSERT_FALSE(configuration.empty());
+        fs::create_directories(configuration / "External Libraries");
+        fs::copy_file(KESTO_TEST_EXTENSION, configuration / "External Libraries" / "My-Ext.so",
+                      fs::copy_options::overwrite_existing);
+        fs::create_directories(configuration / "Players");
+        std::ofstream(configuration / "Players" / "Settings.xml")
+            << "<players><player id=\"SettingsTarget\" version=\"13\" asversion=\"3\" minasversion=\"3\">"
+               "<name>Settings Target</name><path platform=\"LINUX\">SettingsTarget.so</path>"
+               "<publishobject><publishobject2 id=\"My\" version=\"1.5\" intversion=\"15\"/></publishobject>"
+               "</player></players>";
+        const fs::path scratch = kestotest::ScratchFolder("publish-player-settings");
+        fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", scratch / "Shapes", fs::copy_options::recursive);
+        AppWindowHarness h("kesto_shell_window_tests");
+        ASSERT_TRUE(SketchDoc(h.Open(scratch / "Shapes" / "Shapes.xks")));
+        JsksDoc* scope = JSInterp::GetInstance()->GetFirstScope();
+        ASSERT_TRUE(scope);
+        CString result;
+        JSInterp::ExecuteScript(scope,
+                                u"My.OpenSettingDialog = function (d, m, v) { My.opened = [d, m, v].join(' | '); };"
+                                u"typeof My.OpenSettingDialog",
+                                CString(u"settings.jsks"), 1, CString(), &result);
+        ASSERT_EQ(result.ToUtf8(), "function") << "the extension is loaded";
 
-    int runs = 0;
-    UI_Dialog::Presenter* const presenter = UI_Dialog::SetPresenter(nullptr);
-    const auto previous = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
-        ++runs;
-        auto* players = Find<UI_Popup>(window, "UI_PLAYER_OPTIONS");
-        auto* settings = Find<UI_TextButton>(window, "UI_PLAYER_SETTINGS");
-        ASSERT_TRUE(players && settings);
-        EXPECT_EQ(settings->GetText(), u"Player Settings...");
-        const auto& items = players->GetItems();
-        for (const auto& [name, shown] : {std::pair{u"Kesto Player 13", false}, std::pair{u"Settings Target", true}}) {
-            SCOPED_TRACE(CString(name).ToUtf8());
-            const auto at = std::find(items.begin(), items.end(), name);
-            ASSERT_NE(at, items.end());
-            players->UI_UserChose(static_cast<size_t>(at - items.begin()));
-            EXPECT_EQ(settings->IsVisible(), shown);
-            EXPECT_EQ(settings->IsEnabled(), shown);
-        }
-        settings->Click();
-        window.RequestCancel();
+        int runs = 0;
+        UI_Dialog::Presenter* const presenter = UI_Dialog::SetPresenter(nullptr);
+        const auto previous = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+            ++runs;
+            auto* players = Find<UI_Popup>(window, "UI_PLAYER_OPTIONS");
+            auto* settings = Find<UI_TextButton>(window, "UI_PLAYER_SETTINGS");
+            ASSERT_TRUE(players && settings);
+            EXPECT_EQ(settings->GetText(), u"Player Settings...");
+            const auto& items = players->GetItems();
+            for (const auto& [name, shown] : {std::pair{u"Kesto Player 13", false}, std::pair{u"Settings Target", true}}) {
+                SCOPED_TRACE(CString(name).ToUtf8());
+                const auto at = std::find(items.begin(), items.end(), name);
+                ASSERT_NE(at, items.end());
+                players->UI_UserChose(static_cast<size_t>(at - items.begin()));
+                EXPECT_EQ(settings->IsVisible(), shown);
+                EXPECT_EQ(settings->IsEnabled(), shown);
+            }
+            settings->Click();
+            window.RequestCancel();
+        });
+        ASSERT_TRUE(h.Choose({"File", "Publish Settings..."}));
+        UI_Dialog::SetScriptedModalDriver(previous);
+        UI_Dialog::SetPresenter(presenter);
+        EXPECT_EQ(runs, 1);
+        JSInterp::ExecuteScript(scope, u"String(My.opened)", CString(u"settings.jsks"), 1, CString(), &result);
+        const std::string folder = "file://" + scratch.string();
+        EXPECT_EQ(result.ToUtf8(), folder + "/Shapes/Shapes.xks | " + folder + "/Shapes.swf | 1.5");
+
+        // A drawing never saved, aimed at the target: its title stands for
+        // where it is.
+        CSketchView* drawing = h.NewDrawing();
+        ASSERT_TRUE(drawing);
+        CSketchDoc* untitled = drawing->GetDocument();
+        untitled->WritePublishProfileString(u"Vector", u"External Player", u"SettingsTarget");
+        untitled->WritePublishProfileInt(u"Vector", u"Version", 13);
+        kestotest::ScriptedAlertHandler alerts;
+        ASSERT_TRUE(tarvel::sketch_controller::DoVayloSettingsDialog(untitled));
+        JSInterp::ExecuteScript(scope, u"String(My.opened)", CString(u"settings.jsks"), 1, CString(), &result);
+        const std::string title = CString(untitled->GetTitle()).ToUtf8();
+        EXPECT_EQ(result.ToUtf8(), "file://" + title + " | file://" + (fs::temp_directory_path() / title).string() +
+                                       ".swf | 1.5");
+        EXPECT_TRUE(alerts.texts.empty()) << "the movie's folder is there: nothing to reset";
     });
-    ASSERT_TRUE(h.Choose({"File", "Publish Settings..."}));
-    UI_Dialog::SetScriptedModalDriver(previous);
-    UI_Dialog::SetPresenter(presenter);
-    EXPECT_EQ(runs, 1);
-    JSInterp::ExecuteScript(scope, u"String(My.opened)", CString(u"settings.jsks"), 1, CString(), &result);
-    const std::string folder = "file://" + scratch.string();
-    EXPECT_EQ(result.ToUtf8(), folder + "/Shapes/Shapes.xks | " + folder + "/Shapes.swf | 1.5");
-
-    // A drawing never saved, aimed at the target: its title stands for
-    // where it is.
-    CSketchView* drawing = h.NewDrawing();
-    ASSERT_TRUE(drawing);
-    CSketchDoc* untitled = drawing->GetDocument();
-    untitled->WritePublishProfileString(u"Vector", u"External Player", u"SettingsTarget");
-    untitled->WritePublishProfileInt(u"Vector", u"Version", 13);
-    kestotest::ScriptedAlertHandler alerts;
-    ASSERT_TRUE(tarvel::sketch_controller::DoVayloSettingsDialog(untitled));
-    JSInterp::ExecuteScript(scope, u"String(My.opened)", CString(u"settings.jsks"), 1, CString(), &result);
-    const std::string title = CString(untitled->GetTitle()).ToUtf8();
-    EXPECT_EQ(result.ToUtf8(), "file://" + title + " | file://" + (fs::temp_directory_path() / title).string() +
-                                   ".swf | 1.5");
-    EXPECT_TRUE(alerts.texts.empty()) << "the movie's folder is there: nothing to reset";
 }
 
 } // namespace

@@ -6,6 +6,11 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <QImage>
+#include <QAbstractScrollArea>
+#include <QDockWidget>
+#include <QScrollBar>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QWidget>
 
 #include <cstdio>
@@ -178,3 +183,255 @@ TEST_F(ScenePanelWindowTest, WindowSceneEditsTheScenesThatSaveAndPublish)
 }
 
 }  // namespace
+
+namespace scenepanelmouse {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+
+std::string Names(CSketchDoc* doc)
+{
+    std::string out;
+    for (CDocumentPage* page = kestoauth::SceneModel::FirstDocPage(doc); page;
+         page = kestoauth::SceneModel::NextDocPage(page))
+        out += (out.empty() ? "" : ",") + page->GetName().ToUtf8();
+    return out;
+}
+
+// The widget on top at a point of `widget`, as the window system finds it
+// for a press there (the window's deepest child at that place).
+QWidget* OnTopAt(QWidget* widget, QPoint at, QPoint& local)
+{
+    QWidget* top = widget->window();
+    QWidget* found = top->childAt(widget->mapTo(top, at));
+    if (!found)
+        found = top;
+    // (The widget found need not lie inside `widget`: through the screen.)
+    local = found->mapFromGlobal(widget->mapToGlobal(at));
+    return found;
+}
+
+// A drag the toolkit starts, carried out as the window system does it: its
+// data entered, moved over and dropped on the widget under `drop` (a point
+// of `over`), with a move allowed.
+class DropAt : public nubraui::controls::OutgoingDrag {
+public:
+    DropAt(QWidget* over, QPoint drop) : m_over(over), m_drop(drop) {}
+    void PutAsBytes(const std::string& type, const std::vector<uint8_t>& bytes) override
+    {
+        m_data.setData(QString::fromStdString(type),
+                       QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    }
+    void SetDragImage(const nubraui::drawbot::BufferImageP&, nubraui::ui::PointF) override {}
+    int DoDragAndDrop(int) override
+    {
+        QPoint local;
+        QWidget* target = OnTopAt(m_over, m_drop, local);
+        while (target && !target->acceptDrops())
+            target = target->parentWidget();
+        if (!target)
+            return nubraui::controls::kDropOperationNone;
+        local = target->mapFromGlobal(m_over->mapToGlobal(m_drop));
+        QDragEnterEvent enter(local, Qt::MoveAction, &m_data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(local, Qt::MoveAction, &m_data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(local, Qt::MoveAction, &m_data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted() ? nubraui::controls::kDropOperationMove : nubraui::controls::kDropOperationNone;
+    }
+
+private:
+    QWidget* m_over;
+    QPoint m_drop;
+    QMimeData m_data;
+};
+
+// The Scene panel of the Tween example with three scenes, driven by the
+// mouse as the window system delivers it.
+class ScenePanelMouse : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path scratch = kestotest::ScratchFolder("scene-panel-mouse");
+        fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Tween", scratch / "Tween", fs::copy_options::recursive);
+        ASSERT_TRUE(h.Open(scratch / "Tween" / "Tween.xks"));
+        view = h.app.GetActiveSketchView();
+        ASSERT_TRUE(view);
+        doc = view->GetDocument();
+        ASSERT_TRUE(h.Choose({"Window", "Scene"}));
+        panel = kestoauth::ScenePanel::FindFirst();
+        ASSERT_TRUE(panel && panel->GetSceneList());
+        list = panel->GetSceneList();
+        host = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
+        ASSERT_TRUE(host);
+        auto* scroll = host->findChild<QAbstractScrollArea*>(QStringLiteral("treeScrollView"));
+        ASSERT_TRUE(scroll);
+        viewport = scroll->viewport();
+        for (int i = 0; i < 2; ++i)
+            ClickButton(panel->GetAddButton().get());
+        ASSERT_EQ(Names(doc), "Scene 1,Scene 2,Scene 3");
+        doc->FreeTransactions(0);
+    }
+    // The middle of a row's name in the list's widget (`down`: how far down
+    // the row).
+    QPoint RowPoint(int row, float down = 0.5f) const
+    {
+        const nubraui::ui::RectF cell = list->GetTopLevelRows()[static_cast<size_t>(row)]->GetCellRect(0);
+        const nubraui::ui::RectF viewed = list->GetViewedContentRectF();
+        return QPoint(static_cast<int>(cell.x + 40 - viewed.x), static_cast<int>(cell.y + cell.height * down - viewed.y));
+    }
+    void Click(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = {})
+    {
+        QPoint local;
+        QWidget* target = OnTopAt(widget, at, local);
+        QTest::mouseClick(target, Qt::LeftButton, modifiers, local);
+        h.Settle();
+    }
+    // A click on the middle of one of the panel's buttons, wherever its
+    // widget shows it.
+    QWidget* ButtonWidget(nubraui::controls::UI_View* button) const
+    {
+        QWidget* strip = host->findChild<QWidget*>(QStringLiteral("treeInlineView"));
+        if (!strip || !button)
+            return nullptr;
+        const nubraui::ui::RectF f = button->GetFrame();
+        QWidget* widget = strip->childAt(static_cast<int>(f.x + f.width / 2), static_cast<int>(f.y + f.height / 2));
+        return widget;
+    }
+    void ClickButton(nubraui::controls::UI_View* button, Qt::KeyboardModifiers modifiers = {})
+    {
+        QWidget* strip = host->findChild<QWidget*>(QStringLiteral("treeInlineView"));
+        ASSERT_TRUE(strip && button);
+        const nubraui::ui::RectF f = button->GetFrame();
+        Click(strip, QPoint(static_cast<int>(f.x + f.width / 2), static_cast<int>(f.y + f.height / 2)), modifiers);
+    }
+    CDocumentPage* Shown() const { return view->GetPage(); }
+    CDocumentPage* Scene(int n) const
+    {
+        CDocumentPage* page = kestoauth::SceneModel::FirstDocPage(doc);
+        while (page && n-- > 0)
+            page = kestoauth::SceneModel::NextDocPage(page);
+        return page;
+    }
+    std::vector<std::string> StepNames() const
+    {
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        doc->GetUndoDescriptors(undo, redo, out);
+        std::vector<std::string> names;
+        for (const TransactionDescriptor& step : undo)
+            names.push_back(step.GetUndoString().ToUtf8());
+        return names;
+    }
+
+    AppWindowHarness h{"kesto_shell_scene_tests"};
+    CSketchView* view = nullptr;
+    CSketchDoc* doc = nullptr;
+    kestoauth::ScenePanel* panel = nullptr;
+    kestoauth::SceneList* list = nullptr;
+    QWidget* host = nullptr;
+    QWidget* viewport = nullptr;
+};
+
+// Every row selects with a click, the first one too, and the stage shows
+// its scene.
+TEST_F(ScenePanelMouse, AClickOnEveryRowSelectsItsScene)
+{
+    for (int row : {0, 2, 1, 0}) {
+        SCOPED_TRACE(row);
+        Click(viewport, RowPoint(row, 0.3f));
+        EXPECT_EQ(list->GetSingleSelectedPage(), Scene(row));
+        EXPECT_EQ(Shown(), Scene(row));
+    }
+}
+
+// A row dragged onto the upper half of the first one moves its scene to the
+// front, one "Move Scene" step, and the list stays where it was.
+TEST_F(ScenePanelMouse, ADragReordersTheScenesInOneStep)
+{
+    const QPoint from = RowPoint(2), to = RowPoint(0, 0.2f);
+    auto previous = nubraui::controls::SetDragFactory(
+        [&](const nubraui::ui::MouseEvent&) { return std::make_unique<DropAt>(viewport, to); });
+    QPoint local;
+    QWidget* target = OnTopAt(viewport, from, local);
+    QTest::mousePress(target, Qt::LeftButton, {}, local);
+    for (int dy = 2; dy <= 12; dy += 2) {
+        const QPoint at = local - QPoint(0, dy);
+        QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &move);
+    }
+    QTest::mouseRelease(target, Qt::LeftButton, {}, local - QPoint(0, 12));
+    h.Settle();
+    nubraui::controls::SetDragFactory(previous);
+    EXPECT_EQ(Names(doc), "Scene 3,Scene 1,Scene 2");
+    EXPECT_EQ(StepNames(), std::vector<std::string>{"Move Scene"});
+    EXPECT_EQ(list->GetViewedContentRectF().y, 0.0f) << "the rows stay at the top";
+    doc->Undo();
+    h.Settle();
+    EXPECT_EQ(Names(doc), "Scene 1,Scene 2,Scene 3");
+}
+
+// The floating panel resizes; its list follows and the three buttons stand
+// whole in their strip, before and after.
+TEST_F(ScenePanelMouse, TheFloatingPanelResizesWithItsButtonsWhole)
+{
+    QDockWidget* dock = nullptr;
+    for (QWidget* up = host; up && !dock; up = up->parentWidget())
+        dock = qobject_cast<QDockWidget*>(up);
+    ASSERT_TRUE(dock);
+    dock->setFloating(true);
+    h.Settle();
+    const auto buttonsWhole = [&] {
+        QWidget* strip = host->findChild<QWidget*>(QStringLiteral("treeInlineView"));
+        ASSERT_TRUE(strip);
+        for (nubraui::controls::UI_View* button :
+             {static_cast<nubraui::controls::UI_View*>(panel->GetAddButton().get()),
+              static_cast<nubraui::controls::UI_View*>(panel->GetDuplicateButton().get()),
+              static_cast<nubraui::controls::UI_View*>(panel->GetDeleteButton().get())}) {
+            QWidget* widget = ButtonWidget(button);
+            ASSERT_TRUE(widget);
+            const QRect shown = widget->geometry().intersected(strip->rect());
+            EXPECT_EQ(shown, widget->geometry()) << "a button lies whole in the strip";
+            EXPECT_TRUE(strip->rect().contains(widget->geometry()));
+            EXPECT_GE(widget->height(), 14);
+        }
+    };
+    buttonsWhole();
+    const QSize before = viewport->size();
+    dock->resize(dock->width() + 120, dock->height() + 90);
+    h.Settle();
+    EXPECT_GT(viewport->width(), before.width() + 100);
+    EXPECT_GT(viewport->height(), before.height() + 70);
+    buttonsWhole();
+    // A click on a row still selects it after the resize.
+    Click(viewport, RowPoint(0));
+    EXPECT_EQ(Shown(), Scene(0));
+}
+
+// Delete asks first, naming Ctrl as the key that skips the question;
+// Ctrl held, the scene goes without it.
+TEST_F(ScenePanelMouse, DeleteAsksAndNamesCtrlAsTheKeyThatSkipsTheQuestion)
+{
+    Click(viewport, RowPoint(1));
+    {
+        kestotest::ScriptedAlertHandler alerts;
+        alerts.answers = {alertstyle::kAnswerCancel};
+        ClickButton(panel->GetDeleteButton().get());
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_NE(alerts.texts[0].find(u"Press Ctrl when clicking the Delete button"), std::u16string::npos);
+        EXPECT_EQ(alerts.texts[0].find(u"Command"), std::u16string::npos);
+    }
+    EXPECT_EQ(Names(doc), "Scene 1,Scene 2,Scene 3");
+    kestotest::ScriptedAlertHandler none;
+    // Ctrl pressed, then the click with it held.
+    QWidget* button = ButtonWidget(panel->GetDeleteButton().get());
+    ASSERT_TRUE(button);
+    QTest::keyPress(button, Qt::Key_Control, Qt::ControlModifier);
+    ClickButton(panel->GetDeleteButton().get(), Qt::ControlModifier);
+    QTest::keyRelease(button, Qt::Key_Control);
+    EXPECT_TRUE(none.texts.empty());
+    EXPECT_EQ(Names(doc), "Scene 1,Scene 3");
+}
+
+} // namespace scenepanelmouse

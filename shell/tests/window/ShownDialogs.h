@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
@@ -19,7 +21,14 @@ class ShownDialogs : public nubraui::controls::UI_Dialog::Presenter {
 public:
     using UI_Dialog = nubraui::controls::UI_Dialog;
     ShownDialogs() : m_screen(UI_Dialog::SetPresenter(this)) {}
-    ~ShownDialogs() override { UI_Dialog::SetPresenter(m_screen); }
+    // A step still waiting for its dialog goes with the object: it would
+    // answer a later case's dialog with what this case left.
+    ~ShownDialogs() override
+    {
+        for (const QPointer<QTimer>& poll : m_polls)
+            delete poll.data();
+        UI_Dialog::SetPresenter(m_screen);
+    }
     ShownDialogs(const ShownDialogs&) = delete;
     ShownDialogs& operator=(const ShownDialogs&) = delete;
     void RunModal(UI_Dialog& dialog) override
@@ -43,6 +52,7 @@ public:
     void WhenShown(std::function<void(QDialog&)> user)
     {
         auto* poll = new QTimer;
+        m_polls.emplace_back(poll);
         poll->setInterval(20);
         QObject::connect(poll, &QTimer::timeout, [this, poll, user] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -59,6 +69,7 @@ public:
 
 private:
     UI_Dialog::Presenter* m_screen;
+    std::vector<QPointer<QTimer>> m_polls;
 };
 
 } // namespace kestotest

@@ -78,6 +78,8 @@ TEST(TemplatesWindow, FileNewShowsTheTypesAndTheShippedTemplatesAndListsASavedOn
     ShownDialogs dialogs;
 
     // The General tab with nothing remembered.
+    KSPreferences::WriteProfileInt(u"Settings", u"New Document Tab", 0);
+    KSPreferences::WriteProfileInt(u"Settings", u"New Document Type", 0);
     std::vector<std::string> types;
     double width = 0, height = 0;
     dialogs.WhenShown([&](QDialog& dialog) {
@@ -271,6 +273,8 @@ TEST(TemplatesWindow, ANewClassIsSavedAsTheCompilerReadsItAndTestMovieRunsIt)
         named = true;
         dialogs.current->RequestDefault();
     };
+    // The General tab, whichever tab an earlier New... was left on.
+    KSPreferences::WriteProfileInt(u"Settings", u"New Document Tab", 0);
     dialogs.WhenShown([&](QDialog&) {
         ASSERT_TRUE(SelectRow(dialogs.Control<ItemTree>("UI_ITEM_TREE"), "ActionScript 3.0 Class"));
         dialogs.WhenShown(nameIt);

@@ -26,6 +26,8 @@
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/tabs/front/TestMovieWindows.h"
 #include "ui/tabs/TestMovieTab.h"
+#include "SketchView/SelectionManager.h"
+#include "TarvelPanels/ScenePanel.h"
 
 namespace {
 
@@ -239,6 +241,76 @@ TEST(TestMovieRoad, AWindowOpenedAgainAfterItsFirstClosedPlaysAndAnotherDocument
     ASSERT_TRUE(MovieWindow(h, title)) << "the drawing's window stays";
     EXPECT_EQ(output.Count("first run"), 1u) << Lines(output);
     EXPECT_EQ(output.Count("second run"), 1u) << Lines(output);
+}
+
+// Three drawings tested in turn, each window left open: each new window
+// opens a step down and to the right of the newest one (none right over
+// another), and each shows its own movie.
+TEST(TestMovieRoad, NewWindowsCascadeFromTheNewestAndEachShowsItsMovie)
+{
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    const struct {
+        nubraui::drawbot::ColorRGBA fill;
+        QRgb shown;
+        const char16_t* line;
+    } drawings[] = {{{1, 0, 0, 1}, 0xFF0000, u"red"}, {{0, 0, 1, 1}, 0x0000FF, u"blue"}, {{0, 1, 0, 1}, 0x00FF00, u"green"}};
+    std::vector<QPoint> places;
+    for (const auto& d : drawings) {
+        const std::string line(d.line, d.line + std::char_traits<char16_t>::length(d.line));
+        SCOPED_TRACE(line);
+        kestopro::BaseDocument* drawing = NewTracingDrawing(h, d.fill, d.line);
+        ASSERT_TRUE(drawing);
+        const std::u16string title = drawing->GetTitle() + u".swf";
+        TestFromMainWindow(h, drawing);
+        ASSERT_TRUE(WaitForLine(h, output, line)) << Lines(output);
+        kestopro::swfviewer::TestMovieWindow* window = MovieWindow(h, title);
+        ASSERT_TRUE(window);
+        places.push_back(window->GetWindow()->geometry().topLeft());
+        EXPECT_TRUE(ShowsAtMiddle(h, window->GetWindow(), d.shown));
+        BackToMainWindow(h, drawing);
+    }
+    const int step = static_cast<int>(kestopro::TestMovieTab::kCascadeStep);
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[1], places[0] + QPoint(step, step));
+    EXPECT_EQ(places[2], places[1] + QPoint(step, step));
+    EXPECT_EQ(h.window->GetMovieWindows()->GetWindows().size(), 3u);
+}
+
+// While a drawing's movie window is in front, the panels that follow the
+// stage keep the drawing: the selection the Properties panel shows (its
+// document and view) and the Scene panel's scenes, enabled; back in the
+// main window they follow it as before.
+TEST(TestMovieRoad, ThePanelsKeepTheDrawingWhileItsMovieWindowIsInFront)
+{
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    kestopro::BaseDocument* drawing = NewTracingDrawing(h, {1, 0, 0, 1}, u"kept");
+    ASSERT_TRUE(drawing);
+    CSketchView* view = h.ActiveStage()->GetSketchView();
+    ASSERT_TRUE(h.Choose({"Window", "Scene"}));
+    kestoauth::ScenePanel* scenes = kestoauth::ScenePanel::FindFirst();
+    ASSERT_TRUE(scenes && scenes->GetController() && scenes->GetSceneList());
+    ASSERT_EQ(scenes->GetController()->GetSketchView(), view);
+    tarvel::SelectionManager* selection = tarvel::SelectionManager::GetInstance();
+    ASSERT_EQ(selection->GetSelection().view, view);
+
+    TestFromMainWindow(h, drawing);
+    ASSERT_TRUE(WaitForLine(h, output, "kept")) << Lines(output);
+    kestopro::swfviewer::TestMovieWindow* window = MovieWindow(h, drawing->GetTitle() + u".swf");
+    ASSERT_TRUE(window);
+    window->BringToFront();
+    h.Settle();
+    ASSERT_TRUE(h.app.GetActiveDocument() && h.app.GetActiveDocument()->IsSwfDocument()) << "the movie is in front";
+    EXPECT_EQ(selection->GetSelection().view, view) << "the Properties panel keeps the drawing";
+    EXPECT_EQ(selection->GetSelection().document, view->GetDocument());
+    EXPECT_EQ(scenes->GetController()->GetSketchView(), view) << "the Scene panel keeps its scenes";
+    EXPECT_EQ(scenes->GetSceneList()->GetTopLevelRows().size(), 1u);
+    EXPECT_FALSE(scenes->IsDisabled());
+
+    BackToMainWindow(h, drawing);
+    EXPECT_EQ(selection->GetSelection().view, view);
+    EXPECT_EQ(scenes->GetController()->GetSketchView(), view);
 }
 
 } // namespace

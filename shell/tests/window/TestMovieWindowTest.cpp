@@ -690,13 +690,17 @@ TEST(TestMovieWindow, WithAbortIfErrorsAMovieWithCompilerErrorsIsExportedButNotP
         EXPECT_TRUE(fs::exists(movie)) << "exported";
         EXPECT_FALSE(h.app.GetBaseDocumentIfOpen(file)) << "not played";
     }
-    // The menu's Debug Movie exports the movie for a debug session, which
-    // the compile errors refuse: nothing plays and the debugger is free.
+    // The menu's Debug Movie exports the movie (without a debug player as
+    // Test Movie would), and the compile errors refuse it: nothing plays
+    // and the debugger is free.
     fs::remove(movie);
     h.app.SetActiveDocument(drawing);
     h.Settle();
     const bool dirty = drawing->DoIsDirty();
-    ASSERT_TRUE(h.Choose({"Debug", "Debug Movie", "Debug"}));
+    {
+        EndsWithAnError errors;
+        ASSERT_TRUE(h.Choose({"Debug", "Debug Movie", "Debug"}));
+    }
     EXPECT_EQ(drawing->DoIsDirty(), dirty) << "the plain command remembers nothing";
     EXPECT_TRUE(fs::exists(movie));
     h.Settle();

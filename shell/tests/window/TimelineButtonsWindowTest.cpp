@@ -410,4 +410,38 @@ TEST(TimelineButtonsWindow, TheOnionSkinButtonsShowOnTheStageAsTheRendererDrawsT
     }
 }
 
+// The playback buttons under the frame grid on the Tween example: each runs
+// its Control menu command on the stage view (the playhead moves as the
+// menu's commands move it), Play starts and stops playback and shows Pause
+// meanwhile.
+TEST(TimelineButtonsWindow, ThePlaybackButtonsRunTheControlMenusCommands)
+{
+    TimelineWindow w("window-timeline-playback", "Tween");
+    ASSERT_TRUE(w.opened);
+    ASSERT_TRUE(w.view && w.track);
+    for (const char* gone : {"PlaybackStop", "PlaybackFirst", "PlaybackPlay", "PlaybackLast"})
+        EXPECT_FALSE(w.timeline->FindChild(gone)) << gone;
+    ASSERT_TRUE(w.Press("LastButton"));
+    const int last = w.view->ActiveFrame();
+    ASSERT_GT(last, 2);
+    const struct {
+        const char* button;
+        int frame;
+    } steps[] = {{"NextButton", last}, {"BackButton", last - 1}, {"FirstButton", 0}, {"BackButton", 0},
+                 {"NextButton", 1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.button);
+        ASSERT_TRUE(w.Press(step.button));
+        EXPECT_EQ(w.view->ActiveFrame(), step.frame);
+    }
+    auto* play = dynamic_cast<nubraui::controls::UI_PictureButton*>(w.timeline->FindChild("PlayButton"));
+    ASSERT_TRUE(play);
+    ASSERT_TRUE(w.Press("PlayButton"));
+    EXPECT_TRUE(w.view->Playing());
+    EXPECT_EQ(play->GetImageBaseName(), "Pause");
+    ASSERT_TRUE(w.Press("PlayButton"));
+    EXPECT_FALSE(w.view->Playing());
+    EXPECT_EQ(play->GetImageBaseName(), "Play");
+}
+
 } // namespace

@@ -12,22 +12,22 @@ namespace {
 
 // "$$$/" texts resolve through the application's localiser with an empty
 // dictionary: the default texts with their character references resolved.
-class LocalizerEnvironment : public ::testing::Environment {
+// Each case starts with one of its own: a case that started and ended the
+// application took the application's away with it.
+class LocalizerForEachCase : public ::testing::EmptyTestEventListener {
 public:
-    void SetUp() override
+    void OnTestStart(const ::testing::TestInfo&) override
     {
         auto localizer = std::make_unique<kestopro::Localizer>();
         localizer->LoadDictionary(u"/nonexistent/ks_dictionary.dat");
-        m_previous = revozodod::config::Localizer::Install(std::move(localizer));
+        revozodod::config::Localizer::Install(std::move(localizer));
     }
-    void TearDown() override { revozodod::config::Localizer::Install(std::move(m_previous)); }
-
-private:
-    std::unique_ptr<revozodod::config::Localizer> m_previous;
 };
 
-[[maybe_unused]] const auto* const kLocalizerEnvironment =
-    ::testing::AddGlobalTestEnvironment(new LocalizerEnvironment);
+[[maybe_unused]] const bool kLocalizerForEachCase = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LocalizerForEachCase);
+    return true;
+}();
 
 } // namespace
 

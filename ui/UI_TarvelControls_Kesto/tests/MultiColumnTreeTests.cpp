@@ -682,5 +682,24 @@ TEST(MultiColumnTreeHeader, IdsOrderWidthsAndAStableSort)
     EXPECT_EQ(order, (std::vector<std::string>{"a1", "a2", "b1", "y", "z", "b2"}));
 }
 
+// Moving columns by the user is off unless allowed; the header row, made
+// before or after, follows the tree.
+TEST(MultiColumnTreeHeader, ColumnMovingByTheUserFollowsTheTree)
+{
+    for (const bool headerFirst : {false, true}) {
+        SCOPED_TRACE(headerFirst);
+        UI_MultiColumnTree_Kesto tree(1, 18);
+        tree.AddColumn(100);
+        if (headerFirst)
+            tree.CreateHeaderRow();
+        EXPECT_FALSE(tree.IsColumnMovingByUserAllowed());
+        tree.SetAllowColumnMovingByUser(true, true);
+        EXPECT_TRUE(tree.CreateHeaderRow()->IsUserColumnMoveAllowed());
+        tree.SetAllowColumnMovingByUser(false, false);
+        EXPECT_FALSE(tree.IsColumnMovingByUserAllowed());
+        EXPECT_FALSE(tree.GetHeaderRow()->IsUserColumnMoveAllowed());
+    }
+}
+
 } // namespace
 } // namespace nubraui::controls

@@ -5,6 +5,9 @@
 #include "ObjectStore/ObjectStoreInit.h"
 
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include <jsapi.h>
 #include <js/CompilationAndEvaluation.h>
@@ -62,8 +65,10 @@ void HostTest::SetUp()
     JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
     JSInterp::CreateInstance();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_folder = std::filesystem::temp_directory_path() /
-               ("kesto_jsinterp_" + std::string(info->test_suite_name()) + "_" + info->name());
+    // Named after the case and its process: two runs of the case at once
+    // take folders of their own.
+    m_folder = std::filesystem::temp_directory_path() / ("kesto_jsinterp_" + std::string(info->test_suite_name()) +
+                                                         "_" + info->name() + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(m_folder);
     std::filesystem::create_directories(m_folder);
 }

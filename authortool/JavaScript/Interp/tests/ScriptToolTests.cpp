@@ -18,6 +18,7 @@
 #include "JavaScript/Interp/PluginTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 #include "JavaScript/Interp/JSObjTools.h"
 #include "JavaScript/Interp/JSToolLoader.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
@@ -134,6 +135,20 @@ TEST_F(ScriptToolTest, MissingFunctionsFailSilentlyAndMarkedOnesAreNotCalledAgai
     const std::u16string once = m_output.text_;
     tool->CallMouseMoveJS(&view, SPOINT{0, 0});
     EXPECT_EQ(m_output.text_, once);
+}
+
+// The error of a tool's failing call is its own: a tool opened after it,
+// whose script is empty or sound, opens.
+TEST_F(ScriptToolTest, AFailedCallLeavesNoErrorToTheNextToolOpened)
+{
+    auto broken = MakeTool("function mouseMove(p) { throw new Error('broken'); }\n");
+    view.GetPersistentDisplay().MoveTo(0, 0);
+    EXPECT_FALSE(broken->CallMouseMoveJS(&view, SPOINT{0, 0}));
+    for (const char* script : {"", "var fine = 1;\n"}) {
+        WriteTool("next.jsks", script);
+        CPluginTool next;
+        EXPECT_TRUE(next.OpenJsksDocument(CString::FromUtf8((m_toolsDir / "next.jsks").string()))) << script;
+    }
 }
 
 TEST_F(ScriptToolTest, ActivationRunsOnceAndAnAbortedDragLeavesNoBusyTask)
@@ -388,6 +403,17 @@ TEST_F(ScriptToolTest, MakeShapeAddsOneStepAndNarrowsTheStrokeOfAClosedPath)
     // A 200 by 40 twip triangle: its 100-twip stroke is drawn 40 wide.
     ASSERT_GE(frame->shape.nLines, 1);
     EXPECT_EQ(frame->shape.lines[frame->shape.nLines - 1].thickness, 40);
+    // The step is closed: nothing is recorded any more, and a second shape
+    // is a step of its own.
+    EXPECT_EQ(CUndoTransaction::theUndo, nullptr);
+    EXPECT_EQ(view.GetPage()->GetTransactionDepth(), 0);
+    Eval(*tool, u"var q = ks.drawingLayer.newPath(); q.addPoint(100, 0); q.addPoint(150, 0); q.addPoint(150, 20);"
+                u"q.close(); q.makeShape(false, false);",
+         &outcome);
+    ASSERT_EQ(outcome, 0);
+    HistoryOf(*doc).GetUndoDescriptors(undo, redo, out);
+    EXPECT_EQ(undo.size(), before + 2);
+    EXPECT_EQ(CUndoTransaction::theUndo, nullptr);
     theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(20); return width; }(), true, false, false);
 }
 

@@ -26,6 +26,8 @@
 #include "Timeline/TimelineDialogHost.h"
 #include "Timeline/tests/TimelineDialogsScripted.h"
 #include "Timeline/PlaybackControl.h"
+#include "orrin/Commands.h"
+#include "SketchView/SketchView.h"
 #include "TarvelPanels/TimelinePanel/TimelinePanelChildren.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
 #include "Utility/MasterHandlers.h"
@@ -881,9 +883,52 @@ TEST_F(TimelineDragTest, TheCursorNamesWhatAPressWouldDo)
 
 namespace {
 
+// What the application does with the Control menu's commands: the current
+// command handler hands them to the stage view (here the test's), and
+// records the names it was asked to run.
+class ControlCommands : public orrin::uisupport::CommandHandlerBase {
+public:
+    explicit ControlCommands(CSketchView& view) : m_view(view)
+    {
+        // The application's ids of the five commands.
+        const std::pair<const char16_t*, std::int32_t> known[] = {
+            {u"Control.GoToEnd", 32795}, {u"Control.Play", 32798}, {u"Control.Rewind", 32800},
+            {u"Control.StepBackwardOneFrame", 32801}, {u"Control.StepForwardOneFrame", 32802}};
+        for (const auto& [name, id] : known)
+            orrin::uisupport::CommandRegistry::Get().RegisterCommand(name, id);
+        m_previous = GetCurrentCommandHandler();
+        SetCurrentCommandHandler(this);
+    }
+    ~ControlCommands() override { SetCurrentCommandHandler(m_previous); }
+    bool DoHandleCommand(std::int32_t id) override
+    {
+        const std::u16string name = orrin::uisupport::CommandRegistry::Get().CommandNameForID(id);
+        ran.push_back(CString(name).ToUtf8());
+        if (name == u"Control.Rewind")
+            m_view.OnVCRRewind();
+        else if (name == u"Control.StepBackwardOneFrame")
+            m_view.OnVCRStepBack();
+        else if (name == u"Control.Play")
+            m_view.OnVCRPlay();
+        else if (name == u"Control.StepForwardOneFrame")
+            m_view.OnVCRStepForward();
+        else if (name == u"Control.GoToEnd")
+            m_view.OnVCRFastForward();
+        else
+            return false;
+        return true;
+    }
+    std::vector<std::string> ran;
+
+private:
+    CSketchView& m_view;
+    CommandHandlerBase* m_previous = nullptr;
+};
+
 TEST_F(TimelineChildrenTest, ThePlaybackButtonsStepThePlayheadWithinThePageAndPlayStartsAndStops)
 {
     using tarvel::PlaybackControl;
+    ControlCommands commands(view);
     auto* playback = dynamic_cast<PlaybackControl*>(panel->FindChild("PlaybackControl"));
     ASSERT_TRUE(playback);
     EXPECT_EQ(playback->GetFrame().x, Track().mPlaybackRect.x);
@@ -900,17 +945,17 @@ TEST_F(TimelineChildrenTest, ThePlaybackButtonsStepThePlayheadWithinThePageAndPl
         press(c.button);
         EXPECT_EQ(view.ActiveFrame(), c.frame);
     }
+    // Each button ran its command of the Control menu.
+    EXPECT_EQ(commands.ran, (std::vector<std::string>{"Control.GoToEnd", "Control.StepForwardOneFrame",
+                                                      "Control.StepBackwardOneFrame", "Control.Rewind",
+                                                      "Control.StepBackwardOneFrame",
+                                                      "Control.StepForwardOneFrame"}));
     EXPECT_TRUE(playback->GetButton(PlaybackControl::kPlay)->IsEnabled());
-    EXPECT_TRUE(playback->GetButton(PlaybackControl::kStop)->IsEnabled());
-    // Play plays from where the playhead is; play again, or stop, stops.
+    // Play plays from where the playhead is; play again stops.
     press(PlaybackControl::kPlay);
     EXPECT_TRUE(view.Playing());
     EXPECT_EQ(view.ActiveFrame(), 1);
     press(PlaybackControl::kPlay);
-    EXPECT_FALSE(view.Playing());
-    press(PlaybackControl::kPlay);
-    ASSERT_TRUE(view.Playing());
-    press(PlaybackControl::kStop);
     EXPECT_FALSE(view.Playing());
     // A step stops playback too.
     press(PlaybackControl::kPlay);
@@ -945,7 +990,8 @@ TEST(PlaybackControl, ALayoutLackingAButtonLeavesItOutAndTheOthersWork)
     auto first = std::make_shared<tarvel::TimelineButton>(tarvel::TimelineButton::kFirst);
     auto play = std::make_shared<tarvel::TimelineButton>(tarvel::TimelineButton::kPlay);
     PlaybackControl control;
-    control.InitControls({{"PlaybackFirst", first.get()}, {"PlaybackPlay", play.get()}}, nullptr);
+    control.InitControls({{"FirstButton", first.get()}, {"PlayButton", play.get()}});
+    EXPECT_EQ(first->GetImageBaseName(), "FirstFrame");
     EXPECT_EQ(control.GetButton(PlaybackControl::kBack), nullptr);
     EXPECT_EQ(control.GetButton(PlaybackControl::kFirst), first.get());
     control.EnableControls(true);
@@ -953,8 +999,8 @@ TEST(PlaybackControl, ALayoutLackingAButtonLeavesItOutAndTheOthersWork)
     control.EnableControls(false);
     EXPECT_FALSE(play->IsEnabled());
     control.EnableControls(true);
-    // Without a view the presses do nothing; the Play button still follows
-    // the views' playback.
+    // Without a handler of the commands the presses do nothing; the Play
+    // button still follows the views' playback.
     first->Click();
     km::GetViewPlayMessageBroadcaster().BroadcastMessage(km::ViewPlayMessage{nullptr, km::ViewPlayMessage::kStarted});
     EXPECT_EQ(play->GetImageBaseName(), "Pause");
@@ -965,6 +1011,7 @@ TEST(PlaybackControl, ALayoutLackingAButtonLeavesItOutAndTheOthersWork)
 TEST_F(TimelineChildrenTest, PlayShowsPauseWhileAnyViewPlaysAndPlayAgainOnceItStops)
 {
     using tarvel::PlaybackControl;
+    ControlCommands commands(view);
     namespace km = kestopro::messaging;
     auto* playback = dynamic_cast<PlaybackControl*>(panel->FindChild("PlaybackControl"));
     ASSERT_TRUE(playback);

@@ -120,7 +120,8 @@ TEST(TimelinePanelLayout, ThePanelIsBuiltFromTheTimelinePanelLayout)
     };
     for (const Button& b : {Button{"TimelineLayerHidden", tarvel::TimelineButton::kEye, "Visibility"},
                             Button{"TimelineDelete", tarvel::TimelineButton::kDelete, "Delete"},
-                            Button{"PlaybackPlay", tarvel::TimelineButton::kPlay, "Play"},
+                            Button{"PlayButton", tarvel::TimelineButton::kPlay, "Play"},
+                            Button{"FirstButton", tarvel::TimelineButton::kFirst, "FirstFrame"},
                             Button{"TimelineLoopControl", tarvel::TimelineButton::kLoop, "Loop"},
                             Button{"TimelineOnionModify", tarvel::TimelineButton::kOnionModify, "OnionModify"}}) {
         SCOPED_TRACE(b.id);
