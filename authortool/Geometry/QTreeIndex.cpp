@@ -59,6 +59,18 @@ struct QTREE_INDEX {
     std::vector<uint64_t> live;
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> wide;   // slots of the items spanning too many cells
+    // Slots among the wide ones at the asking of QTreeIndexSetNextWide, the
+    // oldest first, and whether the next item added joins them.
+    std::vector<uint32_t> keptWide;
+    bool nextWide = false;
+    // Every item added since `logStart` items were (counted from when the
+    // log was first asked for): its slot and link.
+    bool logging = false;
+    std::vector<std::pair<uint32_t, QTREE_LINK*>> addLog;
+    uint64_t logStart = 0;
+    uint64_t serial = 0;          // never the same for two indexes
+    uint64_t cellsRead = 0;       // cells read by queries
+    uint64_t cellsWritten = 0;    // registrations written in cells
 };
 
 namespace {
@@ -107,6 +119,10 @@ constexpr long idxRegrowSlack = 256;
 constexpr long idxDeadSlack = 4096;      // registrations of removed items tolerated beyond half the live ones
 constexpr SCOORD idxWholeItem = 0x7fffffff;
 constexpr size_t idxShortCell = 16;        // registrations a query reads through without a search
+constexpr size_t idxMaxKeptWide = 8;       // items kept among the wide ones on request
+constexpr size_t idxLogKeep = 4096;        // added items the log keeps at least
+
+uint64_t idxSerials = 0;
 
 uint64_t IdxKey(int64_t cx, int64_t cy)
 {
@@ -276,17 +292,70 @@ void IdxRegisterCells(QTREE_INDEX* index, QTREE_LINK* link, uint32_t slot)
         }
         index->slots[slot].refs = static_cast<uint32_t>(touched.size());
         index->entries += static_cast<long>(touched.size());
+        index->cellsWritten += touched.size();
     }
+}
+
+// Takes a slot out of the wide items kept there on request, if it is one.
+void IdxForgetKeptWide(QTREE_INDEX* index, uint32_t slot)
+{
+    auto it = std::find(index->keptWide.begin(), index->keptWide.end(), slot);
+    if (it != index->keptWide.end())
+        index->keptWide.erase(it);
+}
+
+// Registers in its cells an item that was kept among the wide ones.
+void IdxUnkeepWide(QTREE_INDEX* index, uint32_t slot)
+{
+    IdxForgetKeptWide(index, slot);
+    auto it = std::find(index->wide.begin(), index->wide.end(), slot);
+    if (it == index->wide.end() || !index->slots[slot].link)
+        return;
+    *it = index->wide.back();
+    index->wide.pop_back();
+    IdxRegisterCells(index, index->slots[slot].link, slot);
 }
 
 uint32_t IdxRegister(QTREE_INDEX* index, QTREE_LINK* link)
 {
     const uint32_t slot = IdxTakeSlot(index, link);
-    IdxRegisterCells(index, link, slot);
+    if (index->nextWide) {
+        // Among the wide items, without cells; the oldest of those kept so
+        // goes to its cells when they grow too many.
+        index->nextWide = false;
+        if (index->keptWide.size() >= idxMaxKeptWide)
+            IdxUnkeepWide(index, index->keptWide.front());
+        index->wide.push_back(slot);
+        index->keptWide.push_back(slot);
+    } else {
+        IdxRegisterCells(index, link, slot);
+    }
     ++index->items;
     link->indexId = index->id;
     link->indexSlot = slot;
     return slot;
+}
+
+// Notes an item added, once the log was asked for: it keeps the latest
+// idxLogKeep, dropping the older half when it grows to twice that.
+void IdxLogAdd(QTREE_INDEX* index, uint32_t slot, QTREE_LINK* link)
+{
+    if (!index->logging)
+        return;
+    if (index->addLog.size() >= 2 * idxLogKeep) {
+        const size_t drop = index->addLog.size() - idxLogKeep;
+        index->addLog.erase(index->addLog.begin(), index->addLog.begin() + static_cast<std::ptrdiff_t>(drop));
+        index->logStart += drop;
+    }
+    index->addLog.push_back({slot, link});
+}
+
+// Forgets the added items logged so far: a query for what was added since
+// an earlier moment is refused.
+void IdxForgetLog(QTREE_INDEX* index)
+{
+    index->logStart += index->addLog.size();
+    index->addLog.clear();
 }
 
 // Forgets every registration of the index (the items may be gone already:
@@ -304,6 +373,8 @@ void IdxForgetAll(QTREE_INDEX* index)
     index->freeSlots.clear();
     index->freeSlots.shrink_to_fit();
     index->wide.clear();
+    index->keptWide.clear();
+    IdxForgetLog(index);
     index->items = 0;
     index->entries = 0;
     index->deadEntries = 0;
@@ -323,6 +394,7 @@ void IdxUnregister(QTREE_INDEX* index, uint32_t slot)
         if (it != index->wide.end()) {
             *it = index->wide.back();
             index->wide.pop_back();
+            IdxForgetKeptWide(index, slot);
         }
         index->freeSlots.push_back(slot);
     } else {
@@ -367,6 +439,11 @@ void IdxRebuild(QTREE* tree, QTREE_INDEX* index)
     index->grid.shrink_to_fit();
     index->gridW = index->gridH = 0;
     index->wide.clear();
+    index->keptWide.clear();
+    index->nextWide = false;
+    // The items keep their slots, but those found in the tree without
+    // one take new ones, which the log does not tell: it starts again.
+    IdxForgetLog(index);
     index->entries = 0;
     index->deadEntries = 0;
     index->freeSlots.clear();
@@ -438,6 +515,7 @@ int QTreeIndexEnable(QTREE* tree, QTREE_INDEX_PIECES_PROC proc)
             freeId = table.insert(table.end(), nullptr);
         }
         tree->index = new QTREE_INDEX;
+        tree->index->serial = ++idxSerials;
         tree->index->pieces = proc;
         tree->index->id = static_cast<uint32_t>(freeId - table.begin()) + 1;
         *freeId = tree->index;
@@ -464,9 +542,9 @@ namespace {
 
 // Whether looking the boxes' cells up is cheaper than a walk of the tree:
 // looking up a cell costs about as much as passing a few items in a walk.
-bool IdxCellsWorthLookingUp(const QTREE_INDEX* index, const std::vector<SRECT>& boxes)
+bool IdxCellsWorthLookingUp(const QTREE_INDEX* index, const std::vector<SRECT>& boxes, long worth = 1)
 {
-    long limit = index->items / 2 + 1024;
+    long limit = (index->items / 2 + 1024) * std::max(worth, 1L);
     for (const SRECT& b : boxes) {
         if (!IdxBoxUsable(b))
             continue;
@@ -535,12 +613,12 @@ auto IdxReporter(QTREE_INDEX* index, std::vector<void*>* out)
 
 } // namespace
 
-bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<void*>* out)
+bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<void*>* out, long worth)
 {
     QTREE_INDEX* index = tree->index;
     if (!index)
         return false;
-    if (!IdxCellsWorthLookingUp(index, boxes))
+    if (!IdxCellsWorthLookingUp(index, boxes, worth))
         return false;
     const auto report = IdxReporter(index, out);
     for (const SRECT& b : boxes) {
@@ -548,6 +626,7 @@ bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<v
             continue;
         int64_t x0 = int64_t{b.xmin} >> index->shift, x1 = int64_t{b.xmax} >> index->shift;
         int64_t y0 = int64_t{b.ymin} >> index->shift, y1 = int64_t{b.ymax} >> index->shift;
+        index->cellsRead += static_cast<uint64_t>((y1 - y0 + 1) * (x1 - x0 + 1));
         for (int64_t y = y0; y <= y1; ++y) {
             for (int64_t x = x0; x <= x1; ++x) {
                 QTREE_INDEX_CELL* cell = IdxFindCell(index, x, y);
@@ -620,6 +699,7 @@ void IdxVisitNear(QTREE_INDEX* index, SPOINT a, SPOINT b, SCOORD margin, int64_t
         // The entries of this column that can meet: from the left end of
         // the stretch of the grown segment here, less the widest box.
         const int64_t left = std::max(lox - m, cx0), right = std::min(hix + m, cx1);
+        index->cellsRead += static_cast<uint64_t>(row1 - row0 + 1);
         for (int64_t row = row0; row <= row1; ++row) {
             QTREE_INDEX_CELL* cell = IdxFindCell(index, col, row);
             if (cell && !cell->entries.empty())
@@ -646,13 +726,13 @@ void IdxScanNear(QTREE_INDEX* index, SPOINT a, SPOINT b, SCOORD margin, int64_t 
 } // namespace
 
 bool QTreeIndexQueryNear(QTREE* tree, const std::vector<SRECT>& boxes, SPOINT a, SPOINT b, SCOORD margin,
-                         std::vector<void*>* out)
+                         std::vector<void*>* out, long worth)
 {
     QTREE_INDEX* index = tree->index;
     if (!index || margin < 0)
         return false;
     // The same choice as QTreeIndexQuery's with these boxes.
-    if (!IdxCellsWorthLookingUp(index, boxes))
+    if (!IdxCellsWorthLookingUp(index, boxes, worth))
         return false;
     const auto report = IdxReporter(index, out);
     IdxScanNear(index, a, b, margin, INT64_MIN, INT64_MAX, report);
@@ -700,6 +780,53 @@ int64_t QTreeIndexLeftBoundNear(QTREE* tree, SPOINT a, SPOINT b, SCOORD margin, 
     return least == INT32_MAX ? INT64_MAX : least;
 }
 
+void QTreeIndexSetNextWide(QTREE* tree, bool on)
+{
+    if (tree->index)
+        tree->index->nextWide = on;
+}
+
+uint64_t QTreeIndexSerial(const QTREE* tree)
+{
+    return tree->index ? tree->index->serial : 0;
+}
+
+uint64_t QTreeIndexLogAdds(QTREE* tree)
+{
+    if (!tree->index)
+        return 0;
+    tree->index->logging = true;
+    return tree->index->logStart + tree->index->addLog.size();
+}
+
+bool QTreeIndexAddedSince(const QTREE* tree, uint64_t since, std::vector<void*>* out)
+{
+    const QTREE_INDEX* index = tree->index;
+    if (!index || since < index->logStart || since > index->logStart + index->addLog.size())
+        return false;
+    for (size_t k = static_cast<size_t>(since - index->logStart); k < index->addLog.size(); ++k) {
+        const auto [slot, link] = index->addLog[k];
+        if (slot < index->slots.size() && index->slots[slot].link == link)
+            out->push_back(link);
+    }
+    return true;
+}
+
+bool QTreeIndexSlotOf(const QTREE* tree, const QTREE_LINK* link, uint32_t* slot)
+{
+    const IdxRegistration found = IdxRegistrationOf(link);
+    if (!found.index || found.index != tree->index)
+        return false;
+    *slot = found.slot;
+    return true;
+}
+
+void* QTreeIndexItemInSlot(const QTREE* tree, uint32_t slot)
+{
+    const QTREE_INDEX* index = tree->index;
+    return index && slot < index->slots.size() ? index->slots[slot].link : nullptr;
+}
+
 void QTreeIndexGetStats(const QTREE* tree, QTREE_INDEX_STATS* out)
 {
     *out = QTREE_INDEX_STATS{};
@@ -713,6 +840,8 @@ void QTreeIndexGetStats(const QTREE* tree, QTREE_INDEX_STATS* out)
     index->cells.ForEach([&](uint64_t, const QTREE_INDEX_CELL& cell) { out->cells += cell.entries.empty() ? 0 : 1; });
     out->entries = index->entries;
     out->cellSide = QTreeIndexCellSide(tree);
+    out->cellsRead = index->cellsRead;
+    out->cellsWritten = index->cellsWritten;
     // The cell table and the cells' registrations (with those of removed
     // items not yet dropped) and the item slots.
     size_t entryBytes = 0;
@@ -722,7 +851,8 @@ void QTreeIndexGetStats(const QTREE* tree, QTREE_INDEX_STATS* out)
     for (const QTREE_INDEX_CELL& cell : index->grid)
         entryBytes += cell.entries.capacity() * sizeof(QTREE_INDEX_ENTRY);
     out->bytes = index->cells.Bytes() + index->grid.capacity() * sizeof(QTREE_INDEX_CELL) + entryBytes + index->slots.capacity() * sizeof(IdxItem) +
-                 (index->freeSlots.capacity() + index->wide.capacity()) * sizeof(uint32_t);
+                 (index->freeSlots.capacity() + index->wide.capacity() + index->keptWide.capacity()) * sizeof(uint32_t) +
+                 index->addLog.capacity() * sizeof(index->addLog[0]);
 }
 
 void QtIndexAdd(QTREE* tree, QTREE_LINK* link)
@@ -747,7 +877,8 @@ void QtIndexAdd(QTREE* tree, QTREE_LINK* link)
             IdxRebuild(tree, index);   // the new item is linked already: it is among them
             return;
         }
-        IdxRegister(index, link);
+        const uint32_t slot = IdxRegister(index, link);
+        IdxLogAdd(index, slot, link);
     } catch (const std::bad_alloc&) {
         QtIndexFree(tree);
     }

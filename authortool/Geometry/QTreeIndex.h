@@ -19,6 +19,7 @@
 #include "Geometry/QTree.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // Appends boxes that together contain every point of `item` to `out`, each
@@ -36,8 +37,10 @@ SCOORD QTreeIndexCellSide(const QTREE* tree);
 // piece box that meets one of `boxes` (and some items near them: a cell
 // keeps one box for all of an item's pieces in it), plus the wide items.
 // Returns false (adding nothing) when the tree is not indexed or the boxes
-// cover so many cells that a walk of the whole tree costs less.
-bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<void*>* out);
+// cover so many cells that a walk of the whole tree costs less; a caller
+// that keeps the answer for many uses may let it read up to `worth` times
+// as many.
+bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<void*>* out, long worth = 1);
 // Appends to `out`, each once, the items with a piece box that the segment
 // from a to b grown by `margin` each way meets (a box is never refused for
 // the rounding of the test), plus the wide items: what QTreeIndexQuery
@@ -47,9 +50,9 @@ bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<v
 // a long segment whose margin exceeds the cell side overlap, and
 // QTreeIndexQuery reads each cell again for every box that meets it.
 // `boxes` (those boxes) decide only whether the index answers, as they
-// would for QTreeIndexQuery.
+// would for QTreeIndexQuery (with `worth`).
 bool QTreeIndexQueryNear(QTREE* tree, const std::vector<SRECT>& boxes, SPOINT a, SPOINT b, SCOORD margin,
-                         std::vector<void*>* out);
+                         std::vector<void*>* out, long worth = 1);
 
 // A long query may read its cells a stretch at a time. Whether the index
 // answers queries with these boxes (as QTreeIndexQuery decides).
@@ -71,6 +74,30 @@ void QTreeIndexWideItems(const QTREE* tree, std::vector<void*>* out);
 // hold nothing, INT64_MIN when the tree is not indexed.
 int64_t QTreeIndexLeftBoundNear(QTREE* tree, SPOINT a, SPOINT b, SCOORD margin, int64_t xFrom, int64_t xTo);
 
+// With `on`, the next item added goes among the wide items (in no cell,
+// met by every query) instead of into the cells of its pieces: an item
+// about to be taken out and put back many times, its geometry shrinking a
+// little each time, whose registration along all its cells would cost more
+// than its being met by every query. A few are kept so; beyond that the
+// oldest goes to its cells. A new cell side puts them all in their cells.
+void QTreeIndexSetNextWide(QTREE* tree, bool on);
+
+// What was added: a number no other index has had (0 when the tree is not
+// indexed), and the count of the items added to this one since the first
+// call of QTreeIndexLogAdds, from when it logs them (0 when not indexed).
+uint64_t QTreeIndexSerial(const QTREE* tree);
+uint64_t QTreeIndexLogAdds(QTREE* tree);
+// Appends the items added since the count was `since` that are still
+// registered (each once for each time it was added). False, appending
+// nothing, when the index no longer knows: it logs only the latest few
+// thousand, and forgets them when it chooses a new cell side.
+bool QTreeIndexAddedSince(const QTREE* tree, uint64_t since, std::vector<void*>* out);
+// The slot of an item the index holds (false when it holds none for the
+// link), and the item in a slot (null for none), so that a caller may keep
+// items to look at later without reading the memory of an item gone since.
+bool QTreeIndexSlotOf(const QTREE* tree, const QTREE_LINK* link, uint32_t* slot);
+void* QTreeIndexItemInSlot(const QTREE* tree, uint32_t slot);
+
 // Figures of the index for tests and benchmarks.
 struct QTREE_INDEX_STATS {
     long items = 0;          // items registered
@@ -79,6 +106,10 @@ struct QTREE_INDEX_STATS {
     long entries = 0;        // registrations in cells
     SCOORD cellSide = 0;
     std::size_t bytes = 0;        // an estimate of the memory the index uses
+    // Work since the index was made: cells looked up by queries, and
+    // registrations written in cells.
+    uint64_t cellsRead = 0;
+    uint64_t cellsWritten = 0;
 };
 void QTreeIndexGetStats(const QTREE* tree, QTREE_INDEX_STATS* out);
 

@@ -10,8 +10,10 @@
 #include "Geometry/Spin.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <tuple>
@@ -31,6 +33,9 @@ bool mergeScanCache = true;
 bool mergePieceLists = true;
 bool mergeStripGather = true;
 bool mergeSectionGather = true;
+bool mergeBentPieceLists = true;
+bool mergeLongerReadsOn = true;
+bool mergeKeptLists = true;
 
 // Edges that the cutting code took out of the tree since the outermost
 // insertion began: tested-without-crossing marks of those edges are stale.
@@ -366,6 +371,8 @@ struct MergeSections {
     }
 };
 
+struct MergeKept;
+
 struct MergeScope {
     const MergeList* list;   // the list of the edge that was cut
     size_t baseAt;           // where the cut edge was found: base entries before
@@ -373,6 +380,10 @@ struct MergeScope {
     MergeTested* tested;
     bool fresh;              // gather anew (from the edge index) instead
     bool narrow;             // what is gathered anew serves this curve alone
+    // For the long piece of an existing edge cut again and again: the list
+    // kept for the edge, or whether to keep one once the piece is in.
+    MergeKept* kept = nullptr;
+    bool watch = false;
 };
 constexpr SCOORD mergeScopeMargin = 2 * shapeGrid;
 constexpr SCOORD mergeFarDist = 4 * shapeGrid;
@@ -513,9 +524,10 @@ bool MergeBoundsMeet(const SHAPE_EDGE* e2, const SRECT& r);
 
 // Gathers the edges near curve c (within `margin`) whose bounds meet
 // `grown` from the shape's edge index, when the shape is large enough to
-// have one. False when the index cannot answer.
+// have one. False when the index cannot answer (or will not: `worth` as
+// for QTreeIndexQuery).
 bool MergeGatherIndexed(SHAPE* shape, const CURVE& c, SCOORD margin, const SRECT& grown,
-                        std::vector<SHAPE_EDGE*>* out)
+                        std::vector<SHAPE_EDGE*>* out, long worth = 1)
 {
     QTREE* tree = &shape->qtree;
     if (!QTreeIndexed(tree)) {
@@ -530,8 +542,8 @@ bool MergeGatherIndexed(SHAPE* shape, const CURVE& c, SCOORD margin, const SRECT
     // Along a straight curve the index reads each cell once and passes
     // over what lies only in the corners of the boxes.
     const bool near = mergeStripGather && c.isLine;
-    if (!(near ? QTreeIndexQueryNear(tree, boxes, c.anchor1, c.anchor2, margin, &found)
-               : QTreeIndexQuery(tree, boxes, &found)))
+    if (!(near ? QTreeIndexQueryNear(tree, boxes, c.anchor1, c.anchor2, margin, &found, worth)
+               : QTreeIndexQuery(tree, boxes, &found, worth)))
         return false;
     for (void* item : found) {
         auto* e2 = static_cast<SHAPE_EDGE*>(item);
@@ -550,6 +562,19 @@ void MergeCurveBox(const CURVE& c, SRECT* out)
     out->xmax = hx < c.control.x ? c.control.x : hx;
     out->ymin = c.control.y < ly ? c.control.y : ly;
     out->ymax = hy < c.control.y ? c.control.y : hy;
+}
+
+// How far a curve's chord reaches along x or y (which of two pieces is the
+// long one, and whether it is long in the index's cells).
+int64_t MergeExtent(const CURVE& c)
+{
+    return std::max(std::abs(int64_t{c.anchor2.x} - c.anchor1.x), std::abs(int64_t{c.anchor2.y} - c.anchor1.y));
+}
+
+// Whether curve a reaches farther than curve b along x or y.
+bool MergeLonger(const CURVE& a, const CURVE& b)
+{
+    return MergeExtent(a) > MergeExtent(b);
 }
 
 bool MergeBoundsMeet(const SHAPE_EDGE* e2, const SRECT& r)
@@ -943,12 +968,113 @@ bool MergeGatherFresh(SHAPE* shape, const CURVE& c, const SRECT& r, bool narrow,
     return byIndex;
 }
 
+// A quadratic in doubles, in the Bernstein form of its anchors and control
+// point; a straight curve's control point is the middle of its chord.
+struct MergeQuad {
+    double ax, ay, cx, cy, bx, by;
+
+    explicit MergeQuad(const CURVE& c)
+        : ax(c.anchor1.x), ay(c.anchor1.y), cx(c.isLine ? 0.5 * (ax + c.anchor2.x) : c.control.x),
+          cy(c.isLine ? 0.5 * (ay + c.anchor2.y) : c.control.y), bx(c.anchor2.x), by(c.anchor2.y)
+    {
+    }
+    MergeQuad(double ax_, double ay_, double cx_, double cy_, double bx_, double by_)
+        : ax(ax_), ay(ay_), cx(cx_), cy(cy_), bx(bx_), by(by_)
+    {
+    }
+    void At(double t, double* x, double* y) const
+    {
+        const double u = 1.0 - t;
+        *x = u * u * ax + 2.0 * u * t * cx + t * t * bx;
+        *y = u * u * ay + 2.0 * u * t * cy + t * t * by;
+    }
+    // The part from parameter s to t (reversed when t < s): its control
+    // point is the blossom of s and t.
+    MergeQuad Part(double s, double t) const
+    {
+        double px, py, qx, qy;
+        At(s, &px, &py);
+        At(t, &qx, &qy);
+        const double wa = (1.0 - s) * (1.0 - t), wc = (1.0 - s) * t + s * (1.0 - t), wb = s * t;
+        return {px, py, wa * ax + wc * cx + wb * bx, wa * ay + wc * cy + wb * by, qx, qy};
+    }
+    // A parameter whose point lies near-nearest (x, y): the best of a few
+    // samples, bettered by Newton's steps on the squared distance.
+    double Nearest(double x, double y) const
+    {
+        auto dist2 = [&](double t) {
+            double px, py;
+            At(t, &px, &py);
+            return (px - x) * (px - x) + (py - y) * (py - y);
+        };
+        constexpr int samples = 8;
+        double best = 0, bestD = dist2(0);
+        for (int i = 1; i <= samples; ++i) {
+            const double t = static_cast<double>(i) / samples;
+            const double d = dist2(t);
+            if (d < bestD) {
+                best = t;
+                bestD = d;
+            }
+        }
+        // Q(t) - p and its derivatives: Q' = 2((1-t)(c-a) + t(b-c)), Q'' = 2(a - 2c + b).
+        const double ex = cx - ax, ey = cy - ay, fx = bx - cx, fy = by - cy;
+        const double sx = 2.0 * (fx - ex), sy = 2.0 * (fy - ey);
+        double t = best;
+        for (int step = 0; step < 4; ++step) {
+            double px, py;
+            At(t, &px, &py);
+            const double dx = 2.0 * ((1.0 - t) * ex + t * fx), dy = 2.0 * ((1.0 - t) * ey + t * fy);
+            const double g = (px - x) * dx + (py - y) * dy;
+            const double h = dx * dx + dy * dy + (px - x) * sx + (py - y) * sy;
+            if (!(h > 0))
+                break;
+            const double next = std::clamp(t - g / h, 0.0, 1.0);
+            if (dist2(next) >= dist2(t))
+                break;
+            t = next;
+        }
+        return t;
+    }
+};
+
+// How far curve c may stray from curve a: every point of c lies within
+// this distance of a point of a. Two quadratics in Bernstein form lie
+// apart at each parameter by at most the same mean of the distances of
+// their points, here taken against the part of a between the points
+// nearest c's anchors; a unit more for the rounding of the arithmetic.
+// (Any part gives a bound: the nearest one a close one.)
+double MergeStrayFromPart(const MergeQuad& part, const MergeQuad& qc)
+{
+    // At parameter t the two lie at most (1-t)^2 A + 2t(1-t) G + t^2 B apart,
+    // A, G and B the distances of their anchors and control points: the
+    // largest of that over [0, 1] is at an end or where its slope is nil.
+    const double a = std::hypot(qc.ax - part.ax, qc.ay - part.ay);
+    const double g = std::hypot(qc.cx - part.cx, qc.cy - part.cy);
+    const double b = std::hypot(qc.bx - part.bx, qc.by - part.by);
+    double most = std::max(a, b);
+    const double denom = a - 2.0 * g + b;
+    if (denom != 0) {
+        const double t = (a - g) / denom;
+        if (t > 0 && t < 1)
+            most = std::max(most, (1 - t) * (1 - t) * a + 2 * t * (1 - t) * g + t * t * b);
+    }
+    return most + 1.0;
+}
+
+double MergeStray(const CURVE& a, const CURVE& c)
+{
+    const MergeQuad qa(a), qc(c);
+    return MergeStrayFromPart(qa.Part(qa.Nearest(qc.ax, qc.ay), qa.Nearest(qc.bx, qc.by)), qc);
+}
+
 // Whether a list holds every edge that can meet curve c (tight bounds r).
 // A list holds the edges whose bounds meet its box grown by the margin, so
 // r must lie in that; a list from the index holds only those near its
 // curve, so c must lie close to the curve too: a straight piece whose ends
-// lie close to a straight curve lies close to it all along (pieces of bent
-// curves may drift from their curve through repeated cuts, and gather anew).
+// lie close to a straight curve lies close to it all along, and a bent
+// one, or one of a bent curve, whose points in Bernstein form lie close to
+// those of the part of the curve between its ends (MergeStray).
 bool MergeCovers(const MergeList& list, const CURVE& c, const SRECT& r)
 {
     if (list.narrow)
@@ -963,8 +1089,237 @@ bool MergeCovers(const MergeList& list, const CURVE& c, const SRECT& r)
         return c.isLine && MergeSectionsCover(*list.sections, c, r);
     const CURVE& a = list.around;
     const SCOORD cover = mergeStripGather ? mergeCoverDist : mergeCoverDistBoxes;
-    return a.isLine && c.isLine && PointNearestLine(&a.anchor1, &a.anchor2, &c.anchor1) <= cover &&
+    if (!a.isLine || !c.isLine)
+        return mergeBentPieceLists && MergeStray(a, c) <= cover;
+    return PointNearestLine(&a.anchor1, &a.anchor2, &c.anchor1) <= cover &&
            PointNearestLine(&a.anchor1, &a.anchor2, &c.anchor2) <= cover;
+}
+
+// An existing edge that a path crosses again and again (a zigzag across a
+// long line) is cut at every crossing, and its long piece, which lay in the
+// map already but for the cut end moved to the grid, must look again for
+// what it meets all along its length: from the index that costs as much
+// as the piece is long, and registering it there again as much once more.
+// The piece keeps instead a list of the edges near the curve it was first
+// gathered along, brought up to date at each cut from the edges the index
+// saw added since, while its pieces stay close to that curve; and it goes
+// among the index's wide items, taken out and put back without touching
+// any cell.
+struct MergeKeptEntry {
+    SHAPE_EDGE* edge;
+    // Its link and slot in the index: the edge is read only while the slot
+    // holds the link.
+    void* item;
+    uint32_t slot;
+};
+
+struct MergeKept {
+    uint64_t index = 0;          // QTreeIndexSerial of the shape's index
+    SHAPE_EDGE* edge = nullptr;  // the piece served, in the tree with curve `curve`
+    CURVE curve{};
+    uint64_t used = 0;           // when last used, to give up the oldest
+    bool busy = false;           // its piece is being merged
+    // Watching only (no list yet): the piece of an edge cut once, kept
+    // from the second cut on if that comes soon (within mergeKeptSoon
+    // edges put in since `watched`).
+    bool listed = false;
+    uint64_t watched = 0;
+    // Every edge within `margin` of curve `around` between its parameters
+    // `from` and `to` when the index had counted `since` items added, and
+    // perhaps others: the piece served lies close to that part.
+    CURVE around{};
+    double from = 0, to = 1;
+    SCOORD margin = 0;
+    uint64_t since = 0;
+    std::vector<MergeKeptEntry> entries;
+    // The index would not gather along the piece (its cells too many for
+    // the edges the shape had): the extent the piece had then and the
+    // shape's edges; its pieces try again at half the one or twice the
+    // other.
+    int64_t refusedAt = 0;
+    int32_t refusedEdges = 0;
+};
+
+constexpr size_t mergeKeptMost = 8;
+std::array<MergeKept, mergeKeptMost> mergeKept;   // a few, for edges cut by turns
+uint64_t mergeKeptClock = 0;
+// A piece spanning fewer index cells gathers anew.
+constexpr int64_t mergeKeptCells = 16;
+// Edges put in by the merge, and how many of them may come between two cuts
+// of an edge for its pieces to keep a list: a path zigzagging across a few
+// long edges by turns cuts each again a handful of edges later, while among
+// random lines an edge is cut again thousands later, when keeping a list
+// would cost more than it saves.
+uint64_t mergeAdded = 0;
+constexpr uint64_t mergeKeptSoon = 256;
+// The margins a kept list is gathered with: the second where the index
+// would not answer with the first. The list serves many cuts: the index
+// may read more cells for it than for one.
+constexpr SCOORD mergeKeptMargins[] = {mergeIndexMargin, 4 * shapeGrid};
+constexpr long mergeKeptWorth = 8;
+
+// How close to the kept list's curve a piece must stay: its margin less
+// what two curves reported as meeting need, with room for the rounding.
+double MergeKeptReach(const MergeKept& kept)
+{
+    return kept.margin - 2 * mergeSectPrecision - 4;
+}
+
+// Whether a piece is long enough, in the shape's index, to keep a list.
+bool MergeKeepable(SHAPE* shape, const CURVE& c)
+{
+    if (!mergeKeptLists || !mergeScanCache)
+        return false;
+    const SCOORD side = QTreeIndexCellSide(&shape->qtree);
+    return side > 0 && MergeExtent(c) >= mergeKeptCells * side;
+}
+
+// The record kept for existing edge e (in the tree), if any.
+MergeKept* MergeKeptFor(SHAPE* shape, const SHAPE_EDGE* e)
+{
+    const uint64_t serial = QTreeIndexSerial(&shape->qtree);
+    if (serial == 0 || !mergeKeptLists)
+        return nullptr;
+    for (MergeKept& k : mergeKept) {
+        if (k.index == serial && k.edge == e && CurveEqual(&k.curve, &e->curve)) {
+            k.used = ++mergeKeptClock;
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
+// A record for a new piece: one serving nothing, else the oldest; none
+// while all serve pieces being merged.
+MergeKept* MergeKeptNew()
+{
+    MergeKept* oldest = nullptr;
+    for (MergeKept& k : mergeKept) {
+        if (k.busy)
+            continue;
+        if (!k.edge)
+            return &k;
+        if (!oldest || k.used < oldest->used)
+            oldest = &k;
+    }
+    return oldest;
+}
+
+// The box of the part of curve q from parameter u to v (its points'),
+// grown by `grow`.
+SRECT MergeQuadBox(const MergeQuad& q, double u, double v, double grow)
+{
+    const MergeQuad p = q.Part(u, v);
+    auto clampCoord = [](double x) { return static_cast<SCOORD>(std::clamp(x, -2147483000.0, 2147483000.0)); };
+    SRECT r;
+    r.xmin = clampCoord(std::floor(std::min({p.ax, p.cx, p.bx}) - grow) - 1.0);
+    r.xmax = clampCoord(std::ceil(std::max({p.ax, p.cx, p.bx}) + grow) + 1.0);
+    r.ymin = clampCoord(std::floor(std::min({p.ay, p.cy, p.by}) - grow) - 1.0);
+    r.ymax = clampCoord(std::ceil(std::max({p.ay, p.cy, p.by}) + grow) + 1.0);
+    return r;
+}
+
+// Notes an edge the index holds among the entries.
+void MergeKeptNote(SHAPE* shape, SHAPE_EDGE* e, std::vector<MergeKeptEntry>* entries)
+{
+    uint32_t slot;
+    if (QTreeIndexSlotOf(&shape->qtree, &e->link, &slot))
+        entries->push_back({e, &e->link, slot});
+}
+
+// Makes the candidates of curve c (tight bounds r), a piece of the edge
+// `kept` was kept for, from its list, brought up to date first; when c has
+// strayed from the list's curve or the index no longer tells what was
+// added, the list is gathered anew along c. False when the index will not
+// answer, now or when it would not before for a piece not much shorter.
+bool MergeKeptGather(SHAPE* shape, MergeKept* kept, const CURVE& c, const SRECT& r, std::vector<MergeCand>* out)
+{
+    QTREE* tree = &shape->qtree;
+    if (kept->refusedAt > 0 && 2 * MergeExtent(c) > kept->refusedAt && shape->nEdges < 2 * int64_t{kept->refusedEdges})
+        return false;
+    static std::vector<void*> added;
+    added.clear();
+    if (!kept->listed && mergeAdded - kept->watched > mergeKeptSoon)
+        return false;
+    if (kept->listed && !QTreeIndexAddedSince(tree, kept->since, &added)) {
+        // Cut again long after: watched again.
+        kept->listed = false;
+        kept->entries.clear();
+        return false;
+    }
+    bool anew = !kept->listed;
+    double u = 0, v = 1;
+    if (!anew) {
+        const MergeQuad qa(kept->around), qc(c);
+        u = qa.Nearest(qc.ax, qc.ay);
+        v = qa.Nearest(qc.bx, qc.by);
+        anew = std::min(u, v) < kept->from || std::max(u, v) > kept->to ||
+               MergeStrayFromPart(qa.Part(u, v), qc) > MergeKeptReach(*kept);
+    }
+    std::vector<MergeKeptEntry>& entries = kept->entries;
+    if (anew) {
+        static std::vector<SHAPE_EDGE*> near;
+        entries.clear();
+        kept->listed = false;
+        for (SCOORD margin : mergeKeptMargins) {
+            near.clear();
+            SRECT grown = r;
+            RectInset(-margin, &grown);
+            if (MergeGatherIndexed(shape, c, margin, grown, &near, mergeKeptWorth)) {
+                kept->margin = margin;
+                kept->listed = true;
+                break;
+            }
+        }
+        if (!kept->listed) {
+            kept->refusedAt = MergeExtent(c);
+            kept->refusedEdges = shape->nEdges;
+            return false;
+        }
+        kept->refusedAt = 0;
+        for (SHAPE_EDGE* e2 : near)
+            MergeKeptNote(shape, e2, &entries);
+        kept->around = c;
+        u = 0;
+        v = 1;
+    } else {
+        // What the pieces to come may meet lies near the part of the curve
+        // that this one follows.
+        const SRECT box = MergeQuadBox(MergeQuad(kept->around), u, v, kept->margin);
+        size_t n = 0;
+        for (const MergeKeptEntry& k : entries) {
+            if (QTreeIndexItemInSlot(tree, k.slot) == k.item && MergeBoundsMeet(k.edge, box))
+                entries[n++] = k;
+        }
+        entries.resize(n);
+        for (void* item : added) {
+            auto* e2 = static_cast<SHAPE_EDGE*>(item);
+            if (MergeBoundsMeet(e2, box))
+                MergeKeptNote(shape, e2, &entries);
+        }
+        // An edge taken out and put back since may be there twice.
+        std::sort(entries.begin(), entries.end(),
+                  [](const MergeKeptEntry& a, const MergeKeptEntry& b) { return std::less<>()(a.edge, b.edge); });
+        entries.erase(std::unique(entries.begin(), entries.end(),
+                                  [](const MergeKeptEntry& a, const MergeKeptEntry& b) { return a.edge == b.edge; }),
+                      entries.end());
+    }
+    kept->from = std::min(u, v);
+    kept->to = std::max(u, v);
+    kept->since = QTreeIndexLogAdds(tree);
+    // The candidates: as a narrow list from the index would hold them, of
+    // straight edges near a straight piece those within its margin.
+    out->clear();
+    for (const MergeKeptEntry& k : entries) {
+        if (QTreeIndexItemInSlot(tree, k.slot) != k.item || !MergeBoundsMeet(k.edge, r))
+            continue;
+        const CURVE& c2 = k.edge->curve;
+        if (c.isLine && c2.isLine && !MergeSegmentsNear(c2, c.anchor1, c.anchor2, mergeNarrowMargin + 2.0))
+            continue;
+        out->push_back({k.edge, c2});
+    }
+    MergeSortCands(out);
+    return true;
 }
 
 // The candidates of a piece of a cut edge (tight bounds r) from those of
@@ -1088,11 +1443,14 @@ int MergeAddWhole(SHAPE* shape, SHAPE_EDGE* edge)
     int err = ShapeEdgeAdd(shape, edge);
     if (err == 0)
         err = MergeAttach(shape, edge);
-    if (err != 0)
+    if (err != 0) {
         MergeDiscard(edge);
-    else if (mergeDepth > 0)
+        return err;
+    }
+    ++mergeAdded;
+    if (mergeDepth > 0)
         mergeAddLog.push_back(edge);
-    return err;
+    return 0;
 }
 
 // Fuses the new edge `e` into the coincident existing edge `e2`.
@@ -1181,6 +1539,21 @@ void ShapeMergeSetSectionGather(bool on)
     mergeSectionGather = on;
 }
 
+void ShapeMergeSetBentPieceLists(bool on)
+{
+    mergeBentPieceLists = on;
+}
+
+void ShapeMergeSetLongerPieceReadsOn(bool on)
+{
+    mergeLongerReadsOn = on;
+}
+
+void ShapeMergeSetKeptLists(bool on)
+{
+    mergeKeptLists = on;
+}
+
 namespace {
 
 int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, const MergeScope* inherit);
@@ -1200,6 +1573,10 @@ struct MergePieceRecord {
     MergeList list;
     MergeScope firstScope{};
     MergeScope restScope{};
+    // The record kept for the edge the piece is of, and whether the
+    // piece's candidates came from its list.
+    MergeKept* kept = nullptr;
+    bool keptList = false;
 
     // As a new record, keeping what its lists have allocated unless that
     // grew large.
@@ -1229,6 +1606,10 @@ struct MergePieceRecord {
         list.extra.swap(extra);
         firstScope = MergeScope{};
         restScope = MergeScope{};
+        if (kept)
+            kept->busy = false;
+        kept = nullptr;
+        keptList = false;
     }
 };
 
@@ -1365,6 +1746,39 @@ int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, co
     return 0;
 }
 
+// Puts a piece merged without a cut into the tree. The long piece of an
+// existing edge cut again and again goes among the index's wide items and
+// is served by its kept list the next time; one cut the first time is
+// watched.
+int MergeAddPiece(SHAPE* shape, SHAPE_EDGE* e, const MergeScope* inherit, const MergePieceRecord& record)
+{
+    QTREE* tree = &shape->qtree;
+    if (record.keptList)
+        QTreeIndexSetNextWide(tree, true);
+    const int err = MergeAddWhole(shape, e);
+    QTreeIndexSetNextWide(tree, false);
+    if (err != 0)
+        return err;
+    MergeKept* kept = record.kept;
+    if (!kept && inherit && inherit->watch && QTreeIndexed(tree)) {
+        kept = MergeKeptNew();
+        if (kept) {
+            kept->index = QTreeIndexSerial(tree);
+            kept->listed = false;
+            kept->refusedAt = 0;
+            kept->entries.clear();
+        }
+    }
+    if (kept) {
+        kept->edge = e;
+        kept->curve = e->curve;
+        kept->used = ++mergeKeptClock;
+        if (!kept->listed)
+            kept->watched = mergeAdded;
+    }
+    return 0;
+}
+
 int MergePieceIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, const MergeScope* inherit,
                  MergeWork* work)
 {
@@ -1399,7 +1813,23 @@ int MergePieceIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, c
     MergeList& list = record.list;
     if (mergeScanCache)
         MergeRecountWalked(&shape->qtree, r);
-    if (mergeScanCache && mergePieceLists && inherit && !inherit->fresh && MergeCovers(*inherit->list, c, r)) {
+    // The record kept for the edge follows the piece, and serves no edge
+    // until the piece is in the tree (MergeAddPiece).
+    if (inherit && inherit->kept && !inherit->kept->busy) {
+        record.kept = inherit->kept;
+        record.kept->busy = true;
+        record.kept->edge = nullptr;
+    }
+    if (record.kept && MergeKeptGather(shape, record.kept, c, r, &ownBase)) {
+        // Only the edges near this piece: its own pieces gather anew.
+        record.keptList = true;
+        list.byIndex = true;
+        list.narrow = true;
+        list.base = &ownBase;
+        list.addMark = mergeAddLog.size();
+        list.around = c;
+        list.aroundBox = r;
+    } else if (mergeScanCache && mergePieceLists && inherit && !inherit->fresh && MergeCovers(*inherit->list, c, r)) {
         MergeInherit(r, *inherit, tested, &list);
     } else {
         const bool narrow = inherit && inherit->narrow;
@@ -1511,6 +1941,9 @@ rescan:
                         return memFullErr;
                     }
                     CURVE old = c2;
+                    // The list kept for the edge, if it is the long piece
+                    // of one cut before.
+                    MergeKept* const kept = MergeKeptFor(shape, e2);
                     SHAPE_VERTEX* const ends[2] = {e2->half[0].vertex, e2->half[1].vertex};
                     MergeRemoveEdge(shape, e2);
                     // The pieces come back on the vertices the edge leaves.
@@ -1523,9 +1956,19 @@ rescan:
                     // end moved to the grid: each looks for what it meets
                     // now (within this insertion's journal).
                     const MergeScope pieceScope{nullptr, 0, 0, nullptr, true, true};
-                    int err = MergeEdgeIn(shape, e2, 0, static_cast<uint16_t>(mode ^ 3), &pieceScope);
+                    // The longer piece keeps a list when it is long in the
+                    // index (it reads the kept one, or is watched).
+                    const bool secondLonger = MergeLonger(second2, first2);
+                    MergeScope longScope = pieceScope;
+                    if (MergeKeepable(shape, secondLonger ? second2 : first2)) {
+                        longScope.kept = kept;
+                        longScope.watch = !kept;
+                    }
+                    int err = MergeEdgeIn(shape, e2, 0, static_cast<uint16_t>(mode ^ 3),
+                                          secondLonger ? &pieceScope : &longScope);
                     if (err == 0)
-                        err = MergeEdgeIn(shape, n2, 0, static_cast<uint16_t>(mode ^ 3), &pieceScope);
+                        err = MergeEdgeIn(shape, n2, 0, static_cast<uint16_t>(mode ^ 3),
+                                          secondLonger ? &longScope : &pieceScope);
                     else
                         MergeDiscard(n2);
                     if (err != 0) {
@@ -1563,11 +2006,22 @@ rescan:
                     // index can find them along it, for itself alone (those
                     // near it: what its own pieces need they gather too);
                     // the second, which runs on past the cut, reads on in
-                    // this list.
+                    // this list. When the first piece is the longer one the
+                    // two change places: the scan takes its candidates by
+                    // x, and an edge running leftward is cut near its far
+                    // end again and again, so that gathering along the
+                    // first piece would cost as much as along the whole
+                    // edge at every cut, and the second pieces, merged
+                    // after all of them, would read through every edge
+                    // added since.
+                    const bool indexed = QTreeIndexed(&shape->qtree);
+                    const bool firstLonger = mergeLongerReadsOn && MergeLonger(first, second);
                     record.restScope = MergeScope{&list, atBase, atExtra, &tested, false, inherit && inherit->narrow};
                     record.firstScope = record.restScope;
-                    record.firstScope.fresh = QTreeIndexed(&shape->qtree);
-                    record.firstScope.narrow = record.firstScope.fresh;
+                    record.firstScope.fresh = indexed && !firstLonger;
+                    record.firstScope.narrow = record.firstScope.fresh || record.restScope.narrow;
+                    record.restScope.fresh = indexed && firstLonger;
+                    record.restScope.narrow = record.restScope.fresh || record.restScope.narrow;
                     // What the first piece learns about the edges it meets
                     // is forgotten before the second one starts.
                     work->pending.push_back({n, mergeId, mode, &record.restScope, &tested, tested.trail.size()});
@@ -1598,7 +2052,7 @@ rescan:
             }
         }
     }
-    return MergeAddWhole(shape, e);
+    return MergeAddPiece(shape, e, inherit, record);
 }
 
 } // namespace

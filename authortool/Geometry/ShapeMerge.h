@@ -104,6 +104,24 @@ void ShapeMergeSetStripGather(bool on);
 // edge at once with a margin that holds what the pieces of its later cuts
 // may meet (false). Both give the same shape. For tests and measurements.
 void ShapeMergeSetSectionGather(bool on);
+// With the index, the pieces of a bent edge cut many times read on in the
+// list gathered along the edge while they stay close to it (true, the
+// default), or gather anew along the rest of the edge at every cut (false,
+// the former way). Both give the same shape. For tests and measurements.
+void ShapeMergeSetBentPieceLists(bool on);
+// With the index, when a cut leaves the first piece of an edge longer than
+// the second, the first reads on in the edge's list and the second gathers
+// anew (true, the default), or the first gathers anew as when it is the
+// shorter (false, the former way). Both give the same shape. For tests and
+// measurements.
+void ShapeMergeSetLongerPieceReadsOn(bool on);
+// With the fast scan, the long piece of an existing edge cut again and
+// again keeps a list of the edges near it from one cut to the next and
+// lies among the index's wide items (true, the default), or gathers anew
+// from the index along its whole length and is registered there again at
+// every cut (false, the former way). Both give the same shape. For tests
+// and measurements.
+void ShapeMergeSetKeptLists(bool on);
 // Whether ShapeMerge, for a shape merged in whose bounds hold no edge of
 // the target, finds the target's areas around its edges by the loops whose
 // bounds hold each point, and passes over the target's edges that lie

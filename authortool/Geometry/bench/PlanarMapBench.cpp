@@ -279,38 +279,114 @@ void BM_SpikeAlongEdge(benchmark::State& state)
 }
 BENCHMARK(BM_SpikeAlongEdge)->Arg(60)->Arg(80)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// One path of N short edges zigzagging across a long existing edge, straight
-// or bent, crossing it N times: the time per cut stays about the same as N
-// grows.
-void BM_ZigzagAcrossALongEdge(benchmark::State& state, bool bent)
+// The timed part of the rows below, apart for counting its instructions.
+[[gnu::noinline]] void MergeTimed(SHAPE* s, PATH* path, const CURVE* c)
+{
+    if (path)
+        ShapeAddPath(s, path, 1, 0, 0);
+    else
+        mergetest::MergeCurve(s, *c, 1);
+}
+
+// The index's work in the timed part, per cut.
+struct IndexWork {
+    uint64_t read = 0, written = 0;
+    void Before(SHAPE* s)
+    {
+        QTREE_INDEX_STATS stats;
+        QTreeIndexGetStats(&s->qtree, &stats);
+        read -= stats.cellsRead;
+        written -= stats.cellsWritten;
+    }
+    void After(SHAPE* s)
+    {
+        QTREE_INDEX_STATS stats;
+        QTreeIndexGetStats(&s->qtree, &stats);
+        read += stats.cellsRead;
+        written += stats.cellsWritten;
+    }
+    void Report(benchmark::State& state, int cuts) const
+    {
+        const double per = static_cast<double>(state.iterations()) * cuts;
+        state.counters["cells_read_per_cut"] = static_cast<double>(read) / per;
+        state.counters["cells_written_per_cut"] = static_cast<double>(written) / per;
+    }
+};
+
+// A long edge cut N times by a zigzag (mergetest::ZigzagPath, 4 twips a
+// step: as dense whatever its length, so that each cut finds the same around
+// it), straight or bent, rightward or leftward: the zigzag merged across the
+// edge (zigzagLast: the path's N short edges each cut the long existing
+// edge), or the edge across the zigzag, which the shape holds (the long edge
+// is cut N times, each existing edge once). The time per cut stays about the
+// same as N grows.
+void CutsOfALongEdge(benchmark::State& state, bool zigzagLast, bool bent, bool leftward)
 {
     const int n = static_cast<int>(state.range(0));
     int64_t edges = 0;
+    uint32_t digest = 0;
+    IndexWork work;
     for (auto _ : state) {
         state.PauseTiming();
         SHAPE s;
         InitStyles(&s);
-        mergetest::MergeCurve(&s, bent ? mergetest::CurveTw(-4000, 0, 0, 60, 4000, 0) : mergetest::LineTw(-4000, 0, 4000, 30), 1);
         PATH path;
-        for (int i = 0; i <= n; ++i) {
-            const SPOINT p{-3900 + 7800 * i / n, i % 2 ? 50 : -20};   // paths are in twips
-            PathAddPoint(&path, &p, 0, 0, n + 1);
+        CURVE c{};
+        if (zigzagLast) {
+            mergetest::MergeCurve(&s, mergetest::ZigzagLongEdge(n, bent, false), 1);
+            mergetest::ZigzagPath(&path, n, leftward);
+        } else {
+            mergetest::ZigzagPath(&path, n, false);
+            ShapeAddPath(&s, &path, 1, 0, 0);
+            c = mergetest::ZigzagLongEdge(n, bent, leftward);
         }
+        work.Before(&s);
         state.ResumeTiming();
-        ShapeAddPath(&s, &path, 1, 0, 0);
+        MergeTimed(&s, zigzagLast ? &path : nullptr, &c);
         state.PauseTiming();
+        work.After(&s);
         edges = s.nEdges;
+        digest = mergetest::EdgeDigest(&s);
         PathFree(&path);
         ShapeFree(&s);
         state.ResumeTiming();
     }
     state.counters["edges"] = static_cast<double>(edges);
+    // The edges made: a change of speed must leave them as they were.
+    state.counters["digest"] = digest;
+    work.Report(state, n);
+    state.counters["us_per_cut"] = benchmark::Counter(static_cast<double>(n) * 1e-6,
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
     state.SetComplexityN(n);
 }
-BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, straight, false)
-    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, bent, true)
-    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_ZigzagAcrossALongEdge(benchmark::State& state, bool bent, bool leftward)
+{
+    CutsOfALongEdge(state, true, bent, leftward);
+}
+
+void BM_LongEdgeAcrossAZigzag(benchmark::State& state, bool bent, bool leftward)
+{
+    CutsOfALongEdge(state, false, bent, leftward);
+}
+
+BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, straight, false, false)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, bent, true, false)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, straight_leftward, false, true)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_ZigzagAcrossALongEdge, bent_leftward, true, true)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_LongEdgeAcrossAZigzag, straight, false, false)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_LongEdgeAcrossAZigzag, bent, true, false)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_LongEdgeAcrossAZigzag, straight_leftward, false, true)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_LongEdgeAcrossAZigzag, bent_leftward, true, true)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // A grid of N by N filled squares built from long lines; the contours of the
 // whole grid are traced from scratch, then the shape is simplified.

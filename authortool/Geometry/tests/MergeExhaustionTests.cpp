@@ -224,6 +224,69 @@ TEST_P(MergeExhaustionTest, EveryEarlierEdgeSurvivesAFailureAnywhereInTheCut)
     }
 }
 
+// A path zigzagging across a long edge in a shape large enough for the
+// edge index: the long edge's piece keeps the list of the edges near it and
+// lies among the index's wide items from one cut to the next. Memory runs
+// short at each step of each of the last cuts in turn (the edge that failed
+// goes in again at once): the map stays planar and the drawing comes out as
+// an unlimited run makes it.
+TEST_F(MergeExhaustionTest, AnEdgeCutAgainAndAgainSurvivesAFailureAnywhereInItsLaterCuts)
+{
+    constexpr int cuts = 90, before = 70;
+    PATH path;
+    mergetest::ZigzagPath(&path, cuts, false);
+    // Reaching far beyond the zigzag, so that its piece stays long.
+    const CURVE longEdge = LineTw(-200, 0, 4000, 30);
+    auto zigzagEdge = [&](int i) {
+        SPOINT a = path.points[i].pt, b = path.points[i + 1].pt;
+        return LineTw(a.x, a.y, b.x, b.y);
+    };
+    auto draw = [&](SHAPE* s, int upTo) {
+        ShapeInit(s, nullptr);
+        mergetest::AddSolidFills(s, 3, 0xff000010u);
+        mergetest::AddPlainLine(s, 20);
+        ASSERT_EQ(0, MergeCurve(s, longEdge, 1, 1, 2));
+        for (int i = 0; i < upTo; ++i)
+            ASSERT_EQ(0, MergeCurve(s, zigzagEdge(i), 1, 0, 1));
+    };
+    std::multiset<EdgeKey> unlimited;
+    {
+        SHAPE s;
+        draw(&s, cuts);
+        ASSERT_TRUE(QTreeIndexed(&s.qtree));
+        unlimited = Keys(&s);
+        ShapeFree(&s);
+    }
+    const long edgesInUse = ShapeEdgePool().InUse(), verticesInUse = ShapeVertexPool().InUse();
+    for (const Fault& fault : Faults()) {
+        if (!fault.mayFail)
+            continue;
+        SCOPED_TRACE(fault.name);
+        int failures = 0;
+        for (long k = 0; k < 120; k += 3) {
+            SCOPED_TRACE(k);
+            SHAPE s;
+            draw(&s, before);
+            for (int i = before; i < cuts; ++i) {
+                fault.set(k);
+                const int err = MergeCurve(&s, zigzagEdge(i), 1, 0, 1);
+                fault.lift();
+                ASSERT_TRUE(err == 0 || err == memFullErr) << err;
+                ASSERT_EQ("", PlanarMapCheck(&s, {true, false}));
+                if (err != 0) {
+                    ++failures;
+                    ASSERT_EQ(0, MergeCurve(&s, zigzagEdge(i), 1, 0, 1));
+                }
+            }
+            EXPECT_EQ(unlimited, Keys(&s));
+            ShapeFree(&s);
+        }
+        EXPECT_GT(failures, 0);
+        EXPECT_EQ(edgesInUse, ShapeEdgePool().InUse());
+        EXPECT_EQ(verticesInUse, ShapeVertexPool().InUse());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, MergeExhaustionTest, ::testing::Values(6, 60));
 
 } // namespace mergeexhaustion

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Geometry/Curve.h"
+#include "Geometry/Path.h"
 #include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
@@ -62,6 +63,30 @@ inline int MergeLineTw(SHAPE* s, SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2, uin
                        uint16_t fill1)
 {
     return MergeCurve(s, LineTw(x1, y1, x2, y2), line, fill0, fill1);
+}
+
+// A path of n + 1 points zigzagging across the x axis, `step` twips apart,
+// from x = -step n / 2 to step n / 2 twips (or back), alternately `low` and
+// `high` twips off the axis (in twips, as paths are).
+inline void ZigzagPath(PATH* path, int n, bool leftward, SCOORD step = 4, SCOORD low = -20, SCOORD high = 50)
+{
+    for (int i = 0; i <= n; ++i) {
+        const int k = leftward ? n - i : i;
+        const SPOINT p{step * (2 * k - n) / 2, k % 2 ? high : low};
+        PathAddPoint(path, &p, 0, 0, n + 1);
+    }
+}
+
+// The long edge such a zigzag crosses n times, from 100 twips before its
+// first point to 100 after its last (or back): straight, rising by `rise`
+// twips, or bent, `rise` twips out at its middle.
+inline CURVE ZigzagLongEdge(int n, bool bent, bool leftward, SCOORD step = 4, SCOORD rise = 30)
+{
+    const SCOORD x = step * n / 2 + 100;
+    CURVE c = bent ? CurveTw(-x, 0, 0, 2 * rise, x, 0) : LineTw(-x, 0, x, rise);
+    if (leftward)
+        CurveReverse(&c);
+    return c;
 }
 
 // Linear congruential numbers: the same seed gives the same sequence on every

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <set>
@@ -131,6 +132,9 @@ protected:
         ShapeMergeSetPieceLists(true);
         ShapeMergeSetStripGather(true);
         ShapeMergeSetSectionGather(true);
+        ShapeMergeSetBentPieceLists(true);
+        ShapeMergeSetLongerPieceReadsOn(true);
+        ShapeMergeSetKeptLists(true);
         ShapeMergeSetExactTangentSplit(true);
         ChunkAlloc::SetReorderWhenEmpty(true);
     }
@@ -1235,6 +1239,205 @@ TEST_F(PlanarMapTest, EdgesGatheredBySectionsCutAsThoseGatheredAlongTheWholeStri
                                             << " by sections";
         EXPECT_TRUE(simplified[0] == simplified[1]);
         EXPECT_GT(merged[1].size(), k.leastEdges);
+    }
+}
+
+// Merges a path given in twips.
+int MergePathTw(SHAPE* s, const std::vector<SPOINT>& points, uint16_t line)
+{
+    PATH path;
+    for (const SPOINT& p : points)
+        PathAddPoint(&path, &p, 0, 0, static_cast<int>(points.size()));
+    return ShapeAddPath(s, &path, line, 0, 0);
+}
+
+int MergeZigzag(SHAPE* s, int n, bool leftward, SCOORD step = 4, SCOORD low = -20, SCOORD high = 50)
+{
+    PATH path;
+    mergetest::ZigzagPath(&path, n, leftward, step, low, high);
+    return ShapeAddPath(s, &path, 1, 0, 0);
+}
+
+// Drawings in which one long edge is cut again and again: a path zigzagging
+// across an existing long edge (whose long piece keeps a list of the edges
+// near it from one cut to the next), a long edge merged across a zigzag
+// (whose pieces read on in its list, the longer piece of a cut reading on
+// when the edge runs leftward), straight and bent, rightward and leftward;
+// a zigzag across two long edges cut by turns; a zigzag there and back,
+// the second across the pieces of the first; a random path close along and
+// across a long slanting edge; a zigzag flat along its edge; and a zigzag
+// interrupted by hundreds and by thousands of edges far off, after which
+// the long piece gathers again. Each must come out as the plain scan makes it, and as
+// the fast scan makes it without each of the ways it reads on.
+TEST_F(PlanarMapTest, EdgesCutAgainAndAgainCutAsThePlainScanCutsThem)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SHAPE*)> draw;
+    };
+    auto zigzagAcross = [](bool bent, bool leftward) {
+        return [=](SHAPE* s) {
+            ASSERT_EQ(0, MergeCurve(s, mergetest::ZigzagLongEdge(300, bent, false), 1));
+            ASSERT_EQ(0, MergeZigzag(s, 300, leftward));
+        };
+    };
+    auto edgeAcross = [](bool bent, bool leftward) {
+        return [=](SHAPE* s) {
+            ASSERT_EQ(0, MergeZigzag(s, 300, false));
+            ASSERT_EQ(0, MergeCurve(s, mergetest::ZigzagLongEdge(300, bent, leftward), 1));
+        };
+    };
+    const Case cases[] = {
+        {"zigzag across a straight edge", zigzagAcross(false, false)},
+        {"zigzag leftward across a straight edge", zigzagAcross(false, true)},
+        {"zigzag across a bent edge", zigzagAcross(true, false)},
+        {"zigzag leftward across a bent edge", zigzagAcross(true, true)},
+        {"straight edge across a zigzag", edgeAcross(false, false)},
+        {"straight edge leftward across a zigzag", edgeAcross(false, true)},
+        {"bent edge across a zigzag", edgeAcross(true, false)},
+        {"bent edge leftward across a zigzag", edgeAcross(true, true)},
+        {"zigzag across two edges by turns",
+         [](SHAPE* s) {
+             ASSERT_EQ(0, MergeCurve(s, mergetest::ZigzagLongEdge(300, false, false), 1));
+             ASSERT_EQ(0, MergeCurve(s, mergetest::ZigzagLongEdge(300, true, true, 4, 15), 1));
+             ASSERT_EQ(0, MergeZigzag(s, 300, false, 4, -20, 70));
+         }},
+        {"zigzag there and back",
+         [](SHAPE* s) {
+             ASSERT_EQ(0, MergeCurve(s, mergetest::ZigzagLongEdge(300, false, false), 1));
+             ASSERT_EQ(0, MergeZigzag(s, 300, false));
+             ASSERT_EQ(0, MergeZigzag(s, 200, true, 5, -7, 41));
+         }},
+        {"random path along and across a slanting edge",
+         [](SHAPE* s) {
+             ASSERT_EQ(0, MergeCurve(s, LineTw(-1500, -900, 1500, 1100), 1));
+             Lcg rng{71};
+             std::vector<SPOINT> points;
+             for (int i = 0; i <= 300; ++i) {
+                 const SCOORD x = -1450 + 10 * i + rng.Next(7);
+                 const SCOORD off = rng.Next(4) == 0 ? rng.Next(3) - 1 : (i % 2 ? 1 : -1) * (2 + rng.Next(40));
+                 points.push_back({x, -900 + (x + 1500) * 2 / 3 + off});
+             }
+             ASSERT_EQ(0, MergePathTw(s, points, 2));
+         }},
+        {"flat zigzag along a straight edge", [](SHAPE* s) {
+             ASSERT_EQ(0, MergeCurve(s, mergetest::ZigzagLongEdge(300, false, false, 4, 3), 1));
+             ASSERT_EQ(0, MergeZigzag(s, 300, false, 4, -1, 4));
+         }},
+        {"zigzag with hundreds and thousands of edges far off between its parts",
+         [](SHAPE* s) {
+             ASSERT_EQ(0, MergeCurve(s, mergetest::ZigzagLongEdge(200, false, false), 1));
+             PATH path;
+             mergetest::ZigzagPath(&path, 200, false);
+             auto part = [&](int from, int to) {
+                 std::vector<SPOINT> points;
+                 for (int i = from; i <= to; ++i)
+                     points.push_back(path.points[i].pt);
+                 ASSERT_EQ(0, MergePathTw(s, points, 1));
+             };
+             int far = 0;
+             auto farOff = [&](int count) {
+                 for (int i = 0; i < count; ++i, ++far) {
+                     ASSERT_EQ(0, mergetest::MergeLineTw(s, 3 * (far % 100), 3000 + 3 * (far / 100),
+                                                         3 * (far % 100) + 2, 3001 + 3 * (far / 100), 1, 0, 0));
+                 }
+             };
+             // Cut again and again, then again after more edges than the
+             // index tells of; then once more, and again long after.
+             part(0, 60);
+             farOff(5000);
+             part(60, 61);
+             farOff(400);
+             part(61, 200);
+         }},
+    };
+    enum Way { plain, fast, withoutKeptLists, withoutLongerReadingOn, withoutBentPieceLists, ways };
+    const char* const wayNames[] = {"plain scan", "fast scan", "without kept lists", "without the longer piece reading on",
+                                    "without bent pieces reading on"};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::multiset<EdgeKey> keys[ways];
+        uint32_t digests[ways] = {};
+        for (int way = 0; way < ways; ++way) {
+            SCOPED_TRACE(wayNames[way]);
+            ShapeMergeSetScanCache(way != plain);
+            ShapeMergeSetKeptLists(way != withoutKeptLists);
+            ShapeMergeSetLongerPieceReadsOn(way != withoutLongerReadingOn);
+            ShapeMergeSetBentPieceLists(way != withoutBentPieceLists);
+            TestShape s;
+            k.draw(s.get());
+            EXPECT_TRUE(QTreeIndexed(&s->qtree) || way == plain);
+            keys[way] = EdgeKeys(s.get());
+            digests[way] = mergetest::EdgeDigest(s.get());
+            if (way == fast) {
+                EXPECT_EQ("", PlanarMapCheck(s.get(), {true, false}));
+            }
+        }
+        for (int way = fast; way < ways; ++way) {
+            std::vector<EdgeKey> onlyPlain, onlyThis;
+            std::set_difference(keys[plain].begin(), keys[plain].end(), keys[way].begin(), keys[way].end(),
+                                std::back_inserter(onlyPlain));
+            std::set_difference(keys[way].begin(), keys[way].end(), keys[plain].begin(), keys[plain].end(),
+                                std::back_inserter(onlyThis));
+            EXPECT_TRUE(onlyPlain.empty() && onlyThis.empty())
+                << wayNames[way] << ": " << Describe(onlyPlain) << " | " << Describe(onlyThis);
+            EXPECT_EQ(digests[plain], digests[way]) << wayNames[way];
+        }
+        EXPECT_GT(keys[plain].size(), 600u);
+    }
+}
+
+// The edge index's work for each cut of a long edge, straight or bent,
+// rightward or leftward, whether a path zigzags across it or it is merged
+// across a zigzag: the cells looked up and written do not grow with the
+// number of cuts (the zigzag as dense, its long edge four times as long).
+// Each cut cost as much as the part of the edge still to be cut once: its
+// long piece was gathered for and registered again all along (and a bent
+// edge's pieces, or a leftward edge's, gathered along all the rest).
+TEST_F(PlanarMapTest, TheIndexWorksAsMuchForEachCutOfALongEdgeHoweverManyCutsItHas)
+{
+    struct Case {
+        const char* name;
+        bool zigzagLast;   // the zigzag merged across the edge, or the edge across it
+        bool bent;
+        bool leftward;
+    };
+    const Case cases[] = {
+        {"zigzag across a straight edge", true, false, false},
+        {"zigzag leftward across a straight edge", true, false, true},
+        {"zigzag across a bent edge", true, true, false},
+        {"zigzag leftward across a bent edge", true, true, true},
+        {"straight edge across a zigzag", false, false, false},
+        {"straight edge leftward across a zigzag", false, false, true},
+        {"bent edge across a zigzag", false, true, false},
+        {"bent edge leftward across a zigzag", false, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        double perCut[2] = {};
+        const int cuts[2] = {400, 1600};
+        for (int i = 0; i < 2; ++i) {
+            const int n = cuts[i];
+            TestShape s;
+            if (k.zigzagLast)
+                ASSERT_EQ(0, MergeCurve(s.get(), mergetest::ZigzagLongEdge(n, k.bent, false), 1));
+            else
+                ASSERT_EQ(0, MergeZigzag(s.get(), n, false));
+            QTREE_INDEX_STATS before;
+            QTreeIndexGetStats(&s->qtree, &before);
+            if (k.zigzagLast)
+                ASSERT_EQ(0, MergeZigzag(s.get(), n, k.leftward));
+            else
+                ASSERT_EQ(0, MergeCurve(s.get(), mergetest::ZigzagLongEdge(n, k.bent, k.leftward), 1));
+            QTREE_INDEX_STATS after;
+            QTreeIndexGetStats(&s->qtree, &after);
+            ASSERT_EQ(3 * n + 1, s->nEdges);
+            perCut[i] = static_cast<double>(after.cellsRead - before.cellsRead + after.cellsWritten -
+                                            before.cellsWritten) /
+                        n;
+        }
+        EXPECT_LT(perCut[1], 1.5 * perCut[0] + 10) << perCut[0] << " cells a cut of " << cuts[0] << ", "
+                                                  << perCut[1] << " of " << cuts[1];
     }
 }
 

@@ -122,6 +122,13 @@ protected:
         return SRECT{x - w / 2, x + w / 2, y - h / 2, y + h / 2};
     }
 
+    // A small rectangle anywhere.
+    static SRECT SmallRect(Rng& rng)
+    {
+        int32_t x = rng.Next(1 << 20), y = rng.Next(1 << 20);
+        return SRECT{x, x + rng.Next(3000), y, y + rng.Next(3000)};
+    }
+
     // A query box of moderate size, so that the index answers it.
     SRECT QueryRect(Rng& rng)
     {
@@ -192,12 +199,8 @@ TEST_F(QTreeIndexTest, QueriesFindEveryLinkedItemThroughAddsRemovalsAndRebuilds)
 TEST_F(QTreeIndexTest, MovingItemsAgainAndAgainKeepsTheIndexSmallAndExact)
 {
     Rng rng{29};
-    auto smallRect = [&rng] {
-        int32_t x = rng.Next(1 << 20), y = rng.Next(1 << 20);
-        return SRECT{x, x + rng.Next(3000), y, y + rng.Next(3000)};
-    };
     for (int i = 0; i < 3000; ++i)
-        Add(Make(i, smallRect()));
+        Add(Make(i, SmallRect(rng)));
     ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
     QTREE_INDEX_STATS first;
     QTreeIndexGetStats(&tree, &first);
@@ -205,7 +208,7 @@ TEST_F(QTreeIndexTest, MovingItemsAgainAndAgainKeepsTheIndexSmallAndExact)
         SCOPED_TRACE(round);
         for (const auto& it : items) {
             Remove(it.get());
-            it->r = smallRect();
+            it->r = SmallRect(rng);
             Add(it.get());
         }
         // Some taken out for good.
@@ -614,6 +617,139 @@ TEST_F(QTreeIndexTest, AStretchOfASegmentFindsWhatComesNearInItAndTellsWhereThat
     }
     EXPECT_EQ(INT64_MAX, QTreeIndexLeftBoundNear(&tree, SPOINT{-900000, -900000}, SPOINT{-800000, -900000}, 10,
                                                  -900000, -800000));
+}
+
+// Items put among the wide ones on request go into no cell and are met by
+// every query; beyond a few the oldest goes to its cells, and so do all
+// when the grid is chosen again. The request holds for the next item added
+// alone, and can be taken back.
+TEST_F(QTreeIndexTest, ItemsAddedAsWideAreMetByEveryQueryTillTooManyOrANewGrid)
+{
+    Rng rng{61};
+    for (int i = 0; i < 300; ++i)
+        Add(Make(i, SmallRect(rng)));
+    ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
+    QTREE_INDEX_STATS stats;
+    QTreeIndexGetStats(&tree, &stats);
+    ASSERT_EQ(0, stats.wideItems);
+    // Long thin items, rows apart near the bottom of the tree.
+    std::vector<IndexItem*> rows;
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        QTreeIndexGetStats(&tree, &stats);
+        const uint64_t written = stats.cellsWritten;
+        rows.push_back(Make(1000 + i, SRECT{1000, 1000000, 1000 + 9000 * i, 1010 + 9000 * i}));
+        QTreeIndexSetNextWide(&tree, true);
+        Add(rows.back());
+        QTreeIndexGetStats(&tree, &stats);
+        if (i < 8) {
+            EXPECT_EQ(written, stats.cellsWritten) << "registered in cells";
+        } else {
+            EXPECT_GT(stats.cellsWritten, written) << "the oldest stayed wide";
+        }
+        EXPECT_EQ(std::min(i + 1, 8), stats.wideItems);
+    }
+    std::vector<void*> found;
+    ASSERT_TRUE(QTreeIndexQuery(&tree, {SRECT{500000, 501000, 900000, 901000}}, &found));
+    std::set<void*> got(found.begin(), found.end());
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(i >= 2, got.count(rows[static_cast<size_t>(i)]) == 1) << "row " << i;
+    ExpectQueryCovers({SRECT{400000, 400100, 0, 20000}, QueryRect(rng)});
+    // A request taken back, and one for the next item alone.
+    QTreeIndexSetNextWide(&tree, true);
+    QTreeIndexSetNextWide(&tree, false);
+    Add(Make(2000, SRECT{1000, 1000000, 95000, 95010}));
+    Add(Make(2001, SRECT{1000, 1000000, 96000, 96010}));
+    QTreeIndexGetStats(&tree, &stats);
+    EXPECT_EQ(8, stats.wideItems);
+    Remove(rows[5]);
+    QTreeIndexGetStats(&tree, &stats);
+    EXPECT_EQ(7, stats.wideItems);
+    ExpectQueryCovers({SRECT{0, 1 << 20, 40000, 60000}});
+    // A new grid puts them in their cells.
+    for (int i = 0; i < 1500; ++i)
+        Add(Make(3000 + i, SmallRect(rng)));
+    QTreeIndexGetStats(&tree, &stats);
+    EXPECT_EQ(0, stats.wideItems);
+    EXPECT_EQ(LinkedCount(), stats.items);
+    ExpectQueryCovers({SRECT{400000, 400100, 0, 100000}, QueryRect(rng)});
+}
+
+// The index tells what was added since a count it gave, leaving out what
+// left since, for the latest few thousand items added and until it chooses
+// a new grid; an item's slot names it only while the index holds it.
+TEST_F(QTreeIndexTest, TheIndexTellsWhatWasAddedSinceAndWhichItemASlotHolds)
+{
+    Rng rng{83};
+    EXPECT_EQ(0u, QTreeIndexSerial(&tree));
+    for (int i = 0; i < 200; ++i)
+        Add(Make(i, SmallRect(rng)));
+    ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
+    EXPECT_NE(0u, QTreeIndexSerial(&tree));
+    const uint64_t start = QTreeIndexLogAdds(&tree);
+    IndexItem* a = Make(500, SmallRect(rng));
+    IndexItem* b = Make(501, SmallRect(rng));
+    IndexItem* c = Make(502, SmallRect(rng));
+    Add(a);
+    Add(b);
+    Add(c);
+    Remove(b);
+    EXPECT_EQ(start + 3, QTreeIndexLogAdds(&tree));
+    std::vector<void*> found;
+    ASSERT_TRUE(QTreeIndexAddedSince(&tree, start, &found));
+    EXPECT_EQ((std::set<void*>{a, c}), std::set<void*>(found.begin(), found.end()));
+    found.clear();
+    ASSERT_TRUE(QTreeIndexAddedSince(&tree, start + 3, &found));
+    EXPECT_TRUE(found.empty());
+    EXPECT_FALSE(QTreeIndexAddedSince(&tree, start + 4, &found));
+
+    uint32_t slot = 0;
+    ASSERT_TRUE(QTreeIndexSlotOf(&tree, &a->link, &slot));
+    EXPECT_EQ(&a->link, QTreeIndexItemInSlot(&tree, slot));
+    Remove(a);
+    EXPECT_NE(&a->link, QTreeIndexItemInSlot(&tree, slot));
+    EXPECT_FALSE(QTreeIndexSlotOf(&tree, &a->link, &slot));
+    EXPECT_EQ(nullptr, QTreeIndexItemInSlot(&tree, 1u << 30));
+
+    // Thousands of adds later the first are forgotten.
+    for (int i = 0; i < 9000; ++i) {
+        Add(a);
+        Remove(a);
+    }
+    EXPECT_FALSE(QTreeIndexAddedSince(&tree, start, &found));
+    const uint64_t later = QTreeIndexLogAdds(&tree);
+    Add(b);
+    found.clear();
+    ASSERT_TRUE(QTreeIndexAddedSince(&tree, later, &found));
+    EXPECT_EQ(std::vector<void*>{b}, found);
+    // So is everything once a new grid is chosen.
+    for (int i = 0; i < 1500; ++i)
+        Add(Make(1000 + i, SmallRect(rng)));
+    EXPECT_FALSE(QTreeIndexAddedSince(&tree, later, &found));
+    ASSERT_TRUE(QTreeIndexAddedSince(&tree, QTreeIndexLogAdds(&tree), &found));
+}
+
+// A query over more cells than a walk of the tree would cost is refused,
+// unless the caller allows it that many times over (to keep the answer):
+// then it finds what any query finds, and the cells it looked up count.
+TEST_F(QTreeIndexTest, AQueryWorthItsCellsOnlyWhenAllowedMoreFindsEveryItem)
+{
+    Rng rng{97};
+    for (int i = 0; i < 2000; ++i)
+        Add(Make(i, RandomRect(rng)));
+    ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
+    const std::vector<SRECT> boxes(4, SRECT{0, 1 << 20, 0, 1 << 20});
+    std::vector<void*> found;
+    EXPECT_FALSE(QTreeIndexQuery(&tree, boxes, &found));
+    EXPECT_TRUE(found.empty());
+    QTREE_INDEX_STATS before, after;
+    QTreeIndexGetStats(&tree, &before);
+    ASSERT_TRUE(QTreeIndexQuery(&tree, boxes, &found, 1000));
+    QTreeIndexGetStats(&tree, &after);
+    const uint64_t side = static_cast<uint64_t>(QTreeIndexCellSide(&tree));
+    const uint64_t perBox = ((1u << 20) / side + 1) * ((1u << 20) / side + 1);
+    EXPECT_EQ(4 * perBox, after.cellsRead - before.cellsRead);
+    EXPECT_EQ(static_cast<size_t>(LinkedCount()), std::set<void*>(found.begin(), found.end()).size());
 }
 
 } // namespace q_tree_index_tests
