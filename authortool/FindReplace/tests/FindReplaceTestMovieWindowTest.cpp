@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
@@ -25,11 +26,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The program's folder, whose configuration holds the script compiler and
+// the web player, set before the first test: the script engine's virtual
+// machine starts once per process, with the class path of the first test
+// that needs it, so every test of this program must see the same folder.
+class ProgramFolder : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (const char* previous = std::getenv("KESTO_APP_DIR"))
+            m_previous = previous;
+        setenv("KESTO_APP_DIR", KESTO_PROGRAM_DIR, 1);
+    }
+    void TearDown() override
+    {
+        if (m_previous)
+            setenv("KESTO_APP_DIR", m_previous->c_str(), 1);
+        else
+            unsetenv("KESTO_APP_DIR");
+    }
+
+private:
+    std::optional<std::string> m_previous;
+};
+
+const ::testing::Environment* const kProgramFolder = ::testing::AddGlobalTestEnvironment(new ProgramFolder);
+
 TEST(FindReplaceTestMovieWindow, ReplaceAllOfTheHelloTraceThenTestMovieTracesBye)
 {
-    // The program's folder: its configuration holds the script compiler and
-    // the web player.
-    setenv("KESTO_APP_DIR", KESTO_PROGRAM_DIR, 1);
     const fs::path folder = kestotest::ScratchFolder("find-replace-test-movie");
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Hello", folder / "Hello", fs::copy_options::recursive);
     const fs::path movie = folder / "Hello.swf";

@@ -248,6 +248,10 @@ TEST(TestMovieRoad, AWindowOpenedAgainAfterItsFirstClosedPlaysAndAnotherDocument
 // another), and each shows its own movie.
 TEST(TestMovieRoad, NewWindowsCascadeFromTheNewestAndEachShowsItsMovie)
 {
+    // Where earlier cases of this process left their movies' windows is
+    // remembered by the movie's file; the untitled drawings here may take
+    // those same names, and this case is about first places.
+    kestopro::TestMovieTab::ClearLastPositions();
     OutputLines output;
     AppWindowHarness h("kesto_shell_window_tests");
     const struct {
