@@ -108,6 +108,19 @@ Framework& F()
     return framework;
 }
 
+// Ends what `++F().dispatchDepth` began: the widgets destroyed while
+// handlers ran go once the outermost one has returned.
+void LeaveDispatch()
+{
+    Framework& f = F();
+    if (--f.dispatchDepth != 0)
+        return;
+    std::vector<PellowWidget*> dead;
+    dead.swap(f.graveyard);
+    for (PellowWidget* d : dead)
+        delete d;
+}
+
 bool Alive(PELLOWWidgetRef w)
 {
     return w && F().live.count(w) != 0 && !w->destroyed;
@@ -190,12 +203,7 @@ std::int32_t Dispatch(PellowWidget* w, PELLOWFourCC code, PellowDictionary* dict
         if (answer != kPellowNotHandled)
             break;
     }
-    if (--f.dispatchDepth == 0) {
-        std::vector<PellowWidget*> dead;
-        dead.swap(f.graveyard);
-        for (PellowWidget* d : dead)
-            delete d;
-    }
+    LeaveDispatch();
     return answer;
 }
 
@@ -246,12 +254,7 @@ void Refresh(PellowWidget* w)
         if (!widget->destroyed)
             Changed(widget);
     }
-    if (--F().dispatchDepth == 0) {
-        std::vector<PellowWidget*> dead;
-        dead.swap(F().graveyard);
-        for (PellowWidget* d : dead)
-            delete d;
-    }
+    LeaveDispatch();
 }
 
 PellowWidget* FirstOpenItem(PellowWidget* group, PellowWidget* except)
@@ -1843,12 +1846,7 @@ PELLOWStatus PELLOWUserCloseTabPane(PELLOWWidgetRef pane)
         if (!anyOpen)
             Close(dock, true);
     }
-    if (--F().dispatchDepth == 0) {
-        std::vector<PellowWidget*> dead;
-        dead.swap(F().graveyard);
-        for (PellowWidget* d : dead)
-            delete d;
-    }
+    LeaveDispatch();
     return kPellowOK;
 }
 
@@ -1877,12 +1875,7 @@ PELLOWStatus PELLOWUserCloseDocument(PELLOWWidgetRef document, std::int32_t* ans
         DestroyTree(document);
         PruneEmpty(parent);
     }
-    if (--F().dispatchDepth == 0) {
-        std::vector<PellowWidget*> dead;
-        dead.swap(F().graveyard);
-        for (PellowWidget* d : dead)
-            delete d;
-    }
+    LeaveDispatch();
     if (answer)
         *answer = result;
     return kPellowOK;

@@ -88,6 +88,13 @@ protected:
         tabs.push_back(tab);
         return tab;
     }
+    // A created tab on a new document of that title.
+    std::shared_ptr<CountingTab> FinishedTab(const std::u16string& title)
+    {
+        auto tab = MakeTab(AddDocument(title));
+        tab->FinishCreate();
+        return tab;
+    }
     static std::u16string Label(pellowhost::PellowPanel& tab, int index)
     {
         std::u16string text;
@@ -233,12 +240,8 @@ TEST_F(DocumentTabBaseTest, FocusMakesTheTabCurrentOnlyWhenCreatedAndForAClickOr
 // current, or it let its view go.
 TEST_F(DocumentTabBaseTest, TheTabThatStopsBeingCurrentIsTold)
 {
-    TabBaseDocument& one = AddDocument(u"Untitled-1");
-    TabBaseDocument& two = AddDocument(u"Untitled-2");
-    auto first = MakeTab(one);
-    auto second = MakeTab(two);
-    first->FinishCreate();
-    second->FinishCreate();
+    auto first = FinishedTab(u"Untitled-1");
+    auto second = FinishedTab(u"Untitled-2");
     first->SetCurrentPanel();
     first->SetCurrentPanel();
     EXPECT_EQ(first->left, 0);
@@ -257,12 +260,8 @@ TEST_F(DocumentTabBaseTest, TheTabThatStopsBeingCurrentIsTold)
 // came to the front), and its document the active one.
 TEST_F(DocumentTabBaseTest, ActivatingATabThatHoldsTheFocusMakesItCurrent)
 {
-    TabBaseDocument& one = AddDocument(u"Untitled-1");
-    TabBaseDocument& two = AddDocument(u"Untitled-2");
-    auto first = MakeTab(one);
-    auto second = MakeTab(two);
-    first->FinishCreate();
-    second->FinishCreate();
+    auto first = FinishedTab(u"Untitled-1");
+    auto second = FinishedTab(u"Untitled-2");
     second->UI_GainKeyboardFocus(3);
     ASSERT_EQ(tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel(), second.get());
     nubraui::ui::UI_SubView inside;
@@ -280,7 +279,8 @@ TEST_F(DocumentTabBaseTest, ActivatingATabThatHoldsTheFocusMakesItCurrent)
     EXPECT_EQ(first->HandleHostEvent(PellowFourCC("dctg"), nullptr, dictionary), 0);
     PELLOWDictionaryDestroy(dictionary);
     EXPECT_EQ(tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel(), first.get());
-    EXPECT_EQ(app->GetActiveDocument(), &one);
+    EXPECT_NE(first->GetDocument(), nullptr);
+    EXPECT_EQ(app->GetActiveDocument(), first->GetDocument());
     inside.UI_LoseKeyboardFocus();
     inside.UI_SetParent(nullptr);
 }
