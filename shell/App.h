@@ -333,7 +333,7 @@ public:
         return m_activeDocumentPanel ? m_activeDocumentPanel() : nullptr;
     }
 
-    // ---- document tabs (none without a tab host)
+    // ---- document tabs (none without the tabs' SketchViewPanelHost)
     void SetSketchViewPanelHost(SketchViewPanelHost* host) { m_panelHost = host; }
     SketchViewPanelHost* GetSketchViewPanelHost() const override { return m_panelHost; }
     // The stage view commands act on: that of the current document tab, or
@@ -342,7 +342,7 @@ public:
     SketchViewPanel* GetActiveSketchViewPanel() const override;
     SketchViewPanel* GetSketchViewPanelForSketchView(CSketchView* view) const;
     // Opens a new stage tab for the document (current from then on) and
-    // updates the menus; null without a tab host.
+    // updates the menus; null without the tabs' SketchViewPanelHost.
     SketchViewPanel* OpenSketchViewPanel(BaseDocument* document, bool unused = true);
     // Numbers the stage tabs of each document (1 for its first tab, 2 for
     // the second, ...) in the tabs' order.

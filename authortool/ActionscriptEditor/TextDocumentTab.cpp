@@ -159,7 +159,13 @@ bool TextDocumentTab::UI_TakesKeyboardFocus(int reason)
     if (!m_view)
         return false;
     // The editor takes the keys when the container hands them on.
-    return !m_view->FocusChanged(reason);
+    if (!m_view->FocusChanged(reason))
+        return true;
+    // Then the tab counts as focused: a click or a document's request makes
+    // it the current tab.
+    if (reason == 2 || reason == 3)
+        BecomeCurrent();
+    return false;
 }
 
 bool TextDocumentTab::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event)

@@ -2,8 +2,9 @@
 // text document view, made for the document's editor type, and lays the
 // view's code editor over its whole area. A tab is born without a view and
 // gets it once (SetDocumentType); without a view it shows nothing, gives no
-// text and refuses the keyboard focus. When its document closes the tab
-// lets go of the view before the document goes.
+// text and refuses the keyboard focus; with one the focus given to it goes
+// to the editor, the tab counting as focused. When its document closes the
+// tab lets go of the view before the document goes.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
-// The document tabs as the application sees them: the main window's tab
-// host installs itself (App::SetSketchViewPanelHost); without one, as in
-// headless runs, documents have no stage tabs.
+// The document tabs as the application sees them: the main window's
+// document tab services install themselves (App::SetSketchViewPanelHost) and
+// answer from the workspace; without them, as in headless runs, documents
+// have no stage tabs.
 #pragma once
 
 class CSketchDoc;
@@ -28,7 +29,7 @@ public:
     virtual DocumentView* ViewOf(BaseDocument* document) = 0;
     // The current document tab takes the keyboard focus (after a dialog).
     virtual void TakeFocus() {}
-    // Numbers the stage tabs of each document in tab order.
+    // Numbers the stage tabs of each document in the order they show.
     virtual void UpdateWindowCounts() {}
     // The tab showing the drawing (the current tab first), or null.
     virtual SketchViewPanel* PanelForDrawing(CSketchDoc*) { return nullptr; }

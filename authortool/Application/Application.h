@@ -182,7 +182,7 @@ public:
     // The panel of the active document tab, or null.
     virtual pellowhost::PellowPanel* GetActiveDocumentPanel() const = 0;
 
-    // ---- document tabs (none without a tab host)
+    // ---- document tabs (none without the tabs' SketchViewPanelHost)
     virtual SketchViewPanelHost* GetSketchViewPanelHost() const = 0;
     // The stage view commands act on: that of the current document tab, or
     // the one a script forces while it works there.

@@ -544,7 +544,7 @@ void ViewCommandHandler::ActivateDocumentView(kestopro::DocumentView* view)
         DeactivateView(m_activeView);
         return;
     }
-    // The tab host activated the current tab's view already; the message
+    // The current tab handed its view over already; the message
     // may name the document's first tab, or the document's own view.
     if (m_view && view->GetDocument().IsKsDocument() &&
         static_cast<kestopro::KsDocument&>(view->GetDocument()).GetSketchDoc() == m_view->GetDocument())
@@ -1723,7 +1723,7 @@ bool ViewCommandHandler::OnGotoPrevPanelFocus()
 bool ViewCommandHandler::OnGotoReturnFocusToStage()
 {
     // The active stage tab takes the keyboard focus: through the panel host
-    // when the tab is one of its panels, else through the tab host.
+    // when the tab is one of its panels, else through the document tabs.
     kestopro::Application* app = kestopro::Application::Get();
     if (!app || !app->GetActiveSketchViewPanel())
         return true;

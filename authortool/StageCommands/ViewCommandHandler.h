@@ -101,8 +101,8 @@ public:
     void DeactivateView(kestopro::DocumentView* view);
 
     // A view activation of the application: a view of the document whose
-    // stage view is the target keeps the targets (the tab host activated
-    // that tab's view); any other view is activated.
+    // stage view is the target keeps the targets (the current tab handed
+    // its view over); any other view is activated.
     void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
     // The Actions panel's editor is the focused one while the panel has the
     // focus; any other panel's focus clears it.
@@ -123,6 +123,7 @@ public:
     bool AlwaysEnable(orrin::uisupport::EnablementParms& parms);
     // The current tab's rulers (null: no stage tab is current).
     void SetActiveTabRulers(StageTabRulers* rulers) { m_rulers = rulers; }
+    StageTabRulers* GetActiveTabRulers() const { return m_rulers; }
 
     // The named rows in the order they are registered.
     static const ViewCommandRow* CommandTable(int* count);

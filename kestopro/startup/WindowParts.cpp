@@ -30,10 +30,8 @@ void InstallMotionPresetsScriptServices()
     using kestopro::windowparts::Step;
     // A tab per drawing document, and per script or text file, in the
     // window's centre.
-    kestopro::windowparts::SetDocumentTabsMaker([](kestopro::App& app, QMainWindow* window) {
-        auto host = std::make_unique<DocumentTabHost>(app, window);
-        QTabWidget* tabs = host->GetTabs();
-        return kestopro::windowparts::DocumentTabs{std::move(host), tabs};
+    kestopro::windowparts::SetDocumentTabsMaker([](kestopro::App& app, QMainWindow*) {
+        return kestopro::windowparts::DocumentTabs{std::make_unique<DocumentTabServices>(app)};
     });
     // Control > Test Movie exports the drawing and plays it in one of the
     // Test Movie windows.

@@ -1,5 +1,6 @@
-// What the stage node asks of the document tabs that hold it: the tab host
-// of the main window installs itself here (none in headless runs).
+// What the stage node asks of the document tabs that hold it: the main
+// window's document tab services install themselves here (none in headless
+// runs).
 #pragma once
 
 class TarvelSketchView;

@@ -108,6 +108,19 @@ Framework& F()
     return framework;
 }
 
+// Ends what `++F().dispatchDepth` began: the widgets destroyed while
+// handlers ran go once the outermost one has returned.
+void LeaveDispatch()
+{
+    Framework& f = F();
+    if (--f.dispatchDepth != 0)
+        return;
+    std::vector<PellowWidget*> dead;
+    dead.swap(f.graveyard);
+    for (PellowWidget* d : dead)
+        delete d;
+}
+
 bool Alive(PELLOWWidgetRef w)
 {
     return w && F().live.count(w) != 0 && !w->destroyed;
@@ -190,12 +203,7 @@ std::int32_t Dispatch(PellowWidget* w, PELLOWFourCC code, PellowDictionary* dict
         if (answer != kPellowNotHandled)
             break;
     }
-    if (--f.dispatchDepth == 0) {
-        std::vector<PellowWidget*> dead;
-        dead.swap(f.graveyard);
-        for (PellowWidget* d : dead)
-            delete d;
-    }
+    LeaveDispatch();
     return answer;
 }
 
@@ -246,12 +254,7 @@ void Refresh(PellowWidget* w)
         if (!widget->destroyed)
             Changed(widget);
     }
-    if (--F().dispatchDepth == 0) {
-        std::vector<PellowWidget*> dead;
-        dead.swap(F().graveyard);
-        for (PellowWidget* d : dead)
-            delete d;
-    }
+    LeaveDispatch();
 }
 
 PellowWidget* FirstOpenItem(PellowWidget* group, PellowWidget* except)
@@ -1843,20 +1846,58 @@ PELLOWStatus PELLOWUserCloseTabPane(PELLOWWidgetRef pane)
         if (!anyOpen)
             Close(dock, true);
     }
-    if (--F().dispatchDepth == 0) {
-        std::vector<PellowWidget*> dead;
-        dead.swap(F().graveyard);
-        for (PellowWidget* d : dead)
-            delete d;
-    }
+    LeaveDispatch();
     return kPellowOK;
 }
 
-PELLOWStatus PELLOWUserSelectTab(PELLOWWidgetRef palette)
+PELLOWStatus PELLOWUserSelectTab(PELLOWWidgetRef item)
 {
-    PELLOW_LIVE(palette);
-    PELLOW_CHECK(palette->parent && palette->parent->kind == PellowWidgetKind::TabGroup, kPellowErrBadParameter);
-    return PELLOWTabGroupChangeSelectedItem(palette->parent, palette);
+    PELLOW_LIVE(item);
+    PELLOW_CHECK(item->parent && item->parent->kind == PellowWidgetKind::TabGroup, kPellowErrBadParameter);
+    const PELLOWStatus status = PELLOWTabGroupChangeSelectedItem(item->parent, item);
+    if (status != kPellowOK || item->kind != PellowWidgetKind::Document)
+        return status;
+    PellowDictionary dictionary;
+    dictionary.values[PellowFourCC("iztg")] = {kTypeBool, true, 0, nullptr};
+    Dispatch(item, PellowFourCC("dctg"), &dictionary);
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWUserCloseDocument(PELLOWWidgetRef document, std::int32_t* answer)
+{
+    PELLOW_LIVE(document);
+    PELLOW_KIND(document, PellowWidgetKind::Document);
+    ++F().dispatchDepth;  // the document stays while its handlers run
+    const std::int32_t result = Dispatch(document, PellowFourCC("ddcl"), nullptr);
+    const bool stays = result == kPellowRefused || !Alive(document);
+    PellowWidget* parent = document->parent;
+    if (!stays) {
+        DestroyTree(document);
+        PruneEmpty(parent);
+    }
+    LeaveDispatch();
+    if (answer)
+        *answer = result;
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWUserMoveDocument(PELLOWWidgetRef document, std::int32_t index)
+{
+    PELLOW_LIVE(document);
+    PELLOW_KIND(document, PellowWidgetKind::Document);
+    PellowWidget* group = document->parent;
+    PELLOW_CHECK(group && group->kind == PellowWidgetKind::TabGroup, kPellowErrBadParameter);
+    auto& items = group->children;
+    const auto at = std::find(items.begin(), items.end(), document);
+    const std::int32_t from = static_cast<std::int32_t>(at - items.begin());
+    const std::int32_t to = std::clamp(index, 0, static_cast<std::int32_t>(items.size()) - 1);
+    if (to != from) {
+        items.erase(at);
+        items.insert(items.begin() + to, document);
+        Changed(group);
+    }
+    Dispatch(document, PellowFourCC("dcmv"), nullptr);
+    return kPellowOK;
 }
 
 PELLOWStatus PELLOWUserFocusPalette(PELLOWWidgetRef palette)

@@ -38,7 +38,9 @@
 // the new widget under 'diro'. Every event carries the widget it is about
 // under 'diro' (type 'view'). Presenters report the user's actions through
 // the PELLOWUser... operations, which send 'pldc' (a palette closed),
-// 'dctg' (a tab group closed with its pane), 'plsf' (a palette takes the
+// 'dctg' (a tab group closed with its pane; to a document: its tab was
+// chosen, 'iztg' true), 'ddcl' (a document's tab is to close), 'dcmv' (a
+// document's tab moved within its group), 'plsf' (a palette takes the
 // focus), 'psfm' (show the flyout menu) and 'wobc'.
 #pragma once
 
@@ -375,8 +377,17 @@ PELLOWStatus PELLOWUserClosePalette(PELLOWWidgetRef palette, std::int32_t* answe
 // and closes unless refused; then the pane's dock closes when nothing in it
 // is open.
 PELLOWStatus PELLOWUserCloseTabPane(PELLOWWidgetRef pane);
-// The user chose a tab.
-PELLOWStatus PELLOWUserSelectTab(PELLOWWidgetRef palette);
+// The user chose a tab: the palette or document becomes its group's
+// selected item; a document then hears 'dctg' with 'iztg' (bool) true, the
+// framework's tab activation.
+PELLOWStatus PELLOWUserSelectTab(PELLOWWidgetRef item);
+// The user closed a document's tab: the document hears 'ddcl'; unless its
+// handlers refuse (kPellowRefused) it goes, when they have not destroyed it
+// already. `answer` (may be null) gets the handlers' answer.
+PELLOWStatus PELLOWUserCloseDocument(PELLOWWidgetRef document, std::int32_t* answer);
+// The user dragged a document's tab to `index` among the items of its group:
+// the document moves there and hears 'dcmv'.
+PELLOWStatus PELLOWUserMoveDocument(PELLOWWidgetRef document, std::int32_t index);
 // The user clicked into a palette ('plsf') or its flyout button ('psfm').
 PELLOWStatus PELLOWUserFocusPalette(PELLOWWidgetRef palette);
 PELLOWStatus PELLOWUserShowFlyout(PELLOWWidgetRef palette);

@@ -4,7 +4,6 @@
 
 #include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/ActionscriptFrameTabController.h"
-#include "ActionscriptEditor/TextDocumentTab.h"
 #include "ActionscriptEditor/CodeEditorServices.h"
 #include "Alerts/Alerts.h"
 #include "Dialogs/FontMappingDialog.h"
@@ -96,6 +95,7 @@
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 #include "ui/pellow/WindowPanelCommands.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
 #include "ui/pellow/front/PanelHostFront.h"
 #include "ui/swfviewer/DialogMovie.h"
 #include "ui/tabs/SWFPanel.h"
@@ -577,8 +577,6 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     tarvel::RegisterLibraryPanel();
     // Window > Actions (F9) builds the Actions panel.
     kestoauth::RegisterActionsPanel();
-    // Script and text files open in document tabs with the code editor.
-    kestoauth::RegisterTextDocumentTabs();
     // Window > Output builds the Output panel.
     kestoauth::RegisterOutputPanel();
     // Window > Debug Panels builds the call stack and Variables panels.
@@ -649,9 +647,7 @@ void ApplicationWindow::Open()
     };
     CStagePlayer::IdleTaskQueue() = [this](std::function<void()> task) { m_app.AddIdleTask(std::move(task)); };
     // A tab per drawing document in the main window.
-    windowparts::DocumentTabs tabs = windowparts::MakeDocumentTabs(m_app, m_front.GetMainWindow());
-    m_tabs = std::move(tabs.host);
-    m_tabWidget = tabs.tabs;
+    m_tabs = windowparts::MakeDocumentTabs(m_app, m_front.GetMainWindow()).host;
     // The panels around them (Window > Timeline, Tools, ...).
     pellowhost::PanelFactory::RegisterPanelClass(
         pellowhost::kToolsPanel, [](pellowhost::ITabType, std::u16string) { return kestoauth::ToolsPanel::Make(); });
@@ -705,9 +701,9 @@ void ApplicationWindow::Open()
             return nullptr;
         return static_cast<CFrameActionContainer*>(shown)->GetFrame();
     });
-    // The start page over the document tabs while no document is open.
-    if (m_tabWidget)
-        m_startPage = std::make_unique<swfviewer::StartPageFront>(m_tabWidget);
+    // The start page over the document area while no document is open.
+    if (m_tabs && m_panels->GetPresenter().GetDocumentArea())
+        m_startPage = std::make_unique<swfviewer::StartPageFront>(m_panels->GetPresenter().GetDocumentArea());
     // Every line written for the Output panel goes there (it opens when
     // hidden), the last one to the status line too.
     m_outputTrace = std::make_unique<kestoauth::OutputPanelTraceHandler>();
@@ -818,7 +814,6 @@ void ApplicationWindow::Close()
     m_movies.reset();
     m_colorPicker.reset();
     m_tabs.reset();
-    m_tabWidget = nullptr;
     kestoauth::UnregisterOutputPanel();
     kestoauth::UnregisterDebugConsolePanel();
     kestoauth::UnregisterVariablesPanel();

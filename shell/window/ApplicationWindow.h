@@ -11,7 +11,6 @@
 #include "nubraui/controls/Dialog.h"
 
 class QObject;
-class QTabWidget;
 class VrexDebugHost;
 
 namespace nubraui {
@@ -79,10 +78,9 @@ private:
     nubraui::QtFront& m_front;
     Options m_options;
     std::unique_ptr<InteractiveHandlers> m_handlers;
-    // The document tabs' host, which the program's start-up makes, and its
-    // tab widget.
+    // What opens the document tabs and answers for them, which the
+    // program's start-up makes.
     std::unique_ptr<QObject> m_tabs;
-    QTabWidget* m_tabWidget = nullptr;
     std::unique_ptr<pellowhost::PanelHostFront> m_panels;
     std::unique_ptr<ColorPickerCommand> m_colorPicker;
     std::unique_ptr<swfviewer::TestMovieWindows> m_movies;

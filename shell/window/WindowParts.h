@@ -10,7 +10,6 @@
 
 class QMainWindow;
 class QObject;
-class QTabWidget;
 
 namespace kestopro {
 class App;
@@ -32,12 +31,11 @@ void Register(Step step, std::function<void()> install, std::function<void()> re
 void Run(Step step);
 void Remove(Step step);
 
-// The document tabs in the window's centre, which the program's start-up
-// makes (the window holds the host until it closes): the host and its tab
-// widget. Without a maker the window has no document tabs.
+// What opens documents in the document tabs of the window's centre and
+// answers for them, which the program's start-up makes (the window holds it
+// until it closes). Without a maker documents get no tabs.
 struct DocumentTabs {
     std::unique_ptr<QObject> host;
-    QTabWidget* tabs = nullptr;
 };
 using DocumentTabsMaker = std::function<DocumentTabs(App& app, QMainWindow* window)>;
 void SetDocumentTabsMaker(DocumentTabsMaker make);

@@ -3,78 +3,77 @@
 #include <algorithm>
 #include <utility>
 
-#include <QMainWindow>
-#include <QTabBar>
-#include <QTabWidget>
-
-#include "DrawingTools/Tool.h"
-#include "StageCommands/ViewCommandHandler.h"
+#include "ActionscriptEditor/TextDocumentTab.h"
+#include "AppDocuments/KsDocument.h"
+#include "AppDocuments/TextDocument.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/ui/QtSubView.h"
-#include "pellow/Pellow.h"
 #include "shell/App.h"
-#include "AppDocuments/KsDocument.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/documenttabs/SketchViewPanel.h"
-#include "ui/documenttabs/TextDocumentTabWidget.h"
-#include "ActionscriptEditor/TextDocumentTab.h"
-#include "AppDocuments/TextDocument.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
+#include "ui/workspace/DocumentTabUtil.h"
 
-DocumentTabHost::DocumentTabHost(kestopro::App& app, QMainWindow* window)
-    : m_app(app), m_window(window), m_tabs(new QTabWidget)
+namespace {
+
+tarvel::DocumentTarvelPanel* CurrentTab()
 {
-    m_tabs->setObjectName(QStringLiteral("documentTabs"));
-    m_tabs->setDocumentMode(true);
-    m_tabs->setMovable(true);
-    if (window)
-        window->setCentralWidget(m_tabs);
-    QObject::connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { CurrentChanged(index); });
-    QObject::connect(m_tabs->tabBar(), &QTabBar::tabMoved, this, [this](int, int) {
-        UpdateWindowCounts();
-        FollowTabOrderInWorkspace();
-    });
-    // Window > Next Document and Previous Document walk every tab as the tab
-    // bar shows them, stage tabs and the tabs of script and text files
-    // alike, wrapping round.
-    pellowhost::PellowWorkspaceUtil::SetDocumentTabStepper(
-        {[this](bool forward) { StepTab(forward); }, [this] { return m_tabs->count(); }});
+    return tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel();
+}
+
+// A new document tab of the type in the document dock's group (a new one
+// while there is none).
+pellowhost::PanelRef AddDocumentTab(pellowhost::ITabType type)
+{
+    pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get();
+    if (!workspace || !pellowhost::PanelManager::PeekInstance())
+        return nullptr;
+    PELLOWWidgetRef group = tarvel::GetDocumentAreaGroup();
+    pellowhost::PanelRef tab = pellowhost::PellowWorkspaceUtil::AddTab(workspace, type, group, group != nullptr);
+    // On screen at once, at its size, before it is set up for its document.
+    if (tab)
+        PELLOWWorkspacePerformLayout();
+    return tab;
+}
+
+} // namespace
+
+DocumentTabServices::DocumentTabServices(kestopro::App& app) : m_app(app)
+{
     app.SetSketchViewPanelHost(this);
-    // The current stage tab is the workspace's active document panel (Window
-    // > Next Document and Previous Document start from it).
-    app.SetActiveDocumentPanelQuery([this]() -> pellowhost::PellowPanel* {
-        if (m_current)
-            return m_current;
-        return m_currentText ? &m_currentText->GetTab() : nullptr;
-    });
+    // The current document tab is the workspace's active document panel
+    // (Window > Next Document and Previous Document start from it).
+    app.SetActiveDocumentPanelQuery([]() -> pellowhost::PellowPanel* { return CurrentTab(); });
     // A font chosen for the stage's edited text from the Properties panel's
     // menu: the text stays edited and the stage takes the keys again.
     tarvel::KestoPreviewPopup::SetStageTextMenuHooks(
         {[this] {
-             m_fontMenuText = m_current ? m_current->GetSketchView()->ActiveText() : nullptr;
-             m_fontMenuPanel = m_fontMenuText ? m_current : nullptr;
-             if (m_fontMenuPanel)
-                 m_fontMenuPanel->GetSketchView()->SetKeepActiveText(true);
+             SketchViewPanel* panel = ActivePanel();
+             m_fontMenuText = panel ? panel->GetSketchView()->ActiveText() : nullptr;
+             m_fontMenuPanel.reset();
+             if (panel && m_fontMenuText) {
+                 m_fontMenuPanel = panel->weak_from_this();
+                 panel->GetSketchView()->SetKeepActiveText(true);
+             }
          },
          [this] {
              CPicObj* text = std::exchange(m_fontMenuText, nullptr);
-             SketchViewPanel* panel = std::exchange(m_fontMenuPanel, nullptr);
              // The tab may have gone while the menu was open.
-             if (!panel || std::none_of(m_panels.begin(), m_panels.end(),
-                                        [panel](const auto& held) { return held.get() == panel; }))
+             const std::shared_ptr<pellowhost::PellowPanel> held = std::exchange(m_fontMenuPanel, {}).lock();
+             auto* panel = dynamic_cast<SketchViewPanel*>(held.get());
+             if (!panel || panel->IsClosed())
                  return;
              TarvelSketchView* view = panel->GetSketchView();
-             if (panel == m_current && view->ActiveText() == text) {
+             if (panel == ActivePanel() && view->ActiveText() == text) {
                  TakeFocus();
                  panel->UI_GainKeyboardFocus(3);
              }
              view->SetKeepActiveText(false);
          }});
     tarvel::SketchViewHost::Set(this);
-    app.RegisterForDocumentViewActivationChangedMessage(*this);
     // A symbol edited in a new window gets a new tab of the active document.
     CSketchView::openNewWindow = [this](CSketchDoc*) -> CSketchView* {
         SketchViewPanel* panel = m_app.OpenSketchViewPanel(m_app.GetActiveKsDocument());
@@ -83,22 +82,22 @@ DocumentTabHost::DocumentTabHost(kestopro::App& app, QMainWindow* window)
         panel->EnsureInitialUpdate();
         return panel->GetSketchView();
     };
-    orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>::ListenTo(
-        kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster());
-    // The factory builds the stage tab of the drawing being opened.
+    app.RegisterForDocumentViewActivationChangedMessage(*this);
+    // The factory builds the stage tab of the drawing being opened, and the
+    // tab of a script or text file.
     pellowhost::PanelFactory::RegisterTabClass(
         pellowhost::kStageViewTab, [this](pellowhost::ITabType, PELLOWWidgetRef host) -> pellowhost::PanelRef {
             if (!m_opening)
                 return nullptr;
             return std::make_shared<SketchViewPanel>(*m_opening, nullptr, host);
         });
+    kestoauth::RegisterTextDocumentTabs();
 }
 
-DocumentTabHost::~DocumentTabHost()
+DocumentTabServices::~DocumentTabServices()
 {
     m_app.UnregisterForDocumentViewActivationChangedMessage(*this);
     m_app.SetActiveDocumentPanelQuery({});
-    pellowhost::PellowWorkspaceUtil::SetDocumentTabStepper({});
     tarvel::KestoPreviewPopup::SetStageTextMenuHooks({});
     CSketchView::openNewWindow = nullptr;
     if (m_app.GetSketchViewPanelHost() == this)
@@ -106,193 +105,144 @@ DocumentTabHost::~DocumentTabHost()
     if (tarvel::SketchViewHost::Get() == this)
         tarvel::SketchViewHost::Set(nullptr);
     pellowhost::PanelFactory::RegisterTabClass(pellowhost::kStageViewTab, {});
-    m_switching = true;
-    for (TextDocumentTabWidget* text : GetTextTabs())
-        delete text;
-    m_currentText = nullptr;
-    while (!m_panels.empty())
-        DropPanel(m_panels.back().get());
-    if (ViewCommandHandler* commands = ViewCommandHandler::GetInstance()) {
-        commands->DeactivateView(commands->GetActiveView());
-        commands->SetActiveTabRulers(nullptr);
-    }
-    ::SetActiveSketchView(nullptr);
+    kestoauth::RegisterTextDocumentTabs(false);
 }
 
-std::vector<SketchViewPanel*> DocumentTabHost::GetPanels() const
+std::vector<SketchViewPanel*> DocumentTabServices::StageTabs()
 {
     std::vector<SketchViewPanel*> panels;
-    for (int i = 0; i < m_tabs->count(); ++i)
-        if (auto* panel = dynamic_cast<SketchViewPanel*>(m_tabs->widget(i)))
+    for (tarvel::DocumentTarvelPanel* tab : tarvel::GetDocumentTabsInOrder(pellowhost::kStageViewTab))
+        if (auto* panel = dynamic_cast<SketchViewPanel*>(tab))
             panels.push_back(panel);
     return panels;
 }
 
-SketchViewPanel* DocumentTabHost::PanelOfDocument(kestopro::BaseDocument* document) const
+std::vector<kestoauth::TextDocumentTab*> DocumentTabServices::TextTabs()
 {
-    if (m_current && &m_current->GetDocument() == document)
-        return m_current;
-    for (const auto& panel : m_panels)
-        if (&panel->GetDocument() == document)
-            return panel.get();
-    return nullptr;
+    std::vector<kestoauth::TextDocumentTab*> tabs;
+    for (tarvel::DocumentTarvelPanel* tab : tarvel::GetDocumentTabsInOrder(pellowhost::kScriptTab))
+        if (auto* text = dynamic_cast<kestoauth::TextDocumentTab*>(tab))
+            tabs.push_back(text);
+    return tabs;
 }
 
-CSketchView* DocumentTabHost::ActiveSketchView()
+CSketchView* DocumentTabServices::ActiveSketchView()
 {
-    return m_current ? m_current->GetSketchView() : nullptr;
-}
-
-SketchViewPanel* DocumentTabHost::ActivePanel()
-{
-    return m_current;
-}
-
-SketchViewPanel* DocumentTabHost::PanelFor(CSketchView* view)
-{
-    if (!view)
-        return nullptr;
-    if (m_current && static_cast<CSketchView*>(m_current->GetSketchView()) == view)
-        return m_current;
-    for (const auto& panel : m_panels)
-        if (static_cast<CSketchView*>(panel->GetSketchView()) == view)
-            return panel.get();
-    return nullptr;
-}
-
-kestopro::DocumentView* DocumentTabHost::ViewOf(kestopro::BaseDocument* document)
-{
-    if (TextDocumentTabWidget* text = TextTabOf(document))
-        return text->GetView();
-    SketchViewPanel* panel = PanelOfDocument(document);
+    SketchViewPanel* panel = ActivePanel();
     return panel ? panel->GetSketchView() : nullptr;
 }
 
-SketchViewPanel* DocumentTabHost::OpenPanel(kestopro::BaseDocument* document)
+SketchViewPanel* DocumentTabServices::ActivePanel()
+{
+    return dynamic_cast<SketchViewPanel*>(CurrentTab());
+}
+
+SketchViewPanel* DocumentTabServices::PanelFor(CSketchView* view)
+{
+    if (!view)
+        return nullptr;
+    if (SketchViewPanel* active = ActivePanel(); active && static_cast<CSketchView*>(active->GetSketchView()) == view)
+        return active;
+    for (SketchViewPanel* panel : StageTabs())
+        if (static_cast<CSketchView*>(panel->GetSketchView()) == view)
+            return panel;
+    return nullptr;
+}
+
+SketchViewPanel* DocumentTabServices::PanelForDrawing(CSketchDoc* drawing)
+{
+    if (!drawing)
+        return nullptr;
+    if (SketchViewPanel* active = ActivePanel(); active && active->GetSketchView()->GetDocument() == drawing)
+        return active;
+    for (SketchViewPanel* panel : StageTabs())
+        if (panel->GetSketchView()->GetDocument() == drawing)
+            return panel;
+    return nullptr;
+}
+
+TarvelSketchView* DocumentTabServices::TarvelViewForDrawing(CSketchDoc* drawing)
+{
+    SketchViewPanel* panel = PanelForDrawing(drawing);
+    return panel ? panel->GetSketchView() : nullptr;
+}
+
+kestopro::DocumentView* DocumentTabServices::ViewOf(kestopro::BaseDocument* document)
+{
+    // The document's stage or editor, its current tab first; a movie's tab
+    // is not asked.
+    if (!document || document->IsSwfDocument())
+        return nullptr;
+    return tarvel::GetDocumentViewForBaseDoc(document);
+}
+
+SketchViewPanel* DocumentTabServices::OpenPanel(kestopro::BaseDocument* document)
 {
     if (!document || !document->IsKsDocument())
         return nullptr;
-    std::shared_ptr<SketchViewPanel> made = MakePanel(*static_cast<kestopro::KsDocument*>(document));
-    SketchViewPanel* panel = made.get();
-    panel->SetName(QString::fromStdU16String(document->GetTitle()));
-    m_panels.push_back(std::move(made));
-    const int index = m_tabs->addTab(panel, panel->GetDisplayName());
-    m_tabs->setTabToolTip(index, panel->GetDisplayToolTip());
-    panel->SetLabelsChanged([this](SketchViewPanel& changed) { ShowLabels(changed); });
+    return OpenStageTab(*static_cast<kestopro::KsDocument*>(document));
+}
+
+SketchViewPanel* DocumentTabServices::OpenStageTab(kestopro::KsDocument& document)
+{
+    m_opening = &document;
+    const std::shared_ptr<SketchViewPanel> panel =
+        std::dynamic_pointer_cast<SketchViewPanel>(AddDocumentTab(pellowhost::kStageViewTab));
+    m_opening = nullptr;
+    if (!panel)
+        return nullptr;
+    panel->FinishCreate();
     UpdateWindowCounts();
-    m_tabs->setCurrentIndex(index);
-    CurrentChanged(index);
-    return panel;
+    ShowTab(*panel);
+    return panel.get();
 }
 
-void DocumentTabHost::CurrentChanged(int index)
+kestoauth::TextDocumentTab* DocumentTabServices::OpenTextTab(kestopro::TextDocument& document)
 {
-    if (m_switching)
-        return;
-    auto* panel = dynamic_cast<SketchViewPanel*>(m_tabs->widget(index));
-    auto* text = dynamic_cast<TextDocumentTabWidget*>(m_tabs->widget(index));
-    if (panel == m_current && text == m_currentText)
-        return;
-    m_switching = true;
-    ViewCommandHandler* commands = ViewCommandHandler::GetInstance();
-    if (m_currentText)
-        m_currentText->GetTab().DeactivateView();
-    m_currentText = text;
-    if (m_current) {
-        TarvelSketchView* old = m_current->GetSketchView();
-        old->ActivateView(false);
-        commands->DeactivateView(old);
-    }
-    m_current = panel;
-    if (panel) {
-        TarvelSketchView* view = panel->GetSketchView();
-        panel->EnsureInitialUpdate();
-        ::SetActiveSketchView(view);
-        commands->ActivateView(view);
-        commands->SetActiveTabRulers(panel);
-        m_app.SetActiveDocument(&panel->GetDocument());
-        SelectInWorkspace(*panel);
-    } else {
-        ::SetActiveSketchView(nullptr);
-        commands->ActivateView(nullptr);
-        commands->SetActiveTabRulers(nullptr);
-    }
-    // A script or text file's tab: its view takes the commands and its
-    // document is the active one.
-    if (text && text->GetDocument() && text->GetView()) {
-        text->GetTab().SetCurrentPanel();
-        commands->ActivateView(text->GetView());
-        m_app.SetActiveDocument(text->GetDocument());
-    }
-    m_switching = false;
-    UpdateWindowTitle();
+    const std::shared_ptr<kestoauth::TextDocumentTab> tab =
+        std::dynamic_pointer_cast<kestoauth::TextDocumentTab>(AddDocumentTab(pellowhost::kScriptTab));
+    if (!tab)
+        return nullptr;
+    tab->OpenDocument(document);
+    ShowTab(*tab);
+    return tab.get();
 }
 
-void DocumentTabHost::StepTab(bool forward)
+void DocumentTabServices::ShowTab(tarvel::DocumentTarvelPanel& tab)
 {
-    const int count = m_tabs->count();
-    if (count < 2)
-        return;
-    const int at = std::max(0, m_tabs->currentIndex());
-    m_tabs->setCurrentIndex(forward ? (at + 1) % count : (at + count - 1) % count);
+    pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(&tab, true, false);
+    // The focus was in the tab already: it is made current here.
+    if (CurrentTab() != &tab)
+        tab.BecomeCurrent();
 }
 
-void DocumentTabHost::UpdateWindowTitle()
+void DocumentTabServices::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
 {
-    // The automation-test mode keeps the title the document tabs give.
-    if (!m_window || m_app.GetLaunchMode() == kestopro::kLaunchModeSilkTest)
+    kestopro::DocumentView* view = message.GetView();
+    if (!view)
         return;
-    QString title = QStringLiteral("Kesto Pro");
-    if (m_current)
-        title = m_current->GetDisplayName() + QStringLiteral(" - ") + title;
-    else if (m_currentText)
-        title = m_currentText->GetDisplayName() + QStringLiteral(" - ") + title;
-    m_window->setWindowTitle(title);
-}
-
-void DocumentTabHost::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
-{
-    if (m_switching || !message.GetView())
+    kestopro::BaseDocument* document = &view->GetDocument();
+    // A movie plays in a Test Movie tab of its own window.
+    if (document->IsSwfDocument())
         return;
-    kestopro::BaseDocument* document = &message.GetView()->GetDocument();
-    if (!document->IsKsDocument()) {
-        if (auto* text = dynamic_cast<kestopro::TextDocument*>(document))
-            ShowTextTab(*text);
+    tarvel::DocumentTarvelPanel* tab = tarvel::GetDocumentPanelForDocumentView(view);
+    if (!tab)
+        tab = tarvel::GetDocumentPanelForBaseDocument(document);
+    if (tab) {
+        if (tab != CurrentTab() && !tab->IsClosed())
+            ShowTab(*tab);
         return;
     }
-    if (SketchViewPanel* panel = PanelOfDocument(document))
-        m_tabs->setCurrentWidget(panel);
-    else
-        OpenPanel(document);
+    if (document->IsKsDocument())
+        OpenStageTab(*static_cast<kestopro::KsDocument*>(document));
+    else if (auto* text = dynamic_cast<kestopro::TextDocument*>(document))
+        OpenTextTab(*text);
 }
 
-void DocumentTabHost::ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message)
-{
-    for (SketchViewPanel* panel : GetPanels()) {
-        if (&panel->GetDocument() != message.document)
-            continue;
-        if (panel == m_current) {
-            TarvelSketchView* view = panel->GetSketchView();
-            view->ActivateView(false);
-            ViewCommandHandler::GetInstance()->DeactivateView(view);
-            ViewCommandHandler::GetInstance()->ActivateView(nullptr);
-            ViewCommandHandler::GetInstance()->SetActiveTabRulers(nullptr);
-            ::SetActiveSketchView(nullptr);
-            m_current = nullptr;
-        }
-        m_switching = true;
-        DropPanel(panel);
-        m_switching = false;
-    }
-    UpdateWindowCounts();
-    CurrentChanged(m_tabs->currentIndex());
-    UpdateWindowTitle();
-}
-
-void DocumentTabHost::UpdateWindowCounts()
+void DocumentTabServices::UpdateWindowCounts()
 {
     std::vector<std::pair<kestopro::BaseDocument*, int>> counts;
-    for (SketchViewPanel* panel : GetPanels()) {
+    for (SketchViewPanel* panel : StageTabs()) {
         kestopro::BaseDocument* document = &panel->GetDocument();
         auto it = std::find_if(counts.begin(), counts.end(), [document](const auto& entry) { return entry.first == document; });
         if (it == counts.end())
@@ -301,211 +251,35 @@ void DocumentTabHost::UpdateWindowCounts()
     }
 }
 
-SketchViewPanel* DocumentTabHost::PanelForDrawing(CSketchDoc* drawing)
-{
-    if (!drawing)
-        return nullptr;
-    if (m_current && m_current->GetSketchView()->GetDocument() == drawing)
-        return m_current;
-    for (SketchViewPanel* panel : GetPanels())
-        if (panel->GetSketchView()->GetDocument() == drawing)
-            return panel;
-    return nullptr;
-}
-
-TarvelSketchView* DocumentTabHost::TarvelViewForDrawing(CSketchDoc* drawing)
-{
-    SketchViewPanel* panel = PanelForDrawing(drawing);
-    return panel ? panel->GetSketchView() : nullptr;
-}
-
-void DocumentTabHost::ShowLabels(SketchViewPanel& panel)
-{
-    const int index = m_tabs->indexOf(&panel);
-    if (index < 0)
-        return;
-    m_tabs->setTabText(index, panel.GetDisplayName());
-    m_tabs->setTabToolTip(index, panel.GetDisplayToolTip());
-    if (&panel == m_current)
-        UpdateWindowTitle();
-}
-
-void DocumentTabHost::ShowRulersOf(TarvelSketchView* view, bool show)
+void DocumentTabServices::ShowRulersOf(TarvelSketchView* view, bool show)
 {
     if (SketchViewPanel* panel = PanelFor(view))
         panel->ShowRulers(show);
 }
 
-void DocumentTabHost::TitleChanged(TarvelSketchView* view)
+void DocumentTabServices::TitleChanged(TarvelSketchView* view)
 {
     SketchViewPanel* panel = PanelFor(view);
     if (!panel)
         return;
     // Every tab of the document, and the window title, carry the modified
     // mark (the name changes too after Save As).
-    for (SketchViewPanel* tab : GetPanels())
+    for (SketchViewPanel* tab : StageTabs())
         if (&tab->GetDocument() == &panel->GetDocument())
             tab->SetName(QString::fromStdU16String(tab->GetDocument().GetTitle()));
     m_app.UpdateDocumentsWindowMenu();
 }
 
-void DocumentTabHost::TakeFocus()
+void DocumentTabServices::TakeFocus()
 {
-    if (QWidget* current = m_tabs ? m_tabs->currentWidget() : nullptr)
-        current->setFocus(Qt::OtherFocusReason);
-}
-
-namespace {
-
-// The workspace's tab group that holds a stage tab, or null.
-PELLOWWidgetRef GroupOfTab(const SketchViewPanel& panel)
-{
-    PELLOWWidgetRef host = panel.GetHostWidget();
-    PELLOWWidgetRef group = nullptr;
-    if (!host || PELLOWWidgetGetParent(host, &group) != kPellowOK || !PELLOWIsTabGroup(group))
-        return nullptr;
-    return group;
-}
-
-} // namespace
-
-void DocumentTabHost::SelectInWorkspace(SketchViewPanel& panel)
-{
-    if (PELLOWWidgetRef group = GroupOfTab(panel))
-        PELLOWTabGroupChangeSelectedItem(group, panel.GetHostWidget());
-}
-
-void DocumentTabHost::FollowTabOrderInWorkspace()
-{
-    // The workspace's group lists the tabs in the order they show, so that
-    // the next document is the one to the right on screen.
-    const bool switching = m_switching;
-    m_switching = true;
-    for (SketchViewPanel* panel : GetPanels())
-        if (PELLOWWidgetRef group = GroupOfTab(*panel))
-            PELLOWWidgetMove(panel->GetHostWidget(), group, -1);
-    if (m_current)
-        SelectInWorkspace(*m_current);
-    m_switching = switching;
-}
-
-void DocumentTabHost::WorkspaceShowsTab(SketchViewPanel* panel)
-{
-    // The workspace chose another stage tab (Window > Next Document): the
-    // tab widget shows it.
-    if (m_switching || panel == m_current)
+    // The window's keyboard focus goes to the current tab's page (a stage
+    // tab is its own); a panel in a window of its own keeps its focus.
+    tarvel::DocumentTarvelPanel* tab = CurrentTab();
+    if (!tab || tab->IsClosed())
         return;
-    if (m_tabs->indexOf(panel) >= 0)
-        m_tabs->setCurrentWidget(panel);
-}
-
-std::shared_ptr<SketchViewPanel> DocumentTabHost::MakePanel(kestopro::KsDocument& document)
-{
-    std::shared_ptr<SketchViewPanel> panel;
-    if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get();
-        workspace && pellowhost::PanelManager::PeekInstance()) {
-        m_opening = &document;
-        // The stage tabs share one group of the document area, as they share
-        // the tab widget.
-        PELLOWWidgetRef group = nullptr;
-        for (const auto& open : m_panels)
-            if ((group = GroupOfTab(*open)))
-                break;
-        panel = std::dynamic_pointer_cast<SketchViewPanel>(
-            pellowhost::PellowWorkspaceUtil::AddTab(workspace, pellowhost::kStageViewTab, group, group != nullptr));
-        m_opening = nullptr;
-    }
-    if (!panel)
-        panel = std::make_shared<SketchViewPanel>(document);
-    panel->FinishCreate();
-    SketchViewPanel* made = panel.get();
-    panel->InstallVisibilityChangedNotifyFunction(std::make_shared<std::function<void(bool)>>([this, made](bool visible) {
-        if (visible)
-            WorkspaceShowsTab(made);
-    }));
-    return panel;
-}
-
-void DocumentTabHost::DropPanel(SketchViewPanel* panel)
-{
-    auto it = std::find_if(m_panels.begin(), m_panels.end(), [panel](const auto& held) { return held.get() == panel; });
-    if (it == m_panels.end())
-        return;
-    const std::shared_ptr<SketchViewPanel> keep = *it;
-    m_panels.erase(it);
-    if (m_current == panel)
-        m_current = nullptr;
-    if (const int index = m_tabs->indexOf(panel); index >= 0)
-        m_tabs->removeTab(index);
-    panel->hide();
-    panel->setParent(nullptr);
-    if (pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance())
-        manager->RemovePanelFromList(panel);
-}
-
-std::vector<TextDocumentTabWidget*> DocumentTabHost::GetTextTabs() const
-{
-    std::vector<TextDocumentTabWidget*> tabs;
-    for (int i = 0; i < m_tabs->count(); ++i)
-        if (auto* text = dynamic_cast<TextDocumentTabWidget*>(m_tabs->widget(i)))
-            tabs.push_back(text);
-    return tabs;
-}
-
-TextDocumentTabWidget* DocumentTabHost::TextTabOf(kestopro::BaseDocument* document) const
-{
-    if (!document)
-        return nullptr;
-    for (TextDocumentTabWidget* text : GetTextTabs())
-        if (text->GetDocument() == document)
-            return text;
-    return nullptr;
-}
-
-void DocumentTabHost::ShowTextTab(kestopro::TextDocument& document)
-{
-    if (TextDocumentTabWidget* open = TextTabOf(&document)) {
-        m_tabs->setCurrentWidget(open);
-        return;
-    }
-    // The tab announces its view as it opens: heard here as the current
-    // tab's change below.
-    m_switching = true;
-    auto* text = new TextDocumentTabWidget(
-        document, [this](TextDocumentTabWidget& changed) { ShowTextLabels(changed); },
-        [this](TextDocumentTabWidget& closing) { DropTextTab(closing); });
-    const int index = m_tabs->addTab(text, text->GetDisplayName());
-    m_tabs->setTabToolTip(index, text->GetDisplayToolTip());
-    m_switching = false;
-    m_tabs->setCurrentIndex(index);
-    CurrentChanged(index);
-}
-
-void DocumentTabHost::ShowTextLabels(TextDocumentTabWidget& tab)
-{
-    const int index = m_tabs->indexOf(&tab);
-    if (index < 0)
-        return;
-    m_tabs->setTabText(index, tab.GetDisplayName());
-    m_tabs->setTabToolTip(index, tab.GetDisplayToolTip());
-    if (&tab == m_currentText)
-        UpdateWindowTitle();
-}
-
-void DocumentTabHost::DropTextTab(TextDocumentTabWidget& tab)
-{
-    // Its document is closing: the tab goes once the message is through.
-    if (m_currentText == &tab) {
-        tab.GetTab().DeactivateView();
-        m_currentText = nullptr;
-    }
-    if (const int index = m_tabs->indexOf(&tab); index >= 0) {
-        m_switching = true;
-        m_tabs->removeTab(index);
-        m_switching = false;
-    }
-    tab.hide();
-    tab.deleteLater();
-    CurrentChanged(m_tabs->currentIndex());
-    UpdateWindowTitle();
+    QWidget* page = dynamic_cast<QWidget*>(tab);
+    if (!page)
+        page = nubraui::ui::QtScrollView::ViewOf(tab);
+    if (page)
+        page->setFocus(Qt::OtherFocusReason);
 }

@@ -7,6 +7,8 @@
 #include <QShowEvent>
 
 #include "AppFramework/SketchDocStage.h"
+#include "Application/Application.h"
+#include "SketchView/ViewTools.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/UI_Ruler.h"
 #include "ui/documenttabs/StageEditBar.h"
@@ -102,7 +104,10 @@ nubraui::ui::QtScrollView* SketchViewPanel::GetRulerWidget(int orientation) cons
 
 SketchViewPanel::~SketchViewPanel()
 {
-    // The tab host drops a tab with its drawing's closing or at its own end:
+    // The view and rulers are let go of while the tab is whole.
+    DeactivateView();
+    CurrentPanelLeft();
+    // The workspace drops a tab when its drawing closes, or at its own end:
     // the tab base takes no document along.
     AttachView(nullptr);
     // The rulers and the node let go of the view, the document and the
@@ -189,8 +194,6 @@ void SketchViewPanel::UpdateDisplayName()
 {
     setWindowTitle(GetDisplayName());
     SetTabLabels(GetDisplayName().toStdU16String());
-    if (m_labelsChanged)
-        m_labelsChanged(*this);
     ResetAutomationWindowTitle();
 }
 
@@ -198,8 +201,6 @@ void SketchViewPanel::UpdateDisplayToolTip()
 {
     setToolTip(GetDisplayToolTip());
     SetTabToolTipLabel(GetDisplayToolTip().toStdU16String());
-    if (m_labelsChanged)
-        m_labelsChanged(*this);
 }
 
 void SketchViewPanel::SetWindowCount(int count)
@@ -284,6 +285,39 @@ void SketchViewPanel::UI_FocusChanged(bool focused)
     if (focused && UI_HasKeyboardFocus() && m_view && !IsClosed())
         m_view->UI_GainKeyboardFocus(UI_GetFocusReason());
     DocumentTarvelPanel::UI_FocusChanged(focused);
+}
+
+void SketchViewPanel::SetCurrentPanel()
+{
+    if (GetCurrentDocumentViewPanel() == this || !IsCreated() || IsClosed())
+        return;
+    // Set up for its page before the commands and tools take the view.
+    EnsureInitialUpdate();
+    DocumentTarvelPanel::SetCurrentPanel();
+    if (GetCurrentDocumentViewPanel() != this)
+        return;
+    ::SetActiveSketchView(m_view.get());
+    if (ViewCommandHandler* commands = ViewCommandHandler::GetInstance())
+        commands->SetActiveTabRulers(this);
+}
+
+void SketchViewPanel::CurrentPanelLeft()
+{
+    if (::GetActiveSketchView() == m_view.get())
+        ::SetActiveSketchView(nullptr);
+    if (ViewCommandHandler* commands = ViewCommandHandler::GetInstance();
+        commands && commands->GetActiveTabRulers() == this)
+        commands->SetActiveTabRulers(nullptr);
+}
+
+std::int32_t SketchViewPanel::HandleHostEvent(PELLOWFourCC code, void* context, PELLOWDictionaryRef dictionary)
+{
+    if (code == PellowFourCC("dcmv")) {
+        if (kestopro::Application* app = kestopro::Application::Get())
+            app->UpdateWindowCounts();
+        return kPellowHandled;
+    }
+    return DocumentTarvelPanel::HandleHostEvent(code, context, dictionary);
 }
 
 void SketchViewPanel::resizeEvent(QResizeEvent* event)

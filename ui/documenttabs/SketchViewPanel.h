@@ -1,14 +1,15 @@
 // The document tab of a drawing: its stage node in a scroll view, with the
 // edit bar's row across the top, a 16-pixel top and left ruler slot and the
 // ruler corner where they meet; the tab places them itself at every size
-// change (LayoutChildren). It is the document-area tab
-// of type 1025 on its framework document too: the framework's labels follow
-// the tab's, and the tab keeps its drawing's path with the panel state.
+// change (LayoutChildren). It is the document-area tab of type 1025 on its
+// framework document, where the presenter shows it as it is (a widget): the
+// framework's labels are the tab's, and the tab keeps its drawing's path
+// with the panel state. The current stage tab's view is the tools' active
+// view and its rulers those of the view commands.
 #pragma once
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 #include "StageCommands/ViewCommandHandler.h"
@@ -92,11 +93,9 @@ public:
     // document is modified (the tool tip likewise).
     QString GetDisplayName() const;
     QString GetDisplayToolTip() const;
-    // Puts the display texts on the tab (through the labels callback).
+    // Puts the display texts on the tab (its framework document's labels).
     void UpdateDisplayName();
     void UpdateDisplayToolTip();
-    // The tab host shows the labels wherever the tab sits.
-    void SetLabelsChanged(std::function<void(SketchViewPanel&)> changed) { m_labelsChanged = std::move(changed); }
     // Where the children go in the tab's rectangle `rect`: the edit bar
     // (when shown) across the top at its own height; below it (when shown)
     // the top ruler strip and the left ruler strip, 16 pixels thick, the
@@ -124,8 +123,16 @@ public:
     // The keyboard focus given to the tab goes on to the stage node, for the
     // same reason.
     void UI_FocusChanged(bool focused) override;
+    // The current tab's view, set up for its page, is the tools' active view
+    // and its rulers the view commands'; they let go when it stops being
+    // current.
+    void SetCurrentPanel() override;
+    // A move of the tab among its group's renumbers the tabs of each
+    // document ('dcmv').
+    std::int32_t HandleHostEvent(PELLOWFourCC code, void* context, PELLOWDictionaryRef dictionary) override;
 
 protected:
+    void CurrentPanelLeft() override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -147,5 +154,4 @@ private:
     bool m_initialised = false;
     int m_windowCount = 0;
     QString m_name;
-    std::function<void(SketchViewPanel&)> m_labelsChanged;
 };

@@ -11,7 +11,7 @@ namespace pellowhost {
 constexpr PELLOWFourCC kEventCodes[] = {
     PellowFourCC("dlet"), PellowFourCC("ddcl"), PellowFourCC("dcac"), PellowFourCC("plsf"), PellowFourCC("pwbs"),
     PellowFourCC("dctg"), PellowFourCC("psfm"), PellowFourCC("wevc"), PellowFourCC("wobc"), PellowFourCC("wedi"),
-    PellowFourCC("plt-"), PellowFourCC("pldc"), PellowFourCC("dscm"),
+    PellowFourCC("plt-"), PellowFourCC("pldc"), PellowFourCC("dscm"), PellowFourCC("dcmv"),
 };
 
 class BaseEventHandler {

@@ -310,6 +310,10 @@ bool PellowPanel::IsPanelClosed() const
 
 bool PellowPanel::IsFloating() const
 {
+    // A document tab floats in a window of its own, not in the document
+    // dock of the application container.
+    if (PELLOWIsDocument(m_hostWidget))
+        return PELLOWDocumentIsFloating(m_hostWidget);
     std::int32_t anchor = -1;
     PELLOWWidgetRef dock = GetPellowDock();
     return dock && PELLOWDockGetAnchor(dock, &anchor) == kPellowOK && anchor == kPellowAnchorFloating;

@@ -119,8 +119,8 @@ void ToggleTabState(PellowWorkspace* workspace, ITabType type)
         else
             manager.ShowPanel(tab, PanelManager::kShow, true);
     }
-    // Adding a tab of a type needs the document tabs, which are not panels
-    // yet.
+    // A document tab comes with its document, which the application opens
+    // in it: none is made from the type alone.
     (void)workspace;
 }
 
@@ -255,8 +255,12 @@ PanelRef AddTab(PellowWorkspace* workspace, ITabType type, PELLOWWidgetRef targe
         kestopro::Application::AddIdleTask([] { CloseStartPage(PellowWorkspace::Get()); });
     }
     PanelRef panel = PanelManager::Instance().ConstructTabPanel(type, host);
-    if (!panel)
+    if (!panel) {
+        // No empty tab stays behind.
+        if (type != kStartPageTab)
+            PELLOWWidgetDestroy(host);
         return nullptr;
+    }
     panel->AdoptHostWidget(host);
     panel->Initialize();
     if (type != kStartPageTab) {
@@ -290,42 +294,34 @@ bool SelectPrevTab()
 }
 
 namespace {
-DocumentTabStepper& TheTabStepper()
-{
-    static DocumentTabStepper stepper;
-    return stepper;
-}
-} // namespace
 
-void SetDocumentTabStepper(DocumentTabStepper stepper)
+// The open items of the tab group of the active document's tab, and that
+// tab's widget; none without an active document tab.
+std::vector<PELLOWWidgetRef> OpenItemsBesideActiveTab(PELLOWWidgetRef& host)
 {
-    TheTabStepper() = std::move(stepper);
+    auto* app = dynamic_cast<kestopro::Application*>(orrin::app::AppBase::GetAppBase());
+    PellowPanel* active = app ? app->GetActiveDocumentPanel() : nullptr;
+    host = active ? active->GetHostWidget() : nullptr;
+    std::vector<PELLOWWidgetRef> open;
+    for (PELLOWWidgetRef item : Children(ParentGroup(host)))
+        if (!IsClosed(item))
+            open.push_back(item);
+    return open;
 }
+
+} // namespace
 
 bool CanSelectOtherTab()
 {
-    if (const DocumentTabStepper& stepper = TheTabStepper(); stepper.count)
-        return stepper.count() > 1;
-    PellowWorkspace* workspace = PellowWorkspace::Get();
-    return workspace && (FindFirstTabOfType(workspace, kStageViewTab) || FindFirstTabOfType(workspace, kScriptTab));
+    PELLOWWidgetRef host = nullptr;
+    return OpenItemsBesideActiveTab(host).size() > 1;
 }
 
 void SelectTab(bool forward)
 {
-    if (const DocumentTabStepper& stepper = TheTabStepper(); stepper.step) {
-        stepper.step(forward);
-        return;
-    }
-    auto* app = dynamic_cast<kestopro::Application*>(orrin::app::AppBase::GetAppBase());
-    PellowPanel* active = app ? app->GetActiveDocumentPanel() : nullptr;
-    PELLOWWidgetRef host = active ? active->GetHostWidget() : nullptr;
+    PELLOWWidgetRef host = nullptr;
+    const std::vector<PELLOWWidgetRef> open = OpenItemsBesideActiveTab(host);
     PELLOWWidgetRef group = ParentGroup(host);
-    if (!group)
-        return;
-    std::vector<PELLOWWidgetRef> open;
-    for (PELLOWWidgetRef item : Children(group))
-        if (!IsClosed(item))
-            open.push_back(item);
     const auto at = std::find(open.begin(), open.end(), host);
     if (at == open.end() || open.size() < 2)
         return;

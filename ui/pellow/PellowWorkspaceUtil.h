@@ -43,16 +43,8 @@ void CloseStartPage(PellowWorkspace* workspace);
 bool SelectNextTab();
 bool SelectPrevTab();
 void SelectTab(bool forward);
-// The front that shows the document tabs side by side (stage tabs with the
-// tabs of script and text files) steps through them itself: `step` shows
-// the next (or previous) tab, `count` says how many are open. Without one
-// the workspace's group of the active document is stepped through.
-struct DocumentTabStepper {
-    std::function<void(bool forward)> step;
-    std::function<int()> count;
-};
-void SetDocumentTabStepper(DocumentTabStepper stepper);
-// Whether Next and Previous Document have another tab to go to.
+// Whether Next and Previous Document have another tab to go to: the active
+// document's tab group holds another open tab.
 bool CanSelectOtherTab();
 // Dispatches the workspace menu's command of the name through the command
 // chain, as if the user chose it (command 0 for a name the menu lacks).

@@ -1,5 +1,8 @@
 #include "ui/workspace/DocumentTabUtil.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "Application/Application.h"
 #include "AppDocuments/Documents.h"
 #include "ui/pellow/PanelManager.h"
@@ -81,6 +84,72 @@ DocumentTarvelPanel* GetDocumentPanelForDocumentView(kestopro::DocumentView* vie
                     return documentTab;
     }
     return nullptr;
+}
+
+namespace {
+
+// The document dock's tab groups in order.
+std::vector<PELLOWWidgetRef> DocumentAreaGroups()
+{
+    const auto children = [](PELLOWWidgetRef widget) {
+        std::vector<PELLOWWidgetRef> out;
+        std::uint16_t count = 0;
+        if (widget && PELLOWWidgetGetChildCount(widget, &count) == kPellowOK)
+            for (std::uint16_t i = 0; i < count; ++i)
+                if (PELLOWWidgetRef child = nullptr; PELLOWWidgetGetNthChild(widget, i, &child) == kPellowOK)
+                    out.push_back(child);
+        return out;
+    };
+    std::vector<PELLOWWidgetRef> groups;
+    PELLOWWidgetRef container = nullptr, dock = nullptr;
+    if (PELLOWGetApplicationContainer(&container) != kPellowOK ||
+        PELLOWApplicationContainerGetDocumentDock(container, &dock) != kPellowOK)
+        return groups;
+    for (PELLOWWidgetRef pane : children(dock))
+        if (PELLOWIsTabPane(pane))
+            for (PELLOWWidgetRef group : children(pane))
+                if (PELLOWIsTabGroup(group))
+                    groups.push_back(group);
+    return groups;
+}
+
+} // namespace
+
+PELLOWWidgetRef GetDocumentAreaGroup()
+{
+    const std::vector<PELLOWWidgetRef> groups = DocumentAreaGroups();
+    return groups.empty() ? nullptr : groups.front();
+}
+
+std::vector<DocumentTarvelPanel*> GetDocumentTabsInOrder(pellowhost::ITabType type)
+{
+    std::vector<DocumentTarvelPanel*> tabs;
+    pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance();
+    if (!manager)
+        return tabs;
+    std::vector<pellowhost::PanelRef> all;
+    manager->FindAllTabsOfType(type, all);
+    std::vector<std::pair<PELLOWWidgetRef, DocumentTarvelPanel*>> unplaced;
+    for (const pellowhost::PanelRef& panel : all)
+        if (auto* tab = dynamic_cast<DocumentTarvelPanel*>(panel.get()); tab && !tab->IsClosed())
+            unplaced.emplace_back(tab->GetHostWidget(), tab);
+    for (PELLOWWidgetRef group : DocumentAreaGroups()) {
+        std::uint16_t count = 0;
+        PELLOWWidgetGetChildCount(group, &count);
+        for (std::uint16_t i = 0; i < count; ++i) {
+            PELLOWWidgetRef item = nullptr;
+            PELLOWWidgetGetNthChild(group, i, &item);
+            const auto it = std::find_if(unplaced.begin(), unplaced.end(),
+                                         [item](const auto& entry) { return item && entry.first == item; });
+            if (it == unplaced.end())
+                continue;
+            tabs.push_back(it->second);
+            unplaced.erase(it);
+        }
+    }
+    for (const auto& entry : unplaced)
+        tabs.push_back(entry.second);
+    return tabs;
 }
 
 void CloseAllDuplicateDocumentTabsForKsDoc(pellowhost::PellowWorkspace*, kestopro::BaseDocument* document)

@@ -2,6 +2,7 @@
 // tabs of a drawing.
 #pragma once
 
+#include "pellow/Pellow.h"
 #include "ui/pellow/PanelFactory.h"
 
 #include <vector>
@@ -30,6 +31,13 @@ kestopro::DocumentView* GetDocumentViewForBaseDoc(kestopro::BaseDocument* docume
 DocumentTarvelPanel* GetDocumentPanelForDocumentView(kestopro::DocumentView* view);
 // The open tabs of the type showing the document, in the manager's order.
 std::vector<DocumentTarvelPanel*> GetDocumentTabsOf(pellowhost::ITabType type, kestopro::BaseDocument* document);
+// The open tabs of the type in the order they show: the document dock's
+// groups and their items in order, any other tab after them in the
+// manager's order.
+std::vector<DocumentTarvelPanel*> GetDocumentTabsInOrder(pellowhost::ITabType type);
+// The tab group of the document dock that a new document tab joins: the
+// first one there; null while the dock holds none (or without a workspace).
+PELLOWWidgetRef GetDocumentAreaGroup();
 // Closes stage view tabs of the drawing until one is left.
 void CloseAllDuplicateDocumentTabsForKsDoc(pellowhost::PellowWorkspace* workspace, kestopro::BaseDocument* document);
 

@@ -1,5 +1,8 @@
 #include "ui/workspace/DocumentTarvelPanel.h"
 
+#include <memory>
+#include <utility>
+
 #include "Application/Application.h"
 #include "AppDocuments/Documents.h"
 #include "ui/pellow/PellowTopLevelWindow.h"
@@ -64,9 +67,12 @@ void DocumentTarvelPanel::SetCurrentPanel()
 {
     if (s_currentDocViewPanel == this || !IsCreated())
         return;
-    s_currentDocViewPanel = this;
+    DocumentTarvelPanel* previous = std::exchange(s_currentDocViewPanel, this);
+    if (previous)
+        previous->CurrentPanelLeft();
     if (DocumentViewTarget* target = s_viewTarget)
         target->ActivateView(m_view);
+    ShowCurrentTabInWindowTitle();
 }
 
 void DocumentTarvelPanel::DeactivateView()
@@ -82,10 +88,35 @@ void DocumentTarvelPanel::DeactivateView()
         target->ActivateView(nullptr);
     }
     s_currentDocViewPanel = nullptr;
+    CurrentPanelLeft();
+    ShowCurrentTabInWindowTitle();
+}
+
+void DocumentTarvelPanel::ShowCurrentTabInWindowTitle()
+{
+    kestopro::Application* app = kestopro::Application::Get();
+    pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get();
+    if (!workspace || !workspace->GetMainTopLevelWindow() ||
+        (app && app->GetLaunchMode() == kestopro::kLaunchModeSilkTest))
+        return;
+    // A tab in a window of its own (a Test Movie) leaves the main window
+    // naming what it shows.
+    DocumentTarvelPanel* current = s_currentDocViewPanel;
+    if (current && current->IsFloating())
+        return;
+    std::u16string title = u"Kesto Pro";
+    std::u16string label;
+    if (current && current->GetHostWidget() &&
+        PELLOWWidgetGetLabel(current->GetHostWidget(), 0, &label) == kPellowOK && !label.empty())
+        title = label + u" - " + title;
+    workspace->GetMainTopLevelWindow()->SetTitle(title);
 }
 
 void DocumentTarvelPanel::DoClose()
 {
+    // The tab may hold the last reference to itself through its place in
+    // the workspace, which the close takes away.
+    const std::shared_ptr<void> keep = weak_from_this().lock();
     orrin::app::DocumentApplication::GetDocStatusNotifier().RemoveListener(*this);
     m_closed = true;
     DeactivateView();
@@ -174,6 +205,8 @@ void DocumentTarvelPanel::SetTabLabels(const std::u16string& text)
         PELLOWWidgetChangeLabel(document, 0, text);
         PELLOWWidgetChangeLabel(document, 1, text);
     }
+    if (s_currentDocViewPanel == this)
+        ShowCurrentTabInWindowTitle();
 }
 
 void DocumentTarvelPanel::SetTabToolTipLabel(const std::u16string& text)
@@ -237,12 +270,26 @@ void DocumentTarvelPanel::UI_FocusChanged(bool focused)
         return;
     if (focused && DocumentTabFocusReason(UI_GetFocusReason()) && s_currentDocViewPanel != this)
         SetCurrentPanel();
-    if (focused && m_view)
+    if (focused)
+        AnnounceView();
+    PellowPanel::UI_FocusChanged(focused);
+}
+
+void DocumentTarvelPanel::BecomeCurrent()
+{
+    if (m_closed || m_closing || IsDestroying())
+        return;
+    SetCurrentPanel();
+    AnnounceView();
+}
+
+void DocumentTarvelPanel::AnnounceView()
+{
+    if (m_view)
         if (kestopro::Application* app = kestopro::Application::Get()) {
             app->NotifyDocumentViewActivationChanged(m_view);
             app->SetActiveDocument(&m_view->GetDocument());
         }
-    PellowPanel::UI_FocusChanged(focused);
 }
 
 std::int32_t DocumentTarvelPanel::HandleHostEvent(PELLOWFourCC code, void* context, PELLOWDictionaryRef dictionary)
@@ -267,6 +314,10 @@ std::int32_t DocumentTarvelPanel::HandleHostEvent(PELLOWFourCC code, void* conte
         }
         if (toggled && pellowhost::PellowWorkspaceUtil::GetFocusedTabPanel() != this)
             pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(this, true, false);
+        // The toolkit moved the focus into the tab as it came to the front
+        // in place of the focused one: the tab is not current yet.
+        else if (toggled && s_currentDocViewPanel != this)
+            BecomeCurrent();
         return 0;
     }
     default: return PellowPanel::HandleHostEvent(code, context, dictionary);

@@ -2,7 +2,9 @@
 // document through that document's view. It keeps track of the current
 // document tab, turns the framework's tab events (close, activate) into
 // document operations, labels the tab with its name and tool tip, and closes
-// itself when its document goes away.
+// itself when its document goes away. The main window's title names the
+// current tab of the main window: "<label> - Kesto Pro", "Kesto Pro" while
+// none is current (a tab in a window of its own leaves it).
 #pragma once
 
 #include <string>
@@ -56,6 +58,10 @@ public:
     virtual kestopro::BaseDocument* GetDocument();
     virtual kestopro::DocumentView* GetDocumentView() { return m_view; }
     virtual void SetCurrentPanel();
+    // Makes the tab the current one and its view the application's active
+    // one, as the keyboard focus given to the tab does (nothing once it is
+    // closed).
+    void BecomeCurrent();
     // Closes the tab for good: it no longer answers a document.
     virtual void DoClose();
     virtual void UpdateTabToolTip();
@@ -71,6 +77,10 @@ public:
     virtual std::u16string GetToolTip() const { return m_toolTip; }
 
     bool IsClosed() const { return m_closed; }
+    // The main window's title for the current document tab (none: the
+    // application's name alone); the automation-test mode keeps the title
+    // the tabs give.
+    static void ShowCurrentTabInWindowTitle();
 
     // pellowhost::PellowPanel
     PELLOWSize GetMinSize() override;
@@ -87,6 +97,12 @@ public:
     void UI_FocusChanged(bool focused) override;
 
 protected:
+    // The tab stopped being the current one: another became current, or it
+    // let its view go.
+    virtual void CurrentPanelLeft() {}
+    // Tells the application that the tab's view became active and makes
+    // its document the active one.
+    void AnnounceView();
     // Sets labels 0 and 1 of the tab's framework document.
     void SetTabLabels(const std::u16string& text);
     void SetTabToolTipLabel(const std::u16string& text);

@@ -25,7 +25,6 @@
 #include "nubraui/controls/QtControls.h"
 #include "orrin/Commands.h"
 #include "nubraui/texteditor/QtTextEditor.h"
-#include "ui/documenttabs/TextDocumentTabWidget.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "Utility/MasterHandlers.h"
 
@@ -62,13 +61,13 @@ TEST(TextDocumentTabScreen, AScriptFileOpensEditsSavesAndClosesInItsTab)
     ASSERT_TRUE(document);
     h.Settle();
     QTabWidget* tabs = h.tabs->GetTabs();
-    TextDocumentTabWidget* tab = h.tabs->GetCurrentTextTab();
+    kestoauth::TextDocumentTab* tab = h.tabs->GetCurrentTextTab();
     ASSERT_TRUE(tab);
-    EXPECT_EQ(tabs->currentWidget(), tab);
+    EXPECT_EQ(tabs->currentWidget(), h.tabs->PageOf(*tab));
     EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("Main.as"));
     EXPECT_EQ(h.app.GetActiveDocument(), document);
-    EXPECT_EQ(tab->GetTab().GetText(), "package {\n    public class Main {}\n}\n");
-    kestoauth::TextDocumentView* view = tab->GetTab().GetTextDocumentView();
+    EXPECT_EQ(tab->GetText(), "package {\n    public class Main {}\n}\n");
+    kestoauth::TextDocumentView* view = tab->GetTextDocumentView();
     ASSERT_TRUE(view);
     QWidget* editor = nubratexteditor::EditorWidgetOf(*view->GetEditor());
     ASSERT_TRUE(editor);
@@ -92,7 +91,7 @@ TEST(TextDocumentTabScreen, AScriptFileOpensEditsSavesAndClosesInItsTab)
     }
     h.Settle();
     EXPECT_TRUE(document->DoIsDirty());
-    EXPECT_EQ(tabs->tabText(tabs->indexOf(tab)), QStringLiteral("Main.as*"));
+    EXPECT_EQ(tabs->tabText(tabs->indexOf(h.tabs->PageOf(*tab))), QStringLiteral("Main.as*"));
 
     // File > Save writes the edited text and clears the mark.
     QAction* save = h.FindMenuItem(QStringLiteral("File"), [](QAction* a) {
@@ -105,7 +104,7 @@ TEST(TextDocumentTabScreen, AScriptFileOpensEditsSavesAndClosesInItsTab)
     EXPECT_FALSE(document->DoIsDirty());
     // Written as it was read: without a byte order mark.
     EXPECT_EQ(FileBytes(path), "// package {\n    public class Main {}\n}\n");
-    EXPECT_EQ(tabs->tabText(tabs->indexOf(tab)), QStringLiteral("Main.as"));
+    EXPECT_EQ(tabs->tabText(tabs->indexOf(h.tabs->PageOf(*tab))), QStringLiteral("Main.as"));
 
     // A plain text file beside it: a second tab, current, unmodified once
     // drawn.
@@ -117,16 +116,16 @@ TEST(TextDocumentTabScreen, AScriptFileOpensEditsSavesAndClosesInItsTab)
     kestopro::BaseDocument* text = h.Open(notes);
     ASSERT_TRUE(text);
     h.Settle();
-    TextDocumentTabWidget* textTab = h.tabs->GetCurrentTextTab();
+    kestoauth::TextDocumentTab* textTab = h.tabs->GetCurrentTextTab();
     ASSERT_TRUE(textTab);
     EXPECT_NE(textTab, tab);
     EXPECT_EQ(h.tabs->GetTextTabs().size(), 2u);
     h.Window()->grab();
     h.Settle();
     EXPECT_FALSE(text->DoIsDirty());
-    EXPECT_EQ(tabs->tabText(tabs->indexOf(textTab)), QStringLiteral("notes.txt"));
+    EXPECT_EQ(tabs->tabText(tabs->indexOf(h.tabs->PageOf(*textTab))), QStringLiteral("notes.txt"));
     // Back to the script: its document is the active one again.
-    tabs->setCurrentWidget(tab);
+    tabs->setCurrentWidget(h.tabs->PageOf(*tab));
     h.Settle();
     EXPECT_EQ(h.app.GetActiveDocument(), document);
 
@@ -182,9 +181,9 @@ TEST(TextDocumentTabScreen, AFileThatCannotBeShownWholeIsOnlyLookedAt)
     h.Settle();
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_NE(alerts.texts[0].find(u"cannot be shown whole"), std::u16string::npos);
-    TextDocumentTabWidget* tab = h.tabs->GetCurrentTextTab();
+    kestoauth::TextDocumentTab* tab = h.tabs->GetCurrentTextTab();
     ASSERT_TRUE(tab);
-    kestoauth::TextDocumentView* view = tab->GetTab().GetTextDocumentView();
+    kestoauth::TextDocumentView* view = tab->GetTextDocumentView();
     ASSERT_TRUE(view && view->GetEditor());
     EXPECT_TRUE(view->GetEditor()->GetReadOnly());
     QWidget* editor = nubratexteditor::EditorWidgetOf(*view->GetEditor());
@@ -193,7 +192,7 @@ TEST(TextDocumentTabScreen, AFileThatCannotBeShownWholeIsOnlyLookedAt)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     QApplication::sendEvent(editor, &press);
     h.Settle();
-    EXPECT_EQ(tab->GetTab().GetText(), bytes.substr(0, 310));
+    EXPECT_EQ(tab->GetText(), bytes.substr(0, 310));
     h.Window()->grab().toImage().save(
         QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab-not-whole.png").string()));
 
@@ -271,9 +270,9 @@ TEST(TextDocumentTabScreen, AScriptFilesTargetFollowsTheActiveDrawingUntilOneIsP
     }
     ASSERT_TRUE(h.Open(path));
     h.Settle();
-    TextDocumentTabWidget* tab = h.tabs->GetCurrentTextTab();
+    kestoauth::TextDocumentTab* tab = h.tabs->GetCurrentTextTab();
     ASSERT_TRUE(tab);
-    auto* view = dynamic_cast<kestoauth::ActionscriptFileView*>(tab->GetTab().GetTextDocumentView());
+    auto* view = dynamic_cast<kestoauth::ActionscriptFileView*>(tab->GetTextDocumentView());
     ASSERT_TRUE(view);
     kestoauth::ActionscriptFileTargetSelector* popup = view->GetToolbar()->GetTargetPopup().get();
     ASSERT_TRUE(popup);
@@ -372,10 +371,10 @@ TEST(TextDocumentTabScreen, NextAndPreviousDocumentStepThroughScriptTabsToo)
         h.Settle();
         ASSERT_EQ(tabs->currentIndex(), step.index);
         EXPECT_EQ(h.app.GetActiveDocument(), byIndex[step.index]);
-        auto* textTab = dynamic_cast<TextDocumentTabWidget*>(tabs->currentWidget());
+        auto* textTab = dynamic_cast<kestoauth::TextDocumentTab*>(h.tabs->TabOfPage(tabs->currentWidget()));
         EXPECT_EQ(h.tabs->GetCurrentTextTab(), textTab);
         if (textTab)
-            EXPECT_EQ(CScriptSelector::GetActiveTextContainer(), textTab->GetTab().GetTextDocumentView());
+            EXPECT_EQ(CScriptSelector::GetActiveTextContainer(), textTab->GetTextDocumentView());
         else
             EXPECT_EQ(h.app.GetActiveSketchViewPanel(), tabs->currentWidget());
     }

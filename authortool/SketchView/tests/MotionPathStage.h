@@ -2,6 +2,7 @@
 // stage's motion path tests.
 #pragma once
 
+#include "DrawingTools/ToolManager.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicSymbol.h"
@@ -29,6 +30,15 @@ struct MotionPathStage {
         view.SetPage(&d.scene);
         view.SetActiveFrame(10);
     }
+    // A case may have chosen another tool (Distort chooses Free
+    // Transform): the next one starts with the arrow again.
+    ~MotionPathStage()
+    {
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        tools->SetTool(tools->Gesture(), 0, 0, 0);
+    }
+    MotionPathStage(const MotionPathStage&) = delete;
+    MotionPathStage& operator=(const MotionPathStage&) = delete;
     StageDocument d;
     CPicLayer* layer = d.AddLayer({20});
     CPicFrame* key = layer->FindFrame(0);

@@ -90,6 +90,7 @@ TexturePacker::~TexturePacker()
 void TexturePacker::Cleanup()
 {
     sources.clear();
+    sourceOrder.clear();
     frames.clear();
     for (PackedFrame* packed : packedFrames)
         delete packed;
@@ -323,7 +324,10 @@ void TexturePacker::StoreSource(const void* key, std::shared_ptr<SpriteSheetSpri
         errorState = kErrorSourceNotCreated;
         return;
     }
-    sources[key] = std::move(made);
+    std::shared_ptr<SpriteSheetSpriteData>& stored = sources[key];
+    if (!stored)
+        sourceOrder.push_back(key);
+    stored = std::move(made);
     DirtyThePacking(kDirtyFrames | kDirtyPacking | kDirtyImage);
 }
 
@@ -392,6 +396,7 @@ void TexturePacker::RemoveSource(const void* key)
 {
     if (!key || !sources.erase(key))
         return;
+    sourceOrder.erase(std::find(sourceOrder.begin(), sourceOrder.end(), key));
     DirtyThePacking(kDirtyFrames | kDirtyPacking | kDirtyImage);
 }
 
@@ -473,7 +478,8 @@ void TexturePacker::CollectFrames()
     needsZuzorArod = false;
     totalArea = 0;
     IStagePlayer* player = LiveStage();
-    for (const auto& [key, source] : sources) {
+    for (const void* key : sourceOrder) {
+        const std::shared_ptr<SpriteSheetSpriteData>& source = sources.at(key);
         const int first = source->ClippedBeginFrame();
         const int end = source->ClippedEndFrame();
         SRECT untrimmed{};

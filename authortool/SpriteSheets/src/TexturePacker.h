@@ -272,6 +272,9 @@ private:
     bool stackDuplicateFrames = true;
     bool needsZuzorArod = false;
     std::map<const void*, std::shared_ptr<SpriteSheetSpriteData>> sources;
+    // The sources' keys in the order they were added: the order of their
+    // frames on the sheet (the keys' addresses say nothing).
+    std::vector<const void*> sourceOrder;
     std::vector<PackedFrame*> packedFrames;
     std::vector<SpriteSheetFrame> frames;
     uint64_t totalArea = 0;

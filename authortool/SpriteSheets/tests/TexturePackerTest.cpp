@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,35 @@ TEST(TexturePacker, RowsStopAtOnceAtAFrameWiderThanTheSheet)
     EXPECT_EQ(at["a"], (std::array<int, 2>{5, 5}));
     EXPECT_EQ(at["b"], (std::array<int, 2>{5, 18})) << "a new row below a, padded";
     EXPECT_EQ(at["c"], (std::array<int, 2>{5, 31}));
+}
+
+// Sources of one name take the sheet in the order they were added, whichever
+// lies lower in memory.
+TEST(TexturePacker, SourcesOfOneNameKeepTheOrderTheyWereAddedIn)
+{
+    for (const bool firstLower : {true, false}) {
+        SCOPED_TRACE(firstLower ? "the first added lies lower" : "the first added lies higher");
+        // 20 and 10 pixels wide.
+        std::shared_ptr<FakeSprite> first = Sprite("same", 20, 10, {0xFFFF0000u});
+        std::shared_ptr<FakeSprite> second = Sprite("same", 10, 10, {0xFF0000FFu});
+        if ((first.get() < second.get()) != firstLower)
+            std::swap(first, second);
+        const int firstWidth = first->frames[0].bounds.xmax / 20;
+        TexturePacker packer(nullptr);
+        packer.AddSpriteData(first);
+        packer.AddSpriteData(second);
+        packer.GetPackedSpriteSheet();
+        ASSERT_EQ(packer.ErrorState(), TexturePacker::kErrorNone);
+        ASSERT_EQ(packer.Frames().size(), 2u);
+        std::vector<std::array<int, 2>> placed;  // x and width
+        for (const SpriteSheetFrame& frame : packer.Frames()) {
+            int x = 0, y = 0, w = 0, h = 0;
+            frame.GetPackedLocation(x, y, w, h);
+            placed.push_back({x, w});
+        }
+        EXPECT_EQ(placed[0], (std::array<int, 2>{0, firstWidth}));
+        EXPECT_EQ(placed[1][0], firstWidth) << "the second beside the first";
+    }
 }
 
 // Identical frames of one source (and of another source) share one place;

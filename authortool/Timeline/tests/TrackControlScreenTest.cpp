@@ -22,10 +22,12 @@
 #include "nubraui/QtFront.h"
 #include "nubraui/drawbot/QtDrawbot.h"
 #include "nubraui/ui/QtSubView.h"
+#include "nubraui/ui/Theme.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/pellow/front/PanelHostFront.h"
 
 namespace {
 
@@ -42,7 +44,12 @@ TEST(TrackControlScreen, AGrabOfTheWelcomeExampleShowsItsRowAndThePlayhead)
     app->SetUIFront(front.get());
     app->Initialize();
     tarvel::InstallTrackControlServices();
-    auto host = std::make_unique<DocumentTabHost>(*app, front->GetMainWindow());
+    // The stage tab stands on the workspace, whose start sets the panels'
+    // darker theme: the grab is read in the toolkit's own.
+    const double brightness = nubraui::ui::GetThemeBrightness();
+    auto tabs = std::make_unique<DocumentTabServices>(*app);
+    auto panels = std::make_unique<pellowhost::PanelHostFront>(*app, front->GetMainWindow());
+    nubraui::ui::SetThemeBrightness(brightness);
     front->GetMainWindow()->show();
     const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks";
     revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
@@ -91,8 +98,9 @@ TEST(TrackControlScreen, AGrabOfTheWelcomeExampleShowsItsRowAndThePlayhead)
     }
     CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
     app->CloseAllOpenDocuments(false);
-    host.reset();
     app->TerminateApplication();
+    panels.reset();
+    tabs.reset();
     app.reset();
     front.reset();
     toolkit.reset();

@@ -25,6 +25,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 #include "nubraui/ui/QtFittedScrollView.h"
 #include "nubraui/ui/QtSubView.h"
@@ -307,6 +308,30 @@ QtPellowPresenter::QtPellowPresenter(QMainWindow* window) : m_window(window)
         m_window->setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
         // The framework hears when the window goes to the desktop's icons.
         m_window->installEventFilter(this);
+        // The window keeps its document area (a presenter made again for it
+        // takes it over): its pages come and go with the presenter.
+        m_documentArea = m_window->centralWidget();
+        if (!m_documentArea || m_documentArea->objectName() != QStringLiteral("documentArea")) {
+            auto* area = new QWidget;
+            area->setObjectName(QStringLiteral("documentArea"));
+            auto* layout = new QVBoxLayout(area);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto* split = new QSplitter(Qt::Horizontal, area);
+            split->setObjectName(QStringLiteral("documentPanes"));
+            split->setChildrenCollapsible(false);
+            layout->addWidget(split);
+            m_window->setCentralWidget(area);
+            m_documentArea = area;
+        }
+        auto* split = m_documentArea->findChild<QSplitter*>(QStringLiteral("documentPanes"));
+        m_documentTabs = split ? split->findChild<QTabWidget*>(QStringLiteral("documentTabs")) : nullptr;
+        if (!m_documentTabs && split) {
+            m_documentTabs = MakeDocumentTabs();
+            m_documentTabs->setObjectName(QStringLiteral("documentTabs"));
+            split->insertWidget(0, m_documentTabs);
+        }
+        if (m_documentTabs)
+            ConnectDocumentTabs(m_documentTabs);
     }
     PELLOWSetPresenter(this);
 }
@@ -320,6 +345,19 @@ QtPellowPresenter::~QtPellowPresenter()
     PELLOWSetPresenter(nullptr);
     if (m_drawer)
         m_drawer->close();
+    // The document pages go, the views that are widgets of their own go
+    // back to their owners; the window keeps its first document tab widget,
+    // empty.
+    m_applyingDocuments = true;
+    while (!m_documentPages.empty())
+        DropDocumentPage(m_documentPages.begin()->first);
+    for (auto& [group, tabs] : m_documentGroups)
+        ReleaseDocumentTabs(tabs);
+    m_documentGroups.clear();
+    if (m_documentTabs)
+        QObject::disconnect(m_documentTabs, nullptr, this, nullptr);
+    if (m_documentTabs && m_documentTabs->tabBar())
+        QObject::disconnect(m_documentTabs->tabBar(), nullptr, this, nullptr);
     for (auto& [palette, view] : m_palettes) {
         view->SetContent(nullptr);
         view->setParent(nullptr);
@@ -354,14 +392,31 @@ void QtPellowPresenter::ScheduleSync()
 
 void QtPellowPresenter::WidgetChanged(PELLOWWidgetRef widget)
 {
-    // A palette whose view went must let go of it now, before the view's
-    // owner is gone.
+    // A palette or document whose view went must let go of it now, before
+    // the view's owner is gone.
     auto it = m_palettes.find(widget);
     if (it != m_palettes.end()) {
         nubraui::ui::UI_SubView* view = nullptr;
         PELLOWWidgetGetView(widget, &view);
         if (view != it->second->Content())
             it->second->SetContent(view);
+    }
+    if (auto page = m_documentPages.find(widget); page != m_documentPages.end()) {
+        nubraui::ui::UI_SubView* view = nullptr;
+        PELLOWWidgetGetView(widget, &view);
+        if (view != page->second.content) {
+            DropDocumentPage(widget);
+        } else if (page->second.page) {
+            // A document's tab shows a new label at once (a modified mark).
+            std::u16string label, tip;
+            PELLOWWidgetGetLabel(widget, 0, &label);
+            PELLOWWidgetGetLabel(widget, 2, &tip);
+            for (const auto& [group, tabs] : m_documentGroups)
+                if (const int at = tabs ? tabs->indexOf(page->second.page) : -1; at >= 0) {
+                    tabs->setTabText(at, QString::fromStdU16String(label));
+                    tabs->setTabToolTip(at, QString::fromStdU16String(tip));
+                }
+        }
     }
     ScheduleSync();
 }
@@ -382,6 +437,14 @@ void QtPellowPresenter::DropView(PELLOWWidgetRef palette)
 void QtPellowPresenter::WidgetDestroyed(PELLOWWidgetRef widget)
 {
     DropView(widget);
+    DropDocumentPage(widget);
+    if (auto it = std::find_if(m_documentGroups.begin(), m_documentGroups.end(),
+                               [widget](const auto& entry) { return entry.first == widget; });
+        it != m_documentGroups.end()) {
+        QTabWidget* tabs = it->second;
+        m_documentGroups.erase(it);
+        ReleaseDocumentTabs(tabs);
+    }
     if (auto it = m_groups.find(widget); it != m_groups.end()) {
         QTabWidget* tabs = it->second;
         m_groups.erase(it);
@@ -908,6 +971,7 @@ void QtPellowPresenter::Sync()
     if (m_restack)
         RestackFloatingPanes();
     SyncHostView(container);
+    SyncDocumentArea(container);
     FitSideDocks();
     ApplyDockSizes();
     SyncScreenMode();
@@ -1359,6 +1423,244 @@ void QtPellowPresenter::UserMovedFloatingPane(PELLOWWidgetRef pane, QPoint origi
         it->second.dock->appliedOrigin = origin;
     PELLOWUserChangeBounds(dock, {static_cast<float>(origin.x()), static_cast<float>(origin.y()), 0, 0});
     UpdateOcclusion();
+}
+
+// ---- the document area
+
+QTabWidget* QtPellowPresenter::MakeDocumentTabs()
+{
+    auto* tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("documentGroup"));
+    tabs->setDocumentMode(true);
+    tabs->setTabsClosable(true);
+    tabs->setMovable(true);
+    return tabs;
+}
+
+void QtPellowPresenter::ConnectDocumentTabs(QTabWidget* tabs)
+{
+    QObject::connect(tabs, &QTabWidget::currentChanged, this,
+                     [this, tabs](int index) { UserSelectedDocument(tabs, index); });
+    QObject::connect(tabs, &QTabWidget::tabCloseRequested, this,
+                     [this, tabs](int index) { UserClosedDocument(tabs, index); });
+    QObject::connect(tabs->tabBar(), &QTabBar::tabMoved, this, [this, tabs](int, int to) { UserMovedDocument(tabs, to); });
+}
+
+QTabWidget* QtPellowPresenter::DocumentTabsOf(PELLOWWidgetRef group) const
+{
+    for (const auto& [shown, tabs] : m_documentGroups)
+        if (shown == group)
+            return tabs.data();
+    return nullptr;
+}
+
+QWidget* QtPellowPresenter::PageOf(PELLOWWidgetRef document) const
+{
+    auto it = m_documentPages.find(document);
+    return it == m_documentPages.end() ? nullptr : it->second.page.data();
+}
+
+PELLOWWidgetRef QtPellowPresenter::DocumentOfPage(const QWidget* page) const
+{
+    if (!page)
+        return nullptr;
+    for (const auto& [document, entry] : m_documentPages)
+        if (entry.page == page)
+            return document;
+    return nullptr;
+}
+
+QWidget* QtPellowPresenter::DocumentPageFor(PELLOWWidgetRef document)
+{
+    auto it = m_documentPages.find(document);
+    if (it != m_documentPages.end() && it->second.page)
+        return it->second.page;
+    DocumentPage entry;
+    PELLOWWidgetGetView(document, &entry.content);
+    if (auto* widget = dynamic_cast<QWidget*>(entry.content)) {
+        entry.page = widget;
+    } else {
+        // The view fills its page: no scrolling.
+        QWidget* page = nullptr;
+        if (entry.content) {
+            auto* fitted = new nubraui::ui::QtFittedScrollView(entry.content, nullptr);
+            fitted->setFrameShape(QFrame::NoFrame);
+            page = fitted;
+        } else {
+            page = new QWidget;
+        }
+        page->setObjectName(QStringLiteral("documentPage"));
+        entry.page = page;
+        entry.owned = true;
+    }
+    m_documentPages[document] = entry;
+    return entry.page;
+}
+
+void QtPellowPresenter::DropDocumentPage(PELLOWWidgetRef document)
+{
+    auto it = m_documentPages.find(document);
+    if (it == m_documentPages.end())
+        return;
+    const DocumentPage entry = it->second;
+    m_documentPages.erase(it);
+    QWidget* page = entry.page;
+    if (!page)
+        return;
+    const bool applying = std::exchange(m_applyingDocuments, true);
+    for (const auto& [group, tabs] : m_documentGroups)
+        if (const int at = tabs ? tabs->indexOf(page) : -1; at >= 0)
+            tabs->removeTab(at);
+    page->hide();
+    page->setParent(nullptr);
+    // At once: the page's scroll view must not outlive its content.
+    if (entry.owned)
+        delete page;
+    m_applyingDocuments = applying;
+}
+
+void QtPellowPresenter::ReleaseDocumentTabs(QTabWidget* tabs)
+{
+    if (!tabs)
+        return;
+    const bool applying = std::exchange(m_applyingDocuments, true);
+    // Pages of documents elsewhere now keep their pages.
+    while (tabs->count() > 0) {
+        QWidget* page = tabs->widget(0);
+        tabs->removeTab(0);
+        page->hide();
+        page->setParent(nullptr);
+    }
+    if (tabs != m_documentTabs) {
+        tabs->hide();
+        tabs->setParent(nullptr);
+        tabs->deleteLater();
+    }
+    m_applyingDocuments = applying;
+}
+
+void QtPellowPresenter::SyncDocumentArea(PELLOWWidgetRef container)
+{
+    if (!m_documentArea || !m_documentTabs)
+        return;
+    auto* split = m_documentArea->findChild<QSplitter*>(QStringLiteral("documentPanes"));
+    PELLOWWidgetRef dock = nullptr;
+    std::vector<PELLOWWidgetRef> groups;
+    if (container && PELLOWApplicationContainerGetDocumentDock(container, &dock) == kPellowOK)
+        for (PELLOWWidgetRef pane : Children(dock))
+            if (Kind(pane) == PellowWidgetKind::TabPane)
+                for (PELLOWWidgetRef group : Children(pane))
+                    if (Kind(group) == PellowWidgetKind::TabGroup)
+                        groups.push_back(group);
+    // The first group shows in the first tab widget, each other in one of
+    // its own beside it.
+    std::vector<std::pair<PELLOWWidgetRef, QPointer<QTabWidget>>> shown;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        QTabWidget* tabs = i == 0 ? m_documentTabs.data() : DocumentTabsOf(groups[i]);
+        if (!tabs || (i > 0 && tabs == m_documentTabs)) {
+            tabs = MakeDocumentTabs();
+            ConnectDocumentTabs(tabs);
+        }
+        shown.emplace_back(groups[i], tabs);
+    }
+    for (const auto& entry : m_documentGroups) {
+        QTabWidget* tabs = entry.second.data();
+        if (std::none_of(shown.begin(), shown.end(), [tabs](const auto& kept) { return kept.second == tabs; }))
+            ReleaseDocumentTabs(tabs);
+    }
+    m_documentGroups = shown;
+    if (m_documentGroups.empty())
+        ReleaseDocumentTabs(m_documentTabs);
+    for (std::size_t i = 0; i < m_documentGroups.size(); ++i) {
+        QTabWidget* tabs = m_documentGroups[i].second;
+        if (split && split->indexOf(tabs) != static_cast<int>(i))
+            split->insertWidget(static_cast<int>(i), tabs);
+        tabs->show();
+        SyncDocumentGroup(m_documentGroups[i].first, tabs);
+    }
+}
+
+void QtPellowPresenter::SyncDocumentGroup(PELLOWWidgetRef group, QTabWidget* tabs)
+{
+    const bool applying = std::exchange(m_applyingDocuments, true);
+    std::vector<std::pair<PELLOWWidgetRef, QWidget*>> wanted;
+    for (PELLOWWidgetRef document : Children(group))
+        if (Kind(document) == PellowWidgetKind::Document && !Closed(document))
+            wanted.emplace_back(document, DocumentPageFor(document));
+    for (int i = tabs->count() - 1; i >= 0; --i) {
+        QWidget* page = tabs->widget(i);
+        if (std::none_of(wanted.begin(), wanted.end(), [page](const auto& entry) { return entry.second == page; })) {
+            tabs->removeTab(i);
+            page->hide();
+            page->setParent(nullptr);
+        }
+    }
+    const auto label = [](PELLOWWidgetRef document, std::int32_t variant) {
+        std::u16string text;
+        PELLOWWidgetGetLabel(document, variant, &text);
+        return QString::fromStdU16String(text);
+    };
+    for (int j = 0; j < static_cast<int>(wanted.size()); ++j) {
+        const auto& [document, page] = wanted[static_cast<std::size_t>(j)];
+        if (tabs->widget(j) != page) {
+            if (const int at = tabs->indexOf(page); at >= 0)
+                tabs->removeTab(at);
+            tabs->insertTab(j, page, label(document, 0));
+        }
+        tabs->setTabText(j, label(document, 0));
+        tabs->setTabToolTip(j, label(document, 2));
+    }
+    PELLOWWidgetRef selected = nullptr;
+    PELLOWTabGroupGetSelectedItem(group, &selected);
+    if (QWidget* page = PageOf(selected); page && tabs->indexOf(page) >= 0)
+        tabs->setCurrentWidget(page);
+    m_applyingDocuments = applying;
+}
+
+void QtPellowPresenter::UserSelectedDocument(QTabWidget* tabs, int index)
+{
+    if (m_syncing || m_applyingDocuments || index < 0)
+        return;
+    // (A tab moved while it was the current one reports itself again.)
+    PELLOWWidgetRef document = DocumentOfPage(tabs->widget(index));
+    PELLOWWidgetRef group = nullptr, selected = nullptr;
+    if (!document || (PELLOWWidgetGetParent(document, &group) == kPellowOK &&
+                      PELLOWTabGroupGetSelectedItem(group, &selected) == kPellowOK && selected == document))
+        return;
+    PELLOWUserSelectTab(document);
+}
+
+void QtPellowPresenter::UserMovedDocument(QTabWidget* tabs, int to)
+{
+    if (m_syncing || m_applyingDocuments)
+        return;
+    PELLOWWidgetRef document = DocumentOfPage(tabs->widget(to));
+    PELLOWWidgetRef group = nullptr;
+    if (!document || PELLOWWidgetGetParent(document, &group) != kPellowOK)
+        return;
+    // Its place among the group's items once it is taken out: just after
+    // the document whose tab is now to its left.
+    std::vector<PELLOWWidgetRef> items = Children(group);
+    std::erase(items, document);
+    std::int32_t index = 0;
+    if (PELLOWWidgetRef left = to > 0 ? DocumentOfPage(tabs->widget(to - 1)) : nullptr)
+        index = static_cast<std::int32_t>(std::find(items.begin(), items.end(), left) - items.begin()) + 1;
+    PELLOWUserMoveDocument(document, index);
+}
+
+void QtPellowPresenter::UserClosedDocument(QTabWidget* tabs, int index)
+{
+    if (m_syncing || m_applyingDocuments)
+        return;
+    // The close may ask to save and may take the tab bar along: it runs
+    // once the bar's own event is over.
+    QMetaObject::invokeMethod(
+        this,
+        [this, page = QPointer<QWidget>(tabs->widget(index))] {
+            if (PELLOWWidgetRef document = page ? DocumentOfPage(page) : nullptr)
+                PELLOWUserCloseDocument(document, nullptr);
+        },
+        Qt::QueuedConnection);
 }
 
 void QtPellowPresenter::FillMenu(QMenu& menu, const std::vector<MenuItem>& items)

@@ -5,11 +5,17 @@
 // button in its corner; a palette shows the toolkit view put into it. A
 // pane collapsed to icons is a QToolBar on its side whose buttons open the
 // palettes as drawers. The
-// temporary pane never shows; documents stay in the window's tab widget.
+// temporary pane never shows. The application container's document dock is
+// the window's centre (its central widget, "documentArea"): each of its tab
+// groups a tab widget of its documents, the tabs closable and movable, the
+// panes side by side; the first tab widget ("documentTabs") is there also
+// while no document is. Documents of floating document docks (Test Movie
+// windows) are no business of the presenter.
 //
 // The model is mirrored after every change (a queued pass, or at once when
 // the framework lays out). What the user does goes back to the model:
-// choosing a tab, closing a tab ('pldc') or a pane ('dctg'), the flyout
+// choosing a tab, closing a tab ('pldc') or a pane ('dctg'), choosing,
+// dragging and closing a document's tab ('dctg', 'dcmv', 'ddcl'), the flyout
 // button ('psfm'), clicking into a palette ('plsf'), moving a floating pane
 // ('wobc'), dragging a pane to another side or floating it, and resizing a
 // pane (its edges or the splitter between its groups), so that a captured
@@ -72,6 +78,15 @@ public:
     // The floating panes shown, from the back to the front, as they were
     // last stacked on screen (in the framework's front order).
     std::vector<QDockWidget*> FloatingStack() const;
+    // The document area (null without a window), its first tab widget, the
+    // tab widget of a document dock's tab group and the page of a document
+    // (null when none shows it). A document's page is the view put into it
+    // when that view is a widget of its own, else a page that shows the
+    // view filling it; its tab shows label 0, label 2 as its tool tip.
+    QWidget* GetDocumentArea() const { return m_documentArea; }
+    QTabWidget* GetDocumentTabs() const { return m_documentTabs; }
+    QTabWidget* DocumentTabsOf(PELLOWWidgetRef group) const;
+    QWidget* PageOf(PELLOWWidgetRef document) const;
 
     // A popup menu of items (empty text with command 0: a separator) at a
     // point of a palette's view; answers the command chosen, 0 for none.
@@ -97,6 +112,11 @@ public:
 
     // ---- from the screen side
     void UserClosedPane(PELLOWWidgetRef pane);
+    // A document's tab chosen, dragged to another place among its group's
+    // tabs, or closed (the close runs once the tab bar's event is over).
+    void UserSelectedDocument(QTabWidget* tabs, int index);
+    void UserMovedDocument(QTabWidget* tabs, int to);
+    void UserClosedDocument(QTabWidget* tabs, int index);
     void UserMovedPane(PELLOWWidgetRef pane, int area, bool floating, QPoint origin);
     void UserMovedFloatingPane(PELLOWWidgetRef pane, QPoint origin);
     void UserResizedPalette(PELLOWWidgetRef palette, QSize size);
@@ -141,6 +161,18 @@ private:
     void SyncAppearance(PELLOWWidgetRef container);
     void SyncHostView(PELLOWWidgetRef container);
     void PlaceHostView();
+    // The document dock's groups in their tab widgets, their documents in
+    // pages.
+    void SyncDocumentArea(PELLOWWidgetRef container);
+    void SyncDocumentGroup(PELLOWWidgetRef group, QTabWidget* tabs);
+    QTabWidget* MakeDocumentTabs();
+    void ConnectDocumentTabs(QTabWidget* tabs);
+    QWidget* DocumentPageFor(PELLOWWidgetRef document);
+    PELLOWWidgetRef DocumentOfPage(const QWidget* page) const;
+    // Takes a document's page off its tab widget now: a page of the
+    // presenter's goes, a view that is a widget of its own is handed back.
+    void DropDocumentPage(PELLOWWidgetRef document);
+    void ReleaseDocumentTabs(QTabWidget* tabs);
     PaletteView* ViewFor(PELLOWWidgetRef palette);
     QTabWidget* TabsFor(PELLOWWidgetRef group);
     void DropView(PELLOWWidgetRef palette);
@@ -150,6 +182,19 @@ private:
     std::map<PELLOWWidgetRef, PaneEntry> m_panes;
     std::map<PELLOWWidgetRef, QTabWidget*> m_groups;
     std::map<PELLOWWidgetRef, PaletteView*> m_palettes;
+    struct DocumentPage {
+        QPointer<QWidget> page;
+        nubraui::ui::UI_SubView* content = nullptr;
+        bool owned = false;  // the presenter's page, not the view itself
+    };
+    QPointer<QWidget> m_documentArea;
+    QPointer<QTabWidget> m_documentTabs;
+    // In order, the first's m_documentTabs (the window may take them along).
+    std::vector<std::pair<PELLOWWidgetRef, QPointer<QTabWidget>>> m_documentGroups;
+    std::map<PELLOWWidgetRef, DocumentPage> m_documentPages;
+    // The presenter changes the document tab widgets itself: what they
+    // report meanwhile is none of the user's doing.
+    bool m_applyingDocuments = false;
     QWidget* m_drawer = nullptr;
     PELLOWWidgetRef m_drawerPalette = nullptr;
     QPointer<QWidget> m_hostView;

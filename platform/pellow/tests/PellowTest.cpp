@@ -381,4 +381,93 @@ TEST_F(PellowModel, ADocumentWithoutAGroupFloatsInAWindowOfItsOwnUntilItGoes)
     EXPECT_TRUE(PELLOWIsDock(documentDock));
 }
 
+// What the user does to the tabs of documents: choosing one selects it and
+// activates it ('dctg' with 'iztg'), moving one reorders its group and tells
+// it ('dcmv'), closing one asks it ('ddcl') and, unless refused, it goes.
+TEST_F(PellowModel, TheUsersChoiceMoveAndCloseOfADocumentTabReachTheDocument)
+{
+    PELLOWWidgetRef documentDock = nullptr, pane = nullptr, group = nullptr;
+    ASSERT_EQ(PELLOWApplicationContainerGetDocumentDock(container, &documentDock), kPellowOK);
+    ASSERT_EQ(PELLOWTabPaneCreate(documentDock, nullptr, 1, &pane), kPellowOK);
+    ASSERT_EQ(PELLOWTabGroupCreate(pane, 0, &group), kPellowOK);
+    PELLOWWidgetRef documents[3] = {};
+    for (PELLOWWidgetRef& document : documents)
+        ASSERT_EQ(PELLOWDocumentCreate(group, 0, &document), kPellowOK);
+    struct Answering {
+        std::vector<PELLOWFourCC> codes;
+        bool activated = false;
+        std::int32_t answer = kPellowNotHandled;
+        static std::int32_t Callback(PELLOWFourCC code, void*, void* user, PELLOWDictionaryRef dictionary)
+        {
+            auto* self = static_cast<Answering*>(user);
+            self->codes.push_back(code);
+            if (code == PellowFourCC("dctg") && dictionary)
+                PELLOWDictionaryGetBool(dictionary, PellowFourCC("iztg"), &self->activated);
+            return code == PellowFourCC("ddcl") ? self->answer : kPellowNotHandled;
+        }
+    } heard[3];
+    const PELLOWFourCC codes[] = {PellowFourCC("dctg"), PellowFourCC("ddcl"), PellowFourCC("dcmv")};
+    for (int i = 0; i < 3; ++i) {
+        PELLOWHostEventTargetRef t = nullptr;
+        ASSERT_EQ(PELLOWWidgetGetHostEventTarget(documents[i], &t), kPellowOK);
+        ASSERT_EQ(PELLOWHostEventInstallHandler(t, &heard[i], &Answering::Callback, 3, codes), kPellowOK);
+    }
+    const auto order = [&] {
+        std::vector<int> at;
+        std::uint16_t count = 0;
+        PELLOWWidgetGetChildCount(group, &count);
+        for (std::uint16_t c = 0; c < count; ++c) {
+            PELLOWWidgetRef child = nullptr;
+            PELLOWWidgetGetNthChild(group, c, &child);
+            for (int i = 0; i < 3; ++i)
+                if (documents[i] == child)
+                    at.push_back(i);
+        }
+        return at;
+    };
+
+    ASSERT_EQ(PELLOWUserSelectTab(documents[1]), kPellowOK);
+    PELLOWWidgetRef selected = nullptr;
+    PELLOWTabGroupGetSelectedItem(group, &selected);
+    EXPECT_EQ(selected, documents[1]);
+    EXPECT_EQ(heard[1].codes, std::vector<PELLOWFourCC>{PellowFourCC("dctg")});
+    EXPECT_TRUE(heard[1].activated);
+    // A choice by the application is no activation.
+    ASSERT_EQ(PELLOWTabGroupChangeSelectedItem(group, documents[2]), kPellowOK);
+    EXPECT_TRUE(heard[2].codes.empty());
+
+    // Moves, past either end too, as a table of (document, index, order).
+    struct Move {
+        int document;
+        std::int32_t index;
+        std::vector<int> order;
+    };
+    for (const Move& move : {Move{0, 2, {1, 2, 0}}, Move{0, -5, {0, 1, 2}}, Move{2, 9, {0, 1, 2}}, Move{2, 1, {0, 2, 1}}}) {
+        SCOPED_TRACE(move.document);
+        heard[move.document].codes.clear();
+        ASSERT_EQ(PELLOWUserMoveDocument(documents[move.document], move.index), kPellowOK);
+        EXPECT_EQ(order(), move.order);
+        EXPECT_EQ(heard[move.document].codes, std::vector<PELLOWFourCC>{PellowFourCC("dcmv")});
+    }
+    PELLOWTabGroupGetSelectedItem(group, &selected);
+    EXPECT_EQ(selected, documents[2]) << "a move keeps the selection";
+
+    // A refused close keeps the document; an unanswered one removes it, and
+    // the last one takes its group and pane along, the document dock staying.
+    heard[0].answer = kPellowRefused;
+    std::int32_t answer = 0;
+    ASSERT_EQ(PELLOWUserCloseDocument(documents[0], &answer), kPellowOK);
+    EXPECT_EQ(answer, kPellowRefused);
+    EXPECT_TRUE(PELLOWIsDocument(documents[0]));
+    for (int i : {2, 1, 0}) {
+        heard[i].answer = kPellowNotHandled;
+        ASSERT_EQ(PELLOWUserCloseDocument(documents[i], nullptr), kPellowOK);
+        EXPECT_FALSE(PELLOWIsDocument(documents[i]));
+    }
+    EXPECT_FALSE(PELLOWIsTabGroup(group));
+    EXPECT_FALSE(PELLOWIsTabPane(pane));
+    EXPECT_TRUE(PELLOWIsDock(documentDock));
+    EXPECT_EQ(PELLOWUserCloseDocument(pane, nullptr), kPellowErrBadParameter);
+}
+
 } // namespace

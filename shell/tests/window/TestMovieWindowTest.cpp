@@ -166,6 +166,8 @@ TEST(TestMovieWindow, CtrlEnterPublishesHelloAndPlaysItInTheTestMovieWindow)
     for (int i = 0; i < 30 && output.Count("hello") == 0; ++i)
         h.SettleUntil([&] { return output.Count("hello") > 0; });
     EXPECT_EQ(output.Count("hello"), 1u) << "the frame script's trace in the Output panel";
+    EXPECT_EQ(h.Window()->windowTitle(), QStringLiteral("Hello.xks - Kesto Pro"))
+        << "the movie's own window names the movie";
 
     // The movie's frame script is script 3 bytecode (a DoABC tag, code 82)
     // as the project's dumper and Debian's parser see it.

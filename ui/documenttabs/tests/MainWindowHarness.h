@@ -25,8 +25,8 @@
 #include "nubraui/ui/QtSubView.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
-#include "ui/documenttabs/DocumentTabs.h"
 #include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/documenttabs/tests/DocumentTabsProbe.h"
 #include "ui/pellow/front/PanelHostFront.h"
 
 namespace kestotest {
@@ -52,7 +52,7 @@ public:
     // The document tabs and the panel host on the window, not yet shown.
     void Host()
     {
-        tabs = std::make_unique<DocumentTabHost>(app, Window());
+        tabs = std::make_unique<DocumentTabsProbe>(app, Window());
         panels = std::make_unique<pellowhost::PanelHostFront>(app, Window());
     }
 
@@ -155,7 +155,7 @@ public:
     nubraui::Toolkit toolkit;
     nubraui::QtFront front;
     kestopro::App app;
-    std::unique_ptr<DocumentTabHost> tabs;
+    std::unique_ptr<DocumentTabsProbe> tabs;
     std::unique_ptr<pellowhost::PanelHostFront> panels;
 };
 

@@ -1165,16 +1165,26 @@ TEST_F(StageTabTest, WindowCountsFromZeroToOneChangeNoLabel)
 {
     SketchViewPanel* panel = OpenExample();
     ASSERT_TRUE(panel);
-    int changes = 0;
-    panel->SetLabelsChanged([&changes](SketchViewPanel&) { ++changes; });
+    // Labels put on the tab's framework document since it was last
+    // relabelled stay until the tab relabels it.
+    const auto label = [panel](int index) {
+        std::u16string text;
+        PELLOWWidgetGetLabel(panel->GetHostWidget(), index, &text);
+        return text;
+    };
+    ASSERT_TRUE(panel->GetHostWidget());
+    for (int index : {0, 2})
+        PELLOWWidgetChangeLabel(panel->GetHostWidget(), index, u"unchanged");
     for (int count : {0, 1, 0, 1}) {
         panel->SetWindowCount(count);
         EXPECT_EQ(panel->GetDisplayName(), QStringLiteral("Welcome.xks"));
     }
-    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(label(0), u"unchanged");
+    EXPECT_EQ(label(2), u"unchanged");
     panel->SetWindowCount(3);
     EXPECT_EQ(panel->GetDisplayName(), QStringLiteral("Welcome.xks:3"));
-    EXPECT_GT(changes, 0);
+    EXPECT_EQ(label(0), u"Welcome.xks:3");
+    EXPECT_EQ(label(2), panel->GetDisplayToolTip().toStdU16String());
 }
 
 TEST_F(StageTabTest, WithoutEditBarAndRulersTheStageFillsTheTab)
@@ -2568,11 +2578,10 @@ TEST_F(StageTabTest, DoubleClickingAGuideWithTheArrowMovesItToTheTypedPlace)
 #include "ui/pellow/front/PanelHostFront.h"
 #include "ui/workspace/DocumentTabUtil.h"
 
-// With a workspace each stage tab is a document tab of its drawing on a
-// framework document of the document dock, labelled like the tab.
+// Each stage tab is a document tab of its drawing on a framework document
+// of the document dock, labelled like the tab.
 TEST_F(StageTabTest, WithAWorkspaceEachStageTabIsAFrameworkDocumentTabOfItsDrawing)
 {
-    pellowhost::PanelHostFront panels(*app, window);
     SketchViewPanel* first = OpenExample();
     ASSERT_TRUE(first);
     const auto label = [](pellowhost::PellowPanel& tab, int index) {
@@ -3240,7 +3249,6 @@ namespace {
 
 TEST_F(StageTabTest, InTheAutomationModeTheTabsSetTheMainWindowsTitle)
 {
-    pellowhost::PanelHostFront panels(*app, window);
     SketchViewPanel* panel = OpenExample();
     ASSERT_TRUE(panel);
     Settle();
@@ -3268,7 +3276,6 @@ namespace {
 // place in the walk.
 TEST_F(StageTabTest, NextAndPreviousDocumentSwitchTheTabsInTheirOrderOnScreen)
 {
-    pellowhost::PanelHostFront panels(*app, window);
     ASSERT_TRUE(OpenExample());
     app->OpenDocument(nullptr);
     app->OpenDocument(nullptr);

@@ -1,7 +1,8 @@
 // A stage test's main window, offscreen: the toolkit, the Qt front, an
-// initialised application and the document tabs on a shown 1280 x 800
-// window; the example drawing opens in a tab. Tear-down closes every
-// document unsaved and goes back to the tool a new window starts with.
+// initialised application, the document tabs and the panel host (the
+// workspace the tabs stand on) on a shown 1280 x 800 window; the example
+// drawing opens in a tab. Tear-down closes every document unsaved and goes
+// back to the tool a new window starts with.
 #pragma once
 
 #include <QApplication>
@@ -17,8 +18,9 @@
 #include "nubraui/QtFront.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
-#include "ui/documenttabs/DocumentTabs.h"
 #include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/documenttabs/tests/DocumentTabsProbe.h"
+#include "ui/pellow/front/PanelHostFront.h"
 
 class StageWindowTest : public ::testing::Test {
 protected:
@@ -34,7 +36,8 @@ protected:
         app->Initialize();
         window = front->GetMainWindow();
         ASSERT_TRUE(window);
-        host = std::make_unique<DocumentTabHost>(*app, window);
+        host = std::make_unique<kestotest::DocumentTabsProbe>(*app, window);
+        panels = std::make_unique<pellowhost::PanelHostFront>(*app, window);
         window->resize(1280, 800);
         window->show();
         Settle();
@@ -45,9 +48,10 @@ protected:
         CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
         if (app)
             app->CloseAllOpenDocuments(false);
-        host.reset();
         if (app)
             app->TerminateApplication();
+        panels.reset();
+        host.reset();
         app.reset();
         front.reset();
         toolkit.reset();
@@ -71,5 +75,6 @@ protected:
     std::unique_ptr<nubraui::QtFront> front;
     std::unique_ptr<kestopro::App> app;
     QMainWindow* window = nullptr;
-    std::unique_ptr<DocumentTabHost> host;
+    std::unique_ptr<kestotest::DocumentTabsProbe> host;
+    std::unique_ptr<pellowhost::PanelHostFront> panels;
 };

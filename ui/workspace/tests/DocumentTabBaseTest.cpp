@@ -37,6 +37,10 @@ public:
         DocumentTarvelPanel::DoClose();
     }
     int closes = 0;
+    int left = 0;
+
+protected:
+    void CurrentPanelLeft() override { ++left; }
 };
 
 class DocumentTabBaseTest : public kestotest::AppFixture {
@@ -82,6 +86,13 @@ protected:
         tab->AdoptHostWidget(host);
         tab->AttachView(&document.GetView());
         tabs.push_back(tab);
+        return tab;
+    }
+    // A created tab on a new document of that title.
+    std::shared_ptr<CountingTab> FinishedTab(const std::u16string& title)
+    {
+        auto tab = MakeTab(AddDocument(title));
+        tab->FinishCreate();
         return tab;
     }
     static std::u16string Label(pellowhost::PellowPanel& tab, int index)
@@ -225,6 +236,55 @@ TEST_F(DocumentTabBaseTest, FocusMakesTheTabCurrentOnlyWhenCreatedAndForAClickOr
     EXPECT_EQ(tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel(), nullptr);
 }
 
+// A tab hears when it stops being the current one: another tab became
+// current, or it let its view go.
+TEST_F(DocumentTabBaseTest, TheTabThatStopsBeingCurrentIsTold)
+{
+    auto first = FinishedTab(u"Untitled-1");
+    auto second = FinishedTab(u"Untitled-2");
+    first->SetCurrentPanel();
+    first->SetCurrentPanel();
+    EXPECT_EQ(first->left, 0);
+    second->SetCurrentPanel();
+    EXPECT_EQ(first->left, 1);
+    EXPECT_EQ(second->left, 0);
+    first->DeactivateView();
+    EXPECT_EQ(first->left, 1) << "not current: nothing to let go";
+    second->DeactivateView();
+    EXPECT_EQ(second->left, 1);
+    EXPECT_EQ(tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel(), nullptr);
+}
+
+// The framework's tab activation makes the tab current also when the
+// keyboard focus is in it already (the toolkit moved it there as the tab
+// came to the front), and its document the active one.
+TEST_F(DocumentTabBaseTest, ActivatingATabThatHoldsTheFocusMakesItCurrent)
+{
+    auto first = FinishedTab(u"Untitled-1");
+    auto second = FinishedTab(u"Untitled-2");
+    second->UI_GainKeyboardFocus(3);
+    ASSERT_EQ(tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel(), second.get());
+    nubraui::ui::UI_SubView inside;
+    inside.UI_SetParent(first.get());
+    inside.UI_GainKeyboardFocus(0);
+    ASSERT_EQ(pellowhost::PellowWorkspaceUtil::GetFocusedTabPanel(), first.get());
+    EXPECT_EQ(tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel(), second.get());
+
+    PELLOWDictionaryRef dictionary = nullptr;
+    ASSERT_EQ(PELLOWDictionaryCreate(&dictionary), kPellowOK);
+    PELLOWDictionarySetBool(dictionary, PellowFourCC("iztg"), false);
+    EXPECT_EQ(first->HandleHostEvent(PellowFourCC("dctg"), nullptr, dictionary), 0);
+    EXPECT_EQ(tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel(), second.get()) << "no activation";
+    PELLOWDictionarySetBool(dictionary, PellowFourCC("iztg"), true);
+    EXPECT_EQ(first->HandleHostEvent(PellowFourCC("dctg"), nullptr, dictionary), 0);
+    PELLOWDictionaryDestroy(dictionary);
+    EXPECT_EQ(tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel(), first.get());
+    EXPECT_NE(first->GetDocument(), nullptr);
+    EXPECT_EQ(app->GetActiveDocument(), first->GetDocument());
+    inside.UI_LoseKeyboardFocus();
+    inside.UI_SetParent(nullptr);
+}
+
 // Builds counting document tabs for the stage view type.
 class DocumentTabTestFactory : public pellowhost::PanelFactory {
 public:
@@ -273,12 +333,30 @@ TEST_F(DocumentTabsOfADrawingTest, AddTabPutsTheTabOnANewDocumentInTheDocumentDo
     }
     ASSERT_EQ(PELLOWApplicationContainerGetDocumentDock(workspace->GetApplicationContainer(), &expected), kPellowOK);
     EXPECT_EQ(dock, expected);
+    EXPECT_FALSE(tab->IsFloating()) << "the document dock is the window's";
     EXPECT_EQ(Label(*tab, 0), u"");
     EXPECT_EQ(tarvel::GetDocumentPanelForBaseDocument(pellowhost::kStageViewTab, &document), tab.get());
     EXPECT_EQ(tarvel::GetDocumentPanelForBaseDocument(&document), tab.get());
     EXPECT_EQ(tarvel::GetDocumentViewForBaseDoc(&document), &document.GetView());
     EXPECT_EQ(tarvel::GetDocumentPanelForDocumentView(&document.GetView()), tab.get());
     EXPECT_EQ(tarvel::GetDocumentPanelForBaseDocument(nullptr), nullptr);
+    // One without a group floats in a window of its own.
+    const pellowhost::PanelRef floating =
+        pellowhost::PellowWorkspaceUtil::AddTab(workspace.get(), pellowhost::kStageViewTab, nullptr, true);
+    ASSERT_TRUE(floating);
+    EXPECT_TRUE(floating->IsFloating());
+}
+
+// A type the factory makes no tab of leaves no empty document (nor its
+// pane) in the document dock, where it would show as an empty tab.
+TEST_F(DocumentTabsOfADrawingTest, ATabTheFactoryDoesNotMakeLeavesNoDocumentBehind)
+{
+    PELLOWWidgetRef dock = nullptr;
+    ASSERT_EQ(PELLOWApplicationContainerGetDocumentDock(workspace->GetApplicationContainer(), &dock), kPellowOK);
+    EXPECT_FALSE(pellowhost::PellowWorkspaceUtil::AddTab(workspace.get(), pellowhost::kScriptTab, nullptr, false));
+    std::uint16_t panes = 7;
+    ASSERT_EQ(PELLOWWidgetGetChildCount(dock, &panes), kPellowOK);
+    EXPECT_EQ(panes, 0);
 }
 
 TEST_F(DocumentTabsOfADrawingTest, ANewDocumentTabClosesTheStartPageAtTheNextIdlePass)

@@ -39,6 +39,7 @@ protected:
         HostTest::SetUp();
         ObjectStoreClassInit();
         CColorManager& colours = theColorManager;
+        savedStroke = colours.m_strokeLine;
         colours.BlackWhiteStrokeFill();
         colours.SetStrokeStyle(ColorManagerLine(), false, true);
         NewDocument();
@@ -50,9 +51,13 @@ protected:
     {
         fakeViews.reset();
         DropDocument();
+        // The tools' colours and stroke as the next case expects them (a
+        // case sets a dashed stroke, or none).
         theColorManager.BlackWhiteStrokeFill();
+        theColorManager.SetStrokeStyle(savedStroke, false, true);
         HostTest::TearDown();
     }
+    SHAPE_LINE savedStroke{};
     static SHAPE_LINE ColorManagerLine()
     {
         SHAPE_LINE line;
