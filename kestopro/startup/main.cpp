@@ -113,7 +113,14 @@ int main(int argc, char** argv)
     KestoUnitTests::InstallBuiltInSuites();
     app.GetInitApplicationHooks().Register("UnitTests", [] { KestoUnitTests::Initialize(); });
     app.GetTerminationHooks().Register("UnitTests", [] { KestoUnitTests::Terminate(); });
-    app.SetUnitTestRunner([](const std::vector<std::u16string>& a) { return KestoUnitTests::Execute(a) ? 1 : 0; });
+    app.SetUnitTestRunner([](const std::vector<std::u16string>& a) {
+        const bool failed = KestoUnitTests::Execute(a);
+        // The count of failures stays the last line of standard error: what
+        // the toolkit would report after it (the web engine starting late
+        // on a busy machine, say) goes unsaid.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        return failed ? 1 : 0;
+    });
     // A test seam: with KESTO_REPORT_PLUGIN_HOST set, the plug-in host's
     // start and end and the debugger's shut-down step go to standard error.
     if (const char* report = std::getenv("KESTO_REPORT_PLUGIN_HOST"); report && *report) {

@@ -19,7 +19,7 @@ fail() {
 timeout 300 "$program" UnitTest -path "$tree/tst" nosuchsuite >"$work/out" 2>"$work/err" </dev/null
 status=$?
 [ "$status" -eq 1 ] || fail "unknown suite: exit status $status"
-[ "$(tail -n 1 "$work/err")" = 1 ] || fail "unknown suite: last error line $(tail -n 1 "$work/err")"
+[ "$(tail -n 1 "$work/err")" = 1 ] || fail "unknown suite: last error line $(tail -n 1 "$work/err") of: $(tail -c 2000 "$work/err" | od -c | tail -n 20)"
 grep -qx "Test media folder: $tree/tst" "$work/out" || fail "unknown suite: no media line: $(head -n 1 "$work/out")"
 grep -q '^FAIL nosuchsuite: no test of that name$' "$work/out" || fail "unknown suite: trace $(cat "$work/out")"
 
