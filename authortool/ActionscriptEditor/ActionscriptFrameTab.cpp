@@ -301,6 +301,13 @@ void ActionscriptFrameTab::SetModified(bool modified)
         document->SetDirty(modified);
 }
 
+bool ActionscriptFrameTab::HandsUndoToDocument(bool redo)
+{
+    if (!m_controller || !m_controller->EditorShowsTheDocumentsText() || !GetEditor())
+        return false;
+    return redo ? !GetEditor()->CanRedo() : !GetEditor()->CanUndo();
+}
+
 bool ActionscriptFrameTab::HandleNotification(nubratexteditor::UI_TextNotification* notification)
 {
     return m_controller ? m_controller->HandleNotification(notification) : false;

@@ -96,6 +96,9 @@ public:
     // ----- Container hooks.
     void SetModified(bool modified) override;
     bool HandleNotification(nubratexteditor::UI_TextNotification* notification) override;
+    // The shown script as the document last set it, with no step of the
+    // editor's own to take back (or bring again): the document's.
+    bool HandsUndoToDocument(bool redo) override;
     bool CanHelp() override { return true; }
     void NotifyBreakpointToggle(int line, bool set) override;
     TextEditorHelpManager* GetHelpManager() override;

@@ -73,6 +73,7 @@ void ActionscriptFrameTabController::SwitchTo(CActionContainer* container)
     PreActionContainerChange();
     m_shown = container;
     PostActionContainerChange();
+    m_textFromDocument = true;
 }
 
 void ActionscriptFrameTabController::SetActionContainer(CActionContainer* container)
@@ -172,6 +173,7 @@ void ActionscriptFrameTabController::UpdateEditorFromActionContainer(CActionText
     editor->EmptyUndoCollection();
     editor->CollectUndo(true);
     m_followBufferChanges = true;
+    m_textFromDocument = true;
 }
 
 void ActionscriptFrameTabController::UpdateFrameSelection()
@@ -213,6 +215,10 @@ void ActionscriptFrameTabController::DocumentViewActivationChanged(CSketchView* 
 
 bool ActionscriptFrameTabController::HandleNotification(nubratexteditor::UI_TextNotification* notification)
 {
+    using Notification = nubratexteditor::UI_TextNotification;
+    if (m_followBufferChanges && notification && notification->code == Notification::kModified &&
+        (notification->modificationFlags & (Notification::kInsertText | Notification::kDeleteText)))
+        m_textFromDocument = false;
     if (m_shown && m_followBufferChanges && m_shown->OnLiveBufferChanged(notification) && m_activeFrame)
         if (CDocumentPage* page = m_activeFrame->OwnerPage())
             page->SetModDateForLibrary(CTime::GetCurrentTime());

@@ -84,6 +84,9 @@ public:
     // page a new library date. Always false.
     bool HandleNotification(nubratexteditor::UI_TextNotification* notification);
     bool HandleKeyEvent(const nubraui::ui::KeyboardEvent&) { return false; }
+    // The editor's text is the shown script as the document last gave it
+    // (shown, or set by a script, an undo or a replace), nothing typed since.
+    bool EditorShowsTheDocumentsText() const { return m_shown && m_textFromDocument; }
 
     CActionContainer* GetShownContainer() const { return m_shown; }
     CPicFrame* GetActiveFrame() const { return m_activeFrame; }
@@ -113,6 +116,7 @@ private:
     CActionContainer* m_shown = nullptr;
     CPicFrame* m_activeFrame = nullptr;
     bool m_followBufferChanges = true;
+    bool m_textFromDocument = false;
     bool m_connected = false;
 };
 

@@ -176,6 +176,11 @@ bool TextEditorContainer::HasText() const
 
 // ----- Command handlers.
 
+bool TextEditorContainer::HandsUndoToDocument(bool)
+{
+    return false;
+}
+
 bool TextEditorContainer::HandleEditUndo()
 {
     if (!CodeHintManager::Instance()->HandleEditUndo())

@@ -84,6 +84,11 @@ public:
     virtual void SavePointReached();
 
     // ----- Command handlers and their enablers (every handler answers true).
+    // Whether Undo (or, with `redo`, Redo) goes to the document rather than
+    // to the editor: a host whose editor shows the document's own text and
+    // has nothing of its own to take back or bring again says so. None does
+    // here.
+    virtual bool HandsUndoToDocument(bool redo);
     virtual bool HandleEditUndo();
     virtual bool CanEditUndo();
     virtual bool HandleEditRedo();

@@ -687,6 +687,30 @@ void CDocumentPage::Redo()
     DocRedo();
 }
 
+namespace {
+
+// What the recompute at a step's end resets for the next step besides the
+// areas it collects: the marks by which the page's layers and keyframes
+// record themselves once per step (also of those whose change drew nothing,
+// a script's, which the recompute passes over).
+void ForgetStepUndoMarks(CPicPage* content)
+{
+    for (CPicObj* row = content ? content->GetFirstChild() : nullptr; row; row = row->GetNext()) {
+        if (!row->IsPicLayer())
+            continue;
+        auto* layer = static_cast<CPicLayer*>(row);
+        layer->ClearUndoSaved();
+        for (CPicObj* key = layer->GetFirstChild(); key; key = key->GetNext())
+            if (key->IsPicFrame()) {
+                auto* frame = static_cast<CPicFrame*>(key);
+                frame->ClearUndoSaved();
+                frame->undoSaved = false;
+            }
+    }
+}
+
+} // namespace
+
 void CDocumentPage::CollectUpdate()
 {
     if (!m_content)
@@ -694,6 +718,7 @@ void CDocumentPage::CollectUpdate()
     m_content->Resolve();
     CPicUpdate update;
     m_content->CalcUpdate(&update);
+    ForgetStepUndoMarks(m_content);
 }
 
 int CDocumentPage::BeginDocTransaction(int type, const TransactionDescriptor& descriptor)
@@ -815,28 +840,6 @@ private:
 
 } // namespace
 
-namespace {
-
-// What the recompute at a step's end resets for the next step besides the
-// areas it collects: the marks by which the page's layers and keyframes
-// record themselves once per step.
-void ForgetStepUndoMarks(CPicPage* content)
-{
-    for (CPicObj* row = content ? content->GetFirstChild() : nullptr; row; row = row->GetNext()) {
-        if (!row->IsPicLayer())
-            continue;
-        auto* layer = static_cast<CPicLayer*>(row);
-        layer->ClearUndoSaved();
-        for (CPicObj* key = layer->GetFirstChild(); key; key = key->GetNext())
-            if (key->IsPicFrame()) {
-                auto* frame = static_cast<CPicFrame*>(key);
-                frame->ClearUndoSaved();
-                frame->undoSaved = false;
-            }
-    }
-}
-
-} // namespace
 
 CDocumentPage::UpdateHold::UpdateHold()
 {

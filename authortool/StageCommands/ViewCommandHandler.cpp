@@ -593,6 +593,12 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
     return m_textView ? m_textView : m_actionsPanel;
 }
 
+kestoauth::TextEditorContainer* ViewCommandHandler::UndoEditor(bool redo) const
+{
+    Editor_* editor = Editor();
+    return editor && editor->HandsUndoToDocument(redo) ? nullptr : editor;
+}
+
 // ----- Commands whose operations are not there yet: bound, disabled, and
 // doing nothing; the passed-on ones answer nothing without a stage view.
 
@@ -894,11 +900,12 @@ bool ViewCommandHandler::OnEditSelectAll(int32_t)
     return true;
 }
 
-// Undo and Redo: the code editor that has the command, else the active
+// Undo and Redo: the code editor that has the command, else (also when the
+// Actions panel's editor has nothing of its own to take back) the active
 // document view, which also names the step.
 bool ViewCommandHandler::OnEditUndo(int32_t)
 {
-    if (Editor_* editor = Editor())
+    if (Editor_* editor = UndoEditor(false))
         editor->HandleEditUndo();
     else if (m_activeView)
         m_activeView->HandleEditUndo();
@@ -909,7 +916,7 @@ bool ViewCommandHandler::OnUpdateEditUndo(EnablementParms& parms)
 {
     parms.checked = false;
     parms.enabled = false;
-    if (Editor_* editor = Editor()) {
+    if (Editor_* editor = UndoEditor(false)) {
         parms.enabled = editor->CanEditUndo();
     } else if (m_activeView) {
         parms.enabled = m_activeView->CanEditUndo();
@@ -921,7 +928,7 @@ bool ViewCommandHandler::OnUpdateEditUndo(EnablementParms& parms)
 
 bool ViewCommandHandler::OnEditRedo(int32_t)
 {
-    if (Editor_* editor = Editor())
+    if (Editor_* editor = UndoEditor(true))
         editor->HandleEditRedo();
     else if (m_activeView)
         m_activeView->HandleEditRedo();
@@ -932,7 +939,7 @@ bool ViewCommandHandler::OnUpdateEditRedo(EnablementParms& parms)
 {
     parms.checked = false;
     parms.enabled = false;
-    if (Editor_* editor = Editor()) {
+    if (Editor_* editor = UndoEditor(true)) {
         parms.enabled = editor->CanEditRedo();
     } else if (m_activeView) {
         parms.enabled = m_activeView->CanEditRedo();

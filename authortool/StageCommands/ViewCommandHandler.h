@@ -559,6 +559,9 @@ private:
     // The code editor a command goes to: the text view's, else the focused
     // Actions panel's.
     kestoauth::TextEditorContainer* Editor() const;
+    // The code editor that takes Undo (or Redo): Editor(), unless it hands
+    // the step to the document.
+    kestoauth::TextEditorContainer* UndoEditor(bool redo) const;
     void RegisterRow(const ViewCommandRow& row);
     bool MagnifyTo(int32_t factor);
     bool UpdateMagnification(int32_t factor, orrin::uisupport::EnablementParms& parms);

@@ -8,6 +8,7 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 #include "SketchView/SketchView.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/pellow/PanelManager.h"
+#include "nubraui/texteditor/QtTextEditor.h"
 
 namespace findreplaceundowindow {
 
@@ -202,6 +204,52 @@ TEST_F(FindReplaceUndoWindow, ACodeReplaceAllIsOneStepThatUndoTakesBackWithTheOp
     EXPECT_EQ(Scripts(), "trace(\"hello\");|trace(\"hello\");");
     EXPECT_EQ(actions->GetText(), "trace(\"hello\");");
     // The editor's text is the frame's: the next switch keeps it.
+    ASSERT_TRUE(h.Choose({"Insert", "Timeline", "Layer"}));
+    EXPECT_EQ(Scripts(), "trace(\"hello\");|trace(\"hello\");");
+}
+
+// The same Replace All taken back from the Actions editor: a click into it,
+// then Ctrl+Z. The editor has nothing of its own to take back (its text came
+// from the document), so Undo and Redo are the document's, in the menu and on
+// the keys; what the user types there afterwards is the editor's to undo.
+TEST_F(FindReplaceUndoWindow, TheActionsEditorTakesBackACodeReplaceAllWithCtrlZ)
+{
+    panel->ChooseSearchType(FindReplaceManager::kSearchCode);
+    panel->TypeFindText(u"hello");
+    panel->TypeReplaceText(u"bye");
+    ClickReplaceAll();
+    ASSERT_EQ(Scripts(), "trace(\"bye\");|trace(\"bye\");");
+    QWidget* editor = nubratexteditor::EditorWidgetOf(*actions->GetEditor());
+    ASSERT_TRUE(editor);
+    QTest::mouseClick(editor, Qt::LeftButton);
+    h.Settle();
+    ASSERT_TRUE(editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget()));
+    bool enabled = false;
+    EXPECT_EQ(UndoItem(h, &enabled), "Undo Replace All");
+    EXPECT_TRUE(enabled) << "the editor has nothing of its own to undo";
+
+    h.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Scripts(), "trace(\"hello\");|trace(\"hello\");");
+    EXPECT_EQ(actions->GetText(), "trace(\"hello\");");
+    // Ctrl+Y brings it again, Ctrl+Z takes it back once more.
+    h.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Scripts(), "trace(\"bye\");|trace(\"bye\");");
+    EXPECT_EQ(actions->GetText(), "trace(\"bye\");");
+    h.Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(actions->GetText(), "trace(\"hello\");");
+
+    // Typed text is the editor's: Ctrl+Y does not bring the Replace All back
+    // over it, Ctrl+Z takes away the typing.
+    h.Key(Qt::Key_End, Qt::ControlModifier);
+    h.Type("//x");
+    EXPECT_EQ(actions->GetText(), "trace(\"hello\");//x");
+    h.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(actions->GetText(), "trace(\"hello\");//x");
+    h.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(actions->GetText(), "trace(\"hello\");");
+    EXPECT_EQ(Scripts(), "trace(\"hello\");|trace(\"hello\");");
+
+    // A timeline edit afterwards keeps the scripts as they were taken back.
     ASSERT_TRUE(h.Choose({"Insert", "Timeline", "Layer"}));
     EXPECT_EQ(Scripts(), "trace(\"hello\");|trace(\"hello\");");
 }

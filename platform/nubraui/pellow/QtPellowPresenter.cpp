@@ -1107,21 +1107,45 @@ int QtPellowPresenter::SideDockHeight() const
     return std::max(0, bottom - top);
 }
 
+// The palette height a group just shown or grown asks of its column: its
+// least, but no more than a third of what the column has for palettes; and
+// the height it has at the least, a tenth of that (all of its least when
+// less), for which the groups further off give up what they have above
+// their least.
+static int GrowingGroupShare(int least, int paletteRoom)
+{
+    return std::max(0, std::min(least, paletteRoom / 3));
+}
+
+static int GrowingGroupFloor(int least, int paletteRoom)
+{
+    return std::max(0, std::min(least, paletteRoom / 10));
+}
+
 static std::vector<int> ShareDockHeight(const std::vector<int>& needs, const std::vector<int>& fixed, int room,
                                         std::size_t kept)
 {
     // Each tab group needs its fixed part (title and tab bars) and its
-    // palettes' least height. When the sum is more than the room, the
-    // groups other than the kept one give up palette height in proportion
-    // to what they have, down to nothing; only then does the kept one give
-    // up the rest.
+    // palettes' least height. When the sum is more than the room, the kept
+    // group (just shown, or its palettes just grew) gives up palette height
+    // first, down to its share of the column; then the others give up in
+    // proportion to what they have, down to nothing; only then does the
+    // kept one give up the rest.
     std::vector<int> given = needs;
-    int total = 0;
-    for (std::size_t i = 0; i < needs.size(); ++i)
+    int total = 0, bars = 0;
+    for (std::size_t i = 0; i < needs.size(); ++i) {
         total += needs[i] + fixed[i];
+        bars += fixed[i];
+    }
     int excess = total - room;
     if (excess <= 0)
         return given;
+    if (kept < given.size()) {
+        const int spare = given[kept] - GrowingGroupShare(needs[kept], room - bars);
+        const int part = std::clamp(excess, 0, std::max(0, spare));
+        given[kept] -= part;
+        excess -= part;
+    }
     const auto giveUp = [&](bool others) {
         long long pool = 0;
         for (std::size_t i = 0; i < given.size(); ++i)
@@ -1151,6 +1175,58 @@ static std::vector<int> ShareDockHeight(const std::vector<int>& needs, const std
     giveUp(true);
     giveUp(false);
     return given;
+}
+
+// A group just shown or grown in a pane takes its height from the groups
+// next to it, each down to its least, and from itself up to its share (its
+// palettes scroll in less than their least); short of its floor, it takes
+// the rest from the groups further off, the nearest first, each down to its
+// least. The pane's other groups keep the heights they have. Answers the
+// splitter's sizes so shared.
+static QList<int> SharedWithNeighbours(QSplitter* splitter, QTabWidget* grown, int share, int floor)
+{
+    QList<int> sizes = splitter->sizes();
+    const int at = splitter->indexOf(grown);
+    if (at < 0)
+        return sizes;
+    const int bar = grown->tabBar()->isHidden() ? 0 : grown->tabBar()->sizeHint().height();
+    const auto take = [&](int i, int wanted) {
+        if (i < 0 || i >= sizes.size() || wanted <= 0 || splitter->widget(i)->isHidden())
+            return;
+        const int part = std::clamp(sizes[i] - splitter->widget(i)->minimumSizeHint().height(), 0, wanted);
+        sizes[i] -= part;
+        sizes[at] += part;
+    };
+    for (const int i : {at + 1, at - 1})
+        take(i, bar + share - sizes[at]);
+    for (int distance = 2; distance < sizes.size(); ++distance)
+        for (const int i : {at + distance, at - distance})
+            take(i, bar + floor - sizes[at]);
+    // A group just shown brings a handle of its own: that comes off it too.
+    int shown = 0, others = 0;
+    for (int i = 0; i < sizes.size(); ++i)
+        if (!splitter->widget(i)->isHidden()) {
+            ++shown;
+            others += i == at ? 0 : sizes[i];
+        }
+    const int content = splitter->height() - splitter->handleWidth() * std::max(0, shown - 1);
+    if (content > others)
+        sizes[at] = std::min(sizes[at], content - others);
+    return sizes;
+}
+
+static void ApplySplitterSizes(QSplitter* splitter, const QList<int>& sizes)
+{
+    splitter->setSizes(sizes);
+    // The splitter shares its height out again once it lays out a group it
+    // shows: the sizes go in again after that.
+    QMetaObject::invokeMethod(
+        splitter,
+        [splitter = QPointer<QSplitter>(splitter), sizes] {
+            if (splitter && splitter->count() == sizes.size())
+                splitter->setSizes(sizes);
+        },
+        Qt::QueuedConnection);
 }
 
 void QtPellowPresenter::FitSideDocks()
@@ -1211,15 +1287,30 @@ void QtPellowPresenter::FitSideDocks()
                                   : dock->minimumSizeHint().height() - splitter->minimumSizeHint().height();
             groups[first].fixed += std::max(0, frame) + (first > 0 ? separator : 0);
         }
-        // The group that was just shown or whose palettes just grew keeps
-        // its height; the others make room for it.
+        // The group that was just shown or whose palettes just grew comes
+        // first: the others keep their heights where the column holds them.
+        // (Not so a pane all of whose groups are new: a layout built.)
         QTabWidget*& kept = m_keptGroup[area == Qt::LeftDockWidgetArea ? 0 : 1];
+        QTabWidget* grown = nullptr;
         for (const Group& group : groups) {
             auto it = m_groupNeeds.find(group.tabs);
-            if (it == m_groupNeeds.end() || group.least > it->second)
+            if (it == m_groupNeeds.end() || group.least > it->second) {
                 kept = group.tabs;
+                grown = group.tabs;
+            }
             seen[group.tabs] = group.least;
         }
+        PaneDock* grownPane = nullptr;
+        if (grown)
+            for (PaneDock* dock : docks) {
+                QSplitter* splitter = dock->Splitter();
+                if (splitter->indexOf(grown) < 0)
+                    continue;
+                for (int i = 0; i < splitter->count(); ++i)
+                    if (auto* other = qobject_cast<QTabWidget*>(splitter->widget(i));
+                        other && other != grown && m_groupNeeds.count(other))
+                        grownPane = dock;
+            }
         std::vector<int> needs, fixed;
         std::size_t keptAt = groups.size();
         for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -1230,14 +1321,40 @@ void QtPellowPresenter::FitSideDocks()
         }
         if (keptAt == groups.size())
             kept = nullptr;
-        const std::vector<int> given = ShareDockHeight(needs, fixed, SideDockHeight(), keptAt);
-        bool changed = false;
+        const int room = SideDockHeight();
+        int bars = 0;
+        for (const int part : fixed)
+            bars += part;
+        // A group grown in a pane of groups already shown takes its height
+        // beside it; what it gets short of its least (its floor at the
+        // least) it keeps as its least, its palettes scrolling, until it
+        // grows again.
+        QList<int> shared;
+        if (grownPane && keptAt < groups.size()) {
+            QSplitter* splitter = grownPane->Splitter();
+            m_groupCaps.erase(kept);
+            const int floor = GrowingGroupFloor(needs[keptAt], room - bars);
+            shared = SharedWithNeighbours(splitter, kept, GrowingGroupShare(needs[keptAt], room - bars), floor);
+            const int bar = kept->tabBar()->isHidden() ? 0 : kept->tabBar()->sizeHint().height();
+            const int got = std::max(floor, shared[splitter->indexOf(kept)] - bar);
+            if (got < needs[keptAt])
+                m_groupCaps[kept] = std::max(1, got);
+        }
         for (std::size_t i = 0; i < groups.size(); ++i)
+            if (auto cap = m_groupCaps.find(groups[i].tabs); cap != m_groupCaps.end())
+                needs[i] = std::min(needs[i], cap->second);
+        const std::vector<int> given = ShareDockHeight(needs, fixed, room, keptAt);
+        bool changed = false;
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            auto cap = m_groupCaps.find(groups[i].tabs);
             for (PaletteView* view : pages(groups[i].tabs)) {
-                const int height = std::min(view->LeastHeight(), std::max(1, given[i]));
+                int height = std::min(view->LeastHeight(), std::max(1, given[i]));
+                if (cap != m_groupCaps.end())
+                    height = std::min(height, cap->second);
                 changed = changed || view->minimumHeight() != height;
                 view->setMinimumHeight(height);
             }
+        }
         // The panes' layouts keep their least sizes until told: without
         // this the window takes the old ones and grows.
         if (changed)
@@ -1247,7 +1364,11 @@ void QtPellowPresenter::FitSideDocks()
                     dock->layout()->invalidate();
                 dock->updateGeometry();
             }
+        if (!shared.isEmpty())
+            ApplySplitterSizes(grownPane->Splitter(), shared);
     }
+    for (auto it = m_groupCaps.begin(); it != m_groupCaps.end();)
+        it = seen.count(it->first) ? std::next(it) : m_groupCaps.erase(it);
     m_groupNeeds = std::move(seen);
 }
 

@@ -204,6 +204,7 @@ private:
     std::uint32_t m_appliedMode = 0;
     std::vector<std::pair<QDockWidget*, int>> m_dockSizes;
     std::map<QTabWidget*, int> m_groupNeeds;          // docked side tab groups' least palette heights
+    std::map<QTabWidget*, int> m_groupCaps;           // grown groups' palette heights short of their least
     QTabWidget* m_keptGroup[2] = {nullptr, nullptr};  // left, right: the group the others make room for
     int m_fittedHeight = -1;                          // the window height the side docks were last fitted to
     IconReader m_iconReader;

@@ -1,13 +1,15 @@
 // The right dock of a shipped workspace in the whole window, offscreen,
-// when its panels' least heights add up to more than the window's: Find
-// and Replace docked below the others, RESULT opened. The window keeps its
-// height, the panel that grew stays whole with its buttons in the window,
-// the panels above it give up height; closing RESULT gives them back their
-// height where it fits.
+// as Find and Replace docked below the others opens and its RESULT section
+// opens. The panels above keep their heights where the column holds them:
+// the panel that opened or grew takes the room of the one next to it above
+// that one's least, and otherwise from itself (its content scrolls) down to
+// a tenth of the column. When the panels' least heights add up to more than
+// the window's, the window keeps its height and every panel stays in it.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,7 +55,7 @@ struct Case {
     const char* workspace;
     int height;
     std::vector<pellowhost::ITabType> above;  // the palettes shown above Find and Replace
-    bool fitsClosed;                          // all least heights fit once RESULT is closed
+    bool othersWhole;                         // the palettes above keep their least heights
 };
 
 void ExpectTheGrownPanelStaysInTheWindow(const Case& c)
@@ -103,39 +105,91 @@ void ExpectTheGrownPanelStaysInTheWindow(const Case& c)
     EXPECT_EQ(window->height(), c.height) << "the window keeps its height";
 
     const PaletteOnScreen& grown = palettes.back();
-    EXPECT_GE(grown.view->height(), grown.least) << "the panel that grew is whole";
+    const int column = pane->height() - bars;
+    EXPECT_GE(grown.view->height(), std::min(grown.least, column / 10) - 2) << "the panel that grew has its floor";
     EXPECT_EQ(find->UI_GetLocalRectF().height, grown.view->height());
     EXPECT_LE(BottomInWindow(window, grown.view), c.height) << "its button bar is in the window";
+    std::vector<int> heights;
     for (const PaletteOnScreen& palette : palettes) {
         SCOPED_TRACE(palette.id);
+        heights.push_back(palette.view->height());
         EXPECT_LE(BottomInWindow(window, palette.view), c.height);
         EXPECT_GT(palette.view->height(), 0) << "still shown";
-        if (&palette != &grown)
-            EXPECT_LT(palette.view->height(), palette.least) << "gave up height";
+        if (&palette != &grown && c.othersWhole)
+            EXPECT_GE(palette.view->height(), palette.least) << "not shrunk below its least";
     }
 
-    // RESULT closed: each palette has its own height again where the
-    // least heights fit, and all stay in the window.
+    // RESULT closed: nothing jumps, and all stay in the window.
     find->OpenSection(Sections::kResults, false);
     h.Settle();
     h.Settle();
     EXPECT_EQ(window->height(), c.height);
-    for (pellowhost::ITabType id : ids) {
-        const PaletteOnScreen palette = Palette(h, id);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const PaletteOnScreen palette = Palette(h, ids[i]);
         SCOPED_TRACE(palette.id);
-        if (c.fitsClosed || id == kestoauth::FindReplacePanel::kPanelID)
-            EXPECT_GE(palette.view->height(), palette.least);
+        EXPECT_EQ(palette.view->height(), heights[i]);
         EXPECT_LE(BottomInWindow(window, palette.view), c.height);
     }
 }
 
-TEST(DockRoomWindow, PanelsAboveAGrownDockedPanelGiveUpHeightSoItStaysInTheWindow)
+// The default workspace on a 1000-pixel screen: opening Find and Replace and
+// then its RESULT section leaves Properties and the Library as they were
+// (the Library gives up only what it has above its least), and the window
+// keeps its height.
+TEST(DockRoomWindow, OpeningAndGrowingFindAndReplaceKeepsThePanelsAboveAtTheirHeights)
+{
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(pellowhost::PanelManager::Instance().LoadPanelSet(
+        revozodod::utility::UTF8to16((fs::path(KESTO_SHIPPED_WORKSPACES_DIR) / "Essentials.xml").string()), true,
+        false, true));
+    h.Settle();
+    QMainWindow* window = h.Window();
+    window->showNormal();
+    window->resize(1400, 1000);
+    h.Settle();
+    ASSERT_TRUE(h.NewDrawing());
+    h.Settle();
+    const PaletteOnScreen properties = Palette(h, pellowhost::kPropertiesPanel);
+    const PaletteOnScreen library = Palette(h, pellowhost::kLibraryPanel);
+    ASSERT_TRUE(properties.view && properties.view->isVisible() && library.view && library.view->isVisible());
+    const int propertiesHeight = properties.view->height();
+    const int libraryHeight = library.view->height();
+    ASSERT_GT(libraryHeight, library.least) << "the Library has room to give";
+
+    // Ctrl+F from the stage.
+    h.ActiveStage()->GetScrollView()->viewport()->setFocus();
+    h.Key(Qt::Key_F, Qt::ControlModifier);
+    h.Settle();
+    kestoauth::FindReplacePanel* find = kestoauth::FindReplacePanel::FindFirst();
+    ASSERT_TRUE(find && find->IsPanelVisible());
+    ASSERT_FALSE(find->IsFloating());
+    const PaletteOnScreen opened = Palette(h, kestoauth::FindReplacePanel::kPanelID);
+    ASSERT_TRUE(opened.view && opened.view->isVisible());
+    EXPECT_EQ(properties.view->height(), propertiesHeight) << "Properties keeps its height";
+    EXPECT_GE(library.view->height(), library.least) << "the Library gives up only its room";
+    EXPECT_LT(library.view->height(), libraryHeight);
+    const int libraryOpen = library.view->height();
+    // (Its tab bar and handle take some 40 pixels of what the Library gave.)
+    EXPECT_GE(opened.view->height() + 50, libraryHeight - libraryOpen) << "Find and Replace has that room";
+
+    find->OpenSection(Sections::kResults, true);
+    h.Settle();
+    h.Settle();
+    EXPECT_EQ(properties.view->height(), propertiesHeight) << "Properties keeps its height";
+    EXPECT_EQ(library.view->height(), libraryOpen);
+    EXPECT_GE(opened.view->height() + 50, libraryHeight - libraryOpen) << "and scrolls its results in it";
+    EXPECT_EQ(window->height(), 1000);
+    EXPECT_LE(BottomInWindow(window, opened.view), 1000);
+}
+
+TEST(DockRoomWindow, AGrownDockedPanelInAFullColumnTakesFromItselfSoThePanelsAboveStayWhole)
 {
     ExpectTheGrownPanelStaysInTheWindow(
         {"Essentials.xml", 800, {pellowhost::kPropertiesPanel, pellowhost::kLibraryPanel}, true});
 }
 
-// Find and Replace comes as a fourth group into a pane of three.
+// Find and Replace comes as a fourth group into a pane of three whose least
+// heights fill the window: they give up height so that it has its floor.
 TEST(DockRoomWindow, AGroupShownInAFullPaneTakesItsHeightFromTheOthersSoTheWindowKeepsItsSize)
 {
     ExpectTheGrownPanelStaysInTheWindow(

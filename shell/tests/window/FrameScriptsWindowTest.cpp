@@ -9,6 +9,7 @@
 // next timeline edits and into the saved document.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/OutputLines.h"
+#include "shell/tests/window/TestMovieSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ namespace fs = std::filesystem;
 using kestoauth::ActionscriptFrameTab;
 using kestotest::AppWindowHarness;
 using kestotest::OutputLines;
+using kestotest::Lines;
+using kestotest::WaitForLine;
 
 const fs::path kFixtures = fs::path(KESTO_EXAMPLES_DIR).parent_path() / "shell" / "tests" / "fixtures" / "FrameScripts";
 
@@ -43,21 +46,6 @@ void WriteText(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Lines(const OutputLines& output)
-{
-    std::string all;
-    for (const std::string& line : output.lines)
-        all += line + "\n";
-    return all;
-}
-
-bool WaitForLine(AppWindowHarness& h, const OutputLines& output, const std::string& line)
-{
-    for (int i = 0; i < 30 && output.Count(line) == 0; ++i)
-        h.SettleUntil([&] { return output.Count(line) > 0; });
-    return output.Count(line) > 0;
 }
 
 // The Edit menu's Undo item as it reads now (empty when there is none).

@@ -28,6 +28,7 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "shell/tests/window/WidgetDrop.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/pellow/PanelManager.h"
 
@@ -38,6 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 using kestoauth::SceneModel;
 using kestotest::AppWindowHarness;
+using kestotest::DropAt;
+using kestotest::OnTopAt;
 
 std::string SceneNames(CSketchDoc* doc)
 {
@@ -197,55 +200,6 @@ std::string Names(CSketchDoc* doc)
         out += (out.empty() ? "" : ",") + page->GetName().ToUtf8();
     return out;
 }
-
-// The widget on top at a point of `widget`, as the window system finds it
-// for a press there (the window's deepest child at that place).
-QWidget* OnTopAt(QWidget* widget, QPoint at, QPoint& local)
-{
-    QWidget* top = widget->window();
-    QWidget* found = top->childAt(widget->mapTo(top, at));
-    if (!found)
-        found = top;
-    // (The widget found need not lie inside `widget`: through the screen.)
-    local = found->mapFromGlobal(widget->mapToGlobal(at));
-    return found;
-}
-
-// A drag the toolkit starts, carried out as the window system does it: its
-// data entered, moved over and dropped on the widget under `drop` (a point
-// of `over`), with a move allowed.
-class DropAt : public nubraui::controls::OutgoingDrag {
-public:
-    DropAt(QWidget* over, QPoint drop) : m_over(over), m_drop(drop) {}
-    void PutAsBytes(const std::string& type, const std::vector<uint8_t>& bytes) override
-    {
-        m_data.setData(QString::fromStdString(type),
-                       QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
-    }
-    void SetDragImage(const nubraui::drawbot::BufferImageP&, nubraui::ui::PointF) override {}
-    int DoDragAndDrop(int) override
-    {
-        QPoint local;
-        QWidget* target = OnTopAt(m_over, m_drop, local);
-        while (target && !target->acceptDrops())
-            target = target->parentWidget();
-        if (!target)
-            return nubraui::controls::kDropOperationNone;
-        local = target->mapFromGlobal(m_over->mapToGlobal(m_drop));
-        QDragEnterEvent enter(local, Qt::MoveAction, &m_data, Qt::LeftButton, {});
-        QApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(local, Qt::MoveAction, &m_data, Qt::LeftButton, {});
-        QApplication::sendEvent(target, &move);
-        QDropEvent drop(local, Qt::MoveAction, &m_data, Qt::LeftButton, {});
-        QApplication::sendEvent(target, &drop);
-        return drop.isAccepted() ? nubraui::controls::kDropOperationMove : nubraui::controls::kDropOperationNone;
-    }
-
-private:
-    QWidget* m_over;
-    QPoint m_drop;
-    QMimeData m_data;
-};
 
 // The Scene panel of the Tween example with three scenes, driven by the
 // mouse as the window system delivers it.

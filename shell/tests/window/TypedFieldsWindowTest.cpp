@@ -36,6 +36,7 @@
 #include "nubraui/controls/ListControls.h"
 #include "nubraui/dialogs/MessageBox.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "shell/tests/window/ColorPanelDrawing.h"
 #include "shell/tests/window/FieldsWindowSupport.h"
 #include "shell/tests/window/NodeInput.h"
 #include "shell/tests/window/ShownDialogs.h"
@@ -48,68 +49,10 @@ using kestoprocore::KSPreferences;
 using kestotest::AppWindowHarness;
 using nubraui::controls::UI_Dialog;
 using nubraui::controls::UI_HotTextNumber;
-
-// How a typed value is ended: Return, Tab, or a click on another field.
-enum class Ending { kReturn, kTab, kClickAway };
-
-// The widget with the keyboard focus, or the window.
-QWidget* Focused(QWidget* fallback)
-{
-    return QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
-}
-
-// A click on the field, the text typed, then the ending (`away` for a
-// click elsewhere). Answers whether the click reached the field.
-bool TypeInto(UI_HotTextNumber* field, const char* text, Ending ending, nubraui::controls::UI_View* away,
-              QWidget* window, const nubraui::ui::UI_SubView* drawnBy = nullptr)
-{
-    if (!kestotest::ClickNode(field, nullptr, drawnBy))
-        return false;
-    QApplication::processEvents();
-    QTest::keyClicks(Focused(window), text);
-    switch (ending) {
-    case Ending::kReturn: QTest::keyClick(Focused(window), Qt::Key_Return); break;
-    case Ending::kTab: QTest::keyClick(Focused(window), Qt::Key_Tab); break;
-    case Ending::kClickAway: kestotest::ClickNode(away); break;
-    }
-    QApplication::processEvents();
-    return true;
-}
-
-// A drawing with a rectangle, selected, and the Color panel showing its
-// fill.
-struct ColorPanelDrawing {
-    explicit ColorPanelDrawing(AppWindowHarness& harness) : h(harness)
-    {
-        view = h.NewDrawing();
-        if (!view)
-            return;
-        h.Draw(Qt::Key_R, SPOINT{1000, 1000}, SPOINT{5000, 3000});
-        h.ClickStage(SPOINT{3000, 2000});
-        if (h.Choose({"Window", "Color"}))
-            color = kestotest::ShownPanel<kestoauth::ColorPanel>(kestoauth::ColorPanel::kPanelID);
-    }
-    SHAPE_FILL Fill()
-    {
-        SHAPE_FILL fill{};
-        int count = 0;
-        theColorManager.GetSelectedFill(view, fill, count);
-        return fill;
-    }
-    // A click on the marker of a gradient stop.
-    void ClickStop(int index)
-    {
-        tarvel::GradientEditor& editor = *color->gradientEditor;
-        const nubraui::ui::RectF marker = editor.MarkerRect(editor.GetStopRatio(index));
-        const QPoint at(int(marker.x + marker.width / 2), int(marker.y + marker.height / 2));
-        kestotest::ClickNode(&editor, &at);
-        h.Settle();
-    }
-
-    AppWindowHarness& h;
-    CSketchView* view = nullptr;
-    kestoauth::ColorPanel* color = nullptr;
-};
+using kestotest::ColorPanelDrawing;
+using kestotest::Ending;
+using kestotest::Focused;
+using kestotest::TypeInto;
 
 TEST(TypedFieldsWindow, AGradientStopsAlphaTypedWithReturnOrTabIsTheStopsInOneStep)
 {
