@@ -1,6 +1,7 @@
 // Mouse clicks on the toolkit's nodes in the whole main window, as the
 // toolkit delivers them: on the node's own widget where it has one, else at
-// its place in the scroll view that draws it (a panel drawing its controls).
+// its place in the scroll view that draws it (a panel drawing its controls);
+// and a number typed into a hot-text or a text field as a user types it.
 #pragma once
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/ui/QtSubView.h"
 
@@ -58,6 +60,50 @@ inline bool ClickNode(nubraui::controls::UI_View* node, const QPoint* at = nullp
         return false;
     QApplication::setActiveWindow(widget->window());
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, point);
+    return true;
+}
+
+// How a typed value is ended: Return, Tab, or a click on another field.
+enum class Ending { kReturn, kTab, kClickAway };
+
+// The widget with the keyboard focus, or the window.
+inline QWidget* Focused(QWidget* fallback)
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
+}
+
+// A click on the field, the text typed, then the ending (`away` for a
+// click elsewhere). Answers whether the click reached the field.
+inline bool TypeInto(nubraui::controls::UI_HotTextNumber* field, const char* text, Ending ending,
+                     nubraui::controls::UI_View* away, QWidget* window,
+                     const nubraui::ui::UI_SubView* drawnBy = nullptr)
+{
+    if (!ClickNode(field, nullptr, drawnBy))
+        return false;
+    QApplication::processEvents();
+    QTest::keyClicks(Focused(window), text);
+    switch (ending) {
+    case Ending::kReturn: QTest::keyClick(Focused(window), Qt::Key_Return); break;
+    case Ending::kTab: QTest::keyClick(Focused(window), Qt::Key_Tab); break;
+    case Ending::kClickAway: ClickNode(away); break;
+    }
+    QApplication::processEvents();
+    return true;
+}
+
+// A click on a dialog's text field, its text selected as a user selects it
+// (Ctrl+A), the text typed, then the ending. Answers whether the click
+// reached the field.
+inline bool TypeIntoTextField(nubraui::controls::UI_TextEdit* field, const char* text, Ending ending,
+                              QWidget* window)
+{
+    if (!ClickNode(field))
+        return false;
+    QApplication::processEvents();
+    QTest::keyClick(Focused(window), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Focused(window), text);
+    QTest::keyClick(Focused(window), ending == Ending::kTab ? Qt::Key_Tab : Qt::Key_Return);
+    QApplication::processEvents();
     return true;
 }
 

@@ -8,6 +8,7 @@
 // menu and by `kestopro --publish` of each saved copy, as python3-yaswfp
 // reads them, fill a shape with the green.
 #include "shell/tests/window/AppWindowHarness.h"
+#include "shell/tests/window/DrawingSteps.h"
 
 #include <QImage>
 #include <QWidget>
@@ -51,6 +52,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using kestotest::AppWindowHarness;
+using kestotest::Keyframe;
+using kestotest::KeyframeOf;
 
 std::string PipeOutput(const std::string& command)
 {
@@ -266,30 +269,6 @@ TEST_F(SelectionPanelsWindowTest, ThePanelsEditTheRectangleInOneStepEachAndItSav
                                             "' '" + published.string() + "'");
         EXPECT_NE(read.find("00FF00"), std::string::npos) << read;
     }
-}
-
-// The first keyframe of the active layer, its objects and its drawing's
-// edges.
-struct Keyframe {
-    CPicFrame* frame = nullptr;
-    int objects = 0;
-    int drawingObjects = 0;
-    int edges = 0;
-};
-
-Keyframe KeyframeOf(CSketchView* view)
-{
-    Keyframe k;
-    k.frame = view && view->ActiveLayer() ? view->ActiveLayer()->FindFrame(0) : nullptr;
-    if (!k.frame)
-        return k;
-    k.edges = k.frame->shape.nEdges;
-    for (CPicObj* child = k.frame->GetFirstChild(); child; child = child->GetNext()) {
-        ++k.objects;
-        if (child->GetObjectBits() & CPicShape::kDrawingObject)
-            ++k.drawingObjects;
-    }
-    return k;
 }
 
 // A rectangle drawn with the rectangle tool (its fill and its stroke of 1

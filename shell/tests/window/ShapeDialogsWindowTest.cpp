@@ -10,6 +10,7 @@
 // one step. Paste Properties Special... on a second motion tween with only
 // Position checked brings the copied motion's position, not its turn.
 #include "shell/tests/window/AppWindowHarness.h"
+#include "shell/tests/window/DrawingSteps.h"
 #include "shell/tests/window/ShownDialogs.h"
 
 #include "AppFramework/SketchDoc.h"
@@ -50,6 +51,7 @@ namespace shapedialogswindow {
 
 namespace fs = std::filesystem;
 using kestotest::AppWindowHarness;
+using kestotest::DrawingBounds;
 using SeenDialogs = kestotest::ShownDialogs;
 using nubraui::controls::UI_NumberEdit;
 using nubraui::controls::UI_RadioButton;
@@ -325,38 +327,6 @@ TEST(ShapeDialogsWindow, ConvertSoftenExpandAndOptimizeFromTheShapeMenu)
     EXPECT_EQ(published.lines, 0);
 }
 
-// The bounds (twips) of the first keyframe's drawing on the active layer,
-// its own shape and its drawing objects: of the edges alone, or with their
-// strokes as the stage measures them.
-SRECT DrawingBounds(CSketchView& view, bool withStrokes)
-{
-    SRECT all;
-    RectSetEmpty(&all);
-    CPicLayer* layer = view.ActiveLayer();
-    CPicFrame* frame = layer ? layer->FindFrame(0) : nullptr;
-    if (!frame)
-        return all;
-    std::vector<CPicShape*> shapes{frame};
-    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
-        if (CPicShape* shape = child->GetCPicShapePtr())
-            shapes.push_back(shape);
-    for (CPicShape* shape : shapes) {
-        QTREE_ITER iter;
-        QTreeIterInit(&iter, &shape->shape.qtree, 0, nullptr);
-        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
-            SRECT r;
-            RectSetEmpty(&r);
-            if (withStrokes)
-                ShapeEdgeAddBounds(&shape->shape, e, &r);
-            else
-                CurveBounds(&e->curve, &r);
-            RectUnion(&all, &r, &all);
-        }
-    }
-    RectShift(&all, -shapeUnitShift);
-    return all;
-}
-
 // The colours (0xAARRGGBB) of the fills and of the strokes the drawing's
 // edges use.
 struct Colours {
@@ -429,24 +399,10 @@ TEST(ShapeDialogsWindow, ExpandFillMovesEachEdgeOfTheFillByHalfTheDistanceInOneS
         ASSERT_GT(before.strokes, 0);
         ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
         const int steps = Steps(*doc);
-        SeenDialogs dialogs;
-        bool shown = false;
-        dialogs.WhenShown([&](QDialog& dialog) {
-            auto* field = dialogs.Control<UI_NumberEdit>("UI_DISTANCE");
-            auto* radio = dialogs.Control<UI_RadioButton>(k.radio);
-            if (!field || !radio || dialogs.Control<UI_NumberEdit>("UI_STEPS")) {
-                ADD_FAILURE() << "not the expand dialog";
-                return dialogs.current->RequestCancel();
-            }
-            shown = true;
-            EXPECT_EQ(field->GetNumber(), 4) << "80 twips in pixels";
-            field->UI_UserEditedText(k.typed);
-            radio->UI_UserChangedValue(1);
-            Keep(dialog, std::string("expand-") + k.radio);
-            dialogs.current->RequestDefault();
-        });
-        ASSERT_TRUE(h.Choose({"Modify", "Shape", "Expand Fill..."}));
-        ASSERT_TRUE(shown);
+        const kestotest::ExpandFillShown expand = kestotest::ExpandFill(
+            h, k.typed, k.radio, [&](QDialog& dialog) { Keep(dialog, std::string("expand-") + k.radio); });
+        ASSERT_TRUE(expand.shown);
+        EXPECT_EQ(expand.opensAt, 4) << "80 twips in pixels";
         EXPECT_EQ(Steps(*doc), steps + 1) << "one step";
         Keep(h, std::string("expanded-") + k.radio);
         const SRECT grown = DrawingBounds(*view, false);

@@ -10,10 +10,13 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/ListControls.h"
+#include "shell/tests/window/NodeInput.h"
 
 namespace kestotest {
 
@@ -63,6 +66,27 @@ public:
             user(*dialog);
         });
         poll->start();
+    }
+
+    // Once the dialog is on screen, types into its number fields in order
+    // (field name, text), each but the last ended with Tab, the last with
+    // Return; `closed` tells whether Return closed the dialog. A dialog
+    // without one of the fields, or that stays open, is cancelled.
+    void TypeWhenShown(std::vector<std::pair<const char*, const char*>> typed, bool& closed)
+    {
+        closed = false;
+        WhenShown([this, typed, &closed](QDialog& window) {
+            for (size_t i = 0; i < typed.size(); ++i) {
+                auto* field = Control<nubraui::controls::UI_NumberEdit>(typed[i].first);
+                if (!field ||
+                    !TypeIntoTextField(field, typed[i].second, i + 1 < typed.size() ? Ending::kTab : Ending::kReturn,
+                                       &window))
+                    return current->RequestCancel();
+            }
+            closed = !window.isVisible();
+            if (!closed)
+                current->RequestCancel();
+        });
     }
 
     UI_Dialog* current = nullptr;

@@ -53,6 +53,7 @@ using kestotest::ColorPanelDrawing;
 using kestotest::Ending;
 using kestotest::Focused;
 using kestotest::TypeInto;
+using kestotest::TypeIntoTextField;
 
 TEST(TypedFieldsWindow, AGradientStopsAlphaTypedWithReturnOrTabIsTheStopsInOneStep)
 {
@@ -308,21 +309,6 @@ TEST(TypedFieldsWindow, DocumentSettingsTakesATypedWidthWithTwoDecimalsAndRefuse
     EXPECT_EQ(paper.xmax - paper.xmin, 12245);
 }
 
-// A click on a dialog's text field, its text selected as a user selects it
-// (Ctrl+A), the text typed, then the ending. Answers whether the click
-// reached the field.
-bool TypeIntoTextField(nubraui::controls::UI_TextEdit* field, const char* text, Ending ending, QWidget* window)
-{
-    if (!kestotest::ClickNode(field))
-        return false;
-    QApplication::processEvents();
-    QTest::keyClick(Focused(window), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(Focused(window), text);
-    QTest::keyClick(Focused(window), ending == Ending::kTab ? Qt::Key_Tab : Qt::Key_Return);
-    QApplication::processEvents();
-    return true;
-}
-
 // The last step's script, empty without one.
 std::string LastStepScript(CSketchView* view)
 {
@@ -405,25 +391,9 @@ TEST(TypedFieldsWindow, TheShapeToolsSettingsDrawTheTypedSizesHeldToTheirRange)
     KSPreferences::WriteProfileInt(u"Pencil", u"Rectangle center", 1);
     kestotest::ShownDialogs dialogs;
     const SPOINT centre{5500, 4000};
-    // The fields typed in order, each but the last ended with Tab.
-    const auto answer = [&](std::vector<std::pair<const char*, const char*>> typed, bool& closed) {
-        dialogs.WhenShown([&, typed](QDialog& window) {
-            for (size_t i = 0; i < typed.size(); ++i) {
-                auto* field = dialogs.Control<nubraui::controls::UI_NumberEdit>(typed[i].first);
-                EXPECT_TRUE(field) << typed[i].first;
-                if (!field || !TypeIntoTextField(field, typed[i].second,
-                                                 i + 1 < typed.size() ? Ending::kTab : Ending::kReturn, &window))
-                    return dialogs.current->RequestCancel();
-            }
-            closed = !window.isVisible();
-            if (!closed)
-                dialogs.current->RequestCancel();
-        });
-    };
-
     // The oval: 2500 by 0.5 pixels are held at 2000 by 1.
     bool closed = false;
-    answer({{"UI_WIDTH", "2500"}, {"UI_HEIGHT", "0.5"}}, closed);
+    dialogs.TypeWhenShown({{"UI_WIDTH", "2500"}, {"UI_HEIGHT", "0.5"}}, closed);
     h.ClickStage(SPOINT{200, 200});
     h.Key(Qt::Key_O);
     size_t before = kestotest::UndoSteps(view);
@@ -441,7 +411,7 @@ TEST(TypedFieldsWindow, TheShapeToolsSettingsDrawTheTypedSizesHeldToTheirRange)
     ASSERT_TRUE(h.Choose({"Edit", "Clear"}));
 
     // The rectangle: 120 by 80 pixels with corners of 15 around the click.
-    answer({{"UI_WIDTH", "120"}, {"UI_HEIGHT", "80"}, {"UI_ROUND", "15"}}, closed = false);
+    dialogs.TypeWhenShown({{"UI_WIDTH", "120"}, {"UI_HEIGHT", "80"}, {"UI_ROUND", "15"}}, closed);
     h.ClickStage(SPOINT{200, 200});
     h.Key(Qt::Key_R);
     before = kestotest::UndoSteps(view);
