@@ -1,7 +1,5 @@
 // A rectangle drawn in the whole main window with the Color panel showing
-// its fill, and numbers typed into the panels' hot-text fields as a user
-// types them: a click on the value, the digits, then Return, Tab or a click
-// elsewhere.
+// its fill (numbers are typed into its fields with NodeInput.h's TypeInto).
 #pragma once
 
 #include <QApplication>
@@ -19,34 +17,6 @@
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 
 namespace kestotest {
-
-// How a typed value is ended: Return, Tab, or a click on another field.
-enum class Ending { kReturn, kTab, kClickAway };
-
-// The widget with the keyboard focus, or the window.
-inline QWidget* Focused(QWidget* fallback)
-{
-    return QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
-}
-
-// A click on the field, the text typed, then the ending (`away` for a
-// click elsewhere). Answers whether the click reached the field.
-inline bool TypeInto(nubraui::controls::UI_HotTextNumber* field, const char* text, Ending ending,
-                     nubraui::controls::UI_View* away,
-                     QWidget* window, const nubraui::ui::UI_SubView* drawnBy = nullptr)
-{
-    if (!kestotest::ClickNode(field, nullptr, drawnBy))
-        return false;
-    QApplication::processEvents();
-    QTest::keyClicks(Focused(window), text);
-    switch (ending) {
-    case Ending::kReturn: QTest::keyClick(Focused(window), Qt::Key_Return); break;
-    case Ending::kTab: QTest::keyClick(Focused(window), Qt::Key_Tab); break;
-    case Ending::kClickAway: kestotest::ClickNode(away); break;
-    }
-    QApplication::processEvents();
-    return true;
-}
 
 // A drawing with a rectangle, selected, and the Color panel showing its
 // fill.
