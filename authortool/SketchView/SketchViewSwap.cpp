@@ -172,27 +172,35 @@ bool CSketchView::CanEditWith()
     return bits && bits->IsEditableWithExternalEditor();
 }
 
+namespace {
+
+// The single selected bitmap's file made ready for an outside editor, in
+// the item that watches it; null when the selection has none.
+std::unique_ptr<CLaunchAndEditLibraryItem> SelectedBitmapForEditing(CSketchView* view)
+{
+    if (!view->CanEditWith())
+        return nullptr;
+    CMediaBits* bits = static_cast<CPicBitmap*>(view->GetSingleSelectedObject(true))->GetBits();
+    if (!bits->ExtractFileForExternalEditing())
+        return nullptr;
+    return std::make_unique<CLaunchAndEditLibraryItem>(view, bits);
+}
+
+} // namespace
+
 bool CSketchView::OnEditWith()
 {
-    if (!CanEditWith())
-        return false;
-    CMediaBits* bits = static_cast<CPicBitmap*>(GetSingleSelectedObject(true))->GetBits();
-    if (!bits->ExtractFileForExternalEditing())
-        return false;
-    auto item = std::make_unique<CLaunchAndEditLibraryItem>(this, bits);
-    if (!item->OpenWithUserChosenEditor())
+    auto item = SelectedBitmapForEditing(this);
+    if (!item || !item->OpenWithUserChosenEditor())
         return false;
     return AddToExternalEditList(item.release());
 }
 
 bool CSketchView::EditSelectedBitmapWithBexley(bool hidden)
 {
-    if (!CanEditWith())
+    auto item = SelectedBitmapForEditing(this);
+    if (!item)
         return false;
-    CMediaBits* bits = static_cast<CPicBitmap*>(GetSingleSelectedObject(true))->GetBits();
-    if (!bits->ExtractFileForExternalEditing())
-        return false;
-    auto item = std::make_unique<CLaunchAndEditLibraryItem>(this, bits);
     const CString file = item->GetFilePath();
     LaunchAndEdit::EditorItem editor;
     if (!LaunchAndEdit::GetPrimaryEditorForFile(file, editor) || file.IsEmpty() || editor.path.IsEmpty() ||
