@@ -220,6 +220,12 @@ void App::RegisterOwnHooks()
         }
     };
     m_initAppHooks.Register("FontManager", [this, guard = std::make_shared<FontEnumerationGuard>()] {
+        // A plain manager that a lower area made before the application
+        // started (without the application's font items) gives way to the
+        // application's own.
+        if (FontaroFontManagerBase* known = FontaroFontManagerBase::PeekInstance();
+            known && !dynamic_cast<FontaroFontManager*>(known))
+            FontaroFontManagerBase::DeleteInstance();
         FontaroFontManager::StartInstance();
         tarvel::utils::PrefsUtils::SetFontEngine(&EditorFontsFromManager::Get());
         // Shared fonts resolve through the font items of the document in front.

@@ -188,6 +188,28 @@ TEST_F(AppTest, TheFontMenuIsFilledAtStartUpAndTakenWhenItShows)
     EXPECT_EQ(menu->GetItemCount(), count) << "taken once";
 }
 
+// A plain font manager made before the application started (a lower area
+// asking for the fonts first, as tests of those areas do) gives way to the
+// application's own, whose font menu fills.
+class AppAfterAPlainFontManager : public kestotest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        FontaroFontManagerBase::DeleteInstance();
+        ASSERT_TRUE(FontaroFontManagerBase::GetInstance());
+        kestotest::AppFixture::SetUp();
+    }
+};
+
+TEST_F(AppAfterAPlainFontManager, TheApplicationStartsWithAFontManagerOfItsOwn)
+{
+    ASSERT_NE(FontaroFontManager::GetInstance(), nullptr);
+    auto menu = app->GetMenu(u"FontMenu");
+    ASSERT_TRUE(menu);
+    menu->WillShow();
+    EXPECT_GT(menu->GetItemCount(), 1);
+}
+
 // Coming to the front, the application asks whether the font menus are out
 // of date; a changed font name language makes them so, once.
 TEST_F(AppTest, ComingToTheFrontTheFontMenusAreCheckedForChanges)
