@@ -143,6 +143,28 @@ TEST(TypedFieldsWindow, EveryDialogsHotTextFieldTakesATypedNumberWithinItsRange)
         {"Advanced Smooth, strength beyond the range with Tab", {"Modify", "Shape", "Advanced Smooth"},
          "UI_INLINE_STRENGTH", "250", Ending::kTab, 100, false, nullptr,
          [](AppWindowHarness&) { EXPECT_EQ(KSPreferences::GetProfileInt(u"Smooth Curves", u"Strength", -1), 100); }},
+        // The two angle limits, 0 to 180 degrees; Return keeps to the field.
+        {"Advanced Smooth, angle below with Return", {"Modify", "Shape", "Advanced Smooth"}, "UI_INLINE_BELOW", "45.9",
+         Ending::kReturn, 45.9, false, nullptr,
+         [](AppWindowHarness&) {
+             EXPECT_EQ(KSPreferences::GetProfileInt(u"Smooth Curves", u"Maximum Angle", -1), 45) << "used as 45";
+         }},
+        {"Advanced Smooth, angle below beyond the range by a click on the angle above",
+         {"Modify", "Shape", "Advanced Smooth"}, "UI_INLINE_BELOW", "200", Ending::kClickAway, 180, false,
+         "UI_INLINE_ABOVE",
+         [](AppWindowHarness&) {
+             EXPECT_EQ(KSPreferences::GetProfileInt(u"Smooth Curves", u"Maximum Angle", -1), 180);
+         }},
+        {"Advanced Smooth, angle above with Tab", {"Modify", "Shape", "Advanced Smooth"}, "UI_INLINE_ABOVE", "135",
+         Ending::kTab, 135, false, nullptr,
+         [](AppWindowHarness&) {
+             EXPECT_EQ(KSPreferences::GetProfileInt(u"Smooth Curves", u"Minimum Angle", -1), 135);
+         }},
+        {"Advanced Smooth, angle above beyond the range with Return", {"Modify", "Shape", "Advanced Smooth"},
+         "UI_INLINE_ABOVE", "999", Ending::kReturn, 180, false, nullptr,
+         [](AppWindowHarness&) {
+             EXPECT_EQ(KSPreferences::GetProfileInt(u"Smooth Curves", u"Minimum Angle", -1), 180);
+         }},
     };
     for (const DialogCase& c : cases) {
         SCOPED_TRACE(c.what);
