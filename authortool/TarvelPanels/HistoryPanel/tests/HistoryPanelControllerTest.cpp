@@ -23,7 +23,22 @@ namespace historytest {
 namespace {
 
 namespace fs = std::filesystem;
-using HistoryControllerTest = HistoryFixture;
+class HistoryControllerTest : public HistoryFixture {
+protected:
+    // A fresh history of five steps, the last ones undone, shown in a new
+    // panel; no Undo or Redo counted yet.
+    void FiveStepsBuilt(int undone)
+    {
+        s.d.doc.FreeTransactions(0);
+        s.d.doc.SetFrameRate(kFirstRate << 16);
+        made = 0;
+        Steps({kRectangle, kMove, kMove, kDelete, kRectangle});
+        for (int i = 0; i < undone; ++i)
+            s.d.doc.Undo();
+        Build();
+        commands.undos = commands.redos = 0;
+    }
+};
 
 std::vector<uint8_t> Payload(const std::vector<TransactionDescriptor>& steps)
 {
@@ -95,20 +110,49 @@ TEST_F(HistoryControllerTest, MovingTheMarkerRunsUndoOrRedoAsOftenAsItTakes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.undone << " undone, to " << c.position);
-        s.d.doc.FreeTransactions(0);
-        s.d.doc.SetFrameRate(kFirstRate << 16);
-        made = 0;
-        Steps({kRectangle, kMove, kMove, kDelete, kRectangle});
-        for (int i = 0; i < c.undone; ++i)
-            s.d.doc.Undo();
-        Build();
-        commands.undos = commands.redos = 0;
+        FiveStepsBuilt(c.undone);
         controller->SetUndoState(controller->GetUndoIndexFromItemIndex(c.position));
         EXPECT_EQ(commands.undos, c.undos);
         EXPECT_EQ(commands.redos, c.redos);
         EXPECT_EQ(Applied(), std::max(0, c.position + 1));
         EXPECT_EQ(controller->GetUndoMarkerItemIndex(), std::max(-1, c.position)) << "the rows followed";
         EXPECT_EQ(list->RowCount(), 5u);
+    }
+}
+
+// The Undo or Redo a marker move runs may come back to the controller and
+// ask for another move (a refresh, a message); that nested move does
+// nothing, and the outer one runs its own count alone.
+TEST_F(HistoryControllerTest, AMoveAskedForWhileTheMarkerMovesDoesNothing)
+{
+    const struct {
+        int undone;    // of five steps, before the move
+        int position;  // the outer move's row
+        int nested;    // the row asked for while it runs
+        int undos;
+        int redos;
+    } cases[] = {
+        {0, 2, -1, 2, 0},  // undoing, asked to undo everything
+        {2, 4, 0, 0, 2},   // redoing, asked to undo
+        {3, 3, 4, 0, 2},   // redoing, asked to redo further
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.undone << " undone, to " << c.position << ", then " << c.nested);
+        FiveStepsBuilt(c.undone);
+        bool asked = false;
+        commands.during = [&] {
+            asked = true;
+            controller->SetUndoState(controller->GetUndoIndexFromItemIndex(c.nested));
+        };
+        controller->SetUndoState(controller->GetUndoIndexFromItemIndex(c.position));
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(commands.undos, c.undos);
+        EXPECT_EQ(commands.redos, c.redos);
+        EXPECT_EQ(Applied(), c.position + 1);
+        EXPECT_EQ(controller->GetUndoMarkerItemIndex(), c.position);
+        // Once the move is over, the next one runs.
+        controller->SetUndoState(controller->GetUndoIndexFromItemIndex(-1));
+        EXPECT_EQ(Applied(), 0);
     }
 }
 
@@ -285,6 +329,39 @@ TEST_F(HistorySaveTest, TheFileHoldsTheHeaderAndEachStepCommentedAndTheMenuLists
     fs::remove(file);
     Save(u"");
     EXPECT_FALSE(fs::exists(file));
+}
+
+// Steps that cannot be replayed are asked about before the dialog: No
+// saves nothing; Yes saves the command, where such a step is only its
+// comment, with no script to run.
+TEST_F(HistorySaveTest, StepsWithoutScriptsAreAskedAboutBeforeTheCommandIsSaved)
+{
+    Steps({kNoScript, kMove});
+    Build();
+    Select({0, 1});
+    const fs::path file = Folder() / "Mixed.jsks";
+    alerts.answer = 7;
+    Save(u"Mixed");
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("red X"), std::string::npos) << alerts.shown[0];
+    EXPECT_EQ(alerts.flags[0], 4u);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(app.GetSavedCommands().empty());
+
+    alerts.answer = 6;
+    Save(u"Mixed");
+    EXPECT_EQ(alerts.shown.size(), 2u) << "asked again, and nothing else";
+    CString skipped, moved;
+    controller->GetTransactionDescriptor(0)->GetUserString(skipped);
+    controller->GetTransactionDescriptor(1)->GetUserString(moved);
+    const std::string move = controller->GetTransactionDescriptor(1)->GetJavascript().ToUtf8();
+    const std::string text = ReadFile(file);
+    const std::string steps = "// " + skipped.ToUtf8() + "\r\r// " + moved.ToUtf8() + "\r" + move + "\r\r\r";
+    ASSERT_GE(text.size(), steps.size());
+    EXPECT_EQ(text.substr(text.size() - steps.size()), steps);
+    EXPECT_EQ(text.find("\xEF\xBB\xBF//\r// Mixed\r"), 0u);
+    const std::vector<std::u16string>& listed = app.GetSavedCommands();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), u"Mixed"), listed.end());
 }
 
 // A command of that name is replaced only when the user says so; until

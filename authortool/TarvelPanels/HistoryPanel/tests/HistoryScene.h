@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
@@ -86,21 +87,30 @@ public:
         if (id == undoID) {
             ++undos;
             m_doc.Undo();
+            RunDuring();
             return true;
         }
         if (id == redoID) {
             ++redos;
             m_doc.Redo();
+            RunDuring();
             return true;
         }
         return false;
     }
     int undos = 0;
     int redos = 0;
+    // Run once, inside the next Undo or Redo, after the document's own.
+    std::function<void()> during;
     std::int32_t undoID = 0;
     std::int32_t redoID = 0;
 
 private:
+    void RunDuring()
+    {
+        if (std::function<void()> once = std::exchange(during, {}))
+            once();
+    }
     static std::int32_t Known(const char16_t* name, std::int32_t id)
     {
         auto& registry = orrin::uisupport::CommandRegistry::Get();
