@@ -119,6 +119,7 @@ protected:
     void SetUp() override
     {
         RegisterTestClasses();
+        g_nodesOwnChildren = true;
         g_liveObjects = 0;
     }
     void TearDown() override { EXPECT_EQ(g_liveObjects, 0) << "objects leaked or freed twice"; }
@@ -208,6 +209,7 @@ protected:
     void SetUp() override
     {
         RegisterTestClasses();
+        g_nodesOwnChildren = true;
         g_liveObjects = 0;
     }
     void TearDown() override { EXPECT_EQ(g_liveObjects, 0); }

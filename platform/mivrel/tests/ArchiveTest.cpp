@@ -25,7 +25,12 @@ protected:
         g_nodesOwnChildren = true;
         g_liveObjects = 0;
     }
-    void TearDown() override { EXPECT_EQ(g_liveObjects, 0) << "objects leaked or freed twice"; }
+    void TearDown() override
+    {
+        EXPECT_EQ(g_liveObjects, 0) << "objects leaked or freed twice";
+        // Cases that keep nodes from deleting their children put it back.
+        g_nodesOwnChildren = true;
+    }
 };
 
 TEST_F(ArchiveTest, FixedWidthValuesAreLittleEndianWithoutTags)
