@@ -55,7 +55,7 @@
 #include "Utility/HarrowbyIdler.h"
 #include "services/pluginhost/PluginHost.h"
 #include "revozodod/UTF.h"
-#include "xmlToUI/RuntimeDialog.h"
+#include "nubraui/controls/Dialog.h"
 
 #include <algorithm>
 #include <chrono>
@@ -541,8 +541,8 @@ void App::ProcessCommandLineParamsAndRunEventLoop(const std::vector<std::u16stri
             m_testRunMode = 2;
         } else if (argument == u"--quit-after-load") {
             m_quitAfterLoad = true;
-            // Nobody answers the scripts' XML dialogs of such a run.
-            CRuntimeDialog::SetUnattended(true);
+            // Nobody answers a dialog of such a run: none waits for it.
+            nubraui::controls::UI_Dialog::SetUnattended(true);
         } else if (argument == u"-specifier" || argument == u"-instance") {
             // The form another application launches this one with: the
             // messaging set-up reads the specifier and its parameters from
@@ -601,7 +601,7 @@ void App::ProcessCommandLineParamsAndRunEventLoop(const std::vector<std::u16stri
     }
     RunEventLoop();
     if (m_quitAfterLoad)
-        CRuntimeDialog::SetUnattended(false);
+        nubraui::controls::UI_Dialog::SetUnattended(false);
     if (errorEcho) {
         auto* echo = static_cast<kestoprocore::trace::TraceHandler*>(errorEcho.get());
         if (&kestoprocore::trace::GetMasterTraceHandler() == echo)

@@ -37,12 +37,6 @@ CRuntimeDialog::ScopeRun& HostRun()
     return run;
 }
 
-bool& Unattended()
-{
-    static bool unattended = false;
-    return unattended;
-}
-
 }  // namespace
 
 unsigned CRuntimeDialog::nUniqueID = 0;
@@ -69,15 +63,6 @@ CRuntimeDialog::ScopeRun CRuntimeDialog::SetScopeRun(ScopeRun run)
     return previous;
 }
 
-void CRuntimeDialog::SetUnattended(bool unattended)
-{
-    Unattended() = unattended;
-}
-
-bool CRuntimeDialog::IsUnattended()
-{
-    return Unattended();
-}
 
 CRuntimeDialog::CRuntimeDialog(const CString& source, std::map<CString, CString>& controlMap, void* parentWindow,
                                CSketchDoc* doc, bool sourceIsText)
@@ -167,9 +152,9 @@ void CRuntimeDialog::CreateDialogControls(std::map<CString, CString>& controlMap
 
 bool CRuntimeDialog::NoOneToAnswer() const
 {
-    if (nubraui::controls::UI_Dialog::HasScriptedModalDriver())
-        return false;
-    return IsUnattended() || !nubraui::dialogs::UI_MessageBox::CanRunModal();
+    // Neither a test's driver nor someone at the screen (an unattended run
+    // has nobody there).
+    return !nubraui::dialogs::UI_MessageBox::CanRunModal();
 }
 
 int CRuntimeDialog::OnInitDialog()

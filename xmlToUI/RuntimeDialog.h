@@ -143,10 +143,6 @@ public:
     // run it replaces.
     using ScopeRun = void (*)(JsksDoc* scope, const char16_t* script);
     static ScopeRun SetScopeRun(ScopeRun run);
-    // An unattended run (the command line's --quit-after-load): no one
-    // answers a dialog unless a test driver is installed.
-    static void SetUnattended(bool unattended);
-    static bool IsUnattended();
 
 private:
     void Initialize(std::map<CString, CString>& controlMap);

@@ -32,7 +32,7 @@ struct DimReplies {
     // answer to the player); 0 otherwise.
     int HandleCall(const CString& name, const QXAFunctionArgList& arguments, DimReplyListener* listener);
 
-    // Not filled by the measuring: every source is handled as a local file.
+    // Not filled by the measuring.
     CString m_sourcePath;
     CString m_cuePointXML;
     // Not reported yet: -1.

@@ -15,8 +15,6 @@ namespace {
 constexpr uint8_t kTagScript = 18;
 // Tags looked at for the metadata before giving up.
 constexpr int kMaxTags = 64;
-// The file prefix read: the header and the first tags.
-constexpr size_t kMaxPrefix = 4u << 20;
 constexpr int kMaxDepth = 32;
 
 enum Amf : uint8_t {
@@ -294,12 +292,12 @@ FlvMetadataResult ReadFlvMetadataFile(const std::string& path, FlvMetadata& out)
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return FlvMetadataResult::kNotFlv;
-    std::vector<uint8_t> prefix(kMaxPrefix);
+    std::vector<uint8_t> prefix(kFlvMaxPrefix);
     file.read(reinterpret_cast<char*>(prefix.data()), static_cast<std::streamsize>(prefix.size()));
     prefix.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
     const FlvMetadataResult result = ReadFlvMetadata(prefix.data(), prefix.size(), out);
     // A prefix that ends inside a tag of a longer file is no damage.
-    if (result == FlvMetadataResult::kDamaged && prefix.size() == kMaxPrefix && file.peek() != EOF)
+    if (result == FlvMetadataResult::kDamaged && prefix.size() == kFlvMaxPrefix && file.peek() != EOF)
         return FlvMetadataResult::kNoMetadata;
     return result;
 }

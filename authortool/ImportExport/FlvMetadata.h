@@ -41,6 +41,8 @@ enum class FlvMetadataResult {
 // The largest script tag and the most cue points read.
 constexpr uint32_t kFlvMaxScriptTag = 1u << 20;
 constexpr size_t kFlvMaxCuePoints = 4096;
+// The most of a file's beginning read for them: the header and the first tags.
+constexpr size_t kFlvMaxPrefix = 4u << 20;
 
 FlvMetadataResult ReadFlvMetadata(const uint8_t* data, size_t size, FlvMetadata& out);
 // Reads at most the file's header and first tags; kNotFlv when it cannot be opened.

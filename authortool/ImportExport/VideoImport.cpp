@@ -44,6 +44,7 @@
 #include "mivrel/File.h"
 #include "mp4/MP4File.h"
 #include "revozodod/NumberText.h"
+#include "services/importersdk/context/ImportContext.h"
 
 namespace {
 
@@ -765,7 +766,9 @@ bool Import_FLVFile(const CString& path, int, CPicShape* target, CString& itemNa
     const CFileType type(path);
     if (!IsVideoFileType(type.type) && !CVideoImport::IsMPEG4(path))
         return false;
-    if (interactive && target)
+    // The wizard only where a user may be asked (a script's import with
+    // its user interface off takes the embedding without one).
+    if (interactive && target && ZNXKestoApplication::GetInstance()->GetShowUI())
         return CVideoImport::ImportFile(type, target, path);
     return CVideoImport::ImportFileForXKS(type, target, path, itemName);
 }

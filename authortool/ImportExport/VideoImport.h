@@ -185,8 +185,8 @@ namespace UImportFile {
 
 // FLV, F4V, MP4, 3GP and 3G2 files and any file holding H.264 video of a
 // supported profile: a null target checks the type; otherwise the wizard
-// (interactive) or the embedding into the library. `itemName` receives the
-// embedded item's name.
+// (interactive, while imports may show their user interface) or the
+// embedding into the library. `itemName` receives the embedded item's name.
 bool Import_FLVFile(const CString& path, int mode, CPicShape* target, CString& itemName, bool interactive);
 // AVI and MPEG files go to the wizard (a null target: the H.264 test).
 bool Import_AVIFile(const CString& path, int mode, CPicShape* target);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
 #include "SketchView/SketchView.h"
@@ -75,18 +76,29 @@ bool CLaunchAndEditLibraryItem::Update()
     // The file changed since the item last took it (the pending reload).
     const int64_t now = FileTime();
     if (now != 0 && now != m_seen) {
-        if (!m_view || !m_view->ReloadLibraryMedia(m_item, m_path))
+        if (!m_view || !m_view->ReloadLibraryMedia(m_item, m_path)) {
             result = false;
-        else
+        } else {
+            // The document holds a changed item (its library has heard of
+            // it), and the stage draws it again.
+            if (CSketchDoc* doc = m_view->GetDocument())
+                doc->SetModifiedFlag(true);
             m_view->InvalidateDocRect(nullptr, false, false);
+        }
         m_seen = now;
     }
     return result;
 }
 
+bool CLaunchAndEditLibraryItem::References(void* item)
+{
+    // The media item's library-item part is not where the media item starts.
+    return item && m_item && item == static_cast<CLibraryItem*>(m_item);
+}
+
 bool CLaunchAndEditLibraryItem::Equals(CLaunchAndEditItem* other)
 {
-    return other && other->IsLibraryItem() && other->References(m_item);
+    return other && m_item && other->IsLibraryItem() && other->References(static_cast<CLibraryItem*>(m_item));
 }
 
 void CLaunchAndEditLibraryItem::RemoveTempImageLink()

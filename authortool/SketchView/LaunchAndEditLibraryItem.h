@@ -36,7 +36,8 @@ public:
     // reload failed.
     bool Update() override;
     bool Equals(CLaunchAndEditItem* other) override;
-    bool References(void* item) override { return item == m_item; }
+    // `item` is the library-item part of the watched item.
+    bool References(void* item) override;
     bool IsLibraryItem() override { return true; }
     // A bitmap exported to a temporary PNG file for editing forgets it and
     // the file goes.

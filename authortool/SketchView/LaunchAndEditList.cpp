@@ -17,12 +17,34 @@ CLaunchAndEditItem::~CLaunchAndEditItem()
     }
 }
 
-int64_t CLaunchAndEditItem::FileTimeOf(const CString& path)
+namespace {
+
+// A file's modification time in microseconds and its size; false (both
+// untouched) when its status cannot be read.
+bool FileStatus(const CString& path, int64_t& time, int64_t& size)
 {
     struct stat info {};
     if (path.IsEmpty() || ::stat(path.ToUtf8().c_str(), &info) != 0)
-        return 0;
-    return int64_t{info.st_mtim.tv_sec} * 1000000 + info.st_mtim.tv_nsec / 1000;
+        return false;
+    time = int64_t{info.st_mtim.tv_sec} * 1000000 + info.st_mtim.tv_nsec / 1000;
+    size = static_cast<int64_t>(info.st_size);
+    return true;
+}
+
+} // namespace
+
+int64_t CLaunchAndEditItem::FileTimeOf(const CString& path)
+{
+    int64_t time = 0, size = 0;
+    return FileStatus(path, time, size) ? time : 0;
+}
+
+CLaunchAndEditItem::Stamp CLaunchAndEditItem::CurrentStamp()
+{
+    Stamp now;
+    FileStatus(GetFilePath(), now.fileTime, now.fileSize);
+    FileStatus(m_responseFilePath, now.responseTime, now.responseSize);
+    return now;
 }
 
 bool CLaunchAndEditItem::FileModified()
@@ -116,17 +138,34 @@ bool CLaunchAndEditList::Add(CLaunchAndEditItem* item)
     return true;
 }
 
-bool CLaunchAndEditList::UpdateChangedFiles()
+template <class Ready>
+void CLaunchAndEditList::UpdateChanged(Ready ready)
 {
     for (size_t i = 0; i < m_items.size();) {
         CLaunchAndEditItem* item = m_items[i].get();
-        if (item->FileModified() && !item->Update()) {
+        if (ready(*item) && item->FileModified() && !item->Update()) {
             item->RemoveTempImageLink();
             m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
             continue;  // the next item moved into this place
         }
         ++i;
     }
+}
+
+bool CLaunchAndEditList::UpdateChangedFiles()
+{
+    UpdateChanged([](CLaunchAndEditItem&) { return true; });
+    return true;
+}
+
+bool CLaunchAndEditList::UpdateSettledFiles()
+{
+    UpdateChanged([](CLaunchAndEditItem& item) {
+        const CLaunchAndEditItem::Stamp now = item.CurrentStamp();
+        const bool settled = now == item.m_looked;
+        item.m_looked = now;
+        return settled;
+    });
     return true;
 }
 

@@ -1,7 +1,8 @@
 // The media a stage view opened in other applications for editing: each
-// item watches its file; when the application comes back to the front the
-// list asks every changed item to take the file back, and an item that has
-// finished or failed leaves the list.
+// item watches its file; when the application comes back to the front, and
+// at each of the list's own looks between, the list asks every changed
+// item to take the file back, and an item that has finished or failed
+// leaves the list.
 #pragma once
 
 #include <cstdint>
@@ -60,12 +61,27 @@ public:
     // empty. Throws when it cannot be opened.
     static std::shared_ptr<std::vector<char>> LoadBytesFromFile(const CString& file);
 
+    // The times and sizes of the edited file and the response file: what a
+    // look of the list saw of them.
+    struct Stamp {
+        int64_t fileTime = 0;
+        int64_t fileSize = -1;
+        int64_t responseTime = 0;
+        int64_t responseSize = -1;
+        bool operator==(const Stamp&) const = default;
+    };
+    Stamp CurrentStamp();
+
 protected:
     // The response file's time in microseconds (0 when it cannot be read).
     static int64_t FileTimeOf(const CString& path);
 
     CString m_responseFilePath;
     int64_t m_responseFileTime = 0;
+
+private:
+    friend class CLaunchAndEditList;
+    Stamp m_looked;
 };
 
 class CLaunchAndEditList
@@ -76,11 +92,20 @@ public:
     // Each changed item updates; one whose update fails drops its temporary
     // image and leaves the list. True.
     bool UpdateChangedFiles();
+    // The list's own look, between the application's returns: as
+    // UpdateChangedFiles for the changed items whose files stayed as they
+    // were since the previous look (their editor has finished writing them);
+    // a file still changing waits for the next look. True.
+    bool UpdateSettledFiles();
     // The first item watching the library item leaves the list. True.
     bool DeleteItemReferencing(void* item);
     void RemoveTempImageLink();
     size_t GetCount() const { return m_items.size(); }
 
 private:
+    // Updates the changed items that `ready` lets through.
+    template <class Ready>
+    void UpdateChanged(Ready ready);
+
     std::vector<std::unique_ptr<CLaunchAndEditItem>> m_items;
 };

@@ -1753,14 +1753,20 @@ public:
     bool WriteXKSForLaunchEdit(const char16_t* path);
     // The media this view opened in other applications: the list takes the
     // item (the list's answer); it checks its files whenever the
-    // application comes to the front and drops the items of a media item
-    // that goes away.
+    // application comes to the front and, while it watches any, looks at
+    // them itself twice a second; it drops the items of a media item that
+    // goes away.
     bool AddToExternalEditList(CLaunchAndEditItem* item);
     void RemoveTempImageLink();
     // Null until an item was added.
     CLaunchAndEditList* GetExternalEditList() const;
-    // The application came to the front: the edited files are checked.
+    // The application came to the front: the edited files are checked
+    // (not while a modal window is open).
     void UpdateExternalEdits();
+    // The list's own look: the edited files that changed and have stayed as
+    // they are since its previous look are taken back (not while a modal
+    // window is open).
+    void LookAtExternalEdits();
     // For a document read or saved as a folder: each bitmap and sound whose
     // file in the folder's LIBRARY was changed on disk after the item and
     // its working copy is reloaded from it (ReloadLibraryMedia), once.

@@ -26,6 +26,8 @@
 #include "ObjectStore/PicShape.h"
 #include "XKSBinding/XKSClipboardUtilities.h"
 #include "ksadocmodel/messaging/src/Messages.h"
+#include "nubraui/controls/Dialog.h"
+#include "orrin/Timers.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/MediaSound.h"
@@ -78,12 +80,22 @@ bool CSketchView::WriteXKSForLaunchEdit(const char16_t* path)
 
 namespace msg = ksadocmodel::messaging;
 
+// How often the list looks at its files between the application's returns.
+constexpr std::uint32_t kExternalEditLookMs = 500;
+
 // The view's list, dropping the items of a media item that goes away and
-// the temporary images when the application asks.
+// the temporary images when the application asks, and looking at its files
+// itself while it watches any: a saved file comes back without the
+// application losing and regaining the front.
 struct CSketchView::ExternalEdits : msg::ConstListener<msg::MediaElemDestructedMessage>,
                                     msg::ConstListener<msg::RemoveTempImageLinkMessage>
 {
-    ExternalEdits()
+    explicit ExternalEdits(CSketchView& view)
+        : look([this, &view] {
+              view.LookAtExternalEdits();
+              if (list.GetCount() == 0)
+                  look.Stop();
+          })
     {
         msg::ConstListener<msg::MediaElemDestructedMessage>::ListenTo(msg::GetMediaElemDestructedMessageBroadcaster());
         msg::ConstListener<msg::RemoveTempImageLinkMessage>::ListenTo(msg::GetRemoveTempImageLinkMessageBroadcaster());
@@ -97,13 +109,17 @@ struct CSketchView::ExternalEdits : msg::ConstListener<msg::MediaElemDestructedM
     // The view releases its temporary images when it goes.
     ~ExternalEdits() override { list.RemoveTempImageLink(); }
     CLaunchAndEditList list;
+    orrin::uisupport::Timer look;
 };
 
 bool CSketchView::AddToExternalEditList(CLaunchAndEditItem* item)
 {
     if (!m_externalEdits)
-        m_externalEdits = std::make_shared<ExternalEdits>();
-    return m_externalEdits->list.Add(item);
+        m_externalEdits = std::make_shared<ExternalEdits>(*this);
+    const bool added = m_externalEdits->list.Add(item);
+    if (m_externalEdits->list.GetCount() > 0 && !m_externalEdits->look.IsRunning())
+        m_externalEdits->look.Start(kExternalEditLookMs);
+    return added;
 }
 
 void CSketchView::RemoveTempImageLink()
@@ -119,8 +135,16 @@ CLaunchAndEditList* CSketchView::GetExternalEditList() const
 
 void CSketchView::UpdateExternalEdits()
 {
-    if (m_externalEdits)
+    // A file is not taken back under a modal window (which may show the
+    // item); the list's next look after it closes takes it.
+    if (m_externalEdits && !nubraui::controls::IsModalWindowOpen())
         m_externalEdits->list.UpdateChangedFiles();
+}
+
+void CSketchView::LookAtExternalEdits()
+{
+    if (m_externalEdits && !nubraui::controls::IsModalWindowOpen())
+        m_externalEdits->list.UpdateSettledFiles();
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #include "TarvelDialogs/FLVLoadDimDialog.h"
 
+#include <chrono>
 #include <functional>
 
+#include "ImportExport/FLVLoadDim.h"
 #include "Utility/VideoContentPathUtils.h"
 #include "nubraui/controls/Controls.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
@@ -14,6 +16,14 @@ using namespace nubraui::controls;
 namespace {
 
 constexpr double kTickSeconds = 0.25;
+// The ticks waited for a local file and for anything else.
+constexpr int kLocalTickLimit = 4;
+constexpr int kOtherTickLimit = 10;
+// The reader of an address has answered, or given up, a tick before the
+// wait for it ends (at its eleventh tick).
+static_assert(kAddressMeasuringTime + std::chrono::milliseconds(2 * 250) <=
+                  std::chrono::milliseconds(250 * (kOtherTickLimit + 1)) &&
+              kTickSeconds == 0.25);
 
 // The progress bar hears the dialog's ticks.
 class TickingProgressBar : public UI_ProgressBar
@@ -59,7 +69,8 @@ FLVLoadDimDialog::FLVLoadDimDialog(model::FLVLoadDimDialogModel* model) : Tarvel
 {
     pObject = this;
     const CuePointsModel* cuePoints = GetCuePointsModel();
-    m_tickLimit = cuePoints && cuePoints->m_contentPathKind == VideoContentPathUtils::kLocal ? 4 : 10;
+    m_tickLimit = cuePoints && cuePoints->m_contentPathKind == VideoContentPathUtils::kLocal ? kLocalTickLimit
+                                                                                             : kOtherTickLimit;
 }
 
 FLVLoadDimDialog::~FLVLoadDimDialog()

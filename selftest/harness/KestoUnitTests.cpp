@@ -4,7 +4,7 @@
 #include "selftest/harness/TestMedia.h"
 #include "Utility/DialogHandler.h"
 #include "Utility/MasterHandlers.h"
-#include "xmlToUI/RuntimeDialog.h"
+#include "nubraui/controls/Dialog.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -110,7 +110,7 @@ public:
     {
         m_previousAlerts = kestoprocore::alerts::InstallMasterAlertHandler(&m_alerts);
         m_previousDialogs = kestoprocore::ui::InstallMasterKestoDialogHandler(&m_dialogs);
-        CRuntimeDialog::SetUnattended(true);
+        nubraui::controls::UI_Dialog::SetUnattended(true);
     }
     ~UnattendedRun()
     {

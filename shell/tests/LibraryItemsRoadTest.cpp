@@ -269,6 +269,44 @@ TEST(LibraryItemsRoad, ItemsExportedSavedInBothFormatsAndReadBack)
     EXPECT_FALSE(fs::exists(folder / "refused.ksa"));
     fs::remove_all(folder);
 }
+
+// A script's import of an FLV file, to the library and to the stage: with
+// the user interface off it is embedded at once without the wizard (an
+// item each time); with it on, a run without a user does not wait for the
+// wizard nobody sees, which goes as cancelled, nor for a file or folder
+// dialog. Each run is ended if it still runs after two minutes.
+TEST(LibraryItemsRoad, AScriptsVideoImportNeverWaitsForAWizardNobodySees)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kesto-videoimport-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR).parent_path() / "shell" / "tests" / "fixtures" / "script-video-import",
+             folder, fs::copy_options::recursive);
+    std::ofstream(folder / "import-flv-ui.jsks")
+        << "ks.trace('@@chosen ' + ks.browseForFileURL('open', 'A video') + ' ' + ks.browseForFolderURL('A folder'));\n"
+           "var d = ks.createDocument('timeline');\n"
+           "var p = ks.scriptURI.replace(/[^/]*$/, 'v.flv');\n"
+           "ks.trace('@@library ' + d.importFile(p, true));\n"
+           "ks.trace('@@stage ' + d.importFile(p, false, true));\n"
+           "ks.trace('@@items ' + d.library.items.length);\n";
+    const struct {
+        const char* script;
+        const char* lines;
+    } runs[] = {
+        {"import-flv.jsks", "@@library true\n@@stage true\n@@items 2\n"},
+        {"import-flv-ui.jsks", "@@chosen null null\n"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.script);
+        const auto [code, errors] = programrun::Run(
+            folder, "timeout", std::string("--kill-after=10 120 '") + KESTO_PROGRAM + "' -AlwaysRunJSKS " + run.script +
+                                   " --quit-after-load");
+        EXPECT_EQ(code, 0) << errors;
+        EXPECT_NE(errors.find(run.lines), std::string::npos) << errors;
+        EXPECT_NE(errors.find("@@items "), std::string::npos) << errors;
+    }
+    EXPECT_NE(programrun::ReadWhole(folder / "err.txt").find("@@items 0\n"), std::string::npos);
+    fs::remove_all(folder);
+}
 #endif
 
 }  // namespace libraryitemsroad

@@ -24,7 +24,7 @@ int DimAndCuePointPlayerWnd::QXA_CallFunctionCallback(const char16_t* name, cons
 
 void DimAndCuePointPlayerWnd::Reload(const CuePointsModel& model)
 {
-    m_waiting.clear();
+    m_reader.reset();
 #ifndef NDEBUG
     const CString debugMovie =
         SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig) + CString(u"CuePointLoaderDebug.swf");
@@ -36,7 +36,7 @@ void DimAndCuePointPlayerWnd::Reload(const CuePointsModel& model)
         return;
     }
 #endif
-    m_waiting = MeasuringReplies(model);
+    m_reader = std::make_unique<MeasuringCalls>(model);
 }
 
 std::string DimAndCuePointPlayerWnd::ReloadRequest(const CuePointsModel& model)
@@ -47,12 +47,16 @@ std::string DimAndCuePointPlayerWnd::ReloadRequest(const CuePointsModel& model)
            "</arguments></invoke>";
 }
 
+bool DimAndCuePointPlayerWnd::WaitForReader(std::chrono::milliseconds bound) const
+{
+    return !m_reader || m_reader->WaitFinished(bound);
+}
+
 bool DimAndCuePointPlayerWnd::DeliverReplies()
 {
-    if (m_waiting.empty())
+    std::vector<std::string> calls;
+    if (!m_reader || !m_reader->Take(calls) || calls.empty())
         return false;
-    const std::vector<std::string> calls = std::move(m_waiting);
-    m_waiting.clear();
     for (const std::string& call : calls) {
         if (auto* player = GetPlayerInstance()) {
             player->QXA_CallFunction(call.c_str(), nullptr);

@@ -7,10 +7,13 @@
 // is one.
 #pragma once
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ImportExport/DimReplies.h"
+#include "ImportExport/FLVLoadDim.h"
 #include "mivrel/String.h"
 #include "ui/swfviewer/PlayerPreview.h"
 
@@ -29,15 +32,19 @@ public:
     // string, 0 otherwise.
     int QXA_CallFunctionCallback(const char16_t* name, const QXAFunctionArgList& arguments);
 
-    // Starts measuring the model's content path; the reader's calls wait
-    // for DeliverReplies.
+    // Starts measuring the model's content path (a video at an address is
+    // read while the wait shows); the reader's calls wait for
+    // DeliverReplies.
     void Reload(const CuePointsModel& model);
     // The "reload" call a measuring movie gets: the model's content path
     // as its one string argument.
     static std::string ReloadRequest(const CuePointsModel& model);
-    // The waiting calls, in order, through the player; false when none
-    // waited.
+    // The reader's calls, in order, through the player once it has
+    // finished; false when none waited.
     bool DeliverReplies();
+    // Waits at most `bound` for the reader to finish; whether it has (true
+    // without a reader).
+    bool WaitForReader(std::chrono::milliseconds bound) const;
 
     int GetVideoWidth() const { return m_replies.m_width; }
     int GetVideoHeight() const { return m_replies.m_height; }
@@ -49,7 +56,7 @@ public:
 private:
     DimReplyListener* m_dialog = nullptr;
     DimReplies m_replies;
-    std::vector<std::string> m_waiting;
+    std::unique_ptr<MeasuringCalls> m_reader;
 };
 
 } // namespace tarvel::dialogs

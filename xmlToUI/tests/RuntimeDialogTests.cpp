@@ -178,7 +178,7 @@ TEST_F(RuntimeDialogTest, ADialogNoOneCanAnswerIsCancelledNeverAccepted)
         << CString(output.text_).ToUtf8();
 
     // Unattended: the driver still answers (a test's), a screen would not.
-    CRuntimeDialog::SetUnattended(true);
+    nubraui::controls::UI_Dialog::SetUnattended(true);
     Build(u"<dialog title=\"Ask\" buttons=\"accept\"><textbox id=\"t\" value=\"v\"/></dialog>");
     EXPECT_EQ(Run([](CMainDialogBox& window) { window.RequestDefault(); }), 1);
 

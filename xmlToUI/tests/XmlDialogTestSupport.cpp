@@ -31,7 +31,7 @@ void DialogTest::TearDown()
     nubraui::controls::UI_Dialog::SetPresenter(m_presenter);
     CRuntimeDialog::SetScriptRunner(m_runner);
     nubraui::controls::SetTextMeasurer(m_measurer);
-    CRuntimeDialog::SetUnattended(false);
+    nubraui::controls::UI_Dialog::SetUnattended(false);
 }
 
 CRuntimeDialog& DialogTest::Build(const std::u16string& xml, std::map<CString, CString> callerMap)

@@ -1,8 +1,8 @@
 // Media edited in another application: the response file through which
 // the web graphics editor reports, the reload of a watched item as that
 // file says, the editor's command line against a program of the test's
-// own, the temporary picture made for editing, the audio editor and the
-// messages of a missing file.
+// own, the temporary picture made for editing, the audio editor, the
+// messages of a missing file and the list's own looks at its files.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -35,6 +35,9 @@
 #include "SketchView/LaunchAndEditLibraryItem.h"
 #include "SketchView/LaunchAndEditList.h"
 #include "SketchViewFixture.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+#include "nubraui/controls/Dialog.h"
+#include "orrin/Timers.h"
 
 namespace {
 
@@ -500,4 +503,85 @@ TEST(LaunchAndEdit, AWatchedSoundIsReadBackMarkedChangedAndItsUsersTold)
     // (The sound reader tells of the new samples too.)
     EXPECT_EQ(item->told.count(6), 1u);
     EXPECT_EQ(view.GetExternalEditList()->GetCount(), 1u);
+}
+
+// Between the application's returns the list looks at its files itself,
+// twice a second: a picture an editor saved comes back at the look after
+// the one that saw it change (a file still being written, half a picture,
+// waits), the document counts as changed and its library hears of the
+// item; under a modal window neither the look nor the application's return
+// takes a file, the next look after the window closes does. The item going
+// ends its watch, and the looks stop.
+TEST(LaunchAndEdit, TheListLooksAtItsFilesItselfAndTakesASavedPictureBack)
+{
+    using orrin::uisupport::ManualTimerBackend;
+    ASSERT_EQ(&orrin::uisupport::GetTimerBackend(), &ManualTimerBackend::Get()) << "the headless clock";
+    ManualTimerBackend& clock = ManualTimerBackend::Get();
+    WatchedStage s("watched-look");
+    std::vector<CLibraryItem*> heard;
+    struct Hear : orrin::messaging::Listener<const LibraryItemChangedMessage&> {
+        std::vector<CLibraryItem*>* heard = nullptr;
+        void ListenToMessage(const LibraryItemChangedMessage& m) override { heard->push_back(m.item); }
+    } hear;
+    hear.heard = &heard;
+    CLibraryController* library = s.d.doc.GetLibraryController();
+    ASSERT_TRUE(library);
+    hear.ListenTo(library->m_itemChangedBroadcaster);
+    ASSERT_TRUE(s.view.AddToExternalEditList(new CLaunchAndEditLibraryItem(&s.view, s.item)));
+    s.d.doc.SetModifiedFlag(false);
+    clock.Advance(1000);
+    EXPECT_EQ(WidthOf(s.item), 2) << "nothing changed";
+    EXPECT_FALSE(s.d.doc.IsModified());
+
+    struct Step {
+        const char* what;
+        const char* written;  // "png N", "half" or null
+        bool modal;
+        int advanceMs;
+        bool activate;
+        int32_t width;
+    };
+    const Step steps[] = {
+        {"saved", "png 5", false, 500, false, 2},
+        {"the next look takes it", nullptr, false, 500, false, 5},
+        {"half written", "half", false, 500, false, 5},
+        {"written out before the next look", "png 7", false, 500, false, 5},
+        {"then stays", nullptr, false, 500, false, 7},
+        {"saved under a modal window", "png 9", true, 1500, true, 7},
+        {"the window closed", nullptr, false, 1000, false, 9},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        s.d.doc.SetModifiedFlag(false);
+        s.item->told.clear();
+        heard.clear();
+        const int32_t before = WidthOf(s.item);
+        if (step.written && std::string(step.written) == "half") {
+            std::vector<uint32_t> pixels(3, 0xff0000ffu);
+            std::vector<uint8_t> png = pngfixture::Encode(pixels.data(), 3, 1, 12);
+            png.resize(png.size() / 2);
+            std::ofstream(s.source, std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        } else if (step.written) {
+            WritePng(s.source, std::atoi(step.written + 4));
+        }
+        nubraui::controls::SetModalWindowQuery([&] { return step.modal; });
+        if (step.activate)
+            s.view.AppActivated(true);
+        clock.Advance(static_cast<uint64_t>(step.advanceMs));
+        nubraui::controls::SetModalWindowQuery({});
+        EXPECT_EQ(WidthOf(s.item), step.width);
+        EXPECT_EQ(s.Watched(), 1u) << "still watched";
+        const bool reloaded = step.width != before;
+        EXPECT_EQ(s.d.doc.IsModified(), reloaded);
+        EXPECT_EQ(s.item->told, reloaded ? std::set<int>{6} : std::set<int>{});
+        EXPECT_EQ(heard, reloaded ? std::vector<CLibraryItem*>{s.item} : std::vector<CLibraryItem*>{});
+    }
+    // The media item going (as its destructor tells) ends its watch, and
+    // with nothing left to look at the looks stop.
+    const size_t running = clock.GetRunningCount();
+    ksadocmodel::messaging::GetMediaElemDestructedMessageBroadcaster().BroadcastMessage({s.item});
+    EXPECT_EQ(s.Watched(), 0u);
+    clock.Advance(500);
+    EXPECT_EQ(clock.GetRunningCount(), running - 1);
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Preferences/KSPreferences.h"
+#include "SettingsSync/tests/LocalHttpServer.h"
 #include "Stage/tests/StageFixture.h"
 #include "TarvelDialogs/ContentPathDialog.h"
 #include "TarvelDialogs/tests/FileChooser.h"
@@ -28,6 +31,7 @@
 #include "shell/App.h"
 #include "AppResources/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "testing/LoopbackPorts.h"
 
 namespace {
 
@@ -248,25 +252,54 @@ TEST(ContentPathDialog, TheMatchChoiceIsRememberedAndOkMeasuresTheClip)
     EXPECT_EQ(next->m_loadFailed, 1);
 }
 
-// A stream address of an MPEG-4 file is rewritten on OK in every form; no
-// measuring reaches it, so the wait ends at its limit with the size unknown.
-TEST(ContentPathDialog, OkRewritesAStreamAddressAndTheWaitEndsWithTheSizeUnknown)
+// OK measures an address: a clip a server serves gives its size; a stream
+// address of an MPEG-4 file is rewritten in every form and measured, and
+// one that refuses fails the load with the size unknown.
+TEST(ContentPathDialog, OkMeasuresAnAddressAndRewritesAStreamAddress)
 {
-    Stage s;
-    auto model = s.Model("");
-    dialogtest::LayoutRuns run([&](UI_Dialog& window) {
-        if (dialogtest::TickMeasuring(window) >= 0)
-            return;
-        auto* field = Find<UI_TextEdit>(window, "ID_ContentPath_Edit");
-        ASSERT_TRUE(field);
-        field->UI_UserEditedText(u"rtmp://server/app/clip.mp4");
-        window.RequestDefault();
+    std::string clip;
+    {
+        std::ifstream in(fs::path(KESTO_SOURCE_RESOURCES_DIR) / ".." / ".." / "examples" / "Import" / "sources" /
+                             "clip.flv",
+                         std::ios::binary);
+        clip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(clip.empty());
+    LocalHttpServer server([&](const SeenRequest& request) {
+        return request.path == "/media/clip.flv" ? Answer{200, {"Content-Type: video/x-flv"}, clip}
+                                                 : Answer{404, {}, {}};
     });
-    EXPECT_EQ(tarvel::dialogs::DoContentPathDialog(model.get()), 1);
-    EXPECT_EQ(model->m_editText.ToUtf8(), "rtmp://server/app/mp4:clip.mp4");
-    EXPECT_EQ(model->GetContentPath().ToUtf8(), "rtmp://server/app/mp4:clip.mp4");
-    EXPECT_EQ(model->m_loadFailed, 0);
-    EXPECT_EQ(model->m_width, -1);
+    const kestotest::LoopbackPort refusing(false);
+    const std::string stream = refusing.Address("rtmp");
+    const struct {
+        std::string typed;
+        std::string stored;
+        int result;
+        int loadFailed;
+        int width;
+    } cases[] = {
+        {server.Address() + "/media/clip.flv", server.Address() + "/media/clip.flv", 1, 0, 64},
+        {stream + "/app/clip.mp4", stream + "/app/mp4:clip.mp4", 2, 1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Stage s;
+        auto model = s.Model("");
+        model->m_width = -1;
+        dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+            if (dialogtest::TickMeasuring(window) >= 0)
+                return;
+            auto* field = Find<UI_TextEdit>(window, "ID_ContentPath_Edit");
+            ASSERT_TRUE(field);
+            field->UI_UserEditedText(CString::FromUtf8(c.typed).Str());
+            window.RequestDefault();
+        });
+        EXPECT_EQ(tarvel::dialogs::DoContentPathDialog(model.get()), c.result);
+        EXPECT_EQ(model->m_editText.ToUtf8(), c.stored);
+        EXPECT_EQ(model->GetContentPath().ToUtf8(), c.stored);
+        EXPECT_EQ(model->m_loadFailed, c.loadFailed);
+        EXPECT_EQ(model->m_width, c.width);
+    }
 }
 
 // Browsing: a file inside the movie's folder is named relative to it, one

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/LoopbackPorts.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -107,8 +109,11 @@ TEST_F(ContentPathScreenTest, TheMeasuringWaitShowsItsProgressAndCancel)
         else
             dialog.reject();
     });
+    // An address that takes the connection and never answers: the wait
+    // shows while it is read, and Cancel ends it.
+    const kestotest::LoopbackPort silent(true);
     tarvel::CuePointsModel model;
-    model.SetContentPath(u"http://server/clip.flv");
+    model.SetContentPath(CString::FromUtf8(silent.Address("http") + "/clip.flv").Str().c_str());
     EXPECT_EQ(tarvel::dialogs::DoFLVLoadDimDialog(&model), 2);
     EXPECT_TRUE(checked);
     EXPECT_EQ(model.m_width, -1);

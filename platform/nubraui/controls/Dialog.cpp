@@ -21,6 +21,8 @@ UI_Dialog::ScriptedDriver& TheDriver()
 // The dialogs running modally or in a modal session now.
 int gModalDialogs = 0;
 
+bool gUnattended = false;
+
 std::function<bool()>& TheModalWindowQuery()
 {
     static std::function<bool()> query;
@@ -76,6 +78,16 @@ bool UI_Dialog::HasScriptedModalDriver()
     return static_cast<bool>(TheDriver());
 }
 
+void UI_Dialog::SetUnattended(bool unattended)
+{
+    gUnattended = unattended;
+}
+
+bool UI_Dialog::IsUnattended()
+{
+    return gUnattended;
+}
+
 void UI_Dialog::UI_SetTitle(std::u16string title)
 {
     m_title = std::move(title);
@@ -122,7 +134,7 @@ int UI_Dialog::RunModal()
     m_result = 0;
     SetVisible(true);
     ++gModalDialogs;
-    if (Presenter* presenter = ThePresenter()) {
+    if (Presenter* presenter = gUnattended ? nullptr : ThePresenter()) {
         presenter->RunModal(*this);
     } else if (TheDriver()) {
         // A copy: the driver may install another one while it runs.

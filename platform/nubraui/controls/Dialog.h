@@ -42,7 +42,9 @@ public:
     void Center();
     int GetCenterCount() const { return m_centerCount; }
 
-    // Runs the window modally; answers the result (1 OK, 0 Cancel).
+    // Runs the window modally; answers the result (1 OK, 0 Cancel). In an
+    // unattended run only a scripted driver answers: nobody sees the
+    // screen, so without a driver the window closes at once, cancelled.
     int RunModal();
     bool IsRunning() const { return m_running; }
     void DefaultCloseOk() { Close(1); }
@@ -101,6 +103,10 @@ public:
     static ScriptedDriver SetScriptedModalDriver(ScriptedDriver driver);
     static bool HasPresenter();
     static bool HasScriptedModalDriver();
+    // An unattended run (the command line's --quit-after-load): no one
+    // answers a window on the screen.
+    static void SetUnattended(bool unattended);
+    static bool IsUnattended();
     // The screen's size that Center uses without a presenter.
     static constexpr int kHeadlessScreenWidth = 1400;
     static constexpr int kHeadlessScreenHeight = 900;

@@ -198,7 +198,7 @@ void UI_MessageBox::UI_Show(bool show)
 
 bool UI_MessageBox::CanRunModal()
 {
-    return UI_Dialog::HasPresenter() || UI_Dialog::HasScriptedModalDriver();
+    return (UI_Dialog::HasPresenter() && !UI_Dialog::IsUnattended()) || UI_Dialog::HasScriptedModalDriver();
 }
 
 bool UI_MessageBox::PostClose()

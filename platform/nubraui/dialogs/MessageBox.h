@@ -114,7 +114,8 @@ public:
     // The box goes on screen: the default button takes the keyboard focus.
     virtual void UI_Show(bool show);
 
-    // A box can be put on screen or driven by a test.
+    // A box can be put on screen for someone to answer (not in an
+    // unattended run) or driven by a test.
     static bool CanRunModal();
 
     static constexpr float kMargin = 20;

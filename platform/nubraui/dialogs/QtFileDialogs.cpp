@@ -1,5 +1,6 @@
 #include "nubraui/dialogs/QtFileDialogs.h"
 
+#include "nubraui/controls/Dialog.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/ui/SubView.h"
 
@@ -72,6 +73,9 @@ void LetButtonsThroughTheNameList(QFileDialog& dialog)
 
 FileDialogResult RunQtDialog(FileDialogKind kind, const FileDialogRequest& request)
 {
+    // Nobody would answer it in an unattended run.
+    if (controls::UI_Dialog::IsUnattended())
+        return {};
     QFileDialog dialog(ParentWindow(request), ToQ(request.title));
     // The toolkit's own dialog looks the same everywhere and can be driven
     // by tests on the offscreen platform.
@@ -124,6 +128,8 @@ FileDialogResult RunQtDialog(FileDialogKind kind, const FileDialogRequest& reque
 
 FolderChooserResult RunQtFolderChooser(const FolderChooserRequest& request)
 {
+    if (controls::UI_Dialog::IsUnattended())
+        return {};
     QFileDialog dialog(QApplication::activeWindow(), ToQ(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     LetButtonsThroughTheNameList(dialog);

@@ -37,7 +37,10 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "sedrin/tests/SourceVideo.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "SettingsSync/tests/LocalHttpServer.h"
+#include "shell/tests/window/OutputLines.h"
 #include "shell/tests/window/ShownDialogs.h"
+#include "testing/LoopbackPorts.h"
 #include "shell/tests/window/VideoWizardDriver.h"
 #include "Components/PropertyInstance.h"
 #include "ObjectStore/PicSymbol.h"
@@ -1153,7 +1156,8 @@ TEST(ImportVideoWindow, AComponentsContentPathFromThePropertiesPanelIsPublished)
 // show value buttons, the cue points and the preview read-only texts; the
 // content path button's dialog, given another clip, stores its path and
 // resets the preview to "None" as one "Instance Property" step, which one
-// Undo takes back.
+// Undo takes back; given the clip at a web address, it reads its size there
+// too, and an address that refuses leaves the clip as it was.
 TEST(ImportVideoWindow, ThePlacedPlaybackComponentTakesAnotherClipThroughItsContentPathButton)
 {
     const fs::path folder = kestotest::ScratchFolder("import-video-component-content-path");
@@ -1281,6 +1285,57 @@ TEST(ImportVideoWindow, ThePlacedPlaybackComponentTakesAnotherClipThroughItsCont
     doc->Undo();
     EXPECT_EQ(value(u"source"), placed) << "one Undo takes both back";
     EXPECT_EQ(value(u"preview"), "Frame");
+
+    // The button's dialog given the other clip at a web address (a server
+    // of the test's own): the wait reads its size there. An address that
+    // refuses: the Output panel says so and the component keeps its clip.
+    std::string served;
+    {
+        std::ifstream in(other, std::ios::binary);
+        served.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    LocalHttpServer server([&](const SeenRequest& request) {
+        return request.path == "/clips/other.flv" ? Answer{200, {"Content-Type: video/x-flv"}, served}
+                                                  : Answer{404, {}, {}};
+    });
+    const kestotest::LoopbackPort refusing(false);
+    const std::string address = server.Address() + "/clips/other.flv";
+    kestotest::OutputLines output;
+    const struct {
+        std::string typed;
+        std::string source;
+        const char* output;  // a line the Output panel shows, or null
+    } addresses[] = {
+        {address, address, nullptr},
+        {refusing.Address("http") + "/clips/other.flv", address,
+         "NetStream.Play.StreamNotFound : Corvane Kesto tried to play a live or recorded stream that does not exist. "
+         "Source can't be found."},
+    };
+    for (const auto& at : addresses) {
+        SCOPED_TRACE(at.typed);
+        typed = false;
+        for (NameValueInfo& p : component->GetPropertyInstance().m_instanceProps.m_params)
+            if (p.m_name == CString(u"preview"))
+                p.m_value.SetValue(CString(u"Frame"));
+        section->GetParametersController()->GetComponentModel()->UpdateModel();
+        dialogs.WhenShown([&](QDialog&) {
+            if (auto* field = dialogs.Control<nubraui::controls::UI_TextEdit>("ID_ContentPath_Edit")) {
+                field->UI_UserEditedText(CString::FromUtf8(at.typed).Str());
+                typed = true;
+                dialogs.current->RequestDefault();
+            }
+        });
+        button->UI_UserChangedValue(1);
+        h.Settle();
+        ASSERT_TRUE(typed) << "the content path dialog opened";
+        EXPECT_EQ(value(u"source"), at.source);
+        if (!at.output) {
+            EXPECT_EQ(value(u"preview"), "None") << "the clip at the address reported its size";
+            EXPECT_FALSE(server.Requests().empty());
+        } else {
+            EXPECT_EQ(output.Count(at.output), 1u);
+        }
+    }
     fs::remove(preview);
     fs::remove(package);
 }

@@ -19,6 +19,7 @@
 #include "ColorManagement/manager/ColorManager.h"
 #include "Debugger/tests/DebuggerStandIns.h"
 #include "Debugger/vrex/VrexDebugManager.h"
+#include "ImportExport/VideoImport.h"
 #include "JavaScript/Interp/JSDeferClose.h"
 #include "JavaScript/Interp/JSObjDocumentFile.h"
 #include "JavaScript/Interp/JSObjKesto.h"
@@ -389,6 +390,30 @@ TEST_F(DocumentFileTest, AnInstanceBecomesImagesAndABitmapAndImagesComeBackIn)
                   u" d.importFile(" + Arg("seq.png") + u", false, false) + ' ' +"
                   u" (d.getTimeline().layers[0].frames[0].elements.length - n)"),
               CString(u"true 1"));
+}
+
+// A script's import of an FLV file with the user interface off, to the
+// library and to the stage: embedded into the library at once, never
+// through the video import wizard; with it on, the wizard asks.
+TEST_F(DocumentFileTest, AVideoImportWithoutTheUserInterfaceTakesNoWizard)
+{
+    static int wizards;
+    wizards = 0;
+    CVideoImport::SetWizardProc(
+        [](CSketchDoc*, const CString&, bool, CWizardDataCollection&, CSedrinVideoImportEncoder&, CString&) {
+            ++wizards;
+            return 0;
+        });
+    fs::copy_file(fs::path(KESTO_EXAMPLES_DIR) / "Import" / "sources" / "clip.flv", m_folder / "clip.flv",
+                  fs::copy_options::overwrite_existing);
+    EXPECT_EQ(Try(u"[d.importFile(" + Arg("clip.flv") + u", true, false), d.library.items.length,"
+                  u" d.importFile(" + Arg("clip.flv") + u", false, false), d.library.items.length,"
+                  u" d.library.items[0].itemType].join()"),
+              CString(u"true,1,true,2,video"));
+    EXPECT_EQ(wizards, 0);
+    EXPECT_EQ(Try(u"d.importFile(" + Arg("clip.flv") + u", true)"), CString(u"true"));
+    EXPECT_EQ(wizards, 1);
+    CVideoImport::SetWizardProc(nullptr);
 }
 
 TEST_F(DocumentFileTest, EncoderPresetsAndTheSizeReport)

@@ -1,5 +1,5 @@
 // The message box node: its buttons, default and cancel marks, keys, and a
-// run that never blocks without a screen.
+// run that never blocks without a screen or in an unattended run.
 #include "nubraui/dialogs/MessageBox.h"
 
 #include <vector>
@@ -70,6 +70,43 @@ TEST(MessageBoxTest, WithoutAScreenTheDefaultAnswersAtOnceAndTheDefaultHasTheFoc
     DriverScope driver([&](UI_Dialog&) { focused = box.GetSpecificButton(UI_MessageBox::kButtonNo)->UI_HasKeyboardFocus(); });
     EXPECT_EQ(box.RunModal(), 0u); // closed without a button
     EXPECT_TRUE(focused);
+}
+
+// In an unattended run nothing goes on the screen, where nobody would
+// answer: a window's run ends at once, cancelled, and a box answers its
+// default; a test's driver still answers both.
+TEST(MessageBoxTest, InAnUnattendedRunNoWindowWaitsOnTheScreen)
+{
+    struct Screen : UI_Dialog::Presenter {
+        int shown = 0;
+        void RunModal(UI_Dialog& dialog) override
+        {
+            ++shown;
+            dialog.DefaultCloseOk();
+        }
+        void Closed(UI_Dialog&) override {}
+    } screen;
+    UI_Dialog::Presenter* previous = UI_Dialog::SetPresenter(&screen);
+    UI_Dialog window;
+    UI_MessageBox box(u"", u"Sure?", 0x10 | 0x40, UI_MessageBox::kButtonNo, UI_MessageBox::kIconQuestion);
+    EXPECT_EQ(window.RunModal(), 1);
+    EXPECT_EQ(screen.shown, 1) << "attended: on the screen";
+
+    UI_Dialog::SetUnattended(true);
+    EXPECT_FALSE(UI_MessageBox::CanRunModal());
+    EXPECT_EQ(window.RunModal(), 0);
+    EXPECT_EQ(box.RunModal(), 0x40u);
+    EXPECT_EQ(screen.shown, 1) << "nothing more went on the screen";
+    {
+        DriverScope driver([&](UI_Dialog&) { box.GetSpecificButton(UI_MessageBox::kButtonYes)->Click(); });
+        EXPECT_TRUE(UI_MessageBox::CanRunModal());
+        EXPECT_EQ(box.RunModal(), 0x10u);
+        DriverScope okDriver([](UI_Dialog& dialog) { dialog.DefaultCloseOk(); });
+        EXPECT_EQ(window.RunModal(), 1);
+    }
+    EXPECT_EQ(screen.shown, 1);
+    UI_Dialog::SetUnattended(false);
+    UI_Dialog::SetPresenter(previous);
 }
 
 TEST(MessageBoxTest, PartsBelowTheMessageStackInOrderAboveTheButtons)
