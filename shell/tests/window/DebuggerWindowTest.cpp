@@ -1,8 +1,8 @@
 // The ActionScript 3 debugger in the whole main window, offscreen, with the
-// tests' debug player as the program's debug player: a stop at a frame
-// script's breakpoint marked in the Actions panel, the stop's call stack and
-// variables in their panels (a member opened and edited), a step over, and
-// the end of the session.
+// tests' debug player as the program's debug player (on a port of the
+// test's own): a stop at a frame script's breakpoint marked in the Actions
+// panel, the stop's call stack and variables in their panels (a member
+// opened and edited), a step over, and the end of the session.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/OutputLines.h"
 
@@ -21,6 +21,7 @@
 #include "Debugger/panels/DebugConsole.h"
 #include "Debugger/panels/StackFrame.h"
 #include "Debugger/panels/VariablesPanel.h"
+#include "Debugger/tests/TestPlayerPort.h"
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -75,6 +76,8 @@ bool Marked(ActionscriptFrameTab* panel, int line, int marker)
 // "Debug session terminated.".
 TEST(DebuggerWindow, AFrameScriptsBreakpointStopsTheMovieInTheActionsPanel)
 {
+    const vrextest::TestPlayerPort port;
+    ASSERT_GT(port.Port(), 0);
     const fs::path app = ProgramWithTheTestPlayer();
     ASSERT_EQ(setenv("KESTO_APP_DIR", app.c_str(), 1), 0);
     const fs::path folder = kestotest::ScratchFolder("debugger-movie");
@@ -153,6 +156,8 @@ TEST(DebuggerWindow, AFrameScriptsBreakpointStopsTheMovieInTheActionsPanel)
 // row gives line 2; Step Over moves both to line 3.
 TEST(DebuggerWindow, ABreakpointInALowerLayersFrameScriptStopsOnThatScriptsLine)
 {
+    const vrextest::TestPlayerPort port;
+    ASSERT_GT(port.Port(), 0);
     const fs::path app = ProgramWithTheTestPlayer();
     ASSERT_EQ(setenv("KESTO_APP_DIR", app.c_str(), 1), 0);
     const fs::path folder = kestotest::ScratchFolder("debugger-layers-movie");
