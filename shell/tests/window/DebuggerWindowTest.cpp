@@ -5,6 +5,7 @@
 // opened and edited), a step over, and the end of the session.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/OutputLines.h"
+#include "shell/tests/window/TestMovieSteps.h"
 
 #include <QImage>
 
@@ -260,5 +261,77 @@ TEST(DebuggerWindow, WithoutADebugPlayerDebugMoviePlaysAsTestMovieAndSaysSoOnce)
     ASSERT_EQ(said.size(), 1u) << "said once";
     EXPECT_NE(said[0].find("/Players/Debug/Kesto Player Debugger.app"), std::string::npos) << said[0];
 
+    unsetenv("KESTO_APP_DIR");
+}
+
+// Without a debug player the movie of Debug > Debug Movie > Debug and of
+// Ctrl+Shift+Enter plays on screen in the window Test Movie plays in: it
+// opens (anew after the user closed it) and paints the drawing's stage.
+TEST(DebuggerWindow, WithoutADebugPlayerDebugMoviePlaysInTheTestMovieWindow)
+{
+    ASSERT_EQ(setenv("KESTO_APP_DIR", KESTO_PROGRAM_DIR, 1), 0);
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::OutputLines output;
+    kestotest::AppWindowHarness h("kesto_shell_debugger_tests");
+    kestopro::BaseDocument* drawing = kestotest::NewTracingDrawing(h, {1, 0, 0, 1}, u"debugged");
+    ASSERT_TRUE(drawing);
+    const std::u16string title = drawing->GetTitle() + u".swf";
+    const struct {
+        const char* road;
+        std::function<bool()> debug;
+    } roads[] = {
+        {"Debug > Debug Movie > Debug", [&] { return h.Choose({"Debug", "Debug Movie", "Debug"}); }},
+        {"Ctrl+Shift+Enter",
+         [&] {
+             h.Key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+             return true;
+         }},
+        {"Debug > Debug Movie > Debug again", [&] { return h.Choose({"Debug", "Debug Movie", "Debug"}); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        const size_t traced = output.Count("debugged");
+        kestotest::BackToMainWindow(h, drawing);
+        ASSERT_TRUE(road.debug());
+        ASSERT_TRUE(SettleUntil(h, [&] { return output.Count("debugged") > traced; })) << kestotest::Lines(output);
+        EXPECT_FALSE(CVrexDebugManager::Instance()->IsInUse()) << "no session without a player";
+        kestopro::swfviewer::TestMovieWindow* window = kestotest::MovieWindow(h, title);
+        ASSERT_TRUE(window) << "the movie window";
+        ASSERT_TRUE(window->GetWindow());
+        EXPECT_TRUE(window->GetWindow()->isVisible());
+        EXPECT_TRUE(kestotest::ShowsAtMiddle(h, window->GetWindow(), 0xFF0000)) << "the stage painted";
+        h.Window()->grab().toImage().save(QString::fromStdString(
+            (fs::path(KESTO_TEST_OUTPUT_DIR) / "debug-movie-without-player.png").string()));
+        window->GetWindow()->grab().toImage().save(QString::fromStdString(
+            (fs::path(KESTO_TEST_OUTPUT_DIR) / "debug-movie-without-player-window.png").string()));
+        // The user closes it; the next road opens it again.
+        window->GetWindow()->close();
+        h.Settle();
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << (alerts.texts.empty() ? "" : CString(alerts.texts[0].c_str()).ToUtf8());
+    unsetenv("KESTO_APP_DIR");
+}
+
+// Without a debug player, Debug > Begin Remote Debug Session starts no
+// session: one box says that no debug player is installed and where one is
+// looked for (nothing was launched), and the command is there again after.
+TEST(DebuggerWindow, WithoutADebugPlayerARemoteSessionSaysNoPlayerIsThereAndWhereItIsLookedFor)
+{
+    ASSERT_EQ(setenv("KESTO_APP_DIR", KESTO_PROGRAM_DIR, 1), 0);
+    const fs::path folder = kestotest::ScratchFolder("debugger-remote-no-player");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Hello", folder / "Hello", fs::copy_options::recursive);
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::AppWindowHarness h("kesto_shell_debugger_tests");
+    ASSERT_TRUE(h.Open(folder / "Hello" / "Hello.xks"));
+    ASSERT_TRUE(h.Choose({"Debug", "Begin Remote Debug Session"}));
+    ASSERT_TRUE(SettleUntil(h, [&] { return !alerts.texts.empty(); }));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    const std::string text = CString(alerts.texts[0].c_str()).ToUtf8();
+    EXPECT_EQ(text.rfind("No debug player is installed, so the debug session cannot start.", 0), 0u) << text;
+    EXPECT_NE(text.find("looked for at "), std::string::npos) << text;
+    EXPECT_NE(text.find("/Players/Debug/Kesto Player Debugger.app"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Unable to launch"), std::string::npos) << text;
+    EXPECT_FALSE(CVrexDebugManager::Instance()->IsInUse());
+    EXPECT_TRUE(CVrexDebugManager::Instance()->EnableBeginRemoteDebugSession());
     unsetenv("KESTO_APP_DIR");
 }
