@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 namespace vrextest {
@@ -41,8 +42,9 @@ inline int KeptFreePort()
 // The program's debugger service in this process and the tests' player it
 // launches are told of a kept free port: the service through the option of
 // the virtual machine (in JAVA_TOOL_OPTIONS, which the virtual machine the
-// program starts reads), the player through KESTO_DEBUG_PEER_PORT. Made
-// before the program starts its Java runtime; the variables are put back
+// program starts reads once, whichever case starts it), the player through
+// KESTO_DEBUG_PEER_PORT. One object for the test process, made before its
+// first case (a global of the test program); the variables are put back
 // when it goes.
 class TestPlayerPort {
 public:
@@ -52,8 +54,15 @@ public:
         Keep("KESTO_DEBUG_PEER_PORT", m_peer);
         if (m_port <= 0)
             return;
-        std::string options = m_tool.set ? m_tool.value + " " : std::string();
-        options += "-Dcom.corvane.authoring.debug.playerPort=" + std::to_string(m_port);
+        // The options the process was given, without a port named before
+        // (a case's own process inherits its runner's).
+        const std::string option = "-Dcom.corvane.authoring.debug.playerPort=";
+        std::string options;
+        std::istringstream given(m_tool.set ? m_tool.value : std::string());
+        for (std::string word; given >> word;)
+            if (word.rfind(option, 0) != 0)
+                options += word + " ";
+        options += option + std::to_string(m_port);
         setenv("JAVA_TOOL_OPTIONS", options.c_str(), 1);
         setenv("KESTO_DEBUG_PEER_PORT", std::to_string(m_port).c_str(), 1);
     }

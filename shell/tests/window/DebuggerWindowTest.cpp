@@ -35,6 +35,9 @@ namespace {
 using kestoauth::ActionscriptFrameTab;
 using kestoauth::UI_TextEditor_Kesto;
 
+// The sessions of every case of the process wait for the player there.
+const vrextest::TestPlayerPort gPlayerPort;
+
 // The program's folder for this process: the built one's entries, with the
 // tests' debug player as the debug player beside it ("Players/Debug").
 fs::path ProgramWithTheTestPlayer()
@@ -77,8 +80,7 @@ bool Marked(ActionscriptFrameTab* panel, int line, int marker)
 // "Debug session terminated.".
 TEST(DebuggerWindow, AFrameScriptsBreakpointStopsTheMovieInTheActionsPanel)
 {
-    const vrextest::TestPlayerPort port;
-    ASSERT_GT(port.Port(), 0);
+    ASSERT_GT(gPlayerPort.Port(), 0) << "no free port for the player";
     const fs::path app = ProgramWithTheTestPlayer();
     ASSERT_EQ(setenv("KESTO_APP_DIR", app.c_str(), 1), 0);
     const fs::path folder = kestotest::ScratchFolder("debugger-movie");
@@ -157,8 +159,7 @@ TEST(DebuggerWindow, AFrameScriptsBreakpointStopsTheMovieInTheActionsPanel)
 // row gives line 2; Step Over moves both to line 3.
 TEST(DebuggerWindow, ABreakpointInALowerLayersFrameScriptStopsOnThatScriptsLine)
 {
-    const vrextest::TestPlayerPort port;
-    ASSERT_GT(port.Port(), 0);
+    ASSERT_GT(gPlayerPort.Port(), 0) << "no free port for the player";
     const fs::path app = ProgramWithTheTestPlayer();
     ASSERT_EQ(setenv("KESTO_APP_DIR", app.c_str(), 1), 0);
     const fs::path folder = kestotest::ScratchFolder("debugger-layers-movie");
