@@ -461,9 +461,20 @@ bool HarrowbyConnector::setProcessID(const SoString& name, unsigned long pid)
     return list && list->setProcessID(name, pid);
 }
 
-bool HarrowbyConnector::bringToFront(const char*, HarrowbyContext*) const
+bool HarrowbyConnector::bringToFront(const char* specifier, HarrowbyContext*) const
 {
-    return false;
+    SoString path;
+    {
+        ObjectLock hold(this);
+        if (!specifier || !getAppInfoList())
+            return false;
+        const Harrowby::Specifier s(specifier, true);
+        const HBConnectorAppInfo* r = record(s);
+        if (!r || r->path.isEmpty())
+            return false;
+        path = r->path;
+    }
+    return HarrowbyUtils::Launcher::bringToFront(path, HarrowbyUtils::Launcher::kByApplicationPath);
 }
 
 bool HarrowbyConnector::launchTarget(const SoString& specifier, const SoString& parameters, bool toFront,

@@ -59,8 +59,9 @@ public:
     // The record at `index`; -1 is the application's own.
     virtual SoString getApplicationSpecifier(int index) const;
     virtual SoString getDisplayName(const SoString& name, const SoString& version, const SoString& locale) const;
-    // No desktop service here raises another program's window: nothing
-    // happens and the answer is false.
+    // Brings the listed application's running program (at its record's
+    // path) to the front (Launcher::bringToFront); false when it is not
+    // listed or could not be brought there.
     virtual bool bringToFront(const char* specifier, HarrowbyContext* context) const;
     virtual SoString getApplicationPath(const SoString& specifier, const char* extra) const;
     virtual bool supportsPINDLE(const SoString& name) const;

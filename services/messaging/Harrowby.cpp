@@ -455,13 +455,12 @@ bool Harrowby::targetIsRunning(const char* specifier)
     return Specifier(specifier, true).isRunning();
 }
 
-void Harrowby::bringToFront(const char* specifier, HarrowbyContext* context)
+bool Harrowby::bringToFront(const char* specifier, HarrowbyContext* context)
 {
     if (!context)
         context = HarrowbyContext::getCurrentContext();
     HarrowbyConnector* connector = HarrowbyConnector::get();
-    if (context && connector)
-        connector->bringToFront(specifier, context);
+    return context && connector && connector->bringToFront(specifier, context);
 }
 
 int Harrowby::launchTarget(const char* specifier, const char* parameters, int focus, HarrowbyContext* context)

@@ -60,7 +60,9 @@ public:
     static int getNumberOfRegisteredApplications();
     static SoString getApplicationSpecifier(int index);
     static bool targetIsRunning(const char* specifier);
-    static void bringToFront(const char* specifier, HarrowbyContext* context = nullptr);
+    // The target's running program to the front, through the connector
+    // (false without a context or connector, or when it could not be done).
+    static bool bringToFront(const char* specifier, HarrowbyContext* context = nullptr);
     // Launching belongs to the launcher; until it exists a target that does
     // not run is never launched (0).
     static int launchTarget(const char* specifier, const char* parameters, int focus, HarrowbyContext* context);

@@ -189,7 +189,8 @@ InterAppStream::~InterAppStream()
 
 bool InterAppStream::isGood() const
 {
-    ObjectLock guard(this);
+    // Set once by the constructor: no lock, so that a thread sending through
+    // the endpoint never waits for one that reads from it.
     return m_listen >= 0;
 }
 
@@ -346,17 +347,28 @@ void InterAppStream::readConnection(long index) const
     SoHeap::freeHeap(buffer);
 }
 
+pollfd* InterAppStream::pollSet(long& count) const
+{
+    count = 0;
+    if (m_listen < 0)
+        return nullptr;
+    const long n = m_connections.length() + 1;
+    pollfd* fds = static_cast<pollfd*>(SoHeap::mallocHeap(static_cast<std::size_t>(n) * sizeof(pollfd)));
+    if (!fds)
+        return nullptr;
+    fds[0] = pollfd{m_listen, POLLIN, 0};
+    for (long i = 1; i < n; ++i)
+        fds[i] = pollfd{m_connections[i - 1]->fd, POLLIN, 0};
+    count = n;
+    return fds;
+}
+
 bool InterAppStream::serve(int milliseconds) const
 {
-    if (m_listen < 0)
-        return false;
-    const long count = m_connections.length() + 1;
-    pollfd* fds = static_cast<pollfd*>(SoHeap::mallocHeap(static_cast<std::size_t>(count) * sizeof(pollfd)));
+    long count = 0;
+    pollfd* fds = pollSet(count);
     if (!fds)
         return false;
-    fds[0] = pollfd{m_listen, POLLIN, 0};
-    for (long i = 1; i < count; ++i)
-        fds[i] = pollfd{m_connections[i - 1]->fd, POLLIN, 0};
     const int ready = poll(fds, static_cast<nfds_t>(count), milliseconds);
     if (ready > 0) {
         // Connections first, in the order they were made (a finished one
@@ -391,18 +403,30 @@ bool InterAppStream::waitForMessage(int milliseconds) const
 {
     const long deadline = NowMs() + (milliseconds > 0 ? milliseconds : 0);
     for (;;) {
-        {
-            ObjectLock guard(this);
-            if (m_queue.length() > 0 || (messagePending()))
-                return true;
-        }
+        if (messagePending())
+            return true;
         const long remaining = deadline - NowMs();
         if (remaining <= 0)
             return false;
-        // Short slices, so that another thread of this process asking the
-        // same endpoint gets its turn.
-        ObjectLock guard(this);
-        serve(remaining < 10 ? static_cast<int>(remaining) : 10);
+        const int slice = remaining < 10 ? static_cast<int>(remaining) : 10;
+        // The wait holds no lock: the other threads of this process that
+        // send through the endpoint or read from it go on meanwhile (a lock
+        // held through the wait and let go between slices leaves them
+        // waiting for as long as this one waits, the lock being taken again
+        // at once). What is ready is served under the lock as the loop
+        // turns; short slices take in connections another thread accepted.
+        long count = 0;
+        pollfd* fds = nullptr;
+        {
+            ObjectLock guard(this);
+            fds = pollSet(count);
+        }
+        if (!fds) {
+            Thread::sleep(static_cast<unsigned>(slice));
+            continue;
+        }
+        poll(fds, static_cast<nfds_t>(count), slice);
+        SoHeap::freeHeap(fds);
     }
 }
 

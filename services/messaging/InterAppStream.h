@@ -10,6 +10,7 @@
 // oldest transmissions are dropped beyond it).
 #pragma once
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include "services/messaging/Runtime.h"
@@ -61,6 +62,9 @@ public:
 
 private:
     struct Connection;
+    // The sockets to wait on, the listening one first (freed with
+    // SoHeap::freeHeap); null for an endpoint that is not good.
+    pollfd* pollSet(long& count) const;
     bool serve(int milliseconds) const;
     void acceptPeers() const;
     void readConnection(long index) const;

@@ -181,9 +181,14 @@ void Launcher::waitForHandOffs()
         usleep(20000);
 }
 
-bool Launcher::bringToFront(const SoString&, int)
+bool Launcher::bringToFront(const SoString& path, int hint, FrontWindow::Answer* answer)
 {
-    return false;
+    if (hint != kByApplicationPath)
+        return false;
+    const FrontWindow::Answer got = FrontWindow::activateWindowOf(FrontWindow::processesRunning(path.c_str()));
+    if (answer)
+        *answer = got;
+    return got == FrontWindow::kActivated;
 }
 
 bool Launcher::isProcessRunning(unsigned long processId)

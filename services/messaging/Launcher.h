@@ -4,6 +4,7 @@
 // a marker endpoint while it starts.
 #pragma once
 
+#include "services/messaging/FrontWindow.h"
 #include "services/messaging/Runtime.h"
 
 #include <functional>
@@ -13,6 +14,8 @@ namespace QvObjects::HarrowbyUtils {
 class Launcher {
 public:
     enum Focus { kFront = 0, kBackground = 1 };
+    // How bringToFront finds the program: by its path (the only search).
+    enum SearchHint { kByApplicationPath = 3 };
     static constexpr long kMaxSpecifier = 256;
     static constexpr long kMaxParameters = 65536;
     // Seconds a marker waits for the started process to take its
@@ -31,9 +34,12 @@ public:
     // their own; an empty function restores the handler).
     using AddressOpener = std::function<bool(const SoString& address)>;
     static void setAddressOpener(AddressOpener opener);
-    // No desktop service here raises another program's window: nothing
-    // happens.
-    static bool bringToFront(const SoString& path, int hint);
+    // Brings the running program at `path` to the front: the window
+    // manager of the session's X display is asked to activate the topmost
+    // top-level window of a process running it. False when that could not
+    // be asked (nothing happens; `answer` says why), and for a hint other
+    // than kByApplicationPath (`answer` untouched).
+    static bool bringToFront(const SoString& path, int hint, FrontWindow::Answer* answer = nullptr);
     static bool isProcessRunning(unsigned long processId);
     // Waits until every hand-off of this process has ended (a launcher
     // about to exit keeps the parameters for what it started).

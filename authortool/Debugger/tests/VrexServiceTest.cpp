@@ -23,6 +23,7 @@
 
 #include "Debugger/panels/StackFrame.h"
 #include "Debugger/tests/DebuggerStandIns.h"
+#include "Debugger/tests/TestPlayerPort.h"
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "Debugger/vrex/VrexThreadManager.h"
 #include "Java/JavaVMSupport.h"
@@ -114,7 +115,7 @@ protected:
     // machine may hold; a player the service launches is told it.
     static void SetUpTestSuite()
     {
-        s_playerPort = FreePort();
+        s_playerPort = vrextest::KeptFreePort();
         if (s_playerPort <= 0)
             return;
         // Before the Java runtime starts: the programs it launches take its
@@ -132,29 +133,6 @@ protected:
         s_env->DeleteLocalRef(service);
     }
 
-    // A loopback port nobody listens on, kept for this process to its end: a
-    // socket bound to it, not listening, that lets a socket of this process
-    // set to reuse addresses (the service's) bind and listen there, while the
-    // system gives the port to no connection or other program meanwhile.
-    static int FreePort()
-    {
-        const int keeper = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (keeper < 0)
-            return -1;
-        const int reuse = 1;
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        const bool given = ::setsockopt(keeper, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) == 0 &&
-                           ::bind(keeper, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                           ::getsockname(keeper, reinterpret_cast<sockaddr*>(&address), &size) == 0;
-        if (!given) {
-            ::close(keeper);
-            return -1;
-        }
-        return ntohs(address.sin_port);
-    }
     void SetUp() override
     {
         ASSERT_NE(s_vm, nullptr) << "no Java runtime";
@@ -476,7 +454,7 @@ TEST_F(VrexService, AWaitEndedBeforeItOpenedThePortNeverTakesItFromTheNextSessio
 
 TEST_F(VrexService, NoPlayerOnThePortEndsTheSessionWithTheConnectError)
 {
-    const int port = FreePort();
+    const int port = vrextest::KeptFreePort();
     ASSERT_GT(port, 0);
     CVrexDebugManager::Instance()->DebugOnDevice(port);
     EXPECT_TRUE(RunUntil([&] { return !alerts.shown.empty(); }));

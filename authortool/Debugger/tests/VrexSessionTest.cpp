@@ -218,7 +218,8 @@ TEST_F(VrexSession, EveryKindOfStartNeedsTheDebugPlayer)
     manager->DebugOnDevice(7935);
     ASSERT_EQ(alerts.shown.size(), 2u);
     for (const std::string& text : alerts.shown)
-        EXPECT_EQ(text.rfind("Unable to launch " + missing.ToUtf8() + ".", 0), 0u) << text;
+        EXPECT_EQ(text, "No debug player is installed, so the debug session cannot start.\nA debug player is "
+                        "looked for at " + missing.ToUtf8() + ".");
     EXPECT_FALSE(manager->IsInUse());
     EXPECT_FALSE(manager->IsRemoteDebugSessionInProgress());
     EXPECT_TRUE(calls.empty());

@@ -360,9 +360,11 @@ bool CVrexDebugManager::PreCheckBeginDebugSession(bool skipCompileChecks)
         return true;
     }
     if (!CheckForStandalonePlayer()) {
+        // Nothing was launched: the box says what is missing and where it
+        // was looked for (the local Debug Movie plays without it instead).
         CStringZ text;
-        text.ReplaceInString("$$$/IDS_LAUNCH_ERR_APPFAILED=Unable to launch @0.^nPlease be sure that this "
-                             "application exists and that there is enough memory to run it.",
+        text.ReplaceInString("$$$/IDS_DEBUG_NO_DEBUG_PLAYER_SESSION=No debug player is installed, so the debug "
+                             "session cannot start.^nA debug player is looked for at @0.",
                              m_playerPath);
         SketchUtilities::DisplayMessageBox(text.GetString(), 0, false);
         return true;

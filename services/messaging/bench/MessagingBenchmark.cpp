@@ -1,6 +1,9 @@
 // Messages between two processes through the messaging library, beside a
-// plain SOCK_SEQPACKET echo of the same bytes, and the CPU time of a
-// "STATUS" ping to a target that never answers.
+// plain SOCK_SEQPACKET echo of the same bytes, the CPU time of a
+// "STATUS" ping to a target that never answers, and the local sends: the
+// largest transmission through an endpoint that another thread waits on
+// (with a busy machine beside it: BM_LargestTransmission/N with N spinning
+// threads), and a send to a name nobody holds.
 //
 //   kesto_messaging_benchmark --benchmark_filter=RoundTrip
 #include <poll.h>
@@ -11,8 +14,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -191,5 +196,74 @@ void BM_StatusPingToASilentTarget(benchmark::State& state)
     std::filesystem::remove_all(folder, ec);
 }
 BENCHMARK(BM_StatusPingToASilentTarget)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A folder of its own for a benchmark's endpoints, removed after it.
+struct EndpointFolder {
+    std::string folder;
+    EndpointFolder()
+    {
+        char templ[] = "/tmp/khbbench.XXXXXX";
+        folder = mkdtemp(templ) ? templ : "";
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+    ~EndpointFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+// One thread sends the largest transmission through an endpoint to itself
+// while this one waits for it there, as a message thread waits on its
+// endpoint; range(0) threads keep the processors busy meanwhile.
+void BM_LargestTransmission(benchmark::State& state)
+{
+    EndpointFolder dir;
+    InterAppStream self(SoString("self"), true);
+    const std::string largest(static_cast<size_t>(InterAppStream::kMaxTransmission), 'l');
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> spinners;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        spinners.emplace_back([&stop] {
+            volatile unsigned long n = 0;
+            while (!stop)
+                n = n + 1;
+        });
+    for (auto _ : state) {
+        bool sent = false;
+        std::thread sender([&] { sent = self.send(SoString("self"), SoString(largest.c_str())); });
+        long got = 0;
+        while (got < static_cast<long>(largest.size())) {
+            if (!self.waitForMessage(100))
+                continue;
+            while (self.receive()) {
+            }
+            got += self.getMessages().length();
+        }
+        sender.join();
+        if (!sent) {
+            state.SkipWithError("not sent");
+            break;
+        }
+    }
+    stop = true;
+    for (std::thread& t : spinners)
+        t.join();
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(largest.size()));
+}
+BENCHMARK(BM_LargestTransmission)->Arg(0)->Arg(16)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A send to a name no endpoint holds fails without waiting.
+void BM_SendToNobody(benchmark::State& state)
+{
+    EndpointFolder dir;
+    InterAppStream self(SoString("self"), true);
+    for (auto _ : state)
+        if (self.send(SoString("nobody"), SoString("x"))) {
+            state.SkipWithError("sent to nobody");
+            break;
+        }
+}
+BENCHMARK(BM_SendToNobody)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -38,7 +38,7 @@ TEST(MessagingLaunch, ProcessesAndPathsAreTestedWithoutAShell)
 {
     EXPECT_FALSE(HarrowbyUtils::Launcher::isProcessRunning(0));
     EXPECT_TRUE(HarrowbyUtils::Launcher::isProcessRunning(static_cast<unsigned long>(getpid())));
-    EXPECT_FALSE(HarrowbyUtils::Launcher::bringToFront(SoString("/bin/sh"), 3));
+    EXPECT_FALSE(HarrowbyUtils::Launcher::bringToFront(SoString("/bin/sh"), 0)) << "a search other than by path";
     unsigned long pid = 7;
     // A path that is not an absolute path of a program is refused.
     const char* refused[] = {"", "sh", "/nonexistent/program", "/etc/passwd", "/bin/sh; touch /tmp/x"};

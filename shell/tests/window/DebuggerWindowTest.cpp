@@ -1,10 +1,11 @@
 // The ActionScript 3 debugger in the whole main window, offscreen, with the
-// tests' debug player as the program's debug player: a stop at a frame
-// script's breakpoint marked in the Actions panel, the stop's call stack and
-// variables in their panels (a member opened and edited), a step over, and
-// the end of the session.
+// tests' debug player as the program's debug player (on a port of the
+// test's own): a stop at a frame script's breakpoint marked in the Actions
+// panel, the stop's call stack and variables in their panels (a member
+// opened and edited), a step over, and the end of the session.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/OutputLines.h"
+#include "shell/tests/window/TestMovieSteps.h"
 
 #include <QImage>
 
@@ -21,6 +22,7 @@
 #include "Debugger/panels/DebugConsole.h"
 #include "Debugger/panels/StackFrame.h"
 #include "Debugger/panels/VariablesPanel.h"
+#include "Debugger/tests/TestPlayerPort.h"
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -32,6 +34,9 @@ namespace {
 
 using kestoauth::ActionscriptFrameTab;
 using kestoauth::UI_TextEditor_Kesto;
+
+// The sessions of every case of the process wait for the player there.
+const vrextest::TestPlayerPort gPlayerPort;
 
 // The program's folder for this process: the built one's entries, with the
 // tests' debug player as the debug player beside it ("Players/Debug").
@@ -75,6 +80,7 @@ bool Marked(ActionscriptFrameTab* panel, int line, int marker)
 // "Debug session terminated.".
 TEST(DebuggerWindow, AFrameScriptsBreakpointStopsTheMovieInTheActionsPanel)
 {
+    ASSERT_GT(gPlayerPort.Port(), 0) << "no free port for the player";
     const fs::path app = ProgramWithTheTestPlayer();
     ASSERT_EQ(setenv("KESTO_APP_DIR", app.c_str(), 1), 0);
     const fs::path folder = kestotest::ScratchFolder("debugger-movie");
@@ -153,6 +159,7 @@ TEST(DebuggerWindow, AFrameScriptsBreakpointStopsTheMovieInTheActionsPanel)
 // row gives line 2; Step Over moves both to line 3.
 TEST(DebuggerWindow, ABreakpointInALowerLayersFrameScriptStopsOnThatScriptsLine)
 {
+    ASSERT_GT(gPlayerPort.Port(), 0) << "no free port for the player";
     const fs::path app = ProgramWithTheTestPlayer();
     ASSERT_EQ(setenv("KESTO_APP_DIR", app.c_str(), 1), 0);
     const fs::path folder = kestotest::ScratchFolder("debugger-layers-movie");
@@ -255,5 +262,77 @@ TEST(DebuggerWindow, WithoutADebugPlayerDebugMoviePlaysAsTestMovieAndSaysSoOnce)
     ASSERT_EQ(said.size(), 1u) << "said once";
     EXPECT_NE(said[0].find("/Players/Debug/Kesto Player Debugger.app"), std::string::npos) << said[0];
 
+    unsetenv("KESTO_APP_DIR");
+}
+
+// Without a debug player the movie of Debug > Debug Movie > Debug and of
+// Ctrl+Shift+Enter plays on screen in the window Test Movie plays in: it
+// opens (anew after the user closed it) and paints the drawing's stage.
+TEST(DebuggerWindow, WithoutADebugPlayerDebugMoviePlaysInTheTestMovieWindow)
+{
+    ASSERT_EQ(setenv("KESTO_APP_DIR", KESTO_PROGRAM_DIR, 1), 0);
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::OutputLines output;
+    kestotest::AppWindowHarness h("kesto_shell_debugger_tests");
+    kestopro::BaseDocument* drawing = kestotest::NewTracingDrawing(h, {1, 0, 0, 1}, u"debugged");
+    ASSERT_TRUE(drawing);
+    const std::u16string title = drawing->GetTitle() + u".swf";
+    const struct {
+        const char* road;
+        std::function<bool()> debug;
+    } roads[] = {
+        {"Debug > Debug Movie > Debug", [&] { return h.Choose({"Debug", "Debug Movie", "Debug"}); }},
+        {"Ctrl+Shift+Enter",
+         [&] {
+             h.Key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+             return true;
+         }},
+        {"Debug > Debug Movie > Debug again", [&] { return h.Choose({"Debug", "Debug Movie", "Debug"}); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        const size_t traced = output.Count("debugged");
+        kestotest::BackToMainWindow(h, drawing);
+        ASSERT_TRUE(road.debug());
+        ASSERT_TRUE(SettleUntil(h, [&] { return output.Count("debugged") > traced; })) << kestotest::Lines(output);
+        EXPECT_FALSE(CVrexDebugManager::Instance()->IsInUse()) << "no session without a player";
+        kestopro::swfviewer::TestMovieWindow* window = kestotest::MovieWindow(h, title);
+        ASSERT_TRUE(window) << "the movie window";
+        ASSERT_TRUE(window->GetWindow());
+        EXPECT_TRUE(window->GetWindow()->isVisible());
+        EXPECT_TRUE(kestotest::ShowsAtMiddle(h, window->GetWindow(), 0xFF0000)) << "the stage painted";
+        h.Window()->grab().toImage().save(QString::fromStdString(
+            (fs::path(KESTO_TEST_OUTPUT_DIR) / "debug-movie-without-player.png").string()));
+        window->GetWindow()->grab().toImage().save(QString::fromStdString(
+            (fs::path(KESTO_TEST_OUTPUT_DIR) / "debug-movie-without-player-window.png").string()));
+        // The user closes it; the next road opens it again.
+        window->GetWindow()->close();
+        h.Settle();
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << (alerts.texts.empty() ? "" : CString(alerts.texts[0].c_str()).ToUtf8());
+    unsetenv("KESTO_APP_DIR");
+}
+
+// Without a debug player, Debug > Begin Remote Debug Session starts no
+// session: one box says that no debug player is installed and where one is
+// looked for (nothing was launched), and the command is there again after.
+TEST(DebuggerWindow, WithoutADebugPlayerARemoteSessionSaysNoPlayerIsThereAndWhereItIsLookedFor)
+{
+    ASSERT_EQ(setenv("KESTO_APP_DIR", KESTO_PROGRAM_DIR, 1), 0);
+    const fs::path folder = kestotest::ScratchFolder("debugger-remote-no-player");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Hello", folder / "Hello", fs::copy_options::recursive);
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::AppWindowHarness h("kesto_shell_debugger_tests");
+    ASSERT_TRUE(h.Open(folder / "Hello" / "Hello.xks"));
+    ASSERT_TRUE(h.Choose({"Debug", "Begin Remote Debug Session"}));
+    ASSERT_TRUE(SettleUntil(h, [&] { return !alerts.texts.empty(); }));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    const std::string text = CString(alerts.texts[0].c_str()).ToUtf8();
+    EXPECT_EQ(text.rfind("No debug player is installed, so the debug session cannot start.", 0), 0u) << text;
+    EXPECT_NE(text.find("looked for at "), std::string::npos) << text;
+    EXPECT_NE(text.find("/Players/Debug/Kesto Player Debugger.app"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Unable to launch"), std::string::npos) << text;
+    EXPECT_FALSE(CVrexDebugManager::Instance()->IsInUse());
+    EXPECT_TRUE(CVrexDebugManager::Instance()->EnableBeginRemoteDebugSession());
     unsetenv("KESTO_APP_DIR");
 }

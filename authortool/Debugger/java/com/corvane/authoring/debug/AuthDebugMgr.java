@@ -48,11 +48,34 @@ public class AuthDebugMgr {
     // Variable display flags (the program's bits).
     static final int SHOW_HEX = 1, SHOW_QUALIFIED = 2, SHOW_CONSTANTS = 4, SHOW_STATICS = 8, SHOW_INACCESSIBLE = 16;
 
-    /** The port a debug player connects to (a test process gives its sessions a port of their own). */
-    static volatile int playerPort = 7935;
+    /** The port a debug player connects to when nothing names another. */
+    static final int DEFAULT_PLAYER_PORT = 7935;
+    /** The option of the virtual machine that names another port (-D...=N). */
+    static final String PLAYER_PORT_PROPERTY = "com.corvane.authoring.debug.playerPort";
+    /**
+     * The port a debug player connects to: the default, or the one the
+     * virtual machine's option names (a test run gives its sessions a free
+     * port so, and tells its player of it; a test process may also set it).
+     */
+    static volatile int playerPort = configuredPlayerPort();
     private static final int ACCEPT_TIMEOUT_MS = 120_000;
     private static final int CONNECT_TIMEOUT_MS = 2_000, CONNECT_WAIT_MS = 250, CONNECT_ATTEMPTS = 8;
     private static final long SOURCES_TIMEOUT_MS = 5_000, PREVIOUS_END_MS = 10_000;
+
+    /** The port the option names when it is a port number, else the default. */
+    static int configuredPlayerPort() {
+        String given = System.getProperty(PLAYER_PORT_PROPERTY);
+        if (given != null) {
+            try {
+                int port = Integer.parseInt(given.strip());
+                if (port > 0 && port <= 65535)
+                    return port;
+            } catch (NumberFormatException e) {
+                // Not a number: the default.
+            }
+        }
+        return DEFAULT_PLAYER_PORT;
+    }
 
     private native void nativeNotify(byte[] bytes, int id);
 
