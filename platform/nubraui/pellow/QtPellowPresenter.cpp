@@ -1177,19 +1177,34 @@ static std::vector<int> ShareDockHeight(const std::vector<int>& needs, const std
     return given;
 }
 
+// What a tab group takes of a pane's height beside its palette: its tab
+// bar and its frame.
+static int GroupChrome(QTabWidget* tabs)
+{
+    const int bar = tabs->tabBar()->isHidden() ? 0 : tabs->tabBar()->sizeHint().height();
+    QWidget* page = tabs->currentWidget();
+    if (!page)
+        return bar;
+    return std::max(bar, tabs->minimumSizeHint().height() - page->minimumSizeHint().height());
+}
+
 // A group just shown or grown in a pane takes its height from the groups
 // next to it, each down to its least, and from itself up to its share (its
 // palettes scroll in less than their least); short of its floor, it takes
 // the rest from the groups further off, the nearest first, each down to its
-// least. The pane's other groups keep the heights they have. Answers the
-// splitter's sizes so shared.
-static QList<int> SharedWithNeighbours(QSplitter* splitter, QTabWidget* grown, int share, int floor)
+// least. With `othersFloor` (a group just shown, which opens whole) what it
+// still lacks of its floor comes from the pane's other groups below their
+// least, the nearest first, each down to that many pixels of palette (their
+// palettes scroll). Otherwise the pane's other groups keep the heights they
+// have. Answers the splitter's sizes so shared.
+static QList<int> SharedWithNeighbours(QSplitter* splitter, QTabWidget* grown, int share, int floor,
+                                       int othersFloor = 0)
 {
     QList<int> sizes = splitter->sizes();
     const int at = splitter->indexOf(grown);
     if (at < 0)
         return sizes;
-    const int bar = grown->tabBar()->isHidden() ? 0 : grown->tabBar()->sizeHint().height();
+    const int bar = othersFloor > 0 ? GroupChrome(grown) : grown->tabBar()->isHidden() ? 0 : grown->tabBar()->sizeHint().height();
     const auto take = [&](int i, int wanted) {
         if (i < 0 || i >= sizes.size() || wanted <= 0 || splitter->widget(i)->isHidden())
             return;
@@ -1202,6 +1217,20 @@ static QList<int> SharedWithNeighbours(QSplitter* splitter, QTabWidget* grown, i
     for (int distance = 2; distance < sizes.size(); ++distance)
         for (const int i : {at + distance, at - distance})
             take(i, bar + floor - sizes[at]);
+    if (othersFloor > 0) {
+        const auto below = [&](int i) {
+            if (i < 0 || i >= sizes.size() || splitter->widget(i)->isHidden() || sizes[at] >= bar + floor)
+                return;
+            auto* tabs = qobject_cast<QTabWidget*>(splitter->widget(i));
+            const int lowest = (tabs ? GroupChrome(tabs) : 0) + othersFloor;
+            const int part = std::clamp(sizes[i] - lowest, 0, bar + floor - sizes[at]);
+            sizes[i] -= part;
+            sizes[at] += part;
+        };
+        for (int distance = 1; distance < sizes.size(); ++distance)
+            for (const int i : {at + distance, at - distance})
+                below(i);
+    }
     // A group just shown brings a handle of its own: that comes off it too.
     int shown = 0, others = 0;
     for (int i = 0; i < sizes.size(); ++i)
@@ -1329,16 +1358,34 @@ void QtPellowPresenter::FitSideDocks()
         // beside it; what it gets short of its least (its floor at the
         // least) it keeps as its least, its palettes scrolling, until it
         // grows again.
+        // A group just shown opens whole (its fields and buttons in view):
+        // the others give it room below their least, their palettes
+        // scrolling, down to a tenth of the column each.
         QList<int> shared;
         if (grownPane && keptAt < groups.size()) {
             QSplitter* splitter = grownPane->Splitter();
             m_groupCaps.erase(kept);
-            const int floor = GrowingGroupFloor(needs[keptAt], room - bars);
-            shared = SharedWithNeighbours(splitter, kept, GrowingGroupShare(needs[keptAt], room - bars), floor);
-            const int bar = kept->tabBar()->isHidden() ? 0 : kept->tabBar()->sizeHint().height();
-            const int got = std::max(floor, shared[splitter->indexOf(kept)] - bar);
+            const bool justShown = m_groupNeeds.find(kept) == m_groupNeeds.end();
+            const int othersFloor = justShown ? std::max(1, (room - bars) / 10) : 0;
+            const int floor = justShown ? needs[keptAt] : GrowingGroupFloor(needs[keptAt], room - bars);
+            const int share = justShown ? needs[keptAt] : GrowingGroupShare(needs[keptAt], room - bars);
+            shared = SharedWithNeighbours(splitter, kept, share, floor, othersFloor);
+            const int bar = justShown ? GroupChrome(kept) : kept->tabBar()->isHidden() ? 0 : kept->tabBar()->sizeHint().height();
+            const int got = justShown ? shared[splitter->indexOf(kept)] - bar
+                                      : std::max(floor, shared[splitter->indexOf(kept)] - bar);
             if (got < needs[keptAt])
                 m_groupCaps[kept] = std::max(1, got);
+            // The groups that gave room below their least keep what they
+            // have as their least until they grow.
+            if (justShown)
+                for (std::size_t i = 0; i < groups.size(); ++i) {
+                    const int at = splitter->indexOf(groups[i].tabs);
+                    if (i == keptAt || at < 0)
+                        continue;
+                    const int have = shared[at] - GroupChrome(groups[i].tabs);
+                    if (have < needs[i])
+                        m_groupCaps[groups[i].tabs] = std::max(1, have);
+                }
         }
         for (std::size_t i = 0; i < groups.size(); ++i)
             if (auto cap = m_groupCaps.find(groups[i].tabs); cap != m_groupCaps.end())
