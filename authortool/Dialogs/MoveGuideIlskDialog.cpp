@@ -72,6 +72,13 @@ namespace tarvel::dialogs {
 
 using namespace nubraui::controls;
 
+namespace {
+
+// The field's least number: every position a guide can have.
+constexpr double kMoveGuideMinimum = -1e100;
+
+} // namespace
+
 void MoveGuideIlskDialog::InitCustomControlMap(CustomControlMap& map)
 {
     AddNumberFieldFactories(map);
@@ -85,6 +92,7 @@ void MoveGuideIlskDialog::InitControls()
     if (number) {
         number->SetDecimalPlaces(2);
         number->SetNumberFormatFlags(UI_NumberEdit::kNumberDropZeros);
+        number->SetMinimum(kMoveGuideMinimum);
     }
     m_number = number;
     m_units = GetNode<UI_Popup>("UI_RULER_UNITS");

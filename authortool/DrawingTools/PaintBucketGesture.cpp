@@ -185,7 +185,7 @@ bool DragGesturePaintBucket::DoPaintBucket(SPOINT press, SPOINT current)
         return false;
     TransactionDescriptor descriptor(PaintBucketEditType(tool->fill));
     if (descriptor.GetEditType() == 170)
-        descriptor.SetArguments(1, static_cast<unsigned>(tool->fill.color.all));
+        descriptor.SetArguments(1, tool->fill.color);
     m_view->EditFill(nullptr, 0, nullptr, nullptr);
     CUndoTransaction* before = HistoryOf(*doc).GetCurrentUndo();
     TransactionBlock block(page);
@@ -360,7 +360,7 @@ bool PENCIL::DoPencilBucket(CSketchView* view, SPOINT point)
         return false;
     SHAPE_LINE stroke = strokeStyle;
     TransactionDescriptor descriptor(kInkBottleEdit);
-    descriptor.SetArguments(3, static_cast<unsigned>(stroke.fill.color.all), stroke.thickness / 20.0,
+    descriptor.SetArguments(3, stroke.fill.color, stroke.thickness / 20.0,
                             TransactionDescriptor::ConvertStrokeTypeToString(stroke.style));
     CUndoTransaction* before = HistoryOf(*doc).GetCurrentUndo();
     TransactionBlock block(page);

@@ -504,10 +504,15 @@ void FindReplaceManager::AddToLog(int kind, CPicObj* object, const CString& cont
     }
     entry.m_matchText = matchText;
     entry.m_contextText = contextText;
+    entry.m_title = CString(kestopro::appdocuments::TitleOf(m_currentDocument));
+    // A drawing saved under another name renames its rows.
+    if (CSketchDoc* drawing = CurrentDrawing())
+        orrin::messaging::Listener<const ::DocumentTitleChangedMessage&>::ListenTo(
+            drawing->GetTitleChangedBroadcaster());
     m_log.push_back(entry);
     if (!m_result)
         return;
-    std::u16string location = kestopro::appdocuments::TitleOf(m_currentDocument);
+    std::u16string location = entry.m_title.Str();
     if (object) {
         location += u" -> ";
         location += GetLocationString(object).Str();
@@ -1099,6 +1104,28 @@ void FindReplaceManager::ListenToMessage(const orrin::app::DocStatusMessage& mes
         m_panel->SetPanelEnabled(false);
     }
     RefreshLibrary();
+}
+
+void FindReplaceManager::ListenToMessage(const ::DocumentTitleChangedMessage&)
+{
+    if (!m_result)
+        return;
+    bool changed = false;
+    const int rows = std::min(m_result->GetRowCount(), static_cast<int>(m_log.size()));
+    for (int i = 0; i < rows; ++i) {
+        FindReplaceNavPoint& entry = m_log[static_cast<size_t>(i)];
+        if (!entry.m_document)
+            continue;
+        const CString title(kestopro::appdocuments::TitleOf(entry.m_document));
+        const CString& location = m_result->GetRow(i).location;
+        if (title == entry.m_title || location.Left(entry.m_title.GetLength()) != entry.m_title)
+            continue;
+        m_result->SetLocation(i, title + location.Mid(entry.m_title.GetLength()));
+        entry.m_title = title;
+        changed = true;
+    }
+    if (changed)
+        m_result->ForceLayout();
 }
 
 }  // namespace kestoauth

@@ -37,6 +37,8 @@ class ITextBehavior;
 struct DocumentModifiedMessage;
 struct LibraryItemChangedMessage;
 
+struct DocumentTitleChangedMessage;
+
 namespace kestopro {
 class BaseDocument;
 }
@@ -79,6 +81,8 @@ struct FindReplaceNavPoint {
     std::shared_ptr<CObserverLink> m_link;
     // Null once the document closed.
     kestopro::BaseDocument* m_document = nullptr;
+    // The document's title as the row's location shows it.
+    CString m_title;
     int32_t m_startLine = -1;
     int32_t m_startIndex = -1;
     int32_t m_endLine = -1;
@@ -137,7 +141,8 @@ public:
 
 class FindReplaceManager : public orrin::messaging::Listener<const orrin::app::DocStatusMessage&>,
                            public orrin::messaging::Listener<const DocumentModifiedMessage&>,
-                           public orrin::messaging::Listener<const LibraryItemChangedMessage&>
+                           public orrin::messaging::Listener<const LibraryItemChangedMessage&>,
+                           public orrin::messaging::Listener<const ::DocumentTitleChangedMessage&>
 {
 public:
     enum SearchType {
@@ -224,6 +229,9 @@ private:
     void ListenToMessage(const orrin::app::DocStatusMessage& message) override;
     void ListenToMessage(const DocumentModifiedMessage& message) override;
     void ListenToMessage(const LibraryItemChangedMessage& message) override;
+    // A document of the rows saved under another name: their locations
+    // name it so.
+    void ListenToMessage(const ::DocumentTitleChangedMessage& message) override;
 
     // Documents and the object list.
     void GetAllOpenedDocuments();

@@ -230,6 +230,8 @@ public:
     void ClearRows();
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     const Row& GetRow(int index) const { return m_rows[static_cast<size_t>(index)]; }
+    // A row's location written again (the list is laid out later).
+    void SetLocation(int index, const CString& location) { m_rows[static_cast<size_t>(index)].location = location; }
     // -1 when no row is selected.
     int GetSelectedRowIndex() const { return m_selected; }
     void SetSelectedRowIndex(int index);

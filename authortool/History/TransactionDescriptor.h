@@ -43,6 +43,10 @@ public:
     DescriptorArg(const SPOINT& v) : m_kind(kPoint), m_point(v) {}
     DescriptorArg(const DescriptorPoint3& v) : m_kind(kPoint3), m_point3(v) {}
     DescriptorArg(const SRECT& v) : m_kind(kRect), m_rect(v) {}
+    // A colour goes in as it stands in memory, 0xAARRGGBB, which is how a
+    // colour placeholder reads its number (never the stored order, red in
+    // the low byte).
+    DescriptorArg(const SRGB& v) : m_kind(kInteger), m_int(v.all) {}
 
     Kind GetKind() const { return m_kind; }
     long long AsInteger() const;

@@ -512,6 +512,10 @@ void MotionPresetsPanelController::ApplyButtonOrMenu(bool atEnd)
     CSketchView* view = MotionPresetsPanel::ActiveView();
     if (!view || !view->PageObj())
         return;
+    // A preset makes a motion tween where Insert > Motion Tween would:
+    // where that refuses, the preset says why, as it does, and nothing runs.
+    if (view->MotionTweenRefusedForFrameScript(false))
+        return;
     if (SketchUtilities::IsJsksFile(path)) {
         MotionPresetsPanel::RunScriptPreset(path);
         return;

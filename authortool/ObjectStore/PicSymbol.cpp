@@ -593,7 +593,7 @@ void CPicSymbol::SetBehavior(int behavior)
     m_behavior = behavior;
     if (behavior == 0) {
         m_instanceName.Empty();
-        m_actions.SetActionText(CString(), false);
+        m_actions.ReplaceActionText(CString(), false);
     }
     if (behavior != 1)
         m_trackAsMenu = false;
@@ -694,7 +694,7 @@ void CPicSymbolUndoItem::Apply()
     s->m_propertyInstance = m_propertyInstance;
     s->m_propertyInstance.m_definition = m_page ? &m_page->GetPropertySymbol() : nullptr;
     if (m_actionText != s->m_actions.GetActionText())
-        s->m_actions.SetActionText(m_actionText, false);
+        s->m_actions.ReplaceActionText(m_actionText, false);
     ApplyGraphicEffectInstanceUndoItem();
     ApplyThreeDInstanceUndoItem();
     if (m_loopMode != s->m_loopMode) {

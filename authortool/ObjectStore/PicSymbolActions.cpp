@@ -37,7 +37,7 @@ void CPicSymbol::SetActions(const CString& text)
     if (GetBehavior() == 0 || text == m_actions.GetActionText())
         return;
     SaveUndo();
-    m_actions.SetActionText(text, false);
+    m_actions.ReplaceActionText(text, false);
 }
 
 bool CPicSymbol::ContainsSceneSensitiveActions()

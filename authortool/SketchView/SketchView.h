@@ -595,6 +595,11 @@ public:
     void CreateNewMotionTween(bool silent, bool removeIfTweened);
     // Create Motion Tween for the script interface: silent.
     void CreateMotionObjectForJSKS() { CreateNewMotionTween(true, false); }
+    // Whether no motion tween can be made for the selection because the
+    // keyframe of its single object carries a frame script; unless
+    // `silent`, the reason is shown. Every way of making a tween (the menu,
+    // the motion presets) asks before it changes anything.
+    bool MotionTweenRefusedForFrameScript(bool silent);
     // The motion clipboard: a file in the user's configuration folder.
     static CString GetMotionClipboardFilename();
     static bool MotionClipboardFileExists();

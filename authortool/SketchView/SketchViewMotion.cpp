@@ -415,6 +415,21 @@ bool CSketchView::DistributeSelectedItemsToTweenLayers()
     return true;
 }
 
+bool CSketchView::MotionTweenRefusedForFrameScript(bool silent)
+{
+    CPicFrame* key = viewmotion::KeyframeOf(viewmotion::SingleSelectedChild(this));
+    if (!key || key->Actions().IsEmpty())
+        return false;
+    if (!silent)
+        SketchUtilities::DisplayMessageBoxWithTitle(
+            "$$$/IDS_CREATEMOTION_WARN_FRAMESCRIPT_EXISTS=The motion tween cannot be created because "
+            "ActionScript exists on the selected frame. Please remove the frame script before creating the "
+            "motion tween.",
+            "$$$/IDS_CREATEMOTION_WARN_FRAMESCRIPT_EXISTS_TITLE=Frame script exists when creating motion tween",
+            alertstyle::kOk | alertstyle::kIconWarning, false);
+    return true;
+}
+
 void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
 {
     CPicPage* page = PageObj();
@@ -435,18 +450,9 @@ void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
     if (ViewTools* tools = GetViewTools())
         tools->LogUsage(CString(u"CreateNewMotionTween"));
     const int remembered = ActiveFrame();
-    CPicObj* single = viewmotion::SingleSelectedChild(this);
-    CPicFrame* singleKey = viewmotion::KeyframeOf(single);
-    if (singleKey && !singleKey->Actions().IsEmpty()) {
-        if (!silent)
-            SketchUtilities::DisplayMessageBoxWithTitle(
-                "$$$/IDS_CREATEMOTION_WARN_FRAMESCRIPT_EXISTS=The motion tween cannot be created because "
-                "ActionScript exists on the selected frame. Please remove the frame script before creating the "
-                "motion tween.",
-                "$$$/IDS_CREATEMOTION_WARN_FRAMESCRIPT_EXISTS_TITLE=Frame script exists when creating motion tween",
-                alertstyle::kOk | alertstyle::kIconWarning, false);
+    CPicFrame* singleKey = viewmotion::KeyframeOf(viewmotion::SingleSelectedChild(this));
+    if (MotionTweenRefusedForFrameScript(silent))
         return;
-    }
     const bool firstFrameOnly = singleKey && singleKey->FrameNum() == 0 && singleKey->GetDuration() == 1;
     viewmotion::AsStepUnlessRefused(m_page, viewmotion::kCreateMotionTweenType, [&] {
         if (CurveHandlesShown())
@@ -480,7 +486,7 @@ void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
 bool CSketchView::ApplyMotionTweenFromXML(const char16_t* path, bool silent, bool keepPosition)
 {
     CPicPage* page = PageObj();
-    if (!m_page || !page)
+    if (!m_page || !page || MotionTweenRefusedForFrameScript(silent))
         return false;
     const CString file(path ? path : u"");
     CString xml;

@@ -37,18 +37,6 @@ constexpr int kEditStrokeEdit = 97;
 constexpr int kEditStrokeStyle = 98;
 constexpr int kTransNewStep = 256;
 
-// The colour as one word: red in the low byte, then green, blue, alpha.
-unsigned PaintColourWord(SRGB c)
-{
-    return unsigned{c.rgb.red} | unsigned{c.rgb.green} << 8 | unsigned{c.rgb.blue} << 16 |
-           unsigned{c.rgb.alpha} << 24;
-}
-
-unsigned PaintRgbWord(SRGB c)
-{
-    return unsigned{c.rgb.red} | unsigned{c.rgb.green} << 8 | unsigned{c.rgb.blue} << 16;
-}
-
 // What one paint change does to a shape: its selected parts, or `whole`;
 // `bare` also paints a shape that has none of that paint yet (drawing
 // objects and primitives).
@@ -278,7 +266,7 @@ void CSketchView::ApplyNewFillColor(const SHAPE_FILL& fill, bool noFill)
         TransactionDescriptor& named = preview ? preview->m_descriptor : descriptor;
         named.SetType(type);
         if (type == kEditFillColor)
-            named.SetArguments(1, PaintColourWord(paint.color));
+            named.SetArguments(1, paint.color);
         if (preview)
             kind = CDocumentPage::kTransNothing;
     }
@@ -342,7 +330,7 @@ void CSketchView::ApplyNewStrokeColor(const CColorDef& colour, bool noStroke)
     } else {
         TransactionDescriptor& named = preview ? preview->m_descriptor : descriptor;
         named.SetType(kEditStrokeColor);
-        named.SetArguments(1, PaintRgbWord(paint.color));
+        named.SetArguments(1, paint.color);
         if (preview)
             kind = CDocumentPage::kTransNothing;
     }

@@ -235,25 +235,46 @@ void CSketchView::SetSelection(const CFrameSelection& span)
         page->BroadcastFrameSelectionChanged(list);
 }
 
+namespace {
+
+constexpr EDIT_TYPE kSelectFramesType = 116;
+
+// The view's frame selection list takes `span` (`clear`: alone) and its
+// layer becomes current.
+void TakeFrameSpan(CSketchView& view, const CFrameSelection& span, bool clear)
+{
+    if (clear) {
+        view.ClearTimelineSelection();
+        view.SetSelection(span);
+    } else if (CFrameSelectionList* list = view.GetFrameSelectionList()) {
+        list->AddItem(span);
+        list->Invalidate();
+        if (CDocumentPage* page = view.GetPage())
+            page->BroadcastFrameSelectionChanged(list);
+    }
+    span.layer->SetCurrent();
+}
+
+} // namespace
+
 void CSketchView::SelectTimelineLayer(CPicLayer* layer, bool clear)
 {
-    SelectTimelineFrames(CFrameSelection(layer), clear);
+    if (layer)
+        TakeFrameSpan(*this, CFrameSelection(layer), clear);
 }
 
 void CSketchView::SelectTimelineFrames(const CFrameSelection& span, bool clear)
 {
     if (!span.layer)
         return;
-    if (clear) {
-        ClearTimelineSelection();
-        SetSelection(span);
-    } else if (CFrameSelectionList* list = GetFrameSelectionList()) {
-        list->AddItem(span);
-        list->Invalidate();
-        if (CDocumentPage* page = GetPage())
-            page->BroadcastFrameSelectionChanged(list);
+    CDocumentPage* page = GetPage();
+    if (!page) {
+        TakeFrameSpan(*this, span, clear);
+        return;
     }
-    span.layer->SetCurrent();
+    // A selection step of its own, as a click in the timeline makes.
+    TryAsUndoStep(page, TransactionDescriptor(kSelectFramesType), [&] { TakeFrameSpan(*this, span, clear); },
+                  CDocumentPage::kTransType261);
 }
 
 void CSketchView::RestoreFrameSelectionForVCR()

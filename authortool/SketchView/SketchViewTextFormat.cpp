@@ -38,10 +38,23 @@ TextStyleValues ValuesOf(const CTextStyle& style)
     TextStyleValues v;
     v.size = style.size;
     v.fontName = style.GetFontName();
+    v.color = style.color.all;
+    v.bold = style.bold != 0;
+    v.italic = style.italic != 0;
     v.letterSpacing = style.letterSpacing;
     v.autoKern = style.autoKern != 0;
     v.characterPosition = style.characterPosition;
+    v.url = style.url;
+    v.target = style.target;
     v.alignment = style.alignment;
+    v.rotation = style.rotation;
+    v.orientationMode = style.orientation;
+    v.orientationDirection = style.flowReversed != 0;
+    v.indent = style.indent;
+    v.leftMargin = style.leftMargin;
+    v.rightMargin = style.rightMargin;
+    v.lineSpacing = style.lineSpacing;
+    v.aliasText = style.aliasText != 0;
     return v;
 }
 

@@ -729,6 +729,7 @@ void InfoController::Apply(bool move, bool resize, const SRECT* rectangle, bool 
     SRECT from = last, to = r;
     if (!move)
         FitAroundStrokes(ScaledPartBounds(), last, r, &from, &to);
+    const bool withoutStrokes = !RectEqual(&from, &last);
     view->Select3DMovieClips(false, false, false);
     if (final && view->GetPage()) {
         TransactionBlock block(view->GetPage());
@@ -743,6 +744,8 @@ void InfoController::Apply(bool move, bool resize, const SRECT* rectangle, bool 
         block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
         try {
             view->TransformSelection(&from, &to, !move, true);
+            if (!move)
+                PutScaledCornerOn(view, from, to, withoutStrokes);
             if (withoutPoint && withoutPoint->HasCenter())
                 withoutPoint->SetCenter(nullptr);
             view->ClearSelProxy();
@@ -754,10 +757,39 @@ void InfoController::Apply(bool move, bool resize, const SRECT* rectangle, bool 
         block.EndTransaction();
     } else if (move || resize) {
         view->TransformSelection(&from, &to, !move, false);
+        if (!move)
+            PutScaledCornerOn(view, from, to, withoutStrokes);
         if (withoutPoint && withoutPoint->HasCenter())
             withoutPoint->SetCenter(nullptr);
     }
     m_lastRect = r;
+}
+
+void InfoController::PutScaledCornerOn(CSketchView* view, const SRECT& from, const SRECT& to, bool withoutStrokes)
+{
+    if (RectEqual(&from, &to))
+        return;
+    SRECT now;
+    if (withoutStrokes) {
+        now = ScaledPartBounds();
+    } else {
+        int n = 0;
+        bool hasShape = false, all3D = false;
+        GetXFormObj(&now, &n, &hasShape, &all3D, nullptr);
+    }
+    if (RectIsEmpty(&now))
+        return;
+    const int64_t dx = int64_t{to.xmin} - now.xmin, dy = int64_t{to.ymin} - now.ymin;
+    // A twip at most: more is no rounding (text, for one, does not scale
+    // as a rectangle does).
+    if ((dx == 0 && dy == 0) || dx < -1 || dx > 1 || dy < -1 || dy > 1)
+        return;
+    SRECT moved = now;
+    moved.xmin += static_cast<int32_t>(dx);
+    moved.xmax += static_cast<int32_t>(dx);
+    moved.ymin += static_cast<int32_t>(dy);
+    moved.ymax += static_cast<int32_t>(dy);
+    view->TransformSelection(&now, &moved, false, false);
 }
 
 void InfoController::FieldChanged(bool move, int kind, bool scrubFinished)

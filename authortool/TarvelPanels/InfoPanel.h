@@ -100,6 +100,10 @@ public:
     // it is scaled (those of loose art and of shapes without children), as
     // GetXFormObj measures them otherwise.
     SRECT ScaledPartBounds() const;
+    // A scale's matrix rounds its translation, and an object's matrix
+    // rounds again: what was scaled from `from` may stand a twip beside
+    // `to`. Measured as `from` was, it is moved onto `to`'s top left corner.
+    void PutScaledCornerOn(CSketchView* view, const SRECT& from, const SRECT& to, bool withoutStrokes);
     // One item's reference point where the position fields show it, and in
     // `bounds` (its measured bounds on the way in) the bounds it is shown in.
     void ReferencePoint(CPicObj* object, bool applyToolMatrix, SRECT* bounds, SPOINT* point) const;

@@ -518,7 +518,7 @@ void PIColorStyleModel::ApplySettings(bool merge)
         case kEditTintRed:
         case kEditTintGreen:
         case kEditTintBlue:
-            descriptor.SetArguments(2, static_cast<unsigned>(tintColor.all), static_cast<int>(tintPercent));
+            descriptor.SetArguments(2, tintColor, static_cast<int>(tintPercent));
             break;
         case kEditBrightness:
             descriptor.SetArguments(1, static_cast<int>(brightnessPercent));
@@ -592,7 +592,7 @@ void PIColorStyleModel::EndDesiredDescriptor()
             case kEditTintRed:
             case kEditTintGreen:
             case kEditTintBlue:
-                step->SetArguments(2, static_cast<unsigned>(tintColor.all), static_cast<int>(tintPercent));
+                step->SetArguments(2, tintColor, static_cast<int>(tintPercent));
                 break;
             case kEditAdvancedPercent:
                 if (id >= kPropAlphaPercent && id <= kPropBluePercent)

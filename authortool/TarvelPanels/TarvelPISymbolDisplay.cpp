@@ -271,7 +271,7 @@ void PICompositionModel::OnMatteColorChanged(SRGB colour)
     TransactionDescriptor descriptor(kEditMatteColor);
     CString name;
     if (symbol_getPropertyName(kPropBackgroundColor, name))
-        descriptor.SetArguments(2, name, static_cast<unsigned>(colour.all));
+        descriptor.SetArguments(2, name, colour);
     RunEdit(descriptor, [colour](CPicObj* object, GraphicEffectInstance* e) {
         e->DoSaveUndo();
         object->Invalidate(CPicObj::kInvalidateSelf);

@@ -146,6 +146,9 @@ bool GetTypedNumber(const UI_TextEdit& field, int decimals, double& value)
         return false;
     const double scale = std::pow(10.0, decimals);
     value = std::round(parsed * scale) / scale;
+    // A number field's minimum holds for what is typed too.
+    if (number && value < number->GetMinimum())
+        value = number->GetMinimum();
     return true;
 }
 

@@ -198,6 +198,40 @@ TEST_F(CodeHintTest, TriggerCharactersAskTheCodeModelForTheirKindOfHint)
     }
 }
 
+// An assignment typed from its start, the type list of the annotation
+// taken or typed past on the way: the dot after the class on the right
+// asks for its members and shows them, as at a statement's start.
+TEST_F(CodeHintTest, TheDotAfterAnAssignmentShowsTheMemberList)
+{
+    service->answers["getCompletionProposals"] = "c[Number - $dp$]#0|c[Math - $dp$]#0|";
+    struct Case {
+        const char* name;
+        const char* typed;
+    };
+    const Case cases[] = {{"at a statement's start", "Math."},
+                          {"after an annotated declaration", "var r:Number = Math."},
+                          {"after an assignment", "r = Math."},
+                          {"after a declaration without blanks", "var r:Number=Math."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hints->DestroyCodeHint(true);
+        Load("");
+        const std::string text = c.typed;
+        Type(QString::fromStdString(text.substr(0, text.size() - 1)));
+        service->answers["getCompletionProposals"] = "b[round(x:Number) : Number]#0|a[PI : Number]#0|";
+        service->calls.clear();
+        Type(".");
+        EXPECT_EQ(container->GetText(), text);
+        ASSERT_FALSE(service->calls.empty());
+        EXPECT_EQ(service->calls.back(),
+                  "getCompletionProposals(/w/d.ksa.as," + std::to_string(text.size()) + ",0)");
+        EXPECT_EQ(hints->GetHintChar(), '.');
+        ASSERT_TRUE(hints->GetList());
+        EXPECT_TRUE(hints->GetList()->IsShown());
+        service->answers["getCompletionProposals"] = "c[Number - $dp$]#0|c[Math - $dp$]#0|";
+    }
+}
+
 TEST_F(CodeHintTest, WithHintsOffTypingOpensNothingButTheCommandStillWorks)
 {
     service->answers["getCompletionProposals"] = kTwoRows;

@@ -10,6 +10,7 @@
 #include "Dialogs/MoveGuideIlskDialog.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "nubraui/controls/Controls.h"
+#include "nubraui/controls/ListControls.h"
 
 namespace {
 
@@ -50,8 +51,10 @@ TEST(MoveGuideDialog, ATypedValueInEachUnitHandsBackItsTwips)
         CSketchDoc& doc = *docHeld;
         StageOf(doc).SetUnitType(c.units);
         dialogtest::ScriptedRun run([&](UI_Dialog& window) {
-            auto* edit = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_INPUT_NUMBER"));
+            auto* edit = dynamic_cast<UI_NumberEdit*>(FindViewByID(window, "UI_INPUT_NUMBER"));
             ASSERT_NE(edit, nullptr);
+            // Its own minimum lets every position in, left of the stage too.
+            EXPECT_EQ(edit->GetMinimum(), -1e100);
             edit->UI_UserEditedText(c.typed);
             // The field shows what was typed.
             EXPECT_EQ(edit->GetText(), c.typed);

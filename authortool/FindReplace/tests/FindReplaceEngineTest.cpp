@@ -307,6 +307,24 @@ protected:
 // ---------------------------------------------------------------------------
 // Text
 
+// Find Next onto a frame label selects the labelled span as one "Select
+// Frames" step of its own, which Undo takes back (the frames the timeline
+// shows selected again are the window's case).
+TEST_F(FindReplaceEngineTest, FindNextOntoALabelIsOneSelectFramesStepThatUndoTakesBack)
+{
+    Drawing d(u"Movie");
+    d.Layer()->Create()->SetDuration(3);
+    d.Layer()->FindFrame(1)->SetLabel(CString(u"Intro"), CPicFrame::kLabelName);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"Intro", u"");
+    engine->DoFindNext();
+    EXPECT_EQ(d.view->Spans(), Strings{"1+3"});
+    EXPECT_EQ(d.Types(), std::vector<int>{116});
+    d.view->HandleEditUndo();
+    EXPECT_EQ(d.Steps(), 0);
+}
+
 TEST_F(FindReplaceEngineTest, ALabelGivesTwoMatchesAndReplaceAllIsOneStep)
 {
     Drawing d(u"Movie");
@@ -351,19 +369,21 @@ TEST_F(FindReplaceEngineTest, ALabelGivesTwoMatchesAndReplaceAllIsOneStep)
     EXPECT_TRUE(d.Layer()->IsCurrent());
     d.Layer()->SetName(CString(u"Layer 1"), false);
     d.Changed();
+    // The label row's click was a Select Frames step.
+    EXPECT_EQ(d.Types(), std::vector<int>{116});
 
     engine->DoReplaceAll();
     EXPECT_EQ(d.Frame()->GetLabel(), CString(u"x x"));
     EXPECT_EQ(Status(), "Found and replaced 2 items.");
     // One step, named for the Edit menu, that one Undo takes back whole.
-    ASSERT_EQ(d.Steps(), 1);
+    ASSERT_EQ(d.Steps(), 2);
     std::vector<TransactionDescriptor> undo, redo;
     int32_t out = 0;
     d.doc->GetUndoDescriptors(undo, redo, out);
     EXPECT_EQ(undo.back().GetUndoString(), CString(u"Replace All"));
     d.view->HandleEditUndo();
     EXPECT_EQ(d.Frame()->GetLabel(), CString(u"ab ab"));
-    EXPECT_EQ(d.Steps(), 0);
+    EXPECT_EQ(d.Steps(), 1);
     d.view->HandleEditRedo();
     EXPECT_EQ(d.Frame()->GetLabel(), CString(u"x x"));
 }

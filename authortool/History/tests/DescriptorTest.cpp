@@ -100,6 +100,14 @@ TEST(Descriptor, ColoursAndCoordinates)
     EXPECT_EQ(Script(95, 0xFF1A2B3Du), CString(u"ks.getDocumentDOM().setStrokeColor('#1a2b3d');"));
     EXPECT_EQ(Script(95, 0x801A2B3Du), CString(u"ks.getDocumentDOM().setStrokeColor('#1a2b3d80');"));
     EXPECT_EQ(Script(95, 0x7F1A2B3Du), CString(u"ks.getDocumentDOM().setStrokeColor('#1a2b3d7F');"));
+    // A colour handed in as it stands in memory reads the same, its bytes
+    // named red, green, blue, alpha.
+    SRGB colour;
+    colour.rgb.red = 0x1A;
+    colour.rgb.green = 0x2B;
+    colour.rgb.blue = 0x3D;
+    colour.rgb.alpha = 0x80;
+    EXPECT_EQ(Script(95, colour), CString(u"ks.getDocumentDOM().setStrokeColor('#1a2b3d80');"));
     EXPECT_EQ(Script(76, 30), CString(u"ks.getDocumentDOM().setElementTextAttr('size', 1.5);"));
     EXPECT_EQ(Script(76, 40), CString(u"ks.getDocumentDOM().setElementTextAttr('size', 2);"));
     EXPECT_EQ(TransactionDescriptor(184).GetStringForSCOORD(25), CString(u"1.25"));

@@ -210,7 +210,7 @@ bool SetStroke(ScriptCall& call)
         return false;
     JSInterp::stForceActiveSketchView forced(view);
     TransactionDescriptor descriptor{EDIT_TYPE(kEditStroke)};
-    descriptor.SetArguments(3, static_cast<unsigned>(colour.all), size, name);
+    descriptor.SetArguments(3, colour, size, name);
     TransactionBlock block(page);
     block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
     try {

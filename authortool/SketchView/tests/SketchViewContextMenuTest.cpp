@@ -425,6 +425,42 @@ TEST(SketchViewTextFormat, FauxBoldAgreesFirstAndLetterSpacingStepsHalfAPixel)
     }
 }
 
+// A style applied to a selected text is a step named after what it applies,
+// read from the style given: its colour (as the user chose it, red first),
+// bold or italic switched on, a link, an indent.
+TEST(SketchViewTextFormat, AStyleStepNamesTheValuesOfTheStyleApplied)
+{
+    struct Case {
+        const char* name;
+        int mask;
+        void (*set)(CTextStyle&);
+        const char* step;
+    };
+    const Case cases[] = {
+        {"colour", CTextStyle::kColor, [](CTextStyle& s) { s.color.all = 0xFF00CC33; }, "Fill Color: '#00cc33'"},
+        {"bold", CTextStyle::kBold, [](CTextStyle& s) { s.bold = 1; }, "Apply Bold"},
+        {"italic", CTextStyle::kItalic, [](CTextStyle& s) { s.italic = 1; }, "Apply Italic"},
+        {"link", CTextStyle::kURL, [](CTextStyle& s) { s.url = CString(u"http://example.com/a"); },
+         "Text Property: url, http://example.com/a"},
+        {"indent", CTextStyle::kIndent, [](CTextStyle& s) { s.indent = 60; }, "Text Property: indent, 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuPrepScene s;
+        CPicText* text = s.AddText(false);
+        const std::u16string words = u"Kesto";
+        text->InsertValidWideChars(words.c_str(), static_cast<int>(words.size()), text->glyphs[0].styleIndex);
+        text->Select(true, true);
+        CTextStyle style;
+        s.view.CurrentTextStyle(style);
+        c.set(style);
+        const int before = s.Steps();
+        EXPECT_TRUE(s.view.ApplyStyle(style, c.mask));
+        ASSERT_EQ(s.Steps(), before + 1);
+        EXPECT_EQ(s.LastStepName().ToUtf8(), c.step);
+    }
+}
+
 // A font chosen with nothing selected is the text tool's and records no
 // step; with a selected text it is one "Apply Font" step, and the item of
 // that face is then the checked one.

@@ -374,10 +374,23 @@ void HistoryItemTree::MakeVisible(unsigned row)
     const RectF viewed = VisibleArea();
     if (viewed.height <= 0)
         return;
-    if (cell.y < viewed.y)
+    if (cell.y < viewed.y) {
         OffsetScroll(0, viewed.y - cell.y);
-    else if (cell.y + cell.height > viewed.y + viewed.height)
-        OffsetScroll(0, (viewed.y + viewed.height) - (cell.y + cell.height));
+    } else if (cell.y + cell.height > viewed.y + viewed.height) {
+        // The row at the bottom, and the row at the top whole: the list
+        // stops at the next row's top (the space left goes under the row).
+        const float top = FirstWholeRowTop(cell.y + cell.height - viewed.height);
+        OffsetScroll(0, viewed.y - std::min(top, cell.y));
+    }
+}
+
+float HistoryItemTree::FirstWholeRowTop(float position)
+{
+    // Up to the margin the first row is whole wherever the list stands.
+    if (position <= kTopMargin)
+        return std::max(0.0f, position);
+    const float band = kRowHeight + 1;
+    return RowTop(static_cast<size_t>(std::ceil(std::max(0.0f, position - kTopMargin) / band)));
 }
 
 int HistoryItemTree::GetTopIndex() const
@@ -439,6 +452,10 @@ void HistoryItemTree::RedrawMarkedItems()
 
 void HistoryItemTree::LayoutRows()
 {
+    // The base's content size (without the room the list ends in) would
+    // hold the position short of that room: the position it had stays.
+    nubraui::ui::UI_ScrollView* scroll = UI_GetScrollViewAncestor();
+    const nubraui::ui::PointF before = scroll ? scroll->GetScrollPosition() : nubraui::ui::PointF{0, 0};
     UI_MultiColumnTree::LayoutRows();
     for (const auto& row : m_rows)
         for (uint32_t c = 0; c < GetNumberOfColumns(); ++c) {
@@ -446,6 +463,17 @@ void HistoryItemTree::LayoutRows()
             cell.y += kTopMargin;
             row->SetCellRect(c, cell);
         }
+    FitContentToView();
+    if (scroll) {
+        const nubraui::ui::PointF after = scroll->GetScrollPosition();
+        if (after.x != before.x || after.y != before.y)
+            scroll->ScrollTo(before);
+    }
+    Redraw();
+}
+
+void HistoryItemTree::FitContentToView()
+{
     float height = kTopMargin + GetContentHeight() + 5;
     if (m_rows.empty())
         height = 10;
@@ -453,11 +481,15 @@ void HistoryItemTree::LayoutRows()
     for (uint32_t c = 0; c < GetNumberOfColumns(); ++c)
         width += GetColumnWidth(c) + 1;
     if (nubraui::ui::UI_ScrollView* scroll = UI_GetScrollViewAncestor()) {
+        // Scrolled to its end the list shows its top row whole: the end
+        // lies at a row's top.
+        const float shown = scroll->UI_GetLocalRectF(false).height;
+        if (!m_rows.empty() && shown > 0 && height > shown)
+            height = FirstWholeRowTop(height - shown) + shown;
         scroll->SetContentSize({width, height});
         const RectF visible = scroll->UI_GetLocalRectF();
         UI_SetSize(std::max(width, visible.width), std::max(height, visible.height));
     }
-    Redraw();
 }
 
 void HistoryItemTree::SetWidth()
@@ -473,6 +505,14 @@ void HistoryItemTree::UI_SizeChanged()
     const float width = GetFrame().width > 0 ? GetFrame().width : VisibleArea().width;
     if (width - kColumnInset > 0)
         SetColumnWidth(0, width - kColumnInset);
+    // The view taller or lower (the panel sized, a scroll bar come or
+    // gone): the list ends at a row's top again, so that scrolled to its
+    // end it shows its top row whole.
+    if (m_fitting)
+        return;
+    m_fitting = true;
+    FitContentToView();
+    m_fitting = false;
 }
 
 void HistoryItemTree::UI_FocusChanged(bool focused)

@@ -105,6 +105,10 @@ public:
     // The top of a row in the list: rows stack one row height and a unit
     // apart below the margin.
     static constexpr float RowTop(size_t index) { return kTopMargin + static_cast<float>(index) * (kRowHeight + 1); }
+    // The least scroll position at or after `position` where the row at
+    // the top is whole: the top of a row, or `position` itself while the
+    // first row's margin is still in view.
+    static float FirstWholeRowTop(float position);
 
     // Row status (GetItemData): a redo row; a step that can be replayed.
     static constexpr int kRedoRow = 1;
@@ -211,6 +215,10 @@ public:
     uint64_t RowsDrawn() const { return m_rowsDrawn; }
 
 private:
+    // The content's size for the rows laid out and the view's height.
+    void FitContentToView();
+    // Fitting the list to its view's height (UI_SizeChanged).
+    bool m_fitting = false;
     void DrawCellOfRow(nubraui::drawbot::Drawbot& drawbot, unsigned index, const nubraui::ui::RectF& cell);
     void DrawIcon(nubraui::drawbot::Drawbot& drawbot, const std::string& name, int size,
                   const nubraui::ui::RectF& box, float opacity);

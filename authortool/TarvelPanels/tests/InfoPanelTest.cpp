@@ -616,10 +616,11 @@ TEST_F(InfoPanelTest, UntouchedFieldsInAnyUnitMakeNoStepAndTypedOnesLandOnTheirT
 }
 
 // A stroked rectangle as the rectangle tool draws it (its fill and a stroke
-// of 2 pixels around it), loose art or a drawing object, in pixels: a
-// position or size typed into a field reads back as typed, and the stage
-// measures the selection where the field says. The stroke keeps its width
-// when the drawing is scaled.
+// of 2 pixels around it), loose art or a drawing object, in pixels, an even
+// or an odd number of twips wide and high: a position or size typed into a
+// field reads back as typed, and the stage measures the selection where the
+// fields say, those typed before included (a size keeps the position). The
+// stroke keeps its width when the drawing is scaled.
 TEST_F(InfoPanelTest, TypedPositionsAndSizesOfAStrokedRectangleReadBackAsTyped)
 {
     d.doc.SetUnitType(5);
@@ -633,8 +634,19 @@ TEST_F(InfoPanelTest, TypedPositionsAndSizesOfAStrokedRectangleReadBackAsTyped)
                             {"Y", true, &InfoPanel::positionYEdit, 150.5},
                             {"W", false, &InfoPanel::widthEdit, 120},
                             {"H", false, &InfoPanel::heightEdit, 37.25}};
-    for (const bool drawingObject : {false, true}) {
-        SCOPED_TRACE(drawingObject ? "drawing object" : "loose art");
+    struct Art {
+        const char* name;
+        bool drawingObject;
+        SRECT fill;
+    };
+    // 100 x 50 pixels at (40, 20), and a twip more each way.
+    const Art arts[] = {{"loose art", false, SRECT{800, 2800, 400, 1400}},
+                        {"drawing object", true, SRECT{800, 2800, 400, 1400}},
+                        {"loose art a twip wider and higher", false, SRECT{800, 2801, 400, 1401}},
+                        {"drawing object a twip wider and higher", true, SRECT{800, 2801, 400, 1401}}};
+    for (const Art& a : arts) {
+        SCOPED_TRACE(a.name);
+        const bool drawingObject = a.drawingObject;
         view.DeselectAll();
         view.MergeSelection(false, false);
         for (CPicObj* child = frame->GetFirstChild(); child; child = frame->GetFirstChild()) {
@@ -649,8 +661,8 @@ TEST_F(InfoPanelTest, TypedPositionsAndSizesOfAStrokedRectangleReadBackAsTyped)
             art->SetObjectBits(CPicShape::kDrawingObject);
             frame->AddChild(art, CPicObj::kLast);
         }
-        // 100 x 50 pixels at (40, 20), the stroke over its outline.
-        picshapetest::AddFilledRect(art, SRECT{800, 2800, 400, 1400}, 0xff3366ffu);
+        // The stroke over its outline.
+        picshapetest::AddFilledRect(art, a.fill, 0xff3366ffu);
         SHAPE_LINE line;
         ShapeEmptyLine(&line);
         line.thickness = 40;
@@ -667,7 +679,8 @@ TEST_F(InfoPanelTest, TypedPositionsAndSizesOfAStrokedRectangleReadBackAsTyped)
             art->Select(true, true);
         else
             ShapeSelectAll(&frame->shape, 1);
-        for (const Field& k : fields) {
+        for (size_t typed = 0; typed < std::size(fields); ++typed) {
+            const Field& k = fields[typed];
             SCOPED_TRACE(k.name);
             c->UpdateInspector(false, false);
             const auto& field = panel.*k.field;
@@ -680,7 +693,8 @@ TEST_F(InfoPanelTest, TypedPositionsAndSizesOfAStrokedRectangleReadBackAsTyped)
             view.SelectionBounds(&stage, false);
             const double shown[] = {stage.xmin / 20.0, stage.ymin / 20.0, (stage.xmax - stage.xmin) / 20.0,
                                     (stage.ymax - stage.ymin) / 20.0};
-            EXPECT_EQ(shown[&k - fields], k.typed) << "on the stage";
+            for (size_t before = 0; before <= typed; ++before)
+                EXPECT_EQ(shown[before], fields[before].typed) << fields[before].name << " on the stage";
         }
         // The typed size came from scaling the drawing, not its stroke.
         std::vector<SHAPE*> shapes{&frame->shape};

@@ -489,6 +489,8 @@ void UI_PopupListBox::SetPresenter(PopupListPresenter presenter)
 
 void UI_NumberEdit::SetNumber(double value)
 {
+    if (value < m_minimum)
+        value = m_minimum;
     char buffer[64];
     if (m_decimalPlaces >= 0)
         std::snprintf(buffer, sizeof buffer, "%.*f", std::min(m_decimalPlaces, 15), value);
@@ -541,7 +543,9 @@ double UI_NumberEdit::GetNumber() const
     }
     double value = 0;
     const auto [ptr, ec] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
-    return ec == std::errc() ? value : 0;
+    if (ec != std::errc())
+        value = 0;
+    return value < m_minimum ? m_minimum : value;
 }
 
 void UI_ClearButtonTextEdit::GetClearButtonImage(UI_PictureSupplyMessage* message)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -211,8 +212,13 @@ public:
     // default); the number is read with or without it.
     void SetUnitLabel(std::u16string unit) { m_unit = std::move(unit); }
     const std::u16string& GetUnitLabel() const { return m_unit; }
+    // The least number the field holds: SetNumber writes a smaller one as
+    // the minimum and GetNumber reads one typed as the minimum. None (minus
+    // infinity) until set.
+    void SetMinimum(double minimum) { m_minimum = minimum; }
+    double GetMinimum() const { return m_minimum; }
     void SetNumber(double value);
-    // The text read as a number (0 when it is none).
+    // The text read as a number (0 when it is none), at least the minimum.
     double GetNumber() const;
     // The text without the unit label when it ends in it (blanks around
     // the number trimmed), else the text as it stands.
@@ -222,6 +228,7 @@ private:
     int m_decimalPlaces = -1;
     unsigned m_numberFormat = 0;
     std::u16string m_unit;
+    double m_minimum = -std::numeric_limits<double>::infinity();
 };
 
 // A text field with a button that clears it; the button's picture comes

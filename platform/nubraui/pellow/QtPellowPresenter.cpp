@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QMouseEvent>
 #include <QRegion>
 #include <QScreen>
 #include <QStatusBar>
@@ -232,6 +233,121 @@ public:
 };
 
 // A tab pane on screen.
+// The edges of the floating panes: a press within a few pixels of a
+// pane's edge, over whatever the pane shows there (its list, its buttons),
+// resizes the pane as its frame does, and the pointer there shows the
+// resize cursor. One filter of the application serves every pane.
+class PaneEdges : public QObject {
+public:
+    static constexpr int kBand = 5;
+
+    PaneEdges() { qApp->installEventFilter(this); }
+    ~PaneEdges() override { EndHover(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_pane) {
+            // A resize under way takes every move and the release.
+            if (type == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)) {
+                Resize(mouse->globalPosition().toPoint());
+                return true;
+            }
+            if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+                m_pane.clear();
+                return true;
+            }
+            if (type == QEvent::MouseMove)
+                m_pane.clear();
+        }
+        QDockWidget* pane = widget ? PaneOf(widget) : nullptr;
+        const Qt::Edges edges = pane ? EdgesAt(*pane, mouse->globalPosition().toPoint()) : Qt::Edges();
+        if (type == QEvent::MouseMove && !(mouse->buttons() & Qt::LeftButton)) {
+            Hover(edges);
+            return false;
+        }
+        if (type != QEvent::MouseButtonPress || mouse->button() != Qt::LeftButton || !edges)
+            return false;
+        m_pane = pane;
+        m_edges = edges;
+        m_pressed = mouse->globalPosition().toPoint();
+        m_start = pane->geometry();
+        return true;
+    }
+
+private:
+    static QDockWidget* PaneOf(QWidget* widget)
+    {
+        auto* pane = qobject_cast<QDockWidget*>(widget->window());
+        return pane && pane->isFloating() && pane->objectName() == QStringLiteral("pellowPane") ? pane : nullptr;
+    }
+    static Qt::Edges EdgesAt(const QDockWidget& pane, QPoint global)
+    {
+        const QPoint at = pane.mapFromGlobal(global);
+        if (!pane.rect().contains(at))
+            return {};
+        Qt::Edges edges;
+        if (at.x() < kBand)
+            edges |= Qt::LeftEdge;
+        else if (at.x() >= pane.width() - kBand)
+            edges |= Qt::RightEdge;
+        if (at.y() < kBand)
+            edges |= Qt::TopEdge;
+        else if (at.y() >= pane.height() - kBand)
+            edges |= Qt::BottomEdge;
+        return edges;
+    }
+    void Resize(QPoint global)
+    {
+        const QPoint moved = global - m_pressed;
+        const QSize least = m_pane->minimumSizeHint().expandedTo(m_pane->minimumSize());
+        const QSize most = m_pane->maximumSize();
+        QRect to = m_start;
+        if (m_edges & Qt::RightEdge)
+            to.setWidth(std::clamp(m_start.width() + moved.x(), least.width(), most.width()));
+        if (m_edges & Qt::LeftEdge)
+            to.setLeft(m_start.right() + 1 - std::clamp(m_start.width() - moved.x(), least.width(), most.width()));
+        if (m_edges & Qt::BottomEdge)
+            to.setHeight(std::clamp(m_start.height() + moved.y(), least.height(), most.height()));
+        if (m_edges & Qt::TopEdge)
+            to.setTop(m_start.bottom() + 1 - std::clamp(m_start.height() - moved.y(), least.height(), most.height()));
+        if (to != m_pane->geometry())
+            m_pane->setGeometry(to);
+    }
+    void Hover(Qt::Edges edges)
+    {
+        if (edges == m_hover)
+            return;
+        EndHover();
+        if (!edges)
+            return;
+        const bool across = (edges & (Qt::LeftEdge | Qt::RightEdge)) != 0;
+        const bool down = (edges & (Qt::TopEdge | Qt::BottomEdge)) != 0;
+        const bool falling = edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge);
+        QGuiApplication::setOverrideCursor(across && down ? (falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor)
+                                           : across     ? Qt::SizeHorCursor
+                                                        : Qt::SizeVerCursor);
+        m_hover = edges;
+    }
+    void EndHover()
+    {
+        if (m_hover)
+            QGuiApplication::restoreOverrideCursor();
+        m_hover = {};
+    }
+
+    QPointer<QDockWidget> m_pane;  // being resized
+    Qt::Edges m_edges;
+    QPoint m_pressed;
+    QRect m_start;
+    Qt::Edges m_hover;
+};
+
 class PaneDock : public QDockWidget {
 public:
     PaneDock(QtPellowPresenter& presenter, PELLOWWidgetRef pane) : m_presenter(presenter), m_pane(pane)
@@ -333,6 +449,7 @@ QtPellowPresenter::QtPellowPresenter(QMainWindow* window) : m_window(window)
         if (m_documentTabs)
             ConnectDocumentTabs(m_documentTabs);
     }
+    m_paneEdges = std::make_unique<PaneEdges>();
     PELLOWSetPresenter(this);
 }
 
@@ -1177,19 +1294,49 @@ static std::vector<int> ShareDockHeight(const std::vector<int>& needs, const std
     return given;
 }
 
+// What a tab group takes of a pane's height beside its palette: its tab
+// bar and its frame, as a group laid out in the splitter shows them.
+static int GroupChrome(QTabWidget* tabs)
+{
+    const auto laidOut = [](QTabWidget* group) {
+        QWidget* page = group ? group->currentWidget() : nullptr;
+        return page && !group->isHidden() && group->height() > 0 && page->height() > 0 &&
+                       group->height() > page->height()
+                   ? group->height() - page->height()
+                   : -1;
+    };
+    // (A group just shown may not be laid out at its new size yet: the
+    // others, of the same style, tell first.)
+    if (auto* splitter = qobject_cast<QSplitter*>(tabs->parentWidget()))
+        for (int i = 0; i < splitter->count(); ++i)
+            if (auto* other = qobject_cast<QTabWidget*>(splitter->widget(i)); other && other != tabs)
+                if (const int theirs = laidOut(other); theirs >= 0 && other->tabBar()->isHidden() == tabs->tabBar()->isHidden())
+                    return theirs;
+    if (const int own = laidOut(tabs); own >= 0)
+        return own;
+    return tabs->tabBar()->isHidden() ? 0 : tabs->tabBar()->sizeHint().height();
+}
+
 // A group just shown or grown in a pane takes its height from the groups
 // next to it, each down to its least, and from itself up to its share (its
 // palettes scroll in less than their least); short of its floor, it takes
 // the rest from the groups further off, the nearest first, each down to its
-// least. The pane's other groups keep the heights they have. Answers the
-// splitter's sizes so shared.
-static QList<int> SharedWithNeighbours(QSplitter* splitter, QTabWidget* grown, int share, int floor)
+// least. With `othersFloor` (a group just shown, which opens whole) what it
+// still lacks of its floor comes from the pane's other groups below their
+// least, the nearest first, each down to that many pixels of palette (their
+// palettes scroll). Otherwise the pane's other groups keep the heights they
+// have. Answers the splitter's sizes so shared.
+static QList<int> SharedWithNeighbours(QSplitter* splitter, QTabWidget* grown, int share, int floor,
+                                       int othersFloor = 0)
 {
     QList<int> sizes = splitter->sizes();
     const int at = splitter->indexOf(grown);
     if (at < 0)
         return sizes;
-    const int bar = grown->tabBar()->isHidden() ? 0 : grown->tabBar()->sizeHint().height();
+    // A group just shown asks for the handle it brings as well.
+    const int bar = othersFloor > 0 ? GroupChrome(grown) + splitter->handleWidth()
+                    : grown->tabBar()->isHidden() ? 0
+                                                  : grown->tabBar()->sizeHint().height();
     const auto take = [&](int i, int wanted) {
         if (i < 0 || i >= sizes.size() || wanted <= 0 || splitter->widget(i)->isHidden())
             return;
@@ -1202,6 +1349,20 @@ static QList<int> SharedWithNeighbours(QSplitter* splitter, QTabWidget* grown, i
     for (int distance = 2; distance < sizes.size(); ++distance)
         for (const int i : {at + distance, at - distance})
             take(i, bar + floor - sizes[at]);
+    if (othersFloor > 0) {
+        const auto below = [&](int i) {
+            if (i < 0 || i >= sizes.size() || splitter->widget(i)->isHidden() || sizes[at] >= bar + floor)
+                return;
+            auto* tabs = qobject_cast<QTabWidget*>(splitter->widget(i));
+            const int lowest = (tabs ? GroupChrome(tabs) : 0) + othersFloor;
+            const int part = std::clamp(sizes[i] - lowest, 0, bar + floor - sizes[at]);
+            sizes[i] -= part;
+            sizes[at] += part;
+        };
+        for (int distance = 1; distance < sizes.size(); ++distance)
+            for (const int i : {at + distance, at - distance})
+                below(i);
+    }
     // A group just shown brings a handle of its own: that comes off it too.
     int shown = 0, others = 0;
     for (int i = 0; i < sizes.size(); ++i)
@@ -1329,16 +1490,35 @@ void QtPellowPresenter::FitSideDocks()
         // beside it; what it gets short of its least (its floor at the
         // least) it keeps as its least, its palettes scrolling, until it
         // grows again.
+        // A group just shown opens whole (its fields and buttons in view):
+        // the others give it room below their least, their palettes
+        // scrolling, down to a tenth of the column each.
         QList<int> shared;
         if (grownPane && keptAt < groups.size()) {
             QSplitter* splitter = grownPane->Splitter();
             m_groupCaps.erase(kept);
-            const int floor = GrowingGroupFloor(needs[keptAt], room - bars);
-            shared = SharedWithNeighbours(splitter, kept, GrowingGroupShare(needs[keptAt], room - bars), floor);
-            const int bar = kept->tabBar()->isHidden() ? 0 : kept->tabBar()->sizeHint().height();
-            const int got = std::max(floor, shared[splitter->indexOf(kept)] - bar);
+            const bool justShown = m_groupNeeds.find(kept) == m_groupNeeds.end();
+            const int othersFloor = justShown ? std::max(1, (room - bars) / 10) : 0;
+            const int floor = justShown ? needs[keptAt] : GrowingGroupFloor(needs[keptAt], room - bars);
+            const int share = justShown ? needs[keptAt] : GrowingGroupShare(needs[keptAt], room - bars);
+            shared = SharedWithNeighbours(splitter, kept, share, floor, othersFloor);
+
+            const int bar = justShown ? GroupChrome(kept) : kept->tabBar()->isHidden() ? 0 : kept->tabBar()->sizeHint().height();
+            const int got = justShown ? shared[splitter->indexOf(kept)] - bar
+                                      : std::max(floor, shared[splitter->indexOf(kept)] - bar);
             if (got < needs[keptAt])
                 m_groupCaps[kept] = std::max(1, got);
+            // The groups that gave room below their least keep what they
+            // have as their least until they grow.
+            if (justShown)
+                for (std::size_t i = 0; i < groups.size(); ++i) {
+                    const int at = splitter->indexOf(groups[i].tabs);
+                    if (i == keptAt || at < 0)
+                        continue;
+                    const int have = shared[at] - GroupChrome(groups[i].tabs);
+                    if (have < needs[i])
+                        m_groupCaps[groups[i].tabs] = std::max(1, have);
+                }
         }
         for (std::size_t i = 0; i < groups.size(); ++i)
             if (auto cap = m_groupCaps.find(groups[i].tabs); cap != m_groupCaps.end())

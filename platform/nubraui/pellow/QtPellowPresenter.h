@@ -33,6 +33,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,8 @@ private:
     QIcon IconOf(PELLOWWidgetRef palette) const;
 
     QMainWindow* m_window;
+    // Resizes the floating panes from their edges.
+    std::unique_ptr<class PaneEdges> m_paneEdges;
     std::map<PELLOWWidgetRef, PaneEntry> m_panes;
     std::map<PELLOWWidgetRef, QTabWidget*> m_groups;
     std::map<PELLOWWidgetRef, PaletteView*> m_palettes;

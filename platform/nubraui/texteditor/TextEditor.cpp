@@ -1314,9 +1314,12 @@ void UI_TextEditor::ReportCompletion(int code, int step, int character, bool acc
 
 bool UI_TextEditor::CompletionKeyBefore(CompletionKey key, int character)
 {
+    // The key belongs to the completion under way as it began, or to none:
+    // a completion that the key itself opens (a "." typed) hears nothing
+    // of it afterwards.
+    m_keySession = m_reportingSession;
     if (m_reportingStart < 0)
         return false;
-    m_keySession = m_reportingSession;
     switch (key) {
     case CompletionKey::kUp: ReportCompletion(UI_TextNotification::kCompletionChanged, -1, 0, false); return true;
     case CompletionKey::kDown: ReportCompletion(UI_TextNotification::kCompletionChanged, 1, 0, false); return true;

@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <fstream>
+#include <functional>
 
 #include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/ActionscriptFrameTabController.h"
@@ -26,6 +27,8 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "History/UndoStep.h"
 #include "ASCompiler/tests/support/ScriptedCompiler.h"
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "SWFExport/FrameDebugData.h"
@@ -497,3 +500,72 @@ TEST_F(ActionsPanelWindowTest, AScriptRunFromTheCommandsMenuSetsTheEditorsText)
 }
 
 }  // namespace
+
+namespace {
+
+std::string FileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+// The panel showing a movie clip instance's script (the container handed to
+// its controller) follows what changes that script outside the editor: a
+// change of the instance as a step of its own, the instance turned into a
+// graphic (which drops its script) and the Undo of each; a save after the
+// last Undo writes the text that Undo brought back.
+TEST_F(ActionsPanelWindowTest, AnInstancesScriptShownFollowsItsChangesAndTheirUndoAndTheSaveKeepsTheUndoneText)
+{
+    kestotest::SymbolDialogAnswer symbols(u"Clip");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    h.Draw(Qt::Key_R, SPOINT{1000, 1000}, SPOINT{3000, 3000});
+    h.ClickStage(SPOINT{2000, 2000});
+    h.Key(Qt::Key_F8);
+    const std::vector<CPicObj*> selected = view->GetSelectedStageObjects();
+    ASSERT_EQ(selected.size(), 1u);
+    auto* instance = dynamic_cast<CPicSymbol*>(selected.front());
+    ASSERT_TRUE(instance && instance->GetBehavior() == 2);
+    instance->SetActions(CString(u"play();"));
+    view->GetDocument()->FreeTransactions(0);
+
+    if (!pellowhost::PanelManager::Instance().IsPanelShown(pellowhost::kActionsPanel))
+        ASSERT_TRUE(h.Choose({"Window", "Actions"}));
+    ActionscriptFrameTab* panel = ActionscriptFrameTab::FindOpenPanel();
+    ASSERT_TRUE(panel && panel->GetController());
+    panel->GetController()->SetActionContainer(&instance->Actions());
+    h.Settle();
+    ASSERT_EQ(panel->GetText(), "play();");
+
+    struct Change {
+        const char* name;
+        std::function<void()> edit;
+        const char* shown;
+    };
+    const Change changes[] = {
+        {"the script set", [&] { instance->SetActions(CString(u"stop();")); }, "stop();"},
+        {"the instance a graphic", [&] { instance->SetBehavior(0); }, ""},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TryAsUndoStep(view->GetPage(), TransactionDescriptor(edittype::kUndefined), c.edit));
+        h.Settle();
+        EXPECT_EQ(instance->Actions().GetActionText().ToUtf8(), c.shown);
+        EXPECT_EQ(panel->GetText(), c.shown) << "the editor shows the change";
+        h.ActiveStage()->GetScrollView()->viewport()->setFocus();
+        ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+        EXPECT_EQ(instance->GetBehavior(), 2);
+        EXPECT_EQ(instance->Actions().GetActionText(), CString(u"play();"));
+        EXPECT_EQ(panel->GetText(), "play();") << "the editor shows the text Undo brought back";
+    }
+
+    // Saved, the document holds the instance's script as Undo left it.
+    const fs::path saved = kestotest::ScratchFolder("actions-instance") / "clip" / "clip.xks";
+    ASSERT_TRUE(SaveAs(saved));
+    const std::string document = FileText(saved.parent_path() / "DOMDocument.xml");
+    EXPECT_NE(document.find("play();"), std::string::npos) << document;
+    EXPECT_EQ(document.find("stop();"), std::string::npos) << document;
+    panel->GetController()->SetActionContainer(nullptr);
+}

@@ -1,10 +1,13 @@
 // The right dock of a shipped workspace in the whole window, offscreen,
 // as Find and Replace docked below the others opens and its RESULT section
-// opens. The panels above keep their heights where the column holds them:
-// the panel that opened or grew takes the room of the one next to it above
-// that one's least, and otherwise from itself (its content scrolls) down to
-// a tenth of the column. When the panels' least heights add up to more than
-// the window's, the window keeps its height and every panel stays in it.
+// opens. The panel that opens comes whole, its fields and buttons in view:
+// it takes the room of the one next to it above that one's least, then of
+// the ones further off, and when that is not enough the others give it
+// room below their least (their contents scroll). The panel that grows
+// takes the room of the one next to it above its least, and otherwise from
+// itself (its content scrolls) down to a tenth of the column. When the
+// panels' least heights add up to more than the window's, the window keeps
+// its height and every panel stays in it.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +59,7 @@ struct Case {
     int height;
     std::vector<pellowhost::ITabType> above;  // the palettes shown above Find and Replace
     bool othersWhole;                         // the palettes above keep their least heights
+    bool resultFromItself = false;            // RESULT opening takes nothing from them
 };
 
 void ExpectTheGrownPanelStaysInTheWindow(const Case& c)
@@ -82,12 +86,20 @@ void ExpectTheGrownPanelStaysInTheWindow(const Case& c)
     kestoauth::FindReplacePanel* find = kestoauth::FindReplacePanel::FindFirst();
     ASSERT_TRUE(find);
     ASSERT_FALSE(find->IsFloating());
+    std::vector<pellowhost::ITabType> ids = c.above;
+    ids.push_back(kestoauth::FindReplacePanel::kPanelID);
+    // The others as Find and Replace opened (its RESULT section, opening,
+    // may take from Find and Replace alone).
+    std::vector<int> opened;
+    for (pellowhost::ITabType id : c.above) {
+        const PaletteOnScreen palette = Palette(h, id);
+        ASSERT_TRUE(palette.view);
+        opened.push_back(palette.view->height());
+    }
     find->OpenSection(Sections::kResults, true);
     h.Settle();
     h.Settle();
 
-    std::vector<pellowhost::ITabType> ids = c.above;
-    ids.push_back(kestoauth::FindReplacePanel::kPanelID);
     std::vector<PaletteOnScreen> palettes;
     int leastSum = 0, shownSum = 0;
     for (pellowhost::ITabType id : ids) {
@@ -117,6 +129,9 @@ void ExpectTheGrownPanelStaysInTheWindow(const Case& c)
         EXPECT_GT(palette.view->height(), 0) << "still shown";
         if (&palette != &grown && c.othersWhole)
             EXPECT_GE(palette.view->height(), palette.least) << "not shrunk below its least";
+        if (&palette != &grown && c.resultFromItself)
+            EXPECT_EQ(palette.view->height(), opened[static_cast<size_t>(&palette - palettes.data())])
+                << "RESULT took nothing from it";
     }
 
     // RESULT closed: nothing jumps, and all stay in the window.
@@ -132,10 +147,11 @@ void ExpectTheGrownPanelStaysInTheWindow(const Case& c)
     }
 }
 
-// The default workspace on a 1000-pixel screen: opening Find and Replace and
-// then its RESULT section leaves Properties and the Library as they were
-// (the Library gives up only what it has above its least), and the window
-// keeps its height.
+// The default workspace on a 1000-pixel screen: Find and Replace opens at
+// its least height, whole, the Library giving up what it has above its
+// least and Properties the rest above its own; opening its RESULT section
+// then leaves Properties and the Library as they were, and the window keeps
+// its height.
 TEST(DockRoomWindow, OpeningAndGrowingFindAndReplaceKeepsThePanelsAboveAtTheirHeights)
 {
     AppWindowHarness h("kesto_shell_window_tests");
@@ -165,27 +181,31 @@ TEST(DockRoomWindow, OpeningAndGrowingFindAndReplaceKeepsThePanelsAboveAtTheirHe
     ASSERT_FALSE(find->IsFloating());
     const PaletteOnScreen opened = Palette(h, kestoauth::FindReplacePanel::kPanelID);
     ASSERT_TRUE(opened.view && opened.view->isVisible());
-    EXPECT_EQ(properties.view->height(), propertiesHeight) << "Properties keeps its height";
+    EXPECT_GE(opened.view->height(), opened.least) << "Find and Replace opens whole";
     EXPECT_GE(library.view->height(), library.least) << "the Library gives up only its room";
     EXPECT_LT(library.view->height(), libraryHeight);
+    EXPECT_GE(properties.view->height(), properties.least) << "Properties gives up only its room";
+    EXPECT_LE(properties.view->height(), propertiesHeight);
     const int libraryOpen = library.view->height();
-    // (Its tab bar and handle take some 40 pixels of what the Library gave.)
-    EXPECT_GE(opened.view->height() + 50, libraryHeight - libraryOpen) << "Find and Replace has that room";
+    const int propertiesOpen = properties.view->height();
 
     find->OpenSection(Sections::kResults, true);
     h.Settle();
     h.Settle();
-    EXPECT_EQ(properties.view->height(), propertiesHeight) << "Properties keeps its height";
+    EXPECT_EQ(properties.view->height(), propertiesOpen) << "Properties keeps its height";
     EXPECT_EQ(library.view->height(), libraryOpen);
     EXPECT_GE(opened.view->height() + 50, libraryHeight - libraryOpen) << "and scrolls its results in it";
     EXPECT_EQ(window->height(), 1000);
     EXPECT_LE(BottomInWindow(window, opened.view), 1000);
 }
 
+// In a column too short for every least height, Find and Replace opens
+// whole, the panels above giving it room below their least; its RESULT
+// section then takes from Find and Replace alone.
 TEST(DockRoomWindow, AGrownDockedPanelInAFullColumnTakesFromItselfSoThePanelsAboveStayWhole)
 {
     ExpectTheGrownPanelStaysInTheWindow(
-        {"Essentials.xml", 800, {pellowhost::kPropertiesPanel, pellowhost::kLibraryPanel}, true});
+        {"Essentials.xml", 800, {pellowhost::kPropertiesPanel, pellowhost::kLibraryPanel}, false, true});
 }
 
 // Find and Replace comes as a fourth group into a pane of three whose least

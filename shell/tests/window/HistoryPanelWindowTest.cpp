@@ -10,6 +10,7 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <QAbstractScrollArea>
+#include <QDockWidget>
 #include <QImage>
 
 #include <algorithm>
@@ -264,6 +265,78 @@ TEST(HistoryPanelWindow, TheStepsOfThreeEditsUndoRedoReplayAndSaveFromThePanel)
         h.Close();
     }
     kestoprocore::KSPreferences::WriteProfileInt(u"Settings", HistoryItemTree::kDisplayModeKey, modeBefore);
+}
+
+// The History panel as Window > History first shows it, floating at its
+// default size, over a history longer than it shows: the list opens on the
+// last step with its top row whole (no row cut at the top), and the pane
+// resizes from a few pixels inside each edge as well as from the outermost
+// one, the pointer over the list or the buttons.
+TEST(HistoryPanelWindow, AtItsDefaultSizeItsTopRowIsWholeAndItsEdgesResizeIt)
+{
+    AppWindowHarness h("kesto_shell_history_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    for (int i = 0; i < 8; ++i)
+        h.Draw(Qt::Key_R, SPOINT{800 + 1000 * (i % 4), 1000 + 1500 * (i / 4)},
+               SPOINT{1500 + 1000 * (i % 4), 2000 + 1500 * (i / 4)});
+    CSketchDoc* doc = view->GetDocument();
+    ASSERT_GE(Steps(doc).size(), 6u);
+    if (!pellowhost::PanelManager::Instance().IsPanelShown(HistoryPanel::kPanelID))
+        ASSERT_TRUE(h.Choose({"Window", "History"}));
+    h.Settle();
+    h.Settle();
+    HistoryPanel* panel = HistoryPanel::FindFirst();
+    ASSERT_TRUE(panel && panel->GetStepList());
+    HistoryItemTree* list = panel->GetStepList().get();
+    nubraui::controls::QtTreeScrollView* rows = ShownList(list);
+    ASSERT_TRUE(rows);
+    const float band = HistoryItemTree::kRowHeight + 1;
+    const float top = rows->GetScrollPosition().y;
+    const float shownHeight = static_cast<float>(rows->viewport()->height());
+    ASSERT_GT(HistoryItemTree::RowTop(list->RowCount() - 1) + band, shownHeight) << "more rows than it shows";
+    // The first row at least partly in view starts in view.
+    size_t first = 0;
+    while (first < list->RowCount() && HistoryItemTree::RowTop(first) + HistoryItemTree::kRowHeight <= top)
+        ++first;
+    ASSERT_LT(first, list->RowCount());
+    EXPECT_GE(HistoryItemTree::RowTop(first), top) << "row " << first << " cut at the top (scrolled to " << top << ")";
+    const float last = HistoryItemTree::RowTop(list->RowCount() - 1) - top;
+    EXPECT_LE(last + HistoryItemTree::kRowHeight, shownHeight) << "the last step whole";
+
+    // The pane's edges: a press a few pixels inside, a drag, a release.
+    QDockWidget* pane = nullptr;
+    for (QWidget* up = rows; up && !pane; up = up->parentWidget())
+        pane = qobject_cast<QDockWidget*>(up);
+    ASSERT_TRUE(pane && pane->isFloating());
+    struct Edge {
+        const char* name;
+        QPoint inside;  // from the pane's right and bottom edges
+        QPoint drag;
+    };
+    for (const Edge& edge : {Edge{"right", {3, -1}, {40, 0}}, Edge{"bottom", {-1, 3}, {0, 40}}}) {
+        SCOPED_TRACE(edge.name);
+        const QSize before = pane->size();
+        const QPoint local(edge.inside.x() >= 0 ? pane->width() - edge.inside.x() : pane->width() / 2,
+                           edge.inside.y() >= 0 ? pane->height() - edge.inside.y() : pane->height() / 2);
+        QWidget* under = pane->childAt(local);
+        QWidget* target = under ? under : pane;
+        const QPoint at = target->mapFrom(pane, local);
+        // The pointer's places on the screen, as the press found the widget
+        // (the widget moves with the edge it is dragged by).
+        const QPoint origin = target->mapToGlobal(QPoint(0, 0));
+        QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint to = at + edge.drag * step / 4;
+            QMouseEvent move(QEvent::MouseMove, to, origin + to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+        }
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at + edge.drag);
+        h.Settle();
+        EXPECT_EQ(pane->size(), before + QSize(edge.drag.x(), edge.drag.y()))
+            << "pressed on " << (under ? under->metaObject()->className() : "the pane");
+    }
+    h.Close();
 }
 
 } // namespace

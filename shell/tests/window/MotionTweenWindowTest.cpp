@@ -14,6 +14,9 @@
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/BezierCurveList.h"
 #include "History/TransactionDescriptor.h"
+#include "Geometry/ShapeSelect.h"
+#include "MotionPresets/MotionPresetsPanel.h"
+#include "MotionPresets/MotionPresetsTree.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MotionPathShape.h"
@@ -581,6 +584,109 @@ TEST(MotionTweenWindow, OnTheLiveStageAThreeDSpanIsEvaluatedAndItsPathProjected)
     ASSERT_TRUE(key->GetMotionPathShape()->shape.bezierList->FindStartAnchor(&anchor, index));
     EXPECT_NEAR(anchor.x, shown.x, 20);
     EXPECT_NEAR(anchor.y, shown.y, 20);
+}
+
+
+// The steps of the drawing's history, oldest first.
+std::vector<int> DoneSteps(CSketchDoc* doc)
+{
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t base = 0;
+    doc->GetUndoDescriptors(undo, redo, base);
+    std::vector<int> types;
+    for (const TransactionDescriptor& step : undo)
+        types.push_back(step.GetEditType());
+    return types;
+}
+
+// A movie clip instance beside loose art on a keyframe: Insert > Motion
+// Tween, a script preset (Fly In From Left) and a motion preset (Fade In)
+// each make the tween, as one step; with a frame script on the keyframe
+// each says why none can be made, in the motion tween's own words, and
+// changes nothing, the selection included.
+TEST(MotionTweenWindow, APresetTweensWhereInsertMotionTweenDoesAndElseSaysWhyAndChangesNothing)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::SymbolDialogAnswer symbols(u"Ball");
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    CPicLayer* layer = view->ActiveLayer();
+    ASSERT_TRUE(layer);
+    h.Draw(Qt::Key_R, SPOINT{2000, 2000}, SPOINT{3000, 3000});
+    h.ClickStage(SPOINT{2500, 2500});
+    h.Key(Qt::Key_F8);
+    std::vector<CPicObj*> selected = view->GetSelectedStageObjects();
+    ASSERT_EQ(selected.size(), 1u);
+    CPicObj* instance = selected.front();
+    h.Draw(Qt::Key_O, SPOINT{5000, 2000}, SPOINT{6000, 3000});
+    h.ClickStage(SPOINT{2500, 2500});
+    ASSERT_EQ(view->GetSelectedStageObjects(), std::vector<CPicObj*>{instance});
+    CPicFrame* key = layer->FindFrame(0);
+    ASSERT_TRUE(key && key->HasShapeEdges());
+
+    if (!tarvel::MotionPresetsPanel::GetInstance())
+        ASSERT_TRUE(h.Choose({"Window", "Motion Presets"}));
+    tarvel::MotionPresetsPanel* presets = tarvel::MotionPresetsPanel::GetInstance();
+    ASSERT_TRUE(presets && presets->GetMainTree());
+    struct Way {
+        const char* name;
+        const char16_t* preset;  // none: Insert > Motion Tween
+    };
+    const Way ways[] = {{"Insert > Motion Tween", nullptr},
+                        {"Fly In From Left", u"Default Presets/Moves/Fly In From Left"},
+                        {"Fade In", u"Default Presets/Fade and Zoom/Fade In"}};
+    const auto make = [&](const Way& way) {
+        if (!way.preset) {
+            EXPECT_TRUE(h.Choose({"Insert", "Motion Tween"}));
+            return;
+        }
+        tarvel::MotionPresetsTree* tree = presets->GetMainTree();
+        auto* row = tree->FindRowByPath(CString(way.preset));
+        ASSERT_TRUE(row);
+        tree->DeselectAllRows(true);
+        tree->SelectRow(row, true, false);
+        presets->GetController()->ApplyButtonOrMenu(false);
+        h.Settle();
+    };
+    const std::string refusal =
+        "The motion tween cannot be created because ActionScript exists on the selected frame. Please remove the "
+        "frame script before creating the motion tween.";
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        // A frame script on the keyframe: the reason, and no change.
+        key->Actions().SetActionText(CString(u"stop();"));
+        alerts.texts.clear();
+        const std::vector<int> before = DoneSteps(doc);
+        const QString undoBefore = h.UndoText();
+        make(way);
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_EQ(CString(alerts.texts[0]).ToUtf8(), refusal);
+        EXPECT_EQ(DoneSteps(doc), before) << "no step";
+        EXPECT_EQ(h.UndoText(), undoBefore);
+        EXPECT_EQ(view->GetSelectedStageObjects(), std::vector<CPicObj*>{instance}) << "the selection as it was";
+        EXPECT_FALSE(ShapeHasSelection(&key->shape)) << "the loose art stays unselected";
+        EXPECT_FALSE(key->IsMotionObject(true));
+
+        // Without it, a tween, as one step that Undo takes back.
+        key->Actions().SetActionText(CString());
+        alerts.texts.clear();
+        make(way);
+        EXPECT_TRUE(alerts.texts.empty()) << CString(alerts.texts.empty() ? u"" : alerts.texts[0]).ToUtf8();
+        const std::vector<int> after = DoneSteps(doc);
+        ASSERT_EQ(after.size(), before.size() + 1) << "one step";
+        CPicFrame* tweened = instance->GetFrameFromPicObj();
+        ASSERT_TRUE(tweened);
+        EXPECT_TRUE(tweened->IsMotionObject(true));
+        ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+        EXPECT_EQ(DoneSteps(doc), before);
+        EXPECT_EQ(instance->GetParent(), key) << "back on its keyframe";
+        // The playhead back on frame 1 (the tween left it on its last).
+        view->SetActiveFrame(0);
+        h.ClickStage(SPOINT{2500, 2500});
+        ASSERT_EQ(view->GetSelectedStageObjects(), std::vector<CPicObj*>{instance});
+    }
 }
 
 } // namespace motiontween

@@ -135,6 +135,39 @@ TEST(ControlUtils, ANumberFieldsInlineUnitFollowsTheNumberAndIsNoPartOfIt)
     }
 }
 
+// A number field's minimum: none until set, so a negative number is one;
+// set, a smaller number is written and read, typed or set, as the minimum.
+TEST(ControlUtils, ANumberFieldHoldsNothingBelowItsMinimum)
+{
+    struct Case {
+        const char* name;
+        bool setMinimum;
+        double minimum;
+        const char16_t* typed;
+        double read;
+    };
+    const Case cases[] = {
+        {"no minimum", false, 0, u"-3.5", -3.5},
+        {"minimum 0, below it", true, 0, u"-3.5", 0},
+        {"minimum 0, above it", true, 0, u"2.25", 2.25},
+        {"the Move Guide's minimum", true, -1e100, u"-10.4", -10.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controls::UI_NumberEdit field;
+        field.SetDecimalPlaces(2);
+        if (c.setMinimum)
+            field.SetMinimum(c.minimum);
+        field.SetText(c.typed);
+        double typed = 99;
+        ASSERT_TRUE(utils::GetTypedNumber(field, 2, typed));
+        EXPECT_DOUBLE_EQ(typed, c.read) << "typed";
+        EXPECT_DOUBLE_EQ(field.GetNumber(), c.read) << "read";
+        field.SetNumber(-7);
+        EXPECT_DOUBLE_EQ(field.GetNumber(), c.setMinimum && c.minimum > -7 ? c.minimum : -7) << "set";
+    }
+}
+
 TEST(ControlUtils, PopupItemListsFindTextIgnoringCase)
 {
     utils::PopupItems items;

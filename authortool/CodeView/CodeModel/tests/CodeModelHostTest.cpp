@@ -103,6 +103,10 @@ TEST_F(CodeModelHost, FrameScriptCompletionsNameTheMembersOfTheTypeBeforeTheDot)
         {"stop(); gotoAnd", {"b[gotoAndPlay(", "b[gotoAndStop("}},
         {"var m:Main = new Main(); m.", {"b[gotoAndStop(", "b[addChild("}},
         {"new Spr", {"c[Sprite - kesto.display]#3|"}},
+        {"Math.", {"b[round("}},
+        {"var r:Number = Math.", {"b[round("}},
+        {"var r:Number = Math.r", {"b[round("}},
+        {"r = Math.", {"b[round("}},
     };
     for (const Case& c : cases) {
         const std::string answer = Complete(c.text);
