@@ -364,7 +364,7 @@ void App::Initialize()
     m_initialized = true;
     UpdateMenusForActiveDoc();
     if (GetUIFront())
-        GetUIFront()->ShowMainWindow(u"Kesto Pro", m_menuBar);
+        GetUIFront()->ShowMainWindow(kApplicationName, m_menuBar);
 }
 
 void App::StartPlugInHost()

@@ -1346,7 +1346,7 @@ public:
     {
         if (!m_node)
             return;
-        setWindowTitle(ToQ(m_node->UI_GetTitle()));
+        setWindowTitle(ToQ(m_node->UI_GetShownTitle()));
         const RectF frame = m_node->GetFrame();
         const QSize before = size();
         setFixedSize(std::max(1, static_cast<int>(std::lround(frame.width))),
