@@ -255,3 +255,72 @@ TEST(FirstShortcutsWindow, TheZoomKeysZoomFromTheStageFromAPanelAndAfterATabIsCh
 }
 
 } // namespace
+
+namespace {
+
+// F9 with the Timeline tab in front of the Actions tab in its group: the
+// first press shows Actions (not Output, the tab beside it), whether the
+// Timeline's tab or its frames were clicked last, docked or floated.
+TEST(FirstShortcutsWindow, F9FromTheTimelineTabShowsActionsAtTheFirstPress)
+{
+    AppWindowHarness h("kesto_shell_fields_tests");
+    ASSERT_TRUE(h.NewDrawing());
+    pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
+    const auto selected = [&]() -> pellowhost::ITabType {
+        pellowhost::PanelRef timeline = panels.FindFirstTabOfType(tarvel::TarvelTimelinePanel::kID);
+        PELLOWWidgetRef group = nullptr;
+        PELLOWWidgetRef front = nullptr;
+        if (!timeline || PELLOWWidgetGetParent(timeline->GetHostWidget(), &group) != kPellowOK ||
+            PELLOWTabGroupGetSelectedItem(group, &front) != kPellowOK)
+            return -1;
+        for (pellowhost::ITabType type :
+             {tarvel::TarvelTimelinePanel::kID, pellowhost::kActionsPanel, pellowhost::kOutputPanel})
+            if (pellowhost::PanelRef panel = panels.FindFirstTabOfType(type); panel && panel->GetHostWidget() == front)
+                return type;
+        return -2;
+    };
+    // The Timeline's tab clicked on the tab bar of its group.
+    const auto clickTimelineTab = [&] {
+        pellowhost::PanelRef timeline = panels.FindFirstTabOfType(tarvel::TarvelTimelinePanel::kID);
+        ASSERT_TRUE(timeline);
+        QWidget* view = h.window->GetPanels()->GetPresenter().ViewOf(timeline->GetHostWidget());
+        QTabWidget* tabs = nullptr;
+        for (QWidget* up = view; up && !tabs; up = up->parentWidget())
+            tabs = qobject_cast<QTabWidget*>(up);
+        ASSERT_TRUE(tabs);
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i) == view || tabs->widget(i)->isAncestorOf(view))
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(i).center());
+        h.Settle();
+    };
+    // Actions joins the group, behind the Timeline.
+    h.ClickStage(SPOINT{200, 200});
+    h.Key(Qt::Key_F9);
+    ASSERT_EQ(selected(), pellowhost::kActionsPanel);
+    for (bool floated : {false, true}) {
+        if (floated)
+            ASSERT_TRUE(h.Timeline());
+        for (int round = 0; round < 4; ++round) {
+            const bool frames = round % 2 == 1;
+            // Actions hidden first (F9 with it in front), or behind.
+            const bool hidden = round >= 2;
+            SCOPED_TRACE(std::string(floated ? "floated" : "docked") + (frames ? ", a frame clicked" : ", its tab clicked") +
+                         (hidden ? ", Actions hidden" : ", Actions behind"));
+            if (hidden) {
+                ASSERT_EQ(selected(), pellowhost::kActionsPanel);
+                h.Key(Qt::Key_F9);
+                ASSERT_FALSE(panels.IsPanelShown(pellowhost::kActionsPanel));
+            }
+            clickTimelineTab();
+            ASSERT_EQ(selected(), tarvel::TarvelTimelinePanel::kID);
+            if (frames)
+                h.ClickFrame(1);
+            ASSERT_EQ(selected(), tarvel::TarvelTimelinePanel::kID);
+            h.Key(Qt::Key_F9);
+            EXPECT_EQ(selected(), pellowhost::kActionsPanel) << "the first F9 shows Actions";
+            EXPECT_TRUE(panels.IsPanelShown(pellowhost::kActionsPanel));
+        }
+    }
+}
+
+} // namespace
