@@ -1,11 +1,15 @@
 // The message boxes of the whole main window, offscreen, shown as the
 // program shows them: each is titled with the application's name and has
-// drawn itself by the time it waits for the user.
+// drawn itself by the time it waits for the user, as have Convert to
+// Symbol and its type list at each opening.
 #include "shell/tests/window/AppWindowHarness.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +130,51 @@ TEST(MessageBoxesWindow, EachBoxIsTitledWithTheApplicationsNameAndHasDrawnItself
         EXPECT_EQ(text.rfind(c.text, 0), 0u) << QString::fromStdU16String(text).toStdString();
         EXPECT_EQ(title, QStringLiteral("Kesto Pro")) << "titled with the application's name";
         EXPECT_TRUE(drawn) << "drawn before it waits";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Convert to Symbol opened twice, its type list opened each time: the
+// dialog and the list have drawn themselves when they wait.
+TEST(MessageBoxesWindow, ConvertToSymbolAndItsTypeListHaveDrawnThemselvesAtEachOpening)
+{
+    AppWindowHarness h("kesto_shell_fields_tests");
+    kestotest::ShownDialogs dialogs;
+    ASSERT_TRUE(h.NewDrawing());
+    h.Draw(Qt::Key_R, {2000, 2000}, {5000, 4000});
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+        PaintedWidgets painted;
+        bool shown = false, dialogDrawn = false, listShown = false, listDrawn = false;
+        dialogs.WhenShown([&](QDialog& window) {
+            shown = true;
+            dialogDrawn = painted.InWindow(window);
+            if (auto* types = window.findChild<QComboBox*>()) {
+                types->showPopup();
+                QWidget* list = types->view() ? types->view()->window() : nullptr;
+                for (int i = 0; i < 50 && list && !list->isVisible(); ++i)
+                    QTest::qWait(10);
+                listShown = list && list->isVisible();
+                QTest::qWait(20);
+                listDrawn = list && painted.InWindow(*list);
+                types->hidePopup();
+            }
+            dialogs.current->RequestCancel();
+        });
+        // The main window active again after the last dialog, as the window
+        // manager makes it.
+        QApplication::setActiveWindow(h.Window());
+        h.Settle();
+        h.Key(Qt::Key_F8);
+        h.Settle();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(dialogDrawn) << "the dialog";
+        ASSERT_TRUE(listShown);
+        EXPECT_TRUE(listDrawn) << "its type list";
     }
 }
 
