@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppDocuments/KsDocument.h"
@@ -34,10 +36,13 @@ namespace {
 namespace fs = std::filesystem;
 using kestotest::AppWindowHarness;
 
-// The widgets that have drawn themselves since it was made.
+// The widgets that have drawn themselves since it was made, and whether
+// each modal window shown meanwhile had drawn itself when the first of the
+// application's calls queued as it came on screen ran (its wait runs them),
+// or when it went, should the user answer it first.
 class PaintedWidgets : public QObject {
 public:
-    PaintedWidgets() { QApplication::instance()->installEventFilter(this); }
+    explicit PaintedWidgets(AppWindowHarness& h) : m_h(h) { QApplication::instance()->installEventFilter(this); }
     ~PaintedWidgets() override { QApplication::instance()->removeEventFilter(this); }
     // Whether the window or a widget in it has drawn itself.
     bool InWindow(const QWidget& window) const
@@ -47,18 +52,58 @@ public:
                 return true;
         return false;
     }
+    // For each modal window shown, whether it had drawn itself then.
+    std::vector<bool> drawnWhenWaiting;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
             m_painted.insert(watched);
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* window = qobject_cast<QDialog*>(watched);
+            if (window && window->isModal()) {
+                const QPointer<QDialog> shown(window);
+                const std::size_t index = drawnWhenWaiting.size();
+                drawnWhenWaiting.push_back(false);
+                m_closedDrawn.push_back(false);
+                m_windows.push_back(window);
+                // A user who answers it first has seen it drawn or not.
+                m_h.app.PostToEventLoop([this, shown, index] {
+                    drawnWhenWaiting[index] = shown ? InWindow(*shown) : m_closedDrawn[index];
+                });
+            }
+        }
+        if (event->type() == QEvent::Hide)
+            for (std::size_t i = 0; i < m_windows.size(); ++i)
+                if (m_windows[i] == watched)
+                    m_closedDrawn[i] = InWindow(*m_windows[i]);
         return false;
     }
 
 private:
+    AppWindowHarness& m_h;
     std::set<QObject*> m_painted;
+    std::vector<QWidget*> m_windows;  // the modal windows shown, in order
+    std::vector<bool> m_closedDrawn;  // whether each had drawn itself when it went
 };
+
+// Runs `user` on the modal dialog once it is on screen and drawn, as a user
+// answers what the screen shows.
+void WhenDrawn(kestotest::ShownDialogs& dialogs, const PaintedWidgets& painted, std::function<void(QDialog&)> user)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [&dialogs, &painted, poll, user] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !dialogs.current || !painted.InWindow(*dialog))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        user(*dialog);
+    });
+    poll->start();
+}
 
 TEST(MessageBoxesWindow, EachBoxIsTitledWithTheApplicationsNameAndHasDrawnItselfWhenItWaits)
 {
@@ -108,15 +153,13 @@ TEST(MessageBoxesWindow, EachBoxIsTitledWithTheApplicationsNameAndHasDrawnItself
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PaintedWidgets painted;
+        PaintedWidgets painted(h);
         bool shown = false;
-        bool drawn = false;
         QString title;
         std::u16string text;
-        dialogs.WhenShown([&](QDialog& window) {
+        WhenDrawn(dialogs, painted, [&](QDialog& window) {
             shown = true;
             title = window.windowTitle();
-            drawn = painted.InWindow(window);
             if (auto* box = dynamic_cast<nubraui::dialogs::UI_MessageBox*>(dialogs.current)) {
                 text = box->GetText();
                 box->RequestCancel();
@@ -129,7 +172,8 @@ TEST(MessageBoxesWindow, EachBoxIsTitledWithTheApplicationsNameAndHasDrawnItself
         ASSERT_TRUE(shown);
         EXPECT_EQ(text.rfind(c.text, 0), 0u) << QString::fromStdU16String(text).toStdString();
         EXPECT_EQ(title, QStringLiteral("Kesto Pro")) << "titled with the application's name";
-        EXPECT_TRUE(drawn) << "drawn before it waits";
+        ASSERT_EQ(painted.drawnWhenWaiting.size(), 1u) << "one box";
+        EXPECT_TRUE(painted.drawnWhenWaiting[0]) << "drawn before it waits";
     }
 }
 
@@ -148,11 +192,10 @@ TEST(MessageBoxesWindow, ConvertToSymbolAndItsTypeListHaveDrawnThemselvesAtEachO
     for (int opening = 1; opening <= 2; ++opening) {
         SCOPED_TRACE("opening " + std::to_string(opening));
         ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
-        PaintedWidgets painted;
-        bool shown = false, dialogDrawn = false, listShown = false, listDrawn = false;
-        dialogs.WhenShown([&](QDialog& window) {
+        PaintedWidgets painted(h);
+        bool shown = false, listShown = false, listDrawn = false;
+        WhenDrawn(dialogs, painted, [&](QDialog& window) {
             shown = true;
-            dialogDrawn = painted.InWindow(window);
             if (auto* types = window.findChild<QComboBox*>()) {
                 types->showPopup();
                 QWidget* list = types->view() ? types->view()->window() : nullptr;
@@ -172,7 +215,8 @@ TEST(MessageBoxesWindow, ConvertToSymbolAndItsTypeListHaveDrawnThemselvesAtEachO
         h.Key(Qt::Key_F8);
         h.Settle();
         ASSERT_TRUE(shown);
-        EXPECT_TRUE(dialogDrawn) << "the dialog";
+        ASSERT_EQ(painted.drawnWhenWaiting.size(), 1u);
+        EXPECT_TRUE(painted.drawnWhenWaiting[0]) << "the dialog";
         ASSERT_TRUE(listShown);
         EXPECT_TRUE(listDrawn) << "its type list";
     }
