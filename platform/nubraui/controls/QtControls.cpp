@@ -1449,8 +1449,9 @@ private:
 // A modal window shown is drawn on screen before it waits for the user:
 // the application's queued calls and idle work, which its wait would run
 // first, wait meanwhile (one of them may open another box over it, which
-// would leave it undrawn until that one is answered). A window system
-// that never exposes the window lets it wait after a second.
+// would leave it undrawn until that one is answered), and so do timers
+// (one may run a loop of its own that waits for those calls). A window
+// system that never exposes the window lets it wait after a second.
 void ShowFirstFrame(QWidget& window)
 {
     const FirstPaint paint(window);
@@ -1458,7 +1459,9 @@ void ShowFirstFrame(QWidget& window)
     const QDeadlineTimer deadline(1000);
     const QPointer<QWidget> shown(&window);
     while (shown && shown->isVisible() && !paint.Painted() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 10);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                            QEventLoop::X11ExcludeTimers,
+                                        10);
 }
 
 class QtPresenter : public UI_Dialog::Presenter {
