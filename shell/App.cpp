@@ -364,7 +364,7 @@ void App::Initialize()
     m_initialized = true;
     UpdateMenusForActiveDoc();
     if (GetUIFront())
-        GetUIFront()->ShowMainWindow(u"Kesto Pro", m_menuBar);
+        GetUIFront()->ShowMainWindow(kApplicationName, m_menuBar);
 }
 
 void App::StartPlugInHost()
@@ -1660,16 +1660,22 @@ bool App::CloseSpecificDocument(orrin::document::DocumentInterface* document, bo
         // Another document comes to the front, or no view is active any more.
         // A movie gives the front back to the latest document other than a
         // movie that was active (the one its test came from), not to another
-        // movie's window behind.
+        // movie's window behind. A drawing or script gives it to the tab the
+        // main window shows in its place, whatever window is open beside it
+        // (a movie's window is not the next tab).
         BaseDocument* next = nullptr;
-        if (wasMovie) {
+        const auto latestNotMovie = [this]() -> BaseDocument* {
             const auto latest = std::find_if(m_activationOrder.rbegin(), m_activationOrder.rend(),
                                              [this](BaseDocument* each) {
                                                  return AsBaseDocument(each) == each && !each->IsSwfDocument();
                                              });
-            if (latest != m_activationOrder.rend())
-                next = *latest;
-        }
+            return latest != m_activationOrder.rend() ? *latest : nullptr;
+        };
+        if (!wasMovie && m_panelHost)
+            if (BaseDocument* shown = m_panelHost->ShownDocument(); shown && AsBaseDocument(shown) == shown)
+                next = shown;
+        if (!next)
+            next = latestNotMovie();
         if (!next && !GetDocuments().empty())
             next = static_cast<BaseDocument*>(GetDocuments().back().get());
         if (!next) {

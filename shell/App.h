@@ -56,6 +56,8 @@ constexpr std::int32_t kFirstNamedCommandID = 32768;
 constexpr std::int32_t kFirstRecentFileCommandID = 33800;
 constexpr std::int32_t kLastRecentFileCommandID = 33810;
 constexpr std::size_t kRecentFilesLimit = 10;
+// The application's name as the window and its message boxes show it.
+constexpr const char16_t* kApplicationName = u"Kesto Pro";
 // The preference section that keeps the recent files between runs.
 constexpr const char16_t* kRecentFilesSection = u"RecentFiles";
 

@@ -73,8 +73,10 @@ void ApplyShortcuts(Menu& menu, std::set<const Menu*>& done)
         MenuItem& item = menu.GetItem(i);
         if (item.submenu)
             ApplyShortcuts(*item.submenu, done);
-        else if (item.kind == MenuItem::Kind::kCommand && item.commandID != 0)
+        else if (item.kind == MenuItem::Kind::kCommand && item.commandID != 0) {
             item.shortcut = KeyCommandManager::Get().GetShortcutString(item.commandID);
+            item.alternateShortcut = KeyCommandManager::Get().GetAlternateShortcutString(item.commandID);
+        }
     }
 }
 

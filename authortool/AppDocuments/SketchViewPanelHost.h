@@ -27,6 +27,9 @@ public:
     virtual SketchViewPanel* OpenPanel(BaseDocument* document) = 0;
     // The document's view in its current tab (null: none).
     virtual DocumentView* ViewOf(BaseDocument* document) = 0;
+    // The document of the tab the main window's document area shows in
+    // front (null: none shows).
+    virtual BaseDocument* ShownDocument() { return nullptr; }
     // The current document tab takes the keyboard focus (after a dialog).
     virtual void TakeFocus() {}
     // Numbers the stage tabs of each document in the order they show.

@@ -42,6 +42,8 @@ namespace {
 // Load state shared by all pages (loading a page loads the symbols it uses).
 int g_loadDepth = 0;
 int g_loadError = 0;
+// A page failed in this load that the user has not been told of yet.
+bool g_untoldDamage = false;
 
 constexpr const char* kLoadFailedKey =
     "$$$/IDS_LOADPAGE_MEM=Could not open this scene or item, possibly due to a damaged file or not enough "
@@ -435,6 +437,8 @@ void CDocumentPage::ReportLoadFailure()
 {
     g_loadError = 1;
     g_lastAddRefErr = 1;
+    if (!std::exchange(m_damageTold, true))
+        g_untoldDamage = true;
 }
 
 CString CDocumentPage::GetNameForMessages() const
@@ -489,6 +493,7 @@ void CDocumentPage::AddRef()
             m_model->ReadPage(this);
             m_contentDamaged = false;
             m_damageReason.Empty();
+            m_damageTold = false;
         } catch (const CArchiveException& e) {
             // The stored page could not be read. It must not look like an
             // empty page that a save would write over the stored one.
@@ -506,6 +511,7 @@ void CDocumentPage::AddRef()
                     m_model->ReadPage(this);
                     m_contentDamaged = false;
                     m_damageReason.Empty();
+                    m_damageTold = false;
                 } catch (const CException& e) {
                     damaged(e);
                 }
@@ -514,15 +520,20 @@ void CDocumentPage::AddRef()
                 m_contentDamaged = true;
             }
         }
+        // Once for a page that cannot be read, however often it is asked
+        // for (every redraw of a view or preview that shows it asks).
         if (g_loadDepth == 1 && g_loadError) {
-            SketchUtilities::DisplayMessageBox(kLoadFailedKey, alertstyle::kOk, false);
             g_loadError = 0;
+            if (std::exchange(g_untoldDamage, false))
+                SketchUtilities::DisplayMessageBox(kLoadFailedKey, alertstyle::kOk, false);
         }
     } catch (const CUserException&) {
         g_loadError = 0;
+        g_untoldDamage = false;
         throw;
     } catch (const CException&) {
         g_loadError = 0;
+        g_untoldDamage = false;
     }
 }
 

@@ -493,6 +493,10 @@ private:
     bool m_modDatePending = false;
     bool m_contentDamaged = false;
     CString m_damageReason;
+    // The user was told that the stored content could not be read; each
+    // later attempt to read it again fails without a word, until a read
+    // succeeds.
+    bool m_damageTold = false;
 
     // Transaction state.
     int32_t m_depth = 0;

@@ -435,7 +435,10 @@ void QtFront::Impl::Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model)
                 action->setChecked(true);
             }
             if (!item.shortcut.empty()) {
-                action->setShortcut(QKeySequence(ToQString(item.shortcut)));
+                QList<QKeySequence> keys{QKeySequence(ToQString(item.shortcut))};
+                if (!item.alternateShortcut.empty())
+                    keys.append(QKeySequence(ToQString(item.alternateShortcut)));
+                action->setShortcuts(keys);
                 // Shown in the menu, run by the window for unused keys only;
                 // the others work from every window of the application (a
                 // floating panel, a movie's window) that no modal one blocks.

@@ -65,6 +65,7 @@ void CommandRegistry::LoadFromXml(std::string_view xml, const std::string& resou
     std::unordered_map<std::u16string, std::int32_t> ids;
     std::map<std::int32_t, std::u16string> names;
     std::map<std::int32_t, std::u16string> shortcuts = m_shortcuts;
+    std::map<std::int32_t, std::u16string> alternates = m_alternates;
     for (_xmlNode* group = res::FirstElement(root); group; group = res::NextElement(group)) {
         if (res::ElementName(group) != "Group")
             fail(group, "unexpected element <" + res::ElementName(group) + ">");
@@ -101,21 +102,32 @@ void CommandRegistry::LoadFromXml(std::string_view xml, const std::string& resou
                 if (!shortcut->empty())
                     shortcuts[id] = *shortcut;
             }
+            if (std::optional<std::string> keys = res::Attribute(command, "alternate")) {
+                std::optional<std::u16string> alternate = NormalizeShortcut(revozodod::utility::UTF8to16(*keys));
+                if (!alternate)
+                    fail(command, "\"" + *keys + "\" is not a key with its modifiers");
+                if (!shortcuts.contains(id))
+                    fail(command, "an alternate key needs a shortcut beside it");
+                if (!alternate->empty())
+                    alternates[id] = *alternate;
+            }
         }
     }
     std::map<std::u16string, std::int32_t> byKey;
-    for (const auto& [id, shortcut] : shortcuts) {
-        auto [it, added] = byKey.emplace(shortcut, id);
-        if (!added)
-            ThrowResourceError("resource \"" + resourceName + "\": the shortcut \"" +
-                               revozodod::utility::UTF16to8(shortcut) + "\" is given to ids " +
-                               std::to_string(it->second) + " and " + std::to_string(id));
-    }
+    for (const auto* keys : {&shortcuts, &alternates})
+        for (const auto& [id, shortcut] : *keys) {
+            auto [it, added] = byKey.emplace(shortcut, id);
+            if (!added)
+                ThrowResourceError("resource \"" + resourceName + "\": the shortcut \"" +
+                                   revozodod::utility::UTF16to8(shortcut) + "\" is given to ids " +
+                                   std::to_string(it->second) + " and " + std::to_string(id));
+        }
     for (auto& [name, id] : ids) {
         m_ids[name] = id;
         m_names[id] = name;
     }
     m_shortcuts = std::move(shortcuts);
+    m_alternates = std::move(alternates);
     ++m_generation;
 }
 
@@ -164,6 +176,7 @@ void CommandRegistry::Clear()
     m_ids.clear();
     m_names.clear();
     m_shortcuts.clear();
+    m_alternates.clear();
     m_disabledReasons.clear();
     ++m_generation;
 }

@@ -11,7 +11,8 @@
 //   </CommandRegistry>
 //
 // A command may carry its default keyboard shortcut, shortcut="Ctrl+N" (see
-// KeyCommands.h for the form).
+// KeyCommands.h for the form), and beside it a second key that reaches it
+// too, alternate="Ctrl++".
 //
 // Ids of named commands lie below kFirstSyntheticCommandID; ids for dynamic
 // menu items (window list, font menus, scene lists) are handed out by
@@ -56,7 +57,8 @@ public:
     // Adds the commands of a "CommandRegistry" XML resource. All or nothing:
     // a malformed resource, a name given two ids, an id given two names or
     // an id outside 1..kFirstSyntheticCommandID-1, a shortcut that is no key
-    // with its modifiers or a shortcut given to two commands raises
+    // with its modifiers, an alternate key without a shortcut, or a key
+    // given to two commands (as shortcut or alternate) raises
     // ResourceError and changes nothing. Entries identical to known ones
     // are accepted.
     void LoadFromXml(std::string_view xml, const std::string& resourceName = "CommandRegistry");
@@ -70,6 +72,10 @@ public:
     std::size_t GetCount() const { return m_ids.size(); }
     // The commands' default shortcuts in canonical form, by id.
     const std::map<std::int32_t, std::u16string>& GetDefaultShortcuts() const { return m_shortcuts; }
+    // A second key of a command that reaches it too ("alternate" attribute:
+    // Ctrl++ beside Ctrl+= for Zoom In, the same key with Shift on many
+    // keyboards and a key of its own on others), in canonical form, by id.
+    const std::map<std::int32_t, std::u16string>& GetDefaultAlternateShortcuts() const { return m_alternates; }
     void Clear();
     // Moves whenever the ids of names may have changed (commands added, the
     // registry cleared): an id looked up by name holds while this does.
@@ -86,6 +92,7 @@ private:
     std::unordered_map<std::u16string, std::int32_t> m_ids;
     std::map<std::int32_t, std::u16string> m_names;
     std::map<std::int32_t, std::u16string> m_shortcuts;
+    std::map<std::int32_t, std::u16string> m_alternates;
     std::map<std::int32_t, std::u16string> m_disabledReasons;
 };
 

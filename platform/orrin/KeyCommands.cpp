@@ -131,6 +131,7 @@ KeyCommandManager& KeyCommandManager::Get()
 void KeyCommandManager::UseDefaultSet(const CommandRegistry& registry)
 {
     m_shortcuts = registry.GetDefaultShortcuts();
+    m_alternates = registry.GetDefaultAlternateShortcuts();
     m_setName.clear();
 }
 
@@ -147,6 +148,7 @@ void KeyCommandManager::LoadKeyMappings(std::string_view xml, const std::u16stri
         fail(root, "the root element must be <ShortcutSet>");
 
     std::map<std::int32_t, std::u16string> shortcuts = registry.GetDefaultShortcuts();
+    std::map<std::int32_t, std::u16string> alternates = registry.GetDefaultAlternateShortcuts();
     std::set<std::int32_t> listed;
     for (_xmlNode* entry = res::FirstElement(root); entry; entry = res::NextElement(entry)) {
         if (res::ElementName(entry) != "Shortcut")
@@ -161,20 +163,23 @@ void KeyCommandManager::LoadKeyMappings(std::string_view xml, const std::u16stri
         std::optional<std::u16string> shortcut = NormalizeShortcut(revozodod::utility::UTF8to16(keys));
         if (!shortcut)
             fail(entry, "\"" + keys + "\" is not a key with its modifiers");
+        alternates.erase(id);
         if (shortcut->empty())
             shortcuts.erase(id);
         else
             shortcuts[id] = *shortcut;
     }
     std::map<std::u16string, std::int32_t> byKey;
-    for (const auto& [id, shortcut] : shortcuts) {
-        auto [it, added] = byKey.emplace(shortcut, id);
-        if (!added)
-            fail(root, "\"" + Narrow(shortcut) + "\" would reach both \"" +
-                           Narrow(registry.CommandNameForID(it->second)) + "\" and \"" +
-                           Narrow(registry.CommandNameForID(id)) + "\"");
-    }
+    for (const auto* keys : {&shortcuts, &alternates})
+        for (const auto& [id, shortcut] : *keys) {
+            auto [it, added] = byKey.emplace(shortcut, id);
+            if (!added)
+                fail(root, "\"" + Narrow(shortcut) + "\" would reach both \"" +
+                               Narrow(registry.CommandNameForID(it->second)) + "\" and \"" +
+                               Narrow(registry.CommandNameForID(id)) + "\"");
+        }
     m_shortcuts = std::move(shortcuts);
+    m_alternates = std::move(alternates);
     m_setName = setName;
 }
 
@@ -182,6 +187,12 @@ std::u16string KeyCommandManager::GetShortcutString(std::int32_t commandID) cons
 {
     auto it = m_shortcuts.find(commandID);
     return it == m_shortcuts.end() ? std::u16string() : it->second;
+}
+
+std::u16string KeyCommandManager::GetAlternateShortcutString(std::int32_t commandID) const
+{
+    auto it = m_alternates.find(commandID);
+    return it == m_alternates.end() ? std::u16string() : it->second;
 }
 
 bool KeyCommandManager::RouteKeyEvent(std::u16string_view shortcut) const
@@ -202,10 +213,11 @@ std::int32_t KeyCommandManager::GetCommandForShortcut(std::u16string_view shortc
     std::optional<std::u16string> canonical = NormalizeShortcut(shortcut);
     if (!canonical || canonical->empty())
         return 0;
-    for (const auto& [id, text] : m_shortcuts) {
-        if (text == *canonical)
-            return id;
-    }
+    for (const auto* keys : {&m_shortcuts, &m_alternates})
+        for (const auto& [id, text] : *keys) {
+            if (text == *canonical)
+                return id;
+        }
     return 0;
 }
 

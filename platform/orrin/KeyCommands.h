@@ -19,7 +19,8 @@
 //     <Shortcut command="Edit.Undo" keys=""/>      (no shortcut)
 //   </ShortcutSet>
 //
-// The commands a set does not list keep the command table's shortcuts.
+// The commands a set does not list keep the command table's shortcuts and
+// alternate keys; a command the set lists has the set's key alone.
 
 #pragma once
 
@@ -52,6 +53,9 @@ public:
 
     // The command's shortcut in canonical form, "" when it has none.
     std::u16string GetShortcutString(std::int32_t commandID) const;
+    // The command's second key in canonical form (reaching it as its
+    // shortcut does, not shown in its menu), "" when it has none.
+    std::u16string GetAlternateShortcutString(std::int32_t commandID) const;
     // The command a shortcut reaches, 0 when none.
     std::int32_t GetCommandForShortcut(std::u16string_view shortcut) const;
     // The command the shortcut reaches, offered to the command chain
@@ -64,6 +68,7 @@ public:
 
 private:
     std::map<std::int32_t, std::u16string> m_shortcuts;
+    std::map<std::int32_t, std::u16string> m_alternates;
     std::u16string m_setName;
 };
 

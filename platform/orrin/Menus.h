@@ -42,6 +42,8 @@ struct MenuItem {
     std::int32_t commandID = 0;
     std::u16string commandName;
     std::u16string shortcut;
+    // A second key that chooses the item too (not shown).
+    std::u16string alternateShortcut;
     bool enabled = true;
     bool checked = false;
     std::shared_ptr<Menu> submenu;

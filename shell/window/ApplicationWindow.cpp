@@ -483,6 +483,9 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     m_dialogPresenterBefore = nubraui::controls::UI_Dialog::SetPresenter(nullptr);
     m_dialogPresenterInstalled = true;
     nubraui::controls::InstallQtDialogPresenter();
+    // A message box without a title of its own is titled with the
+    // application's name (not the program file's).
+    m_applicationNameBefore = nubraui::controls::UI_Dialog::SetApplicationName(kApplicationName);
     // Panels that draw themselves show their layouts' controls as widgets.
     nubraui::controls::InstallQtControlHosts();
     // Code editors edit on the Scintilla component's widget; the editor
@@ -822,6 +825,7 @@ void ApplicationWindow::Close()
     m_errors.reset();
     if (m_dialogPresenterInstalled) {
         nubraui::controls::UI_Dialog::SetPresenter(m_dialogPresenterBefore);
+        nubraui::controls::UI_Dialog::SetApplicationName(m_applicationNameBefore);
         m_dialogPresenterInstalled = false;
     }
 }

@@ -93,6 +93,7 @@ private:
     bool m_open = false;
     // The dialog presenter the window's replaced, put back by Close (once).
     nubraui::controls::UI_Dialog::Presenter* m_dialogPresenterBefore = nullptr;
+    std::u16string m_applicationNameBefore;
     bool m_dialogPresenterInstalled = false;
 };
 

@@ -176,6 +176,19 @@ kestopro::DocumentView* DocumentTabServices::ViewOf(kestopro::BaseDocument* docu
     return tarvel::GetDocumentViewForBaseDoc(document);
 }
 
+kestopro::BaseDocument* DocumentTabServices::ShownDocument()
+{
+    PELLOWWidgetRef group = tarvel::GetDocumentAreaGroup();
+    PELLOWWidgetRef shown = nullptr;
+    if (!group || PELLOWTabGroupGetSelectedItem(group, &shown) != kPellowOK || !shown)
+        return nullptr;
+    for (pellowhost::ITabType type : {pellowhost::kStageViewTab, pellowhost::kScriptTab})
+        for (tarvel::DocumentTarvelPanel* tab : tarvel::GetDocumentTabsInOrder(type))
+            if (tab->GetHostWidget() == shown)
+                return tab->GetDocument();
+    return nullptr;
+}
+
 SketchViewPanel* DocumentTabServices::OpenPanel(kestopro::BaseDocument* document)
 {
     if (!document || !document->IsKsDocument())

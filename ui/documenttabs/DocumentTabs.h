@@ -66,6 +66,7 @@ public:
     SketchViewPanel* PanelFor(CSketchView* view) override;
     SketchViewPanel* OpenPanel(kestopro::BaseDocument* document) override;
     kestopro::DocumentView* ViewOf(kestopro::BaseDocument* document) override;
+    kestopro::BaseDocument* ShownDocument() override;
     void TakeFocus() override;
     // Numbers the stage tabs of each document in the order they show (1
     // for the first).

@@ -68,6 +68,26 @@ UI_Dialog::ScriptedDriver UI_Dialog::SetScriptedModalDriver(ScriptedDriver drive
     return previous;
 }
 
+namespace {
+
+std::u16string& ApplicationName()
+{
+    static std::u16string name;
+    return name;
+}
+
+} // namespace
+
+const std::u16string& UI_Dialog::UI_GetShownTitle() const
+{
+    return m_title.empty() ? ApplicationName() : m_title;
+}
+
+std::u16string UI_Dialog::SetApplicationName(std::u16string name)
+{
+    return std::exchange(ApplicationName(), std::move(name));
+}
+
 bool UI_Dialog::HasPresenter()
 {
     return ThePresenter() != nullptr;

@@ -29,6 +29,11 @@ public:
 
     void UI_SetTitle(std::u16string title);
     const std::u16string& UI_GetTitle() const { return m_title; }
+    // The title its window shows: its own, else the application's name
+    // (a message box without a title of its own is titled with it).
+    const std::u16string& UI_GetShownTitle() const;
+    // The application's name for those windows; answers the one it replaces.
+    static std::u16string SetApplicationName(std::u16string name);
 
     // The content view: the dialog's only child, at 0, 0.
     void SetContent(UI_ViewP content);

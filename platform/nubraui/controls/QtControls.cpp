@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QIcon>
 #include <QDialog>
 #include <QFontMetricsF>
@@ -1346,7 +1347,7 @@ public:
     {
         if (!m_node)
             return;
-        setWindowTitle(ToQ(m_node->UI_GetTitle()));
+        setWindowTitle(ToQ(m_node->UI_GetShownTitle()));
         const RectF frame = m_node->GetFrame();
         const QSize before = size();
         setFixedSize(std::max(1, static_cast<int>(std::lround(frame.width))),
@@ -1424,6 +1425,45 @@ private:
     ui::QtPeerTimers m_timers;
 };
 
+// Notes the window's first paint.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget& window) : m_window(&window) { QApplication::instance()->installEventFilter(this); }
+    ~FirstPaint() override { QApplication::instance()->removeEventFilter(this); }
+    bool Painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && m_window &&
+            static_cast<QWidget*>(watched)->window() == m_window)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_painted = false;
+};
+
+// A modal window shown is drawn on screen before it waits for the user:
+// the application's queued calls and idle work, which its wait would run
+// first, wait meanwhile (one of them may open another box over it, which
+// would leave it undrawn until that one is answered), and so do timers
+// (one may run a loop of its own that waits for those calls). A window
+// system that never exposes the window lets it wait after a second.
+void ShowFirstFrame(QWidget& window)
+{
+    const FirstPaint paint(window);
+    const ApplicationCallHold hold;
+    const QDeadlineTimer deadline(1000);
+    const QPointer<QWidget> shown(&window);
+    while (shown && shown->isVisible() && !paint.Painted() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                            QEventLoop::X11ExcludeTimers,
+                                        10);
+}
+
 class QtPresenter : public UI_Dialog::Presenter {
 public:
     void RunModal(UI_Dialog& dialog) override
@@ -1441,7 +1481,12 @@ public:
         // The window goes with its parent, should that go meanwhile; its
         // destructor lets go of the node then.
         const QPointer<DialogWindow> shown(window);
-        if (!dialog.IsClosed())
+        if (!dialog.IsClosed()) {
+            window->setWindowModality(Qt::ApplicationModal);
+            window->show();
+            ShowFirstFrame(*window);
+        }
+        if (shown && !dialog.IsClosed())
             window->exec();
         m_windows.erase(&dialog);
         if (shown) {

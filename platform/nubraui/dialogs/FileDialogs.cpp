@@ -22,11 +22,25 @@ int ClampedIndex(const FileDialogRequest& request, int index)
     return index > last ? last : index;
 }
 
+// A file or folder dialog is up: it is modal, and another asked for
+// meanwhile (a command queued before it showed, a second press of its key)
+// opens nothing.
+bool s_dialogUp = false;
+
+class DialogUp {
+public:
+    DialogUp() { s_dialogUp = true; }
+    ~DialogUp() { s_dialogUp = false; }
+    DialogUp(const DialogUp&) = delete;
+    DialogUp& operator=(const DialogUp&) = delete;
+};
+
 FileDialogResult Run(FileDialogKind kind, const FileDialogRequest& request)
 {
     FileDialogBackend& backend = Backend();
-    if (!backend)
+    if (!backend || s_dialogUp)
         return {};
+    const DialogUp up;
     FileDialogRequest clamped = request;
     clamped.filterIndex = ClampedIndex(request, request.filterIndex);
     FileDialogResult result = backend(kind, clamped);
@@ -152,9 +166,13 @@ int OS_FolderChooserDialog::RunModal()
 {
     m_result = {};
     const FolderChooserBackend& backend = ChooserBackend();
-    if (!backend)
+    if (!backend || s_dialogUp)
         return 0;
-    FolderChooserResult result = backend(m_request);
+    FolderChooserResult result;
+    {
+        const DialogUp up;
+        result = backend(m_request);
+    }
     while (result.path.size() > 1 && result.path.back() == u'/')
         result.path.pop_back();
     if (!result.chosen || result.path.empty())

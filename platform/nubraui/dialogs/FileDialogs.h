@@ -65,6 +65,8 @@ FileDialogBackend SetFileDialogBackend(FileDialogBackend backend);
 FileDialogResult OS_FileSaveAsDialog(const FileDialogRequest& request);
 // Shows the Open dialog for existing files.
 FileDialogResult OS_FileOpenDialog(const FileDialogRequest& request);
+// One file or folder dialog is up at a time: asked for while one is up,
+// another shows nothing and answers as if cancelled.
 
 // The filter text the toolkit shows: the description, with " (*.ext)"
 // added when the description has no pattern of its own. An extension list

@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QStringList>
@@ -63,12 +64,43 @@ protected:
     }
 };
 
+// Return or Enter while the name list shows takes the name chosen in the
+// list, if any, and then opens (or saves) as Return in the field does: a
+// full path typed needs one Return, not one for the list and another.
+class ReturnThroughNameList : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        // The list completes the name first, then the dialog takes it.
+        if (auto* dialog = qobject_cast<QFileDialog*>(parent()))
+            QMetaObject::invokeMethod(
+                dialog,
+                [dialog] {
+                    if (dialog->isVisible())
+                        static_cast<QDialog*>(dialog)->accept();
+                },
+                Qt::QueuedConnection);
+        return false;
+    }
+};
+
 void LetButtonsThroughTheNameList(QFileDialog& dialog)
 {
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (QCompleter* completer = name ? name->completer() : nullptr)
-        if (QAbstractItemView* list = completer->popup())
+        if (QAbstractItemView* list = completer->popup()) {
             list->installEventFilter(new ButtonsThroughNameList(&dialog));
+            list->installEventFilter(new ReturnThroughNameList(&dialog));
+        }
 }
 
 FileDialogResult RunQtDialog(FileDialogKind kind, const FileDialogRequest& request)

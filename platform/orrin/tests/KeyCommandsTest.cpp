@@ -163,3 +163,65 @@ TEST(KeyCommandsTest, ABrokenSetIsRefusedWholeAndTheCurrentSetStays)
 }
 
 } // namespace
+
+namespace {
+
+// A second key of a command reaches it as its shortcut does, until a set
+// gives the command keys of its own; it may not take another command's key,
+// and stands only beside a shortcut.
+TEST(KeyCommandsTest, AnAlternateKeyReachesItsCommandUntilASetGivesTheCommandItsOwnKeys)
+{
+    const char* const table = R"(<CommandRegistry><Group name="View">
+        <Command name="ZoomIn" id="40" shortcut="Ctrl+=" alternate="ctrl++"/>
+        <Command name="ZoomOut" id="41" shortcut="Ctrl+-"/></Group></CommandRegistry>)";
+    CommandRegistry registry;
+    registry.LoadFromXml(table);
+    KeyCommandManager keys;
+    keys.UseDefaultSet(registry);
+    EXPECT_EQ(keys.GetShortcutString(40), u"Ctrl+=");
+    EXPECT_EQ(keys.GetAlternateShortcutString(40), u"Ctrl++");
+    EXPECT_EQ(keys.GetAlternateShortcutString(41), u"");
+    EXPECT_EQ(keys.GetCommandForShortcut(u"Ctrl+="), 40);
+    EXPECT_EQ(keys.GetCommandForShortcut(u"Ctrl++"), 40);
+
+    // Not listed: the alternate stays; listed: the set's key alone.
+    keys.LoadKeyMappings(R"(<ShortcutSet><Shortcut command="View.ZoomOut" keys="F3"/></ShortcutSet>)", u"Out",
+                         registry);
+    EXPECT_EQ(keys.GetCommandForShortcut(u"Ctrl++"), 40);
+    keys.LoadKeyMappings(R"(<ShortcutSet><Shortcut command="View.ZoomIn" keys="F2"/></ShortcutSet>)", u"In",
+                         registry);
+    EXPECT_EQ(keys.GetAlternateShortcutString(40), u"");
+    EXPECT_EQ(keys.GetCommandForShortcut(u"Ctrl++"), 0);
+    EXPECT_EQ(keys.GetCommandForShortcut(u"F2"), 40);
+    // Another command may then take the key the alternate held; while it
+    // holds it, no other may.
+    keys.LoadKeyMappings(R"(<ShortcutSet><Shortcut command="View.ZoomIn" keys="F2"/>
+        <Shortcut command="View.ZoomOut" keys="Ctrl++"/></ShortcutSet>)", u"Swap", registry);
+    EXPECT_EQ(keys.GetCommandForShortcut(u"Ctrl++"), 41);
+    EXPECT_THROW(keys.LoadKeyMappings(R"(<ShortcutSet><Shortcut command="View.ZoomOut" keys="Ctrl++"/></ShortcutSet>)",
+                                      u"Clash", registry),
+                 ResourceError);
+    EXPECT_EQ(keys.GetCurrentSetName(), u"Swap");
+
+    const struct {
+        const char* name;
+        const char* xml;
+    } refused[] = {
+        {"an alternate without a shortcut",
+         R"(<CommandRegistry><Group name="A"><Command name="B" id="50" alternate="F7"/></Group></CommandRegistry>)"},
+        {"an alternate that is no key",
+         R"(<CommandRegistry><Group name="A"><Command name="B" id="50" shortcut="F7" alternate="Ctrl+"/></Group></CommandRegistry>)"},
+        {"an alternate another command has",
+         R"(<CommandRegistry><Group name="A"><Command name="B" id="50" shortcut="F7" alternate="Ctrl+-"/></Group></CommandRegistry>)"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        CommandRegistry again;
+        again.LoadFromXml(table);
+        EXPECT_THROW(again.LoadFromXml(c.xml), ResourceError);
+        EXPECT_EQ(again.GetCount(), 2u);
+        EXPECT_EQ(again.GetDefaultAlternateShortcuts().size(), 1u);
+    }
+}
+
+} // namespace

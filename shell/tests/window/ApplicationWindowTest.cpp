@@ -9,6 +9,7 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/DocumentPageHold.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -790,6 +791,22 @@ TEST(ApplicationWindow, ADocumentWithASymbolCutInsideItsTimelineOpensSayingWhich
     ASSERT_TRUE(ball && ball->IsLibraryDocumentPage());
     EXPECT_TRUE(static_cast<CDocumentPage*>(ball)->IsContentDamaged());
     EXPECT_FALSE(opened->IsModified());
+
+    // The symbol chosen in the Library panel, its preview drawn again and
+    // again and its timeline asked for: the box that it cannot be opened
+    // comes once.
+    const auto cannotOpen = [&] {
+        return std::count_if(alerts.texts.begin(), alerts.texts.end(), [](const std::u16string& text) {
+            return text.find(u"Could not open this scene or item") != std::u16string::npos;
+        });
+    };
+    ASSERT_TRUE(h.RevealLibraryRow(ball));
+    for (int i = 0; i < 4; ++i) {
+        AppWindowHarness::Library()->UI_Invalidate();
+        h.Settle();
+        CDocumentPageHold held(static_cast<CDocumentPage*>(ball));
+    }
+    EXPECT_EQ(cannotOpen(), 1) << "once for the one damaged symbol";
 
     // The drawing is still open with its rectangle, unsaved.
     std::vector<kestopro::BaseDocument*> documents;

@@ -6,7 +6,10 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <QFileDialog>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -111,6 +114,73 @@ TEST(FileAndColourPopupsWindow, AFullPathTypedIntoTheOpenDialogOpensAtTheFirstCl
     EXPECT_FALSE(stillOpen) << "the first click on Open opens the typed path";
     ASSERT_TRUE(h.app.GetActiveSketchView());
     EXPECT_TRUE(h.Window()->windowTitle().contains(QStringLiteral("Shapes"))) << "Shapes is the open document";
+}
+
+// One file dialog at a time: with the Open dialog up, Ctrl+O in it, Ctrl+O
+// sent to the main window and File > Open chosen again open nothing more;
+// then a full path typed into its name field and Return (the name list
+// showing) open the document.
+TEST(FileAndColourPopupsWindow, WithTheOpenDialogUpNoOtherOpensAndATypedPathWithReturnOpensIt)
+{
+    const fs::path scratch = kestotest::ScratchFolder("one-open-dialog");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", scratch / "Shapes", fs::copy_options::recursive);
+    const fs::path document = scratch / "Shapes" / "Shapes.xks";
+    AppWindowHarness h("kesto_shell_fields_tests");
+    ToolkitFileDialogs dialogs;
+    // Any file dialog over the first is counted and closed.
+    QPointer<QFileDialog> first;
+    int others = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* other = qobject_cast<QFileDialog*>(top); other && other != first && other->isVisible()) {
+                ++others;
+                other->reject();
+            }
+    });
+    bool stillOpen = true;
+    WhenTheFileDialogShows([&](QFileDialog& dialog) {
+        first = &dialog;
+        watch.start(5);
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            dialog.reject();
+            return;
+        }
+        QApplication::setActiveWindow(&dialog);
+        name->setFocus(Qt::OtherFocusReason);
+        const auto settle = [] {
+            for (int i = 0; i < 5; ++i)
+                QTest::qWait(10);
+        };
+        QTest::keyClick(name, Qt::Key_O, Qt::ControlModifier);
+        settle();
+        QTest::keyClick(h.Window(), Qt::Key_O, Qt::ControlModifier);
+        settle();
+        if (QAction* open = h.MenuItem({"File", "Open..."}))
+            open->trigger();
+        settle();
+        // Typed as a user types, the names listed as they come, then Return.
+        for (const QChar c : QString::fromStdString(document.string())) {
+            QTest::keyClicks(name, QString(c));
+            QTest::qWait(2);
+        }
+        QTest::qWait(50);
+        QWidget* list = name->completer() ? name->completer()->popup() : nullptr;
+        QTest::keyClick(list && list->isVisible() ? list : static_cast<QWidget*>(name), Qt::Key_Return);
+        QApplication::processEvents();
+        stillOpen = dialog.isVisible();
+        if (stillOpen)
+            dialog.reject();
+    });
+    ASSERT_TRUE(h.Choose({"File", "Open..."}));
+    h.Settle();
+    watch.stop();
+    EXPECT_EQ(others, 0) << "no second file dialog";
+    EXPECT_FALSE(stillOpen) << "Return opens the typed path";
+    ASSERT_TRUE(h.app.GetActiveSketchView());
+    EXPECT_TRUE(h.Window()->windowTitle().contains(QStringLiteral("Shapes"))) << "Shapes is the open document";
+    EXPECT_EQ(h.app.GetDocuments().size(), 1u);
 }
 
 // Window > Color Picker... starts at the colour the tools draw with: the

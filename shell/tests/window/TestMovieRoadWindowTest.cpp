@@ -3,7 +3,8 @@
 // tested again, the windows closed in every order. Each window plays its
 // own movie and sends its own traces; closing one never brings up a view
 // of a document that went, and the drawing the user worked in stays the
-// active one.
+// active one; a drawing closed leaves the next tab the active view with
+// its panels, a movie window open or not.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/OutputLines.h"
 #include "shell/tests/window/TestMovieSteps.h"
@@ -29,6 +30,7 @@
 #include "ui/tabs/TestMovieTab.h"
 #include "SketchView/SelectionManager.h"
 #include "TarvelPanels/ScenePanel.h"
+#include "JavaScript/Interp/JSInterp.h"
 
 namespace {
 
@@ -248,6 +250,115 @@ TEST(TestMovieRoad, ThePanelsKeepTheDrawingWhileItsMovieWindowIsInFront)
     BackToMainWindow(h, drawing);
     EXPECT_EQ(selection->GetSelection().view, view);
     EXPECT_EQ(scenes->GetController()->GetSketchView(), view);
+}
+
+} // namespace
+
+namespace {
+
+// A drawing closed while another is open: the next tab is the active view
+// at once, with every panel and the scripts on its drawing, whether a Test
+// Movie window is open and whichever window the window manager activates
+// after the save question.
+TEST(TestMovieRoad, AfterADrawingClosesTheNextTabIsEditedAtOnceWithItsPanels)
+{
+    struct Case {
+        const char* name;
+        bool movieWindow;
+        // The movie window is activated after the question, before the main
+        // window is again.
+        bool movieActivatedAfter;
+    };
+    const Case cases[] = {
+        {"no movie window", false, false},
+        {"a movie window, the main window active again", true, false},
+        {"a movie window activated after the question, then the main window", true, true},
+    };
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    kestotest::ScriptedAlertHandler alerts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kestopro::BaseDocument* first = NewTracingDrawing(h, {0, 0, 1, 1}, u"first");
+        ASSERT_TRUE(first);
+        CSketchView* firstView = h.ActiveStage()->GetSketchView();
+        CSketchDoc* firstDrawing = static_cast<kestopro::KsDocument*>(first)->GetSketchDoc();
+        kestopro::BaseDocument* second = NewTracingDrawing(h, {1, 0, 0, 1}, u"second");
+        ASSERT_TRUE(second && second != first);
+        if (c.movieWindow) {
+            TestFromMainWindow(h, second);
+            ASSERT_TRUE(WaitForLine(h, output, "second")) << Lines(output);
+            kestopro::swfviewer::TestMovieWindow* movie = MovieWindow(h, second->GetTitle() + u".swf");
+            ASSERT_TRUE(movie);
+            movie->BringToFront();
+            h.Settle();
+            ASSERT_TRUE(h.app.GetActiveDocument()->IsSwfDocument());
+        }
+        // Back in the main window, a click on the second drawing's stage,
+        // then Ctrl+W and No to the save question.
+        h.Window()->activateWindow();
+        QApplication::setActiveWindow(h.Window());
+        h.Settle();
+        h.ClickStage(SPOINT{10000, 7500});
+        ASSERT_EQ(h.app.GetActiveDocument(), second);
+        ASSERT_TRUE(second->DoIsDirty());
+        alerts.texts.clear();
+        alerts.answers = {alertstyle::kAnswerNo};
+        h.Key(Qt::Key_W, Qt::ControlModifier);
+        ASSERT_EQ(alerts.texts.size(), 1u) << "the save question";
+        ASSERT_EQ(h.app.GetDocuments().size(), c.movieWindow ? 2u : 1u) << "the second drawing closed";
+        if (c.movieActivatedAfter) {
+            ASSERT_FALSE(h.window->GetMovieWindows()->GetWindows().empty());
+            QWidget* movieWindow = h.window->GetMovieWindows()->GetWindows().front()->GetWindow();
+            movieWindow->activateWindow();
+            QApplication::setActiveWindow(movieWindow);
+            h.Settle();
+        }
+        h.Window()->activateWindow();
+        QApplication::setActiveWindow(h.Window());
+        h.Settle();
+
+        // The first drawing's tab is the active view: the title names it, the
+        // panels show it and a script's document is it.
+        ASSERT_EQ(h.app.GetActiveDocument(), first);
+        ASSERT_TRUE(h.ActiveStage());
+        EXPECT_EQ(static_cast<CSketchView*>(h.ActiveStage()->GetSketchView()), firstView);
+        EXPECT_EQ(h.Window()->windowTitle(), QString::fromStdU16String(first->GetModifiedTitle()) + " - Kesto Pro");
+        EXPECT_EQ(JSInterp::GetInstance()->GetActiveDocument(), firstDrawing) << "ks.getDocumentDOM()";
+        EXPECT_EQ(AppWindowHarness::Library()->GetDocument(), firstDrawing) << "the Library panel";
+        auto* timeline = dynamic_cast<tarvel::TarvelTimelinePanel*>(
+            pellowhost::PanelManager::Instance().GetPanel(tarvel::TarvelTimelinePanel::kID).get());
+        ASSERT_TRUE(timeline);
+        EXPECT_EQ(timeline->GetCurrentView(), firstView) << "the Timeline panel";
+
+        // A key straight away reaches its stage: Ctrl+A selects its
+        // rectangle, Right moves it a pixel, and the Properties panel shows
+        // the selection of that stage.
+        h.Key(Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(firstView->HasSelection(CSketchView::kSelShapeOrDrawing | CSketchView::kSelObject, false))
+            << "Ctrl+A selects on the first drawing";
+        SRECT before{};
+        firstView->SelectionBounds(&before, false);
+        h.Key(Qt::Key_Right);
+        SRECT after{};
+        firstView->SelectionBounds(&after, false);
+        EXPECT_EQ(after.xmin - before.xmin, 20) << "Right moves it a pixel";
+        tarvel::SelectionManager* selection = tarvel::SelectionManager::GetInstance();
+        EXPECT_EQ(selection->GetSelection().view, firstView) << "the Properties panel";
+        // A click on the stage away from it clears the selection, a click
+        // on it selects it again.
+        h.ClickStage(SPOINT{10500, 7800});
+        EXPECT_FALSE(firstView->HasSelection(CSketchView::kSelShapeOrDrawing | CSketchView::kSelObject, false));
+        h.ClickStage(SPOINT{(after.xmin + after.xmax) / 2, (after.ymin + after.ymax) / 2});
+        EXPECT_TRUE(firstView->HasSelection(CSketchView::kSelShapeOrDrawing | CSketchView::kSelObject, false))
+            << "a click selects";
+
+        // Both the movie and the drawing go before the next case.
+        first->SetDirty(false);
+        h.app.CloseAllOpenDocuments(false);
+        h.Settle();
+        ASSERT_TRUE(h.app.GetDocuments().empty());
+    }
 }
 
 } // namespace
