@@ -1260,6 +1260,56 @@ TEST(VectorExport, ACompiledClipInAMovieWithoutCodeStillGetsItsTags) {
   }
 }
 
+// A compiled clip whose tags the compiler cannot write (it says why) fails
+// the movie as a compile error does, placed or only exported in the first
+// frame: one message names the clip and the reason, the panel's totals
+// count it, and the movie published before stays as it was.
+TEST(VectorExport, ACompiledClipTheCompilerCannotWriteFailsTheMovieSayingWhichAndWhy) {
+  for (const bool placed : {false, true}) {
+    SCOPED_TRACE(placed ? "placed" : "first frame");
+    MinimalDocument m;
+    auto* clip = m.doc.Keep(new CSwfPage);
+    clip->SetLabel(u"Knob");
+    clip->SetActionScriptVersion(3);
+    clip->SetMovieRect(SRECT{0, 400, 0, 400});
+    CLinkageProps* linkage = clip->GetLinkageProps();
+    linkage->SetLinkageType(CLinkageProps::kExported);
+    linkage->SetExportType(placed ? CLinkageProps::kExportForAS
+                                  : CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+    linkage->SetClassname(u"ui.Knob");
+    if (placed) {
+      CPicLayer* layer = m.scene->GetContent()->GetLayerFromIndex(0);
+      m.doc.Put(layer, 0, clip->MakeInstance());
+      m.doc.Put(layer, 0, clip->MakeInstance());
+    }
+    asctest::CompileScenario scenario;
+    scenario.classTagFailures["ui.Knob"] = "a library tag of code 95 cannot be renumbered";
+    asctest::ScriptedCompiler compiler(scenario);
+    TempFolder folder;
+    const CString output = folder.File("knob.swf");
+    {
+      std::ofstream old(output.ToUtf8(), std::ios::binary);
+      old << "the movie published before";
+    }
+    asctest::HeardMessages heard;
+    VectorExport e;
+    Prepare(e, &m.doc.doc, output);
+    EXPECT_FALSE(e.ExportMovie(false, nullptr));
+    EXPECT_EQ(std::count(compiler.record.calls.begin(), compiler.record.calls.end(), "class tags ui.Knob"), 1)
+        << testing::PrintToString(compiler.record.calls);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"knob.swf"})) << "no partial file is left";
+    std::ifstream in(output.ToUtf8(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the movie published before");
+    ASSERT_EQ(heard.messages.size(), 1u);
+    EXPECT_EQ(heard.messages[0].location, CString(u"Knob (Compiled Clip)"));
+    EXPECT_EQ(heard.messages[0].text, CString(u"The compiled clip 'Knob' (class ui.Knob) cannot go into the movie: a "
+                                              u"library tag of code 95 cannot be renumbered"));
+    EXPECT_FALSE(heard.messages[0].info.isWarning);
+    ASSERT_FALSE(heard.totals.empty());
+    EXPECT_EQ(heard.totals.back(), (std::pair<int, int>{1, 0})) << "the panel counts the error";
+  }
+}
+
 // A compile that reports an error writes no movie: the export fails and
 // the movie published before stays as it was.
 TEST(VectorExport, ACompileWithErrorsWritesNoMovie) {
