@@ -12,6 +12,7 @@
 
 #include "shell/tests/ProgramRun.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -131,6 +132,49 @@ inline std::pair<int, std::string> MakePackageDocuments(const std::filesystem::p
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Import", folder / "Import", fs::copy_options::recursive);
     std::ofstream(folder / "packages.jsks") << kScript;
     return programrun::Run(folder, KESTO_PROGRAM, "-AlwaysRunJSKS --quit-after-load packages.jsks");
+}
+
+constexpr char kPackageScript[] = R"(
+var base = ks.scriptURI.replace(/[^/]*$/, "");
+var d = ks.createDocument();
+d.addNewRectangle({left: 0, top: 0, right: 60, bottom: 40}, 0);
+d.selectAll();
+d.convertToSymbol("movie clip", "Holder", "top left");
+var item = d.library.items.filter(function (i) { return i.name == "Holder"; })[0];
+item.linkageExportForAS = true;
+item.linkageClassName = "ui.Holder";
+item.exportSWC(base + "holder.swc");
+)";
+
+constexpr char kPlaceDamagedScript[] = R"(
+var base = ks.scriptURI.replace(/[^/]*$/, "");
+var d = ks.createDocument();
+ks.trace("@@imported " + d.library.importSWC("Holder", "Tests", base.replace("file://", "") + "damaged.swc"));
+d.library.addItemToDocument({x: 100, y: 100}, "Tests/Holder");
+ks.trace("@@exported " + d.exportSWF(base + "damaged.swf", true));
+ks.trace("@@saved " + ks.saveDocument(d, base + "damaged.ksa"));
+)";
+
+// A document "damaged.ksa" in `folder` whose compiled clip Holder (class
+// ui.Holder) comes from a package the movie cannot take: the program
+// exports Holder's package, a tag of code 95, which no reader knows, joins
+// its library, and a second run imports it as a component, places it,
+// tries to export "damaged.swf" and saves the document. The last run's
+// exit status and standard error ("@@imported", "@@exported" and "@@saved"
+// with their results); exit status 2 when the package could not be changed.
+inline std::pair<int, std::string> MakeDamagedPackageDocument(const std::filesystem::path& folder)
+{
+    std::ofstream(folder / "package.jsks") << kPackageScript;
+    std::ofstream(folder / "place.jsks") << kPlaceDamagedScript;
+    auto made = programrun::Run(folder, KESTO_PROGRAM, "-AlwaysRunJSKS --quit-after-load package.jsks");
+    if (made.first != 0)
+        return made;
+    const std::string damage = std::string("/usr/bin/python3 ") + KESTO_SWC_WITH_TAG_SCRIPT + " '" +
+                               (folder / "holder.swc").string() + "' '" + (folder / "damaged.swc").string() +
+                               "' 95 0100";
+    if (std::system(damage.c_str()) != 0)
+        return {2, "the package was not changed"};
+    return programrun::Run(folder, KESTO_PROGRAM, "-AlwaysRunJSKS --quit-after-load place.jsks");
 }
 
 }  // namespace compiledclippackages

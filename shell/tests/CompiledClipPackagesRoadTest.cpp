@@ -233,50 +233,20 @@ TEST(CompiledClipPackagesRoad, TheFixturesCompiledClipBringsItsButtonIntoTheMovi
     fs::remove_all(folder);
 }
 
-constexpr char kPackage[] = R"(
-var base = ks.scriptURI.replace(/[^/]*$/, "");
-var d = ks.createDocument();
-d.addNewRectangle({left: 0, top: 0, right: 60, bottom: 40}, 0);
-d.selectAll();
-d.convertToSymbol("movie clip", "Holder", "top left");
-var item = d.library.items.filter(function (i) { return i.name == "Holder"; })[0];
-item.linkageExportForAS = true;
-item.linkageClassName = "ui.Holder";
-item.exportSWC(base + "holder.swc");
-)";
-
-constexpr char kPlaceDamaged[] = R"(
-var base = ks.scriptURI.replace(/[^/]*$/, "");
-var d = ks.createDocument();
-ks.trace("@@imported " + d.library.importSWC("Holder", "Tests", base.replace("file://", "") + "damaged.swc"));
-d.library.addItemToDocument({x: 100, y: 100}, "Tests/Holder");
-ks.trace("@@exported " + d.exportSWF(base + "damaged.swf", true));
-ks.trace("@@saved " + ks.saveDocument(d, base + "damaged.ksa"));
-)";
-
 // A package whose library holds a tag of code 95, which no reader knows:
 // the script's export returns false and writes nothing, `--publish` exits
 // 1; both say which clip cannot go into the movie and why.
 TEST(CompiledClipPackagesRoad, APackageTheMovieCannotTakeFailsTheExportSayingWhichClipAndWhy)
 {
     const fs::path folder = Scratch("compiledclipdamaged");
-    std::ofstream(folder / "package.jsks") << kPackage;
-    std::ofstream(folder / "place.jsks") << kPlaceDamaged;
-    auto [code, errors] = programrun::Run(folder, KESTO_PROGRAM, "-AlwaysRunJSKS --quit-after-load package.jsks");
-    ASSERT_EQ(code, 0) << errors;
-    const std::string damage = std::string("/usr/bin/python3 ") + KESTO_SWC_WITH_TAG_SCRIPT + " '" +
-                               (folder / "holder.swc").string() + "' '" + (folder / "damaged.swc").string() +
-                               "' 95 0100";
-    ASSERT_EQ(std::system(damage.c_str()), 0);
-    const std::string why = "The compiled clip 'Holder' (class ui.Holder) cannot go into the movie: a library tag "
-                            "of code 95 cannot be renumbered";
-
-    std::tie(code, errors) = programrun::Run(folder, KESTO_PROGRAM, "-AlwaysRunJSKS --quit-after-load place.jsks");
+    auto [code, errors] = MakeDamagedPackageDocument(folder);
     ASSERT_EQ(code, 0) << errors;
     EXPECT_NE(errors.find("@@imported true\n"), std::string::npos) << errors;
     EXPECT_NE(errors.find("@@exported false\n"), std::string::npos) << errors;
     EXPECT_NE(errors.find("@@saved true\n"), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(folder / "damaged.swf"));
+    const std::string why = "The compiled clip 'Holder' (class ui.Holder) cannot go into the movie: a library tag "
+                            "of code 95 cannot be renumbered";
 
     std::tie(code, errors) = programrun::Run(
         folder, KESTO_PROGRAM,
