@@ -1216,6 +1216,25 @@ TEST(VectorExport, ALinkedCompiledClipIsWrittenByItsClassesTagExport) {
   ExpectReadsBack(movie);
 }
 
+namespace {
+
+// The compiled clip "Knob" of a component package, linked to ui.Knob,
+// exported for script (in the first frame unless it is to be placed).
+CSwfPage* KnobCompiledClip(MinimalDocument& m, bool placed) {
+  auto* clip = m.doc.Keep(new CSwfPage);
+  clip->SetLabel(u"Knob");
+  clip->SetActionScriptVersion(3);
+  clip->SetMovieRect(SRECT{0, 400, 0, 400});
+  CLinkageProps* linkage = clip->GetLinkageProps();
+  linkage->SetLinkageType(CLinkageProps::kExported);
+  linkage->SetExportType(placed ? CLinkageProps::kExportForAS
+                                : CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+  linkage->SetClassname(u"ui.Knob");
+  return clip;
+}
+
+}  // namespace
+
 // A compiled clip from a component package, linked to its class, in a
 // movie whose timelines have no code of their own: exported in the first
 // frame, or only placed on the stage, its tags still come from the
@@ -1224,15 +1243,7 @@ TEST(VectorExport, ACompiledClipInAMovieWithoutCodeStillGetsItsTags) {
   for (const bool placed : {false, true}) {
     SCOPED_TRACE(placed ? "placed" : "first frame");
     MinimalDocument m;
-    auto* clip = m.doc.Keep(new CSwfPage);
-    clip->SetLabel(u"Knob");
-    clip->SetActionScriptVersion(3);
-    clip->SetMovieRect(SRECT{0, 400, 0, 400});
-    CLinkageProps* linkage = clip->GetLinkageProps();
-    linkage->SetLinkageType(CLinkageProps::kExported);
-    linkage->SetExportType(placed ? CLinkageProps::kExportForAS
-                                  : CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
-    linkage->SetClassname(u"ui.Knob");
+    CSwfPage* clip = KnobCompiledClip(m, placed);
     if (placed)
       m.doc.Put(m.scene->GetContent()->GetLayerFromIndex(0), 0, clip->MakeInstance());
     asctest::CompileScenario scenario;
@@ -1268,15 +1279,7 @@ TEST(VectorExport, ACompiledClipTheCompilerCannotWriteFailsTheMovieSayingWhichAn
   for (const bool placed : {false, true}) {
     SCOPED_TRACE(placed ? "placed" : "first frame");
     MinimalDocument m;
-    auto* clip = m.doc.Keep(new CSwfPage);
-    clip->SetLabel(u"Knob");
-    clip->SetActionScriptVersion(3);
-    clip->SetMovieRect(SRECT{0, 400, 0, 400});
-    CLinkageProps* linkage = clip->GetLinkageProps();
-    linkage->SetLinkageType(CLinkageProps::kExported);
-    linkage->SetExportType(placed ? CLinkageProps::kExportForAS
-                                  : CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
-    linkage->SetClassname(u"ui.Knob");
+    CSwfPage* clip = KnobCompiledClip(m, placed);
     if (placed) {
       CPicLayer* layer = m.scene->GetContent()->GetLayerFromIndex(0);
       m.doc.Put(layer, 0, clip->MakeInstance());

@@ -11,7 +11,6 @@ import java.io.IOException;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
-import java.util.Random;
 
 /**
  * The character references of a compiled clip's library that the movie
@@ -220,20 +219,8 @@ public final class CompiledClipReferences {
             }
         }
 
-        Random random = new Random(211);
-        int refused = 0;
-        for (int round = 0; round < rounds; ++round) {
-            byte[] damaged = PackageRobustness.damage(library, random);
-            try {
-                CompiledClipTags.export(SwfTags.read(damaged), "ui.Kinds", 20);
-            } catch (IOException e) {
-                ++refused;
-            } catch (Throwable e) {
-                System.err.println("round " + round + ": " + e);
-                e.printStackTrace();
-                System.exit(1);
-            }
-        }
+        final int refused = PackageRobustness.damagedRounds(rounds, 211, (round, random) ->
+            CompiledClipTags.export(SwfTags.read(PackageRobustness.damage(library, random)), "ui.Kinds", 20));
         System.out.println(rounds + " damaged libraries, " + refused + " refused");
     }
 }
