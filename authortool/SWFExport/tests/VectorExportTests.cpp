@@ -1233,6 +1233,19 @@ CSwfPage* KnobCompiledClip(MinimalDocument& m, bool placed) {
   return clip;
 }
 
+// A movie published before at `output`, which a failed export keeps.
+void PublishedBefore(const CString& output) {
+  std::ofstream old(output.ToUtf8(), std::ios::binary);
+  old << "the movie published before";
+}
+
+// The folder holds only `name`, the movie published before, unchanged.
+void ExpectOnlyTheMoviePublishedBefore(const TempFolder& folder, const std::string& name) {
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{name})) << "no partial file is left";
+  std::ifstream in(folder.File(name).ToUtf8(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the movie published before");
+}
+
 }  // namespace
 
 // A compiled clip from a component package, linked to its class, in a
@@ -1290,19 +1303,14 @@ TEST(VectorExport, ACompiledClipTheCompilerCannotWriteFailsTheMovieSayingWhichAn
     asctest::ScriptedCompiler compiler(scenario);
     TempFolder folder;
     const CString output = folder.File("knob.swf");
-    {
-      std::ofstream old(output.ToUtf8(), std::ios::binary);
-      old << "the movie published before";
-    }
+    PublishedBefore(output);
     asctest::HeardMessages heard;
     VectorExport e;
     Prepare(e, &m.doc.doc, output);
     EXPECT_FALSE(e.ExportMovie(false, nullptr));
     EXPECT_EQ(std::count(compiler.record.calls.begin(), compiler.record.calls.end(), "class tags ui.Knob"), 1)
         << testing::PrintToString(compiler.record.calls);
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"knob.swf"})) << "no partial file is left";
-    std::ifstream in(output.ToUtf8(), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the movie published before");
+    ExpectOnlyTheMoviePublishedBefore(folder, "knob.swf");
     ASSERT_EQ(heard.messages.size(), 1u);
     EXPECT_EQ(heard.messages[0].location, CString(u"Knob (Compiled Clip)"));
     EXPECT_EQ(heard.messages[0].text, CString(u"The compiled clip 'Knob' (class ui.Knob) cannot go into the movie: a "
@@ -1326,17 +1334,12 @@ TEST(VectorExport, ACompileWithErrorsWritesNoMovie) {
   asctest::ScriptedCompiler compiler(scenario);
   TempFolder folder;
   const CString output = folder.File("minimal.swf");
-  {
-    std::ofstream old(output.ToUtf8(), std::ios::binary);
-    old << "the movie published before";
-  }
+  PublishedBefore(output);
   asctest::HeardMessages heard;
   VectorExport e;
   Prepare(e, &m.doc.doc, output);
   EXPECT_FALSE(e.ExportMovie(false, nullptr));
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"minimal.swf"})) << "no partial file is left";
-  std::ifstream in(output.ToUtf8(), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the movie published before");
+  ExpectOnlyTheMoviePublishedBefore(folder, "minimal.swf");
   ASSERT_EQ(heard.messages.size(), 1u);
   EXPECT_EQ(heard.messages[0].location, CString(u"Scene 1, Layer 'actions', Frame 1, Line 1, Column 6"));
   EXPECT_EQ(heard.messages[0].text, CString(u"1084: Syntax error: expecting rightparen."));
