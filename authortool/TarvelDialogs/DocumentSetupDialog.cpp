@@ -164,14 +164,7 @@ void DocumentSetupModel::CalcMatchDefault()
 {
     if (!m_document)
         return;
-    const int type = m_document->GetType();
-    int32_t width = 0, height = 0;
-    CSketchDoc::GetDefaultProfileBounds(type, width, height);
-    const char16_t* widthKey = nullptr;
-    const char16_t* heightKey = nullptr;
-    CSketchDoc::GetProfileBoundsEntry(type, widthKey, heightKey);
-    defaultWidth = static_cast<int32_t>(KSPreferences::GetProfileDouble(u"Document", widthKey, width));
-    defaultHeight = static_cast<int32_t>(KSPreferences::GetProfileDouble(u"Document", heightKey, height));
+    CSketchDoc::GetStoredDefaultBounds(m_document->GetType(), defaultWidth, defaultHeight);
 }
 
 void DocumentSetupModel::GetMatchContentsDims()
