@@ -77,6 +77,9 @@ KESTO_FUZZ_TARGET(kesto_TarvelDialogs_synced_settings_fuzzer)(const uint8_t* dat
         .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     {
         sketchviewtest::SceneDocument document;
+        // The view shows the scene, as the document in front does: the
+        // hooks read and apply its settings.
+        document.view.SetPage(&document.d.scene);
         CSketchView* view = &document.view;
         SyncPrefs::SyncEngineImpl::SetApplyHooks(tarvel::dialogs::MakeSyncedSettingsHooks([view] { return view; }));
         SyncPrefs::SyncEngineImpl* engine = SyncPrefs::SyncEngineImpl::GetInstance();
