@@ -145,26 +145,34 @@ KESTO_FUZZ_TARGET(kesto_SketchView_import_front_ends_fuzzer)(const uint8_t* data
     fs::remove_all(input, ec);
     fs::create_directories(input, ec);
     const CString path = Write(input / kNames[data[0] % kNameCount], data + 1, size - 1);
-    fuzzstage::Stage stage;
+    HeldDocument held = MakeHeldDocument();
+    CSketchDoc* doc = held.get();
+    DocumentOf(*doc).OnNewDocument();
+    stagealerts::RecordingAlerts alerts;
+    alerts.yes = false;
+    fuzzstage::View view;
+    view.SetPage(PagesOf(*doc).GetFirstPage());
     try {
         switch (road) {
         case 0:
-            stage.view.DoFileImport(path, false, true);
+            view.DoFileImport(path, false, true);
             break;
         case 1:
-            stage.view.DoFileImportToLibrary(path, TLibraryItemID());
+            view.DoFileImportToLibrary(path, TLibraryItemID());
             break;
         case 2:
-            stage.view.PlaceImageFile(path, CString(u"placed"));
+            view.PlaceImageFile(path, CString(u"placed"));
             break;
         case 3:
-            stage.view.ImportImageFile(path, CString(u"bitmap"));
+            view.ImportImageFile(path, CString(u"bitmap"));
             break;
         default:
-            stage.view.ImportSoundFile(path, CString(u"sound"));
+            view.ImportSoundFile(path, CString(u"sound"));
             break;
         }
     } catch (const CException&) {
     }
+    view.SetPage(nullptr);
+    doc->FreeTransactions(0);
     return 0;
 }

@@ -2,10 +2,10 @@
 // user's (made in the target's own home) and the check on, as a receiver
 // that holds a key reads: every message of the text is read in turn and
 // takes a verdict (checked and taken, refused, or no digest to check). Each
-// one read that can be written (it names a target and a sender) is then
-// written again, signed with the key, and read back: it
-// must be taken, with its body as it was; the signed text with one byte
-// after its digest line changed must be refused.
+// one that can be written (it names a target and a sender) is written
+// again, signed with the key, and read back: it must be taken, with its
+// body as it was; the signed text with one byte after its digest line
+// changed must be refused.
 #include <cstring>
 #include <string>
 
