@@ -2,10 +2,10 @@
 // user's (made in the target's own home) and the check on, as a receiver
 // that holds a key reads: every message of the text is read in turn and
 // takes a verdict (checked and taken, refused, or no digest to check). Each
-// one that can be written (it names a target and a sender) is written
-// again, signed with the key, and read back: it must be taken, with its
-// body as it was; the signed text with one byte after its digest line
-// changed must be refused.
+// one that can be written (it names a target and a sender, and no header
+// took a following line into its name) is written again, signed with the
+// key, and read back: it must be taken, with its body as it was; the
+// signed text with one byte after its digest line changed must be refused.
 #include <cstring>
 #include <string>
 
@@ -44,9 +44,15 @@ KESTO_FUZZ_TARGET(kesto_messaging_keyed_digest_fuzzer)(const uint8_t* data, size
         if (verdict != "" && verdict != "REJECTED" && verdict != "NODIGEST")
             __builtin_trap();
 
-        // A message without a target or a sender is not written.
+        // A message without a target or a sender is not written. A line
+        // without a colon runs on into the next as one header's name (as
+        // the text form has it); written again it is lines of its own, so
+        // such a message is not written back.
+        bool joinedLines = false;
+        for (const Harrowby::Header* h = message.firstHeader(); h; h = h->next)
+            joinedLines = joinedLines || std::strchr(h->name.c_str(), '\n');
         QvObjects::SoString signedText;
-        if (!message.writeToString(signedText))
+        if (joinedLines || !message.writeToString(signedText))
             continue;
         const std::string written(signedText.c_str(), signedText.length());
         Harrowby::Message back;
