@@ -10,47 +10,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppResources/ResourceManager.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DocumentPage.h"
-#include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelDialogs/GenerateSpriteSheetDialogModel.h"
-#include "revozodod/FileSupport.h"
-#include "revozodod/UTF.h"
-#include "shell/App.h"
-#include "testing/FuzzScratch.h"
+#include "TarvelDialogs/fuzz/FuzzApplication_p.h"
 #include "testing/FuzzTarget.h"
 
 namespace spritesheetsettingsfuzz {
-
-struct Application {
-    Application()
-    {
-        folder = kesto::fuzz::ScratchFolder("sprite-sheet-settings");
-        ObjectStoreClassInit();
-        app.SetResourceManager(
-            std::make_unique<kestopro::ResourceManager>(kestopro::ResourceManager::FindResourceFolder()));
-        prefs = std::filesystem::path(
-            revozodod::utility::UTF16to8(revozodod::filesupport::Dir::PrefDir().FullPath()));
-        std::error_code ec;
-        std::filesystem::create_directories(prefs, ec);
-    }
-    kestopro::App app;
-    std::filesystem::path folder;
-    std::filesystem::path prefs;
-};
 
 // A graphic symbol of a 20 by 10 pixel rectangle over three frames.
 CDocumentPage* AddSymbol(CSketchDoc& doc)
@@ -93,7 +70,7 @@ KESTO_FUZZ_TARGET(kesto_TarvelDialogs_sprite_sheet_settings_fuzzer)(const uint8_
 {
     using namespace spritesheetsettingsfuzz;
     namespace fs = std::filesystem;
-    static Application* application = new Application;
+    static auto* application = new settingsfuzz::FuzzApplication("sprite-sheet-settings");
     if (size > (1u << 20))
         return 0;
     std::error_code ec;

@@ -5,30 +5,25 @@
 // rest is its file. The section is read again; then a new document takes
 // the stored defaults (File > New), the Grid, Guides and Snapping dialogs'
 // models and Document Settings read them from the document in front and
-// apply them, the New Document dialog reads its stored sizes and checks
-// them, and every page of the Preferences dialog reads its stored values
-// and validates and saves them. Each input starts from no stored settings.
+// apply them (as the settings sync's hooks do), the New Document dialog
+// reads its stored sizes and checks them, and every page of the
+// Preferences dialog reads its stored values and validates and saves them. Each input starts from no stored settings.
 // Nothing may crash or leak, and no product may overflow.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
-#include "AppResources/ResourceManager.h"
-#include "Dialogs/StageSettingsIlskDialogs.h"
-#include "ObjectStore/ObjectStoreInit.h"
 #include "Preferences/KSPreferences.h"
 #include "SketchView/tests/SceneDocument.h"
-#include "TarvelDialogs/DocumentSetupDialog.h"
 #include "TarvelDialogs/NewDocumentIlskDialog.h"
 #include "TarvelDialogs/PreferencesDialog.h"
 #include "TarvelDialogs/PrefsPageView.h"
+#include "TarvelDialogs/SyncedSettingsHooks.h"
+#include "TarvelDialogs/fuzz/FuzzApplication_p.h"
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
-#include "testing/FuzzScratch.h"
 #include "testing/FuzzTarget.h"
 
 namespace storedsettingsfuzz {
@@ -36,29 +31,13 @@ namespace storedsettingsfuzz {
 const char16_t* const kSections[] = {u"GridGuide", u"Document", u"Application",
                                      u"Settings",  u"ActionsInspector", u"Hilite Color"};
 
-struct Application {
-    Application()
-    {
-        kesto::fuzz::ScratchFolder("stored-settings");
-        ObjectStoreClassInit();
-        app.SetResourceManager(
-            std::make_unique<kestopro::ResourceManager>(kestopro::ResourceManager::FindResourceFolder()));
-        prefs = std::filesystem::path(
-            revozodod::utility::UTF16to8(revozodod::filesupport::Dir::PrefDir().FullPath()));
-        std::error_code ec;
-        std::filesystem::create_directories(prefs, ec);
-    }
-    kestopro::App app;
-    std::filesystem::path prefs;
-};
-
 } // namespace storedsettingsfuzz
 
 KESTO_FUZZ_TARGET(kesto_TarvelDialogs_stored_settings_fuzzer)(const uint8_t* data, size_t size)
 {
     using namespace storedsettingsfuzz;
     namespace fs = std::filesystem;
-    static Application* application = new Application;
+    static auto* application = new settingsfuzz::FuzzApplication("stored-settings");
     if (size == 0 || size > (1u << 20))
         return 0;
     const fs::path& prefs = application->prefs;
@@ -78,18 +57,11 @@ KESTO_FUZZ_TARGET(kesto_TarvelDialogs_stored_settings_fuzzer)(const uint8_t* dat
         document.d.doc.LoadDefaults();
         document.view.SetPage(&document.d.scene);
         CSketchView* view = &document.view;
-        tarvel::model::GridSetupIlskDialogModel grid(view);
-        grid.Initialize();
-        grid.ValidateAndApply();
-        tarvel::model::GuidesSetupIlskDialogModel guides(view);
-        guides.Initialize();
-        guides.ValidateAndApply();
-        tarvel::model::SnapAlignIlskDialogModel snap(view);
-        snap.Initialize();
-        snap.ValidateAndApply();
-        tarvel::model::DocumentSetupModel settings(view);
-        settings.Initialize();
-        settings.ValidateAndApply();
+        // The stage settings dialogs, Document Settings and the General page
+        // read and apply the stored values as a synced file's are applied.
+        SyncPrefs::ApplyHooks hooks = tarvel::dialogs::MakeSyncedSettingsHooks([view] { return view; });
+        hooks.gridGuideApplied();
+        hooks.documentApplied();
         tarvel::model::NewDocumentIlskDialogModel newDocument;
         newDocument.ValidateRanges();
         newDocument.ValidateAndApply();
