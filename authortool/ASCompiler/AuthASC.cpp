@@ -413,7 +413,10 @@ bool AuthASC::CompilePlugs(const CString& pathspec, BytesInfoList& blocks, int s
   }
   const int32_t errors = errorCount - errorsBefore;
   const int32_t warnings = warningCount - warningsBefore;
-  if (!(f & kASCFlagNoTotals) && (errors != 0 || warnings != 0))
+  totalsMuted = (f & kASCFlagNoTotals) != 0;
+  shownErrors = errors;
+  shownWarnings = warnings;
+  if (!totalsMuted && (errors != 0 || warnings != 0))
     ksacompiler::messaging::GetCompilerErrorTotalsBroadcaster().BroadcastMessage({errors, warnings});
   if (errors != 0)
     succeeded = false;
@@ -442,10 +445,16 @@ void AuthASC::AddBaseClassInstanceNames(const CString& baseClass, const Instance
 
 // ---- Tags ------------------------------------------------------------------
 
-void AuthASC::ReportOwnError(const CString& text) {
+void AuthASC::ReportOwnError(const CString& text, const CString& location) {
   ++errorCount;
   CompilerErrorInfo info;
-  AuthCompilerHandler::TraceString(document, CString(), text, CString(), &info);
+  AuthCompilerHandler::TraceString(document, location, text, CString(), &info);
+  // After the compile (while its movie is written) the totals it gave
+  // are told again with this error counted.
+  if (!currentBytes && !totalsMuted) {
+    ++shownErrors;
+    ksacompiler::messaging::GetCompilerErrorTotalsBroadcaster().BroadcastMessage({shownErrors, shownWarnings});
+  }
 }
 
 void AuthASC::TakeNextCharacterId(int answered, int given, AuthASCMovie* movie) {
@@ -477,6 +486,7 @@ bool AuthASC::ExportTagsForFrame(bool firstFrameOnly, AuthASCMovie* movie) {
 }
 
 int AuthASC::ExportTagsForClass(const CString& className, AuthASCMovie* movie) {
+  exportFailure = CString();
   if (!initialized || !dozade)
     return 0;
   currentMovieContext = movie;
@@ -484,6 +494,7 @@ int AuthASC::ExportTagsForClass(const CString& className, AuthASCMovie* movie) {
   exportedClassName = &className;
   const int given = movie ? movie->NextCharacterId() : 0;
   const int answered = dozade->ASC_ExportTagsForClass(given, Utf8(className).c_str());
+  exportFailure = CString::FromUtf8(dozade->ExportFailure());
   TakeNextCharacterId(answered, given, movie);
   currentMovieContext = nullptr;
   exportedClassName = nullptr;

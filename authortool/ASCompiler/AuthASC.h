@@ -111,8 +111,13 @@ class AuthASC {
 
   // ---- Tags, while the movie is written ---------------------------------
   bool ExportTagsForFrame(bool firstFrameOnly, AuthASCMovie* movie);
-  // The character id of the class's tags, or 0.
+  // The character id of the class's tags, or 0; then ExportFailure says
+  // why when the compiler said (empty otherwise).
   int ExportTagsForClass(const CString& className, AuthASCMovie* movie);
+  const CString& ExportFailure() const { return exportFailure; }
+  // Reports an error of the program's own, listed with the compiler's and
+  // counted as theirs (a movie being written fails with it).
+  void ReportOwnError(const CString& text, const CString& location = CString());
 
   // ---- Compiler callbacks (inside a call into the compiler) -------------
   void HandleError(const std::string& handlerKey, const std::string& file, bool keepLocation, int line, int column,
@@ -324,8 +329,6 @@ class AuthASC {
   static std::string s_as3LocConfigPathUTF8;
 
  private:
-  // Reports an error of the driver's own on the main handler.
-  void ReportOwnError(const CString& text);
   // Registers a unit under its key; a unit registered there before is
   // freed with its handler.
   void RegisterPlug(std::unique_ptr<AuthCompilerPlug> unit);
@@ -342,4 +345,10 @@ class AuthASC {
   AuthASCMovie* currentMovieContext = nullptr;
   int32_t exportedClassCharId = 0;
   const CString* exportedClassName = nullptr;
+  CString exportFailure;
+  // The totals the last compile told the Compiler Errors panel, unless it
+  // was asked to tell none.
+  bool totalsMuted = false;
+  int32_t shownErrors = 0;
+  int32_t shownWarnings = 0;
 };

@@ -87,6 +87,7 @@ int AuthASCDozade::ASC_ExportTagsForFrame(int nextCharacterId, bool firstFrameOn
 }
 
 int AuthASCDozade::ASC_ExportTagsForClass(int nextCharacterId, const char* className) {
+  m_exportFailure.clear();
   if (!m_initialized || !className)
     return nextCharacterId;
   Call call(*this);

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ASCompiler/CompileUnits.h"
@@ -58,6 +59,9 @@ class AuthASCDozade {
   // the next free character id after them (the given one on failure).
   int ASC_ExportTagsForFrame(int nextCharacterId, bool firstFrameOnly);
   int ASC_ExportTagsForClass(int nextCharacterId, const char* className);
+  // Why the last ASC_ExportTagsForClass wrote no tags, as the compiler
+  // said; empty when it said nothing.
+  const std::string& ExportFailure() const { return m_exportFailure; }
   int ASC_Cleanup();
   std::string ASC_GetInfoForClass(AuthCompilerPlug* mainUnit, const char* className);
   bool ASC_HasSwcDefinition(const char* className);
@@ -99,6 +103,8 @@ class AuthASCDozade {
   virtual std::string DoGenerateClassXML(const char*) { return std::string(); }
   virtual bool DoDumpSwf(const std::string&, const std::string&) { return false; }
 
+  void SetExportFailure(std::string why) { m_exportFailure = std::move(why); }
+
   // One call into the compiler, for as long as it lives: the call depth
   // raised and the dozade's driver the running one.
   class Call {
@@ -116,6 +122,7 @@ class AuthASCDozade {
   AuthASC* m_driver;
   bool m_initialized = false;
   int m_callDepth = 0;
+  std::string m_exportFailure;
 };
 
 // Makes the dozade of a driver; empty: no compiler.

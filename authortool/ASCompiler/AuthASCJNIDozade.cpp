@@ -16,6 +16,30 @@ constexpr const char* kListType = "Lverdallion/asc/util/ObjectList;";
 
 std::u16string Utf16(const std::string& utf8) { return revozodod::utility::UTF8to16(utf8); }
 
+// A text of the throwable by one of its String methods ("toString",
+// "getMessage"); empty when it has none or the call fails.
+std::string ThrowableText(JNIEnv* env, jthrowable throwable, const char* method) {
+  std::string text;
+  jclass type = env->FindClass("java/lang/Throwable");
+  jmethodID id = type ? env->GetMethodID(type, method, "()Ljava/lang/String;") : nullptr;
+  auto description = id ? static_cast<jstring>(env->CallObjectMethod(throwable, id)) : nullptr;
+  if (env->ExceptionCheck()) {
+    env->ExceptionClear();
+  } else if (description) {
+    const jchar* chars = env->GetStringChars(description, nullptr);
+    if (chars) {
+      text = revozodod::utility::UTF16to8(
+          std::u16string_view(reinterpret_cast<const char16_t*>(chars), env->GetStringLength(description)));
+      env->ReleaseStringChars(description, chars);
+    }
+  }
+  if (description)
+    env->DeleteLocalRef(description);
+  if (type)
+    env->DeleteLocalRef(type);
+  return text;
+}
+
 // Logs and clears a pending Java exception; the throwable (a new local
 // reference) goes to the caller when it asks for it, else it is deleted.
 bool LogPendingException(JNIEnv* env, const char* where, jthrowable* keep = nullptr) {
@@ -23,26 +47,9 @@ bool LogPendingException(JNIEnv* env, const char* where, jthrowable* keep = null
     return false;
   jthrowable throwable = env->ExceptionOccurred();
   env->ExceptionClear();
-  std::string text = "(no description)";
-  if (throwable) {
-    jclass type = env->FindClass("java/lang/Throwable");
-    jmethodID toString = type ? env->GetMethodID(type, "toString", "()Ljava/lang/String;") : nullptr;
-    auto description = toString ? static_cast<jstring>(env->CallObjectMethod(throwable, toString)) : nullptr;
-    if (env->ExceptionCheck()) {
-      env->ExceptionClear();
-    } else if (description) {
-      const jchar* chars = env->GetStringChars(description, nullptr);
-      if (chars) {
-        text = revozodod::utility::UTF16to8(
-            std::u16string_view(reinterpret_cast<const char16_t*>(chars), env->GetStringLength(description)));
-        env->ReleaseStringChars(description, chars);
-      }
-    }
-    if (description)
-      env->DeleteLocalRef(description);
-    if (type)
-      env->DeleteLocalRef(type);
-  }
+  std::string text = throwable ? ThrowableText(env, throwable, "toString") : std::string();
+  if (text.empty())
+    text = "(no description)";
   std::cerr << "ActionScript 3 compiler: Java exception in " << where << ": " << text << "\n";
   if (keep)
     *keep = throwable;
@@ -298,10 +305,15 @@ void AuthASCJNIDozade::Unbind(Binding& binding) {
 
 // ---- Checks and references -------------------------------------------------
 
-bool AuthASCJNIDozade::ExceptionRaised(const char* where, bool examine) {
+bool AuthASCJNIDozade::ExceptionRaised(const char* where, bool examine, std::string* message) {
   jthrowable throwable = nullptr;
   if (!LogPendingException(m_env, where, &throwable))
     return false;
+  if (message && throwable) {
+    *message = ThrowableText(m_env, throwable, "getMessage");
+    if (message->empty())
+      *message = ThrowableText(m_env, throwable, "toString");
+  }
   AuthASC* driver = Driver();
   if (examine && throwable && driver && !driver->outOfMemorySeen)
     CheckForOutOfMemoryError(throwable);
@@ -882,7 +894,13 @@ int AuthASCJNIDozade::DoExportTagsForClass(int nextCharacterId, const char* clas
     Local name(*this, NewText(className));
     const jint next =
         m_env->CallStaticIntMethod(m_bind.batchCompiler, m_bind.exportTagsForClass, nextCharacterId, name.Get());
-    return ExceptionRaised("exportTagsForClass") ? nextCharacterId : next;
+    // The compiler throws when the class's tags cannot go into the movie;
+    // its message says why.
+    std::string why;
+    if (!ExceptionRaised("exportTagsForClass", true, &why))
+      return next;
+    SetExportFailure(why);
+    return nextCharacterId;
   } catch (const Failure&) {
     return nextCharacterId;
   }

@@ -96,7 +96,8 @@ class AuthASCJNIDozade : public AuthASCDozade {
   void InitDozade();
   // A Java exception pending: logged, cleared and (with `examine`, unless the
   // driver has seen one) examined for running out of memory; true when one was.
-  bool ExceptionRaised(const char* where, bool examine = true);
+  // `message`, when given, receives the exception's message.
+  bool ExceptionRaised(const char* where, bool examine = true, std::string* message = nullptr);
   // Throws Failure{1} when a Java exception is pending (see ExceptionRaised).
   void Check(const char* where, bool examine = true);
   jclass BindClass(const char* name);

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -493,15 +494,32 @@ bool CSketchDoc::OnNewDocument()
     return true;
 }
 
-void CSketchDoc::LoadDefaults()
+int32_t CSketchDoc::StoredDefaultStageSide(const char16_t* key, int32_t fallback, bool withinStage)
+{
+    const double stored = KSPreferences::GetProfileDouble(u"Document", key, fallback);
+    const double least = withinStage ? kMinStageTwips : std::numeric_limits<int32_t>::min();
+    const double most = withinStage ? kMaxStageTwips : std::numeric_limits<int32_t>::max();
+    if (!(stored >= least && stored <= most))  // also no number
+        return fallback;
+    return static_cast<int32_t>(stored);
+}
+
+void CSketchDoc::GetStoredDefaultBounds(int type, int32_t& width, int32_t& height)
 {
     const char16_t* widthKey = nullptr;
     const char16_t* heightKey = nullptr;
-    GetProfileBoundsEntry(m_type, widthKey, heightKey);
+    GetProfileBoundsEntry(type, widthKey, heightKey);
+    GetDefaultProfileBounds(type, width, height);
+    width = StoredDefaultStageSide(widthKey, width);
+    height = StoredDefaultStageSide(heightKey, height);
+}
+
+void CSketchDoc::LoadDefaults()
+{
     int32_t width = 0, height = 0;
-    GetDefaultProfileBounds(m_type, width, height);
-    m_paperBounds.xmax = static_cast<int32_t>(KSPreferences::GetProfileDouble(u"Document", widthKey, width));
-    m_paperBounds.ymax = static_cast<int32_t>(KSPreferences::GetProfileDouble(u"Document", heightKey, height));
+    GetStoredDefaultBounds(m_type, width, height);
+    m_paperBounds.xmax = width;
+    m_paperBounds.ymax = height;
     m_vanishingPoint = SPOINT{(m_paperBounds.xmin + m_paperBounds.xmax) / 2, (m_paperBounds.ymin + m_paperBounds.ymax) / 2};
 
     m_gridSpacingX = KSPreferences::GetProfileInt(u"GridGuide", u"Grid Space X", m_gridSpacingX);
@@ -530,14 +548,13 @@ void CSketchDoc::LoadDefaults()
     m_snapToPixels = KSPreferences::GetProfileInt(u"GridGuide", u"Snap Pixel", m_snapToPixels);
     m_snapAlign = KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align", m_snapAlign) != 0;
     m_snapAlignVCenter = KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Vertical Center", m_snapAlignVCenter) != 0;
-    m_snapAlignVSpacing = KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Vertical Spacing", m_snapAlignVSpacing);
     m_snapAlignHCenter =
         KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Horizontal Center", m_snapAlignHCenter) != 0;
-    m_snapAlignHSpacing =
-        KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Horizontal Spacing", m_snapAlignHSpacing);
     m_snapAlignBorder = KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Border On", m_snapAlignBorder) != 0;
-    m_snapAlignBorderSpacing =
-        KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Border Spacing", m_snapAlignBorderSpacing);
+    SetSnapAlignSpacings(
+        KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Horizontal Spacing", m_snapAlignHSpacing),
+        KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Vertical Spacing", m_snapAlignVSpacing),
+        KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Border Spacing", m_snapAlignBorderSpacing));
     m_frameRate = KSPreferences::GetProfileInt(u"Document", u"Frame Rate", m_frameRate);
     const bool workArea = KSPreferences::GetProfileInt(u"Document", u"Show Work Area", (m_displayFlags & 4) != 0) != 0;
     m_displayFlags = static_cast<uint8_t>(workArea ? (m_displayFlags | 4) : (m_displayFlags & ~4));

@@ -146,6 +146,16 @@ public:
     // (twips) used when the preferences hold none.
     static void GetProfileBoundsEntry(int type, const char16_t*& widthKey, const char16_t*& heightKey);
     static void GetDefaultProfileBounds(int type, int32_t& width, int32_t& height);
+    // A stage is 20 to 163840 twips a side.
+    static constexpr int32_t kMinStageTwips = 20;
+    static constexpr int32_t kMaxStageTwips = 163840;
+    // The stored default stage side of the key (twips): `fallback` when
+    // none is stored or the stored one is no number or outside the stage's
+    // range (with `withinStage` false, outside what a side can hold at all:
+    // the New Document dialog shows the others and refuses them itself).
+    // GetStoredDefaultBounds: both sides of a kind, within the stage's range.
+    static int32_t StoredDefaultStageSide(const char16_t* key, int32_t fallback, bool withinStage = true);
+    static void GetStoredDefaultBounds(int type, int32_t& width, int32_t& height);
 
     // "Untitled-1", "Untitled-2", ...: numbers are never reused in a run.
     static CString GetNextDefaultTitle();

@@ -1078,6 +1078,7 @@ void CSketchDoc::SerializeTail(CArchive& ar, int c)
             m_snapAlignVCenter = vcenter != 0;
             m_snapAlignHCenter = hcenter != 0;
             m_snapAlignBorder = border != 0;
+            SetSnapAlignSpacings(m_snapAlignHSpacing, m_snapAlignVSpacing, m_snapAlignBorderSpacing);
         }
     }
     if (c >= 48) {

@@ -78,22 +78,36 @@ public:
     int32_t GetSnapToPixels() const { return m_snapToPixels; }
     bool GetSnapAlign() const { return m_snapAlign; }
     // The snap-align settings: centre alignment in x (vertical centre) and
-    // in y, and the spacings in whole pixels.
+    // in y, and the spacings in whole pixels, 0 to kMaxSnapAlignSpacing as
+    // the Snapping dialog allows (a stored value beyond is brought into that
+    // range as it is set or read); in twips as the stage measures them.
+    static constexpr int32_t kMaxSnapAlignSpacing = 1440;
+    static constexpr int32_t kTwipsPerPixel = 20;
+    static int32_t SnapAlignSpacingInRange(int64_t pixels)
+    {
+        return static_cast<int32_t>(pixels < 0 ? 0 : pixels > kMaxSnapAlignSpacing ? kMaxSnapAlignSpacing : pixels);
+    }
     bool GetSnapAlignVCenter() const { return m_snapAlignVCenter; }
     bool GetSnapAlignHCenter() const { return m_snapAlignHCenter; }
     int32_t GetSnapAlignHSpacing() const { return m_snapAlignHSpacing; }
     int32_t GetSnapAlignVSpacing() const { return m_snapAlignVSpacing; }
     int32_t GetSnapAlignBorderSpacing() const { return m_snapAlignBorderSpacing; }
+    int32_t GetSnapAlignHSpacingTwips() const { return SnapAlignSpacingInRange(m_snapAlignHSpacing) * kTwipsPerPixel; }
+    int32_t GetSnapAlignVSpacingTwips() const { return SnapAlignSpacingInRange(m_snapAlignVSpacing) * kTwipsPerPixel; }
+    int32_t GetSnapAlignBorderSpacingTwips() const
+    {
+        return SnapAlignSpacingInRange(m_snapAlignBorderSpacing) * kTwipsPerPixel;
+    }
     void SetSnapAlignCenters(bool vertical, bool horizontal)
     {
         m_snapAlignVCenter = vertical;
         m_snapAlignHCenter = horizontal;
     }
-    void SetSnapAlignSpacings(int32_t horizontal, int32_t vertical, int32_t border)
+    void SetSnapAlignSpacings(int64_t horizontal, int64_t vertical, int64_t border)
     {
-        m_snapAlignHSpacing = horizontal;
-        m_snapAlignVSpacing = vertical;
-        m_snapAlignBorderSpacing = border;
+        m_snapAlignHSpacing = SnapAlignSpacingInRange(horizontal);
+        m_snapAlignVSpacing = SnapAlignSpacingInRange(vertical);
+        m_snapAlignBorderSpacing = SnapAlignSpacingInRange(border);
     }
     int32_t GetRulerUnits() const { return m_rulerUnits; }
     void SetUnitType(int32_t units) { m_rulerUnits = units; }

@@ -148,9 +148,9 @@ bool CSketchDoc::ReadXKS(wadr::CXKSFile* file, const wadr::CXKDocumentAttributes
     if (a.m_gridVisible)
         m_paperType = 3;
 
-    m_snapAlignBorderSpacing = XKSReadTruncated(a.m_snapAlignBorderSpacing.toDouble() + 0.5);
-    m_snapAlignHSpacing = XKSReadTruncated(a.m_snapAlignHorizontalSpacing.toDouble() + 0.5);
-    m_snapAlignVSpacing = XKSReadTruncated(a.m_snapAlignVerticalSpacing.toDouble() + 0.5);
+    SetSnapAlignSpacings(XKSReadTruncated(a.m_snapAlignHorizontalSpacing.toDouble() + 0.5),
+                         XKSReadTruncated(a.m_snapAlignVerticalSpacing.toDouble() + 0.5),
+                         XKSReadTruncated(a.m_snapAlignBorderSpacing.toDouble() + 0.5));
 
     m_frameRate = XKSReadFixed(a.m_frameRate.toDouble());
 

@@ -268,8 +268,8 @@ void GuidesSetupIlskDialogModel::executeCancel()
 
 namespace {
 
-constexpr int kSnapMaxSpacing = 28800;
-constexpr int kSnapTwipsPerPixel = 20;
+constexpr int kSnapMaxSpacing = CSketchDocStage::kMaxSnapAlignSpacing * CSketchDocStage::kTwipsPerPixel;
+constexpr int kSnapTwipsPerPixel = CSketchDocStage::kTwipsPerPixel;
 constexpr const char16_t* kSnapExpandedKey = u"Expanded Snap Align Properties Dialog";
 
 } // namespace
@@ -292,9 +292,9 @@ void SnapAlignIlskDialogModel::Initialize()
         m_snapToObjects = stage.GetSnapToObjects();
         m_horzCenter = stage.GetSnapAlignHCenter();
         m_vertCenter = stage.GetSnapAlignVCenter();
-        m_horzSpacing = stage.GetSnapAlignHSpacing() * kSnapTwipsPerPixel;
-        m_vertSpacing = stage.GetSnapAlignVSpacing() * kSnapTwipsPerPixel;
-        m_borderSpacing = stage.GetSnapAlignBorderSpacing() * kSnapTwipsPerPixel;
+        m_horzSpacing = stage.GetSnapAlignHSpacingTwips();
+        m_vertSpacing = stage.GetSnapAlignVSpacingTwips();
+        m_borderSpacing = stage.GetSnapAlignBorderSpacingTwips();
         m_units = stage.GetRulerUnits();
     }
     if (m_units < 0 || m_units > 5)

@@ -192,6 +192,10 @@ void CMovieContext::SetScriptRecursionLimit(int32_t depth) {
 void CMovieContext::BuildMovie(ScriptRecorder* to, AscDebugRecorder* debug) {
   InBuildMovie building;
   TakeActionScript3Compiler();
+  // Any error the compiler or the export reports while the movie is built
+  // ends it (a compiled clip defined with the first frame's linked items
+  // reports before the frames are written).
+  const int errorsBefore = compiler ? compiler->errorCount : 0;
   recorder = to;
   debugRecorder = debug;
   if (recorder) {
@@ -213,7 +217,6 @@ void CMovieContext::BuildMovie(ScriptRecorder* to, AscDebugRecorder* debug) {
   if (IsAS3())
     AddDocumentScriptExporters(this);
   Optimize();
-  const int errorsBefore = compiler ? compiler->errorCount : 0;
   if (IsAS3() && frameScriptMap && compiler && compiler->IsReady() && timelineManager) {
     timelineManager->GetExportData(this);
     // A movie whose code did not compile is not written.

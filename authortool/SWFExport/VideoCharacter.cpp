@@ -102,14 +102,15 @@ int CMovieContext::DefineSwfCharacter(MCharacter* c) {
   }
   if (!IsAS3())
     return c->id;
+  CString itemName;
+  if (item->GetCDocumentPagePtr())
+    itemName = item->GetCDocumentPagePtr()->GetName();
+  else if (CSwfPage* page = item->GetCSwfPagePtr())
+    itemName = page->GetLabel();
   if (objects.SwfActionScriptVersion(item) < 3) {
     const bool held = unsupportedFeature;
     unsupportedFeature = true;
-    CString name;
-    if (item->GetCDocumentPagePtr())
-      name = item->GetCDocumentPagePtr()->GetName();
-    else if (CSwfPage* page = item->GetCSwfPagePtr())
-      name = page->GetLabel();
+    const CString& name = itemName;
     CStringZ line;
     line.ReplaceInString(
         "$$$/IDS_WARNING_SWC_ASVERSION=WARNING: The component '@0' requires ActionScript @1.0, which is not "
@@ -119,10 +120,32 @@ int CMovieContext::DefineSwfCharacter(MCharacter* c) {
     unsupportedFeature = held;
     return c->id;
   }
-  // The compiler writes the class's tags and binds their character.
+  // The compiler writes the class's tags and binds their character. A clip
+  // it cannot write fails the movie like a compile error, which says which
+  // clip and why: a movie without the clip is never reported written.
   const CString name = c->linkage ? c->linkage->GetClassname() : CString();
-  if (compiler && !name.IsEmpty())
-    if (const int id = compiler->ExportTagsForClass(name, this); id > 0)
-      c->id = id;
+  if (!compiler || name.IsEmpty())
+    return c->id;
+  if (const int id = compiler->ExportTagsForClass(name, this); id > 0) {
+    c->id = id;
+    return c->id;
+  }
+  CString why = compiler->ExportFailure();
+  if (why.IsEmpty()) {
+    CStringZ said;
+    if (!compiler->IsReady())
+      said.LoadString("$$$/IDS_AS3_ERROR_COMPILEDCLIP_NOCOMPILER=the ActionScript 3 compiler is not running");
+    else
+      said.LoadString("$$$/IDS_AS3_ERROR_COMPILEDCLIP_NOTAGS=the compiler wrote no tags for its class");
+    why = said;
+  }
+  CStringZ text;
+  text.ReplaceInString(
+      "$$$/IDS_AS3_ERROR_COMPILEDCLIPTAGS=The compiled clip '@0' (class @1) cannot go into the movie: @2", itemName,
+      name, why);
+  CStringZ location;
+  location.ReplaceInString("$$$/IDS_FILE_LOCATION_SWC_FORMAT=@0 (Compiled Clip)", itemName);
+  compiler->ReportOwnError(text, location);
+  c->id = -1;  // said once; its placements show nothing
   return c->id;
 }

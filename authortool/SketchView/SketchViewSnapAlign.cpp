@@ -623,8 +623,8 @@ bool CSketchView::GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, S
     CSketchDoc* doc = GetDocument();
     const SRECT moving{AlignClamp32(int64_t{bounds.xmin} + offset.x), AlignClamp32(int64_t{bounds.xmax} + offset.x),
                        AlignClamp32(int64_t{bounds.ymin} + offset.y), AlignClamp32(int64_t{bounds.ymax} + offset.y)};
-    const int hGap = doc ? doc->GetSnapAlignHSpacing() * 20 : 0;
-    const int vGap = doc ? doc->GetSnapAlignVSpacing() * 20 : 0;
+    const int hGap = doc ? doc->GetSnapAlignHSpacingTwips() : 0;
+    const int vGap = doc ? doc->GetSnapAlignVSpacingTwips() : 0;
     const bool vCentre = doc && doc->GetSnapAlignVCenter();
     const bool hCentre = doc && doc->GetSnapAlignHCenter();
     const int pixelSize = GetPixelSize();

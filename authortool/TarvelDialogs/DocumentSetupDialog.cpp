@@ -88,10 +88,11 @@ int KnownUnit(int unit)
     return unit >= 0 && unit <= 5 ? unit : 5;
 }
 
-// 16.16 frames per second from a rate, through single precision.
+// 16.16 frames per second from a rate within the dialog's range, through
+// single precision.
 int32_t FixedFrameRate(double rate)
 {
-    return static_cast<int32_t>(static_cast<float>(rate) * 65536.0f);
+    return static_cast<int32_t>(static_cast<float>(std::clamp(rate, kMinFrameRate, kMaxFrameRate)) * 65536.0f);
 }
 
 } // namespace
@@ -133,8 +134,9 @@ void DocumentSetupModel::Initialize()
     unitType = KnownUnit(stage.GetRulerUnits());
     GetUnitString(unitType, unitLabel);
     twipsPerUnit = UnitFactor(unitType);
+    // A stored rate beyond the dialog's range comes into it.
     const float rate = static_cast<float>(stage.GetFrameRate()) * (1.0f / 65536.0f);
-    frameRate = std::trunc(static_cast<double>(rate) * 100 + 0.5) / 100;
+    frameRate = std::clamp(std::trunc(static_cast<double>(rate) * 100 + 0.5) / 100, kMinFrameRate, kMaxFrameRate);
     const bool fixed = PlayerManager::Instance()->IsStageSizeFixed(m_document);
     widthEnabled = heightEnabled = !fixed;
     CalcMatchDefault();
@@ -164,14 +166,7 @@ void DocumentSetupModel::CalcMatchDefault()
 {
     if (!m_document)
         return;
-    const int type = m_document->GetType();
-    int32_t width = 0, height = 0;
-    CSketchDoc::GetDefaultProfileBounds(type, width, height);
-    const char16_t* widthKey = nullptr;
-    const char16_t* heightKey = nullptr;
-    CSketchDoc::GetProfileBoundsEntry(type, widthKey, heightKey);
-    defaultWidth = static_cast<int32_t>(KSPreferences::GetProfileDouble(u"Document", widthKey, width));
-    defaultHeight = static_cast<int32_t>(KSPreferences::GetProfileDouble(u"Document", heightKey, height));
+    CSketchDoc::GetStoredDefaultBounds(m_document->GetType(), defaultWidth, defaultHeight);
 }
 
 void DocumentSetupModel::GetMatchContentsDims()

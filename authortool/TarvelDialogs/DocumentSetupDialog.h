@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "AppFramework/SketchDoc.h"
 #include "Dialogs/TarvelIlskDialog.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"
@@ -31,8 +32,8 @@ class KestoColorSwatchButton;
 namespace tarvel::model {
 
 // A stage is 20 to 163840 twips a side, set here or in a new document.
-inline constexpr int kMinStageTwips = 20;
-inline constexpr int kMaxStageTwips = 163840;
+inline constexpr int kMinStageTwips = CSketchDoc::kMinStageTwips;
+inline constexpr int kMaxStageTwips = CSketchDoc::kMaxStageTwips;
 // The step both record their changes in.
 inline constexpr int kEditModifyKsaDocument = 274;
 

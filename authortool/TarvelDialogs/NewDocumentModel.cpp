@@ -132,9 +132,8 @@ void NewDocumentIlskDialogModel::GetDefaultDocumentSettings()
 {
     for (int type = 0; type < 4; ++type) {
         const SizeRow& row = kSizeRows[type];
-        defaultSizes[type].width = static_cast<int32_t>(KSPreferences::GetProfileDouble(u"Document", row.widthKey, row.width));
-        defaultSizes[type].height =
-            static_cast<int32_t>(KSPreferences::GetProfileDouble(u"Document", row.heightKey, row.height));
+        defaultSizes[type].width = CSketchDoc::StoredDefaultStageSide(row.widthKey, row.width, false);
+        defaultSizes[type].height = CSketchDoc::StoredDefaultStageSide(row.heightKey, row.height, false);
     }
     unitType = KSPreferences::GetProfileInt(u"Document", u"Units", 5);
     const int fixed = KSPreferences::GetProfileInt(u"Document", u"Frame Rate", 0x180000);

@@ -380,7 +380,10 @@ TEST_F(HostedCompiler, OperationsAnswerTheirFailureValueWhenJavaThrows) {
   EXPECT_EQ(dozade.ASC_ExportTagsForFrame(120, false), 120) << "the compiler threw";
   EXPECT_EQ(dozade.ASC_ExportTagsForFrame(40, false), 43);
   EXPECT_EQ(dozade.ASC_ExportTagsForFrame(40, true), 41);
+  EXPECT_EQ(dozade.ASC_ExportTagsForClass(40, "throws"), 40);
+  EXPECT_EQ(dozade.ExportFailure(), "no tags for throws") << "the exception's message says why";
   EXPECT_EQ(dozade.ASC_ExportTagsForClass(40, "p.Q"), 42);
+  EXPECT_EQ(dozade.ExportFailure(), "");
   AuthCompilerPlug main;
   main.flags = 7;
   EXPECT_EQ(dozade.ASC_GetInfoForClass(&main, "p.Q"), "<info of='p.Q' flags='7'/>");

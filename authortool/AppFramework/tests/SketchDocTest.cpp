@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,59 @@ TEST(SketchDoc, StageSizeFollowsTheKind)
     doc.LoadDefaults();
     EXPECT_EQ(doc.PaperBounds().xmax, 2000);
     EXPECT_EQ(doc.GetVanishingPoint().x, 1000);
+}
+
+// A stored default stage side (a user's Document.xml, a downloaded one)
+// beyond the stage's 20 to 163840 twips, or no number, gives the kind's
+// default as File > New reads it; one within is taken in whole twips. The
+// snap-align spacings beyond the Snapping dialog's 0 to 1440 pixels come
+// into that range as they are read.
+TEST(SketchDoc, StoredStageSizesAndSnapSpacingsOutOfRangeAreReadIntoIt)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double stored;
+        int32_t side;
+    } sizes[] = {{2147483648.0, 11000}, {-2147483649.0, 11000}, {1e300, 11000}, {inf, 11000},
+                 {std::numeric_limits<double>::quiet_NaN(), 11000}, {-1, 11000}, {19.9, 11000},
+                 {163840.5, 11000}, {163840, 163840}, {20, 20}, {12000.7, 12000}};
+    const double width = KSPreferences::GetProfileDouble(u"Document", u"Width (ActionScript 3.0)", 11000);
+    const double height = KSPreferences::GetProfileDouble(u"Document", u"Height (ActionScript 3.0)", 8000);
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.stored);
+        KSPreferences::WriteProfileDouble(u"Document", u"Width (ActionScript 3.0)", c.stored);
+        KSPreferences::WriteProfileDouble(u"Document", u"Height (ActionScript 3.0)", c.stored);
+        CSketchDoc doc(4);
+        doc.LoadDefaults();
+        EXPECT_EQ(doc.PaperBounds().xmax, c.side);
+        EXPECT_EQ(doc.PaperBounds().ymax, c.side == 11000 ? 8000 : c.side);
+    }
+    KSPreferences::WriteProfileDouble(u"Document", u"Width (ActionScript 3.0)", width);
+    KSPreferences::WriteProfileDouble(u"Document", u"Height (ActionScript 3.0)", height);
+
+    const struct {
+        int stored;
+        int32_t pixels;
+    } spacings[] = {{107374183, 1440}, {std::numeric_limits<int>::max(), 1440}, {1441, 1440}, {1440, 1440},
+                    {36, 36}, {-7, 0}, {std::numeric_limits<int>::min(), 0}};
+    const char16_t* const keys[] = {u"Snap Align Horizontal Spacing", u"Snap Align Vertical Spacing",
+                                    u"Snap Align Border Spacing"};
+    std::vector<int> kept;
+    for (const char16_t* key : keys)
+        kept.push_back(KSPreferences::GetProfileInt(u"GridGuide", key, 0));
+    for (const auto& c : spacings) {
+        SCOPED_TRACE(c.stored);
+        for (const char16_t* key : keys)
+            KSPreferences::WriteProfileInt(u"GridGuide", key, c.stored);
+        CSketchDoc doc;
+        doc.LoadDefaults();
+        EXPECT_EQ(doc.GetSnapAlignHSpacing(), c.pixels);
+        EXPECT_EQ(doc.GetSnapAlignVSpacing(), c.pixels);
+        EXPECT_EQ(doc.GetSnapAlignBorderSpacing(), c.pixels);
+        EXPECT_EQ(doc.GetSnapAlignHSpacingTwips(), c.pixels * 20);
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        KSPreferences::WriteProfileInt(u"GridGuide", keys[i], kept[i]);
 }
 
 TEST(SketchDoc, GridSnapAccuracyIsStoredPlusOne)

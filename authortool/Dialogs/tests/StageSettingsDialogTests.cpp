@@ -6,6 +6,7 @@
 // snap-to-objects announcement, the fold remembered.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -449,6 +450,41 @@ TEST(SnapAlignModel, DistancesOfNoneTo1440PixelsPassAndTheFirstFailureIsNamed)
             EXPECT_EQ(s.Stage().GetSnapAlignBorderSpacing(), 1440);
         }
     }
+}
+
+// Spacings stored beyond the dialog's range (a user's GridGuide.xml, a
+// downloaded one) come to a new document within it: the dialog shows the
+// nearest distance it allows and OK takes it.
+TEST(SnapAlignModel, StoredSpacingsBeyondTheRangeShowAsTheNearestAllowedAndOkTakesThem)
+{
+    const struct {
+        int stored;
+        int32_t twips;
+    } cases[] = {{107374183, 28800}, {std::numeric_limits<int>::max(), 28800}, {-7, 0}, {25, 500}};
+    const char16_t* const keys[] = {u"Snap Align Horizontal Spacing", u"Snap Align Vertical Spacing",
+                                    u"Snap Align Border Spacing"};
+    std::vector<int> kept;
+    for (const char16_t* key : keys)
+        kept.push_back(KSPreferences::GetProfileInt(u"GridGuide", key, 0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        for (const char16_t* key : keys)
+            KSPreferences::WriteProfileInt(u"GridGuide", key, c.stored);
+        GridStage s;
+        s.d.doc.LoadDefaults();
+        s.Stage().SetUnitType(kGridPixels);
+        GridMessages messages;
+        SnapAlignIlskDialogModel model(&s.view);
+        EXPECT_EQ(model.m_horzSpacing, c.twips);
+        EXPECT_EQ(model.m_vertSpacing, c.twips);
+        EXPECT_EQ(model.m_borderSpacing, c.twips);
+        EXPECT_EQ(model.m_horzSpacingStr, CString::FromUtf8(std::to_string(c.twips / 20) + " px"));
+        EXPECT_TRUE(model.ValidateAndApply());
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_EQ(s.Stage().GetSnapAlignHSpacing(), c.twips / 20);
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        KSPreferences::WriteProfileInt(u"GridGuide", keys[i], kept[i]);
 }
 
 TEST(SnapAlignModel, SpacingsReachTheDocumentInWholePixelsAndObjectsAreAnnouncedOnce)

@@ -1216,6 +1216,38 @@ TEST(VectorExport, ALinkedCompiledClipIsWrittenByItsClassesTagExport) {
   ExpectReadsBack(movie);
 }
 
+namespace {
+
+// The compiled clip "Knob" of a component package, linked to ui.Knob,
+// exported for script (in the first frame unless it is to be placed).
+CSwfPage* KnobCompiledClip(MinimalDocument& m, bool placed) {
+  auto* clip = m.doc.Keep(new CSwfPage);
+  clip->SetLabel(u"Knob");
+  clip->SetActionScriptVersion(3);
+  clip->SetMovieRect(SRECT{0, 400, 0, 400});
+  CLinkageProps* linkage = clip->GetLinkageProps();
+  linkage->SetLinkageType(CLinkageProps::kExported);
+  linkage->SetExportType(placed ? CLinkageProps::kExportForAS
+                                : CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+  linkage->SetClassname(u"ui.Knob");
+  return clip;
+}
+
+// A movie published before at `output`, which a failed export keeps.
+void PublishedBefore(const CString& output) {
+  std::ofstream old(output.ToUtf8(), std::ios::binary);
+  old << "the movie published before";
+}
+
+// The folder holds only `name`, the movie published before, unchanged.
+void ExpectOnlyTheMoviePublishedBefore(const TempFolder& folder, const std::string& name) {
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{name})) << "no partial file is left";
+  std::ifstream in(folder.File(name).ToUtf8(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the movie published before");
+}
+
+}  // namespace
+
 // A compiled clip from a component package, linked to its class, in a
 // movie whose timelines have no code of their own: exported in the first
 // frame, or only placed on the stage, its tags still come from the
@@ -1224,15 +1256,7 @@ TEST(VectorExport, ACompiledClipInAMovieWithoutCodeStillGetsItsTags) {
   for (const bool placed : {false, true}) {
     SCOPED_TRACE(placed ? "placed" : "first frame");
     MinimalDocument m;
-    auto* clip = m.doc.Keep(new CSwfPage);
-    clip->SetLabel(u"Knob");
-    clip->SetActionScriptVersion(3);
-    clip->SetMovieRect(SRECT{0, 400, 0, 400});
-    CLinkageProps* linkage = clip->GetLinkageProps();
-    linkage->SetLinkageType(CLinkageProps::kExported);
-    linkage->SetExportType(placed ? CLinkageProps::kExportForAS
-                                  : CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
-    linkage->SetClassname(u"ui.Knob");
+    CSwfPage* clip = KnobCompiledClip(m, placed);
     if (placed)
       m.doc.Put(m.scene->GetContent()->GetLayerFromIndex(0), 0, clip->MakeInstance());
     asctest::CompileScenario scenario;
@@ -1260,6 +1284,43 @@ TEST(VectorExport, ACompiledClipInAMovieWithoutCodeStillGetsItsTags) {
   }
 }
 
+// A compiled clip whose tags the compiler cannot write (it says why) fails
+// the movie as a compile error does, placed or only exported in the first
+// frame: one message names the clip and the reason, the panel's totals
+// count it, and the movie published before stays as it was.
+TEST(VectorExport, ACompiledClipTheCompilerCannotWriteFailsTheMovieSayingWhichAndWhy) {
+  for (const bool placed : {false, true}) {
+    SCOPED_TRACE(placed ? "placed" : "first frame");
+    MinimalDocument m;
+    CSwfPage* clip = KnobCompiledClip(m, placed);
+    if (placed) {
+      CPicLayer* layer = m.scene->GetContent()->GetLayerFromIndex(0);
+      m.doc.Put(layer, 0, clip->MakeInstance());
+      m.doc.Put(layer, 0, clip->MakeInstance());
+    }
+    asctest::CompileScenario scenario;
+    scenario.classTagFailures["ui.Knob"] = "a library tag of code 95 cannot be renumbered";
+    asctest::ScriptedCompiler compiler(scenario);
+    TempFolder folder;
+    const CString output = folder.File("knob.swf");
+    PublishedBefore(output);
+    asctest::HeardMessages heard;
+    VectorExport e;
+    Prepare(e, &m.doc.doc, output);
+    EXPECT_FALSE(e.ExportMovie(false, nullptr));
+    EXPECT_EQ(std::count(compiler.record.calls.begin(), compiler.record.calls.end(), "class tags ui.Knob"), 1)
+        << testing::PrintToString(compiler.record.calls);
+    ExpectOnlyTheMoviePublishedBefore(folder, "knob.swf");
+    ASSERT_EQ(heard.messages.size(), 1u);
+    EXPECT_EQ(heard.messages[0].location, CString(u"Knob (Compiled Clip)"));
+    EXPECT_EQ(heard.messages[0].text, CString(u"The compiled clip 'Knob' (class ui.Knob) cannot go into the movie: a "
+                                              u"library tag of code 95 cannot be renumbered"));
+    EXPECT_FALSE(heard.messages[0].info.isWarning);
+    ASSERT_FALSE(heard.totals.empty());
+    EXPECT_EQ(heard.totals.back(), (std::pair<int, int>{1, 0})) << "the panel counts the error";
+  }
+}
+
 // A compile that reports an error writes no movie: the export fails and
 // the movie published before stays as it was.
 TEST(VectorExport, ACompileWithErrorsWritesNoMovie) {
@@ -1273,17 +1334,12 @@ TEST(VectorExport, ACompileWithErrorsWritesNoMovie) {
   asctest::ScriptedCompiler compiler(scenario);
   TempFolder folder;
   const CString output = folder.File("minimal.swf");
-  {
-    std::ofstream old(output.ToUtf8(), std::ios::binary);
-    old << "the movie published before";
-  }
+  PublishedBefore(output);
   asctest::HeardMessages heard;
   VectorExport e;
   Prepare(e, &m.doc.doc, output);
   EXPECT_FALSE(e.ExportMovie(false, nullptr));
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"minimal.swf"})) << "no partial file is left";
-  std::ifstream in(output.ToUtf8(), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the movie published before");
+  ExpectOnlyTheMoviePublishedBefore(folder, "minimal.swf");
   ASSERT_EQ(heard.messages.size(), 1u);
   EXPECT_EQ(heard.messages[0].location, CString(u"Scene 1, Layer 'actions', Frame 1, Line 1, Column 6"));
   EXPECT_EQ(heard.messages[0].text, CString(u"1084: Syntax error: expecting rightparen."));

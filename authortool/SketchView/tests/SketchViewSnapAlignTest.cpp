@@ -14,8 +14,10 @@
 #include "SketchViewFixture.h"
 #include "nubraui/ui/Input.h"
 #include "orrin/Messaging.h"
+#include "Preferences/KSPreferences.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +79,32 @@ TEST(SketchViewSnapAlign, EdgeAndSpacingTable)
         EXPECT_EQ(c.lineTop, g.vy1);
         EXPECT_EQ(c.lineBottom, g.vy2);
     }
+}
+
+// A horizontal spacing stored beyond the Snapping dialog's 1440 pixels (a
+// user's GridGuide.xml, a downloaded one) snaps a drag at 1440 pixels from
+// the target, as the dialog shows it; one below 0 at no spacing.
+TEST(SketchViewSnapAlign, AStoredSpacingBeyondTheDialogsRangeSnapsAtTheNearestAllowed)
+{
+    const struct {
+        int stored;
+        int32_t gap;
+    } cases[] = {{107374183, 28800}, {std::numeric_limits<int>::max(), 28800}, {1441, 28800}, {-7, 0}};
+    const int kept = kestoprocore::KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Horizontal Spacing", 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        kestoprocore::KSPreferences::WriteProfileInt(u"GridGuide", u"Snap Align Horizontal Spacing", c.stored);
+        SnapAlignScene s;
+        s.d.doc.LoadDefaults();
+        s.AddBox({2000, 3000, 2000, 2400});
+        // 5 twips beyond the spacing right of the target.
+        const int32_t left = 3000 + c.gap + 5;
+        SPOINT delta{99, 99};
+        ASSERT_TRUE(s.view.GetSnapAlignDelta({left, left + 500, 2600, 3000}, SPOINT{0, 0}, &delta));
+        EXPECT_EQ(delta.x, -5);
+        EXPECT_EQ(delta.y, 0);
+    }
+    kestoprocore::KSPreferences::WriteProfileInt(u"GridGuide", u"Snap Align Horizontal Spacing", kept);
 }
 
 TEST(SketchViewSnapAlign, TiesAndPrecedence)

@@ -13,16 +13,13 @@
 #include <memory>
 #include <string>
 
-#include "AppResources/ResourceManager.h"
-#include "ObjectStore/ObjectStoreInit.h"
 #include "Preferences/KSPreferences.h"
 #include "SettingsSync/SyncEngine.h"
 #include "SketchView/tests/SceneDocument.h"
 #include "TarvelDialogs/SyncedSettingsHooks.h"
+#include "TarvelDialogs/fuzz/FuzzApplication_p.h"
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
-#include "shell/App.h"
-#include "testing/FuzzScratch.h"
 #include "testing/FuzzTarget.h"
 
 namespace syncedsettingsfuzz {
@@ -35,31 +32,18 @@ const Files kFiles[] = {{"Application.xml", u"Application"}, {"Document.xml", u"
                         {"GridGuide.xml", u"GridGuide"},     {"SpriteSheet.xml", u"SpriteSheet"},
                         {"Shortcuts.zip", nullptr}};
 
-struct Application {
-    Application()
-    {
-        kesto::fuzz::ScratchFolder("synced-settings");
-        ObjectStoreClassInit();
-        app.SetResourceManager(
-            std::make_unique<kestopro::ResourceManager>(kestopro::ResourceManager::FindResourceFolder()));
-        prefs = std::filesystem::path(
-            revozodod::utility::UTF16to8(revozodod::filesupport::Dir::PrefDir().FullPath()));
-        std::error_code ec;
-        std::filesystem::create_directories(prefs, ec);
-        SyncPrefs::SyncEngineImpl::SetShortcutsFolder(
-            revozodod::filesupport::Dir(revozodod::utility::UTF8to16((prefs / "Shortcuts").string())));
-    }
-    kestopro::App app;
-    std::filesystem::path prefs;
-};
-
 } // namespace syncedsettingsfuzz
 
 KESTO_FUZZ_TARGET(kesto_TarvelDialogs_synced_settings_fuzzer)(const uint8_t* data, size_t size)
 {
     using namespace syncedsettingsfuzz;
     namespace fs = std::filesystem;
-    static Application* application = new Application;
+    static auto* application = [] {
+        auto* made = new settingsfuzz::FuzzApplication("synced-settings");
+        SyncPrefs::SyncEngineImpl::SetShortcutsFolder(
+            revozodod::filesupport::Dir(revozodod::utility::UTF8to16((made->prefs / "Shortcuts").string())));
+        return made;
+    }();
     if (size == 0 || size > (1u << 20))
         return 0;
     const fs::path& prefs = application->prefs;
@@ -77,6 +61,9 @@ KESTO_FUZZ_TARGET(kesto_TarvelDialogs_synced_settings_fuzzer)(const uint8_t* dat
         .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     {
         sketchviewtest::SceneDocument document;
+        // The view shows the scene, as the document in front does: the
+        // hooks read and apply its settings.
+        document.view.SetPage(&document.d.scene);
         CSketchView* view = &document.view;
         SyncPrefs::SyncEngineImpl::SetApplyHooks(tarvel::dialogs::MakeSyncedSettingsHooks([view] { return view; }));
         SyncPrefs::SyncEngineImpl* engine = SyncPrefs::SyncEngineImpl::GetInstance();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,28 @@ TEST_F(NewDocumentModel, WithNoPreferencesTheDefaultsAreTheShippedOnes)
     EXPECT_TRUE(again.isInterface);
     EXPECT_EQ(again.classEditor, 2) << "the external editor's name in any letter case";
     EXPECT_TRUE(again.dontAskForClass && again.dontAskForInterface && again.appliedDontAsk);
+}
+
+// A stored default size (a user's Document.xml, a downloaded one) that is
+// no number or more than a side can hold gives the type's default; one
+// merely beyond the stage's range stays, for the range check to refuse it.
+TEST_F(NewDocumentModel, AStoredSizeNoSideCanHoldGivesTheTypesDefault)
+{
+    const struct {
+        double stored;
+        int32_t width;
+    } cases[] = {{2147483648.0, 11000}, {-2147483649.0, 11000}, {1e300, 11000},
+                 {std::numeric_limits<double>::infinity(), 11000}, {std::numeric_limits<double>::quiet_NaN(), 11000},
+                 {10, 10}, {12000.5, 12000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        KSPreferences::WriteProfileDouble(u"Document", u"Width (ActionScript 3.0)", c.stored);
+        KSPreferences::WriteProfileDouble(u"Document", u"Height (Vaylo for iOS)", c.stored);
+        NewDocumentIlskDialogModel model;
+        EXPECT_EQ(model.defaultSizes[0].width, c.width);
+        EXPECT_EQ(model.defaultSizes[0].height, 8000);
+        EXPECT_EQ(model.defaultSizes[3].height, c.width == 11000 ? 19200 : c.width);
+    }
 }
 
 TEST_F(NewDocumentModel, UnitsBoundsRangeChecksAndMakeDefault)

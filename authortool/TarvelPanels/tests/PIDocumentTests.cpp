@@ -538,6 +538,29 @@ TEST_F(DocPiFixture, DocumentSettingsReadTheSizeAndClassifyIt)
     EXPECT_EQ(ContentBounds(t).xmin, 0);
 }
 
+// A frame rate stored beyond the dialog's 0.01 to 120 (a user's
+// Document.xml, a downloaded one, a document) comes into that range as
+// Document Settings reads it, and applies as the nearest rate it allows.
+TEST_F(DocPiFixture, DocumentSettingsBringAStoredRateBeyondItsRangeIntoIt)
+{
+    DocPiTestView view;
+    view.SetPage(&t.scene);
+    const struct {
+        int32_t stored;
+        double shown;
+        int32_t applied;
+    } cases[] = {{0x7FFFFFFF, 120, 120 << 16}, {200 << 16, 120, 120 << 16}, {0, 0.01, 655}, {-(5 << 16), 0.01, 655},
+                 {30 << 16, 30, 30 << 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        t.doc.SetFrameRate(c.stored);
+        tarvel::model::DocumentSetupModel m(&view);
+        EXPECT_EQ(m.frameRate, c.shown);
+        ASSERT_TRUE(m.ValidateAndApply());
+        EXPECT_EQ(t.doc.GetFrameRate(), c.applied);
+    }
+}
+
 // An error during the apply takes every change back, is reported once, and
 // leaves the modified flag as it was; OK then keeps the dialog open.
 TEST_F(DocPiFixture, AnErrorDuringDocumentSettingsTakesTheStepBackAndKeepsTheFlag)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace nubraui::controls {
 
@@ -93,6 +94,9 @@ SizeF MeasureTextFixed(std::u16string_view text, float fontSize, float wrapWidth
 
 UI_View::~UI_View()
 {
+    // A peer that outlives this view keeps no way to it.
+    if (ViewPeer* peer = std::exchange(m_viewPeer, nullptr))
+        peer->PeerNodeGone();
     // Children that outlive this view keep no way up to it.
     for (const UI_ViewP& child : m_children) {
         child->m_parentView = nullptr;

@@ -76,6 +76,10 @@ class ViewPeer {
 public:
     virtual ~ViewPeer() = default;
     virtual void PeerSync() = 0;
+    // The node goes while its peer stays (a widget whose deletion waits for
+    // the event loop): a peer that keeps the node lets go of it here and
+    // never touches it again.
+    virtual void PeerNodeGone() {}
 };
 
 class UI_View;

@@ -136,6 +136,10 @@ public:
             return;
         m_node->SetViewPeer(nullptr);
         m_node->UI_SetPeer(nullptr);
+        PeerNodeGone();
+    }
+    void PeerNodeGone() override
+    {
         m_node = nullptr;
         m_timers.Clear();
     }
@@ -1314,6 +1318,10 @@ public:
             if (m_node->UI_GetPeer() == static_cast<ui::SubViewPeer*>(this))
                 m_node->UI_SetPeer(nullptr);
         }
+        PeerNodeGone();
+    }
+    void PeerNodeGone() override
+    {
         m_node = nullptr;
         m_timers.Clear();
     }

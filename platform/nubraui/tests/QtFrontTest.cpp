@@ -597,6 +597,54 @@ TEST(QtPopupPeer, TheListShowsTheItemsFilledInAsItOpens)
     }
 }
 
+// The widget of a control whose node went first (a tree's cell editor is
+// freed while its widget waits for the event loop to delete it): keys
+// typed into it, its losing the focus and its deletion leave the node's
+// storage alone.
+TEST(QtControlPeers, AWidgetWhoseNodeWentFirstNeverTouchesItAgain)
+{
+    using namespace nubraui::controls;
+    constexpr size_t kStorage = 4096;
+    static_assert(sizeof(UI_TextEdit) <= kStorage && sizeof(UI_TextButton) <= kStorage &&
+                  sizeof(UI_StaticText) <= kStorage && sizeof(UI_View) <= kStorage);
+    const struct {
+        const char* what;
+        std::function<UI_View*(void*)> make;
+    } cases[] = {
+        {"a field", [](void* at) { return new (at) UI_TextEdit(); }},
+        {"a multi-line field", [](void* at) { return new (at) UI_TextEdit(UI_TextEdit::kMultiLine); }},
+        {"a button", [](void* at) { return new (at) UI_TextButton(u"OK"); }},
+        {"a label", [](void* at) { return new (at) UI_StaticText(u"Name"); }},
+        {"a drawn view", [](void* at) { return new (at) UI_View(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        alignas(std::max_align_t) unsigned char storage[kStorage];
+        QWidget window;
+        window.resize(200, 60);
+        UI_View* node = c.make(storage);
+        node->SetFrame({0, 0, 160, 24});
+        QWidget* widget = MakeControlWidget(*node, &window);
+        ASSERT_NE(widget, nullptr);
+        window.show();
+        widget->setFocus();
+        QApplication::processEvents();
+        node->~UI_View();
+        std::fill(std::begin(storage), std::end(storage), static_cast<unsigned char>(0x5A));
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QApplication::sendEvent(widget, &key);
+        }
+        widget->clearFocus();
+        widget->hide();
+        widget->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_TRUE(std::all_of(std::begin(storage), std::end(storage), [](unsigned char b) { return b == 0x5A; }))
+            << "the widget wrote into the node it had lost";
+    }
+}
+
 // A title of a tree's shown header dragged onto another column's place
 // moves the tree's column there (its title and width go together, the
 // header keeps showing the tree's order); a tree that does not allow it

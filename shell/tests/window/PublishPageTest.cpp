@@ -16,8 +16,14 @@
 #include <sstream>
 #include <string>
 
+#include "shell/tests/CompiledClipPackages.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "shell/window/ApplicationWindow.h"
+#include "TarvelPanels/ErrorInfo.h"
+#include "TarvelPanels/ErrorsPanel.h"
+#include "TarvelPanels/ErrorsPanelTree.h"
+#include "TarvelPanels/ErrorsToolbar.h"
+#include "ui/pellow/PanelManager.h"
 
 namespace {
 
@@ -85,6 +91,36 @@ TEST(PublishPage, ThePageTakesWhatTheDocumentClassDeclares)
     EXPECT_NE(html.find("<title>Hello page</title>"), std::string::npos) << html;
     EXPECT_NE(html.find("width=\"320\" height=\"240\""), std::string::npos) << html;
     EXPECT_NE(html.find("bgcolor=\"#336699\""), std::string::npos) << html;
+}
+
+// File > Publish of a document whose compiled clip comes from a package
+// the movie cannot take (a tag no reader knows): nothing is written, the
+// status line and the Output panel say so, and the Compiler Errors panel
+// shows one error naming the clip and why.
+TEST(PublishPage, ACompiledClipTheMovieCannotTakeIsNamedWithItsReasonAndNothingIsPublished)
+{
+    const fs::path scratch = kestotest::ScratchFolder("publish-damaged-package");
+    const auto [code, errors] = compiledclippackages::MakeDamagedPackageDocument(scratch);
+    ASSERT_EQ(code, 0) << errors;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(scratch / "damaged.ksa"));
+    ASSERT_TRUE(h.Choose({"File", "Publish"}));
+    h.Settle();
+    EXPECT_FALSE(fs::exists(scratch / "damaged.swf"));
+    EXPECT_EQ(h.window->GetStatusLine(), u"Nothing was published.");
+    pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
+    EXPECT_TRUE(panels.IsPanelShown(kestoauth::ErrorsPanel::kPanelID));
+    auto* panel = dynamic_cast<kestoauth::ErrorsPanel*>(panels.GetPanel(kestoauth::ErrorsPanel::kPanelID).get());
+    ASSERT_TRUE(panel);
+    kestoauth::ErrorsPanelTree* tree = panel->GetTree().get();
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->CountRows(false), 1u);
+    kestoauth::ErrorInfo* entry = tree->GetInfoOfRow(tree->GetRow(0));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->location, u"Holder (Compiled Clip)");
+    EXPECT_EQ(entry->description, u"The compiled clip 'Holder' (class ui.Holder) cannot go into the movie: a library "
+                                  u"tag of code 95 cannot be renumbered");
+    EXPECT_EQ(panel->GetToolbar()->GetErrorsText(), u"1 Errors");
 }
 
 TEST(PublishPage, FilePublishWritesThePageBesideTheMovieFromTheShippedTemplate)

@@ -52,6 +52,7 @@
 #include "selftest/swfdumplib/SwfDump.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/TraceHost.h"
+#include "shell/tests/CompiledClipPackages.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
 #include "ui/swfviewer/PlayerPreview.h"
@@ -340,6 +341,31 @@ TEST(TestMovieWindow, ACompiledClipOfAnExportedComponentRunsItsConstructor)
     ASSERT_TRUE(TestMovieUntil(h, output, folder / "HelloAS3.swf", "frame1", all));
     EXPECT_EQ(output.Count("a knob is made"), 1u) << all;
     EXPECT_EQ(output.Count("frame1"), 1u) << all;
+}
+
+// A compiled clip of each kind of package (a button with a sound and a
+// tinted clip, a shape tween with a bitmap fill, an embedded video, a clip
+// with a scaling grid) plays in the Test Movie window: the main timeline
+// runs, and the clip's own frame script finds what the player made of the
+// package's renumbered tags.
+TEST(TestMovieWindow, EachKindOfCompiledClipPackagePlaysWithWhatItHolds)
+{
+    const fs::path folder = kestotest::ScratchFolder("test-movie-packages");
+    const auto [code, errors] = compiledclippackages::MakePackageDocuments(folder);
+    ASSERT_EQ(code, 0) << errors;
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    for (const compiledclippackages::Case& c : compiledclippackages::kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(h.Open(folder / (std::string(c.name) + ".ksa")));
+        const std::string played = std::string("played ") + c.name;
+        const std::string holder = std::string("holder 1 ") + c.child;
+        std::string all;
+        ASSERT_TRUE(TestMovieUntil(h, output, folder / (std::string(c.name) + ".swf"), holder, all));
+        EXPECT_EQ(output.Count(played), 1u) << all;
+        EXPECT_GE(output.Count(holder), 1u) << all;
+        EXPECT_TRUE(output.Containing("Error").empty()) << all;
+    }
 }
 
 // The Components example in the Test Movie window: gauge1's parameters

@@ -158,6 +158,10 @@ class ScriptedDozade : public AuthASCDozade {
     if (!Alive())
       return nextCharacterId;
     Owner().record.calls.push_back(std::string("class tags ") + className);
+    if (auto it = Owner().scenario.classTagFailures.find(className); it != Owner().scenario.classTagFailures.end()) {
+      SetExportFailure(it->second);
+      return nextCharacterId;
+    }
     std::vector<CompileScenario::Tags> tags;
     if (auto it = Owner().scenario.classTags.find(className); it != Owner().scenario.classTags.end())
       tags.push_back(it->second);

@@ -72,6 +72,8 @@ struct CompileScenario {
   std::vector<Tags> frameTags;
   // Written by the tag export of a class.
   std::map<std::string, Tags> classTags;
+  // Classes whose tag export fails, saying why (as the compiler throws).
+  std::map<std::string, std::string> classTagFailures;
   // The id a tag export answers: the given one plus this (0: plus the
   // number of tags written).
   int nextIdAdvance = 0;

@@ -1,5 +1,6 @@
 package corvane.asc.authoring;
 
+import java.io.IOException;
 import java.io.OutputStream;
 import java.io.PrintStream;
 import java.util.ArrayList;
@@ -195,8 +196,11 @@ public final class AuthBatchCompiler {
         return nextCharacterId;
     }
 
-    /** Writes the tags of a compiled clip class; the next free character id after them. */
-    public static int exportTagsForClass(int nextCharacterId, String className) {
+    /**
+     * Writes the tags of a compiled clip class; the next free character id
+     * after them. Throws, saying why, when the movie cannot hold the clip.
+     */
+    public static int exportTagsForClass(int nextCharacterId, String className) throws IOException {
         return CompiledClips.exportTagsForClass(nextCharacterId, className);
     }
 
@@ -225,7 +229,7 @@ public final class AuthBatchCompiler {
      * of the components added since, from the component movie the program
      * wrote at the path; throws, writing nothing, on any failure.
      */
-    public static void exportSwc(String moviePath) throws java.io.IOException {
+    public static void exportSwc(String moviePath) throws IOException {
         SwcLibrary.export(moviePath);
     }
 
@@ -276,7 +280,7 @@ public final class AuthBatchCompiler {
     }
 
     /** Writes a dump of the SWF file's tags and of the bytecode they hold into the dump file. */
-    public static void dumpSwf(String swfPath, String dumpPath) throws java.io.IOException {
+    public static void dumpSwf(String swfPath, String dumpPath) throws IOException {
         SwfDump.write(swfPath, dumpPath);
     }
 }

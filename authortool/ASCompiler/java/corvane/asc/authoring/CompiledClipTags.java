@@ -48,14 +48,11 @@ final class CompiledClipTags {
             case 10: case 48: case 75: case 91:  // fonts
             case 14:  // sounds
             case 87:  // binary data
+            case 60:  // video streams (their frames name them)
                 return true;
             default:
                 return false;
         }
-    }
-
-    private static boolean shape(int code) {
-        return code == 2 || code == 22 || code == 32 || code == 83;
     }
 
     // What the library's header says, which the movie says for itself.
@@ -71,13 +68,31 @@ final class CompiledClipTags {
     // Tags of a timeline: kept in the class's sprite when the class is the
     // library's main timeline.
     private static boolean controlTag(int code) {
-        return code == 1 || code == 4 || code == 5 || code == 15 || code == 26 || code == 28 || code == 43
-            || code == 70 || code == 89;
+        switch (code) {
+            case 1: case 4: case 5: case 26: case 28: case 43: case 70:  // frames and placements
+            case 15: case 89:  // sounds started
+            case 18: case 19: case 45:  // the stream sound's head and blocks
+            case 61:  // video frames
+                return true;
+            default:
+                return false;
+        }
     }
 
     // Tags about a character defined before them: its id comes first.
     private static boolean characterNote(int code) {
-        return code == 13 || code == 62 || code == 73 || code == 88;  // font information, zones and name
+        switch (code) {
+            case 13: case 62: case 73: case 88:  // font information, zones and name
+            case 23:  // a first-version button's colour transforms
+            case 78:  // the scaling grid of a sprite or button
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    private static boolean button(int code) {
+        return code == 7 || code == 34;
     }
 
     static Result export(SwfTags movie, String className, int nextId) throws IOException {
@@ -124,8 +139,13 @@ final class CompiledClipTags {
                 write(out, code, copy);
                 continue;
             }
+            if (code == 17) {  // a button's sounds: the button and the sounds are defined before
+                write(out, code, ButtonReferences.renumber(code, body, ids));
+                continue;
+            }
             final boolean text = code == 11 || code == 33 || code == 37;
-            if (!plainDefinition(code) && !shape(code) && !text && code != 39)
+            final boolean shape = ShapeReferences.shape(code) || ShapeReferences.morphShape(code);
+            if (!plainDefinition(code) && !shape && !text && !button(code) && code != 39)
                 throw new IOException("a library tag of code " + code + " cannot be renumbered");
             if (body.length < 2)
                 throw new IOException("a cut definition");
@@ -136,8 +156,10 @@ final class CompiledClipTags {
                 throw new IOException("no character id is left");
             ids.put(old, next++);
             byte[] renumbered = body;
-            if (shape(code))
+            if (shape)
                 renumbered = ShapeReferences.renumber(code, body, ids);
+            else if (button(code))
+                renumbered = ButtonReferences.renumber(code, body, ids);
             else if (text)
                 renumbered = TextReferences.renumber(code, body, ids);
             else if (code == 39)
@@ -205,6 +227,7 @@ final class CompiledClipTags {
             case 4:  // PlaceObject: id, depth
             case 5:  // RemoveObject: id, depth
             case 15:  // StartSound: the sound's id
+            case 61:  // VideoFrame: the stream's id
                 if (copy.length < 2)
                     throw new IOException("a cut placement");
                 put16(copy, 0, mapped(ids, SwfTags.u16(copy, 0)));

@@ -94,10 +94,11 @@ final class CompiledClips {
 
     /**
      * Writes the tags of the class from the first SWC of the last compile
-     * that defines it; the next free id after them, `nextId` when none
-     * defines it or its tags cannot be taken.
+     * that defines it; the next free id after them. A class that no SWC
+     * defines, or whose tags cannot be taken, is an IOException that says
+     * why: the movie cannot hold the compiled clip.
      */
-    static int exportTagsForClass(int nextId, String className) {
+    static int exportTagsForClass(int nextId, String className) throws IOException {
         if (className == null || className.isEmpty())
             return nextId;
         for (String key : keys) {
@@ -114,11 +115,10 @@ final class CompiledClips {
                 for (Object[] binding : result.bindings)
                     AuthCompilerHandler.writeTags((Integer) binding[0], (String) binding[1], new byte[0]);
                 return result.nextId;
-            } catch (IOException | RuntimeException e) {
-                AuthBatchCompiler.log.println("ActionScript 3 compiled clip " + className + " not exported: " + e);
-                return nextId;
+            } catch (RuntimeException e) {
+                throw new IOException(e.toString(), e);
             }
         }
-        return nextId;
+        throw new IOException("no compiled clip package of the document defines " + className);
     }
 }

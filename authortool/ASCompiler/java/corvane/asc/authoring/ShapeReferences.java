@@ -5,27 +5,42 @@ import java.util.Map;
 
 /**
  * The bitmaps a shape's fill styles refer to, renumbered: walks the style
- * arrays of a DefineShape tag, and the new style arrays of its records,
- * and rewrites every bitmap id in a copy of the body.
+ * arrays of a DefineShape tag, and the new style arrays of its records, or
+ * the paired style arrays of a DefineMorphShape tag (whose edges hold no
+ * new styles), and rewrites every bitmap id in a copy of the body.
  */
 final class ShapeReferences {
     private final byte[] body;
-    private final int version;  // 1 to 4
+    private final int version;  // 1 to 4; a morph shape 1 or 2
+    private final boolean morph;
     private final Map<Integer, Integer> ids;
     private int at;  // byte position
     private int bit;  // bits used of the byte at `at`
 
-    private ShapeReferences(byte[] body, int version, Map<Integer, Integer> ids) {
+    private ShapeReferences(byte[] body, int version, boolean morph, Map<Integer, Integer> ids) {
         this.body = body;
         this.version = version;
+        this.morph = morph;
         this.ids = ids;
     }
 
+    static boolean shape(int code) {
+        return code == 2 || code == 22 || code == 32 || code == 83;
+    }
+
+    static boolean morphShape(int code) {
+        return code == 46 || code == 84;
+    }
+
     static byte[] renumber(int code, byte[] original, Map<Integer, Integer> ids) throws IOException {
-        final int version = code == 2 ? 1 : code == 22 ? 2 : code == 32 ? 3 : 4;
-        ShapeReferences walk = new ShapeReferences(original.clone(), version, ids);
+        final boolean morph = morphShape(code);
+        final int version = morph ? (code == 46 ? 1 : 2) : code == 2 ? 1 : code == 22 ? 2 : code == 32 ? 3 : 4;
+        ShapeReferences walk = new ShapeReferences(original.clone(), version, morph, ids);
         try {
-            walk.shape();
+            if (morph)
+                walk.morphShape();
+            else
+                walk.shape();
         } catch (ArrayIndexOutOfBoundsException e) {
             throw new IOException("a cut shape", e);
         }
@@ -105,18 +120,29 @@ final class ShapeReferences {
         align();
     }
 
+    // A colour; in a morph shape the start and end colours.
     private void colour() throws IOException {
-        skip(version >= 3 ? 4 : 3);
+        skip(morph ? 8 : version >= 3 ? 4 : 3);
     }
 
+    // The gradient's records (a morph shape's pair each ratio and colour),
+    // and a focal gradient's focal point (a morph shape's two).
     private void gradient(boolean focal) throws IOException {
         final int count = u8() & 0x0F;
         for (int i = 0; i < count; ++i) {
-            skip(1);
-            colour();
+            skip(morph ? 10 : 1);
+            if (!morph)
+                colour();
         }
         if (focal)
-            skip(2);
+            skip(morph ? 4 : 2);
+    }
+
+    // A matrix; in a morph shape the start and end matrices.
+    private void matrices() throws IOException {
+        matrix();
+        if (morph)
+            matrix();
     }
 
     private void fillStyle() throws IOException {
@@ -124,7 +150,7 @@ final class ShapeReferences {
         if (type == 0x00) {
             colour();
         } else if (type == 0x10 || type == 0x12 || type == 0x13) {
-            matrix();
+            matrices();
             gradient(type == 0x13);
         } else if (type >= 0x40 && type <= 0x43) {
             align();
@@ -138,7 +164,7 @@ final class ShapeReferences {
                 CompiledClipTags.put16(body, at, mapped);
             }
             at += 2;
-            matrix();
+            matrices();
         } else {
             throw new IOException("an unknown fill style " + type);
         }
@@ -146,7 +172,7 @@ final class ShapeReferences {
 
     private int count() throws IOException {
         int count = u8();
-        if (count == 0xFF && version >= 2)
+        if (count == 0xFF && (version >= 2 || morph))
             count = u16();
         return count;
     }
@@ -154,9 +180,10 @@ final class ShapeReferences {
     private void styles() throws IOException {
         for (int i = count(); i > 0; --i)
             fillStyle();
+        final boolean enhanced = morph ? version == 2 : version == 4;
         for (int i = count(); i > 0; --i) {
-            skip(2);  // width
-            if (version < 4) {
+            skip(morph ? 4 : 2);  // width, or the start and end widths
+            if (!enhanced) {
                 colour();
                 continue;
             }
@@ -167,8 +194,21 @@ final class ShapeReferences {
             if ((first & 0x08) != 0)
                 fillStyle();
             else
-                skip(4);
+                colour();
         }
+    }
+
+    private void morphShape() throws IOException {
+        skip(2);  // id
+        rect();
+        rect();
+        if (version == 2) {
+            rect();
+            rect();
+            skip(1);
+        }
+        skip(4);  // the end edges' offset
+        styles();
     }
 
     private void shape() throws IOException {

@@ -165,6 +165,54 @@ final class SwfTags {
         return (b[at] & 0xFF) | (b[at + 1] & 0xFF) << 8 | (b[at + 2] & 0xFF) << 16 | (b[at + 3] & 0xFF) << 24;
     }
 
+    // Bit-packed records read in place: the byte after each. A record cut
+    // short reads past the array (the callers turn that into an IOException).
+
+    /** The byte after the rectangle at `at`. */
+    static int afterRect(byte[] b, int at) {
+        final int n = (b[at] & 0xFF) >>> 3;
+        return at + (5 + 4 * n + 7) / 8;
+    }
+
+    /** The byte after the matrix at `at`. */
+    static int afterMatrix(byte[] b, int at) {
+        int bit = at * 8;
+        for (int part = 0; part < 2; ++part) {
+            final boolean present = bitAt(b, bit) == 1;
+            ++bit;
+            if (present)
+                bit += 5 + 2 * fieldSize(b, bit);
+        }
+        bit += 5 + 2 * fieldSize(b, bit);
+        return (bit + 7) / 8;
+    }
+
+    /** The byte after the colour transform at `at`, with or without its alpha terms. */
+    static int afterColourTransform(byte[] b, int at, boolean alpha) {
+        int bit = at * 8;
+        final boolean add = bitAt(b, bit) == 1;
+        final boolean multiply = bitAt(b, bit + 1) == 1;
+        bit += 2;
+        int n = 0;
+        for (int i = 0; i < 4; ++i, ++bit)
+            n = n << 1 | bitAt(b, bit);
+        final int terms = (add ? 1 : 0) + (multiply ? 1 : 0);
+        bit += terms * (alpha ? 4 : 3) * n;
+        return (bit + 7) / 8;
+    }
+
+    private static int bitAt(byte[] b, int bit) {
+        return (b[bit / 8] >>> (7 - bit % 8)) & 1;
+    }
+
+    // The five-bit field size at bit `bit`.
+    private static int fieldSize(byte[] b, int bit) {
+        int n = 0;
+        for (int i = 0; i < 5; ++i, ++bit)
+            n = n << 1 | bitAt(b, bit);
+        return n;
+    }
+
     /** The name of a DoABC tag (after its flags), or null when it has none. */
     String abcName(Tag tag) {
         if (tag.code != DO_ABC || tag.length < 5)

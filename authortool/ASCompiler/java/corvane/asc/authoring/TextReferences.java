@@ -24,36 +24,9 @@ final class TextReferences {
         return body;
     }
 
-    // The byte after the bit-packed rectangle at `at`.
-    private static int afterRect(byte[] b, int at) {
-        final int n = (b[at] & 0xFF) >>> 3;
-        return at + (5 + 4 * n + 7) / 8;
-    }
-
-    // The byte after the bit-packed matrix at `at`.
-    private static int afterMatrix(byte[] b, int at) {
-        int bit = at * 8;
-        for (int part = 0; part < 2; ++part) {
-            final boolean present = ((b[bit / 8] >>> (7 - bit % 8)) & 1) == 1;
-            ++bit;
-            if (present)
-                bit += 5 + 2 * fieldSize(b, bit);
-        }
-        bit += 5 + 2 * fieldSize(b, bit);
-        return (bit + 7) / 8;
-    }
-
-    // The five-bit field size at bit `bit`.
-    private static int fieldSize(byte[] b, int bit) {
-        int n = 0;
-        for (int i = 0; i < 5; ++i, ++bit)
-            n = n << 1 | ((b[bit / 8] >>> (7 - bit % 8)) & 1);
-        return n;
-    }
-
     private static void staticText(byte[] b, boolean alpha, Map<Integer, Integer> ids) throws IOException {
-        int at = afterRect(b, 2);
-        at = afterMatrix(b, at);
+        int at = SwfTags.afterRect(b, 2);
+        at = SwfTags.afterMatrix(b, at);
         final int glyphBits = b[at++] & 0xFF;
         final int advanceBits = b[at++] & 0xFF;
         if (glyphBits > 32 || advanceBits > 32)
@@ -83,7 +56,7 @@ final class TextReferences {
     }
 
     private static void editText(byte[] b, Map<Integer, Integer> ids) throws IOException {
-        int at = afterRect(b, 2);
+        int at = SwfTags.afterRect(b, 2);
         final int first = b[at] & 0xFF;
         at += 2;
         if ((first & 0x01) != 0)  // the font

@@ -135,8 +135,10 @@ public final class AuthBatchCompiler {
         return nextCharacterId + (firstFrameOnly ? 1 : 3);
     }
 
-    public static int exportTagsForClass(int nextCharacterId, String className) {
+    public static int exportTagsForClass(int nextCharacterId, String className) throws java.io.IOException {
         tell("class tags " + describe(className));
+        if ("throws".equals(className))
+            throw new java.io.IOException("no tags for " + className);
         return nextCharacterId + 2;
     }
 

@@ -179,16 +179,32 @@ public final class PackageRobustness {
             // refused
         }
 
-        Random random = new Random(137);
-        int refused = 0;
-        for (int round = 0; round < rounds; ++round) {
+        final int refused = damagedRounds(rounds, 137, (round, random) -> {
             final boolean whole = round % 2 == 0;
             byte[] damaged = damage(whole ? swc : library, random);
+            if (whole)
+                exercise(damaged);
+            else
+                exercise(pack(catalog, damaged));
+        });
+        System.out.println(rounds + " damaged packages, " + refused + " refused");
+    }
+
+    /** One round of reading damaged input; it may only fail with an IOException. */
+    interface DamagedRound {
+        void run(int round, Random random) throws IOException;
+    }
+
+    /**
+     * Runs the rounds with a random source of the seed; the number refused
+     * with an IOException. Any other failure ends the program with status 1.
+     */
+    static int damagedRounds(int rounds, long seed, DamagedRound body) {
+        Random random = new Random(seed);
+        int refused = 0;
+        for (int round = 0; round < rounds; ++round) {
             try {
-                if (whole)
-                    exercise(damaged);
-                else
-                    exercise(pack(catalog, damaged));
+                body.run(round, random);
             } catch (IOException e) {
                 ++refused;
             } catch (Throwable e) {
@@ -197,7 +213,7 @@ public final class PackageRobustness {
                 System.exit(1);
             }
         }
-        System.out.println(rounds + " damaged packages, " + refused + " refused");
+        return refused;
     }
 
     static ByteArrayOutputStream streamOf(byte[] bytes) {
