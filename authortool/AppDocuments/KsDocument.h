@@ -15,11 +15,20 @@
 #include <memory>
 
 class CSketchDoc;
+struct DocumentModifiedMessage;
 struct DocumentTitleChangedMessage;
+namespace utility {
+class DetachedWork;
+}
 
 namespace kestopro {
 
-class KsDocument : public BaseDocument, private orrin::messaging::Listener<const ::DocumentTitleChangedMessage&> {
+class KsDocument : public BaseDocument,
+                   private orrin::messaging::Listener<const ::DocumentTitleChangedMessage&>,
+                   private orrin::messaging::Listener<const ::DocumentModifiedMessage&> {
+    using TitleListener = orrin::messaging::Listener<const ::DocumentTitleChangedMessage&>;
+    using ChangeListener = orrin::messaging::Listener<const ::DocumentModifiedMessage&>;
+
 public:
     // Makes a drawing document of the kind (CSketchDoc::SketchDocType); the
     // shell makes kind 4 to open a file (the file's own kind replaces it).
@@ -53,8 +62,15 @@ public:
     void OnCloseDocument() override;
 
     // Writes an auto-recovery copy when one is due (the document is in XKS
-    // form and modified, and the preference allows it).
+    // form and modified, and the preference allows it), the program waiting
+    // for it; a copy under way ends first. The copy written before stays
+    // until the new one is in place.
     bool DoAutoRecover() override;
+    // The same copy written by a copy of the process (CSketchDoc::
+    // StartAutoRecoverCopy) while the program runs on; written at once when
+    // it cannot start so, and after a copy that got stuck.
+    bool BeginAutoRecover() override;
+    bool AutoRecoverUnderWay() override;
     // The copy's path and, for a document folder, the path of the document
     // file inside it; false when no name can be made.
     bool MakeAutoRecoverFilename(std::u16string& name, std::u16string& recoveryName) const;
@@ -85,10 +101,32 @@ protected:
 private:
     static ScriptScopeRelease& ScopeRelease();
     void ListenToMessage(const ::DocumentTitleChangedMessage& message) override;
+    void ListenToMessage(const ::DocumentModifiedMessage& message) override;
+
+    // A copy is due: the preference allows it, the drawing is in XKS form
+    // and modified.
+    bool AutoRecoverDue() const;
+    // The copy's name now; false when no copy may be written there.
+    bool AutoRecoverTarget(std::u16string& recoveryName) const;
+    // The name goes into the application's list before the copy is
+    // written, so that a crash while it is written still finds it.
+    void ListAutoRecoverTarget(const std::u16string& recoveryName);
+    // After the copy to `recoveryName` ended: a written one becomes the
+    // document's copy (the one before it, of another name, goes); a name
+    // under which nothing stands leaves the list.
+    void TakeInAutoRecover(const std::u16string& recoveryName, bool written);
+    // Ends the copy under way at once (what it left half done goes) and
+    // takes it in.
+    void StopAutoRecoverCopy();
 
     std::unique_ptr<CSketchDoc> m_doc;
     bool m_inKsSaveAs = false;
     std::u16string m_autoRecoverFileName;
+    // The copy under way and its name; after a stuck one the next copy is
+    // written at once.
+    std::unique_ptr<utility::DetachedWork> m_autoRecoverCopy;
+    std::u16string m_autoRecoverTarget;
+    bool m_autoRecoverInPlace = false;
 };
 
 } // namespace kestopro

@@ -74,6 +74,9 @@ class CPersistentDataItem;
 class CSymDependCache;
 class TLibraryItemID;
 class CUndoTransaction;
+namespace utility {
+class DetachedWork;
+}
 class TransactionDescriptor;
 class CEncoderPreset;
 class KSA_IStorage;
@@ -634,6 +637,18 @@ public:
     // form: the write purpose is 1 and the copy flags are set for its
     // duration (also when it fails). True when the copy was written.
     bool DoAutoRecover(const char16_t* path);
+    // The same copy written by a copy of the process (utility::DetachedWork)
+    // while the program runs on: the window does not wait for the writer.
+    // The copy writes from its own image of the document and media working
+    // files of its own (MediaDocument::TakeWorkingFilesOfItsOwn). Null when
+    // it cannot start so now: the installed fonts are still being read or
+    // their lock is held (the copy would wait for them for ever), or the
+    // process cannot be copied; the caller then writes with DoAutoRecover.
+    std::unique_ptr<utility::DetachedWork> StartAutoRecoverCopy(const char16_t* path);
+    // What a copy writing to `path` left when it was ended before its end
+    // (utility::DetachedWork::Stop): its working files and the staging
+    // folders of its save beside `path`.
+    static void RemoveLeftoversOfStoppedCopy(long pid, const char16_t* path);
     bool IsWritingCopy() const { return m_copyWriting; }
     void SetTemplateFilename(const CString& name) { m_templateFilename = name; }
     void SetTemplateDescription(const CString& text) { m_templateDescription = text; }

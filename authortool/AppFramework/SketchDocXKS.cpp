@@ -31,6 +31,7 @@
 #include "Library/LibraryXKS.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FontElem.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PersistentData.h"
 #include "Preferences/KSPreferences.h"
@@ -83,6 +84,19 @@ private:
 struct SaveFailed
 {
 };
+
+// The names of a save's staging folder and of the old folder a folder save
+// moves aside, beside the target T: ".T.saving-" and ".T.old-", each with
+// six characters of mkdtemp.
+std::string StagingPattern(const std::string& parent, const std::string& targetName)
+{
+    return parent + "/." + targetName + ".saving-XXXXXX";
+}
+
+std::string OldFolderPattern(const std::string& parent, const std::string& targetName)
+{
+    return parent + "/." + targetName + ".old-XXXXXX";
+}
 
 [[noreturn]] void Fail()
 {
@@ -312,7 +326,7 @@ bool CSketchDoc::WriteXKS(const char16_t* pathArg)
         // A read-only target is not replaced.
         if (Exists(targetPath) && ::access(targetPath.c_str(), W_OK) != 0)
             Fail();
-        std::string pattern = parent + "/." + targetName + ".saving-XXXXXX";
+        std::string pattern = StagingPattern(parent, targetName);
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         if (!mkdtemp(buffer.data()))
@@ -492,7 +506,7 @@ bool CSketchDoc::WriteXKS(const char16_t* pathArg)
             if (std::rename(staged.c_str(), targetPath.c_str()) != 0)
                 Fail();
         } else if (Exists(targetPath)) {
-            std::string oldPattern = parent + "/." + targetName + ".old-XXXXXX";
+            std::string oldPattern = OldFolderPattern(parent, targetName);
             std::vector<char> old(oldPattern.begin(), oldPattern.end());
             old.push_back('\0');
             if (!mkdtemp(old.data()))
@@ -525,6 +539,36 @@ bool CSketchDoc::WriteXKS(const char16_t* pathArg)
         UnlockXKSFile();
         return false;
     }
+}
+
+void CSketchDoc::RemoveLeftoversOfStoppedCopy(long pid, const char16_t* pathArg)
+{
+    std::error_code ec;
+    fs::remove_all(MediaDocument::WorkingFolderOfCopy(pid), ec);
+    if (!pathArg || !*pathArg)
+        return;
+    const CString path(pathArg);
+    const CString target = IsXksFile(path) ? FolderOf(path) : path;
+    const std::string parent = Utf8(FolderOf(target));
+    const std::string targetName = Utf8(BaseName(target));
+    if (parent.empty() || targetName.empty())
+        return;
+    // A pattern's fixed part, and the six characters mkdtemp put at its end.
+    std::vector<std::string> prefixes;
+    for (std::string pattern : {StagingPattern(parent, targetName), OldFolderPattern(parent, targetName)}) {
+        pattern.resize(pattern.size() - 6);
+        prefixes.push_back(fs::path(pattern).filename().string());
+    }
+    std::vector<fs::path> left;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        for (const std::string& prefix : prefixes)
+            if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+                fs::is_directory(it->symlink_status(ec)))
+                left.push_back(it->path());
+    }
+    for (const fs::path& folder : left)
+        fs::remove_all(folder, ec);
 }
 
 bool CSketchDoc::CreateXKSWriter(wadr::CXKSFile* file, wadr::IXKSHandler*& out, bool inMemory)

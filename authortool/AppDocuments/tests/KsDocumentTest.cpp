@@ -26,6 +26,7 @@
 #include <deque>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace kestopro;
 using kestoprocore::KSPreferences;
@@ -89,6 +90,13 @@ protected:
     {
         File file(U16(path));
         return dynamic_cast<KsDocument*>(app->OpenDocument(&file));
+    }
+    // Waits for the document's recovery copy under way to end and takes it
+    // in (a generous bound).
+    static void WaitForTheCopy(KsDocument* document)
+    {
+        for (int i = 0; i < 6000 && document->AutoRecoverUnderWay(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::vector<std::string> ListLines() const
     {
@@ -475,6 +483,7 @@ TEST_F(KsDocumentTest, RecoveryCopiesComeWithEditsAndGoWithSaveAndClose)
     EXPECT_FALSE(fs::exists(copy)); // clean: no copy
     kestotest::AddOvalLayer(*document->GetSketchDoc(), 500);
     orrin::uisupport::ManualTimerBackend::Get().Advance(60000);
+    WaitForTheCopy(document);
     EXPECT_TRUE(fs::is_regular_file(copy));
     EXPECT_EQ(ListLines(), std::vector<std::string>{copy.string()});
     EXPECT_TRUE(document->DoIsDirty()); // the copy is not the document
@@ -486,6 +495,7 @@ TEST_F(KsDocumentTest, RecoveryCopiesComeWithEditsAndGoWithSaveAndClose)
     // Closing without saving removes the copy too.
     kestotest::AddOvalLayer(*document->GetSketchDoc(), 700);
     orrin::uisupport::ManualTimerBackend::Get().Advance(60000);
+    WaitForTheCopy(document);
     EXPECT_TRUE(fs::exists(copy));
     alerts.answers = {alertstyle::kAnswerNo};
     EXPECT_TRUE(RunCommand("File.Close"));
