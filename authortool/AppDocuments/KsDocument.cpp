@@ -458,6 +458,7 @@ void KsDocument::TakeInAutoRecover(const std::u16string& recoveryName, bool writ
         const std::u16string previous = std::exchange(m_autoRecoverFileName, recoveryName);
         if (app && !previous.empty() && FsPath(previous) != FsPath(recoveryName) &&
             app->IsActiveAutoRecoverFilename(previous) && !app->GetBaseDocumentIfOpen(File(previous))) {
+            // (Gone already when the copy of the process wrote the new one.)
             DeleteXKSFile(previous);
             app->RemoveActiveAutoRecoverFilename(previous);
         }
@@ -500,7 +501,15 @@ bool KsDocument::BeginAutoRecover()
     if (!AutoRecoverTarget(recoveryName))
         return false;
     ListAutoRecoverTarget(recoveryName);
-    m_autoRecoverCopy = m_doc->StartAutoRecoverCopy(recoveryName.c_str());
+    // The copy before, of another name, goes as soon as the new one is in
+    // place (the copy of the process removes it).
+    std::function<void()> replaced;
+    Application* app = Application::Get();
+    const std::u16string previous = m_autoRecoverFileName;
+    if (app && !previous.empty() && FsPath(previous) != FsPath(recoveryName) &&
+        app->IsActiveAutoRecoverFilename(previous) && !app->GetBaseDocumentIfOpen(File(previous)))
+        replaced = [previous] { DeleteXKSFile(previous); };
+    m_autoRecoverCopy = m_doc->StartAutoRecoverCopy(recoveryName.c_str(), std::move(replaced));
     if (!m_autoRecoverCopy) {
         const bool written = m_doc->DoAutoRecover(recoveryName.c_str());
         TakeInAutoRecover(recoveryName, written);

@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -644,7 +645,11 @@ public:
     // it cannot start so now: the installed fonts are still being read or
     // their lock is held (the copy would wait for them for ever), or the
     // process cannot be copied; the caller then writes with DoAutoRecover.
-    std::unique_ptr<utility::DetachedWork> StartAutoRecoverCopy(const char16_t* path);
+    // `written`, when given, runs in the copy once the copy is in place
+    // (the copy it replaces goes at once: a crash of the program a moment
+    // later finds only the new one).
+    std::unique_ptr<utility::DetachedWork> StartAutoRecoverCopy(const char16_t* path,
+                                                                std::function<void()> written = {});
     // What a copy writing to `path` left when it was ended before its end
     // (utility::DetachedWork::Stop): its working files and the staging
     // folders of its save beside `path`.

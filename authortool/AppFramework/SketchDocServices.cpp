@@ -55,7 +55,8 @@ bool CSketchDoc::DoAutoRecover(const char16_t* path)
     return saved;
 }
 
-std::unique_ptr<utility::DetachedWork> CSketchDoc::StartAutoRecoverCopy(const char16_t* pathArg)
+std::unique_ptr<utility::DetachedWork> CSketchDoc::StartAutoRecoverCopy(const char16_t* pathArg,
+                                                                    std::function<void()> written)
 {
     if (!pathArg || !*pathArg)
         return nullptr;
@@ -70,17 +71,19 @@ std::unique_ptr<utility::DetachedWork> CSketchDoc::StartAutoRecoverCopy(const ch
     if (!fontLock.owns_lock())
         return nullptr;
     const CString path(pathArg);
-    return utility::DetachedWork::Start([this, path] {
+    return utility::DetachedWork::Start([this, path, written] {
         FontaroFontManagerBase::frfm_mutex_main.unlock();
         // The lock on the document's file is the program's (the copy shares
         // it): the copy only forgets it.
         m_xksLock = -1;
         if (!MediaDocument::TakeWorkingFilesOfItsOwn(this))
             return false;
-        const bool written = DoAutoRecover(path.GetString());
+        const bool done = DoAutoRecover(path.GetString());
         std::error_code ec;
         std::filesystem::remove_all(MediaDocument::WorkingFolderOfCopy(static_cast<long>(getpid())), ec);
-        return written;
+        if (done && written)
+            written();
+        return done;
     });
 }
 

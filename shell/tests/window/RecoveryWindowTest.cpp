@@ -2,7 +2,8 @@
 // a moment before (far less than the auto-recovery interval): the program
 // itself runs the edit and is killed; the next start, the whole main window,
 // offers the recovery copy, which holds the edit, and the document's own
-// file is as it was.
+// file is as it was. A user's session of edits spread over time, ended by a
+// crash: the copy follows every edit, and the next start offers the last.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 
 #include "JavaScript/Interp/JSInterp.h"
 #include "Utility/MasterHandlers.h"
+#include "XmlCodeView/UCFPackagingUtils.h"
 #include "shell/tests/ShellTestSupport.h"
 
 namespace {
@@ -42,6 +44,40 @@ std::optional<fs::path> RecoveryListedCopy(const fs::path& list)
         if (!line.empty() && fs::exists(line))
             return fs::path(line);
     return std::nullopt;
+}
+
+// The result of a script run on the active document, as text.
+std::string RecoveryScript(const char16_t* script)
+{
+    CString result;
+    JSInterp::ExecuteScript(JSInterp::GetInstance()->GetFirstScope(), script, CString(u"step.jsks"), 1, CString(),
+                            &result);
+    return result.ToUtf8();
+}
+
+// Whether a recovery copy listed in the list file holds the text in its
+// document (a package's or a folder's DOMDocument.xml).
+bool ListedCopyHolds(const fs::path& list, const std::u16string& text)
+{
+    std::ifstream in(list);
+    std::string line;
+    while (std::getline(in, line)) {
+        const fs::path copy = line;
+        // A copy is listed as it begins to be written.
+        std::error_code error;
+        if (!fs::exists(copy, error))
+            continue;
+        CString document;
+        const bool read =
+            copy.extension() == ".xks"
+                ? UCFPackagingUtils::ReadXMLFile(CString::FromUtf8((copy.parent_path() / "DOMDocument.xml").string()),
+                                                 document)
+                : UCFPackagingUtils::ExtractFileFromPackageToString(CString::FromUtf8(line), CString(u"DOMDocument.xml"),
+                                                                    document);
+        if (read && document.Find(text.c_str()) >= 0)
+            return true;
+    }
+    return false;
 }
 
 int RecoveryFrameCount()
@@ -113,5 +149,108 @@ TEST(RecoveryWindow, AnEditCutShortByACrashIsOfferedAtTheNextStart)
     h.app.OpenDocument(&original);
     h.Settle();
     EXPECT_EQ(recoveredFrames, RecoveryFrameCount() + 7);
+    h.Close();
+}
+
+// The user's session of the case below, run by it as a program of its own
+// (the case's own home): Ctrl+N, a rectangle drawn, moved with the arrow
+// keys, filled, an oval drawn; each step ends by naming the layer after
+// it, and the session waits (the event loop running) until a recovery copy
+// holds that name before the next step. It writes what it saw, then runs
+// on until the crash.
+TEST(RecoveryWindow, DISABLED_ASessionOfEditsThatACrashEnds)
+{
+    const char* session = std::getenv("KESTO_RECOVERY_SESSION");
+    if (!session)
+        GTEST_SKIP() << "the session of RecoveryWindow.ACrashLosesOnlyTheLastMomentsOfASession";
+    // The home of the case that runs the session.
+    for (const char* name : {"KESTO_TEST_ROOT", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        if (const char* value = std::getenv(("KESTO_RECOVERY_" + std::string(name)).c_str()))
+            setenv(name, value, 1);
+    std::ofstream log(fs::path(session) / "session.txt");
+    kestotest::AppWindowHarness h("kesto_shell_window_tests");
+    h.Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(h.ActiveStage());
+    const std::vector<std::function<void()>> steps = {
+        [&] { h.Draw(Qt::Key_R, SPOINT{1000, 1000}, SPOINT{3000, 2600}); },
+        [&] {
+            h.ClickStage(SPOINT{2000, 1800});
+            for (int i = 0; i < 5; ++i)
+                h.Key(Qt::Key_Right);
+        },
+        [&] { RecoveryScript(u"var d = ks.getDocumentDOM(); d.selectAll(); d.setFillColor('#00cc33');"); },
+        [&] { h.Draw(Qt::Key_O, SPOINT{5000, 3000}, SPOINT{7000, 4400}); },
+    };
+    const fs::path list = revozodod::utility::UTF16to8(kestopro::App::GetAutoRecoverListPath());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i]();
+        const std::u16string name = u"Step " + std::u16string(1, static_cast<char16_t>(u'1' + i));
+        RecoveryScript((u"ks.getDocumentDOM().getTimeline().layers[0].name = '" + name + u"';").c_str());
+        h.Settle();
+        bool held = false;
+        for (int turn = 0; turn < 1200 && !held; ++turn) {
+            QThread::msleep(50);
+            h.Settle();
+            held = ListedCopyHolds(list, u"name=\"" + name + u"\"");
+        }
+        log << (i + 1) << (held ? " held" : " missing") << std::endl;
+    }
+    log << "done" << std::endl;
+    for (int turn = 0; turn < 12000; ++turn) {
+        QThread::msleep(50);
+        h.Settle();
+    }
+}
+
+TEST(RecoveryWindow, ACrashLosesOnlyTheLastMomentsOfASession)
+{
+    const fs::path folder = kestotest::ScratchFolder("session");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("KESTO_RECOVERY_SESSION", folder.c_str(), 1);
+        for (const char* name : {"KESTO_TEST_ROOT", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            if (const char* value = std::getenv(name))
+                setenv(("KESTO_RECOVERY_" + std::string(name)).c_str(), value, 1);
+        const int out = open((folder / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=RecoveryWindow.DISABLED_ASessionOfEditsThatACrashEnds",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    bool done = false;
+    for (int i = 0; i < 3600 && !done; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            FAIL() << "the session ended by itself: " << RecoveryFileText(folder / "out.txt");
+        done = RecoveryFileText(folder / "session.txt").find("done") != std::string::npos;
+    }
+    // The crash: nothing is asked, nothing is saved.
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(done) << RecoveryFileText(folder / "out.txt");
+    EXPECT_EQ(RecoveryFileText(folder / "session.txt"), "1 held\n2 held\n3 held\n4 held\ndone\n")
+        << "each step's copy came a moment after it";
+
+    // The next start offers the copy; Yes opens it with the last step in it.
+    kestotest::ScriptedAlertHandler alerts;
+    alerts.answers = {alertstyle::kAnswerYes};
+    kestotest::AppWindowHarness h("kesto_shell_window_tests");
+    h.SettleUntil([&] { return !h.app.GetDocuments().empty(); });
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(alerts.texts[0].rfind(u"1 auto-recover file has been detected", 0), 0u)
+        << revozodod::utility::UTF16to8(alerts.texts[0]);
+    ASSERT_EQ(h.app.GetDocuments().size(), 1u);
+    EXPECT_EQ(RecoveryScript(u"ks.getDocumentDOM().getTimeline().layers[0].name"), "Step 4");
+    EXPECT_NE(RecoveryScript(u"ks.getDocumentDOM().getTimeline().layers[0].frames[0].elements.length"), "0");
+    const std::string recovered = CString(h.app.GetActiveSketchDoc()->GetPathName()).ToUtf8();
+    CString text;
+    ASSERT_TRUE(UCFPackagingUtils::ExtractFileFromPackageToString(CString::FromUtf8(recovered), CString(u"DOMDocument.xml"),
+                                                                  text));
+    EXPECT_GE(text.Find(u"#00CC33"), 0) << "the fill";
     h.Close();
 }
