@@ -1050,8 +1050,11 @@ void App::LoadActiveAutoRecoverFilenames()
             continue;
         AddActiveAutoRecoverFilename(path);
     }
-    if (m_autoRecoverFiles.empty())
+    if (m_autoRecoverFiles.empty()) {
+        // Lines of copies gone since leave the list.
+        SaveActiveAutoRecoverFilenames();
         return;
+    }
     CStringZ question;
     question.ReplaceInString(m_autoRecoverFiles.size() == 1
                                  ? "$$$/IDS_AUTO_RECOVER_FILES=@0 auto-recover file has been detected from a previous "
@@ -1064,21 +1067,31 @@ void App::LoadActiveAutoRecoverFilenames()
         text += u"  " + m_autoRecoverFiles[i] + u"\n";
     if (m_autoRecoverFiles.size() > 5)
         text += u"  ...\n";
-    if (SketchUtilities::DisplayMessageBox(text.c_str(), alertstyle::kYesNo | alertstyle::kIconQuestion, false) !=
-        alertstyle::kAnswerYes)
-        return;
+    const bool open = SketchUtilities::DisplayMessageBox(text.c_str(), alertstyle::kYesNo | alertstyle::kIconQuestion,
+                                                         false) == alertstyle::kAnswerYes;
     const std::vector<std::u16string> listed = m_autoRecoverFiles;
     for (const std::u16string& path : listed) {
         std::error_code error;
         if (!std::filesystem::exists(std::filesystem::path(UTF16to8(path)), error))
             continue;
+        if (!open) {
+            // Declined: the copies go, and are not asked about again.
+            KsDocument::DeleteXKSFile(path);
+            RemoveActiveAutoRecoverFilename(path);
+            continue;
+        }
         File file(path);
         try {
-            OpenDocument(&file);
+            // The copy is the recovered document's until it is saved,
+            // closed without saving or the program quits (KsDocument::
+            // TakeOverRecoveryCopy); it is no document the user opened.
+            if (auto* document = dynamic_cast<KsDocument*>(OpenDocumentOutsideRecentFiles(file)))
+                document->TakeOverRecoveryCopy();
         } catch (const DocumentOpenError& e) {
             std::cerr << "kestopro: " << e.what() << "\n";
         }
     }
+    SaveActiveAutoRecoverFilenames();
 }
 
 // ---------------------------------------------------------------------------
@@ -1352,6 +1365,16 @@ std::u16string App::GetNextDefaultTitle()
 
 BaseDocument* App::OpenDocument(File* file, bool)
 {
+    return OpenDocumentListed(file, true);
+}
+
+BaseDocument* App::OpenDocumentOutsideRecentFiles(File& file)
+{
+    return OpenDocumentListed(&file, false);
+}
+
+BaseDocument* App::OpenDocumentListed(File* file, bool recent)
+{
     std::unique_ptr<BaseDocument> document;
     if (!file) {
         document = m_documentKinds.Create(DocumentKind::kDrawing, nullptr, GetNextDefaultTitle());
@@ -1361,7 +1384,8 @@ BaseDocument* App::OpenDocument(File* file, bool)
             return open;
         }
         document = m_documentKinds.Create(DocumentKindForPath(file->FullPath()), file, std::u16string());
-        AddRecentFile(file->FullPath());
+        if (recent)
+            AddRecentFile(file->FullPath());
     }
     BaseDocument* added = document.get();
     AddDocument(std::move(document));

@@ -217,6 +217,10 @@ public:
     // brings it to the front when it is open already; the document becomes
     // the active one. Raises DocumentOpenError. The flag has no effect.
     BaseDocument* OpenDocument(revozodod::filesupport::File* file, bool unused = false) override;
+    // Opens the file as OpenDocument does, without listing it in the recent
+    // files: a file the program made for itself (a Test Movie's movie, a
+    // recovery copy offered at the start) is no document the user opened.
+    BaseDocument* OpenDocumentOutsideRecentFiles(revozodod::filesupport::File& file);
     // A new untitled drawing document of a drawing kind: 4 ActionScript
     // 3.0, 5 desktop application, 7 and 8 the two phone application kinds
     // (each with its stage size and publish defaults); it opens in a tab and
@@ -466,6 +470,7 @@ private:
     std::vector<BaseDocument*> m_autoRecoverUnderWay;
     std::unique_ptr<orrin::uisupport::Timer> m_earlyAutoRecoverTimer;
     void FollowAutoRecover();
+    BaseDocument* OpenDocumentListed(revozodod::filesupport::File* file, bool recent);
     void FollowAutoRecoverSoon();
     // Starts the document's copy; true when it is under way after.
     bool BeginAutoRecoverOf(BaseDocument* document);

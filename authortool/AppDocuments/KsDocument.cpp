@@ -249,8 +249,11 @@ bool KsDocument::Write(const File& file)
         this, path, saved ? messaging::KsDocumentSaveMessage::kSaved : messaging::KsDocumentSaveMessage::kSaveFailed});
     // The copy goes once the document's own file holds the work; a save
     // that failed keeps it (nothing else holds the changes).
-    if (saved)
+    if (saved) {
         DeleteAutoRecoverFile();
+        if (!m_recoveredCopy.empty())
+            LetGoOfRecoveredCopy(FsPath(m_recoveredCopy) != FsPath(path));
+    }
     if (saved && app) {
         app->AddRecentFile(path);
         app->StartAutoRecover(this);
@@ -375,6 +378,8 @@ void KsDocument::OnCloseDocument()
     // one under way is given its time to end.
     if (!app || !app->IsEndingSession()) {
         DeleteAutoRecoverFile();
+        if (!m_recoveredCopy.empty())
+            LetGoOfRecoveredCopy(true);
     } else if (m_autoRecoverCopy) {
         m_autoRecoverCopy->Wait(std::chrono::seconds(30));
         AutoRecoverUnderWay();
@@ -534,6 +539,27 @@ bool KsDocument::AutoRecoverUnderWay()
     TakeInAutoRecover(std::exchange(m_autoRecoverTarget, std::u16string()),
                       state == utility::DetachedWork::State::kSucceeded);
     return false;
+}
+
+void KsDocument::TakeOverRecoveryCopy()
+{
+    if (!m_doc)
+        return;
+    m_recoveredCopy = m_doc->GetPathName().Str();
+    if (!m_doc->IsModified())
+        m_doc->SetModifiedFlag(true);
+}
+
+void KsDocument::LetGoOfRecoveredCopy(bool deleted)
+{
+    const std::u16string copy = std::exchange(m_recoveredCopy, std::u16string());
+    Application* app = Application::Get();
+    if (!app)
+        return;
+    if (deleted)
+        DeleteXKSFile(copy);
+    if (app->RemoveActiveAutoRecoverFilename(copy))
+        app->SaveActiveAutoRecoverFilenames();
 }
 
 void KsDocument::StopAutoRecoverCopy()

@@ -78,6 +78,13 @@ public:
     // application's list).
     void DeleteAutoRecoverFile();
     const std::u16string& GetAutoRecoverFileName() const { return m_autoRecoverFileName; }
+    // This document was opened from a recovery copy the start offered: the
+    // copy stays (and stays listed, for a crash meanwhile) until the
+    // document is saved, closed without saving or the program quits; the
+    // document counts as modified, its work being in no file of the user's.
+    // A save onto the copy itself makes it the user's file.
+    void TakeOverRecoveryCopy();
+    const std::u16string& GetRecoveredCopy() const { return m_recoveredCopy; }
     // Deletes a recovery copy listed by the application: a file, or the
     // folder of a ".xks" document file when the folder is named after it.
     // Links are never followed. True when something was deleted.
@@ -118,6 +125,8 @@ private:
     // Ends the copy under way at once (what it left half done goes) and
     // takes it in.
     void StopAutoRecoverCopy();
+    // The recovered copy goes (`deleted`) or only leaves the list.
+    void LetGoOfRecoveredCopy(bool deleted);
 
     std::unique_ptr<CSketchDoc> m_doc;
     bool m_inKsSaveAs = false;
@@ -127,6 +136,7 @@ private:
     std::unique_ptr<utility::DetachedWork> m_autoRecoverCopy;
     std::u16string m_autoRecoverTarget;
     bool m_autoRecoverInPlace = false;
+    std::u16string m_recoveredCopy;
 };
 
 } // namespace kestopro

@@ -15,10 +15,15 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
+
+#include <QDialog>
+#include <QDockWidget>
+#include <QEvent>
 
 #include "JavaScript/Interp/JSInterp.h"
 #include "Utility/MasterHandlers.h"
@@ -252,5 +257,126 @@ TEST(RecoveryWindow, ACrashLosesOnlyTheLastMomentsOfASession)
     ASSERT_TRUE(UCFPackagingUtils::ExtractFileFromPackageToString(CString::FromUtf8(recovered), CString(u"DOMDocument.xml"),
                                                                   text));
     EXPECT_GE(text.Find(u"#00CC33"), 0) << "the fill";
+    h.Close();
+}
+
+// The question of the start is a box in front of the floating panels a
+// workspace brings back (History, left floating), however late they come on
+// screen: a panel that comes out while the box waits (Align) is raised with
+// the others, and the box over them.
+TEST(RecoveryWindow, TheStartsQuestionStaysInFrontOfTheFloatingPanels)
+{
+    {
+        kestotest::AppWindowHarness h("kesto_shell_window_tests");
+        ASSERT_TRUE(h.Choose({"Window", "History"}));
+        h.Close();
+    }
+    const fs::path folder = kestotest::ScratchFolder("question");
+    const fs::path copy = kestotest::MakeDrawingDocument(folder / "RECOVER_Kept" / "RECOVER_Kept.xks");
+    std::ofstream(revozodod::utility::UTF16to8(kestopro::App::GetAutoRecoverListPath()), std::ios::binary)
+        << copy.string() << "\n";
+
+    // The box the start shows, in the window, while the user looks at it
+    // (the start asks before the harness is made: the window is found).
+    struct Question : kestoprocore::alerts::AlertHandler, QObject {
+        // What came to the front while the box waited, in turn.
+        std::vector<std::string> raised;
+        int questions = 0;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (event->type() == QEvent::ZOrderChange)
+                raised.push_back(qobject_cast<QDialog*>(object) ? "box" : "panel");
+            return false;
+        }
+        static void Turn()
+        {
+            for (int i = 0; i < 100; ++i) {
+                QThread::msleep(10);
+                QApplication::processEvents();
+            }
+        }
+        int ShowAlert(const std::u16string&, const std::u16string&, unsigned) override
+        {
+            ++questions;
+            QMainWindow* window = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* main = qobject_cast<QMainWindow*>(top))
+                    window = main;
+            if (!window)
+                return alertstyle::kAnswerNo;
+            QDialog dialog(window);
+            dialog.setModal(true);
+            dialog.installEventFilter(this);
+            dialog.show();
+            for (QDockWidget* pane : window->findChildren<QDockWidget*>())
+                pane->installEventFilter(this);
+            Turn();
+            raised.clear();
+            // A panel comes out while the box waits.
+            for (QAction* menu : window->menuBar()->actions())
+                if (menu->menu() && menu->menu()->title() == QStringLiteral("Window")) {
+                    Q_EMIT menu->menu()->aboutToShow();
+                    for (QAction* item : menu->menu()->actions())
+                        if (item->text() == QStringLiteral("Align"))
+                            item->trigger();
+                }
+            for (QDockWidget* pane : window->findChildren<QDockWidget*>())
+                pane->installEventFilter(this);
+            Turn();
+            for (QDockWidget* pane : window->findChildren<QDockWidget*>())
+                pane->removeEventFilter(this);
+            dialog.removeEventFilter(this);
+            return alertstyle::kAnswerNo;
+        }
+    } question;
+    kestoprocore::alerts::AlertHandler* previous = kestoprocore::alerts::InstallMasterAlertHandler(&question);
+    {
+        kestotest::AppWindowHarness h("kesto_shell_window_tests");
+        h.SettleUntil([&] { return question.questions > 0; });
+        kestoprocore::alerts::InstallMasterAlertHandler(previous);
+        ASSERT_EQ(question.questions, 1);
+        ASSERT_GE(question.raised.size(), 2u) << "the floating panels came to the front";
+        EXPECT_EQ(question.raised.back(), "box") << "and the box over them";
+        EXPECT_FALSE(fs::exists(copy)) << "No lets the copy go";
+        h.Close();
+    }
+}
+
+// File > Open Recent lists the documents the user opened or saved: not
+// the recovery copy the start opened, nor the movie Test Movie made of an
+// untitled drawing.
+TEST(RecoveryWindow, OpenRecentListsOnlyWhatTheUserOpenedOrSaved)
+{
+    const fs::path folder = kestotest::ScratchFolder("recent");
+    const fs::path copy = kestotest::MakeDrawingDocument(folder / "RECOVER_Kept.ksa");
+    const fs::path own = kestotest::MakeDrawingDocument(folder / "Own.ksa");
+    std::ofstream(revozodod::utility::UTF16to8(kestopro::App::GetAutoRecoverListPath()), std::ios::binary)
+        << copy.string() << "\n";
+    kestotest::ScriptedAlertHandler alerts;
+    alerts.answers = {alertstyle::kAnswerYes};
+    kestotest::AppWindowHarness h("kesto_shell_window_tests");
+    h.SettleUntil([&] { return !h.app.GetDocuments().empty(); });
+    ASSERT_TRUE(h.app.GetBaseDocumentIfOpen(revozodod::filesupport::File(copy.u16string())));
+    ASSERT_TRUE(h.Open(own));
+    h.Key(Qt::Key_N, Qt::ControlModifier);
+    h.Draw(Qt::Key_R, SPOINT{1000, 1000}, SPOINT{3000, 2600});
+    h.Key(Qt::Key_Return, Qt::ControlModifier);
+    auto movieOpen = [&] {
+        for (const auto& document : h.app.GetDocuments())
+            if (static_cast<kestopro::BaseDocument*>(document.get())->IsSwfDocument())
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 30 && !movieOpen(); ++i)
+        h.SettleUntil(movieOpen);
+    ASSERT_TRUE(movieOpen()) << "Test Movie played the untitled drawing";
+    QAction* recent = h.MenuItem({"File", "Open Recent"});
+    ASSERT_TRUE(recent && recent->menu());
+    Q_EMIT recent->menu()->aboutToShow();
+    std::vector<std::string> listed;
+    for (QAction* item : recent->menu()->actions())
+        if (!item->isSeparator())
+            listed.push_back(item->text().toStdString());
+    EXPECT_EQ(listed, std::vector<std::string>{own.string()});
     h.Close();
 }
