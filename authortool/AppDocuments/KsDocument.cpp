@@ -16,6 +16,7 @@
 #include "AppMessages/Messages.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -408,13 +409,7 @@ bool KsDocument::MakeAutoRecoverFilename(std::u16string& name, std::u16string& r
     const std::u16string prefix = RecoveryPrefix();
     const std::u16string path = m_doc->GetPathName().Str();
     if (path.empty()) {
-        const std::u16string folder = ConfigurationFolder();
-        if (folder.empty())
-            return false;
-        const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-        std::tm local{};
-        localtime_r(&now, &local);
-        name = folder + UntitledRecoveryName(GetTitle(), local) + u".ksa";
+        name = ConfigurationRecoveryName();
         recoveryName = name;
     } else if (!HasXksExtension(path)) {
         const fs::path file = FsPath(path);
@@ -437,11 +432,32 @@ bool KsDocument::AutoRecoverDue() const
            m_doc->IsXKS() && m_doc->IsModified();
 }
 
+std::u16string KsDocument::ConfigurationRecoveryName() const
+{
+    const std::u16string folder = ConfigurationFolder();
+    if (folder.empty())
+        return {};
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    return folder + UntitledRecoveryName(GetTitle(), local) + u".ksa";
+}
+
 bool KsDocument::AutoRecoverTarget(std::u16string& recoveryName) const
 {
     std::u16string name;
     if (!MakeAutoRecoverFilename(name, recoveryName) || recoveryName.empty())
         return false;
+    // A document whose folder takes no copy (a read-only folder, or one
+    // where a copy failed) keeps it in the configuration folder, as an
+    // untitled document does.
+    if (!m_doc->GetPathName().IsEmpty() &&
+        (m_autoRecoverElsewhere || ::access(FsPath(name).parent_path().c_str(), W_OK) != 0)) {
+        recoveryName = ConfigurationRecoveryName();
+        name = recoveryName;
+        if (recoveryName.empty())
+            return false;
+    }
     Application* app = Application::Get();
     if (app && app->GetBaseDocumentIfOpen(File(recoveryName)))
         return false;
@@ -456,7 +472,7 @@ void KsDocument::ListAutoRecoverTarget(const std::u16string& recoveryName)
         app->SaveActiveAutoRecoverFilenames();
 }
 
-void KsDocument::TakeInAutoRecover(const std::u16string& recoveryName, bool written)
+void KsDocument::TakeInAutoRecover(const std::u16string& recoveryName, bool written, bool stopped)
 {
     Application* app = Application::Get();
     if (written) {
@@ -467,11 +483,18 @@ void KsDocument::TakeInAutoRecover(const std::u16string& recoveryName, bool writ
             DeleteXKSFile(previous);
             app->RemoveActiveAutoRecoverFilename(previous);
         }
-    } else if (!Exists(FsPath(recoveryName))) {
-        if (FsPath(m_autoRecoverFileName) == FsPath(recoveryName))
-            m_autoRecoverFileName.clear();
-        if (app)
-            app->RemoveActiveAutoRecoverFilename(recoveryName);
+    } else {
+        // A copy beside the document that failed goes elsewhere next time.
+        std::u16string name, beside;
+        if (!stopped && !m_autoRecoverElsewhere && MakeAutoRecoverFilename(name, beside) &&
+            FsPath(beside) == FsPath(recoveryName) && !m_doc->GetPathName().IsEmpty())
+            m_autoRecoverElsewhere = true;
+        if (!Exists(FsPath(recoveryName))) {
+            if (FsPath(m_autoRecoverFileName) == FsPath(recoveryName))
+                m_autoRecoverFileName.clear();
+            if (app)
+                app->RemoveActiveAutoRecoverFilename(recoveryName);
+        }
     }
     if (app)
         app->SaveActiveAutoRecoverFilenames();
@@ -571,7 +594,7 @@ void KsDocument::StopAutoRecoverCopy()
     if (!written)
         CSketchDoc::RemoveLeftoversOfStoppedCopy(m_autoRecoverCopy->Process(), m_autoRecoverTarget.c_str());
     m_autoRecoverCopy.reset();
-    TakeInAutoRecover(std::exchange(m_autoRecoverTarget, std::u16string()), written);
+    TakeInAutoRecover(std::exchange(m_autoRecoverTarget, std::u16string()), written, true);
 }
 
 void KsDocument::DeleteAutoRecoverFile()

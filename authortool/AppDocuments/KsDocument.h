@@ -115,13 +115,16 @@ private:
     bool AutoRecoverDue() const;
     // The copy's name now; false when no copy may be written there.
     bool AutoRecoverTarget(std::u16string& recoveryName) const;
+    // A copy's name in the configuration folder: the title and the time.
+    std::u16string ConfigurationRecoveryName() const;
     // The name goes into the application's list before the copy is
     // written, so that a crash while it is written still finds it.
     void ListAutoRecoverTarget(const std::u16string& recoveryName);
     // After the copy to `recoveryName` ended: a written one becomes the
     // document's copy (the one before it, of another name, goes); a name
-    // under which nothing stands leaves the list.
-    void TakeInAutoRecover(const std::u16string& recoveryName, bool written);
+    // under which nothing stands leaves the list; a copy that failed beside
+    // the document (not one `stopped`) sends the next ones elsewhere.
+    void TakeInAutoRecover(const std::u16string& recoveryName, bool written, bool stopped = false);
     // Ends the copy under way at once (what it left half done goes) and
     // takes it in.
     void StopAutoRecoverCopy();
@@ -136,6 +139,9 @@ private:
     std::unique_ptr<utility::DetachedWork> m_autoRecoverCopy;
     std::u16string m_autoRecoverTarget;
     bool m_autoRecoverInPlace = false;
+    // The copies go to the configuration folder (one beside the document
+    // failed).
+    bool m_autoRecoverElsewhere = false;
     std::u16string m_recoveredCopy;
 };
 

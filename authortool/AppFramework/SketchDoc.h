@@ -866,6 +866,11 @@ private:
     bool m_isXKS = true;
     bool m_writeEverythingOnNextSave = false;
     bool m_copyWriting = false;
+    // An auto-recovery copy is being written (DoAutoRecover): a failure
+    // shows no box.
+    bool m_autoRecoverWriting = false;
+    // The system's error number of the last failed XKS save (0: none known).
+    int m_saveErrno = 0;
     bool m_undoRunning = false;
     std::vector<CLibraryItem*> m_pendingItemDeletions;
     SWFHistoryItem m_pendingSWFHistory{};

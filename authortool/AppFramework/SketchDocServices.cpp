@@ -39,12 +39,14 @@ bool CSketchDoc::DoAutoRecover(const char16_t* path)
     // The document keeps its lock on its own file while a copy is written
     // elsewhere (the writer lets go of it for a save of the file itself).
     const int lock = std::exchange(m_xksLock, -1);
+    const bool writing = std::exchange(m_autoRecoverWriting, true);
     bool saved = false;
     try {
         saved = OnSaveDocument(path);
     } catch (...) {
         saved = false;
     }
+    m_autoRecoverWriting = writing;
     if (lock >= 0) {
         UnlockXKSFile();
         m_xksLock = lock;

@@ -9,11 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <iterator>
@@ -378,5 +382,115 @@ TEST(RecoveryWindow, OpenRecentListsOnlyWhatTheUserOpenedOrSaved)
         if (!item->isSeparator())
             listed.push_back(item->text().toStdString());
     EXPECT_EQ(listed, std::vector<std::string>{own.string()});
+    h.Close();
+}
+
+// A folder that takes no new file, put back as it was at the end: no
+// writing for its owner, and for the superuser (whom no mode stops) the
+// file system's immutable mark where it has one.
+class FolderTakingNoFile {
+public:
+    explicit FolderTakingNoFile(const fs::path& folder) : m_folder(folder)
+    {
+        fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        if (geteuid() == 0)
+            SetImmutable(true);
+    }
+    ~FolderTakingNoFile()
+    {
+        if (m_immutable)
+            SetImmutable(false);
+        fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add);
+    }
+    // The system's error number for a new file in the folder, 0 when it took one.
+    int Refusal() const
+    {
+        const fs::path probe = m_folder / "probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            fs::remove(probe);
+            return 0;
+        }
+        return errno;
+    }
+
+private:
+    void SetImmutable(bool on)
+    {
+        const int fd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0)
+                m_immutable = on;
+        }
+        ::close(fd);
+    }
+
+    fs::path m_folder;
+    bool m_immutable = false;
+};
+
+// A save that fails says so once, in one box naming the user's file and
+// the system's reason (never a recovery copy the user did not ask for),
+// and the file there stays as it was: the document's own folder taking no
+// file (its recovery copies go to the configuration folder meanwhile,
+// without a word), Save As into a folder that is a file, and into a
+// folder that does not exist.
+TEST(RecoveryWindow, ASaveThatFailsSaysOnceWhyNamingTheUsersFile)
+{
+    const fs::path folder = kestotest::ScratchFolder("unsaved");
+    const fs::path own = kestotest::MakeDrawingDocument(folder / "ro" / "ro.ksa");
+    const std::string before = RecoveryFileText(own);
+    kestotest::MakeFile(folder / "file.txt");
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(own));
+    h.Draw(Qt::Key_R, SPOINT{1000, 1000}, SPOINT{3000, 2600});
+    const fs::path list = revozodod::utility::UTF16to8(kestopro::App::GetAutoRecoverListPath());
+    auto dirty = [&] { return h.app.GetActiveSketchDoc() && h.app.GetActiveSketchDoc()->IsModified(); };
+
+    FolderTakingNoFile readOnly(own.parent_path());
+    const int refusal = readOnly.Refusal();
+    if (refusal == 0)
+        GTEST_SKIP() << "the folder cannot be made to refuse files here";
+    const struct {
+        const char* name;
+        fs::path target;  // empty: File > Save
+        int error;
+    } cases[] = {
+        {"its own read-only folder", fs::path(), refusal},
+        {"a folder that is a file", folder / "file.txt" / "x.ksa", ENOTDIR},
+        {"a folder that does not exist", folder / "none" / "x.ksa", ENOENT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // An edit: its recovery copy comes in the configuration folder.
+        RecoveryScript(
+            (u"ks.getDocumentDOM().getTimeline().layers[0].name = '" + CString::FromUtf8(c.name).Str() + u"';").c_str());
+        const std::u16string marker = u"name=\"" + CString::FromUtf8(c.name).Str() + u"\"";
+        for (int i = 0; i < 1200 && !ListedCopyHolds(list, marker); ++i) {
+            QThread::msleep(50);
+            h.Settle();
+        }
+        EXPECT_TRUE(ListedCopyHolds(list, marker)) << "the copy follows the edit";
+        alerts.texts.clear();
+        if (c.target.empty())
+            h.Key(Qt::Key_S, Qt::ControlModifier);
+        else
+            ASSERT_TRUE(h.ChooseWithFiles({"File", "Save As..."}, {c.target}));
+        ASSERT_EQ(alerts.texts.size(), 1u) << "one box";
+        const std::string text = revozodod::utility::UTF16to8(alerts.texts[0]);
+        EXPECT_NE(text.find("\"" + (c.target.empty() ? own : c.target).string() + "\""), std::string::npos) << text;
+        EXPECT_NE(text.find(std::strerror(c.error)), std::string::npos) << text;
+        EXPECT_EQ(text.find("RECOVER_"), std::string::npos) << text;
+        EXPECT_TRUE(dirty());
+        EXPECT_EQ(RecoveryFileText(own), before) << "the file there stays as it was";
+        EXPECT_FALSE(fs::exists(c.target));
+    }
     h.Close();
 }
