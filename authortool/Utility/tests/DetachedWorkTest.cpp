@@ -75,7 +75,7 @@ TEST(DetachedWork, TheCopyEndsAsItsWorkEnds)
 // The copy works on the memory as it stood when it was made: the program's
 // later changes never reach it, its own never reach the program; it shows
 // no box (an alert answers 0); it knows it is the copy.
-TEST(DetachedWork, TheCopySeesThePicturedMemoryAndShowsNothing)
+TEST(DetachedWork, TheCopySeesTheMemoryAsItStoodAndShowsNothing)
 {
     struct Answering : kestoprocore::alerts::AlertHandler {
         int shown = 0;
