@@ -835,6 +835,7 @@ void App::StopTimers()
     if (m_earlyAutoRecoverTimer)
         m_earlyAutoRecoverTimer->Stop();
     m_earlyAutoRecover.clear();
+    m_autoRecoverUnderWay.clear();
 }
 
 void App::OnMinuteTimer()
@@ -846,36 +847,86 @@ void App::OnMinuteTimer()
         // A document closed by an earlier one's recovery is skipped.
         if (AsBaseDocument(document) && document->GetAutoRecoverPhase() >= 0 &&
             m_minutes % m_autoRecoverInterval == document->GetAutoRecoverPhase())
-            document->DoAutoRecover();
+            BeginAutoRecoverOf(document);
     }
+}
+
+bool App::BeginAutoRecoverOf(BaseDocument* document)
+{
+    if (std::find(m_autoRecoverUnderWay.begin(), m_autoRecoverUnderWay.end(), document) !=
+        m_autoRecoverUnderWay.end())
+        return true;
+    if (!document->BeginAutoRecover() || !document->AutoRecoverUnderWay())
+        return false;
+    m_autoRecoverUnderWay.push_back(document);
+    FollowAutoRecoverSoon();
+    return true;
+}
+
+void App::FollowAutoRecoverSoon()
+{
+    if (!m_earlyAutoRecoverTimer)
+        m_earlyAutoRecoverTimer = std::make_unique<Timer>([this] { FollowAutoRecover(); });
+    if (!m_earlyAutoRecoverTimer->IsRunning())
+        m_earlyAutoRecoverTimer->Start(kAutoRecoverTickMs);
+}
+
+void App::FollowAutoRecover()
+{
+    std::vector<BaseDocument*> open;
+    GetAllOpenDocuments(open);
+    auto isOpen = [&](BaseDocument* document) {
+        // A document closed meanwhile, or no longer registered, is passed by.
+        return std::find(open.begin(), open.end(), document) != open.end() && AsBaseDocument(document) &&
+               document->GetAutoRecoverPhase() >= 0;
+    };
+    // Copies that ended are taken in.
+    const std::vector<BaseDocument*> underWay = m_autoRecoverUnderWay;
+    for (BaseDocument* document : underWay)
+        if (!isOpen(document) || !document->AutoRecoverUnderWay())
+            m_autoRecoverUnderWay.erase(
+                std::find(m_autoRecoverUnderWay.begin(), m_autoRecoverUnderWay.end(), document));
+    // Not inside a script's run or a document's read: a moment later.
+    const bool mayRun = InterAppMessagesMayRun();
+    std::vector<BaseDocument*> due;
+    for (auto it = m_earlyAutoRecover.begin(); it != m_earlyAutoRecover.end();) {
+        if (!isOpen(it->document)) {
+            it = m_earlyAutoRecover.erase(it);
+            continue;
+        }
+        it->quietMs += kAutoRecoverTickMs;
+        it->waitedMs += kAutoRecoverTickMs;
+        const bool busy = std::find(m_autoRecoverUnderWay.begin(), m_autoRecoverUnderWay.end(), it->document) !=
+                          m_autoRecoverUnderWay.end();
+        if (mayRun && !busy &&
+            (it->quietMs >= kEarlyAutoRecoverDelayMs || it->waitedMs >= kLongestAutoRecoverWaitMs)) {
+            due.push_back(it->document);
+            it = m_earlyAutoRecover.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (BaseDocument* document : due) {
+        // A document closed by an earlier one's copy is passed by.
+        GetAllOpenDocuments(open);
+        if (isOpen(document))
+            BeginAutoRecoverOf(document);
+    }
+    if (m_earlyAutoRecover.empty() && m_autoRecoverUnderWay.empty())
+        m_earlyAutoRecoverTimer->Stop();
 }
 
 void App::AutoRecoverSoon(BaseDocument* document)
 {
     if (!document || document->GetAutoRecoverPhase() < 0)
         return;
-    if (std::find(m_earlyAutoRecover.begin(), m_earlyAutoRecover.end(), document) == m_earlyAutoRecover.end())
-        m_earlyAutoRecover.push_back(document);
-    if (!m_earlyAutoRecoverTimer) {
-        m_earlyAutoRecoverTimer = std::make_unique<Timer>([this] {
-            // Not inside a script's run or a document's read: a moment later.
-            if (!InterAppMessagesMayRun())
-                return;
-            m_earlyAutoRecoverTimer->Stop();
-            const std::vector<BaseDocument*> waiting = std::move(m_earlyAutoRecover);
-            m_earlyAutoRecover.clear();
-            std::vector<BaseDocument*> open;
-            GetAllOpenDocuments(open);
-            for (BaseDocument* one : waiting) {
-                // A document closed meanwhile, or no longer registered, is passed by.
-                if (std::find(open.begin(), open.end(), one) == open.end() || !AsBaseDocument(one) ||
-                    one->GetAutoRecoverPhase() < 0)
-                    continue;
-                one->DoAutoRecover();
-            }
-        });
-    }
-    m_earlyAutoRecoverTimer->Start(kEarlyAutoRecoverDelayMs);
+    auto it = std::find_if(m_earlyAutoRecover.begin(), m_earlyAutoRecover.end(),
+                           [&](const ChangesWaiting& waiting) { return waiting.document == document; });
+    if (it == m_earlyAutoRecover.end())
+        m_earlyAutoRecover.push_back(ChangesWaiting{document});
+    else
+        it->quietMs = 0;
+    FollowAutoRecoverSoon();
 }
 
 void App::StartAutoRecover(BaseDocument* document)
@@ -888,8 +939,14 @@ void App::StopAutoRecover(BaseDocument* document)
 {
     if (document) {
         document->SetAutoRecoverPhase(-1);
-        m_earlyAutoRecover.erase(std::remove(m_earlyAutoRecover.begin(), m_earlyAutoRecover.end(), document),
+        m_earlyAutoRecover.erase(std::remove_if(m_earlyAutoRecover.begin(), m_earlyAutoRecover.end(),
+                                                [&](const ChangesWaiting& waiting) {
+                                                    return waiting.document == document;
+                                                }),
                                  m_earlyAutoRecover.end());
+        m_autoRecoverUnderWay.erase(
+            std::remove(m_autoRecoverUnderWay.begin(), m_autoRecoverUnderWay.end(), document),
+            m_autoRecoverUnderWay.end());
     }
 }
 
@@ -993,8 +1050,11 @@ void App::LoadActiveAutoRecoverFilenames()
             continue;
         AddActiveAutoRecoverFilename(path);
     }
-    if (m_autoRecoverFiles.empty())
+    if (m_autoRecoverFiles.empty()) {
+        // Lines of copies gone since leave the list.
+        SaveActiveAutoRecoverFilenames();
         return;
+    }
     CStringZ question;
     question.ReplaceInString(m_autoRecoverFiles.size() == 1
                                  ? "$$$/IDS_AUTO_RECOVER_FILES=@0 auto-recover file has been detected from a previous "
@@ -1007,21 +1067,31 @@ void App::LoadActiveAutoRecoverFilenames()
         text += u"  " + m_autoRecoverFiles[i] + u"\n";
     if (m_autoRecoverFiles.size() > 5)
         text += u"  ...\n";
-    if (SketchUtilities::DisplayMessageBox(text.c_str(), alertstyle::kYesNo | alertstyle::kIconQuestion, false) !=
-        alertstyle::kAnswerYes)
-        return;
+    const bool open = SketchUtilities::DisplayMessageBox(text.c_str(), alertstyle::kYesNo | alertstyle::kIconQuestion,
+                                                         false) == alertstyle::kAnswerYes;
     const std::vector<std::u16string> listed = m_autoRecoverFiles;
     for (const std::u16string& path : listed) {
         std::error_code error;
         if (!std::filesystem::exists(std::filesystem::path(UTF16to8(path)), error))
             continue;
+        if (!open) {
+            // Declined: the copies go, and are not asked about again.
+            KsDocument::DeleteXKSFile(path);
+            RemoveActiveAutoRecoverFilename(path);
+            continue;
+        }
         File file(path);
         try {
-            OpenDocument(&file);
+            // The copy is the recovered document's until it is saved,
+            // closed without saving or the program quits (KsDocument::
+            // TakeOverRecoveryCopy); it is no document the user opened.
+            if (auto* document = dynamic_cast<KsDocument*>(OpenDocumentOutsideRecentFiles(file)))
+                document->TakeOverRecoveryCopy();
         } catch (const DocumentOpenError& e) {
             std::cerr << "kestopro: " << e.what() << "\n";
         }
     }
+    SaveActiveAutoRecoverFilenames();
 }
 
 // ---------------------------------------------------------------------------
@@ -1295,6 +1365,16 @@ std::u16string App::GetNextDefaultTitle()
 
 BaseDocument* App::OpenDocument(File* file, bool)
 {
+    return OpenDocumentListed(file, true);
+}
+
+BaseDocument* App::OpenDocumentOutsideRecentFiles(File& file)
+{
+    return OpenDocumentListed(&file, false);
+}
+
+BaseDocument* App::OpenDocumentListed(File* file, bool recent)
+{
     std::unique_ptr<BaseDocument> document;
     if (!file) {
         document = m_documentKinds.Create(DocumentKind::kDrawing, nullptr, GetNextDefaultTitle());
@@ -1304,7 +1384,8 @@ BaseDocument* App::OpenDocument(File* file, bool)
             return open;
         }
         document = m_documentKinds.Create(DocumentKindForPath(file->FullPath()), file, std::u16string());
-        AddRecentFile(file->FullPath());
+        if (recent)
+            AddRecentFile(file->FullPath());
     }
     BaseDocument* added = document.get();
     AddDocument(std::move(document));

@@ -150,10 +150,17 @@ public:
     // recover.
     int GetMinuteCount() const { return m_minutes; }
     void SetAutoRecoverIntervalMinutes(int minutes) override { m_autoRecoverInterval = minutes > 0 ? minutes : 10; }
-    // The copy is written kEarlyAutoRecoverDelayMs after the first unsaved
-    // change, between two events, if the document is still registered.
+    // The recovery copy follows the work: a registered document that
+    // changed gets its copy (BeginAutoRecover) once no change came for
+    // kEarlyAutoRecoverDelayMs, or kLongestAutoRecoverWaitMs after its first
+    // change not yet in a copy while changes go on; never while a script
+    // runs or a folder document is read, nor while the document's previous
+    // copy is still under way (the next one follows it). The timer looks
+    // every kAutoRecoverTickMs while changes wait or copies are under way.
     void AutoRecoverSoon(BaseDocument* document) override;
-    static constexpr int kEarlyAutoRecoverDelayMs = 2000;
+    static constexpr int kEarlyAutoRecoverDelayMs = 3000;
+    static constexpr int kLongestAutoRecoverWaitMs = 30000;
+    static constexpr int kAutoRecoverTickMs = 250;
     // Registers the document with the auto-recovery timer at the present
     // minute (again: a new phase); StopAutoRecover removes it.
     void StartAutoRecover(BaseDocument* document) override;
@@ -212,6 +219,10 @@ public:
     // brings it to the front when it is open already; the document becomes
     // the active one. Raises DocumentOpenError. The flag has no effect.
     BaseDocument* OpenDocument(revozodod::filesupport::File* file, bool unused = false) override;
+    // Opens the file as OpenDocument does, without listing it in the recent
+    // files: a file the program made for itself (a Test Movie's movie, a
+    // recovery copy offered at the start) is no document the user opened.
+    BaseDocument* OpenDocumentOutsideRecentFiles(revozodod::filesupport::File& file);
     // A new untitled drawing document of a drawing kind: 4 ActionScript
     // 3.0, 5 desktop application, 7 and 8 the two phone application kinds
     // (each with its stage size and publish defaults); it opens in a tab and
@@ -449,9 +460,22 @@ private:
     std::int32_t m_windowListFirst = 0;
 
     std::unique_ptr<orrin::uisupport::Timer> m_secondTimer;
-    // The documents waiting for their first recovery copy, and its timer.
-    std::vector<BaseDocument*> m_earlyAutoRecover;
+    // The documents whose changes no recovery copy holds yet (with the
+    // time since their last change and since their first), those whose copy
+    // is under way, and the timer that follows them.
+    struct ChangesWaiting {
+        BaseDocument* document;
+        int quietMs = 0;
+        int waitedMs = 0;
+    };
+    std::vector<ChangesWaiting> m_earlyAutoRecover;
+    std::vector<BaseDocument*> m_autoRecoverUnderWay;
     std::unique_ptr<orrin::uisupport::Timer> m_earlyAutoRecoverTimer;
+    void FollowAutoRecover();
+    BaseDocument* OpenDocumentListed(revozodod::filesupport::File* file, bool recent);
+    void FollowAutoRecoverSoon();
+    // Starts the document's copy; true when it is under way after.
+    bool BeginAutoRecoverOf(BaseDocument* document);
     std::unique_ptr<orrin::uisupport::Timer> m_minuteTimer;
     std::function<void()> m_messagePump;
     int m_minutes = 0;

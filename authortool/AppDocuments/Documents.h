@@ -174,9 +174,17 @@ public:
     virtual bool SaveAsFile(const revozodod::filesupport::File& file);
     // Makes this the active document.
     virtual void BringDocumentToFocus();
-    // Called every auto-recovery interval while the document is registered
-    // for it (Application::StartAutoRecover); true when a copy was written.
+    // Writes the auto-recovery copy when one is due (the document is
+    // registered for it, Application::StartAutoRecover); true when a copy
+    // was written. The program waits for the writer.
     virtual bool DoAutoRecover() { return false; }
+    // The same copy, written where the program does not wait for it when
+    // the kind can (else as DoAutoRecover): true when a copy was written or
+    // is under way. While it is, AutoRecoverUnderWay answers true (one copy
+    // at a time); once it has ended, AutoRecoverUnderWay takes it in and
+    // answers false.
+    virtual bool BeginAutoRecover() { return DoAutoRecover(); }
+    virtual bool AutoRecoverUnderWay() { return false; }
     // Called when the document closes (after the unlink message).
     void OnCloseDocument() override {}
 

@@ -1,6 +1,8 @@
 #include "AppDocuments/KsDocument.h"
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/SketchDocMessages.h"
+#include "Utility/DetachedWork.h"
 #include "Preferences/KSPreferences.h"
 #include "LiveStage/LiveStageDocument.h"
 #include "Stage/LiveStageTextMovie.h"
@@ -14,6 +16,7 @@
 #include "AppMessages/Messages.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -108,16 +111,20 @@ KsDocument::KsDocument(int kind, std::u16string untitledTitle)
     // The document owns its live stage manager.
     // It answers the stage movie's data requests.
     InstallStageRequests(GiveLiveStage(*m_doc), *m_doc);
-    ListenTo(m_doc->GetTitleChangedBroadcaster());
+    TitleListener::ListenTo(m_doc->GetTitleChangedBroadcaster());
+    ChangeListener::ListenTo(m_doc->GetModifiedBroadcaster());
 }
 
 KsDocument::~KsDocument()
 {
     messaging::GetUnlinkKsDocumentMessageBroadcaster().BroadcastMessage(messaging::UnlinkKsDocumentMessage{this});
+    StopAutoRecoverCopy();
     if (Application* app = Application::Get())
         app->StopAutoRecover(this);
-    if (m_doc)
-        StopListeningTo(m_doc->GetTitleChangedBroadcaster());
+    if (m_doc) {
+        TitleListener::StopListeningTo(m_doc->GetTitleChangedBroadcaster());
+        ChangeListener::StopListeningTo(m_doc->GetModifiedBroadcaster());
+    }
     // The document's script scope goes before the document.
     if (const ScriptScopeRelease& release = ScopeRelease())
         release(m_doc.get());
@@ -138,11 +145,14 @@ bool KsDocument::InitNewDocument(const std::u16string& title)
 void KsDocument::ListenToMessage(const ::DocumentTitleChangedMessage& message)
 {
     BroadcastTitleChanged(message.modified);
-    // A document edited for less than the interval still has a copy when
-    // the program ends unasked.
-    if (message.modified && m_autoRecoverFileName.empty())
-        if (Application* app = Application::Get())
-            app->AutoRecoverSoon(this);
+}
+
+void KsDocument::ListenToMessage(const ::DocumentModifiedMessage&)
+{
+    // The recovery copy follows the work: a crash loses the last moments
+    // only, however long the interval.
+    if (Application* app = Application::Get())
+        app->AutoRecoverSoon(this);
 }
 
 void KsDocument::Read(const File& file)
@@ -215,7 +225,6 @@ bool KsDocument::Write(const File& file)
     const std::u16string path = file.FullPath();
     if (path.empty())
         return false;
-    DeleteAutoRecoverFile();
     Application* app = Application::Get();
     bool saved = false;
     if (m_inKsSaveAs) {
@@ -239,6 +248,13 @@ bool KsDocument::Write(const File& file)
     }
     messaging::GetKsDocumentSaveMessageBroadcaster().BroadcastMessage(messaging::KsDocumentSaveMessage{
         this, path, saved ? messaging::KsDocumentSaveMessage::kSaved : messaging::KsDocumentSaveMessage::kSaveFailed});
+    // The copy goes once the document's own file holds the work; a save
+    // that failed keeps it (nothing else holds the changes).
+    if (saved) {
+        DeleteAutoRecoverFile();
+        if (!m_recoveredCopy.empty())
+            LetGoOfRecoveredCopy(FsPath(m_recoveredCopy) != FsPath(path));
+    }
     if (saved && app) {
         app->AddRecentFile(path);
         app->StartAutoRecover(this);
@@ -359,9 +375,16 @@ void KsDocument::OnCloseDocument()
         return;
     m_doc->OnCloseDocument(true);
     Application* app = Application::Get();
-    // At the end of a session nobody was asked to save: the copy stays.
-    if (!app || !app->IsEndingSession())
+    // At the end of a session nobody was asked to save: the copy stays, and
+    // one under way is given its time to end.
+    if (!app || !app->IsEndingSession()) {
         DeleteAutoRecoverFile();
+        if (!m_recoveredCopy.empty())
+            LetGoOfRecoveredCopy(true);
+    } else if (m_autoRecoverCopy) {
+        m_autoRecoverCopy->Wait(std::chrono::seconds(30));
+        AutoRecoverUnderWay();
+    }
     if (app)
         app->StopAutoRecover(this);
 }
@@ -386,13 +409,7 @@ bool KsDocument::MakeAutoRecoverFilename(std::u16string& name, std::u16string& r
     const std::u16string prefix = RecoveryPrefix();
     const std::u16string path = m_doc->GetPathName().Str();
     if (path.empty()) {
-        const std::u16string folder = ConfigurationFolder();
-        if (folder.empty())
-            return false;
-        const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-        std::tm local{};
-        localtime_r(&now, &local);
-        name = folder + UntitledRecoveryName(GetTitle(), local) + u".ksa";
+        name = ConfigurationRecoveryName();
         recoveryName = name;
     } else if (!HasXksExtension(path)) {
         const fs::path file = FsPath(path);
@@ -409,36 +426,180 @@ bool KsDocument::MakeAutoRecoverFilename(std::u16string& name, std::u16string& r
     return !name.empty();
 }
 
-bool KsDocument::DoAutoRecover()
+bool KsDocument::AutoRecoverDue() const
 {
-    if (!KSPreferences::GetProfileInt(u"Application", u"EnableAutoRecoverDocument", 1) || !m_doc ||
-        !m_doc->IsXKS() || !m_doc->IsModified())
-        return false;
-    DeleteAutoRecoverFile();
-    std::u16string name, recoveryName;
+    return KSPreferences::GetProfileInt(u"Application", u"EnableAutoRecoverDocument", 1) && m_doc &&
+           m_doc->IsXKS() && m_doc->IsModified();
+}
+
+std::u16string KsDocument::ConfigurationRecoveryName() const
+{
+    const std::u16string folder = ConfigurationFolder();
+    if (folder.empty())
+        return {};
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    return folder + UntitledRecoveryName(GetTitle(), local) + u".ksa";
+}
+
+bool KsDocument::AutoRecoverTarget(std::u16string& recoveryName) const
+{
+    std::u16string name;
     if (!MakeAutoRecoverFilename(name, recoveryName) || recoveryName.empty())
         return false;
+    // A document whose folder takes no copy (a read-only folder, or one
+    // where a copy failed) keeps it in the configuration folder, as an
+    // untitled document does.
+    if (!m_doc->GetPathName().IsEmpty() &&
+        (m_autoRecoverElsewhere || ::access(FsPath(name).parent_path().c_str(), W_OK) != 0)) {
+        recoveryName = ConfigurationRecoveryName();
+        name = recoveryName;
+        if (recoveryName.empty())
+            return false;
+    }
     Application* app = Application::Get();
     if (app && app->GetBaseDocumentIfOpen(File(recoveryName)))
         return false;
     // The copy never goes over the document's own file.
     const std::u16string own = m_doc->GetPathName().Str();
-    if (!own.empty() && (FsPath(recoveryName) == FsPath(own) || FsPath(name) == FsPath(own)))
-        return false;
-    if (!m_doc->DoAutoRecover(recoveryName.c_str())) {
-        m_autoRecoverFileName.clear();
-        return false;
-    }
-    if (app) {
-        app->AddActiveAutoRecoverFilename(recoveryName);
+    return own.empty() || (FsPath(recoveryName) != FsPath(own) && FsPath(name) != FsPath(own));
+}
+
+void KsDocument::ListAutoRecoverTarget(const std::u16string& recoveryName)
+{
+    if (Application* app = Application::Get(); app && app->AddActiveAutoRecoverFilename(recoveryName))
         app->SaveActiveAutoRecoverFilenames();
+}
+
+void KsDocument::TakeInAutoRecover(const std::u16string& recoveryName, bool written, bool stopped)
+{
+    Application* app = Application::Get();
+    if (written) {
+        const std::u16string previous = std::exchange(m_autoRecoverFileName, recoveryName);
+        if (app && !previous.empty() && FsPath(previous) != FsPath(recoveryName) &&
+            app->IsActiveAutoRecoverFilename(previous) && !app->GetBaseDocumentIfOpen(File(previous))) {
+            // (Gone already when the copy of the process wrote the new one.)
+            DeleteXKSFile(previous);
+            app->RemoveActiveAutoRecoverFilename(previous);
+        }
+    } else {
+        // A copy beside the document that failed goes elsewhere next time.
+        std::u16string name, beside;
+        if (!stopped && !m_autoRecoverElsewhere && MakeAutoRecoverFilename(name, beside) &&
+            FsPath(beside) == FsPath(recoveryName) && !m_doc->GetPathName().IsEmpty())
+            m_autoRecoverElsewhere = true;
+        if (!Exists(FsPath(recoveryName))) {
+            if (FsPath(m_autoRecoverFileName) == FsPath(recoveryName))
+                m_autoRecoverFileName.clear();
+            if (app)
+                app->RemoveActiveAutoRecoverFilename(recoveryName);
+        }
     }
-    m_autoRecoverFileName = recoveryName;
+    if (app)
+        app->SaveActiveAutoRecoverFilenames();
+}
+
+bool KsDocument::DoAutoRecover()
+{
+    if (!AutoRecoverDue())
+        return false;
+    if (m_autoRecoverCopy) {
+        m_autoRecoverCopy->Wait(std::chrono::seconds(60));
+        StopAutoRecoverCopy();
+    }
+    std::u16string recoveryName;
+    if (!AutoRecoverTarget(recoveryName))
+        return false;
+    ListAutoRecoverTarget(recoveryName);
+    const bool written = m_doc->DoAutoRecover(recoveryName.c_str());
+    TakeInAutoRecover(recoveryName, written);
+    return written;
+}
+
+bool KsDocument::BeginAutoRecover()
+{
+    if (m_autoRecoverCopy)
+        return true;
+    if (!AutoRecoverDue())
+        return false;
+    if (std::exchange(m_autoRecoverInPlace, false))
+        return DoAutoRecover();
+    std::u16string recoveryName;
+    if (!AutoRecoverTarget(recoveryName))
+        return false;
+    ListAutoRecoverTarget(recoveryName);
+    // The copy before, of another name, goes as soon as the new one is in
+    // place (the copy of the process removes it).
+    std::function<void()> replaced;
+    Application* app = Application::Get();
+    const std::u16string previous = m_autoRecoverFileName;
+    if (app && !previous.empty() && FsPath(previous) != FsPath(recoveryName) &&
+        app->IsActiveAutoRecoverFilename(previous) && !app->GetBaseDocumentIfOpen(File(previous)))
+        replaced = [previous] { DeleteXKSFile(previous); };
+    m_autoRecoverCopy = m_doc->StartAutoRecoverCopy(recoveryName.c_str(), std::move(replaced));
+    if (!m_autoRecoverCopy) {
+        const bool written = m_doc->DoAutoRecover(recoveryName.c_str());
+        TakeInAutoRecover(recoveryName, written);
+        return written;
+    }
+    m_autoRecoverTarget = recoveryName;
     return true;
+}
+
+bool KsDocument::AutoRecoverUnderWay()
+{
+    if (!m_autoRecoverCopy)
+        return false;
+    const utility::DetachedWork::State state = m_autoRecoverCopy->Check();
+    if (state == utility::DetachedWork::State::kRunning)
+        return true;
+    if (state == utility::DetachedWork::State::kStuck) {
+        CSketchDoc::RemoveLeftoversOfStoppedCopy(m_autoRecoverCopy->Process(), m_autoRecoverTarget.c_str());
+        m_autoRecoverInPlace = true;
+    }
+    m_autoRecoverCopy.reset();
+    TakeInAutoRecover(std::exchange(m_autoRecoverTarget, std::u16string()),
+                      state == utility::DetachedWork::State::kSucceeded);
+    return false;
+}
+
+void KsDocument::TakeOverRecoveryCopy()
+{
+    if (!m_doc)
+        return;
+    m_recoveredCopy = m_doc->GetPathName().Str();
+    if (!m_doc->IsModified())
+        m_doc->SetModifiedFlag(true);
+}
+
+void KsDocument::LetGoOfRecoveredCopy(bool deleted)
+{
+    const std::u16string copy = std::exchange(m_recoveredCopy, std::u16string());
+    Application* app = Application::Get();
+    if (!app)
+        return;
+    if (deleted)
+        DeleteXKSFile(copy);
+    if (app->RemoveActiveAutoRecoverFilename(copy))
+        app->SaveActiveAutoRecoverFilenames();
+}
+
+void KsDocument::StopAutoRecoverCopy()
+{
+    if (!m_autoRecoverCopy)
+        return;
+    m_autoRecoverCopy->Stop();
+    const bool written = m_autoRecoverCopy->Check() == utility::DetachedWork::State::kSucceeded;
+    if (!written)
+        CSketchDoc::RemoveLeftoversOfStoppedCopy(m_autoRecoverCopy->Process(), m_autoRecoverTarget.c_str());
+    m_autoRecoverCopy.reset();
+    TakeInAutoRecover(std::exchange(m_autoRecoverTarget, std::u16string()), written, true);
 }
 
 void KsDocument::DeleteAutoRecoverFile()
 {
+    StopAutoRecoverCopy();
     Application* app = Application::Get();
     if (m_autoRecoverFileName.empty() || !app)
         return;

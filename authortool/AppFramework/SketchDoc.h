@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +75,9 @@ class CPersistentDataItem;
 class CSymDependCache;
 class TLibraryItemID;
 class CUndoTransaction;
+namespace utility {
+class DetachedWork;
+}
 class TransactionDescriptor;
 class CEncoderPreset;
 class KSA_IStorage;
@@ -644,6 +648,22 @@ public:
     // form: the write purpose is 1 and the copy flags are set for its
     // duration (also when it fails). True when the copy was written.
     bool DoAutoRecover(const char16_t* path);
+    // The same copy written by a copy of the process (utility::DetachedWork)
+    // while the program runs on: the window does not wait for the writer.
+    // The copy writes from its own image of the document and media working
+    // files of its own (MediaDocument::TakeWorkingFilesOfItsOwn). Null when
+    // it cannot start so now: the installed fonts are still being read or
+    // their lock is held (the copy would wait for them for ever), or the
+    // process cannot be copied; the caller then writes with DoAutoRecover.
+    // `written`, when given, runs in the copy once the copy is in place
+    // (the copy it replaces goes at once: a crash of the program a moment
+    // later finds only the new one).
+    std::unique_ptr<utility::DetachedWork> StartAutoRecoverCopy(const char16_t* path,
+                                                                std::function<void()> written = {});
+    // What a copy writing to `path` left when it was ended before its end
+    // (utility::DetachedWork::Stop): its working files and the staging
+    // folders of its save beside `path`.
+    static void RemoveLeftoversOfStoppedCopy(long pid, const char16_t* path);
     bool IsWritingCopy() const { return m_copyWriting; }
     void SetTemplateFilename(const CString& name) { m_templateFilename = name; }
     void SetTemplateDescription(const CString& text) { m_templateDescription = text; }
@@ -856,6 +876,11 @@ private:
     bool m_isXKS = true;
     bool m_writeEverythingOnNextSave = false;
     bool m_copyWriting = false;
+    // An auto-recovery copy is being written (DoAutoRecover): a failure
+    // shows no box.
+    bool m_autoRecoverWriting = false;
+    // The system's error number of the last failed XKS save (0: none known).
+    int m_saveErrno = 0;
     bool m_undoRunning = false;
     std::vector<CLibraryItem*> m_pendingItemDeletions;
     SWFHistoryItem m_pendingSWFHistory{};

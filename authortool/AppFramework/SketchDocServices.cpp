@@ -4,11 +4,19 @@
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/PemblyHelper.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "AppFramework/EncoderPreset.h"
+#include "FontManagement/FontManagerBase.h"
+#include "ObjectStore/MediaDocument.h"
+#include "Utility/DetachedWork.h"
 #include "AppFramework/SketchDocUndo.h"
 #include "ObjectStore/KsaVersion.h"
 #include "Utility/Localizer.h"
@@ -28,16 +36,57 @@ bool CSketchDoc::DoAutoRecover(const char16_t* path)
     m_writePurpose = 1;
     m_realSave = false;
     m_copyWriting = true;
+    // The document keeps its lock on its own file while a copy is written
+    // elsewhere (the writer lets go of it for a save of the file itself).
+    const int lock = std::exchange(m_xksLock, -1);
+    const bool writing = std::exchange(m_autoRecoverWriting, true);
     bool saved = false;
     try {
         saved = OnSaveDocument(path);
     } catch (...) {
         saved = false;
     }
+    m_autoRecoverWriting = writing;
+    if (lock >= 0) {
+        UnlockXKSFile();
+        m_xksLock = lock;
+    }
     m_writePurpose = purpose;
     m_realSave = realSave;
     m_copyWriting = copy;
     return saved;
+}
+
+std::unique_ptr<utility::DetachedWork> CSketchDoc::StartAutoRecoverCopy(const char16_t* pathArg,
+                                                                    std::function<void()> written)
+{
+    if (!pathArg || !*pathArg)
+        return nullptr;
+    // The writer asks the font manager about fonts: in the copy a manager
+    // still reading the installed fonts would never finish, nor would the
+    // lock of a font menu fill ever be let go. The lock is held while the
+    // copy is made, which then has it free.
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance();
+    if (fonts && !fonts->IsInstalled())
+        return nullptr;
+    std::unique_lock<std::mutex> fontLock(FontaroFontManagerBase::frfm_mutex_main, std::try_to_lock);
+    if (!fontLock.owns_lock())
+        return nullptr;
+    const CString path(pathArg);
+    return utility::DetachedWork::Start([this, path, written] {
+        FontaroFontManagerBase::frfm_mutex_main.unlock();
+        // The lock on the document's file is the program's (the copy shares
+        // it): the copy only forgets it.
+        m_xksLock = -1;
+        if (!MediaDocument::TakeWorkingFilesOfItsOwn(this))
+            return false;
+        const bool done = DoAutoRecover(path.GetString());
+        std::error_code ec;
+        std::filesystem::remove_all(MediaDocument::WorkingFolderOfCopy(static_cast<long>(getpid())), ec);
+        if (done && written)
+            written();
+        return done;
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -31,6 +33,7 @@
 #include "Library/LibraryXKS.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FontElem.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PersistentData.h"
 #include "Preferences/KSPreferences.h"
@@ -45,6 +48,7 @@
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSAttributeRecords.h"
 #include "XKS/XKSHandler.h"
+#include "revozodod/UTF.h"
 #include "XKS/XKSValueRecords.h"
 #include "XmlCodeView/UCFPackagingUtils.h"
 #include "wadrel/WadrelNames.h"
@@ -79,14 +83,35 @@ private:
     const CString m_kept;
 };
 
-// A failed stage of a save (the writer's own failures and failed checks).
+// A failed stage of a save (the writer's own failures and failed checks),
+// with the system's error number when a call of the system failed.
 struct SaveFailed
 {
+    int error = 0;
 };
+
+// The names of a save's staging folder and of the old folder a folder save
+// moves aside, beside the target T: ".T.saving-" and ".T.old-", each with
+// six characters of mkdtemp.
+std::string StagingPattern(const std::string& parent, const std::string& targetName)
+{
+    return parent + "/." + targetName + ".saving-XXXXXX";
+}
+
+std::string OldFolderPattern(const std::string& parent, const std::string& targetName)
+{
+    return parent + "/." + targetName + ".old-XXXXXX";
+}
 
 [[noreturn]] void Fail()
 {
     throw SaveFailed{};
+}
+
+// A call of the system failed: its reason goes with the failure.
+[[noreturn]] void FailWithErrno()
+{
+    throw SaveFailed{errno};
 }
 
 // Prints a record of the format library; a fatal one ends the save.
@@ -285,6 +310,7 @@ bool CSketchDoc::WriteXKS(const char16_t* pathArg)
     if (!pathArg || !*pathArg)
         return false;
     const CString path(pathArg);
+    m_saveErrno = 0;
     PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, u"Saving Kesto XKS document", nullptr);
     m_xksDocumentType = 1;
     XKSSaveTransaction save(this);
@@ -311,12 +337,12 @@ bool CSketchDoc::WriteXKS(const char16_t* pathArg)
             Fail();
         // A read-only target is not replaced.
         if (Exists(targetPath) && ::access(targetPath.c_str(), W_OK) != 0)
-            Fail();
-        std::string pattern = parent + "/." + targetName + ".saving-XXXXXX";
+            FailWithErrno();
+        std::string pattern = StagingPattern(parent, targetName);
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         if (!mkdtemp(buffer.data()))
-            Fail();
+            FailWithErrno();
         save.staging = buffer.data();
         const std::string staged = save.staging + "/" + targetName;
         const std::string documentName = Utf8(xksName);
@@ -490,24 +516,26 @@ bool CSketchDoc::WriteXKS(const char16_t* pathArg)
         // Into place.
         if (!folderForm) {
             if (std::rename(staged.c_str(), targetPath.c_str()) != 0)
-                Fail();
+                FailWithErrno();
         } else if (Exists(targetPath)) {
-            std::string oldPattern = parent + "/." + targetName + ".old-XXXXXX";
+            std::string oldPattern = OldFolderPattern(parent, targetName);
             std::vector<char> old(oldPattern.begin(), oldPattern.end());
             old.push_back('\0');
             if (!mkdtemp(old.data()))
-                Fail();
+                FailWithErrno();
             if (std::rename(targetPath.c_str(), old.data()) != 0) {
+                const int error = errno;
                 ::rmdir(old.data());
-                Fail();
+                throw SaveFailed{error};
             }
             if (std::rename(staged.c_str(), targetPath.c_str()) != 0) {
+                const int error = errno;
                 std::rename(old.data(), targetPath.c_str());
-                Fail();
+                throw SaveFailed{error};
             }
             DeleteFolderSafely(CString::FromUtf8(old.data()));
         } else if (std::rename(staged.c_str(), targetPath.c_str()) != 0) {
-            Fail();
+            FailWithErrno();
         }
 
         if (m_realSave) {
@@ -519,12 +547,46 @@ bool CSketchDoc::WriteXKS(const char16_t* pathArg)
         }
         m_sameFileSave = true;
         return true;
+    } catch (const SaveFailed& failed) {
+        m_saveErrno = failed.error;
+        UnlockXKSFile();
+        return false;
     } catch (...) {
-        // Covers thrown records of the format library, the class library's
-        // exceptions and failed stages alike.
+        // Covers thrown records of the format library and the class
+        // library's exceptions.
         UnlockXKSFile();
         return false;
     }
+}
+
+void CSketchDoc::RemoveLeftoversOfStoppedCopy(long pid, const char16_t* pathArg)
+{
+    std::error_code ec;
+    fs::remove_all(MediaDocument::WorkingFolderOfCopy(pid), ec);
+    if (!pathArg || !*pathArg)
+        return;
+    const CString path(pathArg);
+    const CString target = IsXksFile(path) ? FolderOf(path) : path;
+    const std::string parent = Utf8(FolderOf(target));
+    const std::string targetName = Utf8(BaseName(target));
+    if (parent.empty() || targetName.empty())
+        return;
+    // A pattern's fixed part, and the six characters mkdtemp put at its end.
+    std::vector<std::string> prefixes;
+    for (std::string pattern : {StagingPattern(parent, targetName), OldFolderPattern(parent, targetName)}) {
+        pattern.resize(pattern.size() - 6);
+        prefixes.push_back(fs::path(pattern).filename().string());
+    }
+    std::vector<fs::path> left;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        for (const std::string& prefix : prefixes)
+            if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+                fs::is_directory(it->symlink_status(ec)))
+                left.push_back(it->path());
+    }
+    for (const fs::path& folder : left)
+        fs::remove_all(folder, ec);
 }
 
 bool CSketchDoc::CreateXKSWriter(wadr::CXKSFile* file, wadr::IXKSHandler*& out, bool inMemory)
@@ -921,13 +983,23 @@ bool CSketchDoc::OnSaveDocument(const char16_t* pathArg)
     m_sameFileSave = true;
     m_realSave = true;
     if (!ok) {
-        const std::u16string pattern = LoadLocalizedText(
-            "$$$/IDS_DOC_FAILED_TO_SAVE=Unable to save the document as \"@0\".^n^nPlease try saving to a different "
-            "filename or to a different location.");
-        const std::u16string path(pathArg);
-        const std::u16string* values[10] = {&path};
-        const std::u16string text = ReplacePlaceholders(pattern, values);
-        SketchUtilities::DisplayMessageBox(text.c_str(), 0, false);
+        // A recovery copy says nothing: the user asked for no file there,
+        // and the next copy is tried a moment later.
+        if (!m_autoRecoverWriting) {
+            // The user's file, and the system's reason when one is known.
+            const std::u16string path(pathArg);
+            const std::u16string reason = m_saveErrno ? revozodod::utility::UTF8to16(std::strerror(m_saveErrno))
+                                                      : std::u16string();
+            const std::u16string pattern = LoadLocalizedText(
+                reason.empty()
+                    ? "$$$/IDS_DOC_FAILED_TO_SAVE=Unable to save the document as \"@0\".^n^nPlease try saving to a "
+                      "different filename or to a different location."
+                    : "$$$/IDS_DOC_FAILED_TO_SAVE_BECAUSE=Unable to save the document as \"@0\": @1.^n^nPlease try "
+                      "saving to a different filename or to a different location.");
+            const std::u16string* values[10] = {&path, &reason};
+            const std::u16string text = ReplacePlaceholders(pattern, values);
+            SketchUtilities::DisplayMessageBox(text.c_str(), 0, false);
+        }
         m_xksSaveFailed = true;
         return false;
     }

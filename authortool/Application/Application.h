@@ -82,8 +82,8 @@ public:
     virtual void RestartAutoRecover() = 0;
     virtual void PauseAutoRecover() = 0;
     virtual void SetAutoRecoverIntervalMinutes(int minutes) = 0;
-    // The document got its first unsaved change: a registered one gets its
-    // recovery copy a moment later (DoAutoRecover), not an interval later.
+    // The document changed: a registered one gets a recovery copy holding
+    // the change a moment later (BeginAutoRecover), not an interval later.
     virtual void AutoRecoverSoon(BaseDocument* document) = 0;
     // The paths of the recovery copies that exist, kept between runs.
     virtual bool AddActiveAutoRecoverFilename(const std::u16string& path) = 0;

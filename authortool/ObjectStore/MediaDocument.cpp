@@ -245,6 +245,60 @@ CString GetXksTempFolder(CDocumentModel* doc)
     return state->xksTempFolder;
 }
 
+std::string WorkingFolderOfCopy(long pid)
+{
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error)
+        base = "/tmp";
+    return (base / ("kesto-xks-copy-" + std::to_string(pid))).string();
+}
+
+bool TakeWorkingFilesOfItsOwn(CDocumentModel* doc)
+{
+    namespace fs = std::filesystem;
+    CMediaDocumentState* state = GetMediaDocumentState(doc);
+    if (!state)
+        return true;
+    const fs::path folder = WorkingFolderOfCopy(static_cast<long>(getpid()));
+    std::error_code error;
+    fs::remove_all(folder, error);
+    if (!fs::create_directory(folder, error))
+        return false;
+    fs::permissions(folder, fs::perms::owner_all, error);
+    const std::string shared = state->xksTempFolder.ToUtf8();
+    int outside = 0;
+    // The file keeps its name (the document's entries are named after it)
+    // and its place below the temporary folder; one from elsewhere goes
+    // into a folder of its own.
+    auto take = [&](CString& file) {
+        if (file.IsEmpty())
+            return;
+        const std::string path = file.ToUtf8();
+        fs::path own;
+        if (!shared.empty() && path.size() > shared.size() && path.compare(0, shared.size(), shared) == 0)
+            own = folder / path.substr(shared.size());
+        else
+            own = folder / std::to_string(++outside) / fs::path(path).filename();
+        std::error_code ec;
+        fs::create_directories(own.parent_path(), ec);
+        if (fs::exists(fs::path(path), ec)) {
+            fs::create_hard_link(fs::path(path), own, ec);
+            if (ec) {
+                ec.clear();
+                fs::copy_file(fs::path(path), own, fs::copy_options::overwrite_existing, ec);
+            }
+        }
+        file = CString::FromUtf8(own.string());
+    };
+    for (CMediaElem* item = state->firstMedia; item; item = item->nextMedia) {
+        take(item->cachedMediaFile);
+        take(item->cachedSourceFile);
+    }
+    state->xksTempFolder = CString::FromUtf8(folder.string() + "/");
+    return true;
+}
+
 bool IsWritingOwnXKSFile(CDocumentModel* doc)
 {
     CMediaDocumentState* state = GetMediaDocumentState(doc);

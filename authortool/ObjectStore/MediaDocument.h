@@ -115,6 +115,18 @@ CString GetXksTempFolder(CDocumentModel* doc);
 // The document writes its own XKS file in a regular save (type 1, a save
 // running, not a copy or an auto-recovery file).
 bool IsWritingOwnXKSFile(CDocumentModel* doc);
+// For a copy of the process that writes the document (its recovery copy
+// written detached, utility::DetachedWork): the media items take working
+// files of the copy's own, in the folder WorkingFolderOfCopy(getpid()),
+// holding what the program's held. They are hard links (a copy where a link
+// cannot be made): the program replaces a working file and never writes
+// into one, so the copy keeps what the files held as it began, and nothing
+// the copy writes reaches the program's files. False when the folder cannot
+// be made.
+bool TakeWorkingFilesOfItsOwn(CDocumentModel* doc);
+// That folder of the copy that is process `pid`; whoever ends the copy
+// removes it.
+std::string WorkingFolderOfCopy(long pid);
 // The document's path name ("" when it has none).
 CString GetPathName(CDocumentModel* doc);
 // The document's XKS file for media traffic: the reader's while a document

@@ -217,7 +217,8 @@ void RunKestoMovie(int mode, const CString& htmlPath, const CString& swfPath, si
             open->BringDocumentToFocus();
             return;
         }
-        app->OpenDocument(&file);
+        // The movie is the program's own file: no recent file.
+        app->OpenDocumentOutsideRecentFiles(file);
     } else if (mode == 0) {
         CString url = testmovie::BrowserURL(htmlPath.IsEmpty() ? swfPath : htmlPath);
         LaunchBrowser(url);

@@ -256,6 +256,11 @@ void SetProgressIndicatorFactory(std::unique_ptr<ProgressIndicatorFactory> facto
     g_progressFactory = std::move(factory);
 }
 
+void ForgetProgressIndicatorFactory()
+{
+    (void)g_progressFactory.release();
+}
+
 std::shared_ptr<ProgressIndicator> GetProgressIndicator(const char* titleKey, unsigned options)
 {
     return GetProgressIndicator(LoadLocalizedText(titleKey), options);

@@ -137,6 +137,10 @@ public:
 
 // Takes ownership; null removes the factory.
 void SetProgressIndicatorFactory(std::unique_ptr<ProgressIndicatorFactory> factory);
+// Lets go of the factory without deleting it: a copy of the process
+// (utility::DetachedWork) shows no progress, and the factory's objects
+// belong to the program's window.
+void ForgetProgressIndicatorFactory();
 
 // At top level a new indicator from the factory (a trivial one, whose cancel
 // check answers false, without a factory); while another lives, a relative

@@ -1176,11 +1176,12 @@ TEST_F(AppTest, OneSecondAndMinuteTimers)
     EXPECT_EQ(pumps, 10 * 60);
 }
 
-// The first unsaved change of a registered document brings its recovery
-// copy a moment later, once however many changes come meanwhile; a
-// document no longer registered, or closed, gets none, and a script's run
-// puts the copy off until it ends.
-TEST_F(AppTest, TheFirstUnsavedChangeBringsARecoveryCopyAMomentLater)
+// The recovery copy follows the work: a registered document gets its copy
+// once no change came for the quiet time, or the longest wait after its
+// first change not yet in a copy while changes go on; a document no longer
+// registered, or closed, gets none, and a script's run puts the copy off
+// until it ends.
+TEST_F(AppTest, TheRecoveryCopyFollowsTheChanges)
 {
     app->SetInterAppMessagePump([] {});
     struct Recovering : kestotest::FakeDocument {
@@ -1192,6 +1193,9 @@ TEST_F(AppTest, TheFirstUnsavedChangeBringsARecoveryCopyAMomentLater)
             return true;
         }
     };
+    constexpr int kQuiet = App::kEarlyAutoRecoverDelayMs;
+    constexpr int kTick = App::kAutoRecoverTickMs;
+    auto advance = [](int ms) { ManualTimerBackend::Get().Advance(ms); };
     auto* document = static_cast<Recovering*>(app->AddDocument(std::make_unique<Recovering>(std::nullopt, u"r")));
     auto* unregistered = static_cast<Recovering*>(app->AddDocument(std::make_unique<Recovering>(std::nullopt, u"u")));
     auto* stopped = static_cast<Recovering*>(app->AddDocument(std::make_unique<Recovering>(std::nullopt, u"s")));
@@ -1201,16 +1205,32 @@ TEST_F(AppTest, TheFirstUnsavedChangeBringsARecoveryCopyAMomentLater)
     app->AutoRecoverSoon(unregistered);
     app->AutoRecoverSoon(stopped);
     app->StopAutoRecover(stopped);
-    ManualTimerBackend::Get().Advance(App::kEarlyAutoRecoverDelayMs / 2);
+    // A change half-way through the quiet time starts it again.
+    advance(kQuiet / 2);
     app->AutoRecoverSoon(document);
-    ManualTimerBackend::Get().Advance(App::kEarlyAutoRecoverDelayMs - 1);
+    advance(kQuiet - kTick);
     EXPECT_EQ(document->recovered, 0);
-    ManualTimerBackend::Get().Advance(1);
+    advance(kTick);
     EXPECT_EQ(document->recovered, 1);
     EXPECT_EQ(unregistered->recovered, 0);
     EXPECT_EQ(stopped->recovered, 0);
-    ManualTimerBackend::Get().Advance(10 * App::kEarlyAutoRecoverDelayMs);
-    EXPECT_EQ(document->recovered, 1) << "once";
+    advance(10 * kQuiet);
+    EXPECT_EQ(document->recovered, 1) << "once for the changes before it";
+
+    // Changes that go on, one every half quiet time for 70 s: a copy every
+    // longest wait, and one a quiet time after the last change.
+    int copiesAt30 = -1;
+    for (int ms = 0; ms < 70000; ms += kQuiet / 2) {
+        app->AutoRecoverSoon(document);
+        advance(kQuiet / 2);
+        if (ms + kQuiet / 2 == App::kLongestAutoRecoverWaitMs)
+            copiesAt30 = document->recovered;
+    }
+    EXPECT_EQ(copiesAt30, 2) << "the longest wait after the first change";
+    EXPECT_EQ(document->recovered, 3);
+    advance(kQuiet);
+    EXPECT_EQ(document->recovered, 4);
+
     // While a script runs the copy waits.
     app->AutoRecoverSoon(document);
     struct Turning : kestoprocore::trace::TraceHandler {
@@ -1223,9 +1243,54 @@ TEST_F(AppTest, TheFirstUnsavedChangeBringsARecoveryCopyAMomentLater)
     JSInterp::ExecuteScript(JSInterp::GetInstance()->GetFirstScope(), u"ks.trace('turn');", CString(u"turn.jsks"), 1,
                             CString(), nullptr);
     kestoprocore::trace::InstallMasterTraceHandler(previous);
-    EXPECT_EQ(document->recovered, 1);
-    ManualTimerBackend::Get().Advance(App::kEarlyAutoRecoverDelayMs);
-    EXPECT_EQ(document->recovered, 2);
+    EXPECT_EQ(document->recovered, 4);
+    advance(kTick);
+    EXPECT_EQ(document->recovered, 5);
+    app->StopAutoRecover(document);
+}
+
+// One copy at a time: changes made while a document's copy is under way
+// get the next copy once it has ended, and each copy that ended is taken in
+// by the document.
+TEST_F(AppTest, ChangesMadeWhileACopyIsUnderWayGetTheNextCopyAfterIt)
+{
+    app->SetInterAppMessagePump([] {});
+    struct Detached : kestotest::FakeDocument {
+        using kestotest::FakeDocument::FakeDocument;
+        int begun = 0;
+        int takenIn = 0;
+        bool writing = false;
+        bool BeginAutoRecover() override
+        {
+            ++begun;
+            writing = true;
+            return true;
+        }
+        bool AutoRecoverUnderWay() override
+        {
+            if (!writing && begun > takenIn)
+                ++takenIn;
+            return writing;
+        }
+    };
+    auto advance = [](int ms) { ManualTimerBackend::Get().Advance(ms); };
+    auto* document = static_cast<Detached*>(app->AddDocument(std::make_unique<Detached>(std::nullopt, u"d")));
+    app->StartAutoRecover(document);
+    app->AutoRecoverSoon(document);
+    advance(App::kEarlyAutoRecoverDelayMs);
+    EXPECT_EQ(document->begun, 1);
+    app->AutoRecoverSoon(document);
+    advance(5 * App::kEarlyAutoRecoverDelayMs);
+    EXPECT_EQ(document->begun, 1) << "the copy under way ends first";
+    document->writing = false;
+    advance(App::kAutoRecoverTickMs);
+    EXPECT_EQ(document->takenIn, 1);
+    EXPECT_EQ(document->begun, 2);
+    document->writing = false;
+    advance(App::kAutoRecoverTickMs);
+    EXPECT_EQ(document->takenIn, 2);
+    advance(10 * App::kEarlyAutoRecoverDelayMs);
+    EXPECT_EQ(document->begun, 2);
     app->StopAutoRecover(document);
 }
 

@@ -21,11 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <deque>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace kestopro;
 using kestoprocore::KSPreferences;
@@ -89,6 +92,13 @@ protected:
     {
         File file(U16(path));
         return dynamic_cast<KsDocument*>(app->OpenDocument(&file));
+    }
+    // Waits for the document's recovery copy under way to end and takes it
+    // in (a generous bound).
+    static void WaitForTheCopy(KsDocument* document)
+    {
+        for (int i = 0; i < 6000 && document->AutoRecoverUnderWay(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::vector<std::string> ListLines() const
     {
@@ -475,6 +485,7 @@ TEST_F(KsDocumentTest, RecoveryCopiesComeWithEditsAndGoWithSaveAndClose)
     EXPECT_FALSE(fs::exists(copy)); // clean: no copy
     kestotest::AddOvalLayer(*document->GetSketchDoc(), 500);
     orrin::uisupport::ManualTimerBackend::Get().Advance(60000);
+    WaitForTheCopy(document);
     EXPECT_TRUE(fs::is_regular_file(copy));
     EXPECT_EQ(ListLines(), std::vector<std::string>{copy.string()});
     EXPECT_TRUE(document->DoIsDirty()); // the copy is not the document
@@ -486,6 +497,7 @@ TEST_F(KsDocumentTest, RecoveryCopiesComeWithEditsAndGoWithSaveAndClose)
     // Closing without saving removes the copy too.
     kestotest::AddOvalLayer(*document->GetSketchDoc(), 700);
     orrin::uisupport::ManualTimerBackend::Get().Advance(60000);
+    WaitForTheCopy(document);
     EXPECT_TRUE(fs::exists(copy));
     alerts.answers = {alertstyle::kAnswerNo};
     EXPECT_TRUE(RunCommand("File.Close"));
@@ -580,17 +592,156 @@ TEST_F(KsDocumentTest, TheListFileSkipsLongLinesMissingFilesAndRepeats)
             << a.string() << "\n"
             << b.string();
     }
+    // No: the two copies the question names go, and the list with them.
     alerts.answers = {alertstyle::kAnswerNo};
     app->LoadActiveAutoRecoverFilenames();
-    EXPECT_EQ(app->GetActiveAutoRecoverFilenames(), (std::vector<std::u16string>{U16(a), U16(b)}));
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_EQ(alerts.texts[0].rfind(u"2 auto-recover files have been detected", 0), 0u);
+    EXPECT_NE(alerts.texts[0].find(U16(a) + u"\n  " + U16(b) + u"\n"), std::u16string::npos);
     EXPECT_FALSE(app->HasOpenDocument());
+    EXPECT_TRUE(app->GetActiveAutoRecoverFilenames().empty());
+    EXPECT_TRUE(ListLines().empty());
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_TRUE(app->AddActiveAutoRecoverFilename(U16(a)));
+    EXPECT_TRUE(app->AddActiveAutoRecoverFilename(U16(b)));
     app->SaveActiveAutoRecoverFilenames();
     EXPECT_EQ(ListLines(), (std::vector<std::string>{a.string(), b.string()}));
     EXPECT_FALSE(app->AddActiveAutoRecoverFilename(revozodod::utility::UTF8to16(a.string())));
     EXPECT_TRUE(app->RemoveActiveAutoRecoverFilename(U16(b)));
     EXPECT_FALSE(app->RemoveActiveAutoRecoverFilename(U16(b)));
+}
+
+// A document's recovery copy goes once the user decided about the work:
+// saved under a name, closed without saving, quit; it stays while nothing
+// else holds the work (a save that failed, a session ended unasked, the
+// last row), and only then does the next start offer it.
+TEST_F(KsDocumentTest, ARecoveryCopyGoesOnceTheUserDecidedAboutTheWork)
+{
+    const struct {
+        const char* name;
+        std::function<void(KsDocument*)> end;
+        bool stays;
+    } cases[] = {
+        {"saved under a name",
+         [&](KsDocument*) {
+             dialogs.Answer(folder / "named.ksa", 0);
+             EXPECT_TRUE(RunCommand("File.Save"));
+         },
+         false},
+        {"closed without saving",
+         [&](KsDocument* document) {
+             alerts.answers = {alertstyle::kAnswerNo};
+             EXPECT_TRUE(app->CloseSpecificDocument(document, false));
+         },
+         false},
+        {"quit", [&](KsDocument*) {
+             alerts.answers = {alertstyle::kAnswerNo};
+             EXPECT_TRUE(app->CloseAllOpenDocuments(true));
+         },
+         false},
+        {"a save that failed",
+         [&](KsDocument*) {
+             dialogs.Answer("/proc/kesto-no-such-folder/named.ksa", 0);
+             EXPECT_TRUE(RunCommand("File.Save"));
+         },
+         true},
+        {"the end of the session", [&](KsDocument*) { app->CloseDocumentsForEndOfSession(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KsDocument* document = NewDocument();
+        ASSERT_TRUE(document);
+        kestotest::AddOvalLayer(*document->GetSketchDoc(), 500);
+        ASSERT_TRUE(document->DoAutoRecover());
+        const fs::path copy = revozodod::utility::UTF16to8(document->GetAutoRecoverFileName());
+        ASSERT_TRUE(fs::exists(copy));
+        c.end(document);
+        EXPECT_EQ(fs::exists(copy), c.stays);
+        EXPECT_EQ(ListLines(), c.stays ? std::vector<std::string>{copy.string()} : std::vector<std::string>{});
+        if (app->HasOpenDocument()) {
+            // It goes once the work is decided about after all.
+            alerts.answers = {alertstyle::kAnswerNo};
+            EXPECT_TRUE(app->CloseAllOpenDocuments(true));
+            EXPECT_FALSE(fs::exists(copy));
+        }
+        // The next start offers what stayed, and nothing else.
+        const bool kept = fs::exists(copy);
+        alerts.texts.clear();
+        alerts.answers = {alertstyle::kAnswerNo};
+        app->LoadActiveAutoRecoverFilenames();
+        EXPECT_EQ(alerts.texts.size(), kept ? 1u : 0u);
+        EXPECT_FALSE(fs::exists(copy)) << "No lets it go";
+        fs::remove(folder / "named.ksa");
+    }
+}
+
+// The copies a start offers: No lets them go; Yes opens each (modified, as
+// its work is in no file of the user's, and not among the recent files),
+// and the copy goes once that document is saved under another name or
+// closed without saving; saved onto itself it is the user's file. Only a
+// copy still listed is offered at the start after.
+TEST_F(KsDocumentTest, TheCopiesAStartOffersGoWithNoOrWithTheirDocuments)
+{
+    const struct {
+        const char* name;
+        int answer;
+        std::function<void(KsDocument*)> then;
+        bool fileStays;
+        bool offeredAgain;
+    } cases[] = {
+        {"No", alertstyle::kAnswerNo, nullptr, false, false},
+        {"Yes, closed without saving", alertstyle::kAnswerYes,
+         [&](KsDocument* document) {
+             alerts.answers = {alertstyle::kAnswerNo};
+             EXPECT_TRUE(app->CloseSpecificDocument(document, false));
+         },
+         false, false},
+        {"Yes, saved under another name", alertstyle::kAnswerYes,
+         [&](KsDocument* document) {
+             EXPECT_TRUE(document->SaveAsFile(File(U16(folder / "Other" / "Other.xks"))));
+         },
+         false, false},
+        {"Yes, saved onto itself", alertstyle::kAnswerYes,
+         [&](KsDocument*) { EXPECT_TRUE(RunCommand("File.Save")); }, true, false},
+        {"Yes, then the session ends", alertstyle::kAnswerYes,
+         [&](KsDocument*) { app->CloseDocumentsForEndOfSession(); }, true, true},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "RECOVER_Kept" + std::to_string(++row);
+        const fs::path copy = kestotest::MakeDrawingDocument(folder / name / (name + ".xks"));
+        std::ofstream(revozodod::utility::UTF16to8(App::GetAutoRecoverListPath()), std::ios::binary)
+            << copy.string() << "\n";
+        alerts.texts.clear();
+        alerts.answers = {c.answer};
+        app->LoadActiveAutoRecoverFilenames();
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_EQ(alerts.texts[0].rfind(u"1 auto-recover file has been detected", 0), 0u);
+        std::vector<std::u16string> recent;
+        app->GetRecentFilesList(recent);
+        EXPECT_EQ(std::count(recent.begin(), recent.end(), U16(copy)), 0) << "no file the user opened";
+        if (c.then) {
+            auto* document = dynamic_cast<KsDocument*>(app->GetBaseDocumentIfOpen(File(U16(copy))));
+            ASSERT_TRUE(document);
+            EXPECT_TRUE(document->DoIsDirty());
+            EXPECT_EQ(ListLines(), std::vector<std::string>{copy.string()}) << "listed while it is open";
+            c.then(document);
+        } else {
+            EXPECT_FALSE(app->HasOpenDocument());
+        }
+        EXPECT_EQ(fs::exists(copy), c.fileStays);
+        app->CloseAllOpenDocuments(false);
+        alerts.texts.clear();
+        alerts.answers = {alertstyle::kAnswerYes};
+        app->LoadActiveAutoRecoverFilenames();
+        EXPECT_EQ(alerts.texts.size(), c.offeredAgain ? 1u : 0u);
+        app->CloseAllOpenDocuments(false);
+        fs::remove_all(folder / name);
+        fs::remove_all(folder / "Other");
+        fs::remove(revozodod::utility::UTF16to8(App::GetAutoRecoverListPath()));
+    }
 }
 
 // At the start, Yes to the offer opens the listed copy a session kept.

@@ -8,12 +8,16 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
 
 namespace benchdoc {
 
@@ -58,6 +62,57 @@ inline void MakeDocument(CSketchDoc& doc, int layers, int symbols, bool blackStr
         FillLayer(page->GetContent(), 4, blackStroke);
         doc.AddSymbol(page, last, false);
         last = page;
+    }
+}
+
+// The i-th drawn shape, a drawing object of its own: a rectangle or (every
+// other one) an oval of curved edges, with a solid fill and a stroke, of a
+// size and place that vary with i; about 1.4 KB of the document's XML.
+inline CPicShape* DrawnShape(int i)
+{
+    auto* object = new CPicShape(false);
+    object->SetFloater(true);
+    const SCOORD x = (i * 397) % 10000, y = (i * 211) % 7000;
+    const SRECT r{x, x + 300 + (i * 37) % 500, y, y + 300 + (i * 53) % 400};
+    PATH path;
+    if (i % 2)
+        PathMakeCircle(&path, &r);
+    else
+        PathMakeRect(&path, &r);
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color.all = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 20;
+    line.fill.style = SHAPE_FILL::fillSolid;
+    line.fill.color.all = 0xFF000000u;
+    const uint16_t fillIndex = ShapeFindFill(&object->shape, &fill);
+    const uint16_t lineIndex = ShapeFindLine(&object->shape, &line);
+    ShapeAddPath(&object->shape, &path, lineIndex, 0, 0);
+    SPOINT inside{((r.xmin + r.xmax) / 2) << shapeUnitShift, ((r.ymin + r.ymax) / 2) << shapeUnitShift};
+    if (SHAPE_CONTOUR* contour = ShapeFindContour(&object->shape, &inside))
+        ShapeContourSetFill(&object->shape, contour, fillIndex);
+    return object;
+}
+
+// Adds `shapes` drawn shapes (DrawnShape, numbered from `first`) to the
+// first scene: `perFrame` to a keyframe, ten keyframes to a layer.
+inline void AddDrawnShapes(CSketchDoc& doc, int shapes, int perFrame = 100, int first = 0)
+{
+    CPicPage* content = doc.GetFirstPage()->GetContent();
+    CPicLayer* layer = nullptr;
+    CPicFrame* frame = nullptr;
+    for (int i = 0; i < shapes; ++i) {
+        if (i % (perFrame * 10) == 0) {
+            layer = new CPicLayer;
+            content->AddChild(layer, CPicObj::kLast);
+        }
+        if (i % perFrame == 0) {
+            frame = layer->Create();
+            frame->SetDuration(1);
+        }
+        frame->AddChild(DrawnShape(first + i), CPicObj::kLast);
     }
 }
 

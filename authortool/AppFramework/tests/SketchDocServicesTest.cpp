@@ -451,11 +451,17 @@ TEST_F(ServicesTest, AutoRecoveryCopiesLeaveTheDocumentAsItWas)
     EXPECT_EQ(doc.GetWritePurpose(), 0);
     EXPECT_TRUE(doc.IsRealSave());
     EXPECT_FALSE(doc.IsWritingCopy());
-    // A failed copy puts the flags back too.
+    // A failed copy puts the flags back too, and says nothing: the user
+    // asked for no file there. The document's own save there says why.
     Alerts alerts;
     EXPECT_FALSE(doc.DoAutoRecover(u"/proc/kesto-no-such-folder/RECOVER_b.ksa"));
     EXPECT_TRUE(doc.IsRealSave());
     EXPECT_EQ(doc.GetWritePurpose(), 0);
+    EXPECT_TRUE(alerts.texts.empty());
+    EXPECT_FALSE(doc.OnSaveDocument(u"/proc/kesto-no-such-folder/b.ksa"));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(alerts.texts[0], u"Unable to save the document as \"/proc/kesto-no-such-folder/b.ksa\": No such file or "
+                               u"directory.\n\nPlease try saving to a different filename or to a different location.");
 }
 
 TEST_F(ServicesTest, TheTemporaryDocumentWrapper)

@@ -32,34 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CPicShape* OpenBenchShape(int i)
-{
-    auto* object = new CPicShape(false);
-    object->SetFloater(true);
-    const SCOORD x = (i * 397) % 10000, y = (i * 211) % 7000;
-    const SRECT r{x, x + 300 + (i * 37) % 500, y, y + 300 + (i * 53) % 400};
-    PATH path;
-    if (i % 2)
-        PathMakeCircle(&path, &r);
-    else
-        PathMakeRect(&path, &r);
-    SHAPE_FILL fill{};
-    fill.style = SHAPE_FILL::fillSolid;
-    fill.color.all = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
-    SHAPE_LINE line;
-    ShapeEmptyLine(&line);
-    line.thickness = 20;
-    line.fill.style = SHAPE_FILL::fillSolid;
-    line.fill.color.all = 0xFF000000u;
-    const uint16_t fillIndex = ShapeFindFill(&object->shape, &fill);
-    const uint16_t lineIndex = ShapeFindLine(&object->shape, &line);
-    ShapeAddPath(&object->shape, &path, lineIndex, 0, 0);
-    SPOINT inside{((r.xmin + r.xmax) / 2) << shapeUnitShift, ((r.ymin + r.ymax) / 2) << shapeUnitShift};
-    if (SHAPE_CONTOUR* contour = ShapeFindContour(&object->shape, &inside))
-        ShapeContourSetFill(&object->shape, contour, fillIndex);
-    return object;
-}
-
 struct OpenBenchFiles {
     benchdoc::Scratch scratch{"kesto_open_bench"};
     std::map<std::pair<int, int>, std::string> written;
@@ -91,7 +63,7 @@ struct OpenBenchFiles {
                 frame = layer->Create();
                 frame->SetDuration(1);
             }
-            frame->AddChild(OpenBenchShape(i), CPicObj::kLast);
+            frame->AddChild(benchdoc::DrawnShape(i), CPicObj::kLast);
         }
         doc.SetFolderFormat(true);
         if (!doc.WriteXKS(CString::FromUtf8(path)))

@@ -985,6 +985,11 @@ void QtPellowPresenter::RestackFloatingPanes()
         dock->raise();
         m_floatingStack.push_back(dock);
     }
+    // A box waiting for an answer (the start's recovery question, asked
+    // while the restored panes come on screen) stays in front of them.
+    if (!shown.empty())
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->raise();
 }
 
 std::vector<QDockWidget*> QtPellowPresenter::FloatingStack() const

@@ -4,7 +4,9 @@
 // Presets once the user clicked it), on screen as in the framework, and the
 // tab group below the stage shows the tab that was in front when the
 // program quit (Timeline, then Output once the user chose it), its palettes
-// as high as they were.
+// as high as they were. Screen modes switched and Timeline and Tools hidden
+// and shown from the Window menu, with restarts between: each start shows a
+// working layout as the last session left it.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <QDockWidget>
@@ -13,8 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "Alerts/OptionalDialog.h"
+#include "ui/pellow/PellowWorkspaceUtil.h"
+#include "ui/pellow/WorkspaceCommandAttachments.h"
 
 #include "pellow/Pellow.h"
 #include "ui/pellow/PanelFactory.h"
@@ -173,3 +180,112 @@ TEST(WorkspaceRestartWindow, FloatingPanesComeBackInTheirFrontOrderAndEachGroupW
 }
 
 } // namespace workspacerestarttest
+
+namespace workspacerestarttest {
+
+// The panel item of the Window menu (its Tools submenu has the same text).
+QAction* PanelItem(AppWindowHarness& h, const QString& text)
+{
+    QMenu* window = h.Menu("Window");
+    if (!window)
+        return nullptr;
+    Q_EMIT window->aboutToShow();
+    for (QAction* item : window->actions())
+        if (item->text() == text && !item->menu())
+            return item;
+    return nullptr;
+}
+
+bool PanelChecked(AppWindowHarness& h, const QString& text)
+{
+    QAction* item = PanelItem(h, text);
+    return item && item->isChecked();
+}
+
+// Whether the panel's page shows in the window.
+bool PanelOnScreen(AppWindowHarness& h, ITabType id)
+{
+    pellowhost::PanelRef panel = Panel(id);
+    QWidget* view = panel && panel->GetHostWidget() ? Presenter(h).ViewOf(panel->GetHostWidget()) : nullptr;
+    return view && view->isVisible();
+}
+
+// What a start shows is a layout that works: no pane over the menu bar,
+// every shown pane of a usable size with the tabs of its groups in view.
+void ExpectAWorkingLayout(AppWindowHarness& h)
+{
+    QWidget* bar = h.Window()->menuBar();
+    const QRect menu(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    for (QDockWidget* pane : h.Window()->findChildren<QDockWidget*>()) {
+        if (!pane->isVisible())
+            continue;
+        SCOPED_TRACE(pane->windowTitle().toStdString());
+        const QRect frame = pane->isFloating() ? pane->frameGeometry() : QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size());
+        EXPECT_FALSE(frame.intersects(menu)) << "over the menu bar";
+        EXPECT_GT(pane->width(), 30);
+        EXPECT_GT(pane->height(), 30);
+        for (QTabWidget* tabs : pane->findChildren<QTabWidget*>())
+            if (tabs->isVisible())
+                EXPECT_TRUE(tabs->tabBar()->isVisible() && tabs->tabBar()->height() > 5 && tabs->height() > 30)
+                    << "a group with its tabs";
+    }
+}
+
+// The road of a user who switches screen modes and hides and shows the
+// Timeline and Tools from the Window menu, quitting and starting again in
+// between: random sequences (a table of seeds) of those commands. Each
+// start shows a working layout with Timeline and Tools as the last
+// session left them; between commands the Window menu checks what shows
+// (full screen without panels hides them all by design).
+TEST(WorkspaceRestartWindow, ScreenModesAndPanelTogglesWithRestartsComeBackAsLeft)
+{
+    TarvelWarningDialog::SetDontShowMeAgainState(pellowhost::ScreenModeCommandAttachment::kFullScreenTitleKey, true);
+    const std::vector<std::pair<std::string, QStringList>> commands = {
+        {"Timeline", {"Window", "Timeline"}},
+        {"Tools", {"Window", "Tools"}},
+        {"full screen with panels", {"View", "Screen Mode", "Full Screen with Panels"}},
+        {"full screen without panels", {"View", "Screen Mode", "Full Screen without Panels"}},
+        {"normal", {"View", "Screen Mode", "Normal"}},
+        {"toggle", {"View", "Screen Mode", "Toggle Screen Mode"}},
+    };
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        std::string road = "seed " + std::to_string(seed) + ":";
+        std::string left;
+        for (int start = 0; start < 6; ++start) {
+            AppWindowHarness h("kesto_shell_window_tests");
+            SCOPED_TRACE(road);
+            ExpectAWorkingLayout(h);
+            const std::string shown = std::string("Timeline ") + (PanelChecked(h, "Timeline") ? "on" : "off") +
+                                      ", Tools " + (PanelChecked(h, "Tools") ? "on" : "off");
+            if (!left.empty())
+                EXPECT_EQ(shown, left) << "as the last session left them";
+            if (::testing::Test::HasFailure())
+                return;
+            ASSERT_TRUE(h.NewDrawing());
+            const int count = 1 + static_cast<int>(random() % 6);
+            for (int i = 0; i < count; ++i) {
+                const auto& [name, path] = commands[random() % commands.size()];
+                road += " " + name + ",";
+                if (path.front() == "Window") {
+                    QAction* item = PanelItem(h, path.back());
+                    ASSERT_TRUE(item && item->isEnabled()) << name;
+                    item->trigger();
+                } else {
+                    ASSERT_TRUE(h.Choose(path)) << name;
+                }
+                h.Settle();
+                if (pellowhost::PellowWorkspaceUtil::GetScreenMode() == 2)
+                    continue;
+                EXPECT_EQ(PanelChecked(h, "Timeline"), PanelOnScreen(h, pellowhost::kTimelinePanel)) << road;
+                EXPECT_EQ(PanelChecked(h, "Tools"), PanelOnScreen(h, pellowhost::kToolsPanel)) << road;
+            }
+            left = std::string("Timeline ") + (PanelChecked(h, "Timeline") ? "on" : "off") + ", Tools " +
+                   (PanelChecked(h, "Tools") ? "on" : "off");
+            road += " quit;";
+            h.Close();
+        }
+    }
+}
+
+}  // namespace workspacerestarttest
