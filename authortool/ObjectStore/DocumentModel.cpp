@@ -1,19 +1,29 @@
 #include "ObjectStore/DocumentModel.h"
 
+#include "ObjectStore/DocumentModelRef.h"
+
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "mivrel/Archive.h"
 
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
 ArchiveModelProc s_archiveModel = nullptr;
 
-std::unordered_set<const CDocumentModel*>& LiveModels()
+// The live documents, each with the number of its life: a document made
+// later at the same address has another.
+std::unordered_map<const CDocumentModel*, uint64_t>& LiveModels()
 {
-    static std::unordered_set<const CDocumentModel*> live;
+    static std::unordered_map<const CDocumentModel*, uint64_t> live;
     return live;
+}
+
+uint64_t LifeOf(const CDocumentModel* doc)
+{
+    const auto found = doc ? LiveModels().find(doc) : LiveModels().end();
+    return found != LiveModels().end() ? found->second : 0;
 }
 
 }  // namespace
@@ -25,8 +35,9 @@ CDocumentModel::~CDocumentModel()
 
 void CDocumentModel::MarkLive(bool live)
 {
+    static uint64_t lives = 0;
     if (live)
-        LiveModels().insert(this);
+        LiveModels().emplace(this, ++lives);
     else
         LiveModels().erase(this);
 }
@@ -34,6 +45,18 @@ void CDocumentModel::MarkLive(bool live)
 bool IsLiveDocumentModel(const CDocumentModel* doc)
 {
     return doc && LiveModels().count(doc) != 0;
+}
+
+DocumentModelRef& DocumentModelRef::operator=(CDocumentModel* doc)
+{
+    m_life = LifeOf(doc);
+    m_doc = m_life != 0 ? doc : nullptr;
+    return *this;
+}
+
+CDocumentModel* DocumentModelRef::get() const
+{
+    return m_doc && LifeOf(m_doc) == m_life ? m_doc : nullptr;
 }
 
 orrin::messaging::Broadcaster<const DocumentModelEndingMessage&>& GetDocumentModelEndingBroadcaster()

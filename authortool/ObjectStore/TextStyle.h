@@ -22,6 +22,7 @@
 #pragma once
 
 #include "Dodidov/source/VArovezuParms.h"
+#include "ObjectStore/DocumentModelRef.h"
 #include "ObjectStore/KsaVersion.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"
@@ -90,7 +91,9 @@ public:
     uint8_t legacyLineSpacing = 0;
     uint8_t autoKern = 0;
     uint8_t characterPosition = 0;  // 0 normal, 1 superscript, 2 subscript
-    mutable CDocumentModel* document = nullptr;  // not owned
+    // The document whose font items the style's shared font names name
+    // (not owned): null once that document is gone.
+    mutable DocumentModelRef document;
     uint8_t alignment = 0;                   // 0 left, 1 right, 2 center, 3 justify
     int16_t lineSpacing = 0;
     int16_t indent = 0;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/tests/CompiledClipPackages.h"
+#include "shell/tests/MovieReferences.h"
 #include "shell/tests/ProgramRun.h"
 
 #include <algorithm>
@@ -33,85 +34,11 @@ namespace {
 namespace fs = std::filesystem;
 
 #ifdef KESTO_PROGRAM
+using movierefs::Lines;
+using movierefs::ReadReferences;
+using movierefs::References;
 using programrun::ReadWhole;
-
-fs::path Scratch(const char* name)
-{
-    const fs::path folder = fs::temp_directory_path() / ("kesto-" + std::string(name) + "-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// The characters a movie defines and the references to them, as one reader
-// gives them.
-struct References {
-    std::map<int, std::string> kinds;  // id: kind
-    // (code of the tag holding it, kind it names) for each reference.
-    std::vector<std::pair<int, std::string>> uses;
-    int transformedRecords = 0;
-
-    bool Uses(int code, const std::string& kind) const
-    {
-        return std::count(uses.begin(), uses.end(), std::make_pair(code, kind)) > 0;
-    }
-    int CountUses(int code) const
-    {
-        return static_cast<int>(std::count_if(uses.begin(), uses.end(), [&](const auto& u) { return u.first == code; }));
-    }
-    bool Defines(const std::string& kind) const
-    {
-        return std::any_of(kinds.begin(), kinds.end(), [&](const auto& k) { return k.second == kind; });
-    }
-};
-
-// python3-yaswfp's reading of the movie (see yaswfp_references.py); fails
-// the running test for a character defined twice and for a reference to a
-// character not defined before it or of a kind it may not name.
-References ReadReferences(const fs::path& movie)
-{
-    const fs::path listed = movie.string() + ".references";
-    const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_REFERENCES_SCRIPT + " '" +
-                                movie.string() + "' > '" + listed.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    References found;
-    for (const std::string& line : Lines(ReadWhole(listed))) {
-        std::istringstream words(line);
-        std::string what, kinds;
-        int id = 0, code = 0;
-        words >> what >> id;
-        if (what == "define") {
-            words >> kinds;
-            EXPECT_TRUE(found.kinds.emplace(id, kinds).second) << "character " << id << " is defined twice";
-        } else if (what == "use") {
-            words >> kinds >> code;
-            const auto defined = found.kinds.find(id);
-            if (defined == found.kinds.end()) {
-                ADD_FAILURE() << "a tag of code " << code << " names character " << id << ", not defined before";
-                continue;
-            }
-            const std::string allowed = "|" + kinds + "|";
-            EXPECT_NE(allowed.find("|" + defined->second + "|"), std::string::npos)
-                << "a tag of code " << code << " names the " << defined->second << " " << id << " for " << kinds;
-            found.uses.emplace_back(code, defined->second);
-        } else if (what == "transformed") {
-            ++found.transformedRecords;
-        } else {
-            ADD_FAILURE() << "python3-yaswfp: " << line;
-        }
-    }
-    EXPECT_FALSE(found.kinds.empty()) << movie;
-    return found;
-}
+using programrun::Scratch;
 
 // The project's dumper on the movie: it reads to the end without an error;
 // each character it names a definition of is named once, and each it names

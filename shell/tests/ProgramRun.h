@@ -1,7 +1,7 @@
 // Test support of the tests that run the program itself: a run in a folder
 // with a home of its own (no display, the offscreen platform), an
 // application folder of its own for a run that needs added configuration,
-// and a file read whole.
+// a file read whole and an empty scratch folder of the test process.
 #pragma once
 
 #include <cstdlib>
@@ -10,9 +10,20 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 namespace programrun {
+
+// An empty folder "kesto-NAME-PID" in the temporary folder.
+inline std::filesystem::path Scratch(const char* name)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kesto-" + std::string(name) + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
 
 inline std::string ReadWhole(const std::filesystem::path& path)
 {

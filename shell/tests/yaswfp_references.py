@@ -238,7 +238,10 @@ def walk(tags):
         elif name == "StartSound":
             out("use", u16(body, 0), "sound", code)
         elif name in ("DefineFontInfo", "DefineFontInfo2", "DefineFontAlignZones", "DefineFontName"):
-            out("use", u16(body, 0) if body is not None else tag.FontID, "font", code)
+            # The parser names the font FontID in font information, FontId
+            # in zones and names.
+            font = getattr(tag, "FontID", None)
+            out("use", u16(body, 0) if body is not None else font if font is not None else tag.FontId, "font", code)
         elif name == "CSMTextSettings":
             out("use", u16(body, 0) if body is not None else tag.TextId, "text", code)
         elif name == "SymbolClass":

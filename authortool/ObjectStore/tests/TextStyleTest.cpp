@@ -5,6 +5,8 @@
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/TextStyle.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/ObjectStoreInit.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/Localizer.h"
 #include "Utility/MultiByteText.h"
@@ -567,6 +569,64 @@ TEST_F(TextStyle, PlatformEffectiveAndDecoratedNames)
     EXPECT_EQ(CTextStyle::GetCharSetFromFontName(u"DroidSansFallback"), 128);
     EXPECT_EQ(CTextStyle::GetCharSetFromFontName(u"DejaVu Sans"), 0);
     EXPECT_EQ(CTextStyle::GetCharSetFromFontName(u"Nothing"), 0);
+}
+
+// A style remembers the document it looked its shared font names up in,
+// and outlives it: texts read through a document made for a moment (the
+// clipboard's, when a selection becomes a symbol) keep their styles after
+// that document is deleted, as do copies of the styles. Once the document
+// is gone the style has none: a shared font name is looked up nowhere (or
+// in the document being read), never in the gone document, nor in another
+// document made later at the same address.
+TEST_F(TextStyle, ADocumentThatIsGoneIsNoLongerTheStylesDocument)
+{
+    ObjectStoreClassInit();
+    std::optional<CSketchDoc> doc(std::in_place);
+    const auto addBody = [&] {
+        auto* item = new CFontElem;
+        item->CreateQuietly(&*doc);
+        item->SetLabel(u"Body", false);
+        CTextStyle face;
+        face.StyleSetFont(u"DejaVuSerif-Bold");
+        item->SetTextStyle(face);
+    };
+    addBody();
+    CTextStyle style;
+    style.StyleSetFontKey(manager->RegisterFontName(u"Body*"));
+    style.document = &*doc;
+    CString name = u"Body*";
+    ASSERT_TRUE(style.IsSharedFontName(name));
+    EXPECT_EQ(name, CString(u"DejaVu Serif Bold"));
+    const CDocumentModel* const place = &*doc;
+    const CTextStyle copy = style;
+
+    doc.reset();
+    for (const CTextStyle* s : {static_cast<const CTextStyle*>(&style), &copy}) {
+        SCOPED_TRACE(s == &style ? "the style" : "its copy");
+        ASSERT_EQ(static_cast<CDocumentModel*>(s->document), nullptr);
+        name = u"Body*";
+        EXPECT_FALSE(s->IsSharedFontName(name));
+        EXPECT_FALSE(s->IsSharedFont());
+        // Drawn as the missing font it now is.
+        EXPECT_EQ(s->GetRealFontName(true, true, false), CString(u"NimbusSans-Regular"));
+    }
+
+    doc.emplace();
+    addBody();
+    ASSERT_EQ(static_cast<const CDocumentModel*>(&*doc), place);
+    EXPECT_EQ(static_cast<CDocumentModel*>(style.document), nullptr) << "another document in the same place";
+    name = u"Body*";
+    EXPECT_FALSE(style.IsSharedFontName(name));
+    // While a document's pages are read, a style without a document takes
+    // that one.
+    CDocumentModel* const reading = CDocumentModel::s_ReadPageDoc;
+    CDocumentModel::s_ReadPageDoc = &*doc;
+    EXPECT_TRUE(style.IsSharedFontName(name));
+    CDocumentModel::s_ReadPageDoc = reading;
+    EXPECT_EQ(static_cast<CDocumentModel*>(style.document), &*doc);
+    EXPECT_EQ(name, CString(u"DejaVu Serif Bold"));
+    doc.reset();
+    EXPECT_EQ(static_cast<CDocumentModel*>(style.document), nullptr);
 }
 
 TEST_F(TextStyle, SetBoldItalicPicksRealFacesAndSynthesisesTheRest)

@@ -1,15 +1,19 @@
 // Files from outside through the stage view's own import front ends, and
 // a folder document's library files changed on disk. Byte 0 chooses the
-// file's name (its remainder by the names below: image, sound and unknown
-// files; no video, whose import asks its wizard) and, by its quotient, the
-// road: File > Import onto the stage (one "Import" step), Import to
-// Library (a holder page, one step), a placed image, a new bitmap item, a
-// new sound item (the script interface's and the panels' front ends), or
-// the input written over the library files of a folder document's bitmap
-// and sound items, newer than the document, which the view reads again as
-// the document comes to the front (UpdateExternallyModifiedLibraryMedia).
-// The rest is the file. Nothing may crash or leak; what is refused leaves
-// the document as it was.
+// file's name (its remainder by the names below: image, sound, video and
+// unknown files), by its quotient the road, and by the quotient of that
+// whether the import's user interface is off (as a script's import without
+// it): File > Import onto the stage (one "Import" step), Import to Library
+// (a holder page, one step), a placed image, a new bitmap item, a new
+// sound item (the script interface's and the panels' front ends), or the
+// input written over the library files of a folder document's bitmap and
+// sound items, newer than the document, which the view reads again as the
+// document comes to the front (UpdateExternallyModifiedLibraryMedia). A
+// video with the user interface off is embedded with the defaults, its
+// file read here; with it on it would go to the video import wizard, which
+// this target has none of (the import is cancelled). The rest is the
+// file. Nothing may crash or leak; what is refused leaves the document as
+// it was.
 #include <sys/time.h>
 
 #include <cstddef>
@@ -38,6 +42,7 @@
 #include "SketchView/fuzz/FuzzStage_p.h"
 #include "mivrel/Exceptions.h"
 #include "playerengine/AuthorSound.h"
+#include "services/importersdk/context/ImportContext.h"
 #include "testing/FuzzTarget.h"
 
 namespace importfrontendsfuzz {
@@ -45,7 +50,7 @@ namespace importfrontendsfuzz {
 namespace fs = std::filesystem;
 
 const char* const kNames[] = {"photo.jpg", "anim.gif", "image.png", "tone.wav", "tone.aif", "tone.mp3", "tone.au",
-                              "data.bin"};
+                              "data.bin",  "clip.flv", "clip.mp4"};
 constexpr size_t kNameCount = sizeof kNames / sizeof kNames[0];
 constexpr int kRoads = 6;
 
@@ -137,6 +142,7 @@ KESTO_FUZZ_TARGET(kesto_SketchView_import_front_ends_fuzzer)(const uint8_t* data
     std::error_code ec;
     fs::create_directories(folder, ec);
     const int road = data[0] / kNameCount % kRoads;
+    const bool withoutUserInterface = data[0] / (kNameCount * kRoads) % 2 != 0;
     if (road == 5) {
         ChangedLibraryFiles(folder, data + 1, size - 1);
         return 0;
@@ -152,6 +158,9 @@ KESTO_FUZZ_TARGET(kesto_SketchView_import_front_ends_fuzzer)(const uint8_t* data
     alerts.yes = false;
     fuzzstage::View view;
     view.SetPage(PagesOf(*doc).GetFirstPage());
+    ZNXKestoApplication* const application = ZNXKestoApplication::GetInstance();
+    const bool showUI = application->GetShowUI();
+    application->SetShowUI(!withoutUserInterface);
     try {
         switch (road) {
         case 0:
@@ -172,6 +181,7 @@ KESTO_FUZZ_TARGET(kesto_SketchView_import_front_ends_fuzzer)(const uint8_t* data
         }
     } catch (const CException&) {
     }
+    application->SetShowUI(showUI);
     view.SetPage(nullptr);
     doc->FreeTransactions(0);
     return 0;

@@ -83,6 +83,7 @@ final class CompiledClipTags {
     private static boolean characterNote(int code) {
         switch (code) {
             case 13: case 62: case 73: case 88:  // font information, zones and name
+            case 74:  // a text's anti-aliasing settings
             case 23:  // a first-version button's colour transforms
             case 78:  // the scaling grid of a sprite or button
                 return true;

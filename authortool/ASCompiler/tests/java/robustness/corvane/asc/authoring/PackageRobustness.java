@@ -59,9 +59,11 @@ public final class PackageRobustness {
         sprite.write(0);
         sprite.write(0);
         tag(tags, 39, sprite.toByteArray());
-        // A font (4), a text in it (5), a text field in it (6), the font's name.
+        // A font (4), a text in it (5) with its anti-aliasing settings, a
+        // text field in it (6), the font's name.
         tag(tags, 75, bytes(4, 0, 0, 0, 1, 'K', 0, 0));
         tag(tags, 11, bytes(5, 0, 0x00, 0x00, 1, 1, 0x88, 4, 0, 0xF0, 0, 1, 0x00, 0x00));
+        tag(tags, 74, bytes(5, 0, 0x50, 0, 0, 0, 0, 0, 0, 0, 0, 0));
         tag(tags, 37, bytes(6, 0, 0x00, 0x01, 0x00, 4, 0, 0x40, 0x01, 'v', 0));
         tag(tags, 88, bytes(4, 0, 'K', 0, 0));
         tag(tags, 26, bytes(0x02, 1, 0, 3, 0));
@@ -118,12 +120,14 @@ public final class PackageRobustness {
         check(knob.classId == 12 && knob.nextId == 16, "the ids " + knob.classId + " " + knob.nextId);
         SwfTags out = SwfTags.read(SwfTags.movie(Arrays.copyOf(library, 13), streamOf(knob.tags)));
         int[] codes = out.tags.stream().mapToInt(t -> t.code).toArray();
-        check(Arrays.equals(codes, new int[] {20, 32, 39, 75, 11, 37, 88, 82, 0}), "the tags " + Arrays.toString(codes));
+        check(Arrays.equals(codes, new int[] {20, 32, 39, 75, 11, 74, 37, 88, 82, 0}), "the tags " + Arrays.toString(codes));
         check(SwfTags.u16(out.bytes, out.tags.get(3).bodyStart) == 13, "the font's id");
         check(SwfTags.u16(out.bytes, out.tags.get(4).bodyStart) == 14, "the text's id");
         check(SwfTags.u16(out.bytes, out.tags.get(4).bodyStart + 7) == 13, "the text's font");
-        check(SwfTags.u16(out.bytes, out.tags.get(5).bodyStart + 5) == 13, "the text field's font");
-        check(SwfTags.u16(out.bytes, out.tags.get(6).bodyStart) == 13, "the font name's font");
+        check(SwfTags.u16(out.bytes, out.tags.get(5).bodyStart) == 14, "the text's settings");
+        check(out.bytes[out.tags.get(5).bodyStart + 2] == 0x50, "the settings themselves");
+        check(SwfTags.u16(out.bytes, out.tags.get(6).bodyStart + 5) == 13, "the text field's font");
+        check(SwfTags.u16(out.bytes, out.tags.get(7).bodyStart) == 13, "the font name's font");
         check(SwfTags.u16(out.bytes, out.tags.get(0).bodyStart) == 10, "the bitmap's id");
         check(SwfTags.u16(out.bytes, out.tags.get(1).bodyStart) == 11, "the shape's id");
         check(SwfTags.u16(out.bytes, out.tags.get(1).bodyStart + 5) == 10, "the shape's fill");
