@@ -58,6 +58,14 @@ struct GatesScene {
         }
         view.SetPage(&d.scene);
     }
+    ~GatesScene()
+    {
+        // Distort and envelope choose the free transform tool; the tests
+        // after this one start from the selection tool again.
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        tools->SetTool(tools->Gesture(), 0, 0, 0);
+        view.SetMode(0);
+    }
     void Select(std::initializer_list<CPicObj*> objects, bool rawParts)
     {
         for (CPicObj* o : {static_cast<CPicObj*>(drawingA), static_cast<CPicObj*>(drawingB),
