@@ -11,6 +11,10 @@ void VArovezuGlyph::FillInCurves(const CTextStyle* style, unsigned charCode)
     if (style) {
         CTextStyle copy = *style;
         copy.size = 20480;
+        // The field and the zones are those of the font's outline whatever
+        // the text's rendering: bitmap text would scale the outline by its
+        // pixel size instead of the 2048 units to the em.
+        copy.aliasText = 0;
         SetStyle(&copy);
         context.vertical = style->NeedsVerticalLayout();
     }

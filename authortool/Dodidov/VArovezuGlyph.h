@@ -14,7 +14,8 @@ class VArovezuGlyph : public CGlyphOutline
 {
 public:
     void AddCurve(CURVE* curve) override { curves.push_back(*curve); }
-    // The character's curves in the style at 1024 points (appended).
+    // The character's curves in the style at 1024 points (appended), always
+    // the font's outline: a bitmap text style gives the same curves.
     void FillInCurves(const CTextStyle* style, unsigned charCode);
 
     // Appends the pen commands of the curves (y flipped to grow upwards): a

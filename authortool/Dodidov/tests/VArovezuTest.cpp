@@ -2,9 +2,13 @@
 // glyph key, the two caches, zones for export and the glyph paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Dodidov/VArovezu.h"
 #include "Dodidov/VArovezuGlyph.h"
@@ -233,6 +237,60 @@ TEST_F(VArovezuTest, GlyphPaths)
     EXPECT_EQ(context.path.xMin, 0.0f);
     EXPECT_EQ(context.path.xMax, 0.0f);
     std::free(context.path.cmds);
+}
+
+// A bitmap text style (set at a pixel size) gives the font's outline at 1024
+// points, and so the same field, zones and zone detector as the plain style
+// of its face, in either order.
+TEST_F(VArovezuTest, BitmapTextStylesGiveTheOutlineOfTheirFace)
+{
+    VArovezu& r = VArovezu::GetInstance();
+    CTextStyle plain = Style(u"DejaVu Sans", 12);
+    auto pathOf = [](CTextStyle& style, unsigned code) {
+        VArovezu::OutlineContext context;
+        context.style = &style;
+        const ADFPath path = *VArovezu::GetFontOutlinesCB(0, &context, code);
+        std::vector<ADFPenCmd> cmds(path.cmds, path.cmds + path.cmdCount);
+        std::free(path.cmds);
+        return std::make_pair(path, cmds);
+    };
+    auto zonesOf = [&r](CTextStyle& style, unsigned code) {
+        r.SetStyle(&style);
+        unsigned positions = 0, sizes = 0;
+        const unsigned flags = r.GetZones(code, positions, sizes);
+        return std::array<unsigned, 3>{flags, positions, sizes};
+    };
+    const auto [plainH, plainCmds] = pathOf(plain, u'H');
+    ASSERT_FALSE(plainCmds.empty());
+    const std::array<unsigned, 3> plainZones = zonesOf(plain, u'H');
+    ASSERT_EQ(plainZones[0], 3u);
+    const float capHeight = r.ZoneDetector()->capHeight;
+    for (const int bitmapSize : {330, 60}) {
+        SCOPED_TRACE(bitmapSize);
+        CTextStyle bitmap = plain;
+        bitmap.aliasText = 1;
+        bitmap.size = uint16_t(bitmapSize);
+        bitmap.bitmapSize = int16_t(bitmapSize);
+        const auto [path, cmds] = pathOf(bitmap, u'H');
+        EXPECT_EQ(path.yMax, plainH.yMax);
+        EXPECT_EQ(path.xMax, plainH.xMax);
+        EXPECT_TRUE(std::equal(cmds.begin(), cmds.end(), plainCmds.begin(), plainCmds.end(),
+                               [](const ADFPenCmd& a, const ADFPenCmd& b) {
+                                   return a.op == b.op && a.x == b.x && a.y == b.y && a.cx == b.cx && a.cy == b.cy;
+                               }))
+            << "the same pen commands";
+        // The detector made anew for the bitmap style (another face in
+        // between) fits the face, and its zones and fields are the plain ones.
+        CTextStyle bold = plain;
+        bold.bold = 1;
+        zonesOf(bold, u'H');
+        EXPECT_EQ(zonesOf(bitmap, u'H'), plainZones);
+        EXPECT_EQ(r.ZoneDetector()->capHeight, capHeight);
+        ASSERT_TRUE(Typeset(bitmap, u'n')) << "the field of n is made from the bitmap style";
+        EXPECT_EQ(zonesOf(plain, u'n'), zonesOf(bitmap, u'n'));
+        VArovezu::ClearCaches();
+        EXPECT_EQ(zonesOf(plain, u'n'), zonesOf(bitmap, u'n')) << "found from the outline";
+    }
 }
 
 }  // namespace

@@ -507,6 +507,9 @@ TEST_F(MovieTextTest, AlignZonesCarryTheRenderersZonesOfEveryGlyph) {
   CTextStyle style = text->styles[size_t(text->glyphs[0].styleIndex)];
   VArovezu& renderer = VArovezu::GetInstance();
   renderer.SetStyle(&style);
+  // Zones of cached fields are read without the detector: fit it to the
+  // style here, whatever face an earlier test left it on.
+  renderer.InitZones();
   auto word = [&](size_t at) {
     return unsigned(zones->body[at]) | unsigned(zones->body[at + 1]) << 8 | unsigned(zones->body[at + 2]) << 16 |
            unsigned(zones->body[at + 3]) << 24;
@@ -546,6 +549,55 @@ TEST_F(MovieTextTest, AlignZonesCarryTheRenderersZonesOfEveryGlyph) {
   EXPECT_NE(read->find("\n72 2 1 1\n"), std::string::npos) << *read;
   EXPECT_NE(read->find("\n32 2 0 0\n"), std::string::npos) << *read;
   EXPECT_EQ(read->find("failed"), std::string::npos) << *read;
+}
+
+// The zones written for a text are those of its font alone: bitmap texts of
+// the same face exported before it (set at a pixel size, upright or in a
+// column) change nothing. A bold text goes first each time, so that the zone
+// detector has to fit the plain face again from the bitmap text's style.
+// The publish cache is emptied before each export, so that each font is
+// encoded anew.
+TEST_F(MovieTextTest, AlignZonesDoNotDependOnTheTextsExportedBefore) {
+  auto zonesOf = [&](CPicText* t) {
+    SwfTagCache::Terminate();
+    const ParsedMovie movie = Publish(t, 8);
+    const SwfTag* zones = Find(movie, 73);
+    return zones ? zones->body : Bytes{};
+  };
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"nH ");
+  const Bytes alone = zonesOf(text.get());
+  ASSERT_EQ(alone.size(), 3u + 4 * 10);
+  struct Case {
+    const char* what;
+    int orientation;
+    int rotation;
+    int size;
+  };
+  for (const Case& c : {Case{"a column turned sideways", 1, 1, 330}, Case{"an upright column", 1, 0, 330},
+                        Case{"a line", 0, 0, 330}, Case{"a line below four pixels", 0, 0, 60}}) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<CPicText> bold = MakeText(CPicText::textStatic, u"nH");
+    for (CTextStyle& style : bold->styles)
+      style.bold = 1;
+    bold->InvalChars(0, 0xffff);
+    bold->Compose(false);
+    ASSERT_FALSE(zonesOf(bold.get()).empty());
+    std::unique_ptr<CPicText> bitmap = MakeText(CPicText::textStatic, u"AbCdEfGhnH");
+    for (CTextStyle& style : bitmap->styles) {
+      style.orientation = c.orientation;
+      style.rotation = c.rotation;
+      style.ideographic = 0;
+      style.aliasText = 1;
+      style.size = c.size;
+    }
+    bitmap->InvalChars(0, 0xffff);
+    bitmap->Compose(false);
+    ASSERT_TRUE(bitmap->IsSmallText());
+    ASSERT_FALSE(zonesOf(bitmap.get()).empty());
+    std::unique_ptr<CPicText> again = MakeText(CPicText::textStatic, u"nH ");
+    EXPECT_EQ(zonesOf(again.get()), alone);
+  }
+  SwfTagCache::Terminate();
 }
 
 TEST_F(MovieTextTest, DynamicTextIsAnEditTextWithItsFlags) {
