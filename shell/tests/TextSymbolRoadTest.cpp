@@ -9,7 +9,9 @@
 // read back with python3-yaswfp: the text is defined in a font holding the
 // glyphs of its characters, placed in Label's sprite, which the main
 // timeline places; the movie of the session and that of the reopened
-// document hold the same characters, references and glyphs.
+// document hold the same characters, references and glyphs. A text in a
+// font item of the library keeps the item, made a symbol or pasted into
+// another document, and its glyphs are placed in the item's face.
 #include <gtest/gtest.h>
 
 #include "shell/tests/MovieReferences.h"
