@@ -63,6 +63,18 @@ CFontElem* CFontElem::FindFontElem(const CDocumentModel* doc, const CString& nam
     return nullptr;
 }
 
+std::vector<CFontElem*> CFontElem::FindSharedFontElems(const CDocumentModel* doc, const CString& name) {
+    std::vector<CFontElem*> found;
+    const int n = name.GetLength();
+    if (!doc || n < 2 || name.GetAt(n - 1) != u'*')
+        return found;
+    const CString wanted = WithoutOneStar(name);
+    for (CFontElem* item = doc->GetFirstFont(); item; item = item->m_next)
+        if (!CDocumentModel::IsInTrash(item) && !item->m_deleted && SameIgnoringCase(item->m_name, wanted))
+            found.push_back(item);
+    return found;
+}
+
 int CFontElem::CollectSharedFontNames(const CDocumentModel* doc, std::vector<CString>& names) {
     if (!doc)
         return 0;

@@ -58,6 +58,10 @@ public:
     // ----- Document-wide look-ups (items in the trash are left out) -----
     // One trailing "*" dropped, case ignored.
     static CFontElem* FindFontElem(const CDocumentModel* doc, const CString& name);
+    // Every item of a shared font name ("Body*", its "*" dropped, case
+    // ignored) that is not deleted, in font list order; none for a name
+    // without its "*".
+    static std::vector<CFontElem*> FindSharedFontElems(const CDocumentModel* doc, const CString& name);
     // Only for a name ending in "*": the item of that name in the trash.
     static CFontElem* FindTrashedFontElem(const CDocumentModel* doc, const CString& name);
     // The names of the document's font items outside the trash, each with

@@ -178,6 +178,23 @@ public:
     // Hands the glyph ranges and included characters to the font items of
     // the text's fonts (per run of one style, the final return left out).
     void ApplyUniGlyphRangesAndIncludedChars(CDocumentModel* doc);
+    // While a paste context is active (copying, pasting, making a symbol):
+    // the font items of its document that the text's shared font names
+    // ("Body*") name, one entry per run of one style, appended to `items`.
+    // Nothing for a text on a temporary page or in a document without a
+    // library.
+    void GetFontSymbolsReferencedInStyles(TVectorOfLibraryItems* items);
+    // The first of those items, or null.
+    CLibraryItem* FindInLibrary() override;
+    // Selects each of those items not yet selected, appends it to `items`
+    // and packs its folders (up to `id`) into `folders`.
+    void SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVectorOfLibraryFolders* folders,
+                                      const TLibraryItemID& id) override;
+    // While a paste context is active: the styles now look their shared
+    // fonts up in the paste's document, the font items of `doc` (the
+    // clipboard's) that they name are taken into the paste, and a text
+    // whose shared fonts may now be other fonts is laid out again.
+    bool SwapMedia(CDocumentModel* doc, bool flag) override;
     // Editable text in a document hands its ranges and characters to the
     // font items of its fonts (made when missing).
     void HandEmbeddingToFontItems();
@@ -569,6 +586,8 @@ public:
 private:
     friend class CPicTextUndoItem;
     std::unique_ptr<CPersistentData> m_persistentData;
+    // The whole text is laid out again (its fonts may have changed).
+    void LayOutAgain();
     int WidthHandle();
     // Scrolling steps (Compose runs first).
     int32_t LineHeight(int line) const;

@@ -59,20 +59,13 @@ void AddRangeItem(CString& ranges, int id)
     ranges += item;
 }
 
-// The characters of the text in runs of equal style index (the final
-// carriage return left out when there are others), for the embedding walk.
+// The styles of the text's runs of one style (the final carriage return
+// left out when there are other characters), for the embedding walk.
 template <class Visit>
-void ForEachStyleRun(const CPicText& text, Visit visit)
+void ForEachStyleOfText(const CPicText& text, Visit visit)
 {
     const int end = text.nGlyphs > 1 ? text.nGlyphs - 1 : text.nGlyphs;
-    for (int i = 0; i < end;) {
-        const int index = text.glyphs[size_t(i)].styleIndex;
-        int j = i + 1;
-        while (j < end && text.glyphs[size_t(j)].styleIndex == index)
-            ++j;
-        visit(text.styles[size_t(index)]);
-        i = j;
-    }
+    pictext_detail::ForEachStyleRun(text.glyphs, end, [&](int index) { visit(text.styles[size_t(index)]); });
 }
 
 } // namespace
@@ -382,7 +375,7 @@ bool CPicText::GetSerializeWarning(int version, CStringArray& warnings)
         editFlags &= ~kEmptyText;
     if (version <= 7 && IsEditable()) {
         bool kerned = false;
-        ForEachStyleRun(*this, [&](const CTextStyle& s) { kerned = kerned || s.letterSpacing != 0 || s.autoKern; });
+        ForEachStyleOfText(*this, [&](const CTextStyle& s) { kerned = kerned || s.letterSpacing != 0 || s.autoKern; });
         if (kerned)
             added = CKsaVersion::AddSerializeString(warnings, "$$$/IDS_WARNING7_DYNAMIC_KERN=Auto kern / Letter Spacing") ||
                     added;

@@ -12,6 +12,10 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
 #include "ObjectStore/FontElem.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/ClipContext.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "playerengine/CharMetrics.h"
 
 using namespace pictext_detail;
@@ -311,8 +315,12 @@ void CPicText::UpdateKestoObjectFontMappings(CDocumentModel* doc, CFontMap* map)
             map->MarkMissingFont(shared);
         }
     }
-    if (!relayout)
-        return;
+    if (relayout)
+        LayOutAgain();
+}
+
+void CPicText::LayOutAgain()
+{
     dirtyStart = 0;
     dirtyEnd = dirtyEnd < 0 ? nGlyphs : std::max(dirtyEnd, nGlyphs);
     needCompose = true;
@@ -320,3 +328,74 @@ void CPicText::UpdateKestoObjectFontMappings(CDocumentModel* doc, CFontMap* map)
     Invalidate(kInvalidateSelf);
 }
 
+// ---------------------------------------------------------------------------
+// The font items the styles name, in copies and pastes
+
+// In the shape object's media code.
+void PackFoldersForCopy(CDocumentModel* doc, CLibraryItem* item, TVectorOfLibraryFolders* folders,
+                        const TLibraryItemID& id);
+
+void CPicText::GetFontSymbolsReferencedInStyles(TVectorOfLibraryItems* items)
+{
+    if (!items || nGlyphs <= 0 || !theClipContext)
+        return;
+    CDocumentPage* page = OwnerPage();
+    if (!page || page->IsTemporary() || !GetLibraryController(page->GetDocModel()))
+        return;
+    ForEachStyleRun(glyphs, nGlyphs, [&](int index) {
+        if (index < 0 || size_t(index) >= styles.size())
+            return;
+        const CTextStyle& style = styles[size_t(index)];
+        for (CFontElem* item : CFontElem::FindSharedFontElems(style.document, style.GetFontName()))
+            items->push_back(item);
+    });
+}
+
+CLibraryItem* CPicText::FindInLibrary()
+{
+    TVectorOfLibraryItems items;
+    GetFontSymbolsReferencedInStyles(&items);
+    return items.empty() ? nullptr : items.front();
+}
+
+void CPicText::SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVectorOfLibraryFolders* folders,
+                                            const TLibraryItemID& id)
+{
+    TVectorOfLibraryItems used;
+    GetFontSymbolsReferencedInStyles(&used);
+    for (CLibraryItem* item : used) {
+        if (!item || item->IsSelected())
+            continue;
+        item->Select(true);
+        if (items)
+            items->push_back(item);
+        if (folders)
+            PackFoldersForCopy(item->GetDocModel(), item, folders, id);
+    }
+}
+
+bool CPicText::SwapMedia(CDocumentModel* doc, bool flag)
+{
+    CClipContext* clip = theClipContext;
+    if (!clip || nGlyphs <= 0)
+        return CPicObj::SwapMedia(doc, flag);
+    bool shared = false;
+    ForEachStyleRun(glyphs, nGlyphs, [&](int index) {
+        if (index < 0 || size_t(index) >= styles.size())
+            return;
+        CTextStyle& style = styles[size_t(index)];
+        style.document = clip->GetDestModel();
+        const CString name = style.GetFontName();
+        if (name.IsEmpty() || name.Str().back() != u'*')
+            return;
+        shared = true;
+        for (CFontElem* item : CFontElem::FindSharedFontElems(doc, name))
+            clip->ReadFont(item);
+    });
+    // Laid out where it was read (the clipboard's document), a text in a
+    // shared font is measured again in the item of that name the paste's
+    // document uses from now on (its own one where the paste kept it).
+    if (shared)
+        LayOutAgain();
+    return CPicObj::SwapMedia(doc, flag);
+}

@@ -299,6 +299,22 @@ CString CSymbolExport::ComponentMovieClass(CDocumentPage* symbol) {
   return CString(kLivePreviewParent);
 }
 
+bool CSymbolExport::MakesPackages(CDocumentPage* symbol) {
+  CSketchDoc* document = symbol ? symbol->GetSketchDoc() : nullptr;
+  if (!document)
+    return false;
+  VectorExport profile;
+  profile.Setup(CString(), document, true);
+  profile.LoadProfile();
+  return profile.actionScriptVersion >= 3;
+}
+
+CString CSymbolExport::PackageNeedsScript3Text() {
+  return CString(LoadLocalizedText(
+      "$$$/IDS_EXPORT_SWC_NEEDS_AS3=SWC files can only be made from documents that publish as ActionScript 3.0. "
+      "Set the document to ActionScript 3.0 in Publish Settings to export this symbol as an SWC file."));
+}
+
 bool CSymbolExport::ExportSWC(bool forConversion) {
   CSketchDoc* document = m_symbol ? m_symbol->GetSketchDoc() : nullptr;
   if (!document)
@@ -311,38 +327,39 @@ bool CSymbolExport::ExportSWC(bool forConversion) {
     m_actionScriptVersion = profile.actionScriptVersion;
     debugging = profile.debuggingPermitted;
   }
+  // A package holds ActionScript 3 components: for a document of an older
+  // script version none is made (no file is asked for, nothing is written)
+  // and the user is told.
+  if (m_actionScriptVersion < 3) {
+    SketchUtilities::DisplayMessageBox(PackageNeedsScript3Text().GetString(), alertstyle::kIconStop, false);
+    return false;
+  }
   if (m_exportPath.IsEmpty())
     SetupExportPath(u".swc");
   const CString package = m_exportPath;
   if (package.IsEmpty())
     return false;
-  const bool as3 = m_actionScriptVersion >= 3;
   AuthASC* compiler = nullptr;
   bool result = false;
   try {
-    CString documentClass;
-    if (as3) {
-      compiler = AuthASC::GetInstance(document, debugging, true, true);
-      if (!compiler)
-        return false;
-      compiler->swcFileName = package;
-      documentClass = ComponentMovieClass(m_symbol);
-    }
+    compiler = AuthASC::GetInstance(document, debugging, true, true);
+    if (!compiler)
+      return false;
+    compiler->swcFileName = package;
+    const CString documentClass = ComponentMovieClass(m_symbol);
     // The component movie lies in the configuration folder under the
     // symbol's name, kept one plain file name.
     const CString config = SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig);
     const CString name = m_symbol->GetName();
-    const CString movie = config + PlainFileName(as3 ? name : WithoutExtension(FileNameOf(package))) + u".swf";
+    const CString movie = config + PlainFileName(name) + u".swf";
     SetExportPath(movie);
     try {
       ExportSWF(documentClass, nullptr, true, forConversion ? 2 : 4);
     } catch (const CException&) {
     }
-    if (!as3)
-      AddDependentFile(u"implementation", movie);
     ExportSWFExtras(name);
     ExportIcon(name);
-    if (as3) {
+    {
       CLinkageProps* linkage = m_symbol->GetLinkageProps();
       const CString className = linkage && linkage->IsExported() ? linkage->GetClassname() : m_fallbackClassName;
       if (!className.IsEmpty()) {
@@ -365,9 +382,10 @@ bool CSymbolExport::ExportSWC(bool forConversion) {
           }
           m_symbol = exported;
         }
-        compiler->ExportSwc(movie);
+        // Only a package the compiler wrote is a success.
+        result = compiler->ExportSwc(movie);
       }
-      result = SketchUtilities::FileDelete(movie, true);
+      SketchUtilities::FileDelete(movie, true);
     }
   } catch (...) {
     result = false;
@@ -375,7 +393,7 @@ bool CSymbolExport::ExportSWC(bool forConversion) {
   if (compiler)
     AuthASC::ReleaseInstance(compiler);
   for (const CString& path : m_dependentPaths)
-    result = SketchUtilities::FileDelete(path, true);
+    SketchUtilities::FileDelete(path, true);
   m_dependentKinds.clear();
   m_dependentPaths.clear();
   return result;

@@ -32,10 +32,16 @@ class CSymbolExport {
   // document or path, or when the export fails.
   bool ExportSWF(const CString& liveClass, CPicSymbol* instanceSettings, bool showProgress, int suppressionReasons);
 
-  // Packages the symbol as an SWC component (ActionScript 3 documents
-  // only); a full export also describes the library's other components.
-  // forConversion packages this symbol alone.
+  // Packages the symbol as an SWC component; a full export also describes
+  // the library's other components, forConversion packages this symbol
+  // alone. True only when the compiler wrote the package. A document that
+  // does not publish as ActionScript 3 makes none: the user is told, and
+  // no file is asked for or written.
   bool ExportSWC(bool forConversion);
+  // Whether the symbol's document publishes as ActionScript 3, the only
+  // documents packages are made from; and what the user is told for another.
+  static bool MakesPackages(CDocumentPage* symbol);
+  static CString PackageNeedsScript3Text();
   // The live-preview and custom-interface movies, and the icon, of the
   // current symbol's component, made ready for the package.
   bool ExportSWFExtras(const CString& name);

@@ -31,6 +31,7 @@
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/PicFont.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/ClipContext.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "Utility/CSMemFile.h"
@@ -91,6 +92,14 @@ public:
             Item(sound->GetSound());
         if (CPicFont* font = object->GetCPicFontPtr())
             Item(font->FindInLibrary());
+        // The font items a text's styles name ("Body*") go with it, so
+        // that it is laid out in them where it is read.
+        if (object->IsPicText()) {
+            TVectorOfLibraryItems fonts;
+            static_cast<CPicText*>(object)->GetFontSymbolsReferencedInStyles(&fonts);
+            for (CLibraryItem* font : fonts)
+                Item(font);
+        }
         if (CPicFrame* frame = object->GetCPicFramePtr())
             Item(frame->GetSound());
         if (CPicSwf* clip = object->GetCPicSwfPtr())

@@ -184,6 +184,47 @@ TEST(CompiledClipPackagesRoad, APackageTheMovieCannotTakeFailsTheExportSayingWhi
     EXPECT_FALSE(fs::exists(folder / "published.swf"));
     fs::remove_all(folder);
 }
+// The script's exportSWC of a symbol with a class: a document that
+// publishes as ActionScript 3.0 gets the package, one set to 2.0 gets an
+// error that says why and no file (nor a movie left in the user's
+// configuration folder for one).
+TEST(CompiledClipPackagesRoad, APackageIsMadeOnlyFromADocumentThatPublishesAsScript3)
+{
+    const fs::path folder = Scratch("packagescript");
+    std::ofstream(folder / "export.jsks") << R"(
+ks.showIdleMessage(false);
+var base = ks.scriptURI.replace(/[^/]*$/, "");
+[2, 3].forEach(function (version) {
+    var d = ks.createDocument();
+    d.asVersion = version;
+    d.addNewRectangle({left: 0, top: 0, right: 20, bottom: 20}, 0);
+    d.selectAll();
+    d.convertToSymbol("movie clip", "Box", "top left");
+    var box = d.library.items.filter(function (i) { return i.name == "Box"; })[0];
+    box.linkageExportForAS = true;
+    box.linkageClassName = "Box";
+    var answer = "written";
+    try { box.exportSWC(base + "box" + version + ".swc"); } catch (e) { answer = "refused: " + e.message; }
+    ks.trace("@@" + d.asVersion + " " + answer);
+    ks.closeDocument(d, false);
+});
+)";
+    auto [code, errors] = programrun::Run(folder, KESTO_PROGRAM, "-AlwaysRunJSKS export.jsks --quit-after-load");
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_NE(errors.find("@@2 refused: SWC files can only be made from documents that publish as ActionScript 3.0. "
+                          "Set the document to ActionScript 3.0 in Publish Settings to export this symbol as an SWC "
+                          "file.\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(fs::exists(folder / "box2.swc"));
+    EXPECT_NE(errors.find("@@3 written\n"), std::string::npos) << errors;
+    ASSERT_TRUE(fs::exists(folder / "box3.swc")) << errors;
+    EXPECT_EQ(std::system(("unzip -tq '" + (folder / "box3.swc").string() + "' >/dev/null").c_str()), 0);
+    // What the exports made for the packages is gone again.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder / "home"))
+        EXPECT_NE(entry.path().filename().string(), "Box.swf") << entry.path();
+    fs::remove_all(folder);
+}
 #endif
 
 }  // namespace

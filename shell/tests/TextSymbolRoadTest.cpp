@@ -9,7 +9,9 @@
 // read back with python3-yaswfp: the text is defined in a font holding the
 // glyphs of its characters, placed in Label's sprite, which the main
 // timeline places; the movie of the session and that of the reopened
-// document hold the same characters, references and glyphs.
+// document hold the same characters, references and glyphs. A text in a
+// font item of the library keeps the item, made a symbol or pasted into
+// another document, and its glyphs are placed in the item's face.
 #include <gtest/gtest.h>
 
 #include "shell/tests/MovieReferences.h"
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace textsymbolroad {
 namespace {
@@ -174,6 +177,102 @@ TEST(TextSymbolRoad, ATextMadeASymbolExportsInTheSessionAsAfterTheDocumentIsReop
             ExpectTheLabel(packaged, Fonts(library));
             EXPECT_TRUE(packaged.Uses(76, "sprite")) << "Label bound to its class";
         }
+    }
+    fs::remove_all(folder);
+}
+// A text in a font item of the library ("Mono", in a monospaced face) made
+// a symbol in the same session, and copied and pasted into another
+// document: the font item goes with the text and the movies of the session
+// place its glyphs as the movie exported before (the text in its own
+// document's main timeline) and the movie of the reopened document do,
+// every glyph a whole step of the monospaced face after the one before.
+std::string FontItemScript(bool reopen)
+{
+    if (reopen)
+        return R"(
+var base = ks.scriptURI.replace(/[^/]*$/, "");
+var cases = ["symbol", "pasted"];
+for (var c = 0; c < cases.length; c++) {
+    var d = ks.openDocument(base + cases[c] + ".ksa");
+    ks.trace("@@" + cases[c] + " reopened " + d.exportSWF(base + cases[c] + "-reopened.swf", true));
+    ks.closeDocument(d, false);
+}
+)";
+    return std::string(R"(
+ks.showIdleMessage(false);
+var base = ks.scriptURI.replace(/[^/]*$/, "");
+function fonts(d) {
+    return d.library.items.filter(function (i) { return i.itemType == "font"; })
+        .map(function (i) { return i.name + ":" + i.font; }).join(",");
+}
+var cases = ["symbol", "pasted"];
+for (var c = 0; c < cases.length; c++) {
+    var name = cases[c];
+    var d = ks.createDocument();
+    d.library.addNewItem("font", "Mono");
+    d.library.items.filter(function (i) { return i.name == "Mono"; })[0].font = "DejaVu Sans Mono";
+    d.addNewText({left: 10, top: 40, right: 300, bottom: 60}, "x");
+    d.selectAll();
+    var text = d.selection[0];
+    text.setTextString(")") + kText + R"(");
+    text.setTextAttr("face", "Mono*");
+    ks.trace("@@" + name + " before " + d.exportSWF(base + name + "-before.swf", true));
+    d.selectAll();
+    var into = d;
+    if (name == "symbol") {
+        d.convertToSymbol("movie clip", "Label", "top left");
+    } else {
+        d.clipCopy();
+        into = ks.createDocument();
+        into.clipPaste();
+    }
+    ks.trace("@@" + name + " fonts " + fonts(into));
+    ks.trace("@@" + name + " exported " + into.exportSWF(base + name + ".swf", true) + " saved " +
+             ks.saveDocument(into, base + name + ".ksa"));
+    if (into != d)
+        ks.closeDocument(into, false);
+    ks.closeDocument(d, false);
+}
+)";
+}
+
+// The glyphs of the movie's texts, as yaswfp_textglyphs.py reads them: one
+// (x, y, code) line each.
+std::vector<std::string> TextGlyphs(const fs::path& movie)
+{
+    const fs::path listed = movie.string() + ".glyphs";
+    const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_TEXTGLYPHS_SCRIPT + " '" +
+                                movie.string() + "' > '" + listed.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return movierefs::Lines(programrun::ReadWhole(listed));
+}
+
+TEST(TextSymbolRoad, ATextInAFontItemKeepsItMadeASymbolOrPastedAndIsPlacedInItsFace)
+{
+    const fs::path folder = programrun::Scratch("textfontitem");
+    std::ofstream(folder / "session.jsks") << FontItemScript(false);
+    std::ofstream(folder / "reopen.jsks") << FontItemScript(true);
+    auto [code, errors] = programrun::Run(folder, KESTO_PROGRAM, "-AlwaysRunJSKS session.jsks --quit-after-load");
+    ASSERT_EQ(code, 0) << errors;
+    auto [reopenedCode, reopenErrors] =
+        programrun::Run(folder, KESTO_PROGRAM, "-AlwaysRunJSKS reopen.jsks --quit-after-load");
+    ASSERT_EQ(reopenedCode, 0) << reopenErrors;
+    for (const std::string name : {"symbol", "pasted"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(errors.find("@@" + name + " before true\n"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("@@" + name + " fonts Mono:DejaVu Sans Mono\n"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("@@" + name + " exported true saved true\n"), std::string::npos) << errors;
+        EXPECT_NE(reopenErrors.find("@@" + name + " reopened true\n"), std::string::npos) << reopenErrors;
+        const std::vector<std::string> before = TextGlyphs(folder / (name + "-before.swf"));
+        ASSERT_EQ(before.size(), std::string(kText).size());
+        // Monospaced: the same step from each glyph to the next.
+        std::vector<int> xs;
+        for (const std::string& line : before)
+            xs.push_back(std::stoi(line));
+        for (size_t i = 1; i < xs.size(); ++i)
+            EXPECT_EQ(xs[i] - xs[i - 1], xs[1] - xs[0]) << "glyph " << i;
+        EXPECT_EQ(TextGlyphs(folder / (name + ".swf")), before) << "in the session";
+        EXPECT_EQ(TextGlyphs(folder / (name + "-reopened.swf")), before) << "reopened";
     }
     fs::remove_all(folder);
 }

@@ -525,6 +525,11 @@ bool ExportMovie(ScriptCall& call, bool component)
     CString text, path;
     if (!JSUtility::ReadArgs(call.cx, call.args, call.name, u"%S", text) || !LocalPathOf(call.cx, text, path))
         return false;
+    // A script is told why no package can be made, as its error.
+    if (component && !CSymbolExport::MakesPackages(symbol)) {
+        JSUtility::ReportText(call.cx, CSymbolExport::PackageNeedsScript3Text());
+        return false;
+    }
     CSymbolExport exporter(symbol);
     exporter.SetExportPath(path);
     const bool written = component ? exporter.ExportSWC(false) : exporter.ExportSWF(CString(), nullptr, true, 0);

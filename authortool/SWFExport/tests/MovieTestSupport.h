@@ -20,6 +20,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/MovieObjects.h"
+#include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "SwfTestSupport.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -148,6 +149,25 @@ class RecordingTrace : public kestoprocore::trace::TraceHandler {
 
  private:
   kestoprocore::trace::TraceHandler* previous;
+};
+
+// Records every alert instead of showing it.
+class RecordingAlerts : public kestoprocore::alerts::AlertHandler {
+ public:
+  RecordingAlerts() : previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+  ~RecordingAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(previous); }
+  RecordingAlerts(const RecordingAlerts&) = delete;
+  RecordingAlerts& operator=(const RecordingAlerts&) = delete;
+  std::vector<std::u16string> texts;
+
+ protected:
+  int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override {
+    texts.push_back(text);
+    return alertstyle::kAnswerOk;
+  }
+
+ private:
+  kestoprocore::alerts::AlertHandler* previous;
 };
 
 // The settings of a movie to build.

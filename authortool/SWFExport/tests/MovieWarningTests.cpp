@@ -24,23 +24,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Records every alert instead of showing it.
-class RecordingAlerts : public kestoprocore::alerts::AlertHandler {
- public:
-  RecordingAlerts() : previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
-  ~RecordingAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(previous); }
-  std::vector<std::u16string> texts;
-
- protected:
-  int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override {
-    texts.push_back(text);
-    return alertstyle::kAnswerOk;
-  }
-
- private:
-  kestoprocore::alerts::AlertHandler* previous;
-};
-
 // Makes a player library of that id, name and features the document's
 // target while it lives.
 class CustomPlayer {

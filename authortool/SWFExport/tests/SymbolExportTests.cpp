@@ -217,14 +217,31 @@ TEST(SymbolExport, APackageDescribesTheLibrarysComponents) {
     const fs::path package = folder / "a.swc";
     CSymbolExport e(symbols[0]);
     e.SetExportPath(CString::FromUtf8(package.string()));
+    RecordingAlerts alerts;
     const bool result = e.ExportSWC(false);
     EXPECT_TRUE(fs::exists(ownPreview)) << "a preview on disk is never deleted";
     if (actionScript < 3) {
+      // No package, and the answer and the user both say so; nothing is
+      // made for one, and no file is asked for.
+      EXPECT_FALSE(result);
       EXPECT_FALSE(fs::exists(package)) << "ActionScript 2 writes no package";
+      ASSERT_EQ(alerts.texts.size(), 1u);
+      EXPECT_EQ(CString(alerts.texts[0]).ToUtf8().rfind("SWC files can only be made from documents that publish as "
+                                                        "ActionScript 3.0.",
+                                                        0),
+                0u)
+          << CString(alerts.texts[0]).ToUtf8();
+      EXPECT_TRUE(compiler.record.calls.empty());
+      SaveDialogAnswer dialog(u"");
+      CSymbolExport asking(symbols[0]);
+      EXPECT_FALSE(asking.ExportSWC(false));
+      EXPECT_TRUE(dialog.requests.empty()) << "no file is asked for";
+      EXPECT_EQ(alerts.texts.size(), 2u);
       fs::remove_all(folder);
       continue;
     }
     EXPECT_TRUE(result);
+    EXPECT_TRUE(alerts.texts.empty());
     // The compiler's library target writes the package (the hosted
     // compiler's tests read what it writes); here it is told the components
     // in library order, then the component movie.
@@ -257,6 +274,32 @@ TEST(SymbolExport, APackageDescribesTheLibrarysComponents) {
     EXPECT_TRUE(fs::exists(ownIcon)) << "an icon of the component's own is never deleted";
     EXPECT_NE(field(components[1], 4).find("Icons/icon_7.png"), std::string::npos) << components[1];
     EXPECT_NE(field(components[0], 4).find("Icons/icon_0.png"), std::string::npos) << components[0];
+    fs::remove_all(folder);
+  }
+}
+
+// A package the compiler did not write is no success, whatever the files
+// made for it.
+TEST(SymbolExport, APackageTheCompilerDidNotWriteIsAFailure) {
+  MovieDocument d;
+  d.doc.AddProfile(CString(u"Default"));
+  d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+  CDocumentPage* page = d.AddSymbol(u"A");
+  d.Put(d.AddLayer(page, {1}), 0, Still());
+  CLinkageProps* linkage = page->GetLinkageProps();
+  linkage->SetLinkageType(CLinkageProps::kExported);
+  linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+  linkage->SetClassname(CString(u"ks.A"));
+  d.doc.SetFirstSymbol(page);
+  for (int written : {0, 1}) {
+    SCOPED_TRACE(written);
+    RecordingTrace trace;
+    asctest::ScriptedCompiler compiler;
+    compiler.scenario.exportSwcResult = written;
+    const fs::path folder = SymbolExportScratch();
+    CSymbolExport e(page);
+    e.SetExportPath(CString::FromUtf8((folder / "a.swc").string()));
+    EXPECT_EQ(e.ExportSWC(false), written == 0);
     fs::remove_all(folder);
   }
 }

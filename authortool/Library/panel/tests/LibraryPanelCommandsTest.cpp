@@ -1823,7 +1823,8 @@ TEST_F(LibraryPanelCommands, ContextMenusOfMediaTwoSymbolsAndAnExternalLibrary)
 // for the file and writes the clip's movie, which the movie reader reads;
 // Export PNG Sequence... of its four-state button writes numbered images
 // that pngcheck passes; Export SWC File... of the clip writes a package
-// that unzip and xmllint read.
+// that unzip and xmllint read, unless the document publishes as
+// ActionScript 2.0 (then it says why and asks for no file).
 TEST_F(LibraryPanelCommands, TheContextMenusExportsWriteTheChosenFiles)
 {
     CSketchDoc* media = Open("Media");
@@ -1875,6 +1876,27 @@ TEST_F(LibraryPanelCommands, TheContextMenusExportsWriteTheChosenFiles)
             files.push_back(entry.path().filename().string());
         std::sort(files.begin(), files.end());
         EXPECT_EQ(files, c.files);
+    }
+    // Set to publish as ActionScript 2.0, the document makes no package:
+    // the user is told why, and no file is asked for or written.
+    {
+        const int version = media->GetASVersion();
+        media->SetASVersion(2);
+        CommandsAlertRecorder alerts;
+        Select({CommandsItemNamed(media, "Car")});
+        answer = CString::FromUtf8((scratch / "car2.swc").string()).GetString();
+        asked = 0;
+        menus.choose = static_cast<std::int32_t>(Commands::kExportSWC);
+        RightClick(RowY(CommandsItemNamed(media, "Car")));
+        menus.choose = 0;
+        media->SetASVersion(version);
+        EXPECT_EQ(asked, 0);
+        EXPECT_FALSE(fs::exists(scratch / "car2.swc"));
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(CString(alerts.shown[0].c_str()).ToUtf8().rfind("SWC files can only be made from documents that "
+                                                                 "publish as ActionScript 3.0.",
+                                                                 0),
+                  0u);
     }
     nubraui::dialogs::SetFileDialogBackend(previous);
     kestoprocore::ui::InstallMasterKestoDialogHandler(nullptr);

@@ -24,7 +24,9 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSoundCreator.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/ClipContext.h"
+#include "FontManagement/tests/FontTestSupport.h"
 #include "Utility/MasterHandlers.h"
 #include "XKS/InMemoryPKGFileSystem.h"
 #include "XKSBinding/KestoXKSDocument.h"
@@ -39,11 +41,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace xksbind {
 namespace {
@@ -812,6 +816,89 @@ TEST(ClipboardPaste, AFontItemCopiedFromTheLibraryPastesIntoAnotherDocument)
     // The source keeps its own item.
     EXPECT_EQ(source.GetFirstFont(), body);
     EXPECT_EQ(body->GetSketchDoc(), &source);
+    EXPECT_EQ(theClipContext, nullptr);
+}
+
+// A text whose style names the font item "Body" ("Body*", the item in a
+// monospaced face) copied and pasted into another document, and into a new
+// symbol of its own document (the road of Convert to Symbol): the item goes
+// with it (into the other document once, kept as it is in its own), and the
+// pasted text is laid out in the item's face as the copied one is, not in
+// the substitute of a font the clipboard's document did not have.
+TEST(ClipboardPaste, ATextInAFontItemBringsTheItemAndIsLaidOutInIt)
+{
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    TestDoc source;
+    CPicFrame* frame = EmptyScene(source);
+    auto* body = new CFontElem;
+    body->CreateQuietly(&source);
+    body->SetLabel(u"Body", false);
+    CTextStyle face;
+    face.StyleSetFont(u"DejaVuSansMono");
+    body->SetTextStyle(face);
+    GetLibraryController(&source)->Add(body);
+    auto* text = new CPicText(false);
+    const std::u16string words = u"Wide Mmmm lilt";
+    text->InsertValidWideChars(words.c_str(), int(words.size()), text->glyphs[0].styleIndex);
+    CTextStyle shared;
+    shared.StyleSetFontKey(fonts.Manager()->RegisterFontName(u"Body*"));
+    text->SetSelection(0, text->nGlyphs);
+    text->ApplyStyle(&shared, CTextStyle::kFont, true);
+    frame->AddChild(text, CPicObj::kLast);
+    text->Compose(false);
+    const auto advances = [&](CPicText& t) {
+        std::vector<int> out;
+        for (int i = 0; i < int(words.size()); ++i)
+            out.push_back(t.glyphs[size_t(i)].advance);
+        return out;
+    };
+    const std::vector<int> copied = advances(*text);
+    ASSERT_GT(copied.front(), 0);
+    ASSERT_EQ(std::count(copied.begin(), copied.end(), copied.front()), std::ptrdiff_t(copied.size()))
+        << "one advance for every character of the monospaced face";
+
+    TVectorOfPicObj objects;
+    objects.AddFast(text);
+    Bytes bytes;
+    ASSERT_TRUE(XKSClipboardUtilities::CopyObjectsToClipboard(&source, objects, bytes.data, bytes.length));
+
+    TestDoc other;
+    CPicFrame* otherFrame = EmptyScene(other);
+    CDocumentPage* symbol = xksdoc::MakeSymbol(&source, CString(u"Label"), CDocumentPage::kMovieClip, nullptr);
+    struct Case {
+        const char* what;
+        CSketchDoc* doc;
+        CDocumentPage* page;
+    };
+    for (const Case& c : {Case{"another document", &other, nullptr}, Case{"a symbol of its own", &source, symbol}}) {
+        SCOPED_TRACE(c.what);
+        TVectorOfPicObj pasted;
+        {
+            CDocumentPage* scene = c.doc->GetFirstPage();
+            TransactionBlock block(scene);
+            block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(103));
+            ASSERT_TRUE(XKSClipboardUtilities::ReadObjectsFromClipboard(c.doc, c.page, kNoParentID, bytes.Vector(),
+                                                                          pasted, false));
+            ASSERT_EQ(pasted.size(), 1u);
+            CPicObj* into = c.page ? c.page->GetContent()->GetLayerFromIndex(0)->GetFirstChild() : otherFrame;
+            into->AddChild(pasted[0], CPicObj::kLast);
+            block.EndTransaction();
+        }
+        ASSERT_TRUE(pasted[0]->IsPicText());
+        auto* read = static_cast<CPicText*>(pasted[0]);
+        CFontElem* item = c.doc->GetFirstFont();
+        ASSERT_NE(item, nullptr) << "the font item came along";
+        EXPECT_EQ(item->GetNextFont(), nullptr) << "one font item";
+        EXPECT_EQ(CFontElem::FindFontElem(c.doc, u"Body*"), item);
+        if (c.doc == &source)
+            EXPECT_EQ(item, body);
+        EXPECT_EQ(item->GetTextStyle()->GetFontName(), face.GetFontName());
+        EXPECT_EQ(read->styles[size_t(read->glyphs[0].styleIndex)].GetFontName(), CString(u"Body*"));
+        read->Compose(false);
+        EXPECT_EQ(advances(*read), copied);
+    }
     EXPECT_EQ(theClipContext, nullptr);
 }
 
