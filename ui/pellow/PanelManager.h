@@ -119,12 +119,14 @@ public:
 
     // ---- panel sets: the workspace layout files (PanelSets.cpp)
     // Reads the layout file and rebuilds the panels from it; false for a
-    // missing or unreadable file (the panels stay as they are).
+    // missing or unreadable file, or one that names no panel (the panels
+    // stay as they are).
     bool LoadPanelSet(const std::u16string& path, bool createPanels, bool forceOption, bool destroyUnplaced);
     // Loads name + ".xml" from the user, localised or application folder,
     // else the default panel set file.
     bool LoadPanelSetFromName(const std::u16string& name, bool createPanels);
-    // The start-up load: the current workspace, else the default.
+    // The start-up load: the current workspace, else the default; a file
+    // that does not load gives way to the next.
     bool LoadInitialPanelSet(const std::u16string& defaultFileName, bool createPanels);
     // Captures the arrangement and writes it as a layout file.
     bool SavePanelSet(const std::u16string& path);
@@ -193,6 +195,8 @@ private:
     void ConnectAddedWidget(PELLOWWidgetRef widget);
     void SuspendLayout();
     void ResumeLayout();
+    // Whether a record of the layout lists a panel the factory knows.
+    bool NamesAnyPanel(const ContainerState& state) const;
 
     std::unique_ptr<PanelFactory> m_factory;
     std::unique_ptr<ContainerState> m_savedState;

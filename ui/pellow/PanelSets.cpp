@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace pellowhost {
 namespace {
@@ -79,6 +80,15 @@ const eConfigType kSearchOrder[] = {kConfigUser, kConfigInstalledLanguage, kConf
 
 } // namespace
 
+bool PanelManager::NamesAnyPanel(const ContainerState& state) const
+{
+    return std::any_of(state.records.begin(), state.records.end(), [&](const auto& record) {
+        return record && record->kind != 1 &&
+               std::any_of(record->panelIds.begin(), record->panelIds.end(),
+                           [&](std::int32_t id) { return m_factory->IsValidPanelID(id); });
+    });
+}
+
 bool PanelManager::LoadPanelSet(const std::u16string& path, bool createPanels, bool forceOption, bool destroyUnplaced)
 {
     if (!FileExists(path))
@@ -87,7 +97,9 @@ bool PanelManager::LoadPanelSet(const std::u16string& path, bool createPanels, b
     const std::uint32_t options = forceOption ? kLayoutReadFrames : firstLoad ? 0xFFFFFFFFu : ~kLayoutReadApplication;
     m_loading = true;
     std::unique_ptr<ContainerState> state = PanelXMLSerializer().LoadFromXMLfile(path, options);
-    if (!state) {
+    // A file cut short or damaged, or one that names no panel, is no layout:
+    // the panels stay as they are.
+    if (!state || !NamesAnyPanel(*state)) {
         m_loading = false;
         return false;
     }
@@ -133,13 +145,24 @@ bool PanelManager::LoadInitialPanelSet(const std::u16string& defaultFileName, bo
 {
     if (m_defaultPanelSetFileName.empty())
         m_defaultPanelSetFileName = defaultFileName;
-    std::u16string path = FindWorkspace(GetCurrentPanelSet());
-    if (path.empty()) {
-        path = GetWorkspacePath(kConfigCommon) + m_defaultPanelSetFileName;
-        if (!FileExists(path))
-            path = GetWorkspacePath(kConfigInstalledLanguage) + m_defaultPanelSetFileName;
-    }
-    const bool loaded = LoadPanelSet(path, createPanels, false, true);
+    // The current workspace, the user's copy first, then the default. A copy
+    // that does not load (cut short by a crash, damaged by hand, naming no
+    // panel) gives way to the next: the start takes the shipped layout
+    // rather than one without panels, and the user's copy is written anew
+    // at the end.
+    std::vector<std::u16string> candidates;
+    const std::u16string current = GetCurrentPanelSet();
+    if (IsPlainFileName(current))
+        for (eConfigType kind : kSearchOrder)
+            candidates.push_back(GetWorkspacePath(kind) + current);
+    for (eConfigType kind : {kConfigCommon, kConfigInstalledLanguage})
+        candidates.push_back(GetWorkspacePath(kind) + m_defaultPanelSetFileName);
+    bool loaded = false;
+    for (const std::u16string& path : candidates)
+        if (FileExists(path) && LoadPanelSet(path, createPanels, false, true)) {
+            loaded = true;
+            break;
+        }
     PopulateUserWorkspaces();
     return loaded;
 }

@@ -364,6 +364,7 @@ public:
     bool syncing = false;
     std::uint32_t appliedOrder = 0;
     bool awaitingExpose = false;  // shown, not yet on screen
+    bool placedByFramework = false;  // where the framework put it, the user has not moved it since
     QSize appliedSize;
     QPoint appliedOrigin{-100000, -100000};
 
@@ -377,8 +378,10 @@ protected:
     void moveEvent(QMoveEvent* event) override
     {
         QDockWidget::moveEvent(event);
-        if (!syncing && isFloating() && isVisible())
+        if (!syncing && isFloating() && isVisible()) {
+            placedByFramework = false;
             m_presenter.UserMovedFloatingPane(m_pane, pos());
+        }
     }
     void resizeEvent(QResizeEvent* event) override
     {
@@ -874,9 +877,17 @@ void QtPellowPresenter::SyncPane(PELLOWWidgetRef dock, std::int32_t anchor, PELL
                 widget->appliedSize = size;
                 FitToPalettes(widget, size);
             }
+            // A pane the framework shows or moves goes where the user can
+            // reach it; one the user took out of a dock stays where it is.
+            bool placed = !wasShown;
             if (place != widget->appliedOrigin) {
                 widget->appliedOrigin = place;
+                placed = placed || widget->pos() != place;
                 widget->move(place);
+            }
+            if (placed) {
+                widget->placedByFramework = true;
+                KeepInReach(dock, widget, indexInDock == 0);
             }
             std::uint32_t order = 0;
             PELLOWDockGetFrontOrder(dock, &order);
@@ -1022,6 +1033,18 @@ bool QtPellowPresenter::eventFilter(QObject* object, QEvent* event)
             }
         return QObject::eventFilter(object, event);
     }
+    // The window system places the main window once it shows (and the
+    // user may move it): the panes the framework placed meanwhile keep
+    // clear of its menu bar.
+    if (object == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Show ||
+                               event->type() == QEvent::Resize) &&
+        PELLOWIsInitialized())
+        for (auto& [pane, entry] : m_panes) {
+            PELLOWWidgetRef dock = nullptr;
+            if (entry.dock->placedByFramework && entry.dock->isVisible() && entry.dock->isFloating() &&
+                PELLOWWidgetGetParent(pane, &dock) == kPellowOK && PELLOWIsDock(dock))
+                KeepInReach(dock, entry.dock, Children(dock).front() == pane);
+        }
     // (The fit shares the window's height: a change of width alone leaves
     // it as it is.)
     if (object == m_window && event->type() == QEvent::Resize && !m_syncing && m_window->height() != m_fittedHeight)
@@ -1713,6 +1736,62 @@ void QtPellowPresenter::UserMovedPane(PELLOWWidgetRef pane, int area, bool float
 {
     PELLOWUserMoveTabPane(pane, floating ? kPellowAnchorFloating : AnchorOfArea(area),
                           {static_cast<float>(origin.x()), static_cast<float>(origin.y())});
+}
+
+QRect QtPellowPresenter::ReachableFrame(QRect frame) const
+{
+    // The screen that shows most of the frame, the main one when none does.
+    QScreen* screen = nullptr;
+    qint64 most = 0;
+    for (QScreen* candidate : QGuiApplication::screens()) {
+        const QRect shown = candidate->availableGeometry() & frame;
+        const qint64 area = static_cast<qint64>(shown.width()) * shown.height();
+        if (area > most) {
+            most = area;
+            screen = candidate;
+        }
+    }
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen || frame.isEmpty())
+        return frame;
+    const QRect area = screen->availableGeometry();
+    QRect reach(frame.topLeft(), frame.size().boundedTo(area.size()));
+    reach.moveLeft(std::clamp(reach.left(), area.left(), area.right() + 1 - reach.width()));
+    reach.moveTop(std::clamp(reach.top(), area.top(), area.bottom() + 1 - reach.height()));
+    // Over the main window's menu bar the pane would hide the commands: it
+    // goes below the bar, shorter where the screen ends first.
+    if (QWidget* bar = m_window ? m_window->menuWidget() : nullptr; bar && !bar->isHidden()) {
+        const QRect menu(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        if (reach.intersects(menu)) {
+            const int height = std::min(reach.height(), area.bottom() - menu.bottom());
+            if (height > 0) {
+                reach.moveTop(menu.bottom() + 1);
+                reach.setHeight(height);
+            }
+        }
+    }
+    return reach;
+}
+
+void QtPellowPresenter::KeepInReach(PELLOWWidgetRef dock, PaneDock* widget, bool tellFramework)
+{
+    const QRect frame = widget->frameGeometry();
+    const QRect reach = ReachableFrame(frame);
+    if (reach == frame)
+        return;
+    const bool syncing = widget->syncing;
+    widget->syncing = true;
+    if (reach.size() != frame.size())
+        widget->resize(widget->size() - (frame.size() - reach.size()));
+    widget->move(reach.topLeft());
+    widget->syncing = syncing;
+    // The framework keeps the place shown (the dock's, when the pane is its
+    // first), so that the workspace saves it.
+    if (tellFramework && PELLOWIsDock(dock)) {
+        widget->appliedOrigin = widget->pos();
+        PELLOWUserChangeBounds(dock, {static_cast<float>(widget->x()), static_cast<float>(widget->y()), 0, 0});
+    }
 }
 
 void QtPellowPresenter::UserMovedFloatingPane(PELLOWWidgetRef pane, QPoint origin)

@@ -141,6 +141,14 @@ private:
     void SyncPane(PELLOWWidgetRef dock, std::int32_t anchor, PELLOWWidgetRef pane, int indexInDock);
     void SyncGroup(PELLOWWidgetRef group, QTabWidget* tabs);
     void SyncIconicPane(PaneEntry& entry, std::int32_t anchor, PELLOWWidgetRef pane, bool visible);
+    // Where a floating pane the framework places may stand: on the screen
+    // that shows most of it (the main one when none does), no larger than
+    // that screen's free area, and clear of the main window's menu bar.
+    QRect ReachableFrame(QRect frame) const;
+    // Moves (and where need be shrinks) a floating pane the framework
+    // placed into that frame; with `tellFramework` (the dock's first pane)
+    // the dock takes the place.
+    void KeepInReach(PELLOWWidgetRef dock, PaneDock* widget, bool tellFramework);
     void OpenDrawer(PELLOWWidgetRef palette, QWidget* button);
     // The main window takes the application container's frame when it
     // changed; docked panes the sizes SyncPane gathered.

@@ -131,6 +131,55 @@ TEST_F(PanelSetsTest, TheStartUpLoadTakesTheUsersCopyFirst)
     EXPECT_FALSE(manager->IsLoading());
 }
 
+// The user's copy of the current workspace as a crash, a full disk or an
+// editor may leave it: the start does not end up without panels, it takes
+// the shipped layout, says nothing, and the copy is written anew at the end.
+TEST_F(PanelSetsTest, AStartWhoseCurrentWorkspaceDoesNotLoadTakesTheShippedLayout)
+{
+    const std::string shipped = PanelSetsRead(app / "Essentials.xml");
+    const struct {
+        const char* name;
+        std::string text;
+    } copies[] = {
+        {"cut short", shipped.substr(0, shipped.size() / 2)},
+        {"empty", ""},
+        {"not XML", std::string("\x89PNG\r\n\x1a\n\0\0garbage", 17)},
+        {"another root", "<layout><panelframe dock=\"left\"/></layout>"},
+        {"no frame", "<panelset><application rect=\"0 0 800 600\"/></panelset>"},
+        {"only panels nobody knows",
+         "<panelset><panelframe dock=\"left\"><panelcontainer><panel id=\"nosuchpanel\"/></panelcontainer>"
+         "</panelframe></panelset>"},
+    };
+    for (const char* current : {"Essentials.xml", "Mine.xml"})
+        for (const auto& copy : copies) {
+            SCOPED_TRACE(std::string(current) + ", " + copy.name);
+            PanelManager::DestroyInstance();
+            manager = &PanelManager::Instance();
+            PanelSetsWrite(user / current, copy.text);
+            PanelSetsWrite(user / "current.txt", current);
+            ASSERT_TRUE(workspace->LoadInitialPanelSet());
+            EXPECT_TRUE(manager->HasCurrentPanelSet());
+            EXPECT_EQ(manager->GetCurrentPanelSet(), u"Essentials");
+            EXPECT_TRUE(manager->GetPanel(kToolsPanel));
+            EXPECT_TRUE(manager->GetPanel(kPropertiesPanel));
+            EXPECT_EQ(PanelSetsRead(user / "current.txt"), "Essentials.xml");
+            // The quit writes the layout shown into the user's copy.
+            PanelManager::DestroyInstance();
+            manager = &PanelManager::Instance();
+            auto saved = PanelXMLSerializer().LoadFromXMLfile(GetWorkspacePath(kConfigUser) + u"Essentials.xml", 1);
+            EXPECT_TRUE(saved && saved->GetInfo(kToolsPanel)) << "the user's copy written anew";
+            fs::remove(user / "Essentials.xml");
+            fs::remove(user / "Mine.xml");
+        }
+    // Switching to a workspace that names no panel leaves the panels shown.
+    ASSERT_TRUE(manager->LoadPanelSetFromName(u"Essentials", true));
+    PanelSetsWrite(user / "Empty.xml", "<panelset/>");
+    EXPECT_FALSE(manager->LoadPanelSet(GetWorkspacePath(kConfigUser) + u"Empty.xml", true, false, true));
+    EXPECT_TRUE(manager->GetPanel(kToolsPanel));
+    EXPECT_EQ(manager->GetCurrentPanelSet(), u"Essentials");
+    EXPECT_FALSE(manager->IsLoading());
+}
+
 TEST_F(PanelSetsTest, ListsKeepInBuiltNamesFirstAndUserNamesWithoutCaseDuplicates)
 {
     fs::remove(app / "Essentials.xml");
