@@ -13,10 +13,8 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeLeak.h"
-#include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -25,6 +23,7 @@
 #include "Preferences/KSPreferences.h"
 #include "TarvelDialogs/GenerateSpriteSheetDialogModel.h"
 #include "TarvelDialogs/fuzz/FuzzApplication_p.h"
+#include "TarvelDialogs/tests/SpriteSheetSymbols.h"
 #include "testing/FuzzTarget.h"
 
 namespace spritesheetsettingsfuzz {
@@ -32,28 +31,7 @@ namespace spritesheetsettingsfuzz {
 // A graphic symbol of a 20 by 10 pixel rectangle over three frames.
 CDocumentPage* AddSymbol(CSketchDoc& doc)
 {
-    auto* page = new CDocumentPage(&doc);
-    page->Create(&doc, true);
-    page->SetSymbolType(CDocumentPage::kGraphic);
-    page->SetLabel(u"Walk");
-    doc.AddSymbol(page, doc.GetFirstSymbol(), false);
-    CPicLayer* layer = page->GetContent()->GetLayerFromIndex(0);
-    layer->FindFrame(0)->SetDuration(3);
-    SHAPE temp;
-    ShapeInit(&temp, nullptr);
-    PATH path;
-    PathInit(&path);
-    const SRECT r{0, 400, 0, 200};
-    PathMakeRect(&path, &r);
-    ShapeAddPath(&temp, &path, 0, 0, 0);
-    SHAPE_FILL fill{};
-    fill.style = SHAPE_FILL::fillSolid;
-    fill.color.all = 0xFF336699;
-    ShapePathFill(&temp, ShapeFindFill(&temp, &fill), 1);
-    ShapeMerge(&temp, &layer->FindFrame(0)->shape, 3);
-    ShapeFree(&temp);
-    PathFree(&path);
-    return page;
+    return spritesheettest::AddRectangleSymbol(doc, u"Walk", CDocumentPage::kGraphic, 3);
 }
 
 CPicSymbol* Place(CSketchDoc& doc, CDocumentPage* symbol)

@@ -46,6 +46,7 @@
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "TarvelDialogs/tests/SpriteSheetSymbols.h"
 
 namespace {
 
@@ -147,29 +148,7 @@ struct SheetDocument {
 
     CDocumentPage* AddSymbol(const char16_t* name, int type, int frames)
     {
-        auto* page = new CDocumentPage(&doc);
-        page->Create(&doc, true);
-        page->SetSymbolType(type);
-        page->SetLabel(name);
-        doc.AddSymbol(page, doc.GetFirstSymbol(), false);
-        CPicLayer* layer = page->GetContent()->GetLayerFromIndex(0);
-        layer->FindFrame(0)->SetDuration(frames);
-        SHAPE* shape = &layer->FindFrame(0)->shape;
-        SHAPE temp;
-        ShapeInit(&temp, nullptr);
-        PATH path;
-        PathInit(&path);
-        const SRECT r{0, 400, 0, 200};
-        PathMakeRect(&path, &r);
-        ShapeAddPath(&temp, &path, 0, 0, 0);
-        SHAPE_FILL fill{};
-        fill.style = SHAPE_FILL::fillSolid;
-        fill.color.all = 0xFF336699;
-        ShapePathFill(&temp, ShapeFindFill(&temp, &fill), 1);
-        ShapeMerge(&temp, shape, 3);
-        ShapeFree(&temp);
-        PathFree(&path);
-        return page;
+        return spritesheettest::AddRectangleSymbol(doc, name, type, frames);
     }
 
     CPicSymbol* Place(CDocumentPage* symbol, const char16_t* instanceName = nullptr)
