@@ -398,8 +398,12 @@ int RunPublishCommandLine(int argc, const char* const* argv, std::ostream& err)
     // ActionScript 3 compiles run on the hosted compiler.
     AuthASCJNIDozade::Install();
     const int status = RunPublishCommand(arguments, err);
-    // The shutdown of the program: the publish cache deletes its folder and
-    // the compiler frees its tables.
+    // The shutdown of the program. The font enumeration ends first: a
+    // document without text never waited for it, and the exit handlers free
+    // what it still reads. Then the publish cache deletes its folder and the
+    // compiler frees its tables.
+    if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance())
+        fonts->EndEnumerationThread();
     SwfTagCache::Terminate();
     ActionScriptCompiler::Shutdown();
     JavaVMSupport::Shutdown();
