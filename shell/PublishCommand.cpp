@@ -306,8 +306,18 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
         return 2;
 
     HeadlessHandlers handlers(err);
-    // The application's font manager, with its console commands.
+    // The application's font manager, with its console commands. Its
+    // enumeration of the fonts ends before the command returns, also when
+    // the document never needed them: the program may end at once, and the
+    // exit handlers free what the enumeration reads.
     FontaroFontManager::StartInstance();
+    struct EnumerationEnd {
+        ~EnumerationEnd()
+        {
+            if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance())
+                fonts->EndEnumerationThread();
+        }
+    } enumerationEnd;
     ObjectStoreClassInit();
     try {
         CSketchDoc doc;
@@ -398,12 +408,8 @@ int RunPublishCommandLine(int argc, const char* const* argv, std::ostream& err)
     // ActionScript 3 compiles run on the hosted compiler.
     AuthASCJNIDozade::Install();
     const int status = RunPublishCommand(arguments, err);
-    // The shutdown of the program. The font enumeration ends first: a
-    // document without text never waited for it, and the exit handlers free
-    // what it still reads. Then the publish cache deletes its folder and the
-    // compiler frees its tables.
-    if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance())
-        fonts->EndEnumerationThread();
+    // The shutdown of the program: the publish cache deletes its folder and
+    // the compiler frees its tables.
     SwfTagCache::Terminate();
     ActionScriptCompiler::Shutdown();
     JavaVMSupport::Shutdown();

@@ -1937,15 +1937,15 @@ bool ThreadSleeps(pid_t thread)
 
 }  // namespace
 
-// The program's publish run (main's road: the command and the program's
-// shutdown) of a document without text, which never waits for the fonts,
-// ends only once the font enumeration it started has ended: the process's
-// exit handlers free what the enumeration reads, and a run that ended under
-// it crashed at exit now and then. The enumeration is held at its end (the
-// report of the families installed) and let go only when the run, its
-// movie written, sleeps: a run that does not wait for it has returned by
-// then.
-TEST(Examples, TheProgramsPublishRunEndsAfterTheFontEnumerationItStarted)
+// The publish command (kestopro --publish, the fuzz target) run on a
+// document without text, which never waits for the fonts, returns only once
+// the font enumeration it started has ended: the program may end at once,
+// the process's exit handlers free what the enumeration reads, and a run
+// that ended under it crashed at exit now and then. The enumeration is held
+// at its end (the report of the families installed) and let go only when
+// the run, its movie written, sleeps: a run that does not wait for it has
+// returned by then.
+TEST(Examples, APublishRunEndsAfterTheFontEnumerationItStarted)
 {
     Scratch scratch;
     fs::copy(GeneratedExamples() / "Shapes", scratch.path / "Shapes", fs::copy_options::recursive);
@@ -1976,8 +1976,7 @@ TEST(Examples, TheProgramsPublishRunEndsAfterTheFontEnumerationItStarted)
         int status = -1;
         std::thread run([&] {
             runThread = ::gettid();
-            const char* argv[] = {"kestopro", "--publish", document.c_str()};
-            status = kestopro::RunPublishCommandLine(3, argv, err);
+            status = kestopro::RunPublishCommand({document}, err);
             returned = true;
         });
         // Generous: the run publishes, then waits for the enumeration.
