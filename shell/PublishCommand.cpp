@@ -306,8 +306,18 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
         return 2;
 
     HeadlessHandlers handlers(err);
-    // The application's font manager, with its console commands.
+    // The application's font manager, with its console commands. Its
+    // enumeration of the fonts ends before the command returns, also when
+    // the document never needed them: the program may end at once, and the
+    // exit handlers free what the enumeration reads.
     FontaroFontManager::StartInstance();
+    struct EnumerationEnd {
+        ~EnumerationEnd()
+        {
+            if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance())
+                fonts->EndEnumerationThread();
+        }
+    } enumerationEnd;
     ObjectStoreClassInit();
     try {
         CSketchDoc doc;

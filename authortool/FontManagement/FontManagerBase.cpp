@@ -118,10 +118,7 @@ FontaroFontManagerBase::FontaroFontManagerBase(bool useThread) : m_useThread(use
 
 FontaroFontManagerBase::~FontaroFontManagerBase()
 {
-    if (m_thread) {
-        WaitForInstallation();
-        m_thread->Join();
-    }
+    EndEnumerationThread();
     m_genericNameStrings.clear();
     for (FRFamilyListRef& list : m_familyLists)
         list.reset();
@@ -279,6 +276,19 @@ void FontaroFontManagerBase::WaitForInstallation()
     InitUsingThreads();
     std::unique_lock<std::mutex> guard(m_stateLock);
     m_stateChanged.wait(guard, [this] { return m_enumerationEnded; });
+}
+
+void FontaroFontManagerBase::EndEnumerationThread()
+{
+    std::shared_ptr<revozodod::threads::Thread> thread;
+    {
+        std::lock_guard<std::mutex> guard(m_stateLock);
+        thread = m_thread;
+    }
+    if (!thread)
+        return;
+    WaitForInstallation();
+    thread->Join();
 }
 
 std::string FontaroFontManagerBase::GetInstallError() const

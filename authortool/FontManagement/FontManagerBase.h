@@ -150,6 +150,11 @@ public:
     static void ThreadFn(FontaroFontManagerBase* manager);
     // Waits for the enumeration thread to end (at once without one).
     void WaitForInstallation();
+    // Waits for the enumeration thread to end and joins it; nothing when it
+    // never started. A program that ends while the fonts are still read (a
+    // run that never needed them) calls it first: the exit handlers of the
+    // process free what the thread reads (the text shaper's tables).
+    void EndEnumerationThread();
     bool IsInstalled() const { return m_installed.load(); }
     // The error that ended a failed installation on the thread ("" when none).
     std::string GetInstallError() const;

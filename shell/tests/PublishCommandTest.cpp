@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,12 +16,15 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <new>
 #include <regex>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -26,6 +32,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "FontManagement/FontManagerBase.h"
 #include "minizip/ZipArchive.h"
 #include "revozodod/FileSupport.h"
 #include "ObjectStore/DocumentPage.h"
@@ -1885,6 +1892,125 @@ TEST(Examples, ThePagesAndImagesOfTheProfileAreWrittenBesideTheMovie)
             EXPECT_NE(page.find("data=\"" + name + ".swf\""), std::string::npos) << page;
         }
     }
+}
+
+namespace {
+
+// What a stream was given, read by another thread while it is written.
+class SharedText : public std::streambuf {
+public:
+    std::string Text() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_text;
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_text.push_back(traits_type::to_char_type(c));
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_text.append(s, static_cast<size_t>(n));
+        return n;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::string m_text;
+};
+
+// Whether a thread of this process sleeps (waits on a lock, a condition or
+// another thread).
+bool ThreadSleeps(pid_t thread)
+{
+    const std::string stat = ReadFile(fs::path("/proc/self/task") / std::to_string(thread) / "stat");
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
+}  // namespace
+
+// The publish command (kestopro --publish, the fuzz target) run on a
+// document without text, which never waits for the fonts, returns only once
+// the font enumeration it started has ended: the program may end at once,
+// the process's exit handlers free what the enumeration reads, and a run
+// that ended under it crashed at exit now and then. The enumeration is held
+// at its end (the report of the families installed) and let go only when
+// the run, its movie written, sleeps: a run that does not wait for it has
+// returned by then.
+TEST(Examples, APublishRunEndsAfterTheFontEnumerationItStarted)
+{
+    Scratch scratch;
+    fs::copy(GeneratedExamples() / "Shapes", scratch.path / "Shapes", fs::copy_options::recursive);
+    const std::string document = (scratch.path / "Shapes" / "Shapes.xks").string();
+    kestotest::InAFreshProcess([&] {
+        // A manager of its own, which enumerates the fonts anew.
+        FontaroFontManagerBase::DeleteInstance();
+        std::mutex lock;
+        std::condition_variable changed;
+        bool held = false;
+        bool letGo = false;
+        FontaroFontManagerBase::SetUsageLogger([&](const char*, const char* event, const char*, int64_t) {
+            if (std::string(event) != "Font families installed")
+                return;
+            std::unique_lock<std::mutex> guard(lock);
+            held = true;
+            changed.wait(guard, [&] { return letGo; });
+        });
+        auto letItGo = [&] {
+            std::lock_guard<std::mutex> guard(lock);
+            letGo = true;
+            changed.notify_all();
+        };
+        SharedText text;
+        std::ostream err(&text);
+        std::atomic<pid_t> runThread{0};
+        std::atomic<bool> returned{false};
+        int status = -1;
+        std::thread run([&] {
+            runThread = ::gettid();
+            status = kestopro::RunPublishCommand({document}, err);
+            returned = true;
+        });
+        // Generous: the run publishes, then waits for the enumeration.
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        bool waited = false;
+        int sleeping = 0;
+        while (!returned && std::chrono::steady_clock::now() < bound) {
+            bool isHeld = false;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                isHeld = held;
+            }
+            // Asleep at a few looks in a row, not in a short wait of its work.
+            const bool asleep = isHeld && runThread && text.Text().find("kestopro: published") != std::string::npos &&
+                                ThreadSleeps(runThread);
+            sleeping = asleep ? sleeping + 1 : 0;
+            if (sleeping >= 5) {
+                waited = !returned;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        letItGo();
+        run.join();
+        FontaroFontManagerBase::SetUsageLogger(nullptr);
+        // What the fresh process says goes to its error stream, where the
+        // case's failure shows it.
+        if (status != 0 || !waited)
+            std::fprintf(stderr, "%s\n%s",
+                         waited ? "the run failed" : "the run returned while the fonts were still being read",
+                         text.Text().c_str());
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(waited);
+    });
 }
 
 namespace {
