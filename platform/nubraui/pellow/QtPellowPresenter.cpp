@@ -1230,8 +1230,7 @@ void QtPellowPresenter::SyncWindowFrame(PELLOWWidgetRef container)
         m_window->resize(placed.size());
         m_window->move(placed.topLeft());
         m_placingFrame = true;
-        if (QWindow* handle = m_window->windowHandle())
-            handle->installEventFilter(this);
+        KeepPlacedFrameOnScreen();
     }
     // The framework brought the window back from the desktop's icons.
     bool miniaturized = false;
@@ -1252,7 +1251,13 @@ void QtPellowPresenter::KeepPlacedFrameOnScreen()
     // The window system decorates a window it shows only later: the frame
     // placed before then may end up above the screen by the title bar. Once
     // the decoration is known the frame is brought onto the screen, once.
-    if (!m_placingFrame || !m_window || !m_window->isVisible() || m_window->isFullScreen() || m_window->isMaximized() ||
+    if (!m_placingFrame || !m_window)
+        return;
+    if (QWindow* handle = m_window->windowHandle(); handle && m_watchedHandle != handle) {
+        m_watchedHandle = handle;
+        handle->installEventFilter(this);
+    }
+    if (!m_window->isVisible() || m_window->isFullScreen() || m_window->isMaximized() ||
         m_window->isMinimized())
         return;
     const QRect frame = m_window->frameGeometry();

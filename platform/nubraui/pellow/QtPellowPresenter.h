@@ -45,6 +45,7 @@ class QDockWidget;
 class QTabWidget;
 class QToolBar;
 class QWidget;
+class QWindow;
 
 namespace nubraui::pellow {
 
@@ -218,6 +219,7 @@ private:
     int m_hostViewWidth = 35;
     QRect m_appliedFrame;
     bool m_placingFrame = false;  // the frame placed last is yet to be seen decorated
+    QPointer<QWindow> m_watchedHandle;  // the main window's, heard when it is exposed
     bool m_appliedZoom = false;
     // The screen mode the window shows: while it is a full screen one, what
     // the window system reports of the window's state is no choice of the
