@@ -1015,6 +1015,9 @@ std::vector<QDockWidget*> QtPellowPresenter::FloatingStack() const
 bool QtPellowPresenter::eventFilter(QObject* object, QEvent* event)
 {
     if (event->type() == QEvent::Expose && qobject_cast<QWindow*>(object)) {
+        // A window the window system shows is exposed once it is decorated.
+        if (m_window && object == m_window->windowHandle())
+            KeepPlacedFrameOnScreen();
         for (auto& [pane, entry] : m_panes)
             if (entry.dock->windowHandle() == object && entry.dock->awaitingExpose &&
                 static_cast<QWindow*>(object)->isExposed()) {
@@ -1033,6 +1036,9 @@ bool QtPellowPresenter::eventFilter(QObject* object, QEvent* event)
             }
         return QObject::eventFilter(object, event);
     }
+    if (object == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Show ||
+                               event->type() == QEvent::Resize))
+        KeepPlacedFrameOnScreen();
     // The window system places the main window once it shows (and the
     // user may move it): the panes the framework placed meanwhile keep
     // clear of its menu bar.
@@ -1056,8 +1062,11 @@ bool QtPellowPresenter::eventFilter(QObject* object, QEvent* event)
         if (PELLOWGetApplicationContainer(&container) == kPellowOK) {
             PELLOWWidgetChangeIsMiniaturized(container, m_window->isMinimized());
             // A window the user maximised is kept as zoomed (and saved so
-            // with the workspace); the presenter has it so already.
-            if (!m_window->isFullScreen() && !m_window->isMinimized() && !m_syncing) {
+            // with the workspace); the presenter has it so already. In a
+            // full screen mode the states the window passes through on its
+            // way (the window system drops the maximised state before it
+            // makes the window fill the screen) are not the user's.
+            if (m_appliedMode == 0 && !m_window->isFullScreen() && !m_window->isMinimized() && !m_syncing) {
                 m_appliedZoom = m_window->isMaximized();
                 PELLOWApplicationContainerChangeZoomed(container, m_appliedZoom);
             }
@@ -1214,7 +1223,14 @@ void QtPellowPresenter::SyncWindowFrame(PELLOWWidgetRef container)
                      static_cast<int>(frame.height));
     if (rect != m_appliedFrame && rect.width() > 0 && rect.height() > 0) {
         m_appliedFrame = rect;
-        m_window->setGeometry(rect);
+        // The place is that of the window's frame, title bar and all, and it
+        // is brought onto the screen: a place kept from another screen, or
+        // one above the top, would leave the user no title bar to grab.
+        const QRect placed = OnScreenFrame(rect);
+        m_window->resize(placed.size());
+        m_window->move(placed.topLeft());
+        m_placingFrame = true;
+        KeepPlacedFrameOnScreen();
     }
     // The framework brought the window back from the desktop's icons.
     bool miniaturized = false;
@@ -1228,6 +1244,29 @@ void QtPellowPresenter::SyncWindowFrame(PELLOWWidgetRef container)
         else
             m_window->setWindowState(m_window->windowState() & ~Qt::WindowMaximized);
     }
+}
+
+void QtPellowPresenter::KeepPlacedFrameOnScreen()
+{
+    // The window system decorates a window it shows only later: the frame
+    // placed before then may end up above the screen by the title bar. Once
+    // the decoration is known the frame is brought onto the screen, once.
+    if (!m_placingFrame || !m_window)
+        return;
+    if (QWindow* handle = m_window->windowHandle(); handle && m_watchedHandle != handle) {
+        m_watchedHandle = handle;
+        handle->installEventFilter(this);
+    }
+    if (!m_window->isVisible() || m_window->isFullScreen() || m_window->isMaximized() ||
+        m_window->isMinimized())
+        return;
+    const QRect frame = m_window->frameGeometry();
+    if (frame == m_window->geometry())
+        return;
+    m_placingFrame = false;
+    const QPoint reach = OnScreenFrame(frame).topLeft();
+    if (reach != frame.topLeft())
+        m_window->move(reach);
 }
 
 int QtPellowPresenter::SideDockHeight() const
@@ -1738,7 +1777,7 @@ void QtPellowPresenter::UserMovedPane(PELLOWWidgetRef pane, int area, bool float
                           {static_cast<float>(origin.x()), static_cast<float>(origin.y())});
 }
 
-QRect QtPellowPresenter::ReachableFrame(QRect frame) const
+QRect QtPellowPresenter::OnScreenFrame(QRect frame, QRect* screenArea)
 {
     // The screen that shows most of the frame, the main one when none does.
     QScreen* screen = nullptr;
@@ -1756,9 +1795,20 @@ QRect QtPellowPresenter::ReachableFrame(QRect frame) const
     if (!screen || frame.isEmpty())
         return frame;
     const QRect area = screen->availableGeometry();
+    if (screenArea)
+        *screenArea = area;
     QRect reach(frame.topLeft(), frame.size().boundedTo(area.size()));
     reach.moveLeft(std::clamp(reach.left(), area.left(), area.right() + 1 - reach.width()));
     reach.moveTop(std::clamp(reach.top(), area.top(), area.bottom() + 1 - reach.height()));
+    return reach;
+}
+
+QRect QtPellowPresenter::ReachableFrame(QRect frame) const
+{
+    QRect area;
+    QRect reach = OnScreenFrame(frame, &area);
+    if (area.isNull())
+        return reach;
     // Over the main window's menu bar the pane would hide the commands: it
     // goes below the bar, shorter where the screen ends first.
     if (QWidget* bar = m_window ? m_window->menuWidget() : nullptr; bar && !bar->isHidden()) {

@@ -45,6 +45,7 @@ class QDockWidget;
 class QTabWidget;
 class QToolBar;
 class QWidget;
+class QWindow;
 
 namespace nubraui::pellow {
 
@@ -141,10 +142,16 @@ private:
     void SyncPane(PELLOWWidgetRef dock, std::int32_t anchor, PELLOWWidgetRef pane, int indexInDock);
     void SyncGroup(PELLOWWidgetRef group, QTabWidget* tabs);
     void SyncIconicPane(PaneEntry& entry, std::int32_t anchor, PELLOWWidgetRef pane, bool visible);
+    // A frame moved wholly onto the screen that shows most of it (the main
+    // one when none does) and no larger than that screen's free area; the
+    // area is given back when there is a screen.
+    static QRect OnScreenFrame(QRect frame, QRect* screenArea = nullptr);
     // Where a floating pane the framework places may stand: on the screen
-    // that shows most of it (the main one when none does), no larger than
-    // that screen's free area, and clear of the main window's menu bar.
+    // as above, and clear of the main window's menu bar.
     QRect ReachableFrame(QRect frame) const;
+    // Brings the main window's frame the framework placed onto the screen
+    // once the window system has decorated it.
+    void KeepPlacedFrameOnScreen();
     // Moves (and where need be shrinks) a floating pane the framework
     // placed into that frame; with `tellFramework` (the dock's first pane)
     // the dock takes the place.
@@ -211,7 +218,12 @@ private:
     QPointer<QWidget> m_hostView;
     int m_hostViewWidth = 35;
     QRect m_appliedFrame;
+    bool m_placingFrame = false;  // the frame placed last is yet to be seen decorated
+    QPointer<QWindow> m_watchedHandle;  // the main window's, heard when it is exposed
     bool m_appliedZoom = false;
+    // The screen mode the window shows: while it is a full screen one, what
+    // the window system reports of the window's state is no choice of the
+    // user's, and the zoom from before stays for the way back.
     std::uint32_t m_appliedMode = 0;
     std::vector<std::pair<QDockWidget*, int>> m_dockSizes;
     std::map<QTabWidget*, int> m_groupNeeds;          // docked side tab groups' least palette heights
