@@ -3,6 +3,8 @@
 // document is checked (format version, document kind, unique library item
 // identifiers) and brought up to the script and player settings the program
 // supports.
+#include <filesystem>
+
 #include "IK/ikSpan2Static.h"
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/PemblyHelper.h"
@@ -54,12 +56,27 @@ CString OpenContainerPathOf(const CString& path, bool folder)
     return parent;
 }
 
+// A path relative to the working folder made whole; others as they are.
+CString WholeFilePath(const CString& path)
+{
+    if (path.IsEmpty() || path.Str().front() == u'/')
+        return path;
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(std::filesystem::path(path.ToUtf8()), ec);
+    return ec ? path : CString::FromUtf8(whole.string());
+}
+
 }  // namespace
 
-bool CSketchDoc::OnOpenDocument(const char16_t* pathArg)
+bool CSketchDoc::OnOpenDocument(const char16_t* givenPath)
 {
-    if (!pathArg)
+    if (!givenPath)
         return false;
+    // A name given relative to the working folder (a command line's) is held
+    // whole, so the document's folder is found and later saves and the
+    // recent files do not depend on the working folder.
+    const CString wholePath = WholeFilePath(CString(givenPath));
+    const char16_t* pathArg = wholePath.GetString();
     const CString path(pathArg);
     SetPathName(pathArg, false);
 

@@ -1823,6 +1823,33 @@ TEST(Examples, DefaultOutputIsWrittenBesideACopyOfTheDocument)
     EXPECT_TRUE(fs::is_regular_file(scratch.path / "Mask" / "Mask.swf"));
 }
 
+// A document named relative to the working folder, the bare name of a
+// document folder's file included, publishes as when named whole.
+TEST(Examples, ADocumentNamedFromTheWorkingFolderPublishes)
+{
+    Scratch scratch;
+    fs::copy(GeneratedExamples() / "Mask", scratch.path / "Mask", fs::copy_options::recursive);
+    fs::create_directories(scratch.path / "elsewhere");
+    const fs::path before = fs::current_path();
+    const struct {
+        fs::path folder;
+        const char* document;
+    } cases[] = {
+        {scratch.path / "Mask", "Mask.xks"},
+        {scratch.path, "Mask/Mask.xks"},
+        {scratch.path / "elsewhere", "../Mask/Mask.xks"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        fs::remove(scratch.path / "Mask" / "Mask.swf");
+        fs::current_path(c.folder);
+        const auto [code, text] = Publish({c.document});
+        fs::current_path(before);
+        EXPECT_EQ(code, 0) << text;
+        EXPECT_TRUE(fs::is_regular_file(scratch.path / "Mask" / "Mask.swf"));
+    }
+}
+
 // The page and the images the profile asks for are written beside the
 // movie, named after it, as File > Publish writes them: with the default
 // output and with OUT; nothing but the movie when the profile asks for none.
