@@ -551,14 +551,22 @@ TEST_F(VrexService, OpenedMembersAndEditedValuesComeFromThePlayer)
 TEST_F(VrexService, AFrameScriptsStopNamesItsClassAndFrameFunction)
 {
     CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    // The movie stops in Main.as first, so the frame script's breakpoint is
+    // set while the movie waits there rather than while it runs on.
+    const revozodod::filesupport::File main(CString::FromUtf8(Path("Main.as")).Str());
+    manager->SetBreakPointsForFile(main, {4});
     const int port = StartPeer("module 1 Frame_ksa.MainTimeline::frame1\n"
+                               "module 2 " + folder.string() + ";;Main.as\n"
+                               "step 2 4 0 Main/frame1\n"
                                "step 1 1 0 Frame_ksa::MainTimeline/frame1()\n"
                                "step 1 3 0 Frame_ksa::MainTimeline/frame1()\n");
     ASSERT_GT(port, 0);
     manager->DebugOnDevice(port);
+    ASSERT_EQ(Stop(0), (Frames{"Main.as:4"}));
     manager->ToggleBreakpoint(false, CString(u"Frame_ksa.MainTimeline::frame1"), 3);
-    ASSERT_TRUE(RunUntil([&] { return !host.stacks.empty(); }));
-    EXPECT_EQ(host.stacks[0], "<stack><fm l=\"Frame_ksa::MainTimeline/frame1() [Frame_ksa.MainTimeline::frame1:3]\""
+    manager->Resume();
+    ASSERT_TRUE(RunUntil([&] { return host.stacks.size() > 1; }));
+    EXPECT_EQ(host.stacks[1], "<stack><fm l=\"Frame_ksa::MainTimeline/frame1() [Frame_ksa.MainTimeline::frame1:3]\""
                               " f=\"0\" p=\"Frame_ksa.MainTimeline::frame1\" h=\"Frame_ksa.MainTimeline\""
                               " m=\"frame1\" n=\"3\"/></stack>");
     manager->EndDebugSession(false);
