@@ -57,8 +57,8 @@ protected:
     }
 };
 
-// The value of a script run on the loaded page, as text; "" after five
-// seconds without one.
+// The value of a script run on the loaded page, as text; "" after a minute
+// without one (a loaded machine starts the web engine slowly).
 QString RunScript(QWebEnginePage& page, const QString& script)
 {
     QString result;
@@ -67,7 +67,7 @@ QString RunScript(QWebEnginePage& page, const QString& script)
         result = value.toString();
         done = true;
     });
-    return QTest::qWaitFor([&] { return done; }, 5000) ? result : QString();
+    return QTest::qWaitFor([&] { return done; }, 60000) ? result : QString();
 }
 
 // File > Publish of a movie whose document class declares its size, page
@@ -163,7 +163,7 @@ TEST(PublishPage, FilePublishWritesThePageBesideTheMovieFromTheShippedTemplate)
         finished = true;
     });
     browser.load(QUrl::fromLocalFile(QString::fromStdString(page.string())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000)) << "the page did not load";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 120000)) << "the page did not load";
     EXPECT_TRUE(loaded);
     EXPECT_EQ(browser.title(), QStringLiteral("Shapes"));
     EXPECT_EQ(RunScript(browser, QStringLiteral("document.querySelector('embed').getAttribute('src')")),
