@@ -27,6 +27,7 @@
 #include "AppResources/ResourceManager.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/front/PanelHostFront.h"
+#include "shell/tests/ShellTestSupport.h"
 
 namespace {
 
@@ -47,9 +48,8 @@ TEST(PIDocumentPublishUi, TheScriptVersionPopupWritesTheProfileThroughTheSwfSett
     credentials::CredentialStore* previousSecrets = credentials::InstallCredentialStore(&secrets);
     tarvel::PropertyInspector::ClearAddedClasses();
     kestoprocore::KSPreferences::WriteProfileInt(u"PropertyInspector", u"InspectorSectionpiDocumentProperties", 1);
-    const fs::path scratch = fs::path(KESTO_TEST_OUTPUT_DIR) / "document_publish_ui_scratch";
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
+    // The case's own folder, so runs side by side keep apart.
+    const fs::path scratch = kestotest::ScratchFolder("document_publish_ui_scratch");
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", scratch / "Welcome", fs::copy_options::recursive);
     const fs::path copy = scratch / "Welcome" / "Welcome.xks";
 

@@ -58,6 +58,7 @@
 #include "ui/documenttabs/SketchViewPanel.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
+#include "shell/tests/ShellTestSupport.h"
 
 namespace {
 
@@ -95,9 +96,8 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
     ::setenv("KESTO_RESOURCES_DIR", kestopro::ResourceManager::FindResourceFolder().c_str(), 1);
     tarvel::PropertyInspector::ClearAddedClasses();
     kestoprocore::KSPreferences::WriteProfileInt(u"PropertyInspector", u"InspectorSectionfiltereditor", 1);
-    const fs::path scratch = fs::path(KESTO_TEST_OUTPUT_DIR) / "filter_ui_scratch";
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
+    // The case's own folder, so runs side by side keep apart.
+    const fs::path scratch = kestotest::ScratchFolder("filter_ui_scratch");
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", scratch / "Welcome", fs::copy_options::recursive);
     const fs::path copy = scratch / "Welcome" / "Welcome.xks";
 

@@ -39,6 +39,7 @@
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PanelFactory.h"
 #include "TarvelPanels/tests/PIPanelTestWindow.h"
+#include "shell/tests/ShellTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -74,9 +75,8 @@ TEST(PIFrameUi, AClickOnATweenFrameShowsTheFrameSectionsAndTheirEditsAreStepsTha
     for (const char16_t* key : {u"InspectorSectionpiFrameLabel", u"InspectorSectionpiFrameTween",
                                 u"InspectorSectionpiFrameSound"})
         kestoprocore::KSPreferences::WriteProfileInt(u"PropertyInspector", key, 1);
-    const fs::path scratch = fs::path(KESTO_TEST_OUTPUT_DIR) / "frame_ui_scratch";
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
+    // The case's own folder, so runs side by side keep apart.
+    const fs::path scratch = kestotest::ScratchFolder("frame_ui_scratch");
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Tween", scratch / "Tween", fs::copy_options::recursive);
     const fs::path copy = scratch / "Tween" / "Tween.xks";
 

@@ -36,6 +36,7 @@
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
+#include "shell/tests/ShellTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -83,9 +84,8 @@ TEST(PIMotionTweenUi, AMotionTweenSpanSelectedInTheTimelineShowsTheFiveMotionSec
     for (const char16_t* key : {u"InspectorSectionpiMotionTweenEase", u"InspectorSectionpiMotionTweenRotation",
                                 u"InspectorSectionpiMotionTweenPath", u"InspectorSectionpiMotionTweenOptions"})
         kestoprocore::KSPreferences::WriteProfileInt(u"PropertyInspector", key, 1);
-    const fs::path scratch = fs::path(KESTO_TEST_OUTPUT_DIR) / "motion_ui_scratch";
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
+    // The case's own folder, so runs side by side keep apart.
+    const fs::path scratch = kestotest::ScratchFolder("motion_ui_scratch");
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Tween", scratch / "Tween", fs::copy_options::recursive);
     const fs::path copy = scratch / "Tween" / "Tween.xks";
 

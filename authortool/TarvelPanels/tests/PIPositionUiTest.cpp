@@ -331,9 +331,8 @@ TEST(PIPositionUi, AWidthIsSavedTheLockIsKeptAndASymbolShowsItsRegistrationPoint
     kestoprocore::KSPreferences::WriteProfileInt(u"PropertyInspector", u"InspectorSectionpiSymbolPosition", 1);
     tarvel::SetUniformScaleLocked(false);
     tarvel::PIPositionModel::SetMessageFunction([](const char*) {});
-    const fs::path scratch = fs::path(KESTO_TEST_OUTPUT_DIR) / "position_ui_scratch";
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
+    // The case's own folder, so runs side by side keep apart.
+    const fs::path scratch = kestotest::ScratchFolder("position_ui_scratch");
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", scratch / "Welcome", fs::copy_options::recursive);
     const fs::path copy = scratch / "Welcome" / "Welcome.xks";
     const int* r = kestopro::kWelcomeRect;

@@ -44,6 +44,7 @@
 #include "ui/documenttabs/SketchViewPanel.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
+#include "shell/tests/ShellTestSupport.h"
 
 namespace {
 
@@ -85,9 +86,8 @@ TEST(PISymbolEffectsUi, TintMultiplyAndZAreOneStepEachAndSurviveBothFormats)
     // Tint starts from the last tint used: 50 % red.
     KSPreferences::WriteProfileInt(u"Colors", u"Tint Percent", 50);
     KSPreferences::WriteProfileInt(u"Colors", u"Tint Color", static_cast<int>(0xFFFF0000u));
-    const fs::path scratch = fs::path(KESTO_TEST_OUTPUT_DIR) / "effects_ui_scratch";
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
+    // The case's own folder, so runs side by side keep apart.
+    const fs::path scratch = kestotest::ScratchFolder("effects_ui_scratch");
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", scratch / "Welcome", fs::copy_options::recursive);
     const fs::path copy = scratch / "Welcome" / "Welcome.xks";
 

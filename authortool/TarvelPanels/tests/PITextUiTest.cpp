@@ -53,6 +53,7 @@
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 #include "ui/documenttabs/SketchViewPanel.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
+#include "shell/tests/ShellTestSupport.h"
 
 namespace {
 
@@ -122,9 +123,8 @@ TEST(PITextUi, TypeNameSizeAndAlignmentAreOneStepEachAndSurviveBothFormats)
     for (const char16_t* key : {u"InspectorSectionpiTextFont", u"InspectorSectionpiTextFormat",
                                 u"InspectorSectionpiTextLinkage"})
         KSPreferences::WriteProfileInt(u"PropertyInspector", key, 1);
-    const fs::path scratch = fs::path(KESTO_TEST_OUTPUT_DIR) / "text_ui_scratch";
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
+    // The case's own folder, so runs side by side keep apart.
+    const fs::path scratch = kestotest::ScratchFolder("text_ui_scratch");
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Text", scratch / "Text", fs::copy_options::recursive);
     const fs::path copy = scratch / "Text" / "Text.xks";
 
