@@ -49,6 +49,7 @@
 #include "Utility/MasterHandlers.h"
 #include "corvanequib/Corvanequib.h"
 #include "ksadocmodel/messaging/src/Messages.h"
+#include "testing/ShippedExamples.h"
 
 namespace {
 
@@ -561,15 +562,12 @@ TEST(Resave, EveryShippedExampleSavesByteIdentical)
 {
     ObjectStoreClassInit();
     int examples = 0;
-    for (const auto& entry : fs::directory_iterator(KESTO_EXAMPLES_DIR)) {
-        const std::string name = entry.path().filename().string();
-        const fs::path committed = entry.path() / (name + ".xks");
-        if (!fs::is_regular_file(committed))
-            continue;
+    for (const std::string& name : kestotest::ShippedExampleNames(KESTO_EXAMPLES_DIR)) {
+        const fs::path committed = fs::path(KESTO_EXAMPLES_DIR) / name / (name + ".xks");
         SCOPED_TRACE(name);
         ++examples;
         const fs::path copy = Scratch(name) / name;
-        fs::copy(entry.path(), copy, fs::copy_options::recursive);
+        fs::copy(fs::path(KESTO_EXAMPLES_DIR) / name, copy, fs::copy_options::recursive);
         const auto before = Snapshot(copy);
         ResaveAlerts alerts;
         {

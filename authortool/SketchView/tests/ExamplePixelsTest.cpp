@@ -15,6 +15,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
+#include "testing/ShippedExamples.h"
 
 namespace {
 
@@ -88,11 +89,8 @@ const std::map<std::string, std::vector<uint64_t>> kRecorded = {
 TEST(ExamplePixels, EveryFrameOfEveryExampleDrawsAsRecorded)
 {
     int examples = 0;
-    for (const auto& entry : fs::directory_iterator(KESTO_EXAMPLES_DIR)) {
-        const std::string name = entry.path().filename().string();
-        const fs::path file = entry.path() / (name + ".xks");
-        if (!fs::is_regular_file(file))
-            continue;
+    for (const std::string& name : kestotest::ShippedExampleNames(KESTO_EXAMPLES_DIR)) {
+        const fs::path file = fs::path(KESTO_EXAMPLES_DIR) / name / (name + ".xks");
         SCOPED_TRACE(name);
         ++examples;
         CSketchDoc doc(0);

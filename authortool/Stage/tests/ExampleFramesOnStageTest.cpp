@@ -18,6 +18,7 @@
 #include "LiveStage/LiveStage.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "playerengine/BitBuffer.h"
+#include "testing/ShippedExamples.h"
 
 namespace exampleframesonstage {
 
@@ -67,13 +68,7 @@ Worst EveryFrameAgainstTheRenderer(CDocumentPage* page, SFIXED zoom, double most
 TEST(ExampleFramesOnStage, EveryFrameOfEveryExampleDrawsOnTheStageAsTheRendererDrawsIt)
 {
     ViewsOnStage on;
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(KESTO_EXAMPLES_DIR)) {
-        if (entry.is_directory() && fs::exists(entry.path() / (entry.path().filename().string() + ".xks"))) {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = kestotest::ShippedExampleNames(KESTO_EXAMPLES_DIR);
     ASSERT_GE(names.size(), 10u);
     int framesSeen = 0;
     for (const std::string& name : names) {

@@ -51,6 +51,7 @@
 #include "Utility/Colors.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
+#include "testing/ShippedExamples.h"
 
 namespace selectiononstage {
 
@@ -125,12 +126,7 @@ using livestagetest::ProjectedByHand;
 
 std::vector<std::string> ExampleNames()
 {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(KESTO_EXAMPLES_DIR))
-        if (entry.is_directory() && fs::exists(entry.path() / (entry.path().filename().string() + ".xks")))
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    return kestotest::ShippedExampleNames(KESTO_EXAMPLES_DIR);
 }
 
 // Everything on the frame shown selected in every shipped example, at 100

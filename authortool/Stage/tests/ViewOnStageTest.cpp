@@ -39,6 +39,7 @@
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
+#include "testing/ShippedExamples.h"
 
 namespace viewonstage {
 
@@ -172,11 +173,7 @@ const std::map<std::string, std::string>& ExpectedExceptions()
 TEST(ViewOnStage, EveryExampleDrawsOnTheStageAsTheRendererDrawsIt)
 {
     ViewsOnStage on;
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(KESTO_EXAMPLES_DIR))
-        if (entry.is_directory() && fs::exists(entry.path() / (entry.path().filename().string() + ".xks")))
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = kestotest::ShippedExampleNames(KESTO_EXAMPLES_DIR);
     ASSERT_GE(names.size(), 10u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
