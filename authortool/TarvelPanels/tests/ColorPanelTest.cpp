@@ -135,6 +135,10 @@ protected:
         kestoauth::SetPanelActiveViewSource({});
         ColorPanel::SetLeftButtonQuery({});
         SetActiveSketchView(nullptr);
+        // The colours and the focus as the tests after this one expect them.
+        theColorManager.SetFillColor(false, CColorDef(PanelSolid(0xFFFFFFFF)), true);
+        theColorManager.SetStrokeColor(false, CColorDef(PanelSolid(0xFF000000)), true);
+        theColorManager.SetFillFocus();
     }
     // A selected drawing object over `r`: a blue square with a 1-pixel
     // line of `stroke` along its top.
