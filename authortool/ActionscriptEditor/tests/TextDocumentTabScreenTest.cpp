@@ -27,6 +27,7 @@
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "Utility/MasterHandlers.h"
+#include "testing/CaseFolder.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(TextDocumentTabScreen, AScriptFileOpensEditsSavesAndClosesInItsTab)
 {
     kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallEditorFront);
     h.Show(QSize(1400, 900));
-    const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab";
+    const fs::path folder = kestotest::CaseFolder("text-tab", KESTO_TEST_OUTPUT_DIR);
     fs::create_directories(folder);
     const fs::path path = folder / "Main.as";
     {
@@ -165,7 +166,7 @@ TEST(TextDocumentTabScreen, AFileThatCannotBeShownWholeIsOnlyLookedAt)
     ShownAlerts alerts;
     kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallEditorFront);
     h.Show(QSize(1400, 900));
-    const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab";
+    const fs::path folder = kestotest::CaseFolder("text-tab", KESTO_TEST_OUTPUT_DIR);
     fs::create_directories(folder);
     const fs::path path = folder / "Zero.as";
     std::string bytes(1000000, 'a');
@@ -220,7 +221,7 @@ TEST(TextDocumentTabScreen, TheCodeModelMadeWhileAScriptTabIsCurrentStartsWithIt
     ASSERT_TRUE(drawing && drawing->GetSketchDoc());
     h.Settle();
     kestoauth::CodeModelManager::Terminate();
-    const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab";
+    const fs::path folder = kestotest::CaseFolder("text-tab", KESTO_TEST_OUTPUT_DIR);
     fs::create_directories(folder);
     const fs::path path = folder / "First.as";
     std::ofstream(path, std::ios::binary) << "trace(1);\n";
@@ -261,7 +262,7 @@ TEST(TextDocumentTabScreen, AScriptFilesTargetFollowsTheActiveDrawingUntilOneIsP
     showTab(QStringLiteral("Hello"));
     ASSERT_EQ(h.app.GetActiveDocument(), hello);
 
-    const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab";
+    const fs::path folder = kestotest::CaseFolder("text-tab", KESTO_TEST_OUTPUT_DIR);
     fs::create_directories(folder);
     const fs::path path = folder / "Target.as";
     {
@@ -328,7 +329,7 @@ TEST(TextDocumentTabScreen, NextAndPreviousDocumentStepThroughScriptTabsToo)
 {
     kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallEditorFront);
     h.Show(QSize(1400, 900));
-    const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab-steps";
+    const fs::path folder = kestotest::CaseFolder("text-tab-steps", KESTO_TEST_OUTPUT_DIR);
     fs::create_directories(folder);
     const fs::path script = folder / "Steps.as";
     const fs::path notes = folder / "steps.txt";

@@ -1,8 +1,6 @@
 // The Timeline panel in the real main window, offscreen: Window > Timeline
 // shows it bound to the open Welcome example; a grab shows its rows and the
 // playhead, and a press on a cell selects it.
-#include <cstdlib>
-
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -47,6 +45,7 @@
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"
+#include "testing/CaseFolder.h"
 
 namespace {
 
@@ -173,9 +172,7 @@ TEST(TimelinePanelScreen, EditsInThePanelUndoAsOneStepEachAndSurviveSavingAndReo
     kestopro::App* app = &h.app;
     h.Show(QSize(1200, 800));
     auto settle = [&] { h.Settle(); };
-    // In the case's own scratch folder, so runs side by side keep apart.
-    const char* root = std::getenv("KESTO_TEST_ROOT");
-    const fs::path folder = (root && *root ? fs::path(root) : fs::path(KESTO_TEST_OUTPUT_DIR)) / "timeline-fixture";
+    const fs::path folder = kestotest::CaseFolder("timeline-fixture", KESTO_TEST_OUTPUT_DIR);
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path first = WriteTwoLayerFixture(folder / "TwoLayers.xks");
