@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "testing/CaseFolder.h"
 
 #include "AppFramework/SketchDoc.h"
 #include "FontManagement/FontManager.h"
@@ -51,10 +52,8 @@ std::u16string U16(const std::filesystem::path& path)
 
 std::filesystem::path ScratchFolder(const std::string& name)
 {
-    const char* root = std::getenv("KESTO_TEST_ROOT");
-    std::filesystem::path folder =
-        (root && *root ? std::filesystem::path(root) : std::filesystem::temp_directory_path() / "kesto_shell_tests") /
-        name;
+    const std::filesystem::path folder =
+        kestotest::CaseFolder(name.c_str(), std::filesystem::temp_directory_path() / "kesto_shell_tests");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
